@@ -1,0 +1,59 @@
+#include "Clock.h"
+
+#include <QtCore/QTimer>
+#include <qcoro/qcorotimer.h>
+
+namespace quorvel {
+
+namespace {
+
+class QtClockTimer final : public ClockTimer
+{
+public:
+    QtClockTimer(Clock::Duration interval, bool repeating, std::function<void()> callback)
+    {
+        m_timer.setSingleShot(!repeating);
+        m_timer.setInterval(interval);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(callback));
+        m_timer.start();
+    }
+
+    void stop() override { m_timer.stop(); }
+    bool isActive() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+Clock &Clock::system()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+QCoro::Task<> SystemClock::sleep(Duration duration)
+{
+    if (duration.count() <= 0)
+        co_return;
+    co_await QCoro::sleepFor(duration);
+}
+
+std::unique_ptr<ClockTimer> SystemClock::singleShot(Duration delay, std::function<void()> callback)
+{
+    return std::make_unique<QtClockTimer>(delay, false, std::move(callback));
+}
+
+std::unique_ptr<ClockTimer> SystemClock::repeating(Duration interval, std::function<void()> callback)
+{
+    return std::make_unique<QtClockTimer>(interval, true, std::move(callback));
+}
+
+} // namespace quorvel

@@ -1,0 +1,24 @@
+#include "shell/AppConfiguration.h"
+#include "shell/MainWindowLoader.h"
+#include "support/BackendSettings.h"
+#include "support/Logger.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtQml/QQmlApplicationEngine>
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+
+    quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
+    if (!configuration.backendConfigured())
+        quorvel::Logger(QStringLiteral("App")).warning(u"⚠️", configuration.backendProblem());
+
+    QQmlApplicationEngine engine;
+    if (!quorvel::loadMainWindow(engine))
+        return 1;
+    return QGuiApplication::exec();
+}

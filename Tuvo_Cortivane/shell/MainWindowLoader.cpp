@@ -1,0 +1,24 @@
+#include "MainWindowLoader.h"
+
+#include "support/Logger.h"
+
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickWindow>
+
+Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+
+namespace quorvel {
+
+QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/TuvoCortivane/views/Main.qml")));
+    const auto roots = engine.rootObjects();
+    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+    if (!window)
+        Logger(QStringLiteral("App")).error(u"❌", u"The main window could not be loaded.");
+    return window;
+}
+
+} // namespace quorvel

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    title: "Tuvo Cortivane"
+    width: 1100
+    height: 720
+    minimumWidth: 640
+    minimumHeight: 420
+    visible: true
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 16
+
+        Label {
+            objectName: "appTitle"
+            text: "Tuvo Cortivane"
+            font.pixelSize: 28
+            font.weight: Font.DemiBold
+        }
+
+        Rectangle {
+            objectName: "backendMissingBanner"
+            visible: !AppConfiguration.backendConfigured
+            Layout.fillWidth: true
+            implicitHeight: problemText.implicitHeight + 24
+            radius: 8
+            color: "#FFF4E5"
+            border.color: "#F0B45B"
+
+            Label {
+                id: problemText
+                objectName: "backendProblemText"
+                anchors.fill: parent
+                anchors.margins: 12
+                wrapMode: Text.WordWrap
+                color: "#5C3B00"
+                text: AppConfiguration.backendProblem
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+    }
+}

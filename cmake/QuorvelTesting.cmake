@@ -1,0 +1,24 @@
+# One GoogleTest executable per module, each test registered with ctest.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# quorvel_add_test_module(<name> [GUI] SOURCES <files…> LIBS <targets…>)
+# GUI tests run inside a QGuiApplication (offscreen) and get the QML harness.
+function(quorvel_add_test_module name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE QuorvelTestMainGui QuorvelTestSupportGui)
+  else()
+    target_link_libraries(${name} PRIVATE QuorvelTestMainCore)
+  endif()
+  target_link_libraries(${name} PRIVATE QuorvelTestSupport quorvel_options GTest::gtest GTest::gmock ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE TUVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${QUORVEL_CORE_PCH})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TUVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
+               TIMEOUT 120)
+endfunction()

@@ -1,0 +1,106 @@
+#include "TempFolderTest.h"
+
+#include "preferences/InMemoryPreferences.h"
+#include "preferences/SettingsPreferences.h"
+
+#include <QtCore/QTimeZone>
+
+#include <functional>
+#include <memory>
+
+using namespace quorvel;
+
+namespace {
+
+struct StoreKind
+{
+    const char *name;
+    std::function<std::unique_ptr<Preferences>(const QString &path)> open;
+    bool persists;
+};
+
+class PreferencesTest : public test::TempFolderTest, public ::testing::WithParamInterface<StoreKind>
+{
+protected:
+    std::unique_ptr<Preferences> open() { return GetParam().open(pathTo(QStringLiteral("prefs.conf"))); }
+};
+
+void writeEveryType(Preferences &p)
+{
+    p.setBool(QStringLiteral("readAloud.enabled"), true);
+    p.setInt(QStringLiteral("mac.relocation.declined.v1"), 42);
+    p.setDouble(QStringLiteral("island.x"), 12.5);
+    p.setString(QStringLiteral("dictation.triggerKey"), QStringLiteral("rightOption"));
+    p.setStringList(QStringLiteral("recent"), {QStringLiteral("a"), QStringLiteral("b, c")});
+    p.setStringList(QStringLiteral("one"), {QStringLiteral("only")});
+    p.setStringList(QStringLiteral("none"), {});
+    p.setBytes(QStringLiteral("blob"), QByteArray("\x00\x01\xff", 3));
+    p.setDate(QStringLiteral("lastSync"), QDateTime(QDate(2026, 3, 1), QTime(8, 30, 15, 250), Qt::UTC));
+    p.setString(QStringLiteral("per/user\\key"), QStringLiteral("slash"));
+}
+
+void expectEveryType(const Preferences &p)
+{
+    EXPECT_EQ(p.boolValue(QStringLiteral("readAloud.enabled")), true);
+    EXPECT_EQ(p.intValue(QStringLiteral("mac.relocation.declined.v1")), 42);
+    EXPECT_EQ(p.doubleValue(QStringLiteral("island.x")), 12.5);
+    EXPECT_EQ(p.stringValue(QStringLiteral("dictation.triggerKey")), QStringLiteral("rightOption"));
+    EXPECT_EQ(p.stringListValue(QStringLiteral("recent")), (QStringList{QStringLiteral("a"), QStringLiteral("b, c")}));
+    EXPECT_EQ(p.stringListValue(QStringLiteral("one")), QStringList{QStringLiteral("only")});
+    EXPECT_EQ(p.stringListValue(QStringLiteral("none")), QStringList{});
+    EXPECT_EQ(p.bytesValue(QStringLiteral("blob")), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(p.dateValue(QStringLiteral("lastSync")), QDateTime(QDate(2026, 3, 1), QTime(8, 30, 15, 250), Qt::UTC));
+    EXPECT_EQ(p.stringValue(QStringLiteral("per/user\\key")), QStringLiteral("slash"));
+    EXPECT_FALSE(p.contains(QStringLiteral("per")));
+}
+
+} // namespace
+
+TEST_P(PreferencesTest, EveryTypeRoundTrips)
+{
+    auto prefs = open();
+    writeEveryType(*prefs);
+    expectEveryType(*prefs);
+    prefs->flush();
+    if (GetParam().persists) {
+        auto reopened = open();
+        expectEveryType(*reopened);
+    }
+}
+
+TEST_P(PreferencesTest, MissingRemovedAndMistypedValuesReadAsAbsent)
+{
+    auto prefs = open();
+    EXPECT_FALSE(prefs->boolValue(QStringLiteral("absent")).has_value());
+    EXPECT_FALSE(prefs->stringListValue(QStringLiteral("absent")).has_value());
+    prefs->setString(QStringLiteral("word"), QStringLiteral("hello"));
+    EXPECT_FALSE(prefs->intValue(QStringLiteral("word")).has_value());
+    EXPECT_FALSE(prefs->boolValue(QStringLiteral("word")).has_value());
+    EXPECT_FALSE(prefs->dateValue(QStringLiteral("word")).has_value());
+    prefs->setBool(QStringLiteral("flag"), false);
+    EXPECT_EQ(prefs->boolValue(QStringLiteral("flag")), false);
+    prefs->remove(QStringLiteral("flag"));
+    EXPECT_FALSE(prefs->contains(QStringLiteral("flag")));
+    prefs->flush();
+    if (GetParam().persists) {
+        EXPECT_FALSE(open()->contains(QStringLiteral("flag")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, PreferencesTest,
+    ::testing::Values(
+        StoreKind{"settingsFile", [](const QString &path) { return std::make_unique<SettingsPreferences>(path); }, true},
+        StoreKind{"inMemory", [](const QString &) { return std::make_unique<InMemoryPreferences>(); }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SettingsPreferencesTest, StandardAndGroupStoresAreSeparateFilesUnderTheConfigFolder)
+{
+    auto &standard = SettingsPreferences::standard();
+    auto &group = SettingsPreferences::appGroup();
+    EXPECT_NE(standard.filePath(), group.filePath());
+    EXPECT_TRUE(standard.filePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Quorvel/")));
+    standard.setString(QStringLiteral("shared.key"), QStringLiteral("app"));
+    EXPECT_FALSE(group.contains(QStringLiteral("shared.key")));
+    standard.remove(QStringLiteral("shared.key"));
+}

@@ -1,0 +1,51 @@
+#include "QmlHarness.h"
+
+#include "shell/AppConfiguration.h"
+#include "shell/MainWindowLoader.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+struct WindowCase
+{
+    const char *name;
+    BackendSettings settings;
+    bool bannerVisible;
+};
+
+class MainWindowTest : public ::testing::TestWithParam<WindowCase>
+{
+};
+
+} // namespace
+
+TEST_P(MainWindowTest, OpensWithTitleAndSaysWhatIsMissing)
+{
+    AppConfiguration configuration(GetParam().settings);
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->title(), QStringLiteral("Tuvo Cortivane"));
+
+    QQuickItem *banner = harness.findItem(QStringLiteral("backendMissingBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->isVisible(), GetParam().bannerVisible);
+    if (GetParam().bannerVisible) {
+        const QString text = harness.find(QStringLiteral("backendProblemText"))->property("text").toString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("No backend is configured"))) << text.toStdString();
+    }
+
+    const QImage picture = harness.grab();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_FALSE(harness.saveGrab(QStringLiteral("main-window-") + QLatin1String(GetParam().name)).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backend, MainWindowTest,
+    ::testing::Values(
+        WindowCase{"unconfigured", BackendSettings{}, true},
+        WindowCase{"configured", BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}}, false}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtCore/QStringList>
+#include <QtCore/QtMessageHandler>
+
+namespace quorvel::test {
+
+// Collects every Qt log line written while it lives (and still lets nothing through to the console).
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    QStringList lines() const;
+    bool contains(const QString &text) const;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+    QtMessageHandler m_previous;
+};
+
+} // namespace quorvel::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtGui/QImage>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+namespace quorvel::test {
+
+// Loads QML offscreen, finds items by objectName and grabs pictures of the window.
+class QmlHarness
+{
+public:
+    QQmlApplicationEngine &engine() { return m_engine; }
+
+    // Uses a window something else loaded through engine().
+    QQuickWindow *adopt(QQuickWindow *window);
+    // Loads a QML file or inline QML whose root is a Window.
+    QQuickWindow *load(const QUrl &url);
+    QQuickWindow *loadInline(const QByteArray &qml);
+
+    QQuickWindow *window() const { return m_window; }
+    QObject *find(const QString &objectName) const;
+    QQuickItem *findItem(const QString &objectName) const { return qobject_cast<QQuickItem *>(find(objectName)); }
+
+    QImage grab() const;
+    // Saves a PNG under the test output folder (TUVO_TEST_OUTPUT or the working folder); returns its path.
+    QString saveGrab(const QString &name) const;
+
+private:
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+} // namespace quorvel::test

@@ -1,0 +1,22 @@
+#include "TestEnvironment.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtGlobal>
+
+namespace quorvel::test {
+
+void isolateUserFolders()
+{
+    static QTemporaryDir root;
+    const QString base = root.path();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString path = base + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        qputenv(name, path.toUtf8());
+    }
+    for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY"})
+        qunsetenv(name);
+}
+
+} // namespace quorvel::test

@@ -1,0 +1,12 @@
+#include "TestEnvironment.h"
+
+#include <QtCore/QCoreApplication>
+#include <gmock/gmock.h>
+
+int main(int argc, char **argv)
+{
+    quorvel::test::isolateUserFolders();
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}

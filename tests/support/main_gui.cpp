@@ -1,0 +1,14 @@
+#include "TestEnvironment.h"
+
+#include <QtGui/QGuiApplication>
+#include <gmock/gmock.h>
+
+int main(int argc, char **argv)
+{
+    quorvel::test::isolateUserFolders();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
