@@ -13,6 +13,9 @@
 
 namespace quorvel {
 
+class Clock;
+struct JournalTaskDTO;
+
 // Ordered by importance through the member order: high < medium < low < minimal, so an ascending
 // sort puts the most important first.
 enum class TaskPriority { high, medium, low, minimal };
@@ -81,6 +84,12 @@ struct JournalTask
                             std::optional<SharedUserInfo> ownerInfo, bool wasAutoAdded,
                             std::optional<EisenhowerQuadrant> eisenhowerQuadrant, std::optional<double> listRank,
                             std::optional<QDateTime> remindAt, std::optional<QDateTime> remindedAt);
+
+    // A generated-tasks element of note `entryId`; nothing when its id is not a UUID.
+    static std::optional<JournalTask> initFromDTO(const JournalTaskDTO &dto, const QUuid &entryId,
+                                                  const Clock &clock);
+    // The element written into a note row.
+    JournalTaskDTO toDTO() const;
 
     EisenhowerQuadrant effectiveQuadrant() const;
     // A task another user owns and has assigned to `userId`.
