@@ -246,6 +246,8 @@ class JsonReader
 public:
     // Throws typeMismatch when `object` is not a JSON object.
     explicit JsonReader(const Json &object, JsonOptions options = {}, QStringList path = {});
+    // A reader keeps a pointer to its object, so a temporary would leave it dangling.
+    JsonReader(Json &&object, JsonOptions options = {}, QStringList path = {}) = delete;
 
     const Json &json() const { return *m_object; }
     const JsonOptions &options() const { return m_options; }

@@ -192,7 +192,8 @@ TEST(JsonReaderTest, NestedReadersKeepThePath)
         EXPECT_EQ(error.pathText(), QStringLiteral("metadata.last_error.stage"));
     }
     EXPECT_FALSE(reader.optionalNested("absent").has_value());
-    EXPECT_THROW(JsonReader(Json::array()), JsonDecodingError);
+    const Json array = Json::array();
+    EXPECT_THROW(JsonReader{array}, JsonDecodingError);
 }
 
 TEST(JsonReaderTest, TolerantAndSkippingReads)
