@@ -67,8 +67,10 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
     for (const auto &[name, value] : std::as_const(request.headers))
         networkRequest.setRawHeader(name, value);
 
-    QNetworkReply *reply = request.body ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
-                                        : m_network->sendCustomRequest(networkRequest, request.method);
+    // HEAD must go through head(): a custom verb would wait for the body that Content-Length announces.
+    QNetworkReply *reply = request.method == "HEAD" ? m_network->head(networkRequest)
+                           : request.body           ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
+                                                    : m_network->sendCustomRequest(networkRequest, request.method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     auto timedOut = std::make_shared<bool>(false);
