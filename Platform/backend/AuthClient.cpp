@@ -273,8 +273,11 @@ QCoro::Task<BackendSession> AuthClient::session()
     co_await ensureLoaded();
     if (!m_session)
         throw noSession();
-    if (!m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds))
-        co_return *m_session;
+    if (!m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds)) {
+        // Copied first: g++ 12 mis-builds "co_return *optional" here.
+        BackendSession current = *m_session;
+        co_return current;
+    }
     co_return co_await refreshOnce();
 }
 
@@ -298,7 +301,8 @@ QCoro::Task<BackendSession> AuthClient::refreshOnce()
             std::rethrow_exception(m_refreshError);
         if (!m_session)
             throw noSession();
-        co_return *m_session;
+        BackendSession shared = *m_session;
+        co_return shared;
     }
     m_refreshing = true;
     m_refreshError = nullptr;
@@ -335,7 +339,8 @@ QCoro::Task<BackendSession> AuthClient::refreshOnce()
     Q_EMIT refreshFinished();
     if (m_refreshError)
         std::rethrow_exception(m_refreshError);
-    co_return *m_session;
+    BackendSession refreshed = *m_session;
+    co_return refreshed;
 }
 
 QCoro::Task<BackendUser> AuthClient::user()

@@ -72,7 +72,13 @@ void BackendDouble::on(const QByteArray &method, const QByteArray &path, Scripte
 
 void BackendDouble::on(const QByteArray &method, const QByteArray &path, Handler handler)
 {
-    m_routes[method + ' ' + path].handlers.append(std::move(handler));
+    Route &route = m_routes[method + ' ' + path];
+    // Once the script ran out (its last reply has answered), new replies replace it.
+    if (route.lastUsed) {
+        route.handlers.clear();
+        route.lastUsed = false;
+    }
+    route.handlers.append(std::move(handler));
 }
 
 QList<RecordedRequest> BackendDouble::requestsTo(const QByteArray &method, const QByteArray &path) const
@@ -152,6 +158,8 @@ void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
         reply = route->handlers.first()(request);
         if (route->handlers.size() > 1)
             route->handlers.removeFirst();
+        else
+            route->lastUsed = true;
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
     for (const auto &[name, value] : std::as_const(reply.headers))

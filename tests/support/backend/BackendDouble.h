@@ -55,7 +55,8 @@ public:
 
     QUrl url() const;
 
-    // Replies queue per method and path; the last one repeats. Unscripted routes answer 404.
+    // Replies queue per method and path and are used in order; the last one repeats until on() is called
+    // again for the route, which then starts a new script. Unscripted routes answer 404.
     void on(const QByteArray &method, const QByteArray &path, ScriptedReply reply);
     void on(const QByteArray &method, const QByteArray &path, Handler handler);
 
@@ -82,6 +83,7 @@ private:
     struct Route
     {
         QList<Handler> handlers;
+        bool lastUsed = false;
     };
 
     std::unique_ptr<QTcpServer> m_server;
