@@ -94,6 +94,11 @@ QList<ArtifactKind> offerableKinds(const JournalEntry &entry, bool handoffAllowe
     return kinds;
 }
 
+size_t qHash(const SavedLanguage &language, size_t seed) noexcept
+{
+    return qHashMulti(seed, language.key, language.displayName);
+}
+
 QString errorMessage(const std::exception &error)
 {
     if (const auto *openAI = dynamic_cast<const OpenAIError *>(&error))

@@ -25,6 +25,8 @@ struct SavedLanguage
     friend bool operator==(const SavedLanguage &, const SavedLanguage &) = default;
 };
 
+size_t qHash(const SavedLanguage &language, size_t seed = 0) noexcept;
+
 // In table order.
 QList<ArtifactKind> landedKinds(const JournalEntry &entry);
 QList<ArtifactKind> visibleKinds(const JournalEntry &entry, const QList<ArtifactKind> &pendingKinds);

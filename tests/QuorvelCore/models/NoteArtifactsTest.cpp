@@ -217,3 +217,10 @@ TEST(NoteArtifactsTest, ListenWithoutPathCountsAsZeroLength)
     extras.recordListenSaved(e);
     EXPECT_EQ(extras.listen().saved(), (LandedExtras::Listen{u"a.mp3"_s, 9}));
 }
+
+TEST(NoteArtifactsTest, SavedLanguagesHashByBothFields)
+{
+    const QSet<EntryArtifacts::SavedLanguage> languages{{u"es"_s, u"Spanish"_s}, {u"es"_s, u"Spanish"_s},
+                                                        {u"es"_s, u"Español"_s}};
+    EXPECT_EQ(languages.size(), 2);
+}
