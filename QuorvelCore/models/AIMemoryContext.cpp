@@ -1,12 +1,16 @@
 #include "models/AIMemoryContext.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
-int TaskCompletionStats::completionRate() const
+qint64 TaskCompletionStats::completionRate() const
 {
     if (totalTasksCreated <= 0)
         return 0;
-    return int(double(totalTasksCompleted) / double(totalTasksCreated) * 100.0);
+    const double percent = double(totalTasksCompleted) / double(totalTasksCreated) * 100.0;
+    // Counts from the backend could overflow the result; converting such a double is undefined.
+    return qint64(std::clamp(percent, -9.2e18, 9.2e18));
 }
 
 Json TaskCompletionStats::toJson(const JsonOptions &options) const

@@ -23,7 +23,7 @@ struct TaskCompletionStats
     QMap<QString, qint64> commonTaskCategories;
 
     // Whole percent, truncated; 0 without created tasks and not capped at 100.
-    int completionRate() const;
+    qint64 completionRate() const;
 
     Json toJson(const JsonOptions &options = {}) const;
     static TaskCompletionStats fromJson(const Json &json, const JsonOptions &options = {});

@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"longCutAtSpace",
                   u"Planning the quarterly offsite with the whole team, — andthendinner"_s,
                   u"Planning the quarterly offsite with the whole team\u2026"_s},
+        TitleCase{"sentenceOfSixtyInALongerLine", QString(60, u'z') + u"! and a tail"_s, QString(60, u'z')},
+        TitleCase{"shortSentenceInALongLineCutAtItsSpace", u"Short!! "_s + QString(70, u'w'),
+                  u"Short!!\u2026"_s},
         TitleCase{"sentenceLongerThanLimit", QString(61, u'x') + u". rest"_s, QString(60, u'x') + u"\u2026"_s},
         TitleCase{"sixtyCharactersKept", QString(60, u'y'), QString(60, u'y')},
         // Limits count user-perceived characters: 60 flags are 60 characters.

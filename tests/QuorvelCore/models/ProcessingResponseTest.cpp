@@ -137,10 +137,10 @@ TEST(ProcessingResponseTest, CompletionRateTruncatesAndIsNotCapped)
     {
         qint64 created;
         qint64 completed;
-        int rate;
+        qint64 rate;
     };
     for (const Case &c : {Case{0, 0, 0}, Case{0, 4, 0}, Case{-1, 1, 0}, Case{3, 2, 66}, Case{3, 3, 100},
-                          Case{2, 3, 150}}) {
+                          Case{2, 3, 150}, Case{1, std::numeric_limits<qint64>::max(), qint64(9.2e18)}}) {
         TaskCompletionStats stats;
         stats.totalTasksCreated = c.created;
         stats.totalTasksCompleted = c.completed;
