@@ -171,8 +171,10 @@ TEST_F(FilterStateTest, EntryTagsProjectsFoldersAndInclusiveDates)
         note(2, QStringLiteral("b"), {QStringLiteral("home")}, id(51), std::nullopt, day2),
         note(3, QStringLiteral("c"), {}, std::nullopt, id(70), day3),
     };
+    EXPECT_EQ(filter.filterEntries(entries).size(), 3);
     filter.setSelectedTags({QStringLiteral("work"), QStringLiteral("home")});
     EXPECT_EQ(numbers(filter.filterEntries(entries)), (QList<int>{1, 2}));
+    EXPECT_EQ(filter.passingEntryIndexes(entries), (QList<qsizetype>{0, 1}));
     filter.setSelectedTags({});
 
     filter.setHiddenProjectIds({id(50)});
