@@ -102,6 +102,9 @@ QCoro::Task<> CalendarGateway::authorizeGoogleCalendar()
         throw CalendarConnectionError();
     if (m_openUrl)
         m_openUrl(address);
+    // The browser's way back is honoured only while this process has a flow of its own pending.
+    if (m_service)
+        m_service->noteBrowserFlowStarted();
 }
 
 QCoro::Task<CalendarConnectionStatus> CalendarGateway::fetchCalendarConnectionStatus()
