@@ -8,7 +8,10 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <memory>
 #include <optional>
+
+class QIODevice;
 
 namespace quorvel {
 
@@ -23,6 +26,9 @@ struct BackendRequest
     QueryItems query;
     HeaderList headers;
     std::optional<QByteArray> body;
+    // A body read from the device while it is sent, never held whole (large uploads); open, random-access,
+    // positioned at its start. Takes precedence over `body`.
+    std::shared_ptr<QIODevice> bodyDevice;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     std::optional<QByteArray> header(const QByteArray &name) const;

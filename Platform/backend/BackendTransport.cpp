@@ -67,8 +67,14 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
     for (const auto &[name, value] : std::as_const(request.headers))
         networkRequest.setRawHeader(name, value);
 
+    if (request.bodyDevice) {
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.bodyDevice->size());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    }
+
     // HEAD must go through head(): a custom verb would wait for the body that Content-Length announces.
     QNetworkReply *reply = request.method == "HEAD" ? m_network->head(networkRequest)
+                           : request.bodyDevice     ? m_network->sendCustomRequest(networkRequest, request.method, request.bodyDevice.get())
                            : request.body           ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
                                                     : m_network->sendCustomRequest(networkRequest, request.method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });

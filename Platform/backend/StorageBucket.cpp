@@ -4,6 +4,8 @@
 #include "BackendError.h"
 #include "BackendTransport.h"
 
+#include <QtCore/QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -109,6 +111,29 @@ QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray data, Upload
     const BackendResponse response = checked(co_await client.perform(std::move(request)));
     const Json json = response.json();
     const QString key = jsonText(json, "Key");
+    co_return key.isEmpty() ? m_bucket + QLatin1Char('/') + path : key;
+}
+
+QCoro::Task<QString> StorageBucket::uploadFile(QString path, QString filePath, UploadOptions options) const
+{
+    auto file = std::make_shared<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw BackendError(BackendErrorKind::invalidRequest, u"The file to upload could not be read"_s);
+    QCoro::Task<QString> upload = uploadDevice(std::move(path), std::move(file), std::move(options));
+    co_return co_await std::move(upload);
+}
+
+QCoro::Task<QString> StorageBucket::uploadDevice(QString path, std::shared_ptr<QIODevice> device, UploadOptions options) const
+{
+    BackendClient &client = require(m_client);
+    BackendRequest request{.method = QByteArrayLiteral("POST"),
+                           .path = storagePath + u"/object/"_s + objectPath(m_bucket, path)};
+    request.setHeader("Content-Type", options.contentType.toUtf8());
+    request.setHeader("cache-control", "max-age=" + options.cacheControl.toUtf8());
+    request.setHeader("x-upsert", options.upsert ? "true" : "false");
+    request.bodyDevice = std::move(device);
+    const BackendResponse response = checked(co_await client.perform(std::move(request)));
+    const QString key = jsonText(response.json(), "Key");
     co_return key.isEmpty() ? m_bucket + QLatin1Char('/') + path : key;
 }
 

@@ -8,6 +8,10 @@
 #include <QtCore/QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
+class QIODevice;
+
 namespace quorvel {
 
 class BackendClient;
@@ -48,6 +52,11 @@ public:
 
     // Answers the stored key ("<bucket>/<path>").
     QCoro::Task<QString> upload(QString path, QByteArray data, UploadOptions options = {}) const;
+    // Sends the file's bytes as they are read, so memory use does not grow with the file's size. A file
+    // that cannot be opened throws BackendError(invalidRequest) before anything is sent.
+    QCoro::Task<QString> uploadFile(QString path, QString filePath, UploadOptions options = {}) const;
+    // The same from an open, random-access device positioned at its start.
+    QCoro::Task<QString> uploadDevice(QString path, std::shared_ptr<QIODevice> device, UploadOptions options = {}) const;
     QCoro::Task<QByteArray> download(QString path) const;
     QCoro::Task<QList<StorageObject>> list(QString folder, ListOptions options = {}) const;
     // Answers the objects the server removed.
