@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/DailyIntention.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quorvel {
+
+class SupabaseService;
+class UuidSource;
+
+// The day's intention (daily_intentions), one row per user and day. "Today" is the local midnight
+// at the moment of the call, sent as whole-second UTC text. Every call throws
+// SupabaseError(notAuthenticated) before any request when nobody is signed in.
+class DailyIntentionGateway
+{
+public:
+    explicit DailyIntentionGateway(SupabaseService &service, UuidSource *uuids = nullptr);
+
+    QCoro::Task<std::optional<DailyIntention>> fetchTodayIntention();
+    // Inserts when today has no row, otherwise updates the row of the intention's own date (all eight keys).
+    QCoro::Task<> saveDailyIntention(DailyIntention intention);
+    QCoro::Task<> updateTodayIntentionSteps(QList<IntentionStep> steps);
+    // Throws SupabaseError(notFound) when today has no row; nothing is written then.
+    QCoro::Task<> appendTodayIntentionChatMessage(ChatMessage message);
+
+    // The local midnight of the clock's current day.
+    QDateTime today() const;
+
+private:
+    QCoro::Task<QList<DailyIntentionDB>> todayRows(QUuid userId);
+
+    SupabaseService &m_service;
+    UuidSource &m_uuids;
+};
+
+} // namespace quorvel

@@ -1,0 +1,168 @@
+#include "services/ProposalGateway.h"
+
+#include "services/AnalyticsService.h"
+#include "services/SupabaseError.h"
+#include "services/SupabaseService.h"
+#include "support/Clock.h"
+#include "support/DateCoding.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+const QString proposalsTable = QStringLiteral("action_item_proposals");
+const QString tasksTable = QStringLiteral("journal_tasks");
+
+Json dismissalUpdate(const QDateTime &now)
+{
+    return JsonWriter().set("status", QStringLiteral("dismissed")).set("reviewed_at", DateCoding::formatInternetDateTime(now)).take();
+}
+
+Json approvalUpdate(const QUuid &taskId, const QDateTime &now)
+{
+    JsonWriter writer;
+    writer.set("status", QStringLiteral("approved")).set("task_id", upperText(taskId));
+    writer.set("reviewed_at", DateCoding::formatInternetDateTime(now));
+    return writer.take();
+}
+
+Json removalUpdate(const QDateTime &now)
+{
+    JsonWriter writer;
+    writer.set("status", QStringLiteral("dismissed")).set("reviewed_at", DateCoding::formatInternetDateTime(now));
+    writer.setNull("task_id");
+    return writer.take();
+}
+
+Json taskInsert(const QUuid &taskId, const ActionItemProposal &proposal, const QUuid &userId, const QString &priorityWord,
+                const QDateTime &dueDate, const std::optional<QString> &title, const std::optional<QString> &description)
+{
+    const ProposalGateway::TaskFields fields = ProposalGateway::taskFieldsForPriority(priorityWord);
+    JsonWriter writer;
+    writer.set("id", upperText(taskId)).set("entry_id", upperText(proposal.entryId)).set("user_id", upperText(userId));
+    writer.set("title", title.value_or(proposal.title));
+    writer.setOptional("description", description ? description : proposal.description);
+    writer.set("priority", fields.priority).set("order", 0).set("is_completed", false).set("added_to_todo_list", true);
+    // The UTC day, as every other task writer sends it and as the task reader reads it back; the
+    // device's day would move the task by a day wherever the two differ.
+    writer.set("scheduled_date", DateCoding::utcDay(dueDate).toString(Qt::ISODate));
+    writer.set("eisenhower_quadrant", fields.quadrant);
+    return writer.take();
+}
+
+QVariantMap taskCreatedProperties(bool ownerIsUser)
+{
+    return QVariantMap{{QStringLiteral("source"), QStringLiteral("meeting_action_item")},
+                       {QStringLiteral("assigned_to_user"), ownerIsUser}};
+}
+
+} // namespace
+
+ProposalGateway::ProposalGateway(SupabaseService &service, NotificationCenter &notifications, UuidSource *uuids)
+    : m_service(service)
+    , m_notifications(notifications)
+    , m_uuids(uuids ? *uuids : UuidSource::system())
+{
+}
+
+ProposalGateway::TaskFields ProposalGateway::taskFieldsForPriority(const QString &priorityWord)
+{
+    const QString word = priorityWord.toLower();
+    if (word == u"high")
+        return {QStringLiteral("high"), QStringLiteral("do_first")};
+    if (word == u"low")
+        return {QStringLiteral("low"), QStringLiteral("delegate")};
+    if (word == u"minimal")
+        return {QStringLiteral("low"), QStringLiteral("eliminate")};
+    return {QStringLiteral("medium"), QStringLiteral("schedule")};
+}
+
+void ProposalGateway::sortForReview(QList<ActionItemProposal> &proposals)
+{
+    std::stable_sort(proposals.begin(), proposals.end(), [](const ActionItemProposal &a, const ActionItemProposal &b) {
+        if (a.status != b.status)
+            return int(a.status) < int(b.status);
+        if (a.ownerIsUser != b.ownerIsUser)
+            return a.ownerIsUser;
+        const double confidenceA = a.confidence.value_or(0.0);
+        const double confidenceB = b.confidence.value_or(0.0);
+        if (confidenceA != confidenceB)
+            return confidenceA > confidenceB;
+        return a.createdAt < b.createdAt;
+    });
+}
+
+QCoro::Task<QList<ActionItemProposal>> ProposalGateway::fetchActionItemProposals(QUuid entryId)
+{
+    const BackendResponse response = co_await m_service.client()
+                                         .from(proposalsTable)
+                                         .select()
+                                         .eq(QStringLiteral("entry_id"), upperText(entryId))
+                                         .order(QStringLiteral("created_at"))
+                                         .execute();
+    const Json rows = response.json();
+    if (!rows.is_array())
+        throw JsonDecodingError::typeMismatch(QStringLiteral("an array"));
+    QList<ActionItemProposal> proposals;
+    for (const Json &row : rows)
+        proposals.append(ActionItemProposal::read(row, m_service.clock()));
+    sortForReview(proposals);
+    co_return proposals;
+}
+
+QCoro::Task<> ProposalGateway::dismissProposal(QUuid proposalId)
+{
+    const Json body = dismissalUpdate(m_service.clock().now());
+    co_await m_service.client()
+        .from(proposalsTable)
+        .update(body, WriteOptions{Returning::minimal})
+        .eq(QStringLiteral("id"), upperText(proposalId))
+        .execute();
+}
+
+QCoro::Task<> ProposalGateway::removeProposalTask(ActionItemProposal proposal)
+{
+    if (proposal.taskId) {
+        co_await m_service.client()
+            .from(tasksTable)
+            .remove(WriteOptions{Returning::minimal})
+            .eq(QStringLiteral("id"), upperText(*proposal.taskId))
+            .execute();
+    }
+    const Json body = removalUpdate(m_service.clock().now());
+    co_await m_service.client()
+        .from(proposalsTable)
+        .update(body, WriteOptions{Returning::minimal})
+        .eq(QStringLiteral("id"), upperText(proposal.id))
+        .execute();
+}
+
+QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal, QString priorityWord, QDateTime dueDate,
+                                                    std::optional<QString> title, std::optional<QString> description)
+{
+    const std::optional<QUuid> userId = m_service.currentUserId();
+    if (!userId)
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+    const QUuid taskId = m_uuids.next();
+    const Json insert = taskInsert(taskId, proposal, *userId, priorityWord, dueDate, title, description);
+    co_await m_service.client().from(tasksTable).insert(insert, WriteOptions{Returning::minimal}).execute();
+
+    const Json update = approvalUpdate(taskId, m_service.clock().now());
+    co_await m_service.client()
+        .from(proposalsTable)
+        .update(update, WriteOptions{Returning::minimal})
+        .eq(QStringLiteral("id"), upperText(proposal.id))
+        .execute();
+
+    m_service.analytics().track(QStringLiteral("task_created"), taskCreatedProperties(proposal.ownerIsUser));
+    m_notifications.post(QStringLiteral("TasksUpdated"));
+    m_notifications.post(QStringLiteral("EntriesUpdated"));
+    co_return taskId;
+}
+
+} // namespace quorvel

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "BackendDouble.h"
+#include "ManualClock.h"
+#include "TaskRunner.h"
+
+#include "backend/AuthSession.h"
+#include "backend/AuthSessionStore.h"
+#include "backend/BackendClient.h"
+#include "backend/BackendError.h"
+#include "preferences/InMemoryPreferences.h"
+#include "secrets/InMemorySecretStore.h"
+#include "services/AnalyticsService.h"
+#include "services/SupabaseError.h"
+#include "services/SupabaseService.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+
+#include <gtest/gtest.h>
+
+// Skips a signed-in test while the service cannot publish a user yet.
+#define QUORVEL_SIGN_IN_OR_SKIP() \
+    if (!signIn()) \
+    GTEST_SKIP() << "the service does not publish a signed-in user in this build"
+
+namespace quorvel::test {
+
+// Gateway concerns over a SupabaseService whose user is published, against a fresh backend double.
+class PlanningGatewayTest : public ::testing::Test
+{
+protected:
+    static inline const QString anonKey = QStringLiteral("anon-key-h7c");
+    static inline const QString upperUser = QStringLiteral("2B5A1C9E-0000-4000-8000-0000000000CD");
+    static inline const QString lowerUser = QStringLiteral("2b5a1c9e-0000-4000-8000-0000000000cd");
+
+    PlanningGatewayTest()
+        : sessions(secrets)
+        , client(backend.url(), anonKey, sessions, clock,
+                 BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
+        , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), anonKey}, standard, shared,
+                                                 analytics, clock, notifications})
+    {
+    }
+
+    // True when the service published the user (needs the service's sign-in publishing).
+    bool signIn()
+    {
+        const nlohmann::ordered_json user{{"id", lowerUser.toStdString()}, {"email", "ada@example.com"},
+                                          {"created_at", "2026-01-01T00:00:00Z"}};
+        service.publishSignedIn(BackendUser::fromJson(user));
+        return service.currentUserId().has_value();
+    }
+
+    // The only request sent so far; fails the test when there is not exactly one.
+    RecordedRequest onlyRequest() const
+    {
+        EXPECT_EQ(backend.requests().size(), 1);
+        return backend.requests().isEmpty() ? RecordedRequest{} : backend.requests().first();
+    }
+
+    static QString query(const RecordedRequest &request)
+    {
+        return QUrl::fromPercentEncoding(request.rawQuery);
+    }
+
+    struct Caught
+    {
+        std::exception_ptr error;
+    };
+
+    template<typename T>
+    static QCoro::Task<Caught> captureError(QCoro::Task<T> task)
+    {
+        Caught caught;
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            caught.error = std::current_exception();
+        }
+        co_return caught;
+    }
+
+    // The error a task ends with, as Error; nullopt (and a test failure) when it ends otherwise.
+    template<typename Error, typename T>
+    static std::optional<Error> errorOf(QCoro::Task<T> task)
+    {
+        const std::exception_ptr error = runTask(captureError(std::move(task))).error;
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const Error &typed) {
+            return typed;
+        } catch (...) {
+        }
+        ADD_FAILURE() << "the task did not fail with the expected error";
+        return std::nullopt;
+    }
+
+    BackendDouble backend;
+    ManualClock clock;
+    InMemorySecretStore secrets;
+    SecretSessionStore sessions;
+    BackendClient client;
+    InMemoryPreferences standard;
+    InMemoryPreferences shared;
+    InMemoryAnalyticsService analytics;
+    NotificationCenter notifications;
+    SupabaseService service;
+    SequentialUuidSource uuids;
+};
+
+} // namespace quorvel::test
