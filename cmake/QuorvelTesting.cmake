@@ -2,6 +2,10 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+quorvel_add_pch_owner(quorvel_test_pch Qt6::Core Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json
+  GTest::gtest GTest::gmock)
+target_precompile_headers(quorvel_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${QUORVEL_CORE_PCH})
+
 # quorvel_add_test_module(<name> [GUI] SOURCES <files…> LIBS <targets…>)
 # GUI tests run inside a QGuiApplication (offscreen) and get the QML harness.
 function(quorvel_add_test_module name)
@@ -14,7 +18,7 @@ function(quorvel_add_test_module name)
   endif()
   target_link_libraries(${name} PRIVATE QuorvelTestSupport quorvel_options GTest::gtest GTest::gmock ${T_LIBS})
   target_compile_definitions(${name} PRIVATE TUVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${QUORVEL_CORE_PCH})
+  target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace quorvel {
+
+// One stretch of text with the same inline styling. A link keeps its target as data: views open it
+// only through the safe-link helper.
+struct InlineRun
+{
+    QString text;
+    bool emphasis = false;
+    bool strong = false;
+    bool code = false;
+    QString link;
+
+    friend bool operator==(const InlineRun &, const InlineRun &) = default;
+};
+
+struct StyledText
+{
+    QList<InlineRun> runs;
+
+    QString plainText() const;
+    friend bool operator==(const StyledText &, const StyledText &) = default;
+};
+
+namespace MarkdownInline {
+
+// Reads inline-only Markdown (emphasis, strong emphasis, inline code, links; no block syntax), keeping
+// whitespace and line breaks as they are. Never fails: text it cannot read comes back unstyled.
+StyledText attributedInlineMarkdown(const QString &text);
+
+} // namespace MarkdownInline
+
+} // namespace quorvel

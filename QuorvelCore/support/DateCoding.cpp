@@ -1,0 +1,388 @@
+#include "support/DateCoding.h"
+
+#include "support/Clock.h"
+
+#include <unicode/udat.h>
+
+#include <QtCore/QHash>
+#include <QtCore/QTimeZone>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace quorvel {
+
+namespace DateCoding {
+
+namespace {
+
+bool readDigits(QStringView text, qsizetype at, int count, int &value)
+{
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[at + i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    return true;
+}
+
+enum class Fraction { forbidden, required };
+
+// "yyyy-MM-ddTHH:mm:ss[.f…](Z|±hh:mm|±hhmm)", the whole text.
+std::optional<QDateTime> parseInternet(QStringView text, Fraction fraction)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, 0, 4, year) || text.size() < 19 || text[4] != u'-' || !readDigits(text, 5, 2, month)
+        || text[7] != u'-' || !readDigits(text, 8, 2, day) || text[10] != u'T' || !readDigits(text, 11, 2, hour)
+        || text[13] != u':' || !readDigits(text, 14, 2, minute) || text[16] != u':'
+        || !readDigits(text, 17, 2, second))
+        return std::nullopt;
+    qsizetype at = 19;
+    int milliseconds = 0;
+    if (at < text.size() && text[at] == u'.') {
+        if (fraction == Fraction::forbidden)
+            return std::nullopt;
+        ++at;
+        int digits = 0;
+        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
+            if (digits < 3)
+                milliseconds = milliseconds * 10 + (text[at].unicode() - u'0');
+            ++digits;
+            ++at;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        for (int i = digits; i < 3; ++i)
+            milliseconds *= 10;
+    } else if (fraction == Fraction::required) {
+        return std::nullopt;
+    }
+    if (at >= text.size())
+        return std::nullopt;
+    int offsetSeconds = 0;
+    if (text[at] == u'Z') {
+        ++at;
+    } else if (text[at] == u'+' || text[at] == u'-') {
+        const int sign = text[at] == u'-' ? -1 : 1;
+        int offsetHours = 0, offsetMinutes = 0;
+        if (!readDigits(text, at + 1, 2, offsetHours))
+            return std::nullopt;
+        at += 3;
+        if (at < text.size() && text[at] == u':')
+            ++at;
+        if (!readDigits(text, at, 2, offsetMinutes))
+            return std::nullopt;
+        at += 2;
+        if (offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
+    } else {
+        return std::nullopt;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+QString icuToQString(const UChar *buffer, int32_t length)
+{
+    return QString(reinterpret_cast<const QChar *>(buffer), length);
+}
+
+const UChar *utf16(const QString &text)
+{
+    return reinterpret_cast<const UChar *>(text.utf16());
+}
+
+struct FormatCloser
+{
+    void operator()(UDateFormat *format) const { udat_close(format); }
+};
+using FormatHandle = std::unique_ptr<UDateFormat, FormatCloser>;
+
+// ICU formatters are not safe to share between threads and costly to open; keep one per thread and
+// pattern, locale and zone.
+UDateFormat *formatterFor(const QString &pattern, const QString &locale, const QString &zoneId)
+{
+    thread_local QHash<QString, std::shared_ptr<UDateFormat>> cache;
+    const QString key = pattern + QChar(0) + locale + QChar(0) + zoneId;
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return it->get();
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray localeId = locale.toLatin1();
+    FormatHandle format(udat_open(UDAT_PATTERN, UDAT_PATTERN, localeId.constData(),
+                                  zoneId.isEmpty() ? nullptr : utf16(zoneId), zoneId.isEmpty() ? 0 : int32_t(zoneId.size()),
+                                  utf16(pattern), int32_t(pattern.size()), &status));
+    if (U_FAILURE(status) || !format)
+        return nullptr;
+    // Strict like the platform's formatters: every field as the pattern says, no guessing.
+    udat_setLenient(format.get(), false);
+    std::shared_ptr<UDateFormat> shared(format.release(), FormatCloser{});
+    cache.insert(key, shared);
+    return shared.get();
+}
+
+constexpr std::array<const char16_t *, 8> rowDatePatterns = {
+    u"yyyy-MM-dd'T'HH:mm:ss.SSSSSSZZZZ", u"yyyy-MM-dd'T'HH:mm:ss.SSSZZZZ", u"yyyy-MM-dd'T'HH:mm:ssZZZZ",
+    u"yyyy-MM-dd HH:mm:ss.SSSSSSZZZZ",   u"yyyy-MM-dd HH:mm:ss.SSSZZZZ",   u"yyyy-MM-dd HH:mm:ssZZZZ",
+    u"yyyy-MM-dd'T'HH:mm:ssZ",           u"yyyy-MM-dd'T'HH:mm:ss.SSSSSSZ",
+};
+
+bool isDecimalDigit(QChar c)
+{
+    return c.category() == QChar::Number_DecimalDigit;
+}
+
+// Ends in a sign, two digits, an optional colon and up to two more digits.
+qsizetype trailingOffsetStart(QStringView text)
+{
+    // Leftmost first, as a regular-expression search would find it.
+    const qsizetype end = text.size();
+    for (qsizetype signAt = qMax<qsizetype>(0, end - 6); signAt <= end - 3; ++signAt) {
+        const QChar sign = text[signAt];
+        if (sign != u'+' && sign != u'-')
+            continue;
+        QStringView rest = text.sliced(signAt + 1);
+        if (rest.size() < 2 || !isDecimalDigit(rest[0]) || !isDecimalDigit(rest[1]))
+            continue;
+        rest = rest.sliced(2);
+        if (!rest.isEmpty() && rest[0] == u':')
+            rest = rest.sliced(1);
+        if (rest.size() > 2)
+            continue;
+        bool digitsOnly = true;
+        for (QChar c : rest)
+            digitsOnly = digitsOnly && isDecimalDigit(c);
+        if (digitsOnly)
+            return signAt;
+    }
+    return -1;
+}
+
+// Ends in a point and one or more digits.
+qsizetype trailingFractionStart(QStringView text)
+{
+    qsizetype at = text.size();
+    while (at > 0 && isDecimalDigit(text[at - 1]))
+        --at;
+    if (at == text.size() || at == 0 || text[at - 1] != u'.')
+        return -1;
+    return at - 1;
+}
+
+} // namespace
+
+QString formatInternetDateTime(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+QString formatInternetDateTimeWithFraction(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+std::optional<QDateTime> parseInternetDateTime(QStringView text)
+{
+    return parseInternet(text, Fraction::forbidden);
+}
+
+std::optional<QDateTime> parseInternetDateTimeWithFraction(QStringView text)
+{
+    return parseInternet(text, Fraction::required);
+}
+
+double toReferenceSeconds(const QDateTime &date)
+{
+    return double(date.toMSecsSinceEpoch() - referenceDateUnixSeconds * 1000) / 1000.0;
+}
+
+QDateTime fromReferenceSeconds(double seconds)
+{
+    const auto milliseconds = qint64(std::llround(seconds * 1000.0));
+    return QDateTime::fromMSecsSinceEpoch(milliseconds + referenceDateUnixSeconds * 1000, Qt::UTC);
+}
+
+CldrDateFormat::CldrDateFormat(QString pattern, QString locale, QString zoneId)
+    : m_pattern(std::move(pattern))
+    , m_locale(std::move(locale))
+    , m_zoneId(std::move(zoneId))
+{
+}
+
+std::optional<QDateTime> CldrDateFormat::parse(QStringView text) const
+{
+    UDateFormat *format = formatterFor(m_pattern, m_locale, m_zoneId);
+    if (!format || text.isEmpty())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t position = 0;
+    const UDate when = udat_parse(format, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()),
+                                  &position, &status);
+    // The platform's formatters read the whole text or nothing; ICU stops where the pattern ends.
+    if (U_FAILURE(status) || position != text.size())
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(when)), Qt::UTC);
+}
+
+QString CldrDateFormat::format(const QDateTime &date) const
+{
+    UDateFormat *format = formatterFor(m_pattern, m_locale, m_zoneId);
+    if (!format || !date.isValid())
+        return {};
+    std::array<UChar, 128> buffer{};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = udat_format(format, UDate(date.toMSecsSinceEpoch()), buffer.data(),
+                                       int32_t(buffer.size()), nullptr, &status);
+    if (U_FAILURE(status))
+        return {};
+    return icuToQString(buffer.data(), length);
+}
+
+std::optional<QDateTime> parseDay(QStringView text)
+{
+    return CldrDateFormat(QStringLiteral("yyyy-MM-dd"), QStringLiteral("en_US_POSIX"), QStringLiteral("GMT")).parse(text);
+}
+
+QString formatDay(const QDateTime &date)
+{
+    return CldrDateFormat(QStringLiteral("yyyy-MM-dd"), QStringLiteral("en_US_POSIX"), QStringLiteral("GMT")).format(date);
+}
+
+std::optional<QDateTime> tryReadRowDate(QStringView input)
+{
+    // Postgres may shorten a zone to "+00" or "+05"; the readers want four digits.
+    QString normalised = input.toString();
+    if (normalised.endsWith(u"+00")) {
+        normalised.chop(3);
+        normalised += u"+0000";
+    } else if (normalised.size() >= 3 && normalised[normalised.size() - 3] == u'+'
+               && isDecimalDigit(normalised[normalised.size() - 2]) && isDecimalDigit(normalised.back())) {
+        normalised += u"00";
+    }
+    normalised.replace(u' ', u'T');
+
+    if (auto date = parseInternetDateTime(normalised))
+        return date;
+
+    for (const char16_t *pattern : rowDatePatterns) {
+        const CldrDateFormat format(QString::fromUtf16(pattern), QStringLiteral("en_US_POSIX"));
+        if (auto date = format.parse(normalised))
+            return date;
+        if (auto date = format.parse(input))
+            return date;
+    }
+
+    QStringView bare = input;
+    if (const qsizetype offsetAt = trailingOffsetStart(bare); offsetAt >= 0)
+        bare = bare.first(offsetAt);
+    if (const qsizetype fractionAt = trailingFractionStart(bare); fractionAt >= 0)
+        bare = bare.first(fractionAt);
+    return CldrDateFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("en_US_POSIX"), QStringLiteral("UTC"))
+        .parse(bare);
+}
+
+QDateTime readRowDate(QStringView text, const Clock &clock)
+{
+    if (auto date = tryReadRowDate(text))
+        return *date;
+    return clock.now();
+}
+
+QDate utcDay(const QDateTime &date)
+{
+    return date.toUTC().date();
+}
+
+QDate deviceDay(const QDateTime &date)
+{
+    return date.toLocalTime().date();
+}
+
+} // namespace DateCoding
+
+namespace {
+
+QString textOf(const Json &value)
+{
+    return QString::fromStdString(value.get_ref<const std::string &>());
+}
+
+Json encodeReferenceSeconds(const QDateTime &date)
+{
+    return DateCoding::toReferenceSeconds(date);
+}
+
+QDateTime decodeReferenceSeconds(const Json &value)
+{
+    if (!value.is_number())
+        throw JsonDecodingError::typeMismatch(QStringLiteral("a number"));
+    return DateCoding::fromReferenceSeconds(value.get<double>());
+}
+
+Json encodeInternet(const QDateTime &date)
+{
+    return DateCoding::formatInternetDateTime(date).toStdString();
+}
+
+QDateTime decodeInternet(const Json &value)
+{
+    if (!value.is_string())
+        throw JsonDecodingError::typeMismatch(QStringLiteral("text"));
+    if (auto date = DateCoding::parseInternetDateTime(textOf(value)))
+        return *date;
+    throw JsonDecodingError::corrupted(QStringLiteral("Expected date string to be ISO8601-formatted."));
+}
+
+Json encodeInternetWithFraction(const QDateTime &date)
+{
+    return DateCoding::formatInternetDateTimeWithFraction(date).toStdString();
+}
+
+QDateTime decodeInternetWithFraction(const Json &value)
+{
+    if (!value.is_string())
+        throw JsonDecodingError::typeMismatch(QStringLiteral("text"));
+    if (auto date = DateCoding::parseInternetDateTimeWithFraction(textOf(value)))
+        return *date;
+    throw JsonDecodingError::corrupted(QStringLiteral("Expected date string to be ISO8601-formatted."));
+}
+
+} // namespace
+
+DateStrategy::DateStrategy(QString name, Encode encode, Decode decode)
+    : m_name(std::move(name))
+    , m_encode(encode)
+    , m_decode(decode)
+{
+}
+
+const DateStrategy &DateStrategy::referenceSeconds()
+{
+    static const DateStrategy strategy(QStringLiteral("referenceSeconds"), encodeReferenceSeconds, decodeReferenceSeconds);
+    return strategy;
+}
+
+const DateStrategy &DateStrategy::internetDateTime()
+{
+    static const DateStrategy strategy(QStringLiteral("internetDateTime"), encodeInternet, decodeInternet);
+    return strategy;
+}
+
+const DateStrategy &DateStrategy::internetDateTimeWithFraction()
+{
+    static const DateStrategy strategy(QStringLiteral("internetDateTimeWithFraction"), encodeInternetWithFraction,
+                                       decodeInternetWithFraction);
+    return strategy;
+}
+
+} // namespace quorvel

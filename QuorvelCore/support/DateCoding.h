@@ -1,0 +1,97 @@
+#pragma once
+
+#include "support/JsonDecodingError.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+
+// Dates travel in several fixed forms; each coder names the form it uses and nothing guesses.
+namespace DateCoding {
+
+// 2001-01-01T00:00:00Z as Unix seconds: the epoch of the reference-seconds form.
+inline constexpr qint64 referenceDateUnixSeconds = 978307200;
+
+// Internet date-time (RFC 3339 profile of ISO 8601): "2025-03-01T10:00:00Z".
+// Writing: UTC, whole seconds (fractions dropped), "Z".
+QString formatInternetDateTime(const QDateTime &date);
+// Writing with three fractional digits: "2025-03-01T10:00:00.123Z".
+QString formatInternetDateTimeWithFraction(const QDateTime &date);
+// Reading without fractional seconds: a text with a fraction does not read. Zone "Z", "+hh:mm" or "+hhmm".
+std::optional<QDateTime> parseInternetDateTime(QStringView text);
+// Reading with fractional seconds (one or more digits, kept to the millisecond): a text without one does not read.
+std::optional<QDateTime> parseInternetDateTimeWithFraction(QStringView text);
+
+// Seconds since the reference date, as a JSON number writes it (fractions kept to the millisecond).
+double toReferenceSeconds(const QDateTime &date);
+QDateTime fromReferenceSeconds(double seconds);
+
+// A Unicode (CLDR) date pattern read and written through ICU, strictly: the whole text must match.
+// An empty zone id means the device's zone; otherwise an ICU/Olson id ("UTC", "GMT", "Europe/Paris").
+class CldrDateFormat
+{
+public:
+    explicit CldrDateFormat(QString pattern, QString locale = QStringLiteral("en_US_POSIX"), QString zoneId = {});
+
+    std::optional<QDateTime> parse(QStringView text) const;
+    QString format(const QDateTime &date) const;
+
+    const QString &pattern() const { return m_pattern; }
+
+private:
+    QString m_pattern;
+    QString m_locale;
+    QString m_zoneId;
+};
+
+// Days as "yyyy-MM-dd" (en_US_POSIX, GMT): a day reads as its midnight in UTC.
+std::optional<QDateTime> parseDay(QStringView text);
+QString formatDay(const QDateTime &date);
+
+// The tolerant reader of date texts in backend rows: internet date-time after fixing short zone
+// offsets ("+00" → "+0000", "+05" → "+0500") and spaces ("T"), then eight CLDR patterns, then the
+// text without zone and fraction as "yyyy-MM-dd HH:mm:ss" in UTC. Nothing when all of them fail.
+std::optional<QDateTime> tryReadRowDate(QStringView text);
+// The same, falling back to the clock's current time.
+QDateTime readRowDate(QStringView text, const Clock &clock);
+
+// Calendar day of an instant in UTC and in the device's time zone.
+QDate utcDay(const QDateTime &date);
+QDate deviceDay(const QDateTime &date);
+
+} // namespace DateCoding
+
+// How one JSON coder writes and reads points in time. Decoders throw JsonDecodingError (without a
+// path; the JSON reader adds it): typeMismatch for a wrong JSON type, dataCorrupted for a bad text.
+class DateStrategy
+{
+public:
+    using Encode = Json (*)(const QDateTime &);
+    using Decode = QDateTime (*)(const Json &);
+
+    DateStrategy(QString name, Encode encode, Decode decode);
+
+    const QString &name() const { return m_name; }
+    Json encode(const QDateTime &date) const { return m_encode(date); }
+    QDateTime decode(const Json &value) const { return m_decode(value); }
+
+    // The default form of a record's own JSON: a number of seconds since 2001-01-01T00:00:00Z.
+    static const DateStrategy &referenceSeconds();
+    // Text without fractional seconds, written in UTC with "Z"; reads only texts without a fraction.
+    static const DateStrategy &internetDateTime();
+    // Text with three fractional digits, written in UTC with "Z"; reads only texts with a fraction.
+    static const DateStrategy &internetDateTimeWithFraction();
+
+private:
+    QString m_name;
+    Encode m_encode;
+    Decode m_decode;
+};
+
+} // namespace quorvel

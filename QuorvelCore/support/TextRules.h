@@ -1,0 +1,53 @@
+#pragma once
+
+#include "support/IcuRegex.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace quorvel {
+
+// ---- character classes --------------------------------------------------------------------------
+// Whitespace: the tab and the Unicode space separators (category Zs, no-break space included).
+bool isWhitespace(char32_t codePoint);
+// Newlines: U+000A to U+000D, U+0085, U+2028, U+2029.
+bool isNewline(char32_t codePoint);
+bool isWhitespaceOrNewline(char32_t codePoint);
+
+QString trimmedWhitespace(QStringView text);
+QString trimmedWhitespaceAndNewlines(QStringView text);
+// Splits at every occurrence of `separator`, empty pieces included.
+QStringList splitKeepingEmpty(QStringView text, QStringView separator);
+
+// ---- case and normalisation ---------------------------------------------------------------------
+// Full Unicode case mapping with no locale rules ("ß" upper-cases to "SS").
+QString upperCased(QStringView text);
+QString lowerCased(QStringView text);
+// Canonical composition (NFC).
+QString nfc(QStringView text);
+
+// ---- ordering -----------------------------------------------------------------------------------
+// Negative, zero or positive by Unicode code point (not UTF-16 unit, not locale): "Z" < "a" < "é" < "😀".
+int compareCodePoints(QStringView a, QStringView b);
+// The same after NFC on both sides, so canonically equivalent texts compare equal.
+int compareCanonical(QStringView a, QStringView b);
+
+// ---- user-perceived characters (extended grapheme clusters) -------------------------------------
+qsizetype graphemeCount(QStringView text);
+QStringList graphemeClusters(QStringView text);
+// The first `count` characters (the whole text when it has fewer).
+QString graphemePrefix(QStringView text, qsizetype count);
+// The text without its first `count` characters.
+QString graphemeDropPrefix(QStringView text, qsizetype count);
+// The last `count` characters.
+QString graphemeSuffix(QStringView text, qsizetype count);
+
+// ---- numbers ------------------------------------------------------------------------------------
+// Reads a 32-bit float the way the C library does in the C locale ("1e3", "+.5", "0x1p3", "inf",
+// "nan"), the whole piece having to be consumed; out-of-range values read as ±inf or 0. A piece that
+// begins with a tab, line break, vertical tab, form feed, carriage return or NUL does not read.
+std::optional<float> readCLocaleFloat(QStringView piece);
+
+} // namespace quorvel

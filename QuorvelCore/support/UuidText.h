@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <optional>
+
+namespace quorvel {
+
+// The letter case of a UUID's text is part of each wire form; pick it explicitly, never normalise.
+enum class UuidCase { upper, lower };
+
+// 36-character hyphenated text, no braces.
+QString upperText(const QUuid &id);
+QString lowerText(const QUuid &id);
+QString uuidText(const QUuid &id, UuidCase letterCase);
+
+// Reads the 36-character hyphenated form (8-4-4-4-12 hex digits) in either case; anything else,
+// braces included, gives nothing.
+std::optional<QUuid> parseUuidText(QStringView text);
+
+} // namespace quorvel

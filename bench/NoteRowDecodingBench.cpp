@@ -1,0 +1,113 @@
+// Decoding a page of journal_entries rows into notes: the road every note list takes.
+
+#include "models/JournalEntry.h"
+#include "models/JournalEntryDB.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace quorvel;
+
+namespace {
+
+constexpr int kRowsPerPage = 50;
+constexpr int kEmbeddingDimensions = 1536;
+
+Json row(int index)
+{
+    std::string embedding = "[";
+    for (int i = 0; i < kEmbeddingDimensions; ++i) {
+        if (i)
+            embedding += ',';
+        char number[32];
+        std::snprintf(number, sizeof number, "%.8f", ((i * 7919 + index * 104729) % 20000 - 10000) / 10000.0);
+        embedding += number;
+    }
+    embedding += ']';
+    char id[37];
+    std::snprintf(id, sizeof id, "%08x-1111-4111-8111-111111111111", index + 1);
+    Json tasks = Json::array();
+    for (int t = 0; t < 4; ++t) {
+        char taskId[37];
+        std::snprintf(taskId, sizeof taskId, "%08x-2222-4222-8222-%012x", index + 1, t + 1);
+        tasks.push_back(Json{{"id", taskId},
+                             {"title", "Follow up with the vendor about the revised quote"},
+                             {"description", "They promised numbers by Friday."},
+                             {"priority", t % 2 ? "high" : "medium"},
+                             {"order", t},
+                             {"is_completed", t == 3},
+                             {"added_to_todo_list", true},
+                             {"scheduled_date", "2025-05-02T09:00:00Z"},
+                             {"was_auto_added", true}});
+    }
+    return Json{
+        {"id", id},
+        {"user_id", "9b2c1f00-0000-4000-8000-000000000001"},
+        {"project_id", "5a5a5a5a-0000-4000-8000-000000000001"},
+        {"theme_id", nullptr},
+        {"title", "Weekly planning with the design team"},
+        {"timestamp", "2025-05-01 12:34:56.123456+00"},
+        {"raw_content", std::string(1200, 'w')},
+        {"all_raw_content", {std::string(1200, 'w')}},
+        {"ai_summary", std::string(600, 's')},
+        {"live_summary", nullptr},
+        {"extracted_insights", {"Release next sprint", "Metrics matter", "Hire a second designer"}},
+        {"generated_tasks", tasks},
+        {"tags", {"planning", "design", "q2"}},
+        {"mood", "focused"},
+        {"chat_history",
+         {Json{{"id", "cccccccc-0000-4000-8000-000000000001"},
+               {"role", "user"},
+               {"content", "What did we agree?"},
+               {"timestamp", "2025-05-01T13:00:00Z"}},
+          Json{{"id", "cccccccc-0000-4000-8000-000000000002"},
+               {"role", "assistant"},
+               {"content", "To ship the onboarding flow next sprint."},
+               {"timestamp", "2025-05-01T13:00:04Z"}}}},
+        {"conversation_messages", Json::array()},
+        {"audio_url", "user/audio/1.m4a"},
+        {"audio_duration", 182.5},
+        {"processing_status", "completed"},
+        {"source_type", "voice"},
+        {"detected_language", "en"},
+        {"translations", Json::object()},
+        {"metadata",
+         {{"capture_note", "from the train"},
+          {"source", "app"},
+          {"image_attachments", {{{"path", "user/images/a.png"}, {"uploaded_at", "2025-05-01T12:00:00Z"}}}}}},
+        {"created_at", "2025-05-01T12:34:56.123456+00:00"},
+        {"updated_at", "2025-05-01T13:10:00+00:00"},
+        {"embedding", embedding},
+    };
+}
+
+std::string pageText()
+{
+    Json page = Json::array();
+    for (int i = 0; i < kRowsPerPage; ++i)
+        page.push_back(row(i));
+    return page.dump();
+}
+
+// From the response body to notes, as the note list receives a page.
+void decodePageOfNotes(benchmark::State &state)
+{
+    const std::string body = pageText();
+    for (auto _ : state) {
+        const Json page = Json::parse(body);
+        QList<JournalEntry> notes;
+        notes.reserve(kRowsPerPage);
+        for (const Json &element : page)
+            notes.append(JournalEntry::initFromRow(JournalEntryDB::fromJson(element)));
+        benchmark::DoNotOptimize(notes);
+    }
+    state.SetItemsProcessed(state.iterations() * kRowsPerPage);
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations() * kRowsPerPage), benchmark::Counter::kIsRate);
+}
+BENCHMARK(decodePageOfNotes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

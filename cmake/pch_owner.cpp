@@ -1,0 +1,1 @@
+// Owns the precompiled header that the targets of one kind share.

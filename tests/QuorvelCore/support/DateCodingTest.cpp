@@ -1,0 +1,198 @@
+#include "support/CoreJsonCoders.h"
+#include "support/DateCoding.h"
+#include "support/Json.h"
+
+#include "ManualClock.h"
+
+#include <QtCore/QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+}
+
+struct InternetCase
+{
+    const char16_t *text;
+    std::optional<QDateTime> withoutFraction;
+    std::optional<QDateTime> withFraction;
+};
+
+class InternetDateTimeTest : public ::testing::TestWithParam<InternetCase>
+{
+};
+
+TEST_P(InternetDateTimeTest, ReadsOnlyItsOwnPrecision)
+{
+    const InternetCase &c = GetParam();
+    EXPECT_EQ(DateCoding::parseInternetDateTime(QString::fromUtf16(c.text)), c.withoutFraction);
+    EXPECT_EQ(DateCoding::parseInternetDateTimeWithFraction(QString::fromUtf16(c.text)), c.withFraction);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InternetDateTimeTest,
+    ::testing::Values(InternetCase{u"2025-03-01T10:00:00Z", utc(2025, 3, 1, 10, 0, 0), std::nullopt},
+                      InternetCase{u"2025-03-01T10:00:00.123Z", std::nullopt, utc(2025, 3, 1, 10, 0, 0, 123)},
+                      InternetCase{u"2025-03-01T10:00:00.5Z", std::nullopt, utc(2025, 3, 1, 10, 0, 0, 500)},
+                      InternetCase{u"2025-03-01T10:00:00.123456+00:00", std::nullopt, utc(2025, 3, 1, 10, 0, 0, 123)},
+                      InternetCase{u"2025-03-01T10:00:00+05:30", utc(2025, 3, 1, 4, 30, 0), std::nullopt},
+                      InternetCase{u"2025-03-01T10:00:00-0800", utc(2025, 3, 1, 18, 0, 0), std::nullopt},
+                      InternetCase{u"2025-03-01", std::nullopt, std::nullopt},
+                      InternetCase{u"2025-03-01 10:00:00Z", std::nullopt, std::nullopt},
+                      InternetCase{u"2025-03-01T10:00:00", std::nullopt, std::nullopt},
+                      InternetCase{u"2025-02-30T10:00:00Z", std::nullopt, std::nullopt},
+                      InternetCase{u"2025-03-01T24:00:00Z", std::nullopt, std::nullopt},
+                      InternetCase{u"2025-03-01T10:00:00.Z", std::nullopt, std::nullopt},
+                      InternetCase{u"2025-03-01T10:00:00Zjunk", std::nullopt, std::nullopt},
+                      InternetCase{u"", std::nullopt, std::nullopt}));
+
+TEST(DateCodingTest, WritesUtcWithZWholeOrThreeFractionalDigits)
+{
+    const QDateTime tokyo = QDateTime(QDate(2025, 3, 1), QTime(19, 6, 7, 891), QTimeZone("Asia/Tokyo"));
+    EXPECT_EQ(DateCoding::formatInternetDateTime(tokyo), QStringLiteral("2025-03-01T10:06:07Z"));
+    EXPECT_EQ(DateCoding::formatInternetDateTimeWithFraction(tokyo), QStringLiteral("2025-03-01T10:06:07.891Z"));
+    EXPECT_EQ(DateCoding::formatInternetDateTimeWithFraction(utc(2025, 3, 4, 5, 6, 7)),
+              QStringLiteral("2025-03-04T05:06:07.000Z"));
+}
+
+TEST(DateCodingTest, ReferenceSecondsCountFrom2001)
+{
+    EXPECT_EQ(DateCoding::toReferenceSeconds(utc(2001, 1, 1, 0, 0, 0)), 0.0);
+    EXPECT_EQ(DateCoding::toReferenceSeconds(utc(2001, 1, 1, 0, 1, 0, 500)), 60.5);
+    EXPECT_EQ(DateCoding::toReferenceSeconds(utc(2000, 12, 31, 23, 59, 59)), -1.0);
+    EXPECT_EQ(DateCoding::fromReferenceSeconds(762523200.25), utc(2025, 3, 1, 12, 0, 0, 250));
+}
+
+TEST(DateCodingTest, DayFormReadsMidnightUtcAndNothingElse)
+{
+    EXPECT_EQ(DateCoding::parseDay(u"2025-03-14"), utc(2025, 3, 14, 0, 0, 0));
+    EXPECT_EQ(DateCoding::parseDay(u"2025-03-14T09:30:00Z"), std::nullopt);
+    EXPECT_EQ(DateCoding::parseDay(u"14.03.2025"), std::nullopt);
+    EXPECT_EQ(DateCoding::parseDay(u""), std::nullopt);
+    EXPECT_EQ(DateCoding::formatDay(utc(2025, 3, 14, 23, 59, 0)), QStringLiteral("2025-03-14"));
+}
+
+TEST(DateCodingTest, CldrPatternsUseTheirOwnZoneOrTheDevicesAndMustConsumeEverything)
+{
+    const DateCoding::CldrDateFormat paris(QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("en_US_POSIX"),
+                                           QStringLiteral("Europe/Paris"));
+    EXPECT_EQ(paris.parse(u"2025-07-01 12:00"), utc(2025, 7, 1, 10, 0, 0));
+    EXPECT_EQ(paris.format(utc(2025, 1, 1, 10, 0, 0)), QStringLiteral("2025-01-01 11:00"));
+    EXPECT_EQ(paris.parse(u"2025-07-01 12:00 extra"), std::nullopt);
+
+    const DateCoding::CldrDateFormat device(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QDateTime read = *device.parse(u"2025-07-01 12:00");
+    EXPECT_EQ(read.toLocalTime().time(), QTime(12, 0));
+    EXPECT_EQ(DateCoding::deviceDay(read), QDate(2025, 7, 1));
+}
+
+TEST(DateCodingTest, DaysInUtcAndInTheDeviceZone)
+{
+    const QDateTime lateEvening = utc(2024, 5, 1, 20, 0, 0);
+    EXPECT_EQ(DateCoding::utcDay(lateEvening), QDate(2024, 5, 1));
+    const int offset = QTimeZone::systemTimeZone().offsetFromUtc(lateEvening);
+    EXPECT_EQ(DateCoding::deviceDay(lateEvening), lateEvening.addSecs(offset).date());
+}
+
+// ---- strategies -------------------------------------------------------------------------------
+
+TEST(DateStrategyTest, ReferenceSecondsIsANumberBothWays)
+{
+    const DateStrategy &strategy = DateStrategy::referenceSeconds();
+    EXPECT_EQ(strategy.encode(utc(2001, 1, 1, 0, 0, 10)), Json(10.0));
+    EXPECT_EQ(strategy.decode(Json(10)), utc(2001, 1, 1, 0, 0, 10));
+    try {
+        strategy.decode(Json("2025-03-01T10:00:00Z"));
+        FAIL() << "a text is not a reference-seconds date";
+    } catch (const JsonDecodingError &error) {
+        EXPECT_EQ(error.kind(), JsonDecodingError::Kind::typeMismatch);
+    }
+}
+
+TEST(DateStrategyTest, NotificationsDecoderTriesBothPrecisionsThenNamesTheText)
+{
+    const DateStrategy &dates = NotificationsServiceCoders::decoderDates();
+    EXPECT_EQ(dates.decode(Json("2025-03-01T10:00:00.123Z")), utc(2025, 3, 1, 10, 0, 0, 123));
+    EXPECT_EQ(dates.decode(Json("2025-03-01T10:00:00Z")), utc(2025, 3, 1, 10, 0, 0));
+    try {
+        dates.decode(Json("2025-03-01"));
+        FAIL() << "a bare day must not read";
+    } catch (const JsonDecodingError &error) {
+        EXPECT_EQ(error.kind(), JsonDecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error.description(), QStringLiteral("Unparseable ISO date: 2025-03-01"));
+    }
+    EXPECT_EQ(NotificationsServiceCoders::encoderDates().encode(utc(2001, 1, 1, 0, 0, 1)), Json(1.0));
+}
+
+TEST(DateStrategyTest, PendingCaptureReadsOnlyWholeSecondsAndWritesZ)
+{
+    const DateStrategy &dates = PendingCaptureStoreCoders::dates();
+    EXPECT_EQ(dates.encode(utc(2025, 3, 1, 10, 0, 0, 999)), Json("2025-03-01T10:00:00Z"));
+    EXPECT_EQ(dates.decode(Json("2025-03-01T10:00:00Z")), utc(2025, 3, 1, 10, 0, 0));
+    EXPECT_THROW(dates.decode(Json("2025-03-01T10:00:00.123Z")), JsonDecodingError);
+}
+
+TEST(DateStrategyTest, JsonReaderNamesTheKeyOfABadDate)
+{
+    const Json object = {{"createdAt", "yesterday"}};
+    const JsonReader reader(object, JsonOptions::withDates(DateStrategy::internetDateTimeWithFraction()));
+    try {
+        reader.required<QDateTime>("createdAt");
+        FAIL();
+    } catch (const JsonDecodingError &error) {
+        EXPECT_EQ(error.kind(), JsonDecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(error.pathText(), QStringLiteral("createdAt"));
+    }
+}
+
+// ---- the tolerant row-date reader (run under several TZ settings by ctest) ---------------------
+
+struct RowDateCase
+{
+    const char16_t *text;
+    std::optional<QDateTime> expected; // nullopt: the reading falls back to the clock
+};
+
+class RowDateTest : public ::testing::TestWithParam<RowDateCase>
+{
+};
+
+TEST_P(RowDateTest, ReadsOrFallsBackToNow)
+{
+    const RowDateCase &c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    test::ManualClock clock(utc(2026, 1, 5, 9, 0, 0));
+    EXPECT_EQ(DateCoding::tryReadRowDate(text), c.expected) << qPrintable(text);
+    EXPECT_EQ(DateCoding::readRowDate(text, clock), c.expected.value_or(clock.now())) << qPrintable(text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowDateTest,
+    ::testing::Values(
+        // Short zone offsets are widened before reading.
+        RowDateCase{u"2024-05-01 12:34:56+00", utc(2024, 5, 1, 12, 34, 56)},
+        RowDateCase{u"2024-05-01 12:34:56+05", utc(2024, 5, 1, 7, 34, 56)},
+        // No zone at all: read as UTC, never as device time.
+        RowDateCase{u"2024-05-01 12:34:56", utc(2024, 5, 1, 12, 34, 56)},
+        RowDateCase{u"2024-05-01 12:34:56.789", utc(2024, 5, 1, 12, 34, 56)},
+        // What the backend and our own writer send.
+        RowDateCase{u"2024-05-01T12:34:56Z", utc(2024, 5, 1, 12, 34, 56)},
+        RowDateCase{u"2024-05-01T12:34:56+00:00", utc(2024, 5, 1, 12, 34, 56)},
+        RowDateCase{u"2024-05-01T12:34:56.123456+00:00", utc(2024, 5, 1, 12, 34, 56, 123)},
+        RowDateCase{u"2024-05-01T12:34:56.123+02:00", utc(2024, 5, 1, 10, 34, 56, 123)},
+        RowDateCase{u"2024-05-01 12:34:56.123456+00", utc(2024, 5, 1, 12, 34, 56, 123)},
+        // A trailing minus offset is left as it is; the patterns still read it.
+        RowDateCase{u"2024-05-01 12:34:56-07", utc(2024, 5, 1, 19, 34, 56)},
+        RowDateCase{u"2024-05-01T12:34:56-07:00", utc(2024, 5, 1, 19, 34, 56)},
+        // Nothing reads these: the fall-back form wants a space, not "T".
+        RowDateCase{u"2024-05-01T12:34:56", std::nullopt},
+        RowDateCase{u"not a date", std::nullopt},
+        RowDateCase{u"2024-05-01", std::nullopt},
+        RowDateCase{u"", std::nullopt}));
+
+} // namespace
