@@ -312,6 +312,34 @@ TEST_F(BackendRealtimeTest, RemovingTheLastChannelLeavesItAndClosesTheSocket)
     EXPECT_FALSE(realtime().isConnected());
 }
 
+TEST_F(BackendRealtimeTest, ListenersMayOpenAndRemoveChannelsWhileAChangeIsDelivered)
+{
+    RecordingChannel recording(realtime());
+    runTask(recording.channel->subscribe());
+    realtime().channel(QStringLiteral("opened-later")); // the delivery loop goes on past the listener's channel
+    auto removals = std::make_shared<std::vector<QCoro::Task<>>>();
+    auto deliveries = std::make_shared<int>(0);
+    RealtimeClient *realtimeClient = &realtime();
+    RealtimeChannel *channel = recording.channel;
+    // On the first change: open many channels (the client's list grows under the delivery) and remove
+    // this one; later changes to its topic reach nobody.
+    channel->onPostgresChanges({.table = QStringLiteral("journal_entries")}, [realtimeClient, channel, removals, deliveries](const PostgresChange &) {
+        if (++*deliveries > 1)
+            return;
+        for (int i = 0; i < 64; ++i)
+            realtimeClient->channel(QStringLiteral("extra-%1").arg(i));
+        removals->push_back(realtimeClient->removeChannel(channel));
+    });
+
+    backend.sendToSockets(changeMessage("INSERT", "journal_entries", {{"id", 1}}, Json::object()));
+    ASSERT_TRUE(waitUntil([&] { return backend.socketMessages(QStringLiteral("phx_leave")).size() == 1; }));
+    EXPECT_EQ(realtime().channels().size(), 65);
+    backend.sendToSockets(changeMessage("INSERT", "journal_entries", {{"id", 2}}, Json::object()));
+    backend.sendToSockets(broadcastMessage("typing", {{"user", "u2"}}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*deliveries, 1);
+}
+
 TEST_F(BackendRealtimeTest, SocketClosedMidFrameIsSurvivedAndRejoined)
 {
     RecordingChannel recording(realtime());
