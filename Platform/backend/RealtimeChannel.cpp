@@ -106,12 +106,15 @@ QCoro::Task<> RealtimeChannel::subscribe()
     auto waiter = std::make_unique<RealtimeJoinWaiter>();
     m_joinWaiters.append(waiter.get());
     m_wantsJoin = true;
-    if (m_state != State::joining) {
-        m_joinFailure.clear();
+    // A join already under way (another subscriber, a rejoin) is awaited, not sent twice.
+    if (!m_joinTimer) {
         m_joinTimer = m_client.clock().singleShot(joinTimeout, [self] {
             if (self && self->m_state == State::joining)
                 self->settleJoin(State::failed, u"The realtime server did not answer the join in time"_s);
         });
+    }
+    if (m_state != State::joining) {
+        m_joinFailure.clear();
         if (m_client.isConnected())
             sendJoin();
         else {

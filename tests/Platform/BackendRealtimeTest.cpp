@@ -292,6 +292,22 @@ TEST_F(BackendRealtimeTest, SubscribeReportsRefusalTimeoutAndRemoval)
     EXPECT_EQ((*closing.error)->kind(), BackendErrorKind::cancelled);
 }
 
+TEST_F(BackendRealtimeTest, ConcurrentSubscribersShareOneJoin)
+{
+    RealtimeChannel *channel = realtime().channel(topicName);
+    auto first = std::make_shared<std::optional<BackendError>>();
+    auto second = std::make_shared<std::optional<BackendError>>();
+    auto firstDone = std::make_shared<bool>(false);
+    auto secondDone = std::make_shared<bool>(false);
+    auto one = subscribeInto(channel, first, firstDone);
+    auto two = subscribeInto(channel, second, secondDone);
+    ASSERT_TRUE(waitUntil([&] { return *firstDone && *secondDone; }));
+    EXPECT_FALSE(first->has_value());
+    EXPECT_FALSE(second->has_value());
+    EXPECT_EQ(joins(), 1);
+    EXPECT_EQ(channel->state(), RealtimeChannel::State::joined);
+}
+
 TEST_F(BackendRealtimeTest, RemovingTheLastChannelLeavesItAndClosesTheSocket)
 {
     RecordingChannel recording(realtime());
