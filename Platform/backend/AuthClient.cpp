@@ -1,0 +1,441 @@
+#include "AuthClient.h"
+
+#include "AuthEventStream.h"
+#include "AuthSessionStore.h"
+#include "BackendError.h"
+#include "BackendTransport.h"
+
+#include "support/Clock.h"
+#include "support/FireAndForget.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QUrlQuery>
+#include <qcoro/qcorosignal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const QString authPath = u"/auth/v1"_s;
+
+BackendError noSession()
+{
+    return BackendError(BackendErrorKind::noSession, u"Auth session missing"_s);
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+void throwIfError(const BackendResponse &response)
+{
+    if (response.status < 200 || response.status > 299)
+        throw BackendError::fromHttpReply(response.status, response.body);
+}
+
+
+// Bodies are built outside the coroutines: g++ 12 cannot keep string-literal initializer lists in a
+// coroutine frame.
+Json jsonObject(std::initializer_list<std::pair<const char *, QString>> fields)
+{
+    Json json = Json::object();
+    for (const auto &[key, value] : fields)
+        json[key] = value.toStdString();
+    return json;
+}
+
+QueryItems grantType(const QString &grant)
+{
+    return {{u"grant_type"_s, grant}};
+}
+
+} // namespace
+
+namespace pkce {
+
+QString makeVerifier()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+    QString verifier;
+    verifier.reserve(64);
+    for (int i = 0; i < 64; ++i)
+        verifier.append(QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]));
+    return verifier;
+}
+
+QString challengeFor(const QString &verifier)
+{
+    const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+} // namespace pkce
+
+AuthClient::AuthClient(BackendTransport &transport, AuthSessionStore &store, QString storageKey, QObject *parent)
+    : QObject(parent)
+    , m_transport(transport)
+    , m_store(store)
+    , m_storageKey(std::move(storageKey))
+{
+}
+
+AuthClient::~AuthClient() = default;
+
+QCoro::Task<BackendResponse> AuthClient::post(QString path, QueryItems query, Json body, QString bearer)
+{
+    BackendRequest request{.method = QByteArrayLiteral("POST"), .path = authPath + path, .query = std::move(query)};
+    request.setHeader("Content-Type", "application/json;charset=UTF-8");
+    request.body = dumpBackendJson(body);
+    BackendResponse response = co_await m_transport.send(std::move(request), std::move(bearer));
+    throwIfError(response);
+    co_return response;
+}
+
+QCoro::Task<> AuthClient::signInWithOtp(QString email, bool shouldCreateUser, std::optional<Json> data)
+{
+    Json body = jsonObject({{"email", email}});
+    if (data)
+        body["data"] = *data;
+    body["create_user"] = shouldCreateUser;
+    co_await post(u"/otp"_s, {}, std::move(body), m_transport.anonKey());
+    m_log.info(u"📧", u"One-time code requested");
+}
+
+QCoro::Task<AuthResponse> AuthClient::verifyOtp(QString email, QString token, QString type)
+{
+    Json body = jsonObject({{"email", email}, {"token", token}, {"type", type}});
+    const BackendResponse response = co_await post(u"/verify"_s, {}, std::move(body), m_transport.anonKey());
+    AuthResponse result = AuthResponse::fromJson(parseBackendJson(response.body), m_transport.clock().now());
+    if (result.session)
+        co_await saveSession(*result.session, AuthEvent::signedIn);
+    co_return result;
+}
+
+QCoro::Task<AuthResponse> AuthClient::signUp(QString email, QString password, std::optional<Json> data)
+{
+    Json body = jsonObject({{"email", email}, {"password", password}});
+    if (data)
+        body["data"] = *data;
+    const BackendResponse response = co_await post(u"/signup"_s, {}, std::move(body), m_transport.anonKey());
+    AuthResponse result = AuthResponse::fromJson(parseBackendJson(response.body), m_transport.clock().now());
+    if (result.session)
+        co_await saveSession(*result.session, AuthEvent::signedIn);
+    co_return result;
+}
+
+QCoro::Task<BackendSession> AuthClient::signInWithPassword(QString email, QString password)
+{
+    Json body = jsonObject({{"email", email}, {"password", password}});
+    BackendResponse response = co_await post(u"/token"_s, grantType(u"password"_s),
+                                             std::move(body), m_transport.anonKey());
+    co_return co_await sessionFromReply(std::move(response));
+}
+
+QCoro::Task<BackendSession> AuthClient::signInWithIdToken(QString provider, QString idToken, std::optional<QString> nonce,
+                                                          std::optional<QString> accessToken)
+{
+    Json body = jsonObject({{"provider", provider}, {"id_token", idToken}});
+    if (accessToken)
+        body["access_token"] = utf8(*accessToken);
+    if (nonce)
+        body["nonce"] = utf8(*nonce);
+    BackendResponse response = co_await post(u"/token"_s, grantType(u"id_token"_s),
+                                             std::move(body), m_transport.anonKey());
+    co_return co_await sessionFromReply(std::move(response));
+}
+
+QCoro::Task<QUrl> AuthClient::signInWithOAuthUrl(QString provider, OAuthSignInOptions options)
+{
+    const QString verifier = pkce::makeVerifier();
+    co_await m_store.store(codeVerifierKey(), verifier.toUtf8());
+
+    QueryItems query{{u"provider"_s, provider}};
+    if (!options.redirectTo.isEmpty())
+        query.append({u"redirect_to"_s, options.redirectTo});
+    if (!options.scopes.isEmpty())
+        query.append({u"scopes"_s, options.scopes});
+    query.append(options.queryParams);
+    query.append({u"code_challenge"_s, pkce::challengeFor(verifier)});
+    query.append({u"code_challenge_method"_s, u"s256"_s});
+    BackendRequest request;
+    request.path = authPath + u"/authorize"_s;
+    request.query = query;
+    co_return m_transport.urlFor(request);
+}
+
+QCoro::Task<BackendSession> AuthClient::sessionFromUrl(QUrl callback)
+{
+    // The code may come in the query or, for some providers, in the fragment.
+    QUrlQuery items(callback.query(QUrl::FullyDecoded));
+    if (!items.hasQueryItem(u"code"_s) && !items.hasQueryItem(u"error"_s))
+        items = QUrlQuery(callback.fragment(QUrl::FullyDecoded));
+    if (items.hasQueryItem(u"error"_s)) {
+        QString description = items.queryItemValue(u"error_description"_s, QUrl::FullyDecoded);
+        if (description.isEmpty())
+            description = items.queryItemValue(u"error"_s, QUrl::FullyDecoded);
+        throw BackendError(BackendErrorKind::authCallback,
+                           BackendError::Reply{.code = items.queryItemValue(u"error_code"_s), .message = description});
+    }
+    const QString code = items.queryItemValue(u"code"_s, QUrl::FullyDecoded);
+    if (code.isEmpty())
+        throw BackendError(BackendErrorKind::authCallback, u"The sign-in callback carries no authorization code"_s);
+
+    const std::optional<QByteArray> verifier = co_await m_store.retrieve(codeVerifierKey());
+    if (!verifier || verifier->isEmpty())
+        throw BackendError(BackendErrorKind::authCallback, u"No sign-in was started here for this callback"_s);
+
+    Json body = jsonObject({{"auth_code", code}, {"code_verifier", QString::fromUtf8(*verifier)}});
+    BackendResponse response = co_await post(u"/token"_s, grantType(u"pkce"_s),
+                                             std::move(body), m_transport.anonKey());
+    co_await m_store.remove(codeVerifierKey());
+    co_return co_await sessionFromReply(std::move(response));
+}
+
+QCoro::Task<BackendSession> AuthClient::sessionFromReply(BackendResponse response)
+{
+    BackendSession session = BackendSession::fromJson(parseBackendJson(response.body), m_transport.clock().now());
+    co_await saveSession(session, AuthEvent::signedIn);
+    co_return session;
+}
+
+QCoro::Task<> AuthClient::ensureLoaded()
+{
+    QPointer<AuthClient> self(this);
+    while (m_loading) {
+        co_await qCoro(this, &AuthClient::loadFinished);
+        if (!self)
+            throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
+    }
+    if (m_loaded)
+        co_return;
+    m_loading = true;
+    std::optional<QByteArray> stored;
+    std::exception_ptr failure;
+    try {
+        stored = co_await m_store.retrieve(m_storageKey);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (!failure) {
+        m_loaded = true;
+        if (stored) {
+            const Json json = Json::parse(stored->constBegin(), stored->constEnd(), nullptr, false);
+            try {
+                m_session = BackendSession::fromJson(json, m_transport.clock().now());
+            } catch (const BackendError &) {
+                m_log.warning(u"⚠️", u"Ignoring an unreadable stored session");
+            }
+        }
+    }
+    Q_EMIT loadFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> AuthClient::saveSession(BackendSession session, AuthEvent event)
+{
+    m_session = session;
+    m_loaded = true;
+    co_await m_store.store(m_storageKey, dumpBackendJson(session.toJson()));
+    emitChange(event);
+}
+
+QCoro::Task<> AuthClient::dropSession(AuthEvent event)
+{
+    m_session.reset();
+    m_loaded = true;
+    std::exception_ptr failure;
+    try {
+        co_await m_store.remove(m_storageKey);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    emitChange(event);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void AuthClient::emitChange(AuthEvent event)
+{
+    m_log.info(u"🔐", u"Auth event: %1"_s.arg(toString(event)));
+    Q_EMIT changed(AuthChange{event, m_session});
+}
+
+QCoro::Task<BackendSession> AuthClient::session()
+{
+    co_await ensureLoaded();
+    if (!m_session)
+        throw noSession();
+    if (!m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds)) {
+        // Copied first: g++ 12 mis-builds "co_return *optional" here.
+        BackendSession current = *m_session;
+        co_return current;
+    }
+    co_return co_await refreshOnce();
+}
+
+QCoro::Task<BackendSession> AuthClient::refreshSession()
+{
+    co_await ensureLoaded();
+    if (!m_session)
+        throw noSession();
+    co_return co_await refreshOnce();
+}
+
+// Concurrent callers share one refresh request: later callers wait for the first one's outcome.
+QCoro::Task<BackendSession> AuthClient::refreshOnce()
+{
+    QPointer<AuthClient> self(this);
+    if (m_refreshing) {
+        co_await qCoro(this, &AuthClient::refreshFinished);
+        if (!self)
+            throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
+        if (m_refreshError)
+            std::rethrow_exception(m_refreshError);
+        if (!m_session)
+            throw noSession();
+        BackendSession shared = *m_session;
+        co_return shared;
+    }
+    m_refreshing = true;
+    m_refreshError = nullptr;
+    const QString refreshToken = m_session->refreshToken;
+    bool refused = false;
+    try {
+        Json body = jsonObject({{"refresh_token", refreshToken}});
+        const BackendResponse response = co_await post(u"/token"_s,
+                                                       grantType(u"refresh_token"_s),
+                                                       std::move(body), m_transport.anonKey());
+        if (!self)
+            co_return BackendSession{};
+        co_await saveSession(BackendSession::fromJson(parseBackendJson(response.body), m_transport.clock().now()),
+                             AuthEvent::tokenRefreshed);
+        m_log.info(u"🔄", u"Session refreshed");
+    } catch (const BackendError &error) {
+        m_refreshError = std::current_exception();
+        // A refused refresh token ends the session; a network failure keeps it for a later try.
+        refused = !error.isTransport();
+        if (refused)
+            m_log.warning(u"⚠️", u"Session refresh refused (%1); signing out"_s.arg(toString(error.kind())));
+    } catch (...) {
+        m_refreshError = std::current_exception();
+    }
+    if (self && refused) {
+        try {
+            co_await dropSession(AuthEvent::signedOut);
+        } catch (...) {
+        }
+    }
+    if (!self)
+        throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
+    m_refreshing = false;
+    Q_EMIT refreshFinished();
+    if (m_refreshError)
+        std::rethrow_exception(m_refreshError);
+    BackendSession refreshed = *m_session;
+    co_return refreshed;
+}
+
+QCoro::Task<BackendUser> AuthClient::user()
+{
+    const BackendSession current = co_await session();
+    BackendRequest request{.path = authPath + u"/user"_s};
+    const BackendResponse response = co_await m_transport.send(std::move(request), current.accessToken);
+    throwIfError(response);
+    co_return BackendUser::fromJson(parseBackendJson(response.body));
+}
+
+QCoro::Task<> AuthClient::signOut(SignOutScope scope)
+{
+    co_await ensureLoaded();
+    if (m_session) {
+        BackendRequest request{.method = QByteArrayLiteral("POST"),
+                               .path = authPath + u"/logout"_s,
+                               .query = {{u"scope"_s,
+                                          scope == SignOutScope::global ? u"global"_s : u"local"_s}}};
+        const BackendResponse response = co_await m_transport.send(std::move(request), m_session->accessToken);
+        // A session the server no longer knows is signed out all the same.
+        const bool alreadyGone = response.status == 401 || response.status == 403 || response.status == 404;
+        if (!alreadyGone)
+            throwIfError(response);
+    }
+    co_await m_store.remove(codeVerifierKey());
+    co_await dropSession(AuthEvent::signedOut);
+}
+
+QCoro::Task<QString> AuthClient::bearerToken()
+{
+    try {
+        const BackendSession current = co_await session();
+        co_return current.accessToken;
+    } catch (const BackendError &error) {
+        if (error.kind() != BackendErrorKind::noSession)
+            throw;
+    }
+    co_return m_transport.anonKey();
+}
+
+std::shared_ptr<AuthEventStream> AuthClient::events()
+{
+    auto stream = std::make_shared<AuthEventStream>();
+    QPointer<AuthEventStream> target(stream.get());
+    connect(this, &AuthClient::changed, stream.get(), [target](const AuthChange &change) {
+        if (target)
+            target->push(change);
+    });
+    connect(this, &QObject::destroyed, stream.get(), [target] {
+        if (target)
+            target->close();
+    });
+    fireAndForget(publishInitialSession(target), u"BackendAuth"_s);
+    return stream;
+}
+
+QCoro::Task<> AuthClient::publishInitialSession(QPointer<AuthEventStream> stream)
+{
+    std::optional<BackendSession> initial;
+    try {
+        initial = co_await session();
+    } catch (const BackendError &error) {
+        if (error.isTransport() && m_session)
+            initial = m_session;
+    }
+    if (stream)
+        stream->push(AuthChange{AuthEvent::initialSession, initial});
+}
+
+void AuthClient::startAutoRefresh()
+{
+    QPointer<AuthClient> self(this);
+    m_autoRefresh = m_transport.clock().repeating(autoRefreshTick, [self] {
+        if (self)
+            fireAndForget(self->autoRefreshIfDue(), u"BackendAuth"_s);
+    });
+}
+
+void AuthClient::stopAutoRefresh()
+{
+    m_autoRefresh.reset();
+}
+
+QCoro::Task<> AuthClient::autoRefreshIfDue()
+{
+    if (!m_loaded || !m_session || m_refreshing)
+        co_return;
+    if (!m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds))
+        co_return;
+    try {
+        co_await refreshOnce();
+    } catch (const BackendError &error) {
+        m_log.warning(u"⚠️", u"Automatic session refresh failed (%1)"_s.arg(toString(error.kind())));
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "AuthSession.h"
+#include "BackendRequest.h"
+
+#include "support/Logger.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <memory>
+
+namespace quorvel {
+
+class AuthEventStream;
+class AuthSessionStore;
+class BackendTransport;
+class ClockTimer;
+
+enum class SignOutScope { local, global };
+
+struct OAuthSignInOptions
+{
+    QString redirectTo;
+    QString scopes;
+    QueryItems queryParams;
+};
+
+// GoTrue-style authentication under /auth/v1 with PKCE, a stored session and automatic refresh.
+class AuthClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A session is refreshed before use when it expires within this many seconds.
+    static constexpr qint64 refreshMarginSeconds = 90;
+    static constexpr std::chrono::seconds autoRefreshTick{30};
+
+    AuthClient(BackendTransport &transport, AuthSessionStore &store, QString storageKey, QObject *parent = nullptr);
+    ~AuthClient() override;
+
+    QCoro::Task<> signInWithOtp(QString email, bool shouldCreateUser, std::optional<Json> data = std::nullopt);
+    QCoro::Task<AuthResponse> verifyOtp(QString email, QString token, QString type);
+    QCoro::Task<AuthResponse> signUp(QString email, QString password, std::optional<Json> data = std::nullopt);
+    QCoro::Task<BackendSession> signInWithPassword(QString email, QString password);
+    QCoro::Task<BackendSession> signInWithIdToken(QString provider, QString idToken, std::optional<QString> nonce,
+                                                  std::optional<QString> accessToken = std::nullopt);
+    // The browser address for a provider sign-in; keeps the PKCE verifier for sessionFromUrl.
+    QCoro::Task<QUrl> signInWithOAuthUrl(QString provider, OAuthSignInOptions options);
+    QCoro::Task<BackendSession> sessionFromUrl(QUrl callback);
+
+    // The current session, refreshed first when it has expired or is about to; throws noSession.
+    QCoro::Task<BackendSession> session();
+    QCoro::Task<BackendSession> refreshSession();
+    // Asks the server for the current user (always a request); throws noSession without a session.
+    QCoro::Task<BackendUser> user();
+    QCoro::Task<> signOut(SignOutScope scope = SignOutScope::local);
+
+    // The token for "Authorization: Bearer": the session's access token, or the anon key without one.
+    QCoro::Task<QString> bearerToken();
+
+    // Events from now on, preceded by the initial session once it is known.
+    std::shared_ptr<AuthEventStream> events();
+
+    void startAutoRefresh();
+    void stopAutoRefresh();
+
+    const std::optional<BackendSession> &currentSession() const { return m_session; }
+    QString codeVerifierKey() const { return m_storageKey + QStringLiteral("-code-verifier"); }
+
+Q_SIGNALS:
+    void changed(quorvel::AuthChange change);
+    void loadFinished();
+    void refreshFinished();
+
+private:
+    QCoro::Task<BackendResponse> post(QString path, QueryItems query, Json body, QString bearer);
+    QCoro::Task<> ensureLoaded();
+    QCoro::Task<> saveSession(BackendSession session, AuthEvent event);
+    QCoro::Task<> dropSession(AuthEvent event);
+    QCoro::Task<BackendSession> sessionFromReply(BackendResponse response);
+    QCoro::Task<BackendSession> refreshOnce();
+    QCoro::Task<> publishInitialSession(QPointer<AuthEventStream> stream);
+    QCoro::Task<> autoRefreshIfDue();
+    void emitChange(AuthEvent event);
+
+    BackendTransport &m_transport;
+    AuthSessionStore &m_store;
+    QString m_storageKey;
+    Logger m_log{QStringLiteral("BackendAuth")};
+    std::optional<BackendSession> m_session;
+    bool m_loaded = false;
+    bool m_loading = false;
+    bool m_refreshing = false;
+    std::exception_ptr m_refreshError;
+    std::unique_ptr<ClockTimer> m_autoRefresh;
+};
+
+// PKCE helpers (RFC 7636): a random verifier and its S256 challenge.
+namespace pkce {
+QString makeVerifier();
+QString challengeFor(const QString &verifier);
+} // namespace pkce
+
+} // namespace quorvel

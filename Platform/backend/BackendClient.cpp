@@ -1,0 +1,84 @@
+#include "BackendClient.h"
+
+#include "AuthSessionStore.h"
+#include "BackendError.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+QUrl realtimeUrl(const QUrl &projectUrl)
+{
+    QUrl url = projectUrl;
+    url.setScheme(projectUrl.scheme() == QLatin1String("https") ? u"wss"_s : u"ws"_s);
+    url.setPath(url.path().chopped(url.path().endsWith(QLatin1Char('/')) ? 1 : 0) + u"/realtime/v1/websocket"_s);
+    return url;
+}
+
+} // namespace
+
+BackendClient::BackendClient(QUrl projectUrl, QString anonKey, AuthSessionStore &sessionStore, Clock &clock,
+                             BackendClientOptions options, QObject *parent)
+    : QObject(parent)
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    const QString storageKey = options.storageKey.isEmpty() ? defaultStorageKey(projectUrl) : options.storageKey;
+    m_transport = std::make_unique<BackendTransport>(projectUrl, anonKey, *m_network, clock, options.requestTimeout);
+    m_auth = new AuthClient(*m_transport, sessionStore, storageKey, this);
+    m_realtime = new RealtimeClient(realtimeUrl(projectUrl), anonKey, clock, this);
+    m_realtime->setAuth(anonKey);
+
+    // Realtime follows the session: a new or refreshed token is pushed to the joined channels.
+    connect(m_auth, &AuthClient::changed, m_realtime, [realtime = m_realtime, anonKey](const AuthChange &change) {
+        realtime->setAuth(change.session ? change.session->accessToken : anonKey);
+    });
+    if (options.autoRefreshToken)
+        m_auth->startAutoRefresh();
+}
+
+BackendClient::~BackendClient()
+{
+    delete m_realtime;
+    delete m_auth;
+}
+
+QString BackendClient::defaultStorageKey(const QUrl &projectUrl)
+{
+    const QString reference = projectUrl.host().section(QLatin1Char('.'), 0, 0);
+    return u"sb-%1-auth-token"_s.arg(reference);
+}
+
+PostgrestQuery BackendClient::from(const QString &table)
+{
+    PostgrestQuery query(this, u"/rest/v1/"_s + QString::fromLatin1(wire::encodePathSegment(table)));
+    return query;
+}
+
+PostgrestQuery BackendClient::rpc(const QString &name, Json params)
+{
+    PostgrestQuery query(this, u"/rest/v1/rpc/"_s + QString::fromLatin1(wire::encodePathSegment(name)));
+    query.call(std::move(params));
+    return query;
+}
+
+StorageBucket BackendClient::storage(const QString &bucket)
+{
+    return StorageBucket(this, bucket);
+}
+
+FunctionsClient BackendClient::functions()
+{
+    return FunctionsClient(this);
+}
+
+QCoro::Task<BackendResponse> BackendClient::perform(BackendRequest request)
+{
+    const QString bearer = co_await m_auth->bearerToken();
+    co_return co_await m_transport->send(std::move(request), bearer);
+}
+
+} // namespace quorvel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "AuthClient.h"
+#include "BackendTransport.h"
+#include "FunctionsClient.h"
+#include "PostgrestQuery.h"
+#include "RealtimeClient.h"
+#include "StorageBucket.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace quorvel {
+
+class AuthSessionStore;
+class Clock;
+
+struct BackendClientOptions
+{
+    std::chrono::milliseconds requestTimeout{60000};
+    bool autoRefreshToken = true;
+    // Key of the stored session; empty means "sb-<project ref>-auth-token".
+    QString storageKey;
+};
+
+// The hosted-backend client: one project URL, one anon key, one network manager. Every request sends
+// "apikey" and "Authorization: Bearer <session access token or anon key>".
+class BackendClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    BackendClient(QUrl projectUrl, QString anonKey, AuthSessionStore &sessionStore, Clock &clock,
+                  BackendClientOptions options = {}, QObject *parent = nullptr);
+    ~BackendClient() override;
+
+    AuthClient &auth() { return *m_auth; }
+    PostgrestQuery from(const QString &table);
+    PostgrestQuery rpc(const QString &name, Json params = Json::object());
+    StorageBucket storage(const QString &bucket);
+    FunctionsClient functions();
+    RealtimeClient &realtime() { return *m_realtime; }
+
+    BackendTransport &transport() { return *m_transport; }
+    // Sends with the current bearer token (refreshing the session first when needed).
+    QCoro::Task<BackendResponse> perform(BackendRequest request);
+
+    static QString defaultStorageKey(const QUrl &projectUrl);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<BackendTransport> m_transport;
+    AuthClient *m_auth;
+    RealtimeClient *m_realtime;
+};
+
+} // namespace quorvel

@@ -1,0 +1,117 @@
+#include "BackendTransport.h"
+
+#include "BackendError.h"
+#include "support/Clock.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+BackendErrorKind transportKind(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+        return BackendErrorKind::timeout;
+    case QNetworkReply::OperationCanceledError:
+        return BackendErrorKind::cancelled;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return BackendErrorKind::connectionLost;
+    default:
+        return BackendErrorKind::unreachable;
+    }
+}
+
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+} // namespace
+
+BackendTransport::BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
+                                   std::chrono::milliseconds timeout)
+    : m_projectUrl(std::move(projectUrl))
+    , m_anonKey(std::move(anonKey))
+    , m_network(&network)
+    , m_clock(clock)
+    , m_timeout(timeout)
+{
+}
+
+QUrl BackendTransport::urlFor(const BackendRequest &request) const
+{
+    return wire::buildUrl(m_projectUrl, request.path, request.query);
+}
+
+QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QString bearer)
+{
+    if (!m_network)
+        throw BackendError(BackendErrorKind::cancelled, u"The network connection was closed"_s);
+
+    QNetworkRequest networkRequest(urlFor(request));
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setRawHeader("apikey", m_anonKey.toUtf8());
+    if (!request.header("Authorization"))
+        networkRequest.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    for (const auto &[name, value] : std::as_const(request.headers))
+        networkRequest.setRawHeader(name, value);
+
+    // HEAD must go through head(): a custom verb would wait for the body that Content-Length announces.
+    QNetworkReply *reply = request.method == "HEAD" ? m_network->head(networkRequest)
+                           : request.body           ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
+                                                    : m_network->sendCustomRequest(networkRequest, request.method);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+
+    auto timedOut = std::make_shared<bool>(false);
+    QPointer<QNetworkReply> guard(reply);
+    auto timer = m_clock.singleShot(m_timeout, [guard, timedOut] {
+        *timedOut = true;
+        if (guard)
+            guard->abort();
+    });
+
+    co_await reply;
+    timer.reset();
+
+    const auto error = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (*timedOut)
+        throw BackendError(BackendErrorKind::timeout, u"The server did not answer in time"_s);
+    if (isTransportError(error) || !statusAttribute.isValid()) {
+        const BackendErrorKind kind = error == QNetworkReply::NoError ? BackendErrorKind::connectionLost
+                                                                      : transportKind(error);
+        throw BackendError(kind, u"Network failure (%1)"_s.arg(toString(kind)));
+    }
+
+    BackendResponse response;
+    response.status = statusAttribute.toInt();
+    response.body = reply->readAll();
+    for (const auto &pair : reply->rawHeaderPairs())
+        response.headers.append(pair);
+    if (const auto range = response.header("Content-Range"))
+        response.count = countFromContentRange(*range);
+    co_return response;
+}
+
+std::optional<qint64> countFromContentRange(const QByteArray &header)
+{
+    const qsizetype slash = header.lastIndexOf('/');
+    if (slash < 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 total = header.mid(slash + 1).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(total) : std::nullopt;
+}
+
+} // namespace quorvel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "BackendRequest.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+
+namespace quorvel {
+
+class Clock;
+
+// Sends one request to the project and reads the whole reply. HTTP error statuses come back as
+// responses; only transport failures throw (BackendError with a transport kind).
+class BackendTransport
+{
+public:
+    BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
+                     std::chrono::milliseconds timeout);
+
+    // Adds apikey and "Authorization: Bearer <bearer>" (unless the request sets its own Authorization).
+    QCoro::Task<BackendResponse> send(BackendRequest request, QString bearer);
+
+    QUrl urlFor(const BackendRequest &request) const;
+    const QUrl &projectUrl() const { return m_projectUrl; }
+    const QString &anonKey() const { return m_anonKey; }
+    Clock &clock() const { return m_clock; }
+
+private:
+    QUrl m_projectUrl;
+    QString m_anonKey;
+    QPointer<QNetworkAccessManager> m_network;
+    Clock &m_clock;
+    std::chrono::milliseconds m_timeout;
+};
+
+// Total from a Content-Range header such as "0-9/42" or "*/0".
+std::optional<qint64> countFromContentRange(const QByteArray &header);
+
+} // namespace quorvel

@@ -1,0 +1,288 @@
+#include "PostgrestQuery.h"
+
+#include "BackendClient.h"
+#include "BackendError.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace postgrest {
+
+QString quoteListValue(const QString &value)
+{
+    static const QString reserved = u",.:()\"\\ "_s;
+    bool needsQuotes = value.isEmpty();
+    for (const QChar c : value) {
+        if (reserved.contains(c) || c.isSpace()) {
+            needsQuotes = true;
+            break;
+        }
+    }
+    if (!needsQuotes)
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), u"\\\\"_s);
+    escaped.replace(QLatin1Char('"'), u"\\\""_s);
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString inList(const QList<FilterValue> &values)
+{
+    QStringList items;
+    for (const FilterValue &value : values)
+        items.append(quoteListValue(value.text()));
+    return QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString condition(const QString &column, const QString &op, const FilterValue &value)
+{
+    return column + QLatin1Char('.') + op + QLatin1Char('.') + quoteListValue(value.text());
+}
+
+} // namespace postgrest
+
+QString toString(CountOption count)
+{
+    switch (count) {
+    case CountOption::none: return {};
+    case CountOption::exact: return u"exact"_s;
+    case CountOption::planned: return u"planned"_s;
+    case CountOption::estimated: return u"estimated"_s;
+    }
+    return {};
+}
+
+namespace {
+
+QString returningText(Returning returning)
+{
+    return returning == Returning::minimal ? u"minimal"_s : u"representation"_s;
+}
+
+} // namespace
+
+PostgrestQuery::PostgrestQuery(QPointer<BackendClient> client, QString path)
+    : m_client(std::move(client))
+{
+    m_request.path = std::move(path);
+}
+
+void PostgrestQuery::setPrefer(const QString &name, const QString &value)
+{
+    QStringList parts;
+    if (const auto existing = m_request.header("Prefer")) {
+        for (const QString &part : QString::fromUtf8(*existing).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (!part.startsWith(name + QLatin1Char('=')))
+                parts.append(part);
+        }
+    }
+    if (!value.isEmpty())
+        parts.append(name + QLatin1Char('=') + value);
+    if (parts.isEmpty())
+        m_request.headers.removeIf([](const auto &h) { return h.first.compare("Prefer", Qt::CaseInsensitive) == 0; });
+    else
+        m_request.setHeader("Prefer", parts.join(QLatin1Char(',')).toUtf8());
+}
+
+PostgrestQuery &PostgrestQuery::select(QString columns, CountOption count, bool head)
+{
+    // Whitespace outside quotes means nothing to PostgREST; drop it so "*, notes(id, title)" stays compact.
+    QString compact;
+    bool quoted = false;
+    for (const QChar c : columns) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (!quoted && c.isSpace())
+            continue;
+        compact.append(c);
+    }
+    m_request.query.append({u"select"_s, compact});
+    if (m_request.method == "GET" && head)
+        m_request.method = QByteArrayLiteral("HEAD");
+    if (count != CountOption::none)
+        setPrefer(u"count"_s, toString(count));
+    if (m_request.method != "GET" && m_request.method != "HEAD")
+        setPrefer(u"return"_s, u"representation"_s);
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::insert(Json values, WriteOptions options)
+{
+    m_request.method = QByteArrayLiteral("POST");
+    m_request.setHeader("Content-Type", "application/json");
+    m_request.body = dumpBackendJson(values);
+    setPrefer(u"return"_s, returningText(options.returning));
+    if (options.count != CountOption::none)
+        setPrefer(u"count"_s, toString(options.count));
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::update(Json values, WriteOptions options)
+{
+    insert(std::move(values), options);
+    m_request.method = QByteArrayLiteral("PATCH");
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::upsert(Json values, UpsertOptions options)
+{
+    insert(std::move(values), WriteOptions{options.returning});
+    setPrefer(u"resolution"_s,
+              options.ignoreDuplicates ? u"ignore-duplicates"_s : u"merge-duplicates"_s);
+    if (!options.onConflict.isEmpty())
+        m_request.query.append({u"on_conflict"_s, options.onConflict});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::remove(WriteOptions options)
+{
+    m_request.method = QByteArrayLiteral("DELETE");
+    setPrefer(u"return"_s, returningText(options.returning));
+    if (options.count != CountOption::none)
+        setPrefer(u"count"_s, toString(options.count));
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::call(Json params, CountOption count, bool head)
+{
+    m_request.method = head ? QByteArrayLiteral("HEAD") : QByteArrayLiteral("POST");
+    if (!head) {
+        m_request.setHeader("Content-Type", "application/json");
+        m_request.body = dumpBackendJson(params.is_null() ? Json::object() : params);
+    }
+    if (count != CountOption::none)
+        setPrefer(u"count"_s, toString(count));
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::filter(const QString &column, const QString &op, const FilterValue &value)
+{
+    m_request.query.append({column, op + QLatin1Char('.') + value.text()});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::in(const QString &column, const QList<FilterValue> &values)
+{
+    m_request.query.append({column, u"in."_s + postgrest::inList(values)});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::notIn(const QString &column, const QList<FilterValue> &values)
+{
+    m_request.query.append({column, u"not.in."_s + postgrest::inList(values)});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::is(const QString &column, IsValue value)
+{
+    const QString text = value == IsValue::null ? u"null"_s
+                         : value == IsValue::isTrue ? u"true"_s
+                                                    : u"false"_s;
+    m_request.query.append({column, u"is."_s + text});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::contains(const QString &column, const Json &value)
+{
+    QString text;
+    if (value.is_array()) {
+        QStringList items;
+        for (const Json &item : value)
+            items.append(postgrest::quoteListValue(item.is_string() ? QString::fromStdString(item.get<std::string>())
+                                                                    : QString::fromStdString(item.dump())));
+        text = QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+    } else if (value.is_string()) {
+        text = QString::fromStdString(value.get<std::string>());
+    } else {
+        text = QString::fromStdString(value.dump());
+    }
+    m_request.query.append({column, u"cs."_s + text});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::notFilter(const QString &column, const QString &op, const FilterValue &value)
+{
+    m_request.query.append({column, u"not."_s + op + QLatin1Char('.') + value.text()});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::orFilter(const QString &conditions)
+{
+    m_request.query.append({u"or"_s, QLatin1Char('(') + conditions + QLatin1Char(')')});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::order(const QString &column, OrderOptions options)
+{
+    QString term = column + (options.ascending ? u".asc"_s : u".desc"_s);
+    if (options.nullsFirst)
+        term += *options.nullsFirst ? u".nullsfirst"_s : u".nullslast"_s;
+    m_orders.append(term);
+    m_request.query.removeIf([](const auto &item) { return item.first == QLatin1String("order"); });
+    m_request.query.append({u"order"_s, m_orders.join(QLatin1Char(','))});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::limit(qint64 count)
+{
+    m_request.query.append({u"limit"_s, QString::number(count)});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::range(qint64 from, qint64 to)
+{
+    m_request.query.append({u"offset"_s, QString::number(from)});
+    m_request.query.append({u"limit"_s, QString::number(to - from + 1)});
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::single()
+{
+    m_request.setHeader("Accept", "application/vnd.pgrst.object+json");
+    return *this;
+}
+
+PostgrestQuery &PostgrestQuery::maybeSingle()
+{
+    m_maybeSingle = true;
+    return *this;
+}
+
+QCoro::Task<BackendResponse> PostgrestQuery::execute() const
+{
+    return run(m_client, m_request, m_maybeSingle);
+}
+
+QCoro::Task<BackendResponse> PostgrestQuery::run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle)
+{
+    if (!client)
+        throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
+    BackendResponse response = co_await client->perform(std::move(request));
+    co_return finish(std::move(response), maybeSingle);
+}
+
+BackendResponse PostgrestQuery::finish(BackendResponse response, bool maybeSingle)
+{
+    if (response.status < 200 || response.status > 299)
+        throw BackendError::fromHttpReply(response.status, response.body);
+    if (!response.body.isEmpty())
+        parseBackendJson(response.body); // a truncated or HTML body is an error here, not later
+    if (maybeSingle) {
+        const Json rows = response.body.isEmpty() ? Json::array() : parseBackendJson(response.body);
+        if (!rows.is_array())
+            throw BackendError(BackendErrorKind::decoding, u"Expected a list of rows"_s);
+        if (rows.size() > 1)
+            throw BackendError(BackendErrorKind::http,
+                               BackendError::Reply{.status = 406,
+                                                   .code = u"PGRST116"_s,
+                                                   .message = u"JSON object requested, multiple (or no) rows returned"_s,
+                                                   .details = u"Results contain %1 rows"_s.arg(rows.size())});
+        response.body = rows.empty() ? QByteArrayLiteral("null") : dumpBackendJson(rows.front());
+    }
+    return response;
+}
+
+} // namespace quorvel

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "BackendJson.h"
+#include "BackendRequest.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <variant>
+
+namespace quorvel {
+
+class BackendClient;
+
+// A filter value as PostgREST writes it: text as is, numbers and booleans in JSON form, null as null.
+class FilterValue
+{
+public:
+    FilterValue(QString text) : m_text(std::move(text)) {}
+    FilterValue(const char16_t *text) : m_text(QString::fromUtf16(text)) {}
+    FilterValue(bool value) : m_text(value ? QStringLiteral("true") : QStringLiteral("false")) {}
+    FilterValue(int value) : m_text(QString::number(value)) {}
+    FilterValue(qint64 value) : m_text(QString::number(value)) {}
+    FilterValue(double value) : m_text(QString::number(value, 'g', 17)) {}
+    FilterValue(std::nullptr_t) : m_text(QStringLiteral("null")) {}
+
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+enum class IsValue { null, isTrue, isFalse };
+enum class Returning { representation, minimal };
+enum class CountOption { none, exact, planned, estimated };
+
+struct OrderOptions
+{
+    bool ascending = true;
+    std::optional<bool> nullsFirst;
+};
+
+struct WriteOptions
+{
+    Returning returning = Returning::representation;
+    CountOption count = CountOption::none;
+};
+
+struct UpsertOptions
+{
+    QString onConflict;
+    bool ignoreDuplicates = false;
+    Returning returning = Returning::representation;
+};
+
+namespace postgrest {
+// Quotes a value for in-lists and or-lists when it holds a character PostgREST reserves.
+QString quoteListValue(const QString &value);
+QString inList(const QList<FilterValue> &values);
+// "column.operator.value" for or-strings, with the value quoted where needed.
+QString condition(const QString &column, const QString &op, const FilterValue &value);
+} // namespace postgrest
+
+// A PostgREST request under /rest/v1, built by chaining and sent by execute().
+class PostgrestQuery
+{
+public:
+    PostgrestQuery(QPointer<BackendClient> client, QString path);
+
+    PostgrestQuery &select(QString columns = QStringLiteral("*"), CountOption count = CountOption::none, bool head = false);
+    PostgrestQuery &insert(Json values, WriteOptions options = {});
+    PostgrestQuery &update(Json values, WriteOptions options = {});
+    PostgrestQuery &upsert(Json values, UpsertOptions options = {});
+    PostgrestQuery &remove(WriteOptions options = {});
+    // A procedure call; `head` asks for no body (count only).
+    PostgrestQuery &call(Json params, CountOption count = CountOption::none, bool head = false);
+
+    PostgrestQuery &eq(const QString &column, const FilterValue &value) { return filter(column, QStringLiteral("eq"), value); }
+    PostgrestQuery &neq(const QString &column, const FilterValue &value) { return filter(column, QStringLiteral("neq"), value); }
+    PostgrestQuery &gt(const QString &column, const FilterValue &value) { return filter(column, QStringLiteral("gt"), value); }
+    PostgrestQuery &gte(const QString &column, const FilterValue &value) { return filter(column, QStringLiteral("gte"), value); }
+    PostgrestQuery &lt(const QString &column, const FilterValue &value) { return filter(column, QStringLiteral("lt"), value); }
+    PostgrestQuery &lte(const QString &column, const FilterValue &value) { return filter(column, QStringLiteral("lte"), value); }
+    PostgrestQuery &like(const QString &column, const QString &pattern) { return filter(column, QStringLiteral("like"), pattern); }
+    PostgrestQuery &ilike(const QString &column, const QString &pattern) { return filter(column, QStringLiteral("ilike"), pattern); }
+    PostgrestQuery &in(const QString &column, const QList<FilterValue> &values);
+    PostgrestQuery &is(const QString &column, IsValue value);
+    // Array or object containment: a JSON array becomes {a,b}, an object its JSON text.
+    PostgrestQuery &contains(const QString &column, const Json &value);
+    PostgrestQuery &notFilter(const QString &column, const QString &op, const FilterValue &value);
+    PostgrestQuery &notIn(const QString &column, const QList<FilterValue> &values);
+    PostgrestQuery &orFilter(const QString &conditions);
+    PostgrestQuery &filter(const QString &column, const QString &op, const FilterValue &value);
+
+    PostgrestQuery &order(const QString &column, OrderOptions options = {});
+    PostgrestQuery &limit(qint64 count);
+    PostgrestQuery &range(qint64 from, qint64 to);
+    // Exactly one row, answered as an object (PGRST116 when there are none or several).
+    PostgrestQuery &single();
+    // At most one row: the reply is the object, or null when there is none.
+    PostgrestQuery &maybeSingle();
+
+    const BackendRequest &request() const { return m_request; }
+    QCoro::Task<BackendResponse> execute() const;
+
+    // Shapes an HTTP reply as execute() does; throws BackendError for error statuses and bad bodies.
+    static BackendResponse finish(BackendResponse response, bool maybeSingle);
+
+private:
+    void setPrefer(const QString &name, const QString &value);
+    static QCoro::Task<BackendResponse> run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle);
+
+    QPointer<BackendClient> m_client;
+    BackendRequest m_request;
+    QStringList m_orders;
+    bool m_maybeSingle = false;
+};
+
+QString toString(CountOption count);
+
+} // namespace quorvel

@@ -1,0 +1,239 @@
+#include "RealtimeChannel.h"
+
+#include "BackendError.h"
+#include "RealtimeClient.h"
+
+#include "support/Clock.h"
+
+#include <qcoro/qcorosignal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+// A member that must be an object; anything else (missing, text, a number) reads as empty.
+Json objectMember(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return Json::object();
+    const auto it = object.find(key);
+    return it != object.end() && it->is_object() ? *it : Json::object();
+}
+
+} // namespace
+
+QString toWireString(PostgresChangeEvent event)
+{
+    switch (event) {
+    case PostgresChangeEvent::all: return u"*"_s;
+    case PostgresChangeEvent::insert: return u"INSERT"_s;
+    case PostgresChangeEvent::update: return u"UPDATE"_s;
+    case PostgresChangeEvent::remove: return u"DELETE"_s;
+    }
+    return {};
+}
+
+RealtimeChannel::RealtimeChannel(RealtimeClient &client, QString name, bool isPrivate)
+    : m_client(client)
+    , m_topic(u"realtime:"_s + name)
+    , m_isPrivate(isPrivate)
+{
+}
+
+RealtimeChannel::~RealtimeChannel()
+{
+    m_joinTimer.reset();
+    wakeWaiters(true);
+}
+
+RealtimeChannel::ListenerToken RealtimeChannel::onPostgresChanges(PostgresChangeFilter filter,
+                                                                  std::function<void(const PostgresChange &)> callback)
+{
+    const ListenerToken token = m_nextToken++;
+    m_listeners[token] = Listener{.change = std::move(filter), .onChange = std::move(callback)};
+    return token;
+}
+
+RealtimeChannel::ListenerToken RealtimeChannel::onBroadcast(QString event, std::function<void(const Json &)> callback)
+{
+    const ListenerToken token = m_nextToken++;
+    m_listeners[token] = Listener{.broadcastEvent = std::move(event), .onBroadcastPayload = std::move(callback)};
+    return token;
+}
+
+void RealtimeChannel::removeListener(ListenerToken token)
+{
+    m_listeners.erase(token);
+}
+
+Json RealtimeChannel::joinPayload() const
+{
+    Json changes = Json::array();
+    for (const auto &[token, listener] : m_listeners) {
+        if (!listener.change)
+            continue;
+        Json entry = {{"event", toWireString(listener.change->event).toStdString()},
+                      {"schema", listener.change->schema.toStdString()},
+                      {"table", listener.change->table.toStdString()}};
+        if (!listener.change->filter.isEmpty())
+            entry["filter"] = listener.change->filter.toStdString();
+        changes.push_back(entry);
+    }
+    Json payload = {{"config",
+                     {{"broadcast", {{"ack", false}, {"self", false}}},
+                      {"presence", {{"key", ""}}},
+                      {"postgres_changes", changes},
+                      {"private", m_isPrivate}}}};
+    if (!m_client.accessToken().isEmpty())
+        payload["access_token"] = m_client.accessToken().toStdString();
+    return payload;
+}
+
+void RealtimeChannel::sendJoin()
+{
+    m_state = State::joining;
+    m_joinRef = m_client.send(m_topic, u"phx_join"_s, joinPayload());
+    m_joinRef.detach();
+}
+
+QCoro::Task<> RealtimeChannel::subscribe()
+{
+    if (m_state == State::joined)
+        co_return;
+    QPointer<RealtimeChannel> self(this);
+    auto waiter = std::make_unique<RealtimeJoinWaiter>();
+    m_joinWaiters.append(waiter.get());
+    m_wantsJoin = true;
+    // A join already under way (another subscriber, a rejoin) is awaited, not sent twice.
+    if (!m_joinTimer) {
+        m_joinTimer = m_client.clock().singleShot(joinTimeout, [self] {
+            if (self && self->m_state == State::joining)
+                self->settleJoin(State::failed, u"The realtime server did not answer the join in time"_s);
+        });
+    }
+    if (m_state != State::joining) {
+        m_joinFailure.clear();
+        if (m_client.isConnected())
+            sendJoin();
+        else {
+            m_state = State::joining;
+            m_client.connectSocket(); // joins once connected
+        }
+    }
+    co_await qCoro(waiter.get(), &RealtimeJoinWaiter::settled);
+    if (waiter->channelRemoved)
+        throw BackendError(BackendErrorKind::cancelled, u"The realtime channel was removed"_s);
+    if (!waiter->joined)
+        throw BackendError(BackendErrorKind::realtime, waiter->failure);
+}
+
+QCoro::Task<> RealtimeChannel::unsubscribe()
+{
+    m_wantsJoin = false;
+    m_joinTimer.reset();
+    if (m_state == State::joined || m_state == State::joining)
+        m_client.send(m_topic, u"phx_leave"_s, Json::object(), m_joinRef);
+    if (m_state == State::joining)
+        settleJoin(State::closed, u"The channel was left before it was joined"_s);
+    m_state = State::closed;
+    co_return;
+}
+
+void RealtimeChannel::settleJoin(State state, QString failure)
+{
+    m_state = state;
+    m_joinFailure = std::move(failure);
+    m_joinTimer.reset();
+    wakeWaiters(false);
+}
+
+void RealtimeChannel::wakeWaiters(bool channelRemoved)
+{
+    const auto waiters = std::exchange(m_joinWaiters, {});
+    for (const QPointer<RealtimeJoinWaiter> &waiter : waiters) {
+        if (!waiter)
+            continue;
+        waiter->joined = !channelRemoved && m_state == State::joined;
+        waiter->channelRemoved = channelRemoved;
+        waiter->failure = m_joinFailure;
+        Q_EMIT waiter->settled(); // resumes the subscriber from the event loop
+    }
+}
+
+void RealtimeChannel::rejoin()
+{
+    if (m_wantsJoin)
+        sendJoin();
+}
+
+void RealtimeChannel::pushAccessToken(const QString &token)
+{
+    if (m_state == State::joined)
+        m_client.send(m_topic, u"access_token"_s, Json{{"access_token", token.toStdString()}}, m_joinRef);
+}
+
+void RealtimeChannel::handleMessage(const Json &message)
+{
+    const QString event = jsonText(message, "event");
+    const Json payload = objectMember(message, "payload");
+    if (event == QLatin1String("phx_reply")) {
+        if (jsonText(message, "ref") != m_joinRef || m_state != State::joining)
+            return;
+        if (jsonText(payload, "status") == QLatin1String("ok"))
+            settleJoin(State::joined, {});
+        else
+            settleJoin(State::failed, u"The realtime server refused the channel: %1"_s
+                                          .arg(QString::fromStdString(objectMember(payload, "response").dump())));
+    } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
+        if (m_state == State::joining)
+            settleJoin(State::failed, u"The realtime channel closed"_s);
+        else if (m_state == State::joined)
+            m_state = State::closed;
+    } else if (event == QLatin1String("postgres_changes")) {
+        deliverChange(objectMember(payload, "data"));
+    } else if (event == QLatin1String("broadcast")) {
+        const QString name = jsonText(payload, "event");
+        const auto found = payload.find("payload");
+        const Json body = found != payload.end() ? *found : Json::object();
+        const auto listeners = m_listeners;
+        for (const auto &[token, listener] : listeners) {
+            if (listener.onBroadcastPayload && (listener.broadcastEvent == name || listener.broadcastEvent == QLatin1String("*")))
+                listener.onBroadcastPayload(body);
+        }
+    }
+}
+
+void RealtimeChannel::deliverChange(const Json &data)
+{
+    PostgresChange change;
+    const QString type = jsonText(data, "type");
+    if (type == QLatin1String("INSERT"))
+        change.event = PostgresChangeEvent::insert;
+    else if (type == QLatin1String("UPDATE"))
+        change.event = PostgresChangeEvent::update;
+    else if (type == QLatin1String("DELETE"))
+        change.event = PostgresChangeEvent::remove;
+    else
+        return;
+    change.schema = jsonText(data, "schema");
+    change.table = jsonText(data, "table");
+    change.commitTimestamp = jsonText(data, "commit_timestamp");
+    change.record = objectMember(data, "record");
+    change.oldRecord = objectMember(data, "old_record");
+
+    const auto listeners = m_listeners; // a callback may remove listeners
+    for (const auto &[token, listener] : listeners) {
+        if (!listener.change || !listener.onChange)
+            continue;
+        const PostgresChangeFilter &filter = *listener.change;
+        if (filter.event != PostgresChangeEvent::all && filter.event != change.event)
+            continue;
+        if (filter.schema != change.schema || (!filter.table.isEmpty() && filter.table != change.table))
+            continue;
+        listener.onChange(change);
+    }
+}
+
+} // namespace quorvel

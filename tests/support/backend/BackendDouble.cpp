@@ -1,0 +1,248 @@
+#include "BackendDouble.h"
+
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtWebSockets/QWebSocket>
+#include <QtWebSockets/QWebSocketServer>
+
+namespace quorvel::test {
+
+using Json = nlohmann::ordered_json;
+
+QByteArray RecordedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+Json RecordedRequest::json() const
+{
+    return Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+}
+
+ScriptedReply ScriptedReply::json(int status, const Json &body)
+{
+    const std::string text = body.dump();
+    return ScriptedReply{status, QByteArray(text.data(), qsizetype(text.size()))};
+}
+
+BackendDouble::BackendDouble()
+    : m_server(std::make_unique<QTcpServer>())
+    , m_webSockets(std::make_unique<QWebSocketServer>(QStringLiteral("backend-double"), QWebSocketServer::NonSecureMode))
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server.get(), &QTcpServer::newConnection, this, &BackendDouble::onNewConnection);
+    connect(m_webSockets.get(), &QWebSocketServer::newConnection, this, [this] {
+        while (QWebSocket *socket = m_webSockets->nextPendingConnection()) {
+            ++m_socketConnections;
+            m_sockets.append(socket);
+            m_socketUrls.append(socket->requestUrl());
+            connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) { onSocketText(socket, text); });
+            connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+                m_sockets.removeAll(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+BackendDouble::~BackendDouble()
+{
+    const auto connections = m_server->findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : connections)
+        socket->disconnect(this);
+    for (QWebSocket *socket : std::as_const(m_sockets)) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+QUrl BackendDouble::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort()));
+}
+
+void BackendDouble::on(const QByteArray &method, const QByteArray &path, ScriptedReply reply)
+{
+    on(method, path, [reply](const RecordedRequest &) { return reply; });
+}
+
+void BackendDouble::on(const QByteArray &method, const QByteArray &path, Handler handler)
+{
+    Route &route = m_routes[method + ' ' + path];
+    // Once the script ran out (its last reply has answered), new replies replace it.
+    if (route.lastUsed) {
+        route.handlers.clear();
+        route.lastUsed = false;
+    }
+    route.handlers.append(std::move(handler));
+}
+
+QList<RecordedRequest> BackendDouble::requestsTo(const QByteArray &method, const QByteArray &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : m_requests) {
+        if (request.method == method && request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+void BackendDouble::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void BackendDouble::onReadable(QTcpSocket *socket)
+{
+    // A WebSocket upgrade goes to the WebSocket server before we consume any byte.
+    if (!m_buffers.contains(socket)) {
+        const QByteArray head = socket->peek(4096);
+        if (head.contains("\r\n\r\n") && head.toLower().contains("upgrade: websocket")) {
+            socket->disconnect(this);
+            ++m_socketAttempts;
+            if (refuseSockets) {
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+            m_upgradedConnections.append(socket);
+            m_webSockets->handleConnection(socket);
+            return;
+        }
+    }
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        RecordedRequest request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        const QByteArray target = first.value(1);
+        const qsizetype question = target.indexOf('?');
+        request.path = question < 0 ? target : target.left(question);
+        request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                length = value.toLongLong();
+        }
+        if (buffer.size() < end + 4 + length)
+            return;
+        request.body = buffer.mid(end + 4, length);
+        buffer.remove(0, end + 4 + length);
+        m_requests.append(request);
+        answer(socket, request);
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+}
+
+void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
+{
+    ScriptedReply reply = ScriptedReply::json(404, Json{{"message", "no scripted reply"}});
+    auto route = m_routes.find(request.method + ' ' + request.path);
+    if (route != m_routes.end() && !route->handlers.isEmpty()) {
+        reply = route->handlers.first()(request);
+        if (route->handlers.size() > 1)
+            route->handlers.removeFirst();
+        else
+            route->lastUsed = true;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+    for (const auto &[name, value] : std::as_const(reply.headers))
+        out += name + ": " + value + "\r\n";
+    const bool head = request.method == "HEAD";
+    const qsizetype announced = reply.truncate ? reply.body.size() * 2 + 10 : reply.body.size();
+    out += "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n";
+    if (!head)
+        out += reply.body;
+    socket->write(out);
+    if (reply.truncate) {
+        socket->flush();
+        socket->disconnectFromHost();
+    }
+}
+
+void BackendDouble::onSocketText(QWebSocket *socket, const QString &text)
+{
+    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    m_socketMessages.append(message);
+    if (!message.is_object())
+        return;
+    const std::string event = message.value("event", "");
+    const auto reply = [&](const Json &payload) {
+        Json out = {{"topic", message.value("topic", "")}, {"event", "phx_reply"}, {"payload", payload}, {"ref", message.value("ref", Json())}};
+        socket->sendTextMessage(QString::fromStdString(out.dump()));
+    };
+    if (event == "heartbeat" && answerHeartbeats)
+        reply({{"status", "ok"}, {"response", Json::object()}});
+    else if (event == "phx_join" && autoAcceptJoins)
+        reply({{"status", "ok"}, {"response", {{"postgres_changes", Json::array()}}}});
+    else if (event == "phx_leave")
+        reply({{"status", "ok"}, {"response", Json::object()}});
+}
+
+QList<Json> BackendDouble::socketMessages(const QString &event) const
+{
+    QList<Json> matching;
+    for (const Json &message : m_socketMessages) {
+        if (message.is_object() && message.value("event", "") == event.toStdString())
+            matching.append(message);
+    }
+    return matching;
+}
+
+int BackendDouble::openSockets() const
+{
+    return int(m_sockets.size());
+}
+
+void BackendDouble::sendToSockets(const Json &message)
+{
+    for (QWebSocket *socket : std::as_const(m_sockets))
+        socket->sendTextMessage(QString::fromStdString(message.dump()));
+}
+
+void BackendDouble::dropSockets()
+{
+    const auto sockets = m_sockets;
+    for (QWebSocket *socket : sockets)
+        socket->abort();
+}
+
+void BackendDouble::closeSocketsMidFrame()
+{
+    // FIN + text opcode, 16-bit length 1000, then only a few payload bytes.
+    const QByteArray partial = QByteArray::fromHex("817e03e8") + QByteArray(R"({"topic":"realtime:)");
+    const auto connections = m_upgradedConnections;
+    m_upgradedConnections.clear();
+    for (const QPointer<QTcpSocket> &connection : connections) {
+        if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+            continue;
+        connection->write(partial);
+        connection->disconnectFromHost(); // after the partial frame is written
+    }
+}
+
+} // namespace quorvel::test

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace quorvel::test {
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray path;        // as sent, still percent-encoded
+    QByteArray rawQuery;    // as sent, without "?"
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+    nlohmann::ordered_json json() const;
+};
+
+struct ScriptedReply
+{
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
+    // Announce a longer body than sent and close: a truncated reply.
+    bool truncate = false;
+
+    static ScriptedReply json(int status, const nlohmann::ordered_json &body);
+};
+
+// A local backend on 127.0.0.1: HTTP for REST/auth/storage/functions and a WebSocket at
+// /realtime/v1/websocket on the same port. Records every request; answers from a per-test script.
+class BackendDouble : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
+
+    BackendDouble();
+    ~BackendDouble() override;
+
+    QUrl url() const;
+
+    // Replies queue per method and path and are used in order; the last one repeats until on() is called
+    // again for the route, which then starts a new script. Unscripted routes answer 404.
+    void on(const QByteArray &method, const QByteArray &path, ScriptedReply reply);
+    void on(const QByteArray &method, const QByteArray &path, Handler handler);
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // Realtime side.
+    bool autoAcceptJoins = true;
+    bool answerHeartbeats = true;
+    // Close WebSocket upgrade requests without answering (a server that is down).
+    bool refuseSockets = false;
+    const QList<nlohmann::ordered_json> &socketMessages() const { return m_socketMessages; }
+    QList<nlohmann::ordered_json> socketMessages(const QString &event) const;
+    int socketConnectionCount() const { return m_socketConnections; }
+    // Upgrade requests seen, refused ones included.
+    int socketAttemptCount() const { return m_socketAttempts; }
+    // Addresses (with query) the accepted sockets asked for.
+    const QList<QUrl> &socketRequestUrls() const { return m_socketUrls; }
+    int openSockets() const;
+    void sendToSockets(const nlohmann::ordered_json &message);
+    void dropSockets();
+    // Sends the start of a text frame that announces more bytes than follow, then closes the connection.
+    void closeSocketsMidFrame();
+
+private:
+    void onNewConnection();
+    void onReadable(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const RecordedRequest &request);
+    void onSocketText(QWebSocket *socket, const QString &text);
+
+    struct Route
+    {
+        QList<Handler> handlers;
+        bool lastUsed = false;
+    };
+
+    std::unique_ptr<QTcpServer> m_server;
+    std::unique_ptr<QWebSocketServer> m_webSockets;
+    QMap<QByteArray, Route> m_routes;
+    QMap<QTcpSocket *, QByteArray> m_buffers;
+    QList<RecordedRequest> m_requests;
+    QList<QWebSocket *> m_sockets;
+    QList<QPointer<QTcpSocket>> m_upgradedConnections;
+    QList<QUrl> m_socketUrls;
+    int m_socketAttempts = 0;
+    QList<nlohmann::ordered_json> m_socketMessages;
+    int m_socketConnections = 0;
+};
+
+} // namespace quorvel::test
