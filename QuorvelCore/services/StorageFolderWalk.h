@@ -1,0 +1,43 @@
+#pragma once
+
+#include "support/Logger.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+namespace quorvel {
+
+class BackendClient;
+
+// Finds a user's objects in a storage bucket by listing folders and removes them by path in batches.
+// Nothing here throws: listing and removal failures are logged and the walk goes on.
+class StorageFolderWalk
+{
+public:
+    static constexpr int listPageSize = 1000;
+    static constexpr int removeBatchSize = 100;
+    static constexpr int maxDepth = 3;
+
+    explicit StorageFolderWalk(BackendClient &client);
+
+    QCoro::Task<> removeStorageObjects(QStringList paths, QString bucket);
+    // Names of the folder's files (entries with an object id), page after page.
+    QCoro::Task<QStringList> listStorageFiles(QString bucket, QString folder, QString search = {});
+    // Names of the folder's sub-folders (entries without an object id), first page only.
+    QCoro::Task<QStringList> listStorageFolder(QString bucket, QString folder);
+    // Every file path under `folder`, its own files first, down to three levels below it.
+    QCoro::Task<QStringList> collectStoragePaths(QString bucket, QString folder, int depth);
+    // Top-level folders and "meetings/<name>" folders named after the user (any letter case);
+    // the lower-case id when there are none.
+    QCoro::Task<QStringList> userStorageRoots(QString bucket, QUuid userId);
+
+    static bool isUserFolder(const QString &name, const QUuid &userId);
+
+private:
+    QPointer<BackendClient> m_client;
+    Logger m_log{QStringLiteral("SupabaseService")};
+};
+
+} // namespace quorvel

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "BackendDouble.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "TaskRunner.h"
+
+#include "backend/AuthSessionStore.h"
+#include "backend/BackendClient.h"
+#include "backend/BackendError.h"
+#include "preferences/InMemoryPreferences.h"
+#include "secrets/InMemorySecretStore.h"
+#include "services/AnalyticsService.h"
+#include "services/SupabaseError.h"
+#include "services/SupabaseService.h"
+#include "support/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::test {
+
+// A gateway concern over a SupabaseService and a fresh backend double, in virtual time.
+class SignedInGatewayTest : public ::testing::Test
+{
+protected:
+    static inline const QString anonKey = QStringLiteral("anon-key-h6b");
+    static inline const QByteArray upperId = "2B5A1C9E-0000-4000-8000-0000000000AB";
+    static inline const QByteArray lowerId = "2b5a1c9e-0000-4000-8000-0000000000ab";
+
+    SignedInGatewayTest()
+        : sessions(secrets)
+        , client(backend.url(), anonKey, sessions, clock,
+                 BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
+        , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), anonKey}, standard, shared, analytics,
+                                                 clock, notifications})
+    {
+    }
+
+    static nlohmann::ordered_json sessionJson(qint64 expiresAt)
+    {
+        return {{"access_token", "access-secret-1"},
+                {"token_type", "bearer"},
+                {"expires_in", 3600},
+                {"expires_at", expiresAt},
+                {"refresh_token", "refresh-secret-1"},
+                {"user", {{"id", lowerId.toStdString()}, {"email", "ada@example.com"}, {"created_at", "2026-01-01T00:00:00Z"}}}};
+    }
+
+    // Signs the client in and publishes the user, then forgets the sign-in requests.
+    void signIn()
+    {
+        backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, sessionJson(clock.now().toSecsSinceEpoch() + 3600)));
+        runTask(client.auth().signInWithPassword(QStringLiteral("ada@example.com"), QStringLiteral("pw-secret")));
+        service.publishSignedIn(BackendUser::fromJson(sessionJson(0)["user"]));
+        backend.clearRequests();
+    }
+
+    static nlohmann::ordered_json profileRow(nlohmann::ordered_json extra = nlohmann::ordered_json::object())
+    {
+        nlohmann::ordered_json row{{"id", lowerId.toStdString()},
+                                   {"email", "ada@example.com"},
+                                   {"created_at", "2026-01-01T10:00:00.123456+00:00"},
+                                   {"updated_at", "2026-01-05T09:00:00+00:00"}};
+        row.update(extra);
+        return row;
+    }
+
+    // A task's value cannot be an exception_ptr itself, so it travels in a struct.
+    struct Caught
+    {
+        std::exception_ptr error;
+    };
+
+    template<typename T>
+    static QCoro::Task<Caught> captureError(QCoro::Task<T> task)
+    {
+        Caught caught;
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            caught.error = std::current_exception();
+        }
+        co_return caught;
+    }
+
+    // The error a task ends with, as Error; nullopt (and a test failure) when it ends otherwise.
+    template<typename Error, typename T>
+    static std::optional<Error> errorOf(QCoro::Task<T> task)
+    {
+        const std::exception_ptr error = runTask(captureError(std::move(task))).error;
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const Error &typed) {
+            return typed;
+        } catch (...) {
+        }
+        ADD_FAILURE() << "the task did not fail with the expected error";
+        return std::nullopt;
+    }
+
+    BackendDouble backend;
+    ManualClock clock;
+    InMemorySecretStore secrets;
+    SecretSessionStore sessions;
+    BackendClient client;
+    InMemoryPreferences standard;
+    InMemoryPreferences shared;
+    InMemoryAnalyticsService analytics;
+    NotificationCenter notifications;
+    SupabaseService service;
+};
+
+} // namespace quorvel::test
