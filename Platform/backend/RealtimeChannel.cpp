@@ -11,6 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
+namespace {
+
+// A member that must be an object; anything else (missing, text, a number) reads as empty.
+Json objectMember(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return Json::object();
+    const auto it = object.find(key);
+    return it != object.end() && it->is_object() ? *it : Json::object();
+}
+
+} // namespace
+
 QString toWireString(PostgresChangeEvent event)
 {
     switch (event) {
@@ -29,7 +42,11 @@ RealtimeChannel::RealtimeChannel(RealtimeClient &client, QString name, bool isPr
 {
 }
 
-RealtimeChannel::~RealtimeChannel() = default;
+RealtimeChannel::~RealtimeChannel()
+{
+    m_joinTimer.reset();
+    wakeWaiters(true);
+}
 
 RealtimeChannel::ListenerToken RealtimeChannel::onPostgresChanges(PostgresChangeFilter filter,
                                                                   std::function<void(const PostgresChange &)> callback)
@@ -83,26 +100,33 @@ void RealtimeChannel::sendJoin()
 
 QCoro::Task<> RealtimeChannel::subscribe()
 {
-    QPointer<RealtimeChannel> self(this);
     if (m_state == State::joined)
         co_return;
+    QPointer<RealtimeChannel> self(this);
+    auto waiter = std::make_unique<RealtimeJoinWaiter>();
+    m_joinWaiters.append(waiter.get());
     m_wantsJoin = true;
-    m_joinFailure.clear();
-    m_joinTimer = m_client.clock().singleShot(joinTimeout, [self] {
-        if (self && self->m_state == State::joining)
-            self->settleJoin(State::failed, u"The realtime server did not answer the join in time"_s);
-    });
-    if (m_client.isConnected())
-        sendJoin();
-    else {
-        m_state = State::joining;
-        m_client.connectSocket(); // joins once connected
+    // A join already under way (another subscriber, a rejoin) is awaited, not sent twice.
+    if (!m_joinTimer) {
+        m_joinTimer = m_client.clock().singleShot(joinTimeout, [self] {
+            if (self && self->m_state == State::joining)
+                self->settleJoin(State::failed, u"The realtime server did not answer the join in time"_s);
+        });
     }
-    co_await qCoro(this, &RealtimeChannel::joinSettled);
-    if (!self)
+    if (m_state != State::joining) {
+        m_joinFailure.clear();
+        if (m_client.isConnected())
+            sendJoin();
+        else {
+            m_state = State::joining;
+            m_client.connectSocket(); // joins once connected
+        }
+    }
+    co_await qCoro(waiter.get(), &RealtimeJoinWaiter::settled);
+    if (waiter->channelRemoved)
         throw BackendError(BackendErrorKind::cancelled, u"The realtime channel was removed"_s);
-    if (m_state != State::joined)
-        throw BackendError(BackendErrorKind::realtime, m_joinFailure);
+    if (!waiter->joined)
+        throw BackendError(BackendErrorKind::realtime, waiter->failure);
 }
 
 QCoro::Task<> RealtimeChannel::unsubscribe()
@@ -122,7 +146,20 @@ void RealtimeChannel::settleJoin(State state, QString failure)
     m_state = state;
     m_joinFailure = std::move(failure);
     m_joinTimer.reset();
-    Q_EMIT joinSettled();
+    wakeWaiters(false);
+}
+
+void RealtimeChannel::wakeWaiters(bool channelRemoved)
+{
+    const auto waiters = std::exchange(m_joinWaiters, {});
+    for (const QPointer<RealtimeJoinWaiter> &waiter : waiters) {
+        if (!waiter)
+            continue;
+        waiter->joined = !channelRemoved && m_state == State::joined;
+        waiter->channelRemoved = channelRemoved;
+        waiter->failure = m_joinFailure;
+        Q_EMIT waiter->settled(); // resumes the subscriber from the event loop
+    }
 }
 
 void RealtimeChannel::rejoin()
@@ -140,7 +177,7 @@ void RealtimeChannel::pushAccessToken(const QString &token)
 void RealtimeChannel::handleMessage(const Json &message)
 {
     const QString event = jsonText(message, "event");
-    const Json payload = message.value("payload", Json::object());
+    const Json payload = objectMember(message, "payload");
     if (event == QLatin1String("phx_reply")) {
         if (jsonText(message, "ref") != m_joinRef || m_state != State::joining)
             return;
@@ -148,17 +185,18 @@ void RealtimeChannel::handleMessage(const Json &message)
             settleJoin(State::joined, {});
         else
             settleJoin(State::failed, u"The realtime server refused the channel: %1"_s
-                                          .arg(QString::fromStdString(payload.value("response", Json::object()).dump())));
+                                          .arg(QString::fromStdString(objectMember(payload, "response").dump())));
     } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
         if (m_state == State::joining)
             settleJoin(State::failed, u"The realtime channel closed"_s);
         else if (m_state == State::joined)
             m_state = State::closed;
     } else if (event == QLatin1String("postgres_changes")) {
-        deliverChange(payload.value("data", Json::object()));
+        deliverChange(objectMember(payload, "data"));
     } else if (event == QLatin1String("broadcast")) {
         const QString name = jsonText(payload, "event");
-        const Json body = payload.value("payload", Json::object());
+        const auto found = payload.find("payload");
+        const Json body = found != payload.end() ? *found : Json::object();
         const auto listeners = m_listeners;
         for (const auto &[token, listener] : listeners) {
             if (listener.onBroadcastPayload && (listener.broadcastEvent == name || listener.broadcastEvent == QLatin1String("*")))
@@ -182,10 +220,8 @@ void RealtimeChannel::deliverChange(const Json &data)
     change.schema = jsonText(data, "schema");
     change.table = jsonText(data, "table");
     change.commitTimestamp = jsonText(data, "commit_timestamp");
-    if (const auto it = data.find("record"); it != data.end() && it->is_object())
-        change.record = *it;
-    if (const auto it = data.find("old_record"); it != data.end() && it->is_object())
-        change.oldRecord = *it;
+    change.record = objectMember(data, "record");
+    change.oldRecord = objectMember(data, "old_record");
 
     const auto listeners = m_listeners; // a callback may remove listeners
     for (const auto &[token, listener] : listeners) {

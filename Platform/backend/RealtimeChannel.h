@@ -8,6 +8,9 @@
 #include <QtCore/QString>
 #include <qcoro/qcorotask.h>
 
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +19,21 @@ namespace quorvel {
 
 class RealtimeClient;
 class ClockTimer;
+
+// One pending subscribe() call. It lives in the awaiting coroutine, not in the channel, so that a channel
+// destroyed mid-join still wakes its subscribers.
+class RealtimeJoinWaiter : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool joined = false;
+    bool channelRemoved = false;
+    QString failure;
+
+Q_SIGNALS:
+    void settled();
+};
 
 enum class PostgresChangeEvent { all, insert, update, remove };
 
@@ -69,9 +87,6 @@ public:
     void rejoin();
     void pushAccessToken(const QString &token);
 
-Q_SIGNALS:
-    void joinSettled();
-
 private:
     struct Listener
     {
@@ -84,6 +99,7 @@ private:
     Json joinPayload() const;
     void sendJoin();
     void settleJoin(State state, QString failure);
+    void wakeWaiters(bool channelRemoved);
     void deliverChange(const Json &data);
 
     RealtimeClient &m_client;
@@ -94,6 +110,7 @@ private:
     QString m_joinRef;
     QString m_joinFailure;
     std::unique_ptr<ClockTimer> m_joinTimer;
+    QList<QPointer<RealtimeJoinWaiter>> m_joinWaiters;
     std::map<ListenerToken, Listener> m_listeners;
     ListenerToken m_nextToken = 1;
 };

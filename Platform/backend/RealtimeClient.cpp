@@ -180,8 +180,10 @@ void RealtimeClient::onText(const QString &text)
             m_pendingHeartbeatRef.clear();
         return;
     }
-    for (RealtimeChannel *channel : std::as_const(m_channels)) {
-        if (channel->topic() == topic)
+    // Listeners may open or remove channels while a message is delivered: walk a copy, skip the removed.
+    const QList<RealtimeChannel *> channels = m_channels;
+    for (RealtimeChannel *channel : channels) {
+        if (m_channels.contains(channel) && channel->topic() == topic)
             channel->handleMessage(message);
     }
 }

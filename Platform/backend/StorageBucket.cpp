@@ -21,9 +21,17 @@ BackendClient &require(const QPointer<BackendClient> &client)
     return *client;
 }
 
+// A bucket is one path segment; "..", "." or an empty name would address something else on the server.
+QByteArray bucketSegment(const QString &bucket)
+{
+    if (bucket.isEmpty() || bucket == QLatin1String(".") || bucket == QLatin1String("..") || bucket.contains(QLatin1Char('/')))
+        throw BackendError(BackendErrorKind::invalidRequest, u"Invalid storage bucket name"_s);
+    return wire::encodePathSegment(bucket);
+}
+
 QString objectPath(const QString &bucket, const QString &path)
 {
-    return QString::fromLatin1(wire::encodePathSegment(bucket) + '/' + wire::encodeObjectPath(path));
+    return QString::fromLatin1(bucketSegment(bucket) + '/' + wire::encodeObjectPath(path));
 }
 
 BackendResponse checked(BackendResponse response)
@@ -152,7 +160,7 @@ QCoro::Task<QList<StorageObject>> StorageBucket::list(QString folder, ListOption
         wire::encodeObjectPath(folder); // refuses ".." and empty segments
     const Json body = listBody(folder, options);
     BackendRequest request{.method = QByteArrayLiteral("POST"),
-                           .path = storagePath + u"/object/list/"_s + QString::fromLatin1(wire::encodePathSegment(m_bucket))};
+                           .path = storagePath + u"/object/list/"_s + QString::fromLatin1(bucketSegment(m_bucket))};
     request.setHeader("Content-Type", "application/json");
     request.body = dumpBackendJson(body);
     const BackendResponse response = checked(co_await client.perform(std::move(request)));
@@ -164,7 +172,7 @@ QCoro::Task<QList<StorageObject>> StorageBucket::remove(QStringList paths) const
     BackendClient &client = require(m_client);
     const Json body = removeBody(paths);
     BackendRequest request{.method = QByteArrayLiteral("DELETE"),
-                           .path = storagePath + u"/object/"_s + QString::fromLatin1(wire::encodePathSegment(m_bucket))};
+                           .path = storagePath + u"/object/"_s + QString::fromLatin1(bucketSegment(m_bucket))};
     request.setHeader("Content-Type", "application/json");
     request.body = dumpBackendJson(body);
     const BackendResponse response = checked(co_await client.perform(std::move(request)));

@@ -24,6 +24,8 @@ class AnalyticsService;
 class Clock;
 class NotificationCenter;
 class Preferences;
+class AuthEventStream;
+class SharedSessionSync;
 struct CalendarConnectionStatus;
 
 // The signed-in state of the app: who is signed in, their profile, and access to the backend client.
@@ -149,8 +151,8 @@ private:
     void setCurrentUser(std::optional<BackendUser> user);
     void setAuthenticated(bool value);
     void setAuthInitialized();
+    void publishUserIdIfChanged();
     QCoro::Task<> runAuthListener(QPointer<SupabaseService> self);
-    QCoro::Task<> runCheckAuthStatus(QPointer<SupabaseService> self);
 
     BackendClient &m_client;
     SupabaseConfig m_config;
@@ -170,7 +172,9 @@ private:
     std::optional<QUuid> m_lastPublishedUserId;
     ProfileLoader m_profileLoader;
     bool m_browserFlowPending = false;
-    bool m_listening = false;
+    bool m_started = false;
+    std::shared_ptr<AuthEventStream> m_events;
+    std::unique_ptr<SharedSessionSync> m_sharedSync;
 };
 
 } // namespace quorvel

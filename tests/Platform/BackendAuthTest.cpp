@@ -3,7 +3,9 @@
 #include "LogCapture.h"
 #include "backend/AuthEventStream.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QUrlQuery>
+#include <QtTest/QTest>
 
 namespace quorvel::test {
 namespace {
@@ -106,6 +108,35 @@ TEST_F(BackendAuthTest, OtpRequestVerifyAndSignOutSendTheExpectedBodies)
     EXPECT_EQ(backend.requests().last().rawQuery, "scope=global");
     EXPECT_EQ(backend.requests().last().header("Authorization"), "Bearer access-1");
     EXPECT_FALSE(client->auth().currentSession().has_value());
+}
+
+TEST_F(BackendAuthTest, AutoRefreshTickRenewsTheSessionOnlyWhenItNearsExpiry)
+{
+    using namespace std::chrono_literals;
+    client = std::make_unique<BackendClient>(backend.url(), testAnonKey, sessions, clock,
+                                             BackendClientOptions{.autoRefreshToken = true, .storageKey = QStringLiteral("session")});
+    clock.advance(AuthClient::autoRefreshTick * 2); // no session yet: the ticks do nothing
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.requests().isEmpty());
+
+    // Expires 200 s from now, so it falls inside the refresh margin after 110 s: on the fourth tick.
+    signIn("access-1", 200);
+    backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, sessionJson("access-2", "refresh-2", nowSecs() + 3600)));
+    clock.advance(AuthClient::autoRefreshTick * 3);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.requestsTo("POST", "/auth/v1/token").isEmpty());
+
+    clock.advance(AuthClient::autoRefreshTick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->auth().currentSession() && client->auth().currentSession()->accessToken == QStringLiteral("access-2"); }, 5000));
+    const auto refreshes = backend.requestsTo("POST", "/auth/v1/token");
+    ASSERT_EQ(refreshes.size(), 1);
+    EXPECT_EQ(refreshes[0].rawQuery, "grant_type=refresh_token");
+    EXPECT_EQ(refreshes[0].json()["refresh_token"], "refresh-1");
+    EXPECT_EQ(client->realtime().accessToken(), QStringLiteral("access-2"));
+
+    clock.advance(AuthClient::autoRefreshTick * 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/token").size(), 1);
 }
 
 } // namespace

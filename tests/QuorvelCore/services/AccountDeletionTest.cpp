@@ -44,7 +44,7 @@ protected:
                 return ScriptedReply::json(200, Json::array({fileEntry("b.jpg")}));
             return ScriptedReply::json(200, Json::array());
         });
-        for (const QByteArray bucket : {QByteArray("journal-attachments"), QByteArray("avatars")}) {
+        for (const QByteArray &bucket : {QByteArray("journal-attachments"), QByteArray("avatars")}) {
             backend.on("POST", "/storage/v1/object/list/" + bucket, [](const RecordedRequest &request) {
                 const std::string prefix = request.json()["prefix"];
                 if (prefix.empty())
@@ -93,10 +93,11 @@ TEST_P(AccountDeletionTest, RunsStepsInOrderAndAlwaysEndsSignedOut)
         error = QString::fromUtf8(failure.what());
     }
 
-    if (QByteArray(scenario.expectedError).isEmpty())
-        EXPECT_FALSE(error) << error->toStdString();
-    else
+    if (QByteArray(scenario.expectedError).isEmpty()) {
+        EXPECT_FALSE(error) << error.value_or(QString()).toStdString();
+    } else {
         EXPECT_EQ(error.value_or(QString()), QString::fromUtf8(scenario.expectedError));
+    }
 
     // Order: storage first, then the profile row, the procedure, and the sign-out.
     QList<QByteArray> order;
@@ -113,8 +114,9 @@ TEST_P(AccountDeletionTest, RunsStepsInOrderAndAlwaysEndsSignedOut)
     const QList<RecordedRequest> profileDeletes = backend.requestsTo("DELETE", "/rest/v1/profiles");
     ASSERT_EQ(profileDeletes.size(), 1);
     EXPECT_EQ(profileDeletes[0].rawQuery, "id=eq." + upperId);
-    if (scenario.expectProcedureCall)
+    if (scenario.expectProcedureCall) {
         EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/rpc/delete_user_account").value(0).body, R"({"user_id":")" + upperId + R"("})");
+    }
     EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/logout").value(0).rawQuery, "scope=global");
 
     EXPECT_FALSE(service.currentUser());
@@ -146,7 +148,7 @@ TEST_F(AccountStorageTest, EmptiesTheUsersFoldersInEveryBucketAndCountsThem)
     const QList<RecordedRequest> recordings = backend.requestsTo("DELETE", "/storage/v1/object/journal-recordings");
     ASSERT_EQ(recordings.size(), 1);
     EXPECT_EQ(recordings[0].json()["prefixes"], Json::array({upperId.toStdString() + "/a.m4a", upperId.toStdString() + "/images/b.jpg"}));
-    for (const QByteArray bucket : {QByteArray("journal-attachments"), QByteArray("avatars")}) {
+    for (const QByteArray &bucket : {QByteArray("journal-attachments"), QByteArray("avatars")}) {
         const QList<RecordedRequest> removals = backend.requestsTo("DELETE", "/storage/v1/object/" + bucket);
         ASSERT_EQ(removals.size(), 1) << bucket.toStdString();
         EXPECT_EQ(removals[0].json()["prefixes"], Json::array({upperId.toStdString() + "/c.pdf"}));

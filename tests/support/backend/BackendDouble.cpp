@@ -39,6 +39,7 @@ BackendDouble::BackendDouble()
         while (QWebSocket *socket = m_webSockets->nextPendingConnection()) {
             ++m_socketConnections;
             m_sockets.append(socket);
+            m_socketUrls.append(socket->requestUrl());
             connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) { onSocketText(socket, text); });
             connect(socket, &QWebSocket::disconnected, this, [this, socket] {
                 m_sockets.removeAll(socket);
@@ -109,6 +110,13 @@ void BackendDouble::onReadable(QTcpSocket *socket)
         const QByteArray head = socket->peek(4096);
         if (head.contains("\r\n\r\n") && head.toLower().contains("upgrade: websocket")) {
             socket->disconnect(this);
+            ++m_socketAttempts;
+            if (refuseSockets) {
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+            m_upgradedConnections.append(socket);
             m_webSockets->handleConnection(socket);
             return;
         }
@@ -221,6 +229,20 @@ void BackendDouble::dropSockets()
     const auto sockets = m_sockets;
     for (QWebSocket *socket : sockets)
         socket->abort();
+}
+
+void BackendDouble::closeSocketsMidFrame()
+{
+    // FIN + text opcode, 16-bit length 1000, then only a few payload bytes.
+    const QByteArray partial = QByteArray::fromHex("817e03e8") + QByteArray(R"({"topic":"realtime:)");
+    const auto connections = m_upgradedConnections;
+    m_upgradedConnections.clear();
+    for (const QPointer<QTcpSocket> &connection : connections) {
+        if (!connection || connection->state() != QAbstractSocket::ConnectedState)
+            continue;
+        connection->write(partial);
+        connection->disconnectFromHost(); // after the partial frame is written
+    }
 }
 
 } // namespace quorvel::test

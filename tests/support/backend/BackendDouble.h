@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 
 #include <functional>
@@ -67,12 +68,20 @@ public:
     // Realtime side.
     bool autoAcceptJoins = true;
     bool answerHeartbeats = true;
+    // Close WebSocket upgrade requests without answering (a server that is down).
+    bool refuseSockets = false;
     const QList<nlohmann::ordered_json> &socketMessages() const { return m_socketMessages; }
     QList<nlohmann::ordered_json> socketMessages(const QString &event) const;
     int socketConnectionCount() const { return m_socketConnections; }
+    // Upgrade requests seen, refused ones included.
+    int socketAttemptCount() const { return m_socketAttempts; }
+    // Addresses (with query) the accepted sockets asked for.
+    const QList<QUrl> &socketRequestUrls() const { return m_socketUrls; }
     int openSockets() const;
     void sendToSockets(const nlohmann::ordered_json &message);
     void dropSockets();
+    // Sends the start of a text frame that announces more bytes than follow, then closes the connection.
+    void closeSocketsMidFrame();
 
 private:
     void onNewConnection();
@@ -92,6 +101,9 @@ private:
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
     QList<QWebSocket *> m_sockets;
+    QList<QPointer<QTcpSocket>> m_upgradedConnections;
+    QList<QUrl> m_socketUrls;
+    int m_socketAttempts = 0;
     QList<nlohmann::ordered_json> m_socketMessages;
     int m_socketConnections = 0;
 };

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "BackendDouble.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "TaskRunner.h"
+
+#include "backend/AuthSessionStore.h"
+#include "backend/BackendClient.h"
+#include "backend/BackendError.h"
+#include "preferences/InMemoryPreferences.h"
+#include "secrets/InMemorySecretStore.h"
+#include "services/AnalyticsService.h"
+#include "services/SupabaseService.h"
+#include "support/NotificationCenter.h"
+
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace quorvel::test {
+
+inline const QString gatewayAnonKey = QStringLiteral("anon-key-xyz");
+inline const QString gatewayUserId = QStringLiteral("2B5A1C9E-0000-4000-8000-000000000001");
+
+inline nlohmann::ordered_json gatewaySessionJson(const std::string &access, const std::string &refresh, qint64 expiresAt,
+                                                 const std::string &userId = "2b5a1c9e-0000-4000-8000-000000000001")
+{
+    return {{"access_token", access},
+            {"token_type", "bearer"},
+            {"expires_in", 3600},
+            {"expires_at", expiresAt},
+            {"refresh_token", refresh},
+            {"user", {{"id", userId}, {"email", "ada@example.com"}, {"created_at", "2026-01-01T00:00:00Z"}}}};
+}
+
+// A service over a fresh backend double, in virtual time, with in-memory preferences and analytics.
+class GatewayTest : public ::testing::Test
+{
+protected:
+    GatewayTest()
+        : sessions(secrets)
+        , client(backend.url(), gatewayAnonKey, sessions, clock,
+                 BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
+        , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), gatewayAnonKey}, standard, shared,
+                                                 analytics, clock, notifications})
+    {
+    }
+
+    qint64 nowSecs() const { return clock.now().toSecsSinceEpoch(); }
+
+    // Puts a session in the store as a previous run left it.
+    void storeSession(const std::string &access, qint64 lifetime = 3600)
+    {
+        const auto json = gatewaySessionJson(access, "refresh-1", nowSecs() + lifetime);
+        runTask(sessions.store(QStringLiteral("session"), QByteArray::fromStdString(json.dump())));
+    }
+
+    // Signs the client in against a scripted token endpoint (emits the signed-in event).
+    void signInClient(const std::string &access = "access-1")
+    {
+        backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, gatewaySessionJson(access, "refresh-1", nowSecs() + 3600)));
+        runTask(client.auth().signInWithPassword(QStringLiteral("ada@example.com"), QStringLiteral("pw-secret")));
+    }
+
+    // The error a task fails with, when it is an Error (runTask rethrows what the task threw).
+    template<typename Error, typename T>
+    static std::optional<Error> errorOf(QCoro::Task<T> task)
+    {
+        try {
+            runTask(std::move(task));
+        } catch (const Error &typed) {
+            return typed;
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+
+    // Turns the event loop until `done` holds (the local double answers at once).
+    static bool waitUntil(const std::function<bool()> &done);
+
+    BackendDouble backend;
+    ManualClock clock;
+    InMemorySecretStore secrets;
+    SecretSessionStore sessions;
+    BackendClient client;
+    InMemoryPreferences standard;
+    InMemoryPreferences shared;
+    InMemoryAnalyticsService analytics;
+    NotificationCenter notifications;
+    SupabaseService service;
+};
+
+inline bool GatewayTest::waitUntil(const std::function<bool()> &done)
+{
+    return QTest::qWaitFor(done, 5000);
+}
+
+} // namespace quorvel::test
