@@ -65,7 +65,7 @@ struct JournalEntryDB
     QString created_at;
     QString updated_at;
 
-    // The part of the row's "metadata" object the row keeps.
+    // The slice of the row's "metadata" object the row keeps.
     struct EntryMetadataSlice
     {
         std::optional<EntryProcessingError> last_error;

@@ -18,7 +18,7 @@ struct StatusRow
     static StatusRow fromJson(const Json &json, const JsonOptions &options = {});
 };
 
-// The part of a note's metadata JSON the meeting read needs; other keys are ignored. A "meeting" value
+// The slice of a note's metadata JSON the meeting read needs; other keys are ignored. A "meeting" value
 // that does not decode fails the read.
 struct MetadataEnvelope
 {
