@@ -1,5 +1,7 @@
 #include "services/ProposalGateway.h"
 
+#include "models/TaskWireRecords.h"
+
 #include "services/AnalyticsService.h"
 #include "services/SupabaseError.h"
 #include "services/SupabaseService.h"
@@ -39,22 +41,6 @@ Json removalUpdate(const QDateTime &now)
     return writer.take();
 }
 
-Json taskInsert(const QUuid &taskId, const ActionItemProposal &proposal, const QUuid &userId, const QString &priorityWord,
-                const QDateTime &dueDate, const std::optional<QString> &title, const std::optional<QString> &description)
-{
-    const ProposalGateway::TaskFields fields = ProposalGateway::taskFieldsForPriority(priorityWord);
-    JsonWriter writer;
-    writer.set("id", upperText(taskId)).set("entry_id", upperText(proposal.entryId)).set("user_id", upperText(userId));
-    writer.set("title", title.value_or(proposal.title));
-    writer.setOptional("description", description ? description : proposal.description);
-    writer.set("priority", fields.priority).set("order", 0).set("is_completed", false).set("added_to_todo_list", true);
-    // The UTC day, as every other task writer sends it and as the task reader reads it back; the
-    // device's day would move the task by a day wherever the two differ.
-    writer.set("scheduled_date", DateCoding::utcDay(dueDate).toString(Qt::ISODate));
-    writer.set("eisenhower_quadrant", fields.quadrant);
-    return writer.take();
-}
-
 QVariantMap taskCreatedProperties(bool ownerIsUser)
 {
     return QVariantMap{{QStringLiteral("source"), QStringLiteral("meeting_action_item")},
@@ -68,18 +54,6 @@ ProposalGateway::ProposalGateway(SupabaseService &service, NotificationCenter &n
     , m_notifications(notifications)
     , m_uuids(uuids ? *uuids : UuidSource::system())
 {
-}
-
-ProposalGateway::TaskFields ProposalGateway::taskFieldsForPriority(const QString &priorityWord)
-{
-    const QString word = priorityWord.toLower();
-    if (word == u"high")
-        return {QStringLiteral("high"), QStringLiteral("do_first")};
-    if (word == u"low")
-        return {QStringLiteral("low"), QStringLiteral("delegate")};
-    if (word == u"minimal")
-        return {QStringLiteral("low"), QStringLiteral("eliminate")};
-    return {QStringLiteral("medium"), QStringLiteral("schedule")};
 }
 
 void ProposalGateway::sortForReview(QList<ActionItemProposal> &proposals)
@@ -149,7 +123,7 @@ QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal,
     if (!userId)
         throw SupabaseError(SupabaseErrorKind::notAuthenticated);
     const QUuid taskId = m_uuids.next();
-    const Json insert = taskInsert(taskId, proposal, *userId, priorityWord, dueDate, title, description);
+    const Json insert = TaskInsert::make(taskId, proposal, *userId, priorityWord, dueDate, title, description).toJson();
     co_await m_service.client().from(tasksTable).insert(insert, WriteOptions{Returning::minimal}).execute();
 
     const Json update = approvalUpdate(taskId, m_service.clock().now());

@@ -21,13 +21,6 @@ class UuidSource;
 class ProposalGateway
 {
 public:
-    struct TaskFields
-    {
-        QString priority;
-        QString quadrant;
-        friend bool operator==(const TaskFields &, const TaskFields &) = default;
-    };
-
     ProposalGateway(SupabaseService &service, NotificationCenter &notifications, UuidSource *uuids = nullptr);
 
     // The note's proposals in review order.
@@ -40,8 +33,6 @@ public:
     QCoro::Task<QUuid> approveProposal(ActionItemProposal proposal, QString priorityWord, QDateTime dueDate,
                                        std::optional<QString> title, std::optional<QString> description);
 
-    // Priority and quadrant words of a new task; an unknown word gives ("medium", "schedule").
-    static TaskFields taskFieldsForPriority(const QString &priorityWord);
     // Pending first, then the user's own, then higher confidence (none = 0), then older; stable.
     static void sortForReview(QList<ActionItemProposal> &proposals);
 

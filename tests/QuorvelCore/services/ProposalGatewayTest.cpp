@@ -1,5 +1,6 @@
 #include "PlanningGatewayFixture.h"
 
+#include "models/TaskWireRecords.h"
 #include "services/ProposalGateway.h"
 #include "support/DateCoding.h"
 
@@ -30,18 +31,18 @@ struct PriorityCase
     QString quadrant;
 };
 
-class TaskFieldsForPriority : public ::testing::TestWithParam<PriorityCase>
+class PriorityWordTest : public ::testing::TestWithParam<PriorityCase>
 {
 };
 
-TEST_P(TaskFieldsForPriority, MapsTheLowerCasedWord)
+TEST_P(PriorityWordTest, MapsTheLowerCasedWord)
 {
-    const ProposalGateway::TaskFields fields = ProposalGateway::taskFieldsForPriority(GetParam().word);
+    const TaskFieldsForPriority fields = taskFieldsForPriority(GetParam().word);
     EXPECT_EQ(fields.priority, GetParam().priority);
     EXPECT_EQ(fields.quadrant, GetParam().quadrant);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, TaskFieldsForPriority,
+INSTANTIATE_TEST_SUITE_P(Words, PriorityWordTest,
                          ::testing::Values(PriorityCase{u"High"_s, u"high"_s, u"do_first"_s},
                                            PriorityCase{u"medium"_s, u"medium"_s, u"schedule"_s},
                                            PriorityCase{u"LOW"_s, u"low"_s, u"delegate"_s},
