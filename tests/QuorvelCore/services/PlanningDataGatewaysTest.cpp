@@ -274,6 +274,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PlanningDataTest : public PlanningGatewayTest
 {
+protected:
+    DailyIntention todaysIntention(const DailyIntentionGateway &intentions) const
+    {
+        DailyIntention intention;
+        intention.id = someId;
+        intention.date = intentions.today();
+        intention.title = u"Ship it"_s;
+        intention.createdAt = intention.updatedAt = clock.now();
+        return intention;
+    }
 };
 
 TEST_F(PlanningDataTest, SignedOutCallsAnswerEmptyOrFailBeforeAnyRequest)
@@ -374,12 +384,7 @@ TEST_F(PlanningDataTest, IntentionsOfADayWithoutARow)
     EXPECT_EQ(missing->kind(), SupabaseErrorKind::notFound);
     EXPECT_TRUE(backend.requestsTo("PATCH", "/rest/v1/daily_intentions").isEmpty());
 
-    DailyIntention intention;
-    intention.id = someId;
-    intention.date = intentions.today();
-    intention.title = u"Ship it"_s;
-    intention.createdAt = intention.updatedAt = clock.now();
-    runTask(intentions.saveDailyIntention(intention));
+    runTask(intentions.saveDailyIntention(todaysIntention(intentions)));
     const QList<RecordedRequest> inserts = backend.requestsTo("POST", "/rest/v1/daily_intentions");
     ASSERT_EQ(inserts.size(), 1);
     EXPECT_EQ(inserts[0].json()["id"], "5E55A0B1-0000-4000-8000-0000000000A7");
@@ -424,12 +429,7 @@ TEST_F(PlanningDataTest, SavingOverAnExistingRowUpdatesAllEightKeys)
     backend.on("GET", "/rest/v1/daily_intentions", ScriptedReply::json(200, Json::array({intentionRow("")})));
     backend.on("PATCH", "/rest/v1/daily_intentions", ScriptedReply{204, {}});
     DailyIntentionGateway intentions(service, &uuids);
-    DailyIntention intention;
-    intention.id = someId;
-    intention.date = intentions.today();
-    intention.title = u"Ship it"_s;
-    intention.createdAt = intention.updatedAt = clock.now();
-    runTask(intentions.saveDailyIntention(intention));
+    runTask(intentions.saveDailyIntention(todaysIntention(intentions)));
     const QList<RecordedRequest> updates = backend.requestsTo("PATCH", "/rest/v1/daily_intentions");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(query(updates[0]), QString::fromStdString("user_id=eq." + user) + u"&date=eq."_s + todayText());
