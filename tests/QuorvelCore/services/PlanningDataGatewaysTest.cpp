@@ -352,7 +352,9 @@ TEST_F(PlanningDataTest, YearFocusStatsAndCaptureStatsReadTheirRows)
     ActivityStatsGateway stats(service, &uuids);
     const ActivityStatsGateway::DailyStats year = runTask(stats.fetchYearFocusStats(2026));
     ASSERT_EQ(year.size(), 1);
-    const QDateTime key = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC).toLocalTime().date().startOfDay(Qt::LocalTime);
+    // The day reads as UTC midnight: west of UTC that instant lies in the previous local day.
+    const int offset = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC).toLocalTime().offsetFromUtc();
+    const QDateTime key = (offset < 0 ? QDate(2026, 2, 28) : QDate(2026, 3, 1)).startOfDay(Qt::LocalTime);
     EXPECT_EQ(year.value(key).focusMinutes, 50);
     EXPECT_EQ(year.value(key).compositeScore, 50);
     EXPECT_FALSE(runTask(stats.fetchCaptureStats()));
