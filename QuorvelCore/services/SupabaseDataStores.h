@@ -16,7 +16,8 @@ class SupabaseService;
 class UuidSource;
 
 // The note services' data store over the backend gateway: each requirement is the gateway call of the
-// same name, its errors unchanged.
+// same name, its errors unchanged. A requirement awaited on another thread first moves to the service's
+// thread, and its caller continues there.
 class SupabaseEntryDataStore final : public EntryDataStore
 {
 public:
@@ -60,8 +61,8 @@ private:
     RecordingsBucket m_bucket;
 };
 
-// The task store's data store over the backend gateway. Assignment goes through the collaboration
-// service, installed with setTaskAssigner.
+// The task store's data store over the backend gateway, on the service's thread like the note store.
+// Assignment goes through the collaboration service, installed with setTaskAssigner.
 class SupabaseTaskDataStore final : public TaskDataStore
 {
 public:

@@ -5,7 +5,11 @@
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
 
+#include "support/FireAndForget.h"
+
 #include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtTest/QTest>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 
@@ -161,6 +165,37 @@ TEST_F(SupabaseDataStoresTest, AssignmentGoesThroughTheCollaborationService)
     EXPECT_EQ(calls[0].second, std::optional<QUuid>(person));
     EXPECT_FALSE(calls[1].second);
     EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+// Awaits the requirement where it was started and notes the thread it continued on.
+QCoro::Task<> fetchFrom(TaskDataStore *store, std::atomic<QThread *> *continuedOn, std::atomic<int> *count)
+{
+    const TaskList list = co_await store->fetchTasks();
+    count->store(int(list.tasks.size()));
+    continuedOn->store(QThread::currentThread());
+}
+
+TEST_F(SupabaseDataStoresTest, ARequirementCalledOnAnotherThreadRunsOnTheServiceThread)
+{
+    signIn();
+    backend.on("GET", tasksPath, ScriptedReply::json(200, Json::array()));
+    QThread worker;
+    QObject context;
+    context.moveToThread(&worker);
+    worker.start();
+    std::atomic<QThread *> continuedOn{nullptr};
+    std::atomic<int> count{-1};
+    TaskDataStore *store = &tasks;
+    QMetaObject::invokeMethod(&context, [store, &continuedOn, &count] {
+        fireAndForget(fetchFrom(store, &continuedOn, &count), QStringLiteral("worker fetch"));
+    });
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return continuedOn.load() != nullptr; }, 5000));
+    worker.quit();
+    worker.wait();
+    EXPECT_EQ(continuedOn.load(), QThread::currentThread());
+    EXPECT_EQ(count.load(), 0);
+    EXPECT_EQ(backend.requests().size(), 1);
 }
 
 } // namespace
