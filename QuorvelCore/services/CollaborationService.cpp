@@ -12,6 +12,12 @@ namespace {
 
 const QString tasksTable = QStringLiteral("journal_tasks");
 
+// The changed rows come back by default; nobody reads them.
+QCoro::Task<> discardReply(PostgrestQuery query)
+{
+    co_await query.execute();
+}
+
 } // namespace
 
 CollaborationError CollaborationError::invitationFailed(const QString &reason)
@@ -52,47 +58,42 @@ QCoro::Task<> CollaborationService::assignTask(QUuid taskId, QUuid assigneeId)
     if (!me)
         throw CollaborationError::notAuthenticated();
     m_log.info(u"📌", QStringLiteral("Assigning task ") + upperText(taskId) + QStringLiteral(" to ") + upperText(assigneeId));
-    Json body = Json::object();
-    body["assigned_to_user_id"] = upperText(assigneeId).toStdString();
-    body["assigned_at"] = DateCoding::formatInternetDateTime(m_service.clock().now()).toStdString();
-    body["assigned_by_user_id"] = upperText(*me).toStdString();
-    PostgrestQuery query = m_service.client().from(tasksTable);
-    query.update(std::move(body)).eq(QStringLiteral("id"), upperText(taskId));
-    std::exception_ptr failure;
-    try {
-        co_await query.execute();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString reason = errorDescription(failure);
-        m_log.error(u"❌", QStringLiteral("Failed to assign task: ") + reason);
-        throw CollaborationError::assignmentFailed(reason);
-    }
+    Json columns = Json::object();
+    columns["assigned_to_user_id"] = upperText(assigneeId).toStdString();
+    columns["assigned_at"] = DateCoding::formatInternetDateTime(m_service.clock().now()).toStdString();
+    columns["assigned_by_user_id"] = upperText(*me).toStdString();
+    QCoro::Task<> updating = updateTaskRow(taskId, std::move(columns), QStringLiteral("Failed to assign task: "),
+                                           &CollaborationError::assignmentFailed);
+    co_await std::move(updating);
     m_log.info(u"✅", QStringLiteral("Task assigned successfully"));
 }
 
 QCoro::Task<> CollaborationService::unassignTask(QUuid taskId)
 {
     m_log.info(u"📌", QStringLiteral("Unassigning task: ") + upperText(taskId));
-    Json body = Json::object();
-    body["assigned_to_user_id"] = nullptr;
-    body["assigned_at"] = nullptr;
-    body["assigned_by_user_id"] = nullptr;
-    PostgrestQuery query = m_service.client().from(tasksTable);
-    query.update(std::move(body)).eq(QStringLiteral("id"), upperText(taskId));
-    std::exception_ptr failure;
-    try {
-        co_await query.execute();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const QString reason = errorDescription(failure);
-        m_log.error(u"❌", QStringLiteral("Failed to unassign task: ") + reason);
-        throw CollaborationError::operationFailed(reason);
-    }
+    Json columns = Json::object();
+    columns["assigned_to_user_id"] = nullptr;
+    columns["assigned_at"] = nullptr;
+    columns["assigned_by_user_id"] = nullptr;
+    QCoro::Task<> updating = updateTaskRow(taskId, std::move(columns), QStringLiteral("Failed to unassign task: "),
+                                           &CollaborationError::operationFailed);
+    co_await std::move(updating);
     m_log.info(u"✅", QStringLiteral("Task unassigned"));
+}
+
+QCoro::Task<> CollaborationService::updateTaskRow(QUuid taskId, Json columns, QString failureLine,
+                                                  CollaborationError (*failed)(const QString &))
+{
+    PostgrestQuery query = m_service.client().from(tasksTable);
+    query.update(std::move(columns)).eq(QStringLiteral("id"), upperText(taskId));
+    QCoro::Task<CallFailure> sending = failureOf(discardReply(std::move(query)));
+    const CallFailure outcome = co_await std::move(sending);
+    const std::exception_ptr failure = outcome.error;
+    if (!failure)
+        co_return;
+    const QString reason = errorDescription(failure);
+    m_log.error(u"❌", failureLine + reason);
+    throw failed(reason);
 }
 
 QCoro::Task<> CollaborationService::setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Json.h"
 #include "support/Logger.h"
 #include "support/QuorvelError.h"
 
@@ -50,6 +51,10 @@ public:
     QCoro::Task<> setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee);
 
 private:
+    // Updates the task's row; a failure is logged as `failureLine` + its sentence and thrown as `failed`.
+    QCoro::Task<> updateTaskRow(QUuid taskId, Json columns, QString failureLine,
+                                CollaborationError (*failed)(const QString &));
+
     SupabaseService &m_service;
     Logger m_log{QStringLiteral("CollaborationService")};
 };

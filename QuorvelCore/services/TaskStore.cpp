@@ -311,13 +311,9 @@ QCoro::Task<> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall rem
     Q_EMIT tasksChanged();
     beginWrite(taskId);
 
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> writing = remote();
-        co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CallFailure> writing = failureOf(remote());
+    const CallFailure outcome = co_await std::move(writing);
+    const std::exception_ptr failure = outcome.error;
     if (!self)
         co_return;
     if (!failure) {
@@ -487,13 +483,9 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
     Q_EMIT contextsChanged();
     beginWrite(id);
 
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> inserting = m_data.insertTask(task, *account);
-        co_await std::move(inserting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CallFailure> inserting = failureOf(m_data.insertTask(task, *account));
+    const CallFailure outcome = co_await std::move(inserting);
+    const std::exception_ptr failure = outcome.error;
     if (!self)
         co_return std::nullopt;
     if (!failure) {
@@ -527,13 +519,9 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
     Q_EMIT contextsChanged();
     beginWrite(taskId);
 
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> deleting = m_data.deleteTask(taskId);
-        co_await std::move(deleting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<CallFailure> deleting = failureOf(m_data.deleteTask(taskId));
+    const CallFailure outcome = co_await std::move(deleting);
+    const std::exception_ptr failure = outcome.error;
     if (!self)
         co_return;
     if (!failure) {
@@ -622,17 +610,16 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
     const QDateTime landedOn = m_tasks[moved].scheduledDate;
 
     for (const TaskReorder::RankAssignment &assignment : placement.backfill) {
-        try {
-            QCoro::Task<> backfilling = m_data.setTaskSchedule(assignment.id, std::nullopt, assignment.rank);
-            co_await std::move(backfilling);
-        } catch (...) {
-            if (self)
-                logFailure(QStringLiteral("rank backfill for ") + upperText(assignment.id)
-                               + QStringLiteral(" failed (non-fatal): "),
-                           std::current_exception());
-        }
+        QCoro::Task<CallFailure> backfilling =
+            failureOf(m_data.setTaskSchedule(assignment.id, std::nullopt, assignment.rank));
+        const CallFailure outcome = co_await std::move(backfilling);
+        const std::exception_ptr failure = outcome.error;
         if (!self)
             co_return true;
+        if (failure)
+            logFailure(QStringLiteral("rank backfill for ") + upperText(assignment.id)
+                           + QStringLiteral(" failed (non-fatal): "),
+                       failure);
         endWrite(assignment.id);
     }
     QCoro::Task<> renumbering = renumberDayIfNeeded(landedOn);
@@ -669,16 +656,13 @@ QCoro::Task<> TaskStore::renumberDayIfNeeded(QDateTime date)
     }
     for (qsizetype k = 0; k < dayTasks.size(); ++k) {
         const QUuid id = dayTasks[k].id;
-        try {
-            QCoro::Task<> writing = m_data.setTaskSchedule(id, std::nullopt, fresh[k]);
-            co_await std::move(writing);
-        } catch (...) {
-            if (self)
-                logFailure(QStringLiteral("renumber of ") + upperText(id) + QStringLiteral(" failed (non-fatal): "),
-                           std::current_exception());
-        }
+        QCoro::Task<CallFailure> writing = failureOf(m_data.setTaskSchedule(id, std::nullopt, fresh[k]));
+        const CallFailure outcome = co_await std::move(writing);
+        const std::exception_ptr failure = outcome.error;
         if (!self)
             co_return;
+        if (failure)
+            logFailure(QStringLiteral("renumber of ") + upperText(id) + QStringLiteral(" failed (non-fatal): "), failure);
         endWrite(id);
     }
 }
@@ -707,24 +691,24 @@ void TaskStore::scheduleDeleteMirror(const JournalTask &removed)
 
 QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, QUuid taskId)
 {
-    try {
-        QCoro::Task<> mirroring = TaskJSONBMirror::mirror(std::move(task), entryId, readNoteOf(store), writeNoteOf(store));
-        co_await std::move(mirroring);
-    } catch (...) {
+    QCoro::Task<CallFailure> mirroring =
+        failureOf(TaskJSONBMirror::mirror(std::move(task), entryId, readNoteOf(store), writeNoteOf(store)));
+    const CallFailure outcome = co_await std::move(mirroring);
+    const std::exception_ptr failure = outcome.error;
+    if (failure)
         storeLog().warning(u"", QStringLiteral("JSONB mirror for ") + upperText(taskId)
-                                    + QStringLiteral(" failed (non-fatal): ") + errorDescription(std::current_exception()));
-    }
+                                    + QStringLiteral(" failed (non-fatal): ") + errorDescription(failure));
 }
 
 QCoro::Task<> TaskStore::mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store)
 {
-    try {
-        QCoro::Task<> mirroring = TaskJSONBMirror::mirrorDelete(removed.id, entryId, readNoteOf(store), writeNoteOf(store));
-        co_await std::move(mirroring);
-    } catch (...) {
+    QCoro::Task<CallFailure> mirroring =
+        failureOf(TaskJSONBMirror::mirrorDelete(removed.id, entryId, readNoteOf(store), writeNoteOf(store)));
+    const CallFailure outcome = co_await std::move(mirroring);
+    const std::exception_ptr failure = outcome.error;
+    if (failure)
         storeLog().warning(u"", QStringLiteral("JSONB delete-mirror for ") + upperText(removed.id)
-                                    + QStringLiteral(" failed (non-fatal): ") + errorDescription(std::current_exception()));
-    }
+                                    + QStringLiteral(" failed (non-fatal): ") + errorDescription(failure));
 }
 
 } // namespace quorvel
