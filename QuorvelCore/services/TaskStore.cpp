@@ -291,11 +291,18 @@ void TaskStore::endWrite(const QUuid &taskId)
 
 void TaskStore::resortIfNeeded()
 {
-    QList<JournalTask> sorted = sortedInListOrder(m_tasks);
-    const bool same = std::equal(sorted.cbegin(), sorted.cend(), m_tasks.cbegin(), m_tasks.cend(),
-                                 [](const JournalTask &a, const JournalTask &b) { return a.id == b.id; });
-    if (!same)
-        setTasks(std::move(sorted));
+    // Only a changed sequence of ids is a new order.
+    const QList<qsizetype> positions = listOrderPermutation(m_tasks);
+    bool same = true;
+    for (qsizetype k = 0; k < positions.size() && same; ++k)
+        same = m_tasks[positions[k]].id == m_tasks[k].id;
+    if (same)
+        return;
+    QList<JournalTask> sorted;
+    sorted.reserve(m_tasks.size());
+    for (const qsizetype from : positions)
+        sorted.append(m_tasks[from]);
+    setTasks(std::move(sorted));
 }
 
 // ---- changing a task -------------------------------------------------------------------------------
@@ -636,6 +643,7 @@ QCoro::Task<> TaskStore::renumberDayIfNeeded(QDateTime date)
         if (task.addedToTodoList && !task.isCompleted && TaskDateBuckets::startOfUtcDay(task.scheduledDate) == day)
             dayTasks.append(task);
     }
+    sortInListOrder(dayTasks);
     QList<double> ranks;
     for (const JournalTask &task : dayTasks) {
         if (task.listRank)

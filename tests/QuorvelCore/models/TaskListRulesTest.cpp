@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                   with(open(1), [](JournalTask &t) { t.priority = TaskPriority::medium; })},
         OrderCase{"smallerOrderFirst", with(open(2), [](JournalTask &t) { t.order = 1; }),
                   with(open(1), [](JournalTask &t) { t.order = 2; })},
-        OrderCase{"remainingTiesByIdText", open(1), open(2)}),
+        OrderCase{"remainingTiesByIdText", open(1), open(2)},
+        OrderCase{"idTextDecidesAcrossVariants",
+                  with(open(1), [](JournalTask &t) { t.id = QUuid::fromString(u"00000000-0000-4000-8000-00000000000F"); }),
+                  with(open(2), [](JournalTask &t) { t.id = QUuid::fromString(u"00000000-0000-4000-C000-000000000001"); })}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TaskListOrderSort, isStableAndTotal)
