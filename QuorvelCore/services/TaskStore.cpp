@@ -50,6 +50,11 @@ TaskStore::TaskStore(Collaborators collaborators, QObject *parent)
 }
 
 // Note copies that have not started would reach a data store that may go with this store.
+QTimeZone TaskStore::zone() const
+{
+    return m_zone.value_or(QTimeZone::systemTimeZone());
+}
+
 TaskStore::~TaskStore()
 {
     m_mirrors->dropWaiting();
@@ -152,7 +157,7 @@ QList<JournalTask> TaskStore::openTodoTasks() const
 
 QList<ActionListSection> TaskStore::sections(const QDateTime &now) const
 {
-    return TaskDateBuckets::sections(m_tasks, now, m_zone);
+    return TaskDateBuckets::sections(m_tasks, now, zone());
 }
 
 // ---- loading ---------------------------------------------------------------------------------------
@@ -553,7 +558,8 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
                                       QList<JournalTask> sectionTasks, QDateTime today)
 {
     const QPointer<TaskStore> self(this);
-    if (bucket == TaskDateBucket::overdue && TaskDateBuckets::bucket(task, today, m_zone) != TaskDateBucket::overdue)
+    const QTimeZone userZone = zone();
+    if (bucket == TaskDateBucket::overdue && TaskDateBuckets::bucket(task, today, userZone) != TaskDateBucket::overdue)
         co_return false;
     if (task.belongsToUser(m_data.currentUserId()))
         co_return false;
@@ -571,7 +577,7 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
     }
 
     const TaskReorder::Placement placement = TaskReorder::placement(task, bucket, sectionTasks, int(position),
-                                                                    openTodoTasks(), today, m_zone);
+                                                                    openTodoTasks(), today, userZone);
 
     QHash<QUuid, std::optional<double>> previousRanks;
     for (const TaskReorder::RankAssignment &assignment : placement.backfill)

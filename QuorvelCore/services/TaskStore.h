@@ -52,8 +52,9 @@ public:
         Clock &clock;
         UuidSource &uuids;
         AnalyticsService &analytics;
-        // The user's calendar for today, tomorrow and due groups.
-        QTimeZone zone = QTimeZone::systemTimeZone();
+        // The user's calendar for today, tomorrow and due groups; none follows the system's zone as it
+        // is at each use.
+        std::optional<QTimeZone> zone = std::nullopt;
     };
 
     // A loaded list older than this is reloaded when the app becomes active again.
@@ -160,7 +161,9 @@ private:
     Clock &m_clock;
     UuidSource &m_uuids;
     AnalyticsService &m_analytics;
-    QTimeZone m_zone;
+    QTimeZone zone() const;
+
+    std::optional<QTimeZone> m_zone;
     std::shared_ptr<NoteWriteQueue> m_mirrors;
     Logger m_log{QStringLiteral("TaskStore")};
 
