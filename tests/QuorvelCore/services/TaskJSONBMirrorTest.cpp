@@ -155,5 +155,17 @@ TEST_F(TaskMirrorTest, aDeletionTakesTheTaskOutAndAFailedMirrorOnlyLogs)
     EXPECT_EQ(store.tasks().size(), 2);
 }
 
+TEST_F(TaskMirrorTest, aStoreGoingAwayDropsTheCopiesNotYetStarted)
+{
+    loadNoteTasks();
+    auto shortLived = std::make_unique<TaskStore>(TaskStore::Collaborators{data, clock, uuids, analytics});
+    runTask(shortLived->load(true));
+    runTask(shortLived->setCompleted(shortLived->taskWithId(taskId(1)).value(), true));
+    shortLived.reset();
+    flushEvents();
+    EXPECT_TRUE(memory.entryUpdates.isEmpty());
+    EXPECT_EQ(data.calls.count(u"fetchEntry"_s), 0);
+}
+
 } // namespace
 } // namespace quorvel::test
