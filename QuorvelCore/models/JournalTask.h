@@ -94,6 +94,9 @@ struct JournalTask
     EisenhowerQuadrant effectiveQuadrant() const;
     // A task another user owns and has assigned to `userId`.
     bool belongsToUser(const std::optional<QUuid> &userId) const;
+    // The list order of every task list: open before completed, then by day, rank, quadrant,
+    // priority and order; the id text breaks every remaining tie (TaskListOrder.cpp).
+    bool sortsBefore(const JournalTask &other) const;
 
     Json toJson(const JsonOptions &options = {}) const;
     static JournalTask fromJson(const Json &json, const JsonOptions &options = {});

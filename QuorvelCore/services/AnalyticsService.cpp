@@ -25,6 +25,14 @@ void InMemoryAnalyticsService::track(const QString &event, const QVariantMap &pr
     m_calls.append({QStringLiteral("track"), event, properties});
 }
 
+void InMemoryAnalyticsService::trackFirstTime(const QString &event, const QString &kind,
+                                              const QVariantMap &properties)
+{
+    QVariantMap recorded = properties;
+    recorded.insert(QStringLiteral("firstTimeKind"), kind);
+    m_calls.append({QStringLiteral("trackFirstTime"), event, recorded});
+}
+
 QList<InMemoryAnalyticsService::Call> InMemoryAnalyticsService::tracked(const QString &event) const
 {
     QList<Call> result;
@@ -44,6 +52,21 @@ void signUpCompleted(AnalyticsService &analytics, const QString &method, const Q
     const bool isNewUser = accountCreatedAt.isValid() && accountCreatedAt.msecsTo(now) < 300 * 1000;
     analytics.track(QStringLiteral("sign_up_completed"),
                     {{QStringLiteral("method"), method}, {QStringLiteral("is_new_user"), isNewUser}});
+}
+
+void taskCompleted(AnalyticsService &analytics, bool completed, bool wasAutoAdded, bool hasEntry)
+{
+    analytics.track(QStringLiteral("task_completed"), {{QStringLiteral("completed"), completed},
+                                                       {QStringLiteral("was_auto_added"), wasAutoAdded},
+                                                       {QStringLiteral("has_entry"), hasEntry}});
+}
+
+void taskCreated(AnalyticsService &analytics, const QString &source, TaskPriority priority, bool hasProject)
+{
+    analytics.trackFirstTime(QStringLiteral("task_created"), QStringLiteral("task"),
+                             {{QStringLiteral("source"), source},
+                              {QStringLiteral("priority"), toString(priority)},
+                              {QStringLiteral("has_project"), hasProject}});
 }
 
 } // namespace MacAnalytics

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/JournalTask.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -20,6 +22,13 @@ public:
     virtual void identify(const QString &userId, const std::optional<QString> &name, const std::optional<QString> &email) = 0;
     virtual void reset() = 0;
     virtual void track(const QString &event, const QVariantMap &properties) = 0;
+    // An event whose first occurrence of `kind` for the current identity is marked ("is_first"); the
+    // consent-gated service keeps that bookkeeping. Without it the event is tracked plainly.
+    virtual void trackFirstTime(const QString &event, const QString &kind, const QVariantMap &properties)
+    {
+        Q_UNUSED(kind);
+        track(event, properties);
+    }
 };
 
 // Records every call in order: tests and demonstrations.
@@ -36,6 +45,8 @@ public:
     void identify(const QString &userId, const std::optional<QString> &name, const std::optional<QString> &email) override;
     void reset() override;
     void track(const QString &event, const QVariantMap &properties) override;
+    // Recorded with kind "trackFirstTime" and the first-time kind under "firstTimeKind".
+    void trackFirstTime(const QString &event, const QString &kind, const QVariantMap &properties) override;
 
     const QList<Call> &calls() const { return m_calls; }
     QList<Call> tracked(const QString &event) const;
@@ -50,6 +61,10 @@ namespace MacAnalytics {
 // method and whether the account is less than 300 seconds old.
 void signUpCompleted(AnalyticsService &analytics, const QString &method, const QUuid &userId,
                      const QDateTime &accountCreatedAt, const QDateTime &now);
+// "task_completed" with "completed", "was_auto_added" and "has_entry".
+void taskCompleted(AnalyticsService &analytics, bool completed, bool wasAutoAdded, bool hasEntry);
+// "task_created" with "source", "priority" (its word) and "has_project", as a first-time event of kind "task".
+void taskCreated(AnalyticsService &analytics, const QString &source, TaskPriority priority, bool hasProject);
 } // namespace MacAnalytics
 
 } // namespace quorvel

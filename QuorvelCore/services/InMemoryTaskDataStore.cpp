@@ -1,7 +1,9 @@
 #include "services/InMemoryTaskDataStore.h"
 
+#include "models/JournalTaskDTO.h"
 #include "services/SupabaseError.h"
 #include "support/Clock.h"
+#include "support/UuidSource.h"
 
 namespace quorvel {
 
@@ -113,6 +115,17 @@ QCoro::Task<JournalEntry> InMemoryTaskDataStore::fetchEntry(QUuid entryId)
 QCoro::Task<> InMemoryTaskDataStore::updateEntry(QUuid entryId, Json columns)
 {
     begin(QStringLiteral("updateEntry"));
+    // A kept note takes its new task list as the backend row would, so a later read sees it.
+    const auto entry = entries.find(entryId);
+    if (entry != entries.end() && columns.contains("generated_tasks") && columns["generated_tasks"].is_array()) {
+        QList<JournalTask> tasks;
+        for (const Json &element : columns["generated_tasks"]) {
+            const JournalTaskDTO dto = JournalTaskDTO::read(element, m_clock, UuidSource::system());
+            if (std::optional<JournalTask> task = JournalTask::initFromDTO(dto, entryId, m_clock))
+                tasks.append(std::move(*task));
+        }
+        entry->generatedTasks = std::move(tasks);
+    }
     entryUpdates.append({entryId, std::move(columns)});
     co_return;
 }

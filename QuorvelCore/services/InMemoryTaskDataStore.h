@@ -39,7 +39,7 @@ public:
     QHash<QUuid, TaskContext> contexts;
     QHash<QUuid, SharedUserInfo> people;
     QHash<QUuid, JournalEntry> entries;
-    // Column updates of notes in the order they came.
+    // Column updates of notes in the order they came; "generated_tasks" also replaces a kept note's tasks.
     QList<QPair<QUuid, Json>> entryUpdates;
     QStringList calls;
     std::exception_ptr failNext;

@@ -1,5 +1,7 @@
 #include "services/SupabaseDataStores.h"
 
+#include "services/CollaborationService.h"
+
 #include "services/SupabaseService.h"
 #include "support/UuidSource.h"
 
@@ -183,10 +185,12 @@ QCoro::Task<Json> SupabaseEntryDataStore::invokeFunctionJson(QString name, Json 
 
 // ---- tasks ------------------------------------------------------------------------------------------
 
-SupabaseTaskDataStore::SupabaseTaskDataStore(SupabaseService &service, UuidSource *uuids)
+SupabaseTaskDataStore::SupabaseTaskDataStore(SupabaseService &service, CollaborationService &collaboration,
+                                             UuidSource *uuids)
     : m_service(service)
     , m_notes(service, uuids)
     , m_tasks(service)
+    , m_collaboration(collaboration)
 {
 }
 
@@ -256,11 +260,8 @@ QCoro::Task<> SupabaseTaskDataStore::updateEntry(QUuid entryId, Json columns)
 QCoro::Task<> SupabaseTaskDataStore::setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee)
 {
     co_await onServiceThread(m_service);
-    if (!m_assigner) {
-        m_log.warning(u"⚠️", QStringLiteral("No collaboration service to change a task's assignee"));
-        co_return;
-    }
-    co_await m_assigner(taskId, assignee);
+    QCoro::Task<> assigning = m_collaboration.setTaskAssignee(taskId, assignee);
+    co_await std::move(assigning);
 }
 
 QCoro::Task<QHash<QUuid, SharedUserInfo>> SupabaseTaskDataStore::fetchUserInfos(QSet<QUuid> userIds)

@@ -8,10 +8,10 @@
 #include "services/TaskGateway.h"
 #include "support/Logger.h"
 
-#include <functional>
 
 namespace quorvel {
 
+class CollaborationService;
 class SupabaseService;
 class UuidSource;
 
@@ -62,16 +62,12 @@ private:
 };
 
 // The task store's data store over the backend gateway, on the service's thread like the note store.
-// Assignment goes through the collaboration service, installed with setTaskAssigner.
+// Assignment goes through the collaboration service.
 class SupabaseTaskDataStore final : public TaskDataStore
 {
 public:
-    // Assigns the task to the user, or unassigns it for nobody; logs its own failures.
-    using TaskAssigner = std::function<QCoro::Task<>(QUuid taskId, std::optional<QUuid> assignee)>;
-
-    explicit SupabaseTaskDataStore(SupabaseService &service, UuidSource *uuids = nullptr);
-
-    void setTaskAssigner(TaskAssigner assigner) { m_assigner = std::move(assigner); }
+    SupabaseTaskDataStore(SupabaseService &service, CollaborationService &collaboration,
+                          UuidSource *uuids = nullptr);
 
     std::optional<QUuid> currentUserId() const override;
     // Every task of the user, not only those on the to-do list.
@@ -86,7 +82,7 @@ public:
     QCoro::Task<> deleteTask(QUuid taskId) override;
     QCoro::Task<JournalEntry> fetchEntry(QUuid entryId) override;
     QCoro::Task<> updateEntry(QUuid entryId, Json columns) override;
-    // Throws nothing of its own; without an assigner it logs and changes nothing.
+    // The collaboration service's errors pass on unchanged.
     QCoro::Task<> setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee) override;
     QCoro::Task<QHash<QUuid, SharedUserInfo>> fetchUserInfos(QSet<QUuid> userIds) override;
     QCoro::Task<> setTaskSchedule(QUuid taskId, std::optional<QDateTime> scheduledDate, double listRank) override;
@@ -95,8 +91,7 @@ private:
     SupabaseService &m_service;
     NoteRowGateway m_notes;
     TaskGateway m_tasks;
-    TaskAssigner m_assigner;
-    Logger m_log{QStringLiteral("SupabaseService")};
+    CollaborationService &m_collaboration;
 };
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #include "services/SupabaseDataStores.h"
 
+#include "services/CollaborationService.h"
+
 #include "SignedInGatewayFixture.h"
 
 #include "support/UuidSource.h"
@@ -36,7 +38,8 @@ class SupabaseDataStoresTest : public SignedInGatewayTest
 protected:
     SequentialUuidSource uuids;
     SupabaseEntryDataStore entries{service, &uuids};
-    SupabaseTaskDataStore tasks{service, &uuids};
+    CollaborationService collaboration{service};
+    SupabaseTaskDataStore tasks{service, collaboration, &uuids};
 };
 
 TEST_F(SupabaseDataStoresTest, PropertiesFollowThePublishedUserAndProfile)
@@ -141,30 +144,24 @@ TEST_F(SupabaseDataStoresTest, TaskStoreSharesTheNoteCallsAndTaskWrites)
     EXPECT_EQ(backend.requests()[2].json(), (Json{{"list_rank", 2.5}}));
 }
 
-QCoro::Task<> recordAssignment(QList<QPair<QUuid, std::optional<QUuid>>> *calls, QUuid task, std::optional<QUuid> assignee)
-{
-    calls->append({task, assignee});
-    co_return;
-}
-
-TEST_F(SupabaseDataStoresTest, AssignmentGoesThroughTheCollaborationService)
+TEST_F(SupabaseDataStoresTest, AssignmentGoesThroughTheCollaborationServiceAndPassesItsErrorsOn)
 {
     TaskDataStore &store = tasks;
-    LogCapture log;
-    runTask(store.setTaskAssignee(taskId, std::nullopt)); // nothing installed: logged, not thrown
-    EXPECT_TRUE(log.contains(u"No collaboration service"_s));
-
-    QList<QPair<QUuid, std::optional<QUuid>>> calls;
-    tasks.setTaskAssigner([&calls](QUuid task, std::optional<QUuid> assignee) {
-        return recordAssignment(&calls, task, assignee);
-    });
     const QUuid person = QUuid::fromString(u"99999999-0000-4000-8000-000000000001");
+    const std::optional<CollaborationError> signedOut = errorOf<CollaborationError>(store.setTaskAssignee(taskId, person));
+    ASSERT_TRUE(signedOut);
+    EXPECT_EQ(signedOut->kind(), CollaborationErrorKind::notAuthenticated);
+    EXPECT_TRUE(backend.requests().isEmpty());
+
+    signIn();
+    backend.on("PATCH", tasksPath, ScriptedReply::json(200, Json::array()));
     runTask(store.setTaskAssignee(taskId, person));
     runTask(store.setTaskAssignee(taskId, std::nullopt));
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0].second, std::optional<QUuid>(person));
-    EXPECT_FALSE(calls[1].second);
-    EXPECT_TRUE(backend.requests().isEmpty());
+    ASSERT_EQ(backend.requests().size(), 2);
+    EXPECT_EQ(queryOf(backend.requests()[0]), u"id=eq.6F1C2D3E-0000-4000-8000-0000000000C1");
+    EXPECT_EQ(backend.requests()[0].json()["assigned_to_user_id"], "99999999-0000-4000-8000-000000000001");
+    EXPECT_EQ(backend.requests()[1].json().dump(),
+              R"({"assigned_to_user_id":null,"assigned_at":null,"assigned_by_user_id":null})");
 }
 
 // Awaits the requirement where it was started and notes the thread it continued on.

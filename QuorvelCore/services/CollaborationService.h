@@ -1,0 +1,62 @@
+#pragma once
+
+#include "support/Json.h"
+#include "support/Logger.h"
+#include "support/QuorvelError.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quorvel {
+
+class SupabaseService;
+
+enum class CollaborationErrorKind { invitationFailed, sharingFailed, assignmentFailed, operationFailed, notAuthenticated };
+
+// The error of every collaboration operation that throws; what() is the sentence the user sees, the
+// reason being the underlying failure's own sentence.
+class CollaborationError : public KindedError<CollaborationErrorKind>
+{
+public:
+    static CollaborationError invitationFailed(const QString &reason);
+    static CollaborationError sharingFailed(const QString &reason);
+    static CollaborationError assignmentFailed(const QString &reason);
+    static CollaborationError operationFailed(const QString &reason);
+    static CollaborationError notAuthenticated();
+
+private:
+    using KindedError::KindedError;
+};
+
+// Relations with other users: sharing, task assignment, invitations. Lives on the user-interface
+// thread and sends every request through the gateway's client with ids as upper-case UUID text.
+// For now it carries task assignment, which the task data store forwards to.
+class CollaborationService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CollaborationService(SupabaseService &service, QObject *parent = nullptr);
+
+    // Gives the task to `assigneeId`, stamped now and by the signed-in user. Throws notAuthenticated
+    // when nobody is signed in, assignmentFailed when the request fails.
+    QCoro::Task<> assignTask(QUuid taskId, QUuid assigneeId);
+    // Clears the three assignment columns. Throws operationFailed when the request fails.
+    QCoro::Task<> unassignTask(QUuid taskId);
+    // The task data store's assignment: nobody clears the assignment, anybody else is assigned.
+    QCoro::Task<> setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee);
+
+private:
+    // Updates the task's row; a failure is logged as `failureLine` + its sentence and thrown as `failed`.
+    QCoro::Task<> updateTaskRow(QUuid taskId, Json columns, QString failureLine,
+                                CollaborationError (*failed)(const QString &));
+
+    SupabaseService &m_service;
+    Logger m_log{QStringLiteral("CollaborationService")};
+};
+
+} // namespace quorvel
