@@ -1,0 +1,147 @@
+#include "services/PublicShareService.h"
+
+#include "backend/BackendError.h"
+#include "services/SupabaseService.h"
+#include "support/BackendDates.h"
+#include "support/Clock.h"
+#include "support/DateCoding.h"
+#include "support/UuidText.h"
+
+namespace quorvel {
+
+namespace {
+
+const QString sharesTable = QStringLiteral("public_entry_shares");
+const QString shareFunction = QStringLiteral("create-entry-share");
+
+PublicShareService::ShareRow shareRowFromJson(const Json &json)
+{
+    const JsonReader reader(json, JsonOptions::withDates(BackendDates::strategy()));
+    return {reader.required<QString>("token"), reader.required<QDateTime>("expires_at"),
+            reader.optional<QDateTime>("revoked_at")};
+}
+
+QString describe(const std::exception &error)
+{
+    if (const auto *known = dynamic_cast<const QuorvelError *>(&error))
+        return known->sentence();
+    return QString::fromUtf8(error.what());
+}
+
+std::optional<QUrl> validUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+PublicShareService::PublicShareService(SupabaseService &supabaseService, QString publicLinkPrefix)
+    : m_supabaseService(supabaseService)
+    , m_publicLinkPrefix(std::move(publicLinkPrefix))
+{
+}
+
+PublicShareService::ShareStatus PublicShareService::shareStatus(const ShareRow &row, const QDateTime &now)
+{
+    if (row.revokedAt)
+        return ShareStatus::revoked;
+    return row.expiresAt > now ? ShareStatus::active : ShareStatus::expired;
+}
+
+void PublicShareService::requireSignedIn() const
+{
+    if (!m_supabaseService.currentUser())
+        throw ShareError::notAuthenticated();
+}
+
+QCoro::Task<std::optional<PublicShareService::ShareLinkInfo>> PublicShareService::currentShare(QUuid entryId)
+{
+    requireSignedIn();
+    // Only a live link counts: unrevoked, not yet expired, the newest first.
+    const QString notBefore = DateCoding::formatInternetDateTimeWithFraction(m_supabaseService.clock().now());
+    PostgrestQuery query = m_supabaseService.client().from(sharesTable);
+    query.select(QStringLiteral("token,expires_at,revoked_at"))
+        .eq(QStringLiteral("entry_id"), lowerText(entryId))
+        .is(QStringLiteral("revoked_at"), IsValue::null)
+        .gt(QStringLiteral("expires_at"), notBefore)
+        .order(QStringLiteral("expires_at"), OrderOptions{.ascending = false})
+        .limit(1);
+    std::optional<ShareRow> row;
+    try {
+        const BackendResponse response = co_await query.execute();
+        const Json rows = response.json();
+        const QList<Json> decodedRows = decodeJsonValue<QList<Json>>(rows);
+        if (!decodedRows.isEmpty())
+            row = shareRowFromJson(decodedRows.first());
+    } catch (const std::exception &error) {
+        throw ShareError::failed(describe(error));
+    }
+    if (!row)
+        co_return std::nullopt;
+    if (shareStatus(*row, m_supabaseService.clock().now()) != ShareStatus::active)
+        co_return std::nullopt;
+    const std::optional<QUrl> url = validUrl(m_publicLinkPrefix + row->token);
+    if (!url)
+        co_return std::nullopt;
+    co_return ShareLinkInfo{*url, row->expiresAt};
+}
+
+QCoro::Task<QByteArray> PublicShareService::callShareFunction(QString action, QUuid entryId)
+{
+    FunctionInvocation invocation;
+    invocation.body = Json{{"action", action.toStdString()}, {"entry_id", lowerText(entryId).toStdString()}};
+    const FunctionsClient functions = m_supabaseService.client().functions();
+    const BackendResponse response = co_await functions.invoke(shareFunction, std::move(invocation));
+    co_return response.body;
+}
+
+QCoro::Task<PublicShareService::ShareLinkInfo> PublicShareService::createShare(QUuid entryId)
+{
+    requireSignedIn();
+    QString urlText;
+    std::optional<QString> expiresText;
+    try {
+        const QString action = QStringLiteral("create");
+        const QByteArray body = co_await callShareFunction(action, entryId);
+        const Json reply = parseBackendJson(body);
+        const JsonReader reader(reply);
+        urlText = reader.required<QString>("url");
+        reader.required<QString>("token");
+        expiresText = reader.optional<QString>("expires_at");
+    } catch (const std::exception &error) {
+        throw ShareError::failed(describe(error));
+    }
+    const std::optional<QUrl> url = validUrl(urlText);
+    if (!url)
+        throw ShareError::failed(malformedLinkMessage);
+    std::optional<QDateTime> expiresAt;
+    if (expiresText) {
+        expiresAt = DateCoding::parseInternetDateTimeWithFraction(*expiresText);
+        if (!expiresAt)
+            expiresAt = DateCoding::parseInternetDateTime(*expiresText);
+    }
+    co_return ShareLinkInfo{*url, expiresAt};
+}
+
+QCoro::Task<> PublicShareService::revokeShare(QUuid entryId)
+{
+    requireSignedIn();
+    bool revoked = false;
+    try {
+        const QString action = QStringLiteral("revoke");
+        const QByteArray body = co_await callShareFunction(action, entryId);
+        const Json reply = parseBackendJson(body);
+        const JsonReader reader(reply);
+        revoked = reader.required<bool>("revoked");
+    } catch (const std::exception &error) {
+        throw ShareError::failed(describe(error));
+    }
+    // A backend that answers "not revoked" has left the link live: that is no success.
+    if (!revoked)
+        throw ShareError::failed(revokeRefusedMessage);
+}
+
+} // namespace quorvel
