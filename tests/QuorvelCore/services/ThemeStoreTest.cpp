@@ -1,10 +1,9 @@
-#include "Gate.h"
+#include "FakeThemeDataStore.h"
 #include "LogCapture.h"
 #include "PlanningGatewayFixture.h"
 #include "TaskRunner.h"
 
 #include "services/BoardService.h"
-#include "services/ThemeDataStore.h"
 #include "services/ThemeStore.h"
 #include "support/FireAndForget.h"
 
@@ -23,56 +22,6 @@ ThemeSummary folder(int index, std::optional<QUuid> project, const QString &name
     return {QUuid(QStringLiteral("%1-0000-4000-8000-0000000000F0").arg(index, 8, 10, QLatin1Char('0'))), project, name,
             std::nullopt, sortOrder};
 }
-
-// A folder data store in memory; fetches can be held at a gate.
-class FakeThemeDataStore final : public ThemeDataStore
-{
-public:
-    struct Created
-    {
-        QUuid userId;
-        std::optional<QUuid> projectId;
-        QString name;
-        std::optional<QString> emoji;
-        qint64 sortOrder;
-    };
-
-    std::optional<QUuid> currentUserId() const override { return userId; }
-
-    QCoro::Task<QList<ThemeSummary>> fetchThemes(QUuid user) override
-    {
-        fetchedFor.append(user);
-        if (holdFetches) {
-            auto gate = std::make_shared<Gate>();
-            gates.append(gate);
-            co_await *gate;
-        }
-        if (failFetch)
-            throw std::runtime_error("fetch failed");
-        const QList<ThemeSummary> rows = stored; // a copy: GCC 12 moves from a co_returned member
-        co_return rows;
-    }
-
-    QCoro::Task<ThemeSummary> createTheme(QUuid user, std::optional<QUuid> projectId, QString name,
-                                          std::optional<QString> emoji, qint64 sortOrder) override
-    {
-        created.append({user, projectId, name, emoji, sortOrder});
-        if (createError)
-            std::rethrow_exception(std::exchange(createError, nullptr));
-        ThemeSummary theme{QUuid(QStringLiteral("CCCCCCCC-0000-4000-8000-00000000000C")), projectId, name, emoji, sortOrder};
-        stored.append(theme);
-        co_return theme;
-    }
-
-    std::optional<QUuid> userId = userA;
-    QList<ThemeSummary> stored;
-    QList<QUuid> fetchedFor;
-    QList<Created> created;
-    bool holdFetches = false;
-    bool failFetch = false;
-    std::exception_ptr createError;
-    QList<std::shared_ptr<Gate>> gates;
-};
 
 class ThemeStoreTest : public ::testing::Test
 {
