@@ -5,6 +5,7 @@
 #include "support/BackendDates.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
+#include "support/ErrorDescription.h"
 #include "support/UuidText.h"
 
 namespace quorvel {
@@ -21,13 +22,6 @@ PublicShareService::ShareRow shareRowFromJson(const Json &json)
             reader.optional<QDateTime>("revoked_at")};
 }
 
-QString describe(const std::exception &error)
-{
-    if (const auto *known = dynamic_cast<const QuorvelError *>(&error))
-        return known->sentence();
-    return QString::fromUtf8(error.what());
-}
-
 std::optional<QUrl> validUrl(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -37,6 +31,18 @@ std::optional<QUrl> validUrl(const QString &text)
 }
 
 } // namespace
+
+PublicShareService::CreateResponse PublicShareService::CreateResponse::fromJson(const Json &json)
+{
+    const JsonReader reader(json);
+    return {reader.required<QString>("url"), reader.required<QString>("token"), reader.optional<QString>("expires_at")};
+}
+
+PublicShareService::RevokeResponse PublicShareService::RevokeResponse::fromJson(const Json &json)
+{
+    const JsonReader reader(json);
+    return {reader.required<bool>("revoked")};
+}
 
 PublicShareService::PublicShareService(SupabaseService &supabaseService, QString publicLinkPrefix)
     : m_supabaseService(supabaseService)
@@ -76,8 +82,8 @@ QCoro::Task<std::optional<PublicShareService::ShareLinkInfo>> PublicShareService
         const QList<Json> decodedRows = decodeJsonValue<QList<Json>>(rows);
         if (!decodedRows.isEmpty())
             row = shareRowFromJson(decodedRows.first());
-    } catch (const std::exception &error) {
-        throw ShareError::failed(describe(error));
+    } catch (...) {
+        throw ShareError::failed(failureDescription(std::current_exception()));
     }
     if (!row)
         co_return std::nullopt;
@@ -89,39 +95,34 @@ QCoro::Task<std::optional<PublicShareService::ShareLinkInfo>> PublicShareService
     co_return ShareLinkInfo{*url, row->expiresAt};
 }
 
-QCoro::Task<QByteArray> PublicShareService::callShareFunction(QString action, QUuid entryId)
+template<typename Reply>
+QCoro::Task<Reply> PublicShareService::callShareFunction(QString action, QUuid entryId)
 {
     FunctionInvocation invocation;
     invocation.body = Json{{"action", action.toStdString()}, {"entry_id", lowerText(entryId).toStdString()}};
     const FunctionsClient functions = m_supabaseService.client().functions();
-    const BackendResponse response = co_await functions.invoke(shareFunction, std::move(invocation));
-    co_return response.body;
+    try {
+        const BackendResponse response = co_await functions.invoke(shareFunction, std::move(invocation));
+        const Json reply = parseBackendJson(response.body);
+        co_return Reply::fromJson(reply);
+    } catch (...) {
+        throw ShareError::failed(failureDescription(std::current_exception()));
+    }
 }
 
 QCoro::Task<PublicShareService::ShareLinkInfo> PublicShareService::createShare(QUuid entryId)
 {
     requireSignedIn();
-    QString urlText;
-    std::optional<QString> expiresText;
-    try {
-        const QString action = QStringLiteral("create");
-        const QByteArray body = co_await callShareFunction(action, entryId);
-        const Json reply = parseBackendJson(body);
-        const JsonReader reader(reply);
-        urlText = reader.required<QString>("url");
-        reader.required<QString>("token");
-        expiresText = reader.optional<QString>("expires_at");
-    } catch (const std::exception &error) {
-        throw ShareError::failed(describe(error));
-    }
-    const std::optional<QUrl> url = validUrl(urlText);
+    const QString action = QStringLiteral("create");
+    const CreateResponse reply = co_await callShareFunction<CreateResponse>(action, entryId);
+    const std::optional<QUrl> url = validUrl(reply.url);
     if (!url)
         throw ShareError::failed(malformedLinkMessage);
     std::optional<QDateTime> expiresAt;
-    if (expiresText) {
-        expiresAt = DateCoding::parseInternetDateTimeWithFraction(*expiresText);
+    if (reply.expiresAt) {
+        expiresAt = DateCoding::parseInternetDateTimeWithFraction(*reply.expiresAt);
         if (!expiresAt)
-            expiresAt = DateCoding::parseInternetDateTime(*expiresText);
+            expiresAt = DateCoding::parseInternetDateTime(*reply.expiresAt);
     }
     co_return ShareLinkInfo{*url, expiresAt};
 }
@@ -129,18 +130,10 @@ QCoro::Task<PublicShareService::ShareLinkInfo> PublicShareService::createShare(Q
 QCoro::Task<> PublicShareService::revokeShare(QUuid entryId)
 {
     requireSignedIn();
-    bool revoked = false;
-    try {
-        const QString action = QStringLiteral("revoke");
-        const QByteArray body = co_await callShareFunction(action, entryId);
-        const Json reply = parseBackendJson(body);
-        const JsonReader reader(reply);
-        revoked = reader.required<bool>("revoked");
-    } catch (const std::exception &error) {
-        throw ShareError::failed(describe(error));
-    }
+    const QString action = QStringLiteral("revoke");
+    const RevokeResponse reply = co_await callShareFunction<RevokeResponse>(action, entryId);
     // A backend that answers "not revoked" has left the link live: that is no success.
-    if (!revoked)
+    if (!reply.revoked)
         throw ShareError::failed(revokeRefusedMessage);
 }
 

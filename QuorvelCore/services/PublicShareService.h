@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Json.h"
 #include "support/QuorvelError.h"
 
 #include <QtCore/QDateTime>
@@ -63,8 +64,23 @@ public:
     static ShareStatus shareStatus(const ShareRow &row, const QDateTime &now);
 
 private:
+    struct CreateResponse
+    {
+        QString url;
+        QString token;
+        std::optional<QString> expiresAt;
+        static CreateResponse fromJson(const Json &json);
+    };
+    struct RevokeResponse
+    {
+        bool revoked = false;
+        static RevokeResponse fromJson(const Json &json);
+    };
+
     void requireSignedIn() const;
-    QCoro::Task<QByteArray> callShareFunction(QString action, QUuid entryId);
+    // Calls "create-entry-share" with the action; every failure (call or reply) becomes ShareError::failed.
+    template<typename Reply>
+    QCoro::Task<Reply> callShareFunction(QString action, QUuid entryId);
 
     SupabaseService &m_supabaseService;
     QString m_publicLinkPrefix;
