@@ -89,7 +89,13 @@ QCoro::Task<std::optional<PublicShareService::ShareLinkInfo>> PublicShareService
         co_return std::nullopt;
     if (shareStatus(*row, m_supabaseService.clock().now()) != ShareStatus::active)
         co_return std::nullopt;
-    const std::optional<QUrl> url = validUrl(m_publicLinkPrefix + row->token);
+    // The stored token only ever names a link under "/share/": one that would add a path segment, a query
+    // or a fragment is no link.
+    const QString &token = row->token;
+    if (token.contains(QLatin1Char('/')) || token.contains(QLatin1Char('?')) || token.contains(QLatin1Char('#'))
+        || token == u"." || token == u"..")
+        co_return std::nullopt;
+    const std::optional<QUrl> url = validUrl(m_publicLinkPrefix + token);
     if (!url)
         co_return std::nullopt;
     co_return ShareLinkInfo{*url, row->expiresAt};

@@ -13,7 +13,21 @@ Item {
     implicitWidth: labelButton.implicitWidth
     implicitHeight: labelButton.implicitHeight
 
+    // The folders load when the control is put on screen (not each time the menu opens).
     onMenuChanged: if (menu) menu.appear()
+    Component.onCompleted: if (menu) menu.appear()
+
+    // The prompts follow the state's flags (a Popup's own closing would break a plain binding).
+    Connections {
+        target: root.menu
+        ignoreUnknownSignals: true
+        function onShowingNewFolderChanged() {
+            if (root.menu.showingNewFolder) newFolderDialog.open(); else newFolderDialog.close()
+        }
+        function onCreateErrorMessageChanged() {
+            if (root.menu.hasCreateError) errorDialog.open(); else errorDialog.close()
+        }
+    }
 
     Button {
         id: labelButton
@@ -79,7 +93,6 @@ Item {
         title: qsTr("New Folder")
         modal: true
         anchors.centerIn: Overlay.overlay
-        visible: root.menu !== null && root.menu.showingNewFolder
         onClosed: if (root.menu && root.menu.showingNewFolder) root.menu.cancelNewFolder()
 
         ColumnLayout {
@@ -115,11 +128,11 @@ Item {
     }
 
     Dialog {
+        id: errorDialog
         objectName: "createErrorDialog"
         title: qsTr("Couldn't Create Folder")
         modal: true
         anchors.centerIn: Overlay.overlay
-        visible: root.menu !== null && root.menu.hasCreateError
         onClosed: if (root.menu && root.menu.hasCreateError) root.menu.dismissError()
 
         Label {

@@ -101,8 +101,10 @@ TEST_F(PublicShareServiceTest, NoRowsBadTokensAndBadRows)
     QUORVEL_SIGN_IN_OR_SKIP();
     answerRows(Row::array());
     EXPECT_FALSE(runTask(shares.currentShare(note)));
-    answerRows(Row::array({Row{{"token", "has space"}, {"expires_at", at(60)}}}));
-    EXPECT_FALSE(runTask(shares.currentShare(note)));
+    for (const char *token : {"has space", "a/../../admin", "t?next=evil", "t#x", ".."}) {
+        answerRows(Row::array({Row{{"token", token}, {"expires_at", at(60)}}}));
+        EXPECT_FALSE(runTask(shares.currentShare(note))) << token;
+    }
     answerRows(Row::array({Row{{"token", "t"}, {"expires_at", nullptr}}}));
     const auto error = errorOf<ShareError>(shares.currentShare(note));
     ASSERT_TRUE(error);

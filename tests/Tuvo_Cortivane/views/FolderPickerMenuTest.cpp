@@ -184,6 +184,26 @@ TEST_F(FolderPickerMenuTest, TheQmlMenuListsEntriesWithTickAndTheCreateItem)
     EXPECT_TRUE(field->property("text").toString().isEmpty());
     harness.saveGrab(QStringLiteral("folder-picker-new-folder"));
 
+    // "Create" with a name the project already has closes the prompt and shows the error prompt.
+    field->setProperty("text", QStringLiteral(" work "));
+    menu.setNewFolderName(QStringLiteral(" work "));
+    QMetaObject::invokeMethod(harness.find(QStringLiteral("newFolderCreateButton")), "clicked");
+    QObject *errorDialog = harness.find(QStringLiteral("createErrorDialog"));
+    ASSERT_NE(errorDialog, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return errorDialog->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 2000));
+    EXPECT_EQ(harness.find(QStringLiteral("createErrorText"))->property("text").toString(),
+              QStringLiteral("A folder named \u201Cwork\u201D already exists in this project."));
+    harness.saveGrab(QStringLiteral("folder-picker-create-error"));
+    QMetaObject::invokeMethod(harness.find(QStringLiteral("createErrorOkButton")), "clicked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errorDialog->property("visible").toBool(); }, 2000));
+    EXPECT_FALSE(menu.hasCreateError());
+
+    // Opening the prompt again shows an empty field.
+    menu.openNewFolder();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+
     // Without folder creation the divider and the create item are gone.
     menu.setAllowCreate(false);
     EXPECT_FALSE(create->isVisible());
