@@ -1,6 +1,7 @@
 #include "services/SupabaseTeamDataStore.h"
 
 #include "backend/BackendError.h"
+#include "services/ServiceThread.h"
 #include "services/SupabaseService.h"
 #include "support/UuidText.h"
 
@@ -53,6 +54,7 @@ std::optional<QString> SupabaseTeamDataStore::currentUserName() const
 
 QCoro::Task<BackendResponse> SupabaseTeamDataStore::callProcedure(QString name, Json params)
 {
+    co_await onServiceThread(m_supabase);
     const PostgrestQuery query = m_supabase.client().rpc(name, std::move(params));
     co_return co_await query.execute();
 }
@@ -77,6 +79,7 @@ QCoro::Task<QList<TeamRosterRow>> SupabaseTeamDataStore::fetchRoster()
 
 QCoro::Task<QList<TeamInvite>> SupabaseTeamDataStore::fetchPendingInvites(QUuid teamId)
 {
+    co_await onServiceThread(m_supabase);
     PostgrestQuery query = m_supabase.client().from(invitesTable);
     query.select(QStringLiteral("id,email,created_at,expires_at"))
         .eq(QStringLiteral("context_type"), QStringLiteral("team"))
@@ -101,6 +104,7 @@ TeamError SupabaseTeamDataStore::inviteErrorFromBody(const QByteArray &body)
 QCoro::Task<SendInviteResponse> SupabaseTeamDataStore::sendInvite(QString email, QUuid teamId,
                                                                   std::optional<QString> inviterName)
 {
+    co_await onServiceThread(m_supabase);
     // The invite never carries a permission.
     const SendInviteRequest request{email, InviteContextType::team, teamId, std::nullopt, inviterName};
     FunctionInvocation invocation;
@@ -120,6 +124,7 @@ QCoro::Task<SendInviteResponse> SupabaseTeamDataStore::sendInvite(QString email,
 
 QCoro::Task<> SupabaseTeamDataStore::revokeInvite(QUuid inviteId)
 {
+    co_await onServiceThread(m_supabase);
     PostgrestQuery query = m_supabase.client().from(invitesTable);
     Json values{{"status", "revoked"}};
     query.update(std::move(values)).eq(QStringLiteral("id"), upperText(inviteId));

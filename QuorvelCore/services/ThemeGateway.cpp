@@ -1,5 +1,6 @@
 #include "services/ThemeDataStore.h"
 
+#include "services/ServiceThread.h"
 #include "services/SupabaseService.h"
 #include "support/UuidText.h"
 
@@ -36,6 +37,7 @@ std::optional<QUuid> ThemeGateway::currentUserId() const
 
 QCoro::Task<QList<ThemeSummary>> ThemeGateway::fetchThemes(QUuid userId)
 {
+    co_await onServiceThread(m_service);
     PostgrestQuery query = m_service.client().from(themesTable);
     query.select(themeColumns)
         .eq(QStringLiteral("user_id"), upperText(userId))
@@ -48,6 +50,7 @@ QCoro::Task<QList<ThemeSummary>> ThemeGateway::fetchThemes(QUuid userId)
 QCoro::Task<ThemeSummary> ThemeGateway::createTheme(QUuid userId, std::optional<QUuid> projectId, QString name,
                                                     std::optional<QString> emoji, qint64 sortOrder)
 {
+    co_await onServiceThread(m_service);
     const ThemeInsertRow row{userId, projectId, name, emoji, sortOrder};
     PostgrestQuery query = m_service.client().from(themesTable);
     query.insert(row.toJson()).select(themeColumns).single();
