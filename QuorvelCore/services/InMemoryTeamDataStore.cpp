@@ -26,7 +26,7 @@ QCoro::Task<Team> InMemoryTeamDataStore::ensureTeam()
     record(QStringLiteral("ensureTeam"));
     if (!team)
         team = Team{m_uuids.next(), userId.value_or(QUuid()), name.value_or(QStringLiteral("My")) + QStringLiteral("'s team")};
-    const Team current = *team; // a copy: GCC 12 moves from a co_returned member
+    const Team current = *team; // a copy: QCoro 0.8 moves from a non-const lvalue given to co_return
     co_return current;
 }
 

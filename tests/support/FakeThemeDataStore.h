@@ -37,7 +37,7 @@ public:
         }
         if (failFetch)
             throw std::runtime_error("fetch failed");
-        const QList<ThemeSummary> rows = stored; // a copy: GCC 12 moves from a co_returned member
+        const QList<ThemeSummary> rows = stored; // a copy: QCoro 0.8 moves from a non-const lvalue given to co_return
         co_return rows;
     }
 
