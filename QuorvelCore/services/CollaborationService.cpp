@@ -91,7 +91,7 @@ QCoro::Task<> CollaborationService::updateTaskRow(QUuid taskId, Json columns, QS
     const std::exception_ptr failure = outcome.error;
     if (!failure)
         co_return;
-    const QString reason = errorDescription(failure);
+    const QString reason = failureDescription(failure);
     m_log.error(u"❌", failureLine + reason);
     throw failed(reason);
 }

@@ -1,12 +1,9 @@
 #include "services/SupabaseDataStores.h"
 
 #include "services/CollaborationService.h"
-
+#include "services/ServiceThread.h"
 #include "services/SupabaseService.h"
 #include "support/UuidSource.h"
-
-#include <QtCore/QThread>
-#include <qcoro/qcorothread.h>
 
 namespace quorvel {
 
@@ -15,17 +12,6 @@ namespace {
 UuidSource &orSystem(UuidSource *uuids)
 {
     return uuids ? *uuids : UuidSource::system();
-}
-
-// The gateway is confined to its thread: a requirement called from another thread moves there first
-// and its caller continues there.
-QCoro::Task<> onServiceThread(const SupabaseService &service)
-{
-    QThread *thread = service.thread();
-    if (QThread::currentThread() == thread)
-        co_return;
-    QCoro::ThreadContext hop = QCoro::moveToThread(thread);
-    co_await std::move(hop);
 }
 
 } // namespace

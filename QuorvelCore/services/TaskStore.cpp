@@ -97,7 +97,7 @@ qsizetype TaskStore::indexOf(const QUuid &taskId) const
 
 void TaskStore::logFailure(const QString &what, std::exception_ptr error) const
 {
-    m_log.warning(u"", what + errorDescription(error));
+    m_log.warning(u"", what + failureDescription(error));
 }
 
 // ---- look-ups --------------------------------------------------------------------------------------
@@ -190,7 +190,7 @@ QCoro::Task<> TaskStore::load(bool force)
     if (!self)
         co_return;
     if (failure) {
-        setErrorMessage(errorDescription(failure));
+        setErrorMessage(failureDescription(failure));
         logFailure(QStringLiteral("load failed: "), failure);
         finishLoad();
         co_return;
@@ -339,7 +339,7 @@ QCoro::Task<> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall rem
         m_tasks[now] = snapshot;
         Q_EMIT tasksChanged();
     }
-    setErrorMessage(QStringLiteral("Couldn't update task: ") + errorDescription(failure));
+    setErrorMessage(QStringLiteral("Couldn't update task: ") + failureDescription(failure));
     logFailure(QStringLiteral("mutate(") + upperText(taskId) + QStringLiteral(") failed: "), failure);
     endWrite(taskId);
 }
@@ -512,7 +512,7 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
     Q_EMIT tasksChanged();
     m_contexts.remove(id);
     Q_EMIT contextsChanged();
-    setErrorMessage(QStringLiteral("Couldn't add task: ") + errorDescription(failure));
+    setErrorMessage(QStringLiteral("Couldn't add task: ") + failureDescription(failure));
     logFailure(QStringLiteral("add failed: "), failure);
     endWrite(id);
     co_return std::nullopt;
@@ -547,7 +547,7 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
         m_contexts.insert(taskId, *removedContext);
         Q_EMIT contextsChanged();
     }
-    setErrorMessage(QStringLiteral("Couldn't delete task: ") + errorDescription(failure));
+    setErrorMessage(QStringLiteral("Couldn't delete task: ") + failureDescription(failure));
     logFailure(QStringLiteral("delete failed: "), failure);
     endWrite(taskId);
 }
@@ -711,7 +711,7 @@ QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDa
     const std::exception_ptr failure = outcome.error;
     if (failure)
         storeLog().warning(u"", QStringLiteral("JSONB mirror for ") + upperText(taskId)
-                                    + QStringLiteral(" failed (non-fatal): ") + errorDescription(failure));
+                                    + QStringLiteral(" failed (non-fatal): ") + failureDescription(failure));
 }
 
 QCoro::Task<> TaskStore::mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store)
@@ -722,7 +722,7 @@ QCoro::Task<> TaskStore::mirrorDeleteIntoEntry(JournalTask removed, QUuid entryI
     const std::exception_ptr failure = outcome.error;
     if (failure)
         storeLog().warning(u"", QStringLiteral("JSONB delete-mirror for ") + upperText(removed.id)
-                                    + QStringLiteral(" failed (non-fatal): ") + errorDescription(failure));
+                                    + QStringLiteral(" failed (non-fatal): ") + failureDescription(failure));
 }
 
 } // namespace quorvel

@@ -7,18 +7,8 @@
 
 namespace quorvel {
 
-// The sentence of a caught error: what() of a std::exception (the user sentence of a QuorvelError).
-inline QString errorDescription(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Unknown error");
-}
+// The description of a caught failure as the user sees it: a QuorvelError's sentence, else what().
+QString failureDescription(const std::exception_ptr &error);
 
 // What an awaited call threw, if anything (a task's value cannot be an exception_ptr itself).
 struct CallFailure

@@ -1,0 +1,38 @@
+#include "SymbolCatalog.h"
+
+#include <QtCore/QHash>
+
+namespace quorvel {
+
+namespace {
+
+const QHash<QString, char16_t> &glyphs()
+{
+    // Material Icons code points.
+    static const QHash<QString, char16_t> table{
+        {QStringLiteral("checkmark"), 0xE5CA},          // check
+        {QStringLiteral("folder.badge.plus"), 0xE2CC},  // create_new_folder
+        {QStringLiteral("folder"), 0xE2C7},             // folder
+    };
+    return table;
+}
+
+} // namespace
+
+SymbolCatalog::SymbolCatalog(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool SymbolCatalog::knows(const QString &name)
+{
+    return glyphs().contains(name);
+}
+
+QString SymbolCatalog::glyph(const QString &name)
+{
+    const auto found = glyphs().constFind(name);
+    return found == glyphs().cend() ? QString() : QString(QChar(*found));
+}
+
+} // namespace quorvel
