@@ -16,23 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-namespace {
-
-QString descriptionOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuorvelError &known) {
-        return known.sentence();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
-
-} // namespace
-
 EntryExtrasRequest EntryExtrasRequest::handoffBrief(const QUuid &entryId, bool regenerate)
 {
     return EntryExtrasRequest{u"handoff_brief"_s, lowerText(entryId), regenerate};
@@ -126,7 +109,7 @@ QCoro::Task<QString> HandoffBriefService::writeBrief(QUuid entryId, bool regener
         failure = std::current_exception();
     }
     if (failure)
-        throw EntryActionError::network(descriptionOf(failure));
+        throw EntryActionError::network(describeError(failure));
 
     std::optional<EntryExtrasResponse> response;
     if (const std::optional<Json> json = tryParseJson(reply->body)) {
@@ -155,7 +138,7 @@ QCoro::Task<> HandoffBriefService::removeBrief(QUuid entryId)
         failure = std::current_exception();
     }
     if (failure)
-        throw EntryActionError::network(descriptionOf(failure));
+        throw EntryActionError::network(describeError(failure));
     postChanged(entryId);
 }
 

@@ -62,11 +62,19 @@ NotificationAnalytics &NotificationAnalytics::shared()
     return instance;
 }
 
-void NotificationAnalytics::recordScheduled(const QString &type)
+NotificationAnalytics::NotificationStats NotificationAnalytics::countedOne(qint64 NotificationStats::*total,
+                                                                        QMap<QString, qint64> NotificationStats::*byType,
+                                                                        const QString &type) const
 {
     NotificationStats stats = loadStats();
-    stats.totalScheduled += 1;
-    stats.scheduledByType[type] += 1;
+    stats.*total += 1;
+    (stats.*byType)[type] += 1;
+    return stats;
+}
+
+void NotificationAnalytics::recordScheduled(const QString &type)
+{
+    NotificationStats stats = countedOne(&NotificationStats::totalScheduled, &NotificationStats::scheduledByType, type);
     stats.lastScheduledDate = m_clock.now();
     saveStats(stats);
     log().info(u"📊", u"Scheduled: %1 (total: %2)"_s.arg(type).arg(stats.totalScheduled));
@@ -74,9 +82,7 @@ void NotificationAnalytics::recordScheduled(const QString &type)
 
 void NotificationAnalytics::recordDelivered(const QString &type)
 {
-    NotificationStats stats = loadStats();
-    stats.totalDelivered += 1;
-    stats.deliveredByType[type] += 1;
+    NotificationStats stats = countedOne(&NotificationStats::totalDelivered, &NotificationStats::deliveredByType, type);
     stats.lastDeliveredDate = m_clock.now();
     saveStats(stats);
     log().info(u"📊", u"Delivered: %1 (total: %2)"_s.arg(type).arg(stats.totalDelivered));
@@ -84,9 +90,8 @@ void NotificationAnalytics::recordDelivered(const QString &type)
 
 void NotificationAnalytics::recordInteracted(const QString &type, const std::optional<QString> &action)
 {
-    NotificationStats stats = loadStats();
-    stats.totalInteracted += 1;
-    stats.interactedByType[type] += 1;
+    const NotificationStats stats =
+        countedOne(&NotificationStats::totalInteracted, &NotificationStats::interactedByType, type);
     saveStats(stats);
     const QString actionPart = action ? u" (action: "_s + *action + u')' : QString();
     log().info(u"📊", u"Interacted: "_s + type + actionPart + u" (total: %1)"_s.arg(stats.totalInteracted));

@@ -57,6 +57,10 @@ public:
     static QString analyticsType(const QString &requestIdentifier);
 
 private:
+    // The stored value with one more event of `type` in the given total and per-type map.
+    NotificationStats countedOne(qint64 NotificationStats::*total, QMap<QString, qint64> NotificationStats::*byType,
+                                 const QString &type) const;
+
     Preferences &m_userDefaults;
     const QString m_notificationStatsKey;
     const Clock &m_clock;

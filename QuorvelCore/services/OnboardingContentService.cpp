@@ -35,48 +35,21 @@ const Logger &log()
     return logger;
 }
 
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuorvelError &known) {
-        return known.sentence();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
-
 } // namespace
 
-OnboardingContentService::TaskDBInsert OnboardingContentService::TaskDBInsert::make(const JournalTask &task,
-                                                                                     const QString &userId)
+OnboardingContentService::TaskDBInsert OnboardingContentService::taskDBInsert(const JournalTask &task,
+                                                                            const QString &userId)
 {
-    TaskDBInsert row;
+    // The whole-row task body with this writer's own forms: upper-case ids, a description always sent,
+    // every priority word, and the day as the user's calendar shows it.
+    TaskDBInsert row = JournalTaskPayload::make(task, QUuid());
     row.id = upperText(task.id);
-    row.entry_id = task.entryId ? upperText(*task.entryId) : QString();
+    row.entry_id = task.entryId ? std::optional<QString>(upperText(*task.entryId)) : std::nullopt;
     row.user_id = userId;
-    row.title = task.title;
     row.description = task.description.value_or(QString());
     row.priority = toString(task.priority);
-    row.order = task.order;
-    row.is_completed = task.isCompleted;
-    row.added_to_todo_list = task.addedToTodoList;
-    if (task.completedAt)
-        row.completed_at = instantText(*task.completedAt);
     row.scheduled_date = deviceDayText(task.scheduledDate);
     return row;
-}
-
-Json OnboardingContentService::TaskDBInsert::toJson() const
-{
-    JsonWriter writer;
-    writer.set("id", id).set("entry_id", entry_id).set("user_id", user_id).set("title", title);
-    writer.set("description", description).set("priority", priority).set("order", order);
-    writer.set("is_completed", is_completed).set("added_to_todo_list", added_to_todo_list);
-    writer.setOptional("completed_at", completed_at).set("scheduled_date", scheduled_date);
-    return writer.take();
 }
 
 OnboardingContentService::OnboardingContentService(SupabaseService &supabaseService, Preferences &standardPreferences,
@@ -157,7 +130,7 @@ QCoro::Task<> OnboardingContentService::performSeeding(WelcomePlatform platform)
     if (!self)
         co_return;
     if (checkError) {
-        log().warning(u"⚠️", u"Failed to check remote content: "_s + describe(checkError)
+        log().warning(u"⚠️", u"Failed to check remote content: "_s + describeError(checkError)
                                  + u". Proceeding with creation cautiously."_s);
     } else if (exists) {
         log().info(u"ℹ️", u"Welcome content found on server. Syncing local state.");
@@ -193,7 +166,7 @@ QCoro::Task<> OnboardingContentService::performSeeding(WelcomePlatform platform)
         co_await notifyContentCreated();
         co_return;
     }
-    log().error(u"❌", u"Failed to create welcome content: "_s + describe(createError));
+    log().error(u"❌", u"Failed to create welcome content: "_s + describeError(createError));
 }
 
 QCoro::Task<> OnboardingContentService::notifyContentCreated()
@@ -306,7 +279,7 @@ QCoro::Task<> OnboardingContentService::saveOnboardingTask(JournalTask task, QSt
 {
     if (!task.entryId)
         throw OnboardingTaskError();
-    const Json row = TaskDBInsert::make(task, userId).toJson();
+    const Json row = taskDBInsert(task, userId).toJson();
     PostgrestQuery query = m_supabaseService.client().from(u"journal_tasks"_s);
     query.insert(row, WriteOptions{.returning = Returning::minimal});
     co_await query.execute();

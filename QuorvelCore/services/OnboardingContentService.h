@@ -2,6 +2,7 @@
 
 #include "models/JournalEntry.h"
 #include "models/JournalTask.h"
+#include "models/TaskWireRecords.h"
 #include "models/WelcomeCopy.h"
 #include "services/AsyncSettle.h"
 #include "support/Json.h"
@@ -31,25 +32,11 @@ class OnboardingContentService : public QObject
     Q_OBJECT
 
 public:
-    // A row of journal_tasks as this service writes it: upper-case ids, the owner in lower case, the day
-    // as the user's calendar shows it; "completed_at" only for a done task.
-    struct TaskDBInsert
-    {
-        QString id;
-        QString entry_id;
-        QString user_id;
-        QString title;
-        QString description;
-        QString priority;
-        qint64 order = 0;
-        bool is_completed = false;
-        bool added_to_todo_list = false;
-        std::optional<QString> completed_at;
-        QString scheduled_date;
-
-        static TaskDBInsert make(const JournalTask &task, const QString &userId);
-        Json toJson() const;
-    };
+    // A row of journal_tasks as this service writes it: upper-case ids, the owner in lower case, the
+    // description always present, the day as the user's calendar shows it; "completed_at" only for a
+    // done task.
+    using TaskDBInsert = JournalTaskPayload;
+    static TaskDBInsert taskDBInsert(const JournalTask &task, const QString &userId);
 
     OnboardingContentService(SupabaseService &supabaseService, Preferences &standardPreferences, Clock &clock,
                              UuidSource &uuids, QObject *parent = nullptr);

@@ -294,7 +294,7 @@ TEST(OnboardingTaskRow, CodesTheRowAsTheBackendExpects)
     task.title = u"Install"_s;
     task.priority = TaskPriority::minimal;
     task.scheduledDate = QDate(2026, 3, 9).startOfDay();
-    const Json row = OnboardingContentService::TaskDBInsert::make(task, u"owner"_s).toJson();
+    const Json row = OnboardingContentService::taskDBInsert(task, u"owner"_s).toJson();
     EXPECT_EQ(row.dump(), R"({"id":"AAAAAAAA-0000-4000-8000-000000000001","entry_id":"BBBBBBBB-0000-4000-8000-000000000002",)"
                           R"("user_id":"owner","title":"Install","description":"","priority":"minimal","order":0,)"
                           R"("is_completed":false,"added_to_todo_list":false,"scheduled_date":"2026-03-09"})");
