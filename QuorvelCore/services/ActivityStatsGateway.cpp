@@ -98,8 +98,8 @@ QCoro::Task<ActivityStatsGateway::DailyStats> ActivityStatsGateway::fetchYearFoc
     if (!m_service.currentUserId())
         co_return DailyStats{};
     log().info(QStringLiteral("📊"), QStringLiteral("Fetching timer-only focus stats for year ") + QString::number(year));
-    const BackendResponse response =
-        co_await m_service.client().rpc(QStringLiteral("get_year_focus_stats"), yearParams(year)).execute();
+    PostgrestQuery query = m_service.client().rpc(QStringLiteral("get_year_focus_stats"), yearParams(year));
+    const BackendResponse response = co_await query.execute();
     DailyStats stats = yearStatsFrom(response.json(), m_uuids);
     log().info(QStringLiteral("📊"), QString::number(stats.size()) + QStringLiteral(" days of focus stats"));
     co_return stats;
@@ -111,8 +111,8 @@ QCoro::Task<ActivityStatsGateway::DailyStats> ActivityStatsGateway::fetchComposi
         co_return DailyStats{};
     log().info(QStringLiteral("📊"), QStringLiteral("Fetching composite activity stats for year ") + QString::number(year));
     const CompositeStatsParams params{year, currentTimeZoneId()};
-    const BackendResponse response =
-        co_await m_service.client().rpc(QStringLiteral("get_composite_activity_stats"), params.toJson()).execute();
+    PostgrestQuery query = m_service.client().rpc(QStringLiteral("get_composite_activity_stats"), params.toJson());
+    const BackendResponse response = co_await query.execute();
     DailyStats stats = compositeStatsFrom(response.json(), m_uuids);
     log().info(QStringLiteral("📊"), QString::number(stats.size()) + QStringLiteral(" days of activity stats"));
     co_return stats;
@@ -122,8 +122,8 @@ QCoro::Task<std::optional<CaptureStats>> ActivityStatsGateway::fetchCaptureStats
 {
     if (!m_service.currentUserId())
         co_return std::nullopt;
-    const BackendResponse response =
-        co_await m_service.client().rpc(QStringLiteral("get_capture_stats"), zoneParams(currentTimeZoneId())).execute();
+    PostgrestQuery query = m_service.client().rpc(QStringLiteral("get_capture_stats"), zoneParams(currentTimeZoneId()));
+    const BackendResponse response = co_await query.execute();
     const QList<CaptureStats> rows = decodeJsonValue<QList<CaptureStats>>(response.json());
     if (rows.isEmpty())
         co_return std::nullopt;

@@ -37,8 +37,9 @@ QCoro::Task<QUuid> AgentConversationGateway::createAgentConversation(std::option
         throw SupabaseError(SupabaseErrorKind::notAuthenticated);
     }
     const CreateConversation conversation{owner, m_service.clock().now(), 0};
-    const BackendResponse response =
-        co_await m_service.client().from(table).insert(conversation.toJson()).select().single().execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.insert(conversation.toJson()).select().single();
+    const BackendResponse response = co_await query.execute();
     const QUuid id = ConversationResponse::fromJson(response.json()).id;
     log().info(QStringLiteral("✅"), QStringLiteral("Created agent conversation: ") + upperText(id));
     co_return id;
@@ -49,11 +50,9 @@ QCoro::Task<> AgentConversationGateway::completeAgentConversation(QUuid conversa
 {
     const QDateTime now = m_service.clock().now();
     const ConversationUpdate update{now, durationSeconds, messageCount, now};
-    co_await m_service.client()
-        .from(table)
-        .update(update.toJson(), WriteOptions{Returning::minimal})
-        .eq(QStringLiteral("id"), upperText(conversationId))
-        .execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.update(update.toJson(), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(conversationId));
+    co_await query.execute();
     log().info(QStringLiteral("✅"), QStringLiteral("Completed agent conversation: %1, duration: %2s, messages: %3")
                                         .arg(upperText(conversationId))
                                         .arg(durationSeconds)

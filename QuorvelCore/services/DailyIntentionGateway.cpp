@@ -45,12 +45,9 @@ QCoro::Task<QList<DailyIntentionDB>> DailyIntentionGateway::todayRows(QUuid user
 {
     const QString day = DateCoding::formatInternetDateTime(today());
     log().info(QStringLiteral("🔍"), QStringLiteral("Querying for intention with date: ") + day);
-    const BackendResponse response = co_await m_service.client()
-                                         .from(table)
-                                         .select()
-                                         .eq(QStringLiteral("user_id"), upperText(userId))
-                                         .eq(QStringLiteral("date"), day)
-                                         .execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.select().eq(QStringLiteral("user_id"), upperText(userId)).eq(QStringLiteral("date"), day);
+    const BackendResponse response = co_await query.execute();
     QList<DailyIntentionDB> rows = decodeJsonValue<QList<DailyIntentionDB>>(response.json());
     log().info(QStringLiteral("🔍"), QStringLiteral("Query returned %1 records").arg(rows.size()));
     co_return rows;
@@ -72,27 +69,29 @@ QCoro::Task<> DailyIntentionGateway::saveDailyIntention(DailyIntention intention
     log().info(QStringLiteral("💾"), QStringLiteral("Saving intention with date: ") + row.date);
     const std::optional<DailyIntention> existing = co_await fetchTodayIntention();
     if (!existing) {
-        co_await m_service.client().from(table).insert(row.toJson(), WriteOptions{Returning::minimal}).execute();
+        PostgrestQuery query = m_service.client().from(table);
+        query.insert(row.toJson(), WriteOptions{Returning::minimal});
+        co_await query.execute();
         co_return;
     }
-    co_await m_service.client()
-        .from(table)
+    PostgrestQuery query2 = m_service.client().from(table);
+    query2
         .update(row.toJson(), WriteOptions{Returning::minimal})
         .eq(QStringLiteral("user_id"), upperText(userId))
-        .eq(QStringLiteral("date"), row.date)
-        .execute();
+        .eq(QStringLiteral("date"), row.date);
+    co_await query2.execute();
 }
 
 QCoro::Task<> DailyIntentionGateway::updateTodayIntentionSteps(QList<IntentionStep> steps)
 {
     const QUuid userId = signedInUser(m_service);
     const DailyIntentionDB::UpdateData update{IntentionListCoding::encodeSteps(steps)};
-    co_await m_service.client()
-        .from(table)
+    PostgrestQuery query = m_service.client().from(table);
+    query
         .update(update.toJson(), WriteOptions{Returning::minimal})
         .eq(QStringLiteral("user_id"), upperText(userId))
-        .eq(QStringLiteral("date"), DateCoding::formatInternetDateTime(today()))
-        .execute();
+        .eq(QStringLiteral("date"), DateCoding::formatInternetDateTime(today()));
+    co_await query.execute();
 }
 
 QCoro::Task<> DailyIntentionGateway::appendTodayIntentionChatMessage(ChatMessage message)
@@ -104,12 +103,12 @@ QCoro::Task<> DailyIntentionGateway::appendTodayIntentionChatMessage(ChatMessage
     QList<ChatMessage> chat = IntentionListCoding::decodeChat(rows.first().chat_history).value_or(QList<ChatMessage>{});
     chat.append(message);
     const DailyIntentionDB::UpdateChatData update{IntentionListCoding::encodeChat(chat)};
-    co_await m_service.client()
-        .from(table)
+    PostgrestQuery query = m_service.client().from(table);
+    query
         .update(update.toJson(), WriteOptions{Returning::minimal})
         .eq(QStringLiteral("user_id"), upperText(userId))
-        .eq(QStringLiteral("date"), DateCoding::formatInternetDateTime(today()))
-        .execute();
+        .eq(QStringLiteral("date"), DateCoding::formatInternetDateTime(today()));
+    co_await query.execute();
 }
 
 } // namespace quorvel

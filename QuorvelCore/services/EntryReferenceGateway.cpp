@@ -44,22 +44,28 @@ QCoro::Task<EntryReference> EntryReferenceGateway::addEntryReference(QUuid sourc
     if (!userId)
         throw SupabaseError(SupabaseErrorKind::notAuthenticated);
     const Json body = referenceInsert(m_uuids.next(), *userId, sourceEntryId, targetEntryId);
-    const BackendResponse response = co_await m_service.client().from(table).insert(body).select().single().execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.insert(body).select().single();
+    const BackendResponse response = co_await query.execute();
     co_return decodeJsonValue<EntryReferenceDB>(response.json()).toEntryReference(m_service.clock());
 }
 
 QCoro::Task<> EntryReferenceGateway::deleteEntryReference(QUuid referenceId)
 {
-    co_await m_service.client().from(table).remove().eq(QStringLiteral("id"), lowerText(referenceId)).execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.remove().eq(QStringLiteral("id"), lowerText(referenceId));
+    co_await query.execute();
 }
 
 QCoro::Task<QList<EntryReference>> EntryReferenceGateway::fetchEntryReferences(QUuid entryId)
 {
     const QString id = lowerText(entryId);
-    const BackendResponse outgoing =
-        co_await m_service.client().from(table).select().eq(QStringLiteral("source_entry_id"), id).execute();
-    const BackendResponse incoming =
-        co_await m_service.client().from(table).select().eq(QStringLiteral("target_entry_id"), id).execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.select().eq(QStringLiteral("source_entry_id"), id);
+    const BackendResponse outgoing = co_await query.execute();
+    PostgrestQuery query2 = m_service.client().from(table);
+    query2.select().eq(QStringLiteral("target_entry_id"), id);
+    const BackendResponse incoming = co_await query2.execute();
     QList<EntryReference> references = referencesFrom(outgoing.json(), m_service.clock());
     references.append(referencesFrom(incoming.json(), m_service.clock()));
     co_return mergedReferences(references);

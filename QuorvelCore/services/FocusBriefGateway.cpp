@@ -51,14 +51,14 @@ QCoro::Task<std::optional<FocusBrief>> FocusBriefGateway::fetchFocusBrief(QStrin
     const std::optional<QUuid> userId = m_service.currentUserId();
     if (!userId)
         co_return std::nullopt;
-    const BackendResponse response = co_await m_service.client()
-                                         .from(briefs)
-                                         .select(QStringLiteral("id, kind, brief_date, content, state"))
-                                         .eq(QStringLiteral("user_id"), lowerText(*userId))
-                                         .eq(QStringLiteral("kind"), kind)
-                                         .order(QStringLiteral("brief_date"), OrderOptions{.ascending = false})
-                                         .limit(1)
-                                         .execute();
+    PostgrestQuery query = m_service.client().from(briefs);
+    query
+        .select(QStringLiteral("id, kind, brief_date, content, state"))
+        .eq(QStringLiteral("user_id"), lowerText(*userId))
+        .eq(QStringLiteral("kind"), kind)
+        .order(QStringLiteral("brief_date"), OrderOptions{.ascending = false})
+        .limit(1);
+    const BackendResponse response = co_await query.execute();
     const QList<FocusBriefRow> rows = decodeJsonValue<QList<FocusBriefRow>>(response.json());
     if (rows.isEmpty())
         co_return std::nullopt;
@@ -67,11 +67,9 @@ QCoro::Task<std::optional<FocusBrief>> FocusBriefGateway::fetchFocusBrief(QStrin
 
 QCoro::Task<> FocusBriefGateway::updateFocusBriefState(QUuid briefId, FocusBriefState state)
 {
-    co_await m_service.client()
-        .from(briefs)
-        .update(stateUpdate(state), WriteOptions{Returning::minimal})
-        .eq(QStringLiteral("id"), lowerText(briefId))
-        .execute();
+    PostgrestQuery query = m_service.client().from(briefs);
+    query.update(stateUpdate(state), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), lowerText(briefId));
+    co_await query.execute();
 }
 
 QCoro::Task<std::optional<UserFocus>> FocusBriefGateway::fetchUserFocus()
@@ -79,12 +77,9 @@ QCoro::Task<std::optional<UserFocus>> FocusBriefGateway::fetchUserFocus()
     const std::optional<QUuid> userId = m_service.currentUserId();
     if (!userId)
         co_return std::nullopt;
-    const BackendResponse response = co_await m_service.client()
-                                         .from(userFocusTable)
-                                         .select()
-                                         .eq(QStringLiteral("user_id"), lowerText(*userId))
-                                         .limit(1)
-                                         .execute();
+    PostgrestQuery query = m_service.client().from(userFocusTable);
+    query.select().eq(QStringLiteral("user_id"), lowerText(*userId)).limit(1);
+    const BackendResponse response = co_await query.execute();
     const QList<UserFocus> rows = decodeJsonValue<QList<UserFocus>>(response.json());
     if (rows.isEmpty())
         co_return std::nullopt;
@@ -97,10 +92,9 @@ QCoro::Task<> FocusBriefGateway::saveUserFocus(QList<Venture> ventures, QList<Go
     if (!userId)
         co_return;
     const Json body = userFocusUpsert(*userId, ventures, goals, m_service.clock().now());
-    co_await m_service.client()
-        .from(userFocusTable)
-        .upsert(body, UpsertOptions{.onConflict = QStringLiteral("user_id"), .returning = Returning::minimal})
-        .execute();
+    PostgrestQuery query = m_service.client().from(userFocusTable);
+    query.upsert(body, UpsertOptions{.onConflict = QStringLiteral("user_id"), .returning = Returning::minimal});
+    co_await query.execute();
 }
 
 } // namespace quorvel

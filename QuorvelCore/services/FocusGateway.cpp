@@ -33,8 +33,9 @@ QCoro::Task<FocusSession> FocusGateway::createFocusSession(FocusSessionType sess
     const QDateTime now = m_service.clock().now();
     CreateFocusSession session{*userId, sessionType, durationMinutes, plannedDuration, completed, now,
                                completed ? std::optional<QDateTime>(now) : std::nullopt, notes};
-    const BackendResponse response =
-        co_await m_service.client().from(table).insert(session.toJson()).select().single().execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.insert(session.toJson()).select().single();
+    const BackendResponse response = co_await query.execute();
     co_return FocusSession::fromJson(response.json());
 }
 
@@ -43,14 +44,14 @@ QCoro::Task<QList<FocusSession>> FocusGateway::fetchFocusSessions(QDateTime from
     const std::optional<QUuid> userId = m_service.currentUserId();
     if (!userId)
         co_return QList<FocusSession>{};
-    const BackendResponse response = co_await m_service.client()
-                                         .from(table)
-                                         .select()
-                                         .eq(QStringLiteral("user_id"), upperText(*userId))
-                                         .gte(QStringLiteral("started_at"), DateCoding::formatInternetDateTime(from))
-                                         .lte(QStringLiteral("started_at"), DateCoding::formatInternetDateTime(to))
-                                         .order(QStringLiteral("started_at"), OrderOptions{.ascending = false, .nullsFirst = false})
-                                         .execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query
+        .select()
+        .eq(QStringLiteral("user_id"), upperText(*userId))
+        .gte(QStringLiteral("started_at"), DateCoding::formatInternetDateTime(from))
+        .lte(QStringLiteral("started_at"), DateCoding::formatInternetDateTime(to))
+        .order(QStringLiteral("started_at"), OrderOptions{.ascending = false, .nullsFirst = false});
+    const BackendResponse response = co_await query.execute();
     co_return sessionsFrom(response.json());
 }
 
@@ -61,26 +62,24 @@ QCoro::Task<QList<FocusSession>> FocusGateway::fetchCompletedFocusSessions(int y
     const QDateTime end(QDate(year, 12, 31), QTime(23, 59, 59), Qt::LocalTime);
     if (!userId || !start.isValid() || !end.isValid())
         co_return QList<FocusSession>{};
-    const BackendResponse response = co_await m_service.client()
-                                         .from(table)
-                                         .select()
-                                         .eq(QStringLiteral("user_id"), upperText(*userId))
-                                         .eq(QStringLiteral("completed"), true)
-                                         .eq(QStringLiteral("session_type"), QStringLiteral("focus"))
-                                         .gte(QStringLiteral("completed_at"), DateCoding::formatInternetDateTime(start))
-                                         .lte(QStringLiteral("completed_at"), DateCoding::formatInternetDateTime(end))
-                                         .execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query
+        .select()
+        .eq(QStringLiteral("user_id"), upperText(*userId))
+        .eq(QStringLiteral("completed"), true)
+        .eq(QStringLiteral("session_type"), QStringLiteral("focus"))
+        .gte(QStringLiteral("completed_at"), DateCoding::formatInternetDateTime(start))
+        .lte(QStringLiteral("completed_at"), DateCoding::formatInternetDateTime(end));
+    const BackendResponse response = co_await query.execute();
     co_return sessionsFrom(response.json());
 }
 
 QCoro::Task<> FocusGateway::completeFocusSession(QUuid sessionId, int durationMinutes)
 {
     const SessionUpdate update{true, m_service.clock().now(), durationMinutes};
-    co_await m_service.client()
-        .from(table)
-        .update(update.toJson(), WriteOptions{Returning::minimal})
-        .eq(QStringLiteral("id"), upperText(sessionId))
-        .execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.update(update.toJson(), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(sessionId));
+    co_await query.execute();
 }
 
 } // namespace quorvel

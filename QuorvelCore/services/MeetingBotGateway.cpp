@@ -1,5 +1,6 @@
 #include "services/MeetingBotGateway.h"
 
+#include "services/RecordingsBucket.h"
 #include "services/SupabaseService.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
@@ -41,6 +42,11 @@ MeetingBotGateway::CreateRecallBotResult MeetingBotGateway::CreateRecallBotResul
 MeetingBotGateway::MeetingBotGateway(SupabaseService &service, MediaSourceResolver mediaSource)
     : m_service(service)
     , m_mediaSource(std::move(mediaSource))
+{
+}
+
+MeetingBotGateway::MeetingBotGateway(SupabaseService &service, RecordingsBucket &bucket)
+    : MeetingBotGateway(service, [&bucket](QString reference) { return bucket.mediaSource(std::move(reference)); })
 {
 }
 

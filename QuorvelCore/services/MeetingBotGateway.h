@@ -12,6 +12,7 @@
 
 namespace quorvel {
 
+class RecordingsBucket;
 class SupabaseService;
 
 // Server functions of meeting notes: sending a notetaker bot, refreshing a meeting's media address.
@@ -33,6 +34,8 @@ public:
     };
 
     MeetingBotGateway(SupabaseService &service, MediaSourceResolver mediaSource);
+    // Media addresses through the recordings bucket, which must outlive the gateway.
+    MeetingBotGateway(SupabaseService &service, RecordingsBucket &bucket);
 
     // The link is passed on unchecked; the backend decides what it accepts.
     QCoro::Task<CreateRecallBotResult> createRecallBot(QString meetingUrl, std::optional<QString> title);

@@ -30,12 +30,12 @@ QCoro::Task<QList<Project>> ProjectGateway::fetchProjects()
     const std::optional<QUuid> userId = m_service.currentUserId();
     if (!userId)
         co_return QList<Project>{};
-    const BackendResponse response = co_await m_service.client()
-                                         .from(table)
-                                         .select()
-                                         .eq(QStringLiteral("user_id"), upperText(*userId))
-                                         .order(QStringLiteral("updated_at"), OrderOptions{.ascending = false})
-                                         .execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query
+        .select()
+        .eq(QStringLiteral("user_id"), upperText(*userId))
+        .order(QStringLiteral("updated_at"), OrderOptions{.ascending = false});
+    const BackendResponse response = co_await query.execute();
     co_return projectsFrom(response.json(), m_service.clock());
 }
 
@@ -43,18 +43,17 @@ QCoro::Task<QList<Project>> ProjectGateway::fetchAllProjects()
 {
     if (!m_service.currentUserId())
         co_return QList<Project>{};
-    const BackendResponse response = co_await m_service.client()
-                                         .from(table)
-                                         .select()
-                                         .order(QStringLiteral("updated_at"), OrderOptions{.ascending = false})
-                                         .execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.select().order(QStringLiteral("updated_at"), OrderOptions{.ascending = false});
+    const BackendResponse response = co_await query.execute();
     co_return projectsFrom(response.json(), m_service.clock());
 }
 
 QCoro::Task<std::optional<Project>> ProjectGateway::fetchProject(QUuid projectId)
 {
-    const BackendResponse response =
-        co_await m_service.client().from(table).select().eq(QStringLiteral("id"), lowerText(projectId)).limit(1).execute();
+    PostgrestQuery query = m_service.client().from(table);
+    query.select().eq(QStringLiteral("id"), lowerText(projectId)).limit(1);
+    const BackendResponse response = co_await query.execute();
     const QList<Project> projects = projectsFrom(response.json(), m_service.clock());
     if (projects.isEmpty())
         co_return std::nullopt;

@@ -73,12 +73,9 @@ void ProposalGateway::sortForReview(QList<ActionItemProposal> &proposals)
 
 QCoro::Task<QList<ActionItemProposal>> ProposalGateway::fetchActionItemProposals(QUuid entryId)
 {
-    const BackendResponse response = co_await m_service.client()
-                                         .from(proposalsTable)
-                                         .select()
-                                         .eq(QStringLiteral("entry_id"), upperText(entryId))
-                                         .order(QStringLiteral("created_at"))
-                                         .execute();
+    PostgrestQuery query = m_service.client().from(proposalsTable);
+    query.select().eq(QStringLiteral("entry_id"), upperText(entryId)).order(QStringLiteral("created_at"));
+    const BackendResponse response = co_await query.execute();
     const Json rows = response.json();
     if (!rows.is_array())
         throw JsonDecodingError::typeMismatch(QStringLiteral("an array"));
@@ -92,28 +89,22 @@ QCoro::Task<QList<ActionItemProposal>> ProposalGateway::fetchActionItemProposals
 QCoro::Task<> ProposalGateway::dismissProposal(QUuid proposalId)
 {
     const Json body = dismissalUpdate(m_service.clock().now());
-    co_await m_service.client()
-        .from(proposalsTable)
-        .update(body, WriteOptions{Returning::minimal})
-        .eq(QStringLiteral("id"), upperText(proposalId))
-        .execute();
+    PostgrestQuery query = m_service.client().from(proposalsTable);
+    query.update(body, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposalId));
+    co_await query.execute();
 }
 
 QCoro::Task<> ProposalGateway::removeProposalTask(ActionItemProposal proposal)
 {
     if (proposal.taskId) {
-        co_await m_service.client()
-            .from(tasksTable)
-            .remove(WriteOptions{Returning::minimal})
-            .eq(QStringLiteral("id"), upperText(*proposal.taskId))
-            .execute();
+        PostgrestQuery query = m_service.client().from(tasksTable);
+        query.remove(WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(*proposal.taskId));
+        co_await query.execute();
     }
     const Json body = removalUpdate(m_service.clock().now());
-    co_await m_service.client()
-        .from(proposalsTable)
-        .update(body, WriteOptions{Returning::minimal})
-        .eq(QStringLiteral("id"), upperText(proposal.id))
-        .execute();
+    PostgrestQuery query2 = m_service.client().from(proposalsTable);
+    query2.update(body, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposal.id));
+    co_await query2.execute();
 }
 
 QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal, QString priorityWord, QDateTime dueDate,
@@ -124,14 +115,14 @@ QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal,
         throw SupabaseError(SupabaseErrorKind::notAuthenticated);
     const QUuid taskId = m_uuids.next();
     const Json insert = TaskInsert::make(taskId, proposal, *userId, priorityWord, dueDate, title, description).toJson();
-    co_await m_service.client().from(tasksTable).insert(insert, WriteOptions{Returning::minimal}).execute();
+    PostgrestQuery query = m_service.client().from(tasksTable);
+    query.insert(insert, WriteOptions{Returning::minimal});
+    co_await query.execute();
 
     const Json update = approvalUpdate(taskId, m_service.clock().now());
-    co_await m_service.client()
-        .from(proposalsTable)
-        .update(update, WriteOptions{Returning::minimal})
-        .eq(QStringLiteral("id"), upperText(proposal.id))
-        .execute();
+    PostgrestQuery query2 = m_service.client().from(proposalsTable);
+    query2.update(update, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposal.id));
+    co_await query2.execute();
 
     m_service.analytics().track(QStringLiteral("task_created"), taskCreatedProperties(proposal.ownerIsUser));
     m_notifications.post(QStringLiteral("TasksUpdated"));

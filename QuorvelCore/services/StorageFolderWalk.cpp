@@ -29,6 +29,11 @@ bool StorageFolderWalk::isUserFolder(const QString &name, const QUuid &userId)
     return name.toLower() == lowerText(userId);
 }
 
+bool StorageFolderWalk::isNoteFile(const QString &name, const QUuid &entryId)
+{
+    return name.toLower().startsWith(lowerText(entryId));
+}
+
 QCoro::Task<> StorageFolderWalk::removeStorageObjects(QStringList paths, QString bucket)
 {
     for (qsizetype start = 0; start < paths.size(); start += removeBatchSize) {
@@ -124,6 +129,24 @@ QCoro::Task<QStringList> StorageFolderWalk::userStorageRoots(QString bucket, QUu
     if (roots.isEmpty())
         roots.append(lowerText(userId));
     co_return roots;
+}
+
+QCoro::Task<QStringList> StorageFolderWalk::collectEntryStoragePaths(QUuid userId, QUuid entryId)
+{
+    const QString bucket = QStringLiteral("journal-recordings");
+    const QString search = lowerText(entryId);
+    QStringList paths;
+    const QStringList roots = co_await userStorageRoots(bucket, userId);
+    for (const QString &root : roots) {
+        for (const QString &folder : {root, root + QStringLiteral("/images"), root + QStringLiteral("/documents")}) {
+            const QStringList names = co_await listStorageFiles(bucket, folder, search);
+            for (const QString &name : names) {
+                if (isNoteFile(name, entryId))
+                    paths.append(folder + u'/' + name);
+            }
+        }
+    }
+    co_return paths;
 }
 
 } // namespace quorvel

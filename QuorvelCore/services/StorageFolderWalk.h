@@ -32,8 +32,12 @@ public:
     // Top-level folders and "meetings/<name>" folders named after the user (any letter case);
     // the lower-case id when there are none.
     QCoro::Task<QStringList> userStorageRoots(QString bucket, QUuid userId);
+    // A note's files in "journal-recordings": each user root, its "images" and its "documents" folder,
+    // searched for the lower-case note id; only names that begin with the note id count.
+    QCoro::Task<QStringList> collectEntryStoragePaths(QUuid userId, QUuid entryId);
 
     static bool isUserFolder(const QString &name, const QUuid &userId);
+    static bool isNoteFile(const QString &name, const QUuid &entryId);
 
 private:
     QPointer<BackendClient> m_client;

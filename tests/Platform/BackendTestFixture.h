@@ -2,6 +2,7 @@
 
 #include "BackendDouble.h"
 #include "ManualClock.h"
+#include "TaskErrors.h"
 #include "TaskRunner.h"
 
 #include "backend/AuthSessionStore.h"
@@ -51,29 +52,11 @@ protected:
         backend.clearRequests();
     }
 
-    // Runs a task expected to fail and answers its error (caught inside a coroutine, so the event loop
-    // that runs it ends normally).
-    template<typename T>
-    static QCoro::Task<std::optional<BackendError>> captureError(QCoro::Task<T> task)
-    {
-        std::optional<BackendError> caught;
-        try {
-            co_await std::move(task);
-        } catch (const BackendError &error) {
-            caught = error;
-        }
-        co_return caught;
-    }
-
+    // The BackendError a task fails with (a test failure and a placeholder error otherwise).
     template<typename T>
     static BackendError errorOf(QCoro::Task<T> task)
     {
-        const std::optional<BackendError> error = runTask(captureError(std::move(task)));
-        if (!error) {
-            ADD_FAILURE() << "expected a BackendError";
-            return BackendError(BackendErrorKind::http, QStringLiteral("none"));
-        }
-        return *error;
+        return test::errorOf<BackendError>(std::move(task)).value_or(BackendError(BackendErrorKind::http, QStringLiteral("none")));
     }
 
     BackendDouble backend;

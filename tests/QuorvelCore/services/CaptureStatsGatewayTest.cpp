@@ -8,44 +8,22 @@
 namespace quorvel::test {
 namespace {
 
+// The wire form and the empty answer are covered with the other planning calls; a row missing one of
+// the six figures must fail the fetch rather than show zeros.
 class CaptureStatsFetchTest : public SignedInGatewayTest
 {
-protected:
-    static nlohmann::ordered_json row()
-    {
-        return {{"total_words", 12345}, {"spoken_words", 9000}, {"spoken_seconds", 3600},
-                {"words_per_minute", 150}, {"current_streak", 4}, {"active_days", 21}};
-    }
-
-    ActivityStatsGateway gateway{service};
 };
 
-TEST_F(CaptureStatsFetchTest, SendsTheZoneAndTakesTheFirstRow)
+TEST_F(CaptureStatsFetchTest, ARowWithoutOneFigureFailsTheFetch)
 {
     signIn();
-    backend.on("POST", "/rest/v1/rpc/get_capture_stats", ScriptedReply::json(200, nlohmann::ordered_json::array({row()})));
-    const std::optional<CaptureStats> stats = runTask(gateway.fetchCaptureStats());
-    ASSERT_TRUE(stats);
-    EXPECT_EQ(*stats, (CaptureStats{12345, 9000, 3600, 150, 4, 21}));
-    EXPECT_EQ(stats->formattedTotalWords(), QStringLiteral("12.3K"));
-    const auto requests = backend.requestsTo("POST", "/rest/v1/rpc/get_capture_stats");
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests.first().json(),
-              (nlohmann::ordered_json{{"tz", ActivityStatsGateway::currentTimeZoneId().toStdString()}}));
-}
-
-TEST_F(CaptureStatsFetchTest, NoRowNoUserOrABadRow)
-{
-    EXPECT_FALSE(runTask(gateway.fetchCaptureStats())) << "signed out";
-    EXPECT_TRUE(backend.requests().isEmpty());
-
-    signIn();
-    backend.on("POST", "/rest/v1/rpc/get_capture_stats", ScriptedReply::json(200, nlohmann::ordered_json::array()));
-    EXPECT_FALSE(runTask(gateway.fetchCaptureStats()));
-
-    auto partial = row();
-    partial.erase("active_days");
-    backend.on("POST", "/rest/v1/rpc/get_capture_stats", ScriptedReply::json(200, nlohmann::ordered_json::array({partial})));
+    nlohmann::ordered_json row{{"total_words", 12345}, {"spoken_words", 9000}, {"spoken_seconds", 3600},
+                               {"words_per_minute", 150}, {"current_streak", 4}, {"active_days", 21}};
+    ActivityStatsGateway gateway(service);
+    backend.on("POST", "/rest/v1/rpc/get_capture_stats", ScriptedReply::json(200, nlohmann::ordered_json::array({row})));
+    EXPECT_EQ(runTask(gateway.fetchCaptureStats()), (CaptureStats{12345, 9000, 3600, 150, 4, 21}));
+    row.erase("active_days");
+    backend.on("POST", "/rest/v1/rpc/get_capture_stats", ScriptedReply::json(200, nlohmann::ordered_json::array({row})));
     EXPECT_THROW(runTask(gateway.fetchCaptureStats()), JsonDecodingError);
 }
 

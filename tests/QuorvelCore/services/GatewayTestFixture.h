@@ -3,6 +3,7 @@
 #include "BackendDouble.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "TaskErrors.h"
 #include "TaskRunner.h"
 
 #include "backend/AuthSessionStore.h"
@@ -60,19 +61,6 @@ protected:
     {
         backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, gatewaySessionJson(access, "refresh-1", nowSecs() + 3600)));
         runTask(client.auth().signInWithPassword(QStringLiteral("ada@example.com"), QStringLiteral("pw-secret")));
-    }
-
-    // The error a task fails with, when it is an Error (runTask rethrows what the task threw).
-    template<typename Error, typename T>
-    static std::optional<Error> errorOf(QCoro::Task<T> task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const Error &typed) {
-            return typed;
-        } catch (...) {
-        }
-        return std::nullopt;
     }
 
     // Turns the event loop until `done` holds (the local double answers at once).

@@ -3,6 +3,7 @@
 #include "BackendDouble.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "TaskErrors.h"
 #include "TaskRunner.h"
 
 #include "backend/AuthSessionStore.h"
@@ -63,40 +64,6 @@ protected:
                                    {"updated_at", "2026-01-05T09:00:00+00:00"}};
         row.update(extra);
         return row;
-    }
-
-    // A task's value cannot be an exception_ptr itself, so it travels in a struct.
-    struct Caught
-    {
-        std::exception_ptr error;
-    };
-
-    template<typename T>
-    static QCoro::Task<Caught> captureError(QCoro::Task<T> task)
-    {
-        Caught caught;
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            caught.error = std::current_exception();
-        }
-        co_return caught;
-    }
-
-    // The error a task ends with, as Error; nullopt (and a test failure) when it ends otherwise.
-    template<typename Error, typename T>
-    static std::optional<Error> errorOf(QCoro::Task<T> task)
-    {
-        const std::exception_ptr error = runTask(captureError(std::move(task))).error;
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const Error &typed) {
-            return typed;
-        } catch (...) {
-        }
-        ADD_FAILURE() << "the task did not fail with the expected error";
-        return std::nullopt;
     }
 
     BackendDouble backend;
