@@ -74,6 +74,7 @@ NotificationAnalytics::NotificationStats NotificationAnalytics::countedOne(qint6
 
 void NotificationAnalytics::recordScheduled(const QString &type)
 {
+    const std::lock_guard<std::mutex> lock(m_recording);
     NotificationStats stats = countedOne(&NotificationStats::totalScheduled, &NotificationStats::scheduledByType, type);
     stats.lastScheduledDate = m_clock.now();
     saveStats(stats);
@@ -82,6 +83,7 @@ void NotificationAnalytics::recordScheduled(const QString &type)
 
 void NotificationAnalytics::recordDelivered(const QString &type)
 {
+    const std::lock_guard<std::mutex> lock(m_recording);
     NotificationStats stats = countedOne(&NotificationStats::totalDelivered, &NotificationStats::deliveredByType, type);
     stats.lastDeliveredDate = m_clock.now();
     saveStats(stats);
@@ -90,6 +92,7 @@ void NotificationAnalytics::recordDelivered(const QString &type)
 
 void NotificationAnalytics::recordInteracted(const QString &type, const std::optional<QString> &action)
 {
+    const std::lock_guard<std::mutex> lock(m_recording);
     const NotificationStats stats =
         countedOne(&NotificationStats::totalInteracted, &NotificationStats::interactedByType, type);
     saveStats(stats);
@@ -99,6 +102,7 @@ void NotificationAnalytics::recordInteracted(const QString &type, const std::opt
 
 void NotificationAnalytics::resetStatistics()
 {
+    const std::lock_guard<std::mutex> lock(m_recording);
     m_userDefaults.remove(m_notificationStatsKey);
     log().info(u"📊", u"Statistics reset");
 }

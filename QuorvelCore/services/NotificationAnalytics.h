@@ -6,6 +6,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+#include <mutex>
 #include <optional>
 
 namespace quorvel {
@@ -14,7 +15,8 @@ class Clock;
 class Preferences;
 
 // Local counters of scheduled, delivered and answered notifications, kept as one JSON value in the
-// preferences; nothing is sent anywhere. Each recording loads, changes and saves the whole value.
+// preferences; nothing is sent anywhere. Each recording loads, changes and saves the whole value, under
+// a lock: callers record from any thread, and two recordings at once must not lose a count.
 class NotificationAnalytics
 {
 public:
@@ -61,6 +63,7 @@ private:
     NotificationStats countedOne(qint64 NotificationStats::*total, QMap<QString, qint64> NotificationStats::*byType,
                                  const QString &type) const;
 
+    std::mutex m_recording;
     Preferences &m_userDefaults;
     const QString m_notificationStatsKey;
     const Clock &m_clock;

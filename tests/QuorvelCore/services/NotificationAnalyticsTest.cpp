@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -72,6 +76,53 @@ TEST_F(NotificationAnalyticsTest, AnUnreadableValueCountsAsZeroUntilReplaced)
     EXPECT_EQ(analytics.loadStats(), earlier);
     defaults.setBytes(u"NotificationStats"_s, "not json");
     EXPECT_EQ(analytics.loadStats(), NotificationAnalytics::NotificationStats{});
+}
+
+// A store that may be written from several threads, as the settings file is.
+class LockedPreferences final : public Preferences
+{
+public:
+    QVariant value(const QString &key) const override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_inner.value(key);
+    }
+    void setValue(const QString &key, const QVariant &value) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_inner.setValue(key, value);
+    }
+    void remove(const QString &key) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_inner.remove(key);
+    }
+    bool contains(const QString &key) const override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_inner.contains(key);
+    }
+    void flush() override {}
+
+private:
+    mutable std::mutex m_mutex;
+    InMemoryPreferences m_inner;
+};
+
+TEST(NotificationAnalyticsThreads, RecordingsFromSeveralThreadsAreAllCounted)
+{
+    LockedPreferences defaults;
+    test::ManualClock clock;
+    NotificationAnalytics analytics(defaults, u"NotificationStats"_s, clock);
+    std::vector<std::future<void>> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.push_back(std::async(std::launch::async, [&analytics] {
+            for (int n = 0; n < 50; ++n)
+                analytics.recordDelivered(u"unknown"_s);
+        }));
+    for (std::future<void> &worker : workers)
+        worker.get();
+    EXPECT_EQ(analytics.loadStats().totalDelivered, 200);
 }
 
 TEST(NotificationAnalyticsType, MapsRequestIdentifiers)
