@@ -1,6 +1,8 @@
 #include "services/InMemoryEntryDataStore.h"
 
+#include "backend/BackendError.h"
 #include "services/SupabaseError.h"
+#include "services/VoiceEntryUploadError.h"
 #include "support/Clock.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -8,6 +10,24 @@
 namespace quorvel {
 
 namespace {
+
+// The refusals the backend answers with, so callers that read the code behave as they would live.
+BackendError refusal(int status, const char *code, const char *message)
+{
+    return BackendError(BackendErrorKind::http, BackendError::Reply{.status = status,
+                                                                    .code = QString::fromLatin1(code),
+                                                                    .message = QString::fromLatin1(message)});
+}
+
+BackendError noRow()
+{
+    return refusal(406, "PGRST116", "JSON object requested, multiple (or no) rows returned");
+}
+
+BackendError duplicateKey(const char *message)
+{
+    return refusal(409, "23505", message);
+}
 
 Json nullColumns(const QStringList &columns)
 {
@@ -28,8 +48,12 @@ InMemoryEntryDataStore::InMemoryEntryDataStore(const Clock &clock, UuidSource &u
 void InMemoryEntryDataStore::begin(const QString &requirement)
 {
     calls.append(requirement);
+    if (onCall)
+        onCall(requirement);
     if (failNext)
         std::rethrow_exception(std::exchange(failNext, nullptr));
+    if (const std::exception_ptr failure = failNextCallOf.take(requirement))
+        std::rethrow_exception(failure);
 }
 
 QString InMemoryEntryDataStore::storedPath(const QUuid &entryId, const QString &fileName)
@@ -41,6 +65,8 @@ QString InMemoryEntryDataStore::storedPath(const QUuid &entryId, const QString &
 QCoro::Task<JournalEntry> InMemoryEntryDataStore::insertEntry(JournalEntry entry)
 {
     begin(QStringLiteral("insertEntry"));
+    if (entries.contains(entry.id))
+        throw duplicateKey("duplicate key value violates unique constraint \"journal_entries_pkey\"");
     entries.insert(entry.id, entry);
     co_return entry;
 }
@@ -50,7 +76,7 @@ QCoro::Task<JournalEntry> InMemoryEntryDataStore::fetchEntry(QUuid entryId)
     begin(QStringLiteral("fetchEntry"));
     const auto found = entries.constFind(entryId);
     if (found == entries.cend())
-        throw SupabaseError(SupabaseErrorKind::notFound);
+        throw noRow();
     co_return *found;
 }
 
@@ -71,6 +97,8 @@ QCoro::Task<> InMemoryEntryDataStore::deleteEntry(QUuid entryId)
 QCoro::Task<> InMemoryEntryDataStore::insertEntryTask(JournalTask task, QUuid owner)
 {
     begin(QStringLiteral("insertEntryTask"));
+    if (tasks.contains(task.id))
+        throw duplicateKey("duplicate key value violates unique constraint \"journal_tasks_pkey\"");
     task.ownerUserId = owner;
     tasks.insert(task.id, std::move(task));
     co_return;
@@ -145,7 +173,13 @@ QCoro::Task<QString> InMemoryEntryDataStore::uploadEntryAudio(QUrl fileUrl, QUui
                                                               std::optional<QString> suffix)
 {
     begin(QStringLiteral("uploadEntryAudio"));
-    const QString path = storedPath(entryId, QStringLiteral("audio") + suffix.value_or(QString()) + QStringLiteral(".m4a"));
+    // The bucket's own paths: lower-case ids with a suffix, upper-case ids without.
+    if (!userId && suffix)
+        throw VoiceEntryUploadError();
+    if (!userId)
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+    const QString path = suffix ? lowerText(*userId) + u'/' + lowerText(entryId) + *suffix + QStringLiteral(".m4a")
+                                : upperText(*userId) + u'/' + upperText(entryId) + QStringLiteral(".m4a");
     files.insert(path, fileUrl.toString().toUtf8());
     co_return path;
 }

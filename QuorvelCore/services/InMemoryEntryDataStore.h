@@ -15,7 +15,8 @@ class UuidSource;
 
 // Notes, their tasks, links and files kept in memory for demos, probes and tests. Column updates are
 // logged in `entryUpdates` (the note itself keeps its fields); every requirement called is logged by
-// name in `calls`, and `failNext` makes the next call throw.
+// name in `calls`, `failNext` makes the next call throw and `failNextCallOf` the next call of one
+// requirement.
 class InMemoryEntryDataStore final : public EntryDataStore
 {
 public:
@@ -60,6 +61,10 @@ public:
     std::function<Json(const QString &name, const Json &body)> functionReply;
     QStringList calls;
     std::exception_ptr failNext;
+    // Makes the next call of the named requirement throw (then it works again).
+    QHash<QString, std::exception_ptr> failNextCallOf;
+    // Told the name of every requirement as it is called (to change the store's state mid-flow).
+    std::function<void(const QString &requirement)> onCall;
 
 private:
     void begin(const QString &requirement);

@@ -42,4 +42,19 @@ private:
     Kind m_kind;
 };
 
+// The text of a caught error for a log line: a QuorvelError's sentence, what() of any other exception.
+inline QString describeError(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const QuorvelError &known) {
+        return known.sentence();
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown error");
+}
+
 } // namespace quorvel

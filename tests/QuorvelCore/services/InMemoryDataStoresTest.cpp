@@ -1,3 +1,4 @@
+#include "backend/BackendError.h"
 #include "services/InMemoryEntryDataStore.h"
 #include "services/InMemoryTaskDataStore.h"
 
@@ -99,7 +100,22 @@ TEST(InMemoryEntryDataStore, servesTheNoteServicesThroughTheProtocol)
     const Reply reply = test::runTask(store.invokeFunction<Reply>(QStringLiteral("summarize"), Request{QStringLiteral("hi")}));
     EXPECT_EQ(reply.echo, u"summarize:hi");
 
-    EXPECT_THROW(test::runTask(store.fetchEntry(entryId)), SupabaseError);
+    // Missing rows and second inserts are refused with the backend's codes.
+    try {
+        test::runTask(store.fetchEntry(entryId));
+        ADD_FAILURE() << "a missing note was found";
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.code(), u"PGRST116");
+    }
+    JournalEntry entry;
+    entry.id = entryId;
+    test::runTask(store.insertEntry(entry));
+    try {
+        test::runTask(store.insertEntry(entry));
+        ADD_FAILURE() << "a second insert of one id went through";
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.code(), u"23505");
+    }
 }
 
 } // namespace

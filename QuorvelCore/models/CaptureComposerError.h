@@ -1,0 +1,64 @@
+#pragma once
+
+#include "support/QuorvelError.h"
+
+#include <QtCore/QString>
+
+#include <exception>
+#include <optional>
+
+namespace quorvel {
+
+enum class CaptureComposerErrorKind {
+    imageUnreadable,
+    documentUnsupported,
+    documentEmpty,
+    photoReadFailed,
+    saveFailed,
+    notAuthenticated,
+    empty,
+    imageTextExtractionUnavailable,
+    tooManyPhotos,
+    tooManyDocuments,
+    linkHeld,
+    filesHeld,
+};
+
+// Why a capture (typed note, held link, attachments) was refused or failed; what() is the user's line.
+class CaptureComposerError : public KindedError<CaptureComposerErrorKind>
+{
+public:
+    static CaptureComposerError notAuthenticated() { return CaptureComposerError(CaptureComposerErrorKind::notAuthenticated, {}, {}); }
+    static CaptureComposerError saveFailed(QString reason)
+    {
+        return CaptureComposerError(CaptureComposerErrorKind::saveFailed, {}, std::move(reason));
+    }
+    static CaptureComposerError withoutPayload(CaptureComposerErrorKind kind) { return CaptureComposerError(kind, {}, {}); }
+    // imageUnreadable, documentUnsupported, documentEmpty (name) and photoReadFailed (name, reason).
+    static CaptureComposerError aboutFile(CaptureComposerErrorKind kind, QString name, QString reason = {})
+    {
+        return CaptureComposerError(kind, std::move(name), std::move(reason));
+    }
+
+    const QString &name() const { return m_name; }
+    const QString &reason() const { return m_reason; }
+
+    // The documents the importer reads, in the "Supported files" sentence.
+    static inline const QString supportedDocumentExtensions = QStringLiteral("csv, docx, md, pdf, rtf, txt");
+
+private:
+    CaptureComposerError(CaptureComposerErrorKind kind, QString name, QString reason);
+    static QString describe(CaptureComposerErrorKind kind, const QString &name, const QString &reason);
+
+    QString m_name;
+    QString m_reason;
+};
+
+// The capture box's short reason for any failure: first non-empty line, trimmed, at most 160 characters
+// and an ellipsis. AI errors read as fixed phrases, backend query errors as "code message", transport
+// failures as their description, anything else as "unexpected " + the error's type name.
+QString captureFailureReason(const std::exception_ptr &error);
+// The message an AI service error body carries ("message", "error.message" or "error"), untrimmed.
+std::optional<QString> aiErrorBodyMessage(const QString &body);
+
+} // namespace quorvel
