@@ -4,6 +4,8 @@
 
 #include <QtCore/QLocale>
 
+#include <unicode/uloc.h>
+
 namespace quorvel {
 
 namespace RecordingLanguage {
@@ -87,12 +89,15 @@ QList<Option> optionsPreferringDevice()
 
 std::optional<QString> endonym(const QString &code)
 {
-    const QLocale locale(code);
-    // QLocale falls back to "C" for a code it does not know.
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+    // ICU names the language alone ("español"); an unknown code comes back as the code itself.
+    const QByteArray locale = code.toLatin1();
+    UChar buffer[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayLanguage(locale.constData(), locale.constData(), buffer, 128, &status);
+    if (U_FAILURE(status) || length <= 0 || status == U_USING_DEFAULT_WARNING)
         return std::nullopt;
-    const QString name = locale.nativeLanguageName();
-    if (name.isEmpty())
+    const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
+    if (name.isEmpty() || name == code)
         return std::nullopt;
     const qsizetype firstLength = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
     return upperCased(QStringView(name).left(firstLength)) + name.mid(firstLength);
