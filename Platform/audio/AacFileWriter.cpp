@@ -128,6 +128,7 @@ struct AacFileWriter::Private
 AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &settings)
     : d(std::make_unique<Private>())
 {
+    quietLogging();
     d->path = path;
     if (settings.channels != 1)
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("Only mono recordings are supported"));

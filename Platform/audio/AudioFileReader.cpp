@@ -14,8 +14,8 @@ std::unique_ptr<AVFormatContext, InputCloser> openInput(const QString &path)
     if (avformat_open_input(&raw, fileUrl(path).constData(), nullptr, nullptr) < 0)
         return {};
     std::unique_ptr<AVFormatContext, InputCloser> input(raw);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
-        return {};
+    // A track without packets leaves its details unknown; it is still a track (of no audio).
+    avformat_find_stream_info(input.get(), nullptr);
     return input;
 }
 
@@ -91,8 +91,16 @@ AudioFileMeasure measure(const QString &path)
         return result;
     const AVCodec *codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (index < 0)
+    if (index < 0) {
+        // A readable container without an audio track holds no audio (a recording stopped before
+        // its first sample comes out this way).
+        if (index == AVERROR_STREAM_NOT_FOUND) {
+            result.packets = 0;
+            result.payloadBytes = 0;
+            result.decodableSeconds = 0;
+        }
         return result;
+    }
     const AVStream *stream = input->streams[index];
     quint64 packets = 0;
     quint64 bytes = 0;

@@ -22,9 +22,20 @@ inline QString errorText(int code)
     return QString::fromUtf8(text);
 }
 
+// FFmpeg's own console chatter (encoder statistics, muxer hints) is kept to real errors.
+inline void quietLogging()
+{
+    static const bool once = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    (void)once;
+}
+
 // FFmpeg reads "name:rest" as a protocol; the file protocol keeps a path a path.
 inline QByteArray fileUrl(const QString &path)
 {
+    quietLogging();
     return QByteArrayLiteral("file:") + path.toUtf8();
 }
 
