@@ -177,6 +177,7 @@ QCoro::Task<> MacVoiceRecorder::runStart()
     m_recorder = std::move(started.recorder);
     setRecording(true);
     setPaused(false);
+    m_durationTicks = 0;
     setDuration(0);
     setLevel(0);
     setStalled(false);
@@ -204,8 +205,11 @@ void MacVoiceRecorder::stopTimers()
 
 void MacVoiceRecorder::durationTick()
 {
-    if (m_isRecording && !m_isPaused)
-        setDuration(m_recordingDuration + 0.1);
+    // Counted in whole ticks: adding 0.1 four hundred times would not give exactly 40 s.
+    if (m_isRecording && !m_isPaused) {
+        ++m_durationTicks;
+        setDuration(double(m_durationTicks) / 10.0);
+    }
 }
 
 void MacVoiceRecorder::levelTick()
@@ -309,6 +313,7 @@ void MacVoiceRecorder::cancelRecording()
     m_currentURL.clear();
     setRecording(false);
     setPaused(false);
+    m_durationTicks = 0;
     setDuration(0);
     setLevel(0);
     setSilent(false);

@@ -107,6 +107,7 @@ private:
     bool m_isRecording = false;
     bool m_isPaused = false;
     double m_recordingDuration = 0;
+    qint64 m_durationTicks = 0;
     float m_audioLevel = 0;
     bool m_captureStalled = false;
     bool m_isSilent = false;
