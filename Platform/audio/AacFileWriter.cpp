@@ -92,7 +92,6 @@ struct AacFileWriter::Private
     AVStream *stream = nullptr;
     std::vector<float> pending;
     int64_t nextPts = 0;
-    qint64 samplesWritten = 0;
     bool finished = false;
 
     void encode(AVFrame *input)
@@ -191,7 +190,6 @@ void AacFileWriter::write(const float *samples, qsizetype count)
     if (d->finished || count <= 0)
         return;
     d->pending.insert(d->pending.end(), samples, samples + count);
-    d->samplesWritten += count;
     const qsizetype frameSize = d->encoder->frame_size;
     while (qsizetype(d->pending.size()) >= frameSize)
         d->encodePending(frameSize);
@@ -219,11 +217,6 @@ void AacFileWriter::finish()
             return;
     }
     QFile::remove(plain);
-}
-
-qint64 AacFileWriter::samplesWritten() const
-{
-    return d->samplesWritten;
 }
 
 } // namespace quorvel

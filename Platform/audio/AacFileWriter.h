@@ -28,7 +28,6 @@ public:
     // Encodes what is held back, closes the file and rewrites it as a plain MPEG-4 file. A failed
     // rewrite keeps the fragmented file, which stays playable. Throws AudioError.
     void finish();
-    qint64 samplesWritten() const;
 
 private:
     struct Private;

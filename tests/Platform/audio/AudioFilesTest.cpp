@@ -22,12 +22,7 @@ protected:
     QString writeTone(const QString &name, double seconds, bool finish = true)
     {
         const QString path = pathTo(name);
-        AacFileWriter writer(path, AudioRecorderSettings{});
-        const QList<float> tone = test::sine(440, seconds);
-        writer.write(tone.constData(), tone.size());
-        EXPECT_EQ(writer.samplesWritten(), tone.size());
-        if (finish)
-            writer.finish();
+        test::writeToneFile(path, seconds, finish);
         return path;
     }
 };

@@ -1,6 +1,6 @@
+#include "AudioSignals.h"
 #include "TempFolderTest.h"
 
-#include "audio/AacFileWriter.h"
 #include "models/AudioContainerCheck.h"
 #include "models/AudioFacts.h"
 
@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 using namespace quorvel;
 namespace rules = quorvel::RecordingRecoveryRules;
@@ -112,13 +111,7 @@ protected:
     QString tone(const QString &name, double seconds, bool finish = true)
     {
         const QString path = pathTo(name);
-        AacFileWriter writer(path, AudioRecorderSettings{});
-        std::vector<float> samples(size_t(seconds * 44100));
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = 0.4f * float(std::sin(2 * std::numbers::pi * 440.0 * double(i) / 44100.0));
-        writer.write(samples.data(), qsizetype(samples.size()));
-        if (finish)
-            writer.finish();
+        test::writeToneFile(path, seconds, finish);
         return path;
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/AacFileWriter.h"
+
 #include <QtCore/QList>
 
 #include <cmath>
@@ -13,6 +15,17 @@ inline QList<float> sine(double frequency, double seconds, int sampleRate = 4410
     for (qsizetype i = 0; i < samples.size(); ++i)
         samples[i] = amplitude * float(std::sin(2 * std::numbers::pi * frequency * double(i) / sampleRate));
     return samples;
+}
+
+// Writes `seconds` of a 440 Hz tone through the recorder's writer; without `finish` the file is left
+// as a killed recording leaves it.
+inline void writeToneFile(const QString &path, double seconds, bool finish = true)
+{
+    AacFileWriter writer(path, AudioRecorderSettings{});
+    const QList<float> tone = sine(440, seconds);
+    writer.write(tone.constData(), tone.size());
+    if (finish)
+        writer.finish();
 }
 
 // The strongest frequency (2 Hz steps between 100 and 2000 Hz) of the middle quarter second.
