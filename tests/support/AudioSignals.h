@@ -19,13 +19,14 @@ inline QList<float> sine(double frequency, double seconds, int sampleRate = 4410
 
 // Writes `seconds` of a 440 Hz tone through the recorder's writer; without `finish` the file is left
 // as a killed recording leaves it.
-inline void writeToneFile(const QString &path, double seconds, bool finish = true)
+inline QString writeToneFile(const QString &path, double seconds, bool finish = true)
 {
     AacFileWriter writer(path, AudioRecorderSettings{});
     const QList<float> tone = sine(440, seconds);
     writer.write(tone.constData(), tone.size());
     if (finish)
         writer.finish();
+    return path;
 }
 
 // The strongest frequency (2 Hz steps between 100 and 2000 Hz) of the middle quarter second.

@@ -16,22 +16,13 @@ namespace check = quorvel::AudioContainerCheck;
 
 namespace {
 
-class AudioFilesTest : public test::TempFolderTest
-{
-protected:
-    QString writeTone(const QString &name, double seconds, bool finish = true)
-    {
-        const QString path = pathTo(name);
-        test::writeToneFile(path, seconds, finish);
-        return path;
-    }
-};
+using AudioFilesTest = test::TempFolderTest;
 
 } // namespace
 
 TEST_F(AudioFilesTest, FinishedRecordingIsAPlainM4aWithItsLength)
 {
-    const QString path = writeTone(QStringLiteral("recording_1.m4a"), 2.0);
+    const QString path = test::writeToneFile(pathTo(QStringLiteral("recording_1.m4a")), 2.0);
     EXPECT_EQ(check::inspectFile(path), check::Verdict::ok);
     const auto length = check::containerDuration(path);
     ASSERT_TRUE(length);
@@ -78,7 +69,7 @@ TEST_F(AudioFilesTest, KilledRecordingStaysReadableAndIsNeverTooShort)
 
 TEST_F(AudioFilesTest, UnfinishedWriterLeavesWhatAKillLeaves)
 {
-    const QString path = writeTone(QStringLiteral("recording_3.m4a"), 3.0, false);
+    const QString path = test::writeToneFile(pathTo(QStringLiteral("recording_3.m4a")), 3.0, false);
     EXPECT_EQ(check::inspectFile(path), check::Verdict::ok);
     EXPECT_GE(AudioFileReader::measure(path).decodableSeconds.value_or(0), 1.5);
 }
@@ -92,12 +83,12 @@ TEST_F(AudioFilesTest, EmptyAndTooShortFiles)
     EXPECT_FALSE(emptyMeasure.decodableSeconds);
     EXPECT_FALSE(AudioFileReader::decode(empty));
 
-    const QString shortPath = writeTone(QStringLiteral("recording_5.m4a"), 0.3);
+    const QString shortPath = test::writeToneFile(pathTo(QStringLiteral("recording_5.m4a")), 0.3);
     EXPECT_EQ(check::inspectFile(shortPath), check::Verdict::ok);
     EXPECT_LT(AudioFileReader::measure(shortPath).decodableSeconds.value_or(99), 1.0);
 
     // A recording stopped before any audio arrived: playable container, no audio.
-    const QString silent = writeTone(QStringLiteral("recording_6.m4a"), 0);
+    const QString silent = test::writeToneFile(pathTo(QStringLiteral("recording_6.m4a")), 0);
     EXPECT_EQ(check::inspectFile(silent), check::Verdict::ok);
     EXPECT_EQ(AudioFileReader::measure(silent).packets.value_or(99), 0u);
 }

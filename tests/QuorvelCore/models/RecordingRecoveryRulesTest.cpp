@@ -103,31 +103,18 @@ TEST(RecordingRecoveryRulesTest, BitRateKindAndAgeLimit)
     EXPECT_TRUE(rules::isLeftAlone(false, now.addMSecs(-rules::unplayableAgeLimitSeconds * 1000 - 1), now));
 }
 
-namespace {
-
-class RecoveryOnRealFilesTest : public test::TempFolderTest
-{
-protected:
-    QString tone(const QString &name, double seconds, bool finish = true)
-    {
-        const QString path = pathTo(name);
-        test::writeToneFile(path, seconds, finish);
-        return path;
-    }
-};
-
-} // namespace
+using RecoveryOnRealFilesTest = test::TempFolderTest;
 
 TEST_F(RecoveryOnRealFilesTest, FinishedKilledEmptyAndTooShortRecordings)
 {
-    const QString finished = tone(QStringLiteral("recording_1.m4a"), 2.0);
+    const QString finished = test::writeToneFile(pathTo(QStringLiteral("recording_1.m4a")), 2.0);
     const AudioFacts finishedFacts = AudioFacts::measure(finished);
     EXPECT_FALSE(finishedFacts.isUnderASecond());
     EXPECT_EQ(AudioContainerCheck::inspectFile(finished), AudioContainerCheck::Verdict::ok);
     EXPECT_TRUE(rules::isVoiceNoteBitRate(finishedFacts)) << "the recorder writes voice notes at 128 kbit/s";
 
     // A recorder that never reached stop (the process died): its file still holds its audio.
-    const QString killed = tone(QStringLiteral("recording_2.m4a"), 3.0, false);
+    const QString killed = test::writeToneFile(pathTo(QStringLiteral("recording_2.m4a")), 3.0, false);
     const AudioFacts killedFacts = AudioFacts::measure(killed);
     EXPECT_FALSE(killedFacts.isUnderASecond());
     EXPECT_GE(killedFacts.decodableSeconds.value_or(0), 1.5);
@@ -137,11 +124,11 @@ TEST_F(RecoveryOnRealFilesTest, FinishedKilledEmptyAndTooShortRecordings)
     QFile(empty).open(QIODevice::WriteOnly);
     EXPECT_TRUE(AudioFacts::measure(empty).isUnderASecond());
 
-    const QString tooShort = tone(QStringLiteral("recording_4.m4a"), 0.3);
+    const QString tooShort = test::writeToneFile(pathTo(QStringLiteral("recording_4.m4a")), 0.3);
     EXPECT_TRUE(AudioFacts::measure(tooShort).isUnderASecond());
 
     // A recording killed before its first second reached the disk holds no audio.
-    const QString killedEarly = tone(QStringLiteral("recording_5.m4a"), 0.2, false);
+    const QString killedEarly = test::writeToneFile(pathTo(QStringLiteral("recording_5.m4a")), 0.2, false);
     EXPECT_TRUE(AudioFacts::measure(killedEarly).isUnderASecond());
 
     const AudioFacts missing = AudioFacts::measure(pathTo(QStringLiteral("missing.m4a")));
