@@ -1,10 +1,15 @@
+#include "AudioSignals.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "Mp4Boxes.h"
+#include "PulseServer.h"
 #include "TaskRunner.h"
 #include "TempFolderTest.h"
 
+#include "audio/AudioFileReader.h"
 #include "audio/InMemoryAudioInput.h"
+#include "audio/PulseAudioInput.h"
+#include "models/AudioContainerCheck.h"
 #include "services/MacVoiceRecorder.h"
 
 #include <QtCore/QCoreApplication>
@@ -315,4 +320,64 @@ TEST(MacVoiceRecorderTextTest, DurationText)
     EXPECT_EQ(MacVoiceRecorder::durationText(29.5), QStringLiteral("0:30"));
     EXPECT_EQ(MacVoiceRecorder::durationText(3600), QStringLiteral("60:00"));
     EXPECT_EQ(MacVoiceRecorder::durationText(0), QStringLiteral("0:00"));
+}
+
+namespace {
+
+// The recorder on the real microphone stand-in, against a private PulseAudio server.
+class MacVoiceRecorderOnPulseAudioTest : public test::TempFolderTest
+{
+protected:
+    static void SetUpTestSuite() { server = new test::PulseServer; }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        if (!server->running())
+            GTEST_SKIP() << "no private PulseAudio server could start here: " << server->problem().toStdString();
+    }
+
+    static test::PulseServer *server;
+};
+
+test::PulseServer *MacVoiceRecorderOnPulseAudioTest::server = nullptr;
+
+} // namespace
+
+TEST_F(MacVoiceRecorderOnPulseAudioTest, RecordsTheMicrophoneIntoAVoiceNoteFile)
+{
+    PulseAudioInput input;
+    test::ManualClock clock;
+    MacVoiceRecorder recorder(QStringLiteral("recordings"), 128000, input, clock, folder());
+    EXPECT_TRUE(test::runTask(recorder.requestMicrophoneAccess()));
+    test::runTask(recorder.startRecording());
+    ASSERT_TRUE(recorder.isRecording());
+    const QString path = recorder.currentURL();
+    EXPECT_TRUE(path.startsWith(pathTo(QStringLiteral("recordings/recording_"))));
+
+    // Two seconds of audio reach the file; the ticks run in virtual time alongside.
+    const qint64 before = QFileInfo(path).size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > before + 16000; }, 15000));
+    clock.advance(50ms);
+    EXPECT_GT(recorder.audioLevel(), 0.1f) << "the sine source reads as sound";
+    clock.advance(1950ms);
+    EXPECT_NEAR(recorder.recordingDuration(), 2.0, 1e-9);
+
+    std::optional<QString> stopped;
+    std::exception_ptr error;
+    bool done = false;
+    auto driver = settle(recorder.stopRecording(), &stopped, &error, &done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 15000));
+    if (error)
+        std::rethrow_exception(error);
+    EXPECT_EQ(stopped, path);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(path), AudioContainerCheck::Verdict::ok);
+    const auto decoded = AudioFileReader::decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_GE(decoded->seconds(), 1.0);
+    EXPECT_NEAR(test::toneFrequency(decoded->samples, decoded->sampleRate), 440.0, 440.0 * 0.02);
 }
