@@ -64,7 +64,7 @@ TEST_F(PulseAudioInputTest, RecordsTwoSecondsOfTheMicrophoneIntoAnM4a)
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QTest::qWaitFor([&] { return wall.elapsed() >= 2000; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wall.elapsed() >= 2000; }, 5000));
     recorder->updateMeters();
     const float power = recorder->averagePower(0);
     const double cpuPercent = (processCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0) * 100.0;

@@ -30,7 +30,7 @@ std::vector<VerdictCase> verdictCases()
     highType[6] = char(0x80);
     return {
         {"zero_bytes", {}, check::Verdict::empty},
-        {"seven_bytes", QByteArray("\0\0\0\x10fty", 7), check::Verdict::notMP4},
+        {"seven_bytes", QByteArray("\0\0\0\x10" "fty", 7), check::Verdict::notMP4},
         {"wav", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16), check::Verdict::notMP4},
         {"caf", QByteArray("caff\0\1\0\0desc", 12), check::Verdict::notMP4},
         {"killed_with_open_mdat", ftyp() + box("free") + openBox("mdat", QByteArray(100, '\x02')), check::Verdict::unfinalized},
