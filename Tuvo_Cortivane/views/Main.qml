@@ -47,4 +47,9 @@ ApplicationWindow {
 
         Item { Layout.fillHeight: true }
     }
+
+    // The one-time consent before meeting recording, shown while the shared gate asks for it.
+    RecordingConsentSheet {
+        model: RecordingConsentSheetModel {}
+    }
 }

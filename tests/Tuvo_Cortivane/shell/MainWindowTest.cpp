@@ -2,6 +2,9 @@
 
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
+#include "services/RecordingConsentGate.h"
+
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,3 +52,24 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"unconfigured", BackendSettings{}, true},
         WindowCase{"configured", BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}}, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MainWindowConsentTest, TheWindowAsksForRecordingConsentWhenTheSharedGateDoes)
+{
+    AppConfiguration configuration(BackendSettings{});
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    QObject *sheet = harness.find(QStringLiteral("recordingConsentSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->property("opened").toBool());
+
+    RecordingConsentGate &gate = RecordingConsentGate::shared();
+    gate.reset();
+    int started = 0;
+    gate.gate([&] { ++started; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+    QMetaObject::invokeMethod(harness.find(QStringLiteral("recordingConsentCancel")), "clicked");
+    EXPECT_EQ(started, 0);
+    EXPECT_FALSE(gate.isPresenting());
+    gate.reset();
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+// The one-time consent prompt before meeting recording, shown while the gate asks for it. It cannot
+// be dismissed by clicking outside; Escape answers "Not now" and Return "I understand".
+Popup {
+    id: sheet
+    objectName: "recordingConsentSheet"
+
+    property RecordingConsentSheetModel model: null
+
+    visible: model !== null && model.presenting
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    padding: 24
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(460, parent ? parent.width : 460)
+
+    contentItem: FocusScope {
+        focus: true
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        Keys.onEscapePressed: sheet.model.cancel()
+        Keys.onReturnPressed: sheet.model.acknowledge()
+        Keys.onEnterPressed: sheet.model.acknowledge()
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            spacing: 18
+
+            RowLayout {
+                spacing: 12
+                Layout.fillWidth: true
+
+                Label {
+                    objectName: "recordingConsentSymbol"
+                    // Stands for a waveform with an exclamation mark.
+                    text: "\u26A0"
+                    font.pixelSize: 26
+                    font.weight: Font.Medium
+                    color: "#E0457B"
+                    Accessible.ignored: true
+                }
+                Label {
+                    objectName: "recordingConsentTitle"
+                    text: sheet.model ? sheet.model.title : ""
+                    font.pixelSize: 20
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+            }
+
+            Label {
+                objectName: "recordingConsentBody"
+                text: sheet.model ? sheet.model.body : ""
+                font.pixelSize: 14
+                opacity: 0.7
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                spacing: 10
+                Layout.fillWidth: true
+
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "recordingConsentCancel"
+                    text: sheet.model ? sheet.model.cancelButton : ""
+                    onClicked: sheet.model.cancel()
+                }
+                Button {
+                    objectName: "recordingConsentAcknowledge"
+                    text: sheet.model ? sheet.model.acknowledgeButton : ""
+                    highlighted: true
+                    onClicked: sheet.model.acknowledge()
+                }
+            }
+        }
+    }
+}

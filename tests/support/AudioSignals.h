@@ -1,0 +1,56 @@
+#pragma once
+
+#include "audio/AacFileWriter.h"
+
+#include <QtCore/QList>
+
+#include <cmath>
+#include <numbers>
+
+namespace quorvel::test {
+
+inline QList<float> sine(double frequency, double seconds, int sampleRate = 44100, float amplitude = 0.5f)
+{
+    QList<float> samples(qsizetype(seconds * sampleRate));
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = amplitude * float(std::sin(2 * std::numbers::pi * frequency * double(i) / sampleRate));
+    return samples;
+}
+
+// Writes `seconds` of a 440 Hz tone through the recorder's writer; without `finish` the file is left
+// as a killed recording leaves it.
+inline QString writeToneFile(const QString &path, double seconds, bool finish = true)
+{
+    AacFileWriter writer(path, AudioRecorderSettings{});
+    const QList<float> tone = sine(440, seconds);
+    writer.write(tone.constData(), tone.size());
+    if (finish)
+        writer.finish();
+    return path;
+}
+
+// The strongest frequency (2 Hz steps between 100 and 2000 Hz) of the middle quarter second.
+inline double toneFrequency(const QList<float> &samples, int sampleRate)
+{
+    const qsizetype length = std::min<qsizetype>(sampleRate / 4, samples.size());
+    const qsizetype start = (samples.size() - length) / 2;
+    double best = 0;
+    double bestPower = -1;
+    for (int frequency = 100; frequency <= 2000; frequency += 2) {
+        double re = 0;
+        double im = 0;
+        const double step = 2 * std::numbers::pi * frequency / sampleRate;
+        for (qsizetype i = 0; i < length; ++i) {
+            re += samples[start + i] * std::cos(step * double(i));
+            im += samples[start + i] * std::sin(step * double(i));
+        }
+        const double power = re * re + im * im;
+        if (power > bestPower) {
+            bestPower = power;
+            best = frequency;
+        }
+    }
+    return best;
+}
+
+} // namespace quorvel::test

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace quorvel::test {
+
+// A private PulseAudio server for one test suite: no system configuration, its socket in a temp
+// folder, a null sink and a 440 Hz sine source as the default microphone. Clients of this process
+// reach it through PULSE_SERVER; the server is stopped by its own process id.
+class PulseServer
+{
+public:
+    PulseServer()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (program.isEmpty()) {
+            m_problem = QStringLiteral("the pulseaudio program is not installed (scripts/setup installs it)");
+            return;
+        }
+        if (!m_folder.isValid()) {
+            m_problem = QStringLiteral("no temporary folder for the server");
+            return;
+        }
+        QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_socket = m_folder.filePath(QStringLiteral("native"));
+        const QString config = m_folder.filePath(QStringLiteral("server.pa"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_problem = QStringLiteral("cannot write the server configuration");
+            return;
+        }
+        file.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
+                                  "load-module module-null-sink sink_name=testsink\n"
+                                  "load-module module-sine-source source_name=sine frequency=440\n"
+                                  "set-default-source sine\n"
+                                  "set-default-sink testsink\n")
+                       .arg(m_socket)
+                       .toUtf8());
+        file.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        environment.insert(QStringLiteral("HOME"), m_folder.path());
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, {QStringLiteral("-n"), QStringLiteral("-F"), config, QStringLiteral("--daemonize=no"),
+                                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+                                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes")});
+        if (!m_process.waitForStarted(10000)) {
+            m_problem = QStringLiteral("pulseaudio did not start: ") + m_process.errorString();
+            return;
+        }
+        const bool up = QTest::qWaitFor([this] { return QFile::exists(m_socket) || m_process.state() == QProcess::NotRunning; },
+                                        15000);
+        if (!up || m_process.state() == QProcess::NotRunning) {
+            m_problem = QStringLiteral("pulseaudio did not open its socket: ")
+                + QString::fromLocal8Bit(m_process.readAll()).trimmed().right(400);
+            return;
+        }
+        m_previousServer = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", QByteArrayLiteral("unix:") + m_socket.toUtf8());
+        m_running = true;
+    }
+
+    ~PulseServer()
+    {
+        if (m_running) {
+            if (m_previousServer.isEmpty())
+                qunsetenv("PULSE_SERVER");
+            else
+                qputenv("PULSE_SERVER", m_previousServer);
+        }
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    bool running() const { return m_running; }
+    const QString &problem() const { return m_problem; }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QString m_socket;
+    QString m_problem;
+    QByteArray m_previousServer;
+    bool m_running = false;
+};
+
+} // namespace quorvel::test
