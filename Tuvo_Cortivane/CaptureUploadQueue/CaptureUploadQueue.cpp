@@ -1,5 +1,6 @@
 #include "CaptureUploadQueue.h"
 
+#include "models/CaptureUploadFailure.h"
 #include "services/PendingCaptureStore.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
@@ -18,17 +19,6 @@ namespace {
 
 const QDateTime distantPast = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 const QDateTime distantFuture = QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC);
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-    }
-    return u"unknown error"_s;
-}
 
 QString standardDescription(const QDateTime &date)
 {
@@ -228,7 +218,7 @@ void CaptureUploadQueue::saveAndRetryNow(const PendingCapture &capture)
     try {
         m_store.save(capture);
     } catch (...) {
-        m_log.warning(u"⚠️", u"couldn't update %1: %2"_s.arg(lowerText(capture.id), describe(std::current_exception())));
+        m_log.warning(u"⚠️", u"couldn't update %1: %2"_s.arg(lowerText(capture.id), CaptureUploadFailure::describe(std::current_exception())));
         return;
     }
     m_notBefore.remove(capture.id);
@@ -299,7 +289,7 @@ QCoro::Task<> CaptureUploadQueue::deleteOnServer(QPointer<CaptureUploadQueue> se
         co_return;
     if (failure)
         self->m_log.warning(u"⚠️", u"couldn't delete the server entry of %1 (%2) — deleting it on this computer anyway"_s
-                                       .arg(lowerText(id), describe(failure)));
+                                       .arg(lowerText(id), CaptureUploadFailure::describe(failure)));
     else
         self->m_log.info(u"⬆️", u"deleted the server entry of %1"_s.arg(lowerText(id)));
     self->finishDeletion(id);

@@ -4,6 +4,7 @@
 #include "models/CaptureUploadFailure.h"
 #include "models/EntryMetadataSeed.h"
 #include "models/PendingCapture.h"
+#include "models/PendingVoiceUpload.h"
 #include "services/VoiceEntryUploadError.h"
 #include "support/CoreJsonCoders.h"
 
@@ -269,4 +270,24 @@ TEST(EntryMetadataSeedTest, EncodesOnlyWhatIsPresent)
     EXPECT_FALSE(encoded.contains("link_attachments"));
 
     EXPECT_THROW((void)empty.metadataSeed(std::nan("")).anyJSON(), QuorvelError);
+}
+
+TEST(PendingVoiceUploadTest, OptionalMembersAndDefaultAttempts)
+{
+    const Json json = Json::parse(R"({"entryId":"6F1C2A3B-4D5E-4F60-8A1B-2C3D4E5F6A7B","fileName":"a.m4a",
+        "timestamp":762000000,"placeholderContent":"p","isVoice":true})");
+    const PendingVoiceUpload upload = PendingVoiceUpload::fromJson(json);
+    EXPECT_EQ(upload.attempts, 0);
+    EXPECT_FALSE(upload.audioDuration);
+    EXPECT_FALSE(upload.uploadedPath);
+    const Json again = upload.toJson();
+    EXPECT_FALSE(again.contains("audioDuration"));
+    EXPECT_FALSE(again.contains("uploadedPath"));
+    EXPECT_EQ(again["attempts"], 0);
+    EXPECT_EQ(PendingVoiceUpload::fromJson(again), upload);
+    EXPECT_FALSE(upload.localPath()); // no such file in the test's Documents folder
+
+    Json missing = json;
+    missing.erase("isVoice");
+    EXPECT_THROW(PendingVoiceUpload::fromJson(missing), JsonDecodingError);
 }
