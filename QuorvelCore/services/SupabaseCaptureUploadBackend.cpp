@@ -111,9 +111,12 @@ QCoro::Task<> SupabaseCaptureUploadBackend::insertRow(PendingCaptureInsert inser
 
 QCoro::Task<> SupabaseCaptureUploadBackend::requestTranscription(QString storagePath, QUuid entryId)
 {
-    const std::optional<QString> hint = m_uploader.languageHint();
-    QCoro::Task<std::optional<QString>> call = m_uploader.requestTranscription(std::move(storagePath), entryId, hint, true);
-    co_await std::move(call);
+    TranscribeRequest request{std::move(storagePath), entryId, m_uploader.languageHint(), true};
+    QCoro::Task<TranscribeResponse> call = m_uploader.sendTranscriptionRequest(std::move(request));
+    const TranscribeResponse answer = co_await std::move(call);
+    // An answer that says the request was not accepted is a failed step: the capture stays and is retried.
+    if (answer.accepted == false)
+        throw TranscriptionRefusedError();
 }
 
 } // namespace quorvel

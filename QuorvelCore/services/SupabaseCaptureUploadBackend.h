@@ -2,9 +2,21 @@
 
 #include "services/PendingCaptureUploader.h"
 
+#include "support/QuorvelError.h"
+
 namespace quorvel {
 
 class SupabaseService;
+
+// The transcription service answered that it did not take the recording.
+class TranscriptionRefusedError : public QuorvelError
+{
+public:
+    TranscriptionRefusedError()
+        : QuorvelError(QStringLiteral("The server did not accept the recording for transcription."))
+    {
+    }
+};
 class VoiceEntryUploader;
 
 // The four upload steps against the hosted backend: status query, recordings-bucket upload, row insert

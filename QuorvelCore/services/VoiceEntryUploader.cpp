@@ -125,15 +125,9 @@ QCoro::Task<std::optional<QString>> VoiceEntryUploader::requestTranscription(QSt
                                                                             std::optional<QString> languageHint,
                                                                             bool asyncMode)
 {
-    const TranscribeRequest request{std::move(storagePath), entryId, std::move(languageHint), asyncMode};
-    FunctionInvocation invocation;
-    invocation.body = request.toJson();
-    QCoro::Task<BackendResponse> call = m_supabase.client().functions().invoke(u"transcribe-audio"_s, std::move(invocation));
-    const BackendResponse response = co_await std::move(call);
-    const Json json = response.json();
-    if (!json.is_object())
-        throw BackendError(BackendErrorKind::decoding, u"The transcription answer was not a JSON object."_s);
-    const TranscribeResponse answer = TranscribeResponse::fromJson(json);
+    TranscribeRequest request{std::move(storagePath), entryId, std::move(languageHint), asyncMode};
+    QCoro::Task<TranscribeResponse> call = sendTranscriptionRequest(std::move(request));
+    const TranscribeResponse answer = co_await std::move(call);
 
     if (asyncMode) {
         if (!answer.text)
@@ -144,6 +138,18 @@ QCoro::Task<std::optional<QString>> VoiceEntryUploader::requestTranscription(QSt
     if (text.isEmpty())
         throw VoiceEntryUploadError(VoiceEntryUploadErrorKind::emptyTranscription);
     co_return std::optional<QString>(text);
+}
+
+QCoro::Task<TranscribeResponse> VoiceEntryUploader::sendTranscriptionRequest(TranscribeRequest request)
+{
+    FunctionInvocation invocation;
+    invocation.body = request.toJson();
+    QCoro::Task<BackendResponse> call = m_supabase.client().functions().invoke(u"transcribe-audio"_s, std::move(invocation));
+    const BackendResponse response = co_await std::move(call);
+    const Json json = response.json();
+    if (!json.is_object())
+        throw BackendError(BackendErrorKind::decoding, u"The transcription answer was not a JSON object."_s);
+    co_return TranscribeResponse::fromJson(json);
 }
 
 QCoro::Task<VoiceEntryUploader::UploadResult>

@@ -107,6 +107,10 @@ public:
                                      std::optional<QUuid> preassignedEntryId, std::optional<QString> sourceImageURL,
                                      bool transcribeAsync, CaptureOrigin captureOrigin);
 
+    // The decoded answer of "transcribe-audio"; errors of the call (and an answer that is not a JSON
+    // object) pass unchanged.
+    QCoro::Task<TranscribeResponse> sendTranscriptionRequest(TranscribeRequest request);
+
     // The signed-in user's main recording language, if any.
     std::optional<QString> languageHint() const;
 

@@ -193,9 +193,13 @@ TEST_F(CaptureUploadStepsTest, TranscriptionStepAsksInTheBackground)
     UserProfile profile;
     profile.primaryRecordingLanguage = u"de"_s;
     service.setUserProfile(profile);
-    backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(200, {{"accepted", false}}));
+    backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(200, {{"accepted", true}}));
     runTask(steps.requestTranscription(u"U/ID.m4a"_s, entryId));
     EXPECT_EQ(backend.requests().last().json()["language_hint"], "de");
+
+    // A request the server says it did not accept is a failed step, never a success.
+    backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(200, {{"accepted", false}}));
+    EXPECT_TRUE(errorOf<TranscriptionRefusedError>(steps.requestTranscription(u"U/ID.m4a"_s, entryId)));
 
     for (const ScriptedReply &bad : {ScriptedReply{200, {}}, ScriptedReply{200, "not json"},
                                      ScriptedReply::json(500, {{"error", "boom"}}),
