@@ -1,5 +1,6 @@
 #include "SignedInGatewayFixture.h"
 
+#include "services/PendingCaptureStore.h"
 #include "services/RecordingsBucket.h"
 #include "services/SupabaseCaptureUploadBackend.h"
 #include "services/VoiceEntryUploader.h"
@@ -300,4 +301,37 @@ TEST(VoiceUploadFailureTest, KindsAndSentences)
               u"Your audio is safely uploaded — finishing the entry. This will retry automatically."_s);
     EXPECT_EQ(VoiceUploadFailure::describe(other, true, false, 1, 3, now).message,
               u"Couldn't reach the server. Your recording is saved on this device and will retry automatically."_s);
+}
+
+TEST_F(CaptureUploadStepsTest, AWholeAttemptOnTheWire)
+{
+    signIn();
+    const PendingCaptureStore store(folder.filePath(u"pending"_s));
+    const PendingCapture capture(entryId, PendingCapture::Kind::voiceNote, QString(), 4.5,
+                                 QDateTime(QDate(2025, 3, 4), QTime(9, 15, 27), Qt::UTC), std::nullopt, std::nullopt,
+                                 u"🎤 Processing voice note..."_s, std::nullopt, std::nullopt,
+                                 PendingCapture::Origin::recovered, PendingCapture::Status::waiting(),
+                                 QUuid::fromString(QString::fromLatin1(upperId)));
+    const PendingCapture stored = store.adopt(writeAudio(), capture);
+    const QByteArray objectPath = "/storage/v1/object/journal-recordings/" + upperId + "/6F1C2A3B-4D5E-4F60-8A1B-2C3D4E5F6A7B.m4a";
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, Json::array()));
+    backend.on("POST", "/storage/v1/object/list/journal-recordings", ScriptedReply::json(200, Json::array()));
+    backend.on("POST", objectPath, ScriptedReply::json(200, {{"Key", "x"}}));
+    backend.on("POST", "/rest/v1/journal_entries", ScriptedReply{201, {}});
+    backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(200, {{"accepted", true}}));
+
+    PendingCaptureUploader uploader(store, steps, clock);
+    EXPECT_EQ(runTask(uploader.run(stored)), PendingCaptureUploader::Outcome::uploaded());
+    QList<QByteArray> trail;
+    for (const RecordedRequest &request : backend.requests())
+        trail.append(request.method + ' ' + request.path);
+    EXPECT_EQ(trail, (QList<QByteArray>{"GET /rest/v1/journal_entries", "POST /storage/v1/object/list/journal-recordings",
+                                        "POST " + objectPath, "POST /storage/v1/object/list/journal-recordings",
+                                        "POST /rest/v1/journal_entries", "POST /functions/v1/transcribe-audio"}));
+    const Json row = inserts()[0].json();
+    EXPECT_EQ(row["timestamp"], "2025-03-04T09:15:27.000Z");
+    EXPECT_EQ(row["metadata"]["capture_origin"], "imported");
+    EXPECT_EQ(row["audio_url"], (QString::fromLatin1(upperId) + u"/6F1C2A3B-4D5E-4F60-8A1B-2C3D4E5F6A7B.m4a"_s).toStdString());
+    EXPECT_EQ(backend.requests().last().json()["storage_path"], row["audio_url"]);
+    EXPECT_TRUE(store.all().isEmpty());
 }
