@@ -21,7 +21,7 @@ constexpr int kCaptures = 1000;
 const QString &storeFolder()
 {
     static QTemporaryDir folder;
-    static const bool filled = [] {
+    static const QString path = [] {
         const PendingCaptureStore store(folder.path());
         const QString source = QDir(folder.path()).filePath(QStringLiteral("source.m4a"));
         for (int i = 0; i < kCaptures; ++i) {
@@ -45,10 +45,9 @@ const QString &storeFolder()
             }
             store.adopt(source, capture);
         }
-        return true;
+        return folder.path();
     }();
-    (void)filled;
-    return folder.path();
+    return path;
 }
 
 void BM_RecoverPendingCapturesAtLaunch(benchmark::State &state)
