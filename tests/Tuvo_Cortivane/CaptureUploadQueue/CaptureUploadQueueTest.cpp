@@ -509,3 +509,39 @@ TEST_F(CaptureUploadQueueTest, OwnerCheckPassesOnlyTheOwnersSteps)
     EXPECT_THROW(runTask(ownerBound->entryStatus(mine.id)), VoiceEntryUploadError);
     EXPECT_EQ(backend.statusChecks, calls);
 }
+
+TEST_F(CaptureUploadQueueTest, RevealAndSleepInhibitorFollowTheVisibleCaptureAndTheUpload)
+{
+    QStringList revealed;
+    int activitiesOpen = 0;
+    QStringList reasons;
+    CaptureUploadQueue hooked(CaptureUploadQueue::Collaborators{
+        .store = *store,
+        .uploader = *uploader,
+        .currentUserId = [this] { return account; },
+        .deleteServerEntry = [this](QUuid id) { return recordServerDelete(id); },
+        .otherInstanceRunning = [] { return false; },
+        .clock = clock,
+        .notifications = notifications,
+        .revealFile = [&revealed](QString path) { revealed.append(path); },
+        .beginActivity = [&activitiesOpen, &reasons](QString reason) {
+            ++activitiesOpen;
+            reasons.append(reason);
+            return std::shared_ptr<void>(nullptr, [&activitiesOpen](void *) { --activitiesOpen; });
+        },
+    });
+    const PendingCapture mine = addDirectly(makeVoiceCapture(60));
+    const PendingCapture others = addDirectly(makeVoiceCapture(50, userB));
+    hooked.revealInFileManager(others.id);
+    hooked.revealInFileManager(mine.id);
+    EXPECT_EQ(revealed, QStringList{store->audioPath(mine)});
+
+    hooked.kick();
+    EXPECT_EQ(hooked.activeId(), mine.id);
+    EXPECT_EQ(activitiesOpen, 1);
+    for (int i = 0; i < 100 && hooked.activeId(); ++i)
+        clock.advance(std::chrono::milliseconds(10));
+    EXPECT_FALSE(hooked.activeId());
+    EXPECT_EQ(activitiesOpen, 0);
+    EXPECT_EQ(reasons, QStringList{u"Uploading a recording"_s});
+}
