@@ -21,6 +21,7 @@ const QString foreignKeyViolation = u"23503"_s;
 SupabaseCaptureUploadBackend::SupabaseCaptureUploadBackend(SupabaseService &supabase, VoiceEntryUploader &uploader)
     : m_supabase(supabase)
     , m_uploader(uploader)
+    , m_notes(supabase)
 {
 }
 
@@ -39,20 +40,8 @@ QString SupabaseCaptureUploadBackend::databaseCode(std::exception_ptr error)
 
 QCoro::Task<std::optional<QString>> SupabaseCaptureUploadBackend::entryStatus(QUuid id)
 {
-    PostgrestQuery query = m_supabase.client().from(u"journal_entries"_s);
-    query.select(u"processing_status"_s).eq(u"id"_s, lowerText(id)).limit(1);
-    QCoro::Task<BackendResponse> call = query.execute();
-    const BackendResponse response = co_await std::move(call);
-    const Json rows = response.json();
-    if (!rows.is_array())
-        throw BackendError(BackendErrorKind::decoding, u"The status answer was not a list of rows."_s);
-    if (rows.empty())
-        co_return std::nullopt;
-    const Json &row = rows.front();
-    if (!row.is_object())
-        throw BackendError(BackendErrorKind::decoding, u"The status answer was not a row."_s);
-    const JsonReader reader(row);
-    co_return std::optional<QString>(reader.optional<QString>("processing_status").value_or(u"processing"_s));
+    QCoro::Task<std::optional<QString>> call = m_notes.fetchProcessingStatus(id);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> SupabaseCaptureUploadBackend::uploadAudio(QString filePath, QUuid entryId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/NoteRowGateway.h"
 #include "services/PendingCaptureUploader.h"
 
 #include "support/QuorvelError.h"
@@ -40,6 +41,7 @@ private:
 
     SupabaseService &m_supabase;
     VoiceEntryUploader &m_uploader;
+    NoteRowGateway m_notes;
 };
 
 } // namespace quorvel
