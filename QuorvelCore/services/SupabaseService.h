@@ -69,10 +69,6 @@ public:
     // The one gateway of the process, built by makeShared on first use (thread-safe, once) and never
     // released. It belongs to the main thread: the app touches it there at start-up.
     static SupabaseService &shared();
-    // Builds and starts the gateway over the configured backend with the app's preferences and
-    // notification centre. Without a usable backend configuration it builds an idle gateway instead:
-    // nobody is signed in and every request fails at once with "No backend is configured.".
-    static SupabaseService *makeShared();
     // False when the shared gateway was built without a backend configuration.
     bool isBackendConfigured() const { return !m_config.projectURL.isEmpty(); }
 
@@ -158,6 +154,11 @@ Q_SIGNALS:
     void currentUserIdChanged(std::optional<QUuid> userId);
 
 private:
+    // Builds and starts the gateway over the configured backend with the app's preferences and
+    // notification centre. Without a usable backend configuration it builds an idle gateway instead:
+    // nobody is signed in and every request fails at once with "No backend is configured.".
+    static SupabaseService *makeShared();
+
     void setCurrentUser(std::optional<BackendUser> user);
     void setAuthenticated(bool value);
     void setAuthInitialized();
