@@ -93,5 +93,38 @@ TEST_F(SharedServicesTest, StoresAreBuiltOnceOverTheSharedGatewayAndWorkSignedOu
     EXPECT_EQ(shareError->kind(), ShareErrorKind::notAuthenticated);
 }
 
+// Signed in (as far as the idle gateway knows), every store's call travels through its production
+// collaborators down to the shared gateway's client, which refuses it: each store reports that refusal.
+TEST_F(SharedServicesTest, EachStoreReachesTheBackendThroughTheSharedGateway)
+{
+    SupabaseService &gateway = SupabaseService::shared();
+    BackendUser user;
+    user.id = QStringLiteral("2B5A1C9E-0000-4000-8000-000000000001");
+    gateway.publishSignedIn(user);
+    const QString refusal = QStringLiteral("No backend is configured.");
+
+    TaskStore &tasks = TaskStore::shared();
+    runTask(tasks.load(true));
+    EXPECT_TRUE(tasks.errorMessageText().contains(refusal)) << tasks.errorMessageText().toStdString();
+
+    const auto assignError = errorOf<CollaborationError>(tasks.dataStore().setTaskAssignee(QUuid::createUuid(), std::nullopt));
+    ASSERT_TRUE(assignError);
+    EXPECT_TRUE(QString::fromUtf8(assignError->what()).contains(refusal)) << assignError->what();
+
+    const auto themeError = errorOf<ThemeStoreError>(ThemeStore::shared().createTheme(u"Trips"_qs, std::nullopt, std::nullopt));
+    ASSERT_TRUE(themeError);
+
+    TeamService &team = TeamService::shared();
+    runTask(team.refresh());
+    EXPECT_TRUE(team.errorText().value_or(QString()).contains(refusal)) << team.errorText().value_or(QString()).toStdString();
+
+    const auto shareError = errorOf<ShareError>(PublicShareService::shared().currentShare(QUuid::createUuid()));
+    ASSERT_TRUE(shareError);
+    EXPECT_EQ(shareError->kind(), ShareErrorKind::failed);
+    EXPECT_TRUE(shareError->sentence().contains(refusal)) << shareError->sentence().toStdString();
+
+    gateway.publishSignedOut();
+}
+
 } // namespace
 } // namespace quorvel::test
