@@ -5,6 +5,7 @@
 #include "services/AnalyticsService.h"
 #include "services/BoardService.h"
 #include "services/CollaborationService.h"
+#include "services/OnboardingContentService.h"
 #include "services/ProfileGateway.h"
 #include "services/PublicShareService.h"
 #include "services/SupabaseConfig.h"
@@ -16,6 +17,7 @@
 #include "services/TeamService.h"
 #include "services/ThemeDataStore.h"
 #include "services/ThemeStore.h"
+#include "services/TranscriptionTestControls.h"
 
 #include "backend/AuthSessionStore.h"
 #include "backend/BackendClient.h"
@@ -134,6 +136,18 @@ PublicShareService &PublicShareService::shared()
         return new PublicShareService(SupabaseService::shared(), settings.publicLinkPrefix);
     }();
     return *instance;
+}
+
+OnboardingContentService &OnboardingContentService::shared()
+{
+    static OnboardingContentService *const instance = new OnboardingContentService(
+        SupabaseService::shared(), SettingsPreferences::standard(), Clock::system(), UuidSource::system());
+    return *instance;
+}
+
+TranscriptionTestControls::TranscriptionTestControls(QObject *parent)
+    : TranscriptionTestControls(SupabaseService::shared(), ScenePhase::active, UuidSource::system(), parent)
+{
 }
 
 } // namespace quorvel

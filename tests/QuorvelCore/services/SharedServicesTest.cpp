@@ -6,6 +6,8 @@
 #include "TaskRunner.h"
 
 #include "backend/BackendError.h"
+#include "services/OnboardingContentService.h"
+#include "services/TranscriptionTestControls.h"
 #include "services/BoardService.h"
 #include "services/CollaborationService.h"
 #include "services/PublicShareService.h"
@@ -82,6 +84,13 @@ TEST_F(SharedServicesTest, StoresAreBuiltOnceOverTheSharedGatewayAndWorkSignedOu
 
     const FolderPickerMenu menu;
     EXPECT_EQ(&menu.store(), &themes);
+
+    EXPECT_EQ(&OnboardingContentService::shared(), &OnboardingContentService::shared());
+    const TranscriptionTestControls controls;
+    EXPECT_EQ(&controls.supabase(), &SupabaseService::shared());
+    EXPECT_EQ(controls.scenePhase(), TranscriptionTestControls::ScenePhase::active);
+    EXPECT_FALSE(controls.hasSettings());
+    EXPECT_NE(controls.refreshID(), TranscriptionTestControls().refreshID());
 
     // Signed out, nothing is asked of the backend and nothing fails loudly.
     runTask(tasks.load(true));
