@@ -31,14 +31,16 @@ QCoro::Task<> EmailSignIn::sendEmailCode(QString email, bool shouldCreateUser)
 {
     const QString normalized = normalizedEmail(email);
     m_log.info(QStringLiteral("🔷"), QStringLiteral("SupabaseService.sendEmailCode() requested"));
-    co_await m_service.client().auth().signInWithOtp(normalized, shouldCreateUser);
+    QCoro::Task<> sending = m_service.client().auth().signInWithOtp(normalized, shouldCreateUser);
+    co_await std::move(sending);
     m_log.info(QStringLiteral("🔷"), QStringLiteral("Email code dispatched"));
 }
 
 QCoro::Task<> EmailSignIn::verifyEmailCode(QString email, QString code)
 {
-    const AuthResponse response =
-        co_await m_service.client().auth().verifyOtp(normalizedEmail(email), code.trimmed(), QStringLiteral("email"));
+    QCoro::Task<AuthResponse> verifying =
+        m_service.client().auth().verifyOtp(normalizedEmail(email), code.trimmed(), QStringLiteral("email"));
+    const AuthResponse response = co_await std::move(verifying);
     const BackendUser user = response.session ? response.session->user : response.user;
     m_service.publishSignedIn(user);
     MacAnalytics::signUpCompleted(m_service.analytics(), QStringLiteral("email_code"),
@@ -51,8 +53,9 @@ QCoro::Task<> EmailSignIn::verifyEmailCode(QString email, QString code)
 QCoro::Task<> EmailSignIn::signUp(QString email, QString password, std::optional<QString> fullName)
 {
     m_log.info(QStringLiteral("🔷"), QStringLiteral("SupabaseService.signUp() called"));
-    const AuthResponse response =
-        co_await m_service.client().auth().signUp(normalizedEmail(email), std::move(password), fullNameData(fullName));
+    QCoro::Task<AuthResponse> signingUp =
+        m_service.client().auth().signUp(normalizedEmail(email), std::move(password), fullNameData(fullName));
+    const AuthResponse response = co_await std::move(signingUp);
     m_log.info(QStringLiteral("🔷"), QStringLiteral("SignUp successful, setting isAuthenticated = true"));
     applyAuthResponse(response);
     co_await m_service.loadUserProfile();
@@ -62,8 +65,9 @@ QCoro::Task<> EmailSignIn::signUp(QString email, QString password, std::optional
 
 QCoro::Task<> EmailSignIn::signIn(QString email, QString password)
 {
-    const BackendSession session =
-        co_await m_service.client().auth().signInWithPassword(normalizedEmail(email), std::move(password));
+    QCoro::Task<BackendSession> signingIn =
+        m_service.client().auth().signInWithPassword(normalizedEmail(email), std::move(password));
+    const BackendSession session = co_await std::move(signingIn);
     m_service.publishSignedIn(session.user);
     co_await m_service.loadUserProfile();
     co_await m_service.syncAuthToSharedStorage();

@@ -87,12 +87,13 @@ QCoro::Task<> SharedSessionSync::revokeUnusedShareToken()
     const QString revokedAt = DateCoding::formatInternetDateTimeWithFraction(m_service.clock().now());
     std::exception_ptr failure;
     try {
-        co_await m_service.client()
-            .from(QStringLiteral("mcp_tokens"))
-            .update(revokeBody(revokedAt), WriteOptions{.returning = Returning::minimal})
+        PostgrestQuery query = m_service.client().from(QStringLiteral("mcp_tokens"));
+        const Json body = revokeBody(revokedAt);
+        query.update(body, WriteOptions{.returning = Returning::minimal})
             .eq(QStringLiteral("token_hash"), hash)
-            .is(QStringLiteral("revoked_at"), IsValue::null)
-            .execute();
+            .is(QStringLiteral("revoked_at"), IsValue::null);
+        QCoro::Task<BackendResponse> revoking = query.execute();
+        co_await std::move(revoking);
     } catch (...) {
         failure = std::current_exception();
     }
