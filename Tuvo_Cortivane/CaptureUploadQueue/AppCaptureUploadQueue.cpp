@@ -1,0 +1,115 @@
+#include "AppCaptureUploadQueue.h"
+
+#include "LaunchKind.h"
+#include "QueueEnvironment.h"
+#include "UploadBackends.h"
+#include "services/PendingCaptureStore.h"
+#include "services/RecordingsBucket.h"
+#include "services/SupabaseCaptureUploadBackend.h"
+#include "services/SupabaseDataStores.h"
+#include "services/SupabaseService.h"
+#include "services/VoiceEntryUploader.h"
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+struct AppCaptureUploadQueue::Parts
+{
+    std::unique_ptr<PendingCaptureStore> store;
+    std::unique_ptr<RecordingsBucket> bucket;
+    std::unique_ptr<VoiceEntryUploader> voiceUploader;
+    std::unique_ptr<CaptureUploadBackend> backend;
+    std::unique_ptr<OwnerBoundBackend> ownerBound;
+    std::unique_ptr<PendingCaptureUploader> uploader;
+    std::unique_ptr<SupabaseEntryDataStore> entries;
+    SingleInstanceLock lock;
+    QtNetworkStatusMonitor network;
+    LogindWakeMonitor wake;
+    std::unique_ptr<CaptureUploadQueue> queue;
+};
+
+QString AppCaptureUploadQueue::defaultWorkingFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(u"Quorvel"_s);
+}
+
+AppCaptureUploadQueue::AppCaptureUploadQueue(SupabaseService &supabase, QStringList arguments,
+                                             std::function<CaptureUploadQueue::CaptureFilesState()> captureFiles,
+                                             QString workingFolder)
+    : d(std::make_unique<Parts>())
+{
+    const bool demo = arguments.contains(u"--demo-pending-captures"_s);
+    QString storeFolder = QDir(workingFolder).filePath(u"pending"_s);
+    CaptureUploadQueue::CaptureFolders folders{QDir(workingFolder).filePath(u"meetings"_s),
+                                               QDir(workingFolder).filePath(u"recordings"_s)};
+    if (demo) {
+        // A demonstration never sees the real pending folder.
+        storeFolder = QDir(QDir::tempPath()).filePath(u"quorvel-demo-pending-"_s + lowerText(QUuid::createUuid()));
+        folders = {QDir(storeFolder).filePath(u"meetings"_s), QDir(storeFolder).filePath(u"recordings"_s)};
+    }
+    auto currentUserId = [&supabase] { return supabase.currentUserId(); };
+
+    d->store = std::make_unique<PendingCaptureStore>(storeFolder);
+    if (demo) {
+        d->backend = std::make_unique<OfflineCaptureUploadBackend>();
+    } else {
+        d->bucket = std::make_unique<RecordingsBucket>(supabase, UuidSource::system());
+        d->voiceUploader = std::make_unique<VoiceEntryUploader>(
+            VoiceEntryUploader::Collaborators{supabase, *d->bucket, Clock::system(), UuidSource::system()});
+        d->backend = std::make_unique<SupabaseCaptureUploadBackend>(supabase, *d->voiceUploader);
+        d->entries = std::make_unique<SupabaseEntryDataStore>(supabase);
+    }
+    d->ownerBound = std::make_unique<OwnerBoundBackend>(*d->backend, *d->store, currentUserId);
+    d->uploader = std::make_unique<PendingCaptureUploader>(*d->store, *d->ownerBound, Clock::system());
+
+    SupabaseEntryDataStore *entries = d->entries.get();
+    std::function<QCoro::Task<>(QUuid)> deleteServerEntry;
+    if (entries)
+        deleteServerEntry = [entries](QUuid id) { return entries->deleteEntry(id); };
+    else
+        deleteServerEntry = [](QUuid) -> QCoro::Task<> {
+            std::rethrow_exception(OfflineCaptureUploadBackend::offlineError());
+            co_return;
+        };
+
+    SingleInstanceLock *lock = &d->lock;
+    const QString storeDirectory = d->store->directory();
+    d->queue = std::make_unique<CaptureUploadQueue>(CaptureUploadQueue::Collaborators{
+        .store = *d->store,
+        .uploader = *d->uploader,
+        .currentUserId = currentUserId,
+        .deleteServerEntry = std::move(deleteServerEntry),
+        .otherInstanceRunning = [lock] { return lock->anotherCopyRunning(); },
+        .clock = Clock::system(),
+        .notifications = NotificationCenter::shared(),
+        .revealFile = [storeDirectory](QString path) { revealInFolder(path, storeDirectory); },
+        .beginActivity = [](QString why) { return inhibitSleep(why); },
+        .captureFolders = folders,
+        .captureFiles = std::move(captureFiles),
+        .normalLaunch = isNormalLaunch(arguments),
+        .network = &d->network,
+        .wake = &d->wake,
+        .watchAccount =
+            [&supabase](QObject *context, std::function<void()> changed) {
+                QObject::connect(&supabase, &SupabaseService::currentUserIdChanged, context,
+                                 [changed](std::optional<QUuid>) { changed(); });
+            },
+    });
+}
+
+AppCaptureUploadQueue::~AppCaptureUploadQueue() = default;
+
+CaptureUploadQueue &AppCaptureUploadQueue::queue() const
+{
+    return *d->queue;
+}
+
+} // namespace quorvel
