@@ -3,6 +3,8 @@
 #include "LaunchKind.h"
 #include "QueueEnvironment.h"
 #include "UploadBackends.h"
+#include "audio/AudioInput.h"
+#include "audio/AudioRemux.h"
 #include "services/PendingCaptureStore.h"
 #include "services/RecordingsBucket.h"
 #include "services/SupabaseCaptureUploadBackend.h"
@@ -14,12 +16,40 @@
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
+
+namespace {
+
+// The copy's failure sentence; empty when it worked.
+QString copyStreamReporting(const QString &input, const QString &output)
+{
+    try {
+        AudioRemux::copyStream(input, output);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+// A meeting's raw file into an ".m4a" beside it, on a worker thread; throws when the copy fails.
+QCoro::Task<QString> remuxMeeting(QString caf)
+{
+    const QString m4a = caf.left(caf.lastIndexOf(u'.')) + u".m4a"_s;
+    QFuture<QString> copying = QtConcurrent::run(&copyStreamReporting, caf, m4a);
+    const QString failure = co_await std::move(copying);
+    if (!failure.isEmpty())
+        throw AudioError(AudioErrorKind::fileFailed, failure);
+    co_return m4a;
+}
+
+} // namespace
 
 struct AppCaptureUploadQueue::Parts
 {
@@ -94,6 +124,7 @@ AppCaptureUploadQueue::AppCaptureUploadQueue(SupabaseService &supabase, QStringL
         .beginActivity = [](QString why) { return inhibitSleep(why); },
         .captureFolders = folders,
         .captureFiles = std::move(captureFiles),
+        .remuxMeeting = remuxMeeting,
         .normalLaunch = isNormalLaunch(arguments),
         .network = &d->network,
         .wake = &d->wake,
