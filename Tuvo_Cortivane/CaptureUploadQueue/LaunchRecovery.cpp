@@ -183,31 +183,41 @@ QCoro::Task<> CaptureUploadQueue::adoptRecordlessFiles(QStringList files, QDateT
     co_await std::move(pass);
 }
 
-// Leftovers first, then record-less files; each list publishes once when it was not empty. With
-// `currentTime` each list is judged at the time it starts (the launch pass), otherwise at `now`.
+namespace {
+
+// Recovers a list one file at a time, then publishes once when the list was not empty.
+template<typename Item>
+QCoro::Task<> recoverEach(QPointer<CaptureUploadQueue> self, QList<Item> items,
+                          QCoro::Task<> (*recoverOne)(QPointer<CaptureUploadQueue>, Item, QDateTime), QDateTime at)
+{
+    if (items.isEmpty() || !self)
+        co_return;
+    for (const Item &item : items) {
+        QCoro::Task<> one = recoverOne(self, item, at);
+        co_await std::move(one);
+        if (!self)
+            co_return;
+    }
+    self->publish(self->store().all());
+}
+
+} // namespace
+
+// Leftovers first, then record-less files. With `currentTime` each list is judged at the time it
+// starts (the launch pass), otherwise at `now`.
 QCoro::Task<> CaptureUploadQueue::recoverAll(QPointer<CaptureUploadQueue> self, QList<LeftoverRecording> leftovers,
                                              QStringList orphans, bool currentTime, QDateTime now)
 {
-    if (!leftovers.isEmpty() && self) {
-        const QDateTime at = currentTime ? self->m_clock.now() : now;
-        for (const LeftoverRecording &leftover : leftovers) {
-            QCoro::Task<> one = recoverLeftover(self, leftover, at);
-            co_await std::move(one);
-            if (!self)
-                co_return;
-        }
-        self->publish(self->m_store.all());
-    }
-    if (!orphans.isEmpty() && self) {
-        const QDateTime at = currentTime ? self->m_clock.now() : now;
-        for (const QString &path : orphans) {
-            QCoro::Task<> one = adoptRecordlessFile(self, path, at);
-            co_await std::move(one);
-            if (!self)
-                co_return;
-        }
-        self->publish(self->m_store.all());
-    }
+    if (!self)
+        co_return;
+    const QDateTime leftoversAt = currentTime ? self->m_clock.now() : now;
+    QCoro::Task<> recovering = recoverEach(self, std::move(leftovers), &CaptureUploadQueue::recoverLeftover, leftoversAt);
+    co_await std::move(recovering);
+    if (!self)
+        co_return;
+    const QDateTime orphansAt = currentTime ? self->m_clock.now() : now;
+    QCoro::Task<> adopting = recoverEach(self, QList<QString>(std::move(orphans)), &CaptureUploadQueue::adoptRecordlessFile, orphansAt);
+    co_await std::move(adopting);
 }
 
 QCoro::Task<> CaptureUploadQueue::recoverLeftover(QPointer<CaptureUploadQueue> self, LeftoverRecording leftover,
