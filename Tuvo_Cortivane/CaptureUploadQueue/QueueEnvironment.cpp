@@ -49,10 +49,10 @@ void QtNetworkStatusMonitor::begin()
     });
 }
 
-LogindWakeMonitor::LogindWakeMonitor(QObject *parent)
+LogindWakeMonitor::LogindWakeMonitor(QDBusConnection bus, QObject *parent)
     : WakeMonitor(parent)
 {
-    QDBusConnection::systemBus().connect(login1Service, login1Path, login1Manager, u"PrepareForSleep"_s, this,
+    bus.connect(login1Service, login1Path, login1Manager, u"PrepareForSleep"_s, this,
                                          SLOT(prepareForSleep(bool)));
 }
 
@@ -62,14 +62,13 @@ void LogindWakeMonitor::prepareForSleep(bool start)
         Q_EMIT woke();
 }
 
-std::shared_ptr<void> inhibitSleep(const QString &why)
+std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus)
 {
     struct Inhibition
     {
         QDBusUnixFileDescriptor lock; // closing it ends the inhibition
     };
     auto inhibition = std::make_shared<Inhibition>();
-    QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return inhibition;
     QDBusMessage call = QDBusMessage::createMethodCall(login1Service, login1Path, login1Manager, u"Inhibit"_s);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QLockFile>
 #include <QtCore/QString>
+#include <QtDBus/QDBusConnection>
 
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@ class LogindWakeMonitor final : public WakeMonitor
     Q_OBJECT
 
 public:
-    explicit LogindWakeMonitor(QObject *parent = nullptr);
+    explicit LogindWakeMonitor(QDBusConnection bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
 
 private Q_SLOTS:
     void prepareForSleep(bool start);
@@ -35,7 +36,7 @@ private Q_SLOTS:
 
 // Keeps the computer from sleeping while the returned handle lives (logind "sleep" inhibitor lock,
 // "block" mode). Without a system bus the handle holds nothing.
-std::shared_ptr<void> inhibitSleep(const QString &why);
+std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus = QDBusConnection::systemBus());
 
 // One copy of the app at a time: a lock file in the user's runtime folder, held for the process
 // lifetime once taken. A copy that started second takes it over when the first has ended.
