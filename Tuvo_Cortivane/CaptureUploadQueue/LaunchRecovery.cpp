@@ -237,8 +237,7 @@ QCoro::Task<> CaptureUploadQueue::recoverLeftover(QPointer<CaptureUploadQueue> s
 
     QString keep = path;
     std::optional<QString> replaced;
-    const bool cutOffWhileWriting = facts.packets && *facts.packets == 0 && facts.payloadBytes && *facts.payloadBytes > 0;
-    if (leftover.kind == LeftoverRecording::Kind::unfinishedMeeting && !cutOffWhileWriting && self->m_remuxMeeting) {
+    if (leftover.kind == LeftoverRecording::Kind::unfinishedMeeting && !facts.isCutOffWhileWriting() && self->m_remuxMeeting) {
         std::optional<QString> output;
         try {
             QCoro::Task<QString> remux = self->m_remuxMeeting(path);
