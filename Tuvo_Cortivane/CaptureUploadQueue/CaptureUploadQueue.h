@@ -202,6 +202,8 @@ private:
     static QCoro::Task<> runDelayedRescan(QPointer<CaptureUploadQueue> self, Clock *clock, std::chrono::milliseconds delay);
     static QCoro::Task<> recoverAll(QPointer<CaptureUploadQueue> self, QList<LeftoverRecording> leftovers,
                                     QStringList orphans, bool leftoversWithCurrentTime, QDateTime now);
+    static QCoro::Task<std::optional<AudioFacts>> measureKeepingOnlyASecondOrMore(QPointer<CaptureUploadQueue> self,
+                                                                                  QString path, QString removedPrefix);
     static QCoro::Task<> recoverLeftover(QPointer<CaptureUploadQueue> self, LeftoverRecording leftover, QDateTime now);
     static QCoro::Task<> adoptRecordlessFile(QPointer<CaptureUploadQueue> self, QString path, QDateTime now);
     void endPass();

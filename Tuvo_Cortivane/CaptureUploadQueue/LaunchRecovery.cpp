@@ -220,20 +220,32 @@ QCoro::Task<> CaptureUploadQueue::recoverAll(QPointer<CaptureUploadQueue> self, 
     co_await std::move(adopting);
 }
 
+// The file's facts, measured off the main thread; nullopt when it held under a second of audio and
+// was deleted (or the queue is gone).
+QCoro::Task<std::optional<AudioFacts>> CaptureUploadQueue::measureKeepingOnlyASecondOrMore(
+    QPointer<CaptureUploadQueue> self, QString path, QString removedPrefix)
+{
+    QCoro::Task<AudioFacts> measuring = measureInBackground(path);
+    const AudioFacts facts = co_await std::move(measuring);
+    if (!self)
+        co_return std::nullopt;
+    if (!facts.isUnderASecond())
+        co_return facts;
+    QFile::remove(path);
+    self->m_log.info(u"⬆️", removedPrefix + QFileInfo(path).fileName() + u" — under a second of audio"_s);
+    co_return std::nullopt;
+}
+
 QCoro::Task<> CaptureUploadQueue::recoverLeftover(QPointer<CaptureUploadQueue> self, LeftoverRecording leftover,
                                                   QDateTime now)
 {
     const QString path = leftover.url.toLocalFile();
     const QString name = QFileInfo(path).fileName();
-    QCoro::Task<AudioFacts> measuring = measureInBackground(path);
-    const AudioFacts facts = co_await std::move(measuring);
-    if (!self)
+    QCoro::Task<std::optional<AudioFacts>> measuring = measureKeepingOnlyASecondOrMore(self, path, u"removed "_s);
+    const std::optional<AudioFacts> measured = co_await std::move(measuring);
+    if (!self || !measured)
         co_return;
-    if (facts.isUnderASecond()) {
-        QFile::remove(path);
-        self->m_log.info(u"⬆️", u"removed %1 — under a second of audio"_s.arg(name));
-        co_return;
-    }
+    const AudioFacts facts = *measured;
 
     QString keep = path;
     std::optional<QString> replaced;
@@ -297,15 +309,11 @@ QCoro::Task<> CaptureUploadQueue::adoptRecordlessFile(QPointer<CaptureUploadQueu
     const std::optional<QUuid> id = parseUuidText(info.completeBaseName());
     if (!id)
         co_return;
-    QCoro::Task<AudioFacts> measuring = measureInBackground(path);
-    const AudioFacts facts = co_await std::move(measuring);
-    if (!self)
+    QCoro::Task<std::optional<AudioFacts>> measuring = measureKeepingOnlyASecondOrMore(self, path, u"removed record-less "_s);
+    const std::optional<AudioFacts> measured = co_await std::move(measuring);
+    if (!self || !measured)
         co_return;
-    if (facts.isUnderASecond()) {
-        QFile::remove(path);
-        self->m_log.info(u"⬆️", u"removed record-less %1 — under a second of audio"_s.arg(name));
-        co_return;
-    }
+    const AudioFacts facts = *measured;
     const bool playable = AudioContainerCheck::inspectFile(path) == AudioContainerCheck::Verdict::ok;
     QDateTime recordedAt = now;
     if (const std::optional<QDateTime> born = creationDate(path))

@@ -34,7 +34,7 @@ bool isOnline(QNetworkInformation::Reachability reachability)
 
 void QtNetworkStatusMonitor::begin()
 {
-    if (!QNetworkInformation::instance() && !QNetworkInformation::load(QNetworkInformation::Feature::Reachability)) {
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         Logger(u"CaptureUploadQueue"_s).info(u"⬆️", u"no network status available — uploads follow the timer"_s);
         return;
     }

@@ -258,8 +258,9 @@ TEST(SingleInstanceLockTest, SecondCopyWaitsUntilTheFirstHasEnded)
 TEST(SingleInstanceLockTest, DefaultPathIsInTheRuntimeFolder)
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
+    if (!runtime.isEmpty()) {
         EXPECT_TRUE(SingleInstanceLock::defaultPath().startsWith(QString::fromLocal8Bit(runtime)));
+    }
     EXPECT_TRUE(SingleInstanceLock::defaultPath().endsWith(u"/tuvo-cortivane.lock"_s));
 }
 
