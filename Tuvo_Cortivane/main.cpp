@@ -1,5 +1,6 @@
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
+#include "services/SupabaseService.h"
 #include "support/BackendSettings.h"
 #include "support/Logger.h"
 
@@ -16,6 +17,9 @@ int main(int argc, char *argv[])
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
     if (!configuration.backendConfigured())
         quorvel::Logger(QStringLiteral("App")).warning(u"⚠️", configuration.backendProblem());
+    // The gateway belongs to the main thread: build it here, before anything else can ask for it.
+    // Without a backend it stays idle and signed out while the window says what is missing.
+    quorvel::SupabaseService::shared();
 
     QQmlApplicationEngine engine;
     if (!quorvel::loadMainWindow(engine))

@@ -58,6 +58,9 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
 {
     if (!m_network)
         throw BackendError(BackendErrorKind::cancelled, u"The network connection was closed"_s);
+    // The app runs without a configured backend (it says so in its window); nothing is sent anywhere.
+    if (m_projectUrl.host().isEmpty())
+        throw BackendError(BackendErrorKind::invalidRequest, u"No backend is configured."_s);
 
     QNetworkRequest networkRequest(urlFor(request));
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

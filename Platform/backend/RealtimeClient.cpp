@@ -73,7 +73,8 @@ QUrl RealtimeClient::urlWithParameters() const
 void RealtimeClient::connectSocket()
 {
     m_wantsConnection = true;
-    if (m_socket)
+    // Without a backend address there is nowhere to connect (and nothing to retry).
+    if (m_socket || m_socketUrl.host().isEmpty())
         return;
     m_socket = std::make_unique<QWebSocket>();
     QObject::connect(m_socket.get(), &QWebSocket::connected, this, &RealtimeClient::onConnected);

@@ -1,6 +1,7 @@
 #include "models/TaskDateBucket.h"
 
 #include "models/TaskListOrder.h"
+#include "support/DateCoding.h"
 
 #include <algorithm>
 #include <array>
@@ -148,6 +149,32 @@ QList<JournalTask> openDueTodayOrOverdue(const QList<JournalTask> &tasks, const 
     result.removeIf([](const JournalTask &task) { return task.isCompleted; });
     sortInListOrder(result);
     return result;
+}
+
+QString dueLabel(const QDateTime &date, const QDateTime &now, const QTimeZone &zone)
+{
+    const int offset = dayOffset(date, now, zone);
+    if (offset == -1)
+        return QStringLiteral("Yesterday");
+    if (offset == 0)
+        return QStringLiteral("Today");
+    if (offset == 1)
+        return QStringLiteral("Tomorrow");
+    const QString locale = DateCoding::CldrDateFormat::currentLocaleId();
+    const QString utc = QStringLiteral("UTC");
+    if (offset >= 2 && offset <= thisWeekLastOffset)
+        return DateCoding::CldrDateFormat::fromTemplate(QStringLiteral("EEE"), locale, utc).format(date);
+    return DateCoding::CldrDateFormat::mediumDate(locale, utc).format(date);
+}
+
+QString dueLabel(const JournalTask &task, const QDateTime &now, const QTimeZone &zone)
+{
+    return dueLabel(task.scheduledDate, now, zone);
+}
+
+QString dayStamp(const QDateTime &date, const QTimeZone &zone)
+{
+    return DateCoding::formatInternetDateTime(date.toTimeZone(zone).date().startOfDay(zone));
 }
 
 } // namespace TaskDateBuckets

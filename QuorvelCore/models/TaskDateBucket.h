@@ -56,6 +56,13 @@ QList<JournalTask> dueTodayOrOverdue(const QList<JournalTask> &tasks, const QDat
 QList<JournalTask> openDueTodayOrOverdue(const QList<JournalTask> &tasks, const QDateTime &now,
                                          const QTimeZone &zone);
 
+// "Yesterday", "Today", "Tomorrow", the short weekday name for two to six days ahead, else the medium
+// date; names and dates in the application's current locale, read in UTC so the stored day shows as is.
+QString dueLabel(const QDateTime &date, const QDateTime &now, const QTimeZone &zone);
+QString dueLabel(const JournalTask &task, const QDateTime &now, const QTimeZone &zone);
+// The start of the date's day in `zone`, as internet date-time in UTC with seconds ("…T15:00:00Z").
+QString dayStamp(const QDateTime &date, const QTimeZone &zone);
+
 } // namespace TaskDateBuckets
 
 } // namespace quorvel

@@ -31,6 +31,15 @@ public:
     }
 };
 
+// Reports nothing: the app's analytics until the consent-gated service is plugged in.
+class SilentAnalyticsService final : public AnalyticsService
+{
+public:
+    void identify(const QString &, const std::optional<QString> &, const std::optional<QString> &) override {}
+    void reset() override {}
+    void track(const QString &, const QVariantMap &) override {}
+};
+
 // Records every call in order: tests and demonstrations.
 class InMemoryAnalyticsService final : public AnalyticsService
 {

@@ -42,6 +42,9 @@ class CollaborationService : public QObject
 public:
     explicit CollaborationService(SupabaseService &service, QObject *parent = nullptr);
 
+    // The process-wide service over the shared gateway, built on first use and never released.
+    static CollaborationService &shared();
+
     // Gives the task to `assigneeId`, stamped now and by the signed-in user. Throws notAuthenticated
     // when nobody is signed in, assignmentFailed when the request fails.
     QCoro::Task<> assignTask(QUuid taskId, QUuid assigneeId);

@@ -41,6 +41,9 @@ public:
     OnboardingContentService(SupabaseService &supabaseService, Preferences &standardPreferences, Clock &clock,
                              UuidSource &uuids, QObject *parent = nullptr);
 
+    // Over the shared gateway and the standard preferences.
+    static OnboardingContentService &shared();
+
     const QString welcomeContentCreatedKeyPrefix;
     // Told after a welcome note was created (or found to exist through the unique index).
     std::function<QCoro::Task<>()> onContentCreated;

@@ -22,10 +22,11 @@ PublicShareService::ShareRow shareRowFromJson(const Json &json)
             reader.optional<QDateTime>("revoked_at")};
 }
 
+// A link someone can open: absolute, with a host. A bare token (no prefix configured) is no link.
 std::optional<QUrl> validUrl(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid())
+    if (text.isEmpty() || !url.isValid() || url.isRelative() || url.host().isEmpty())
         return std::nullopt;
     return url;
 }

@@ -56,6 +56,12 @@ public:
     // `publicLinkPrefix`: the public reading site's secure address followed by "/share/".
     PublicShareService(SupabaseService &supabaseService, QString publicLinkPrefix);
 
+    // The instance callers use: built once on first use over the shared gateway, with the public link
+    // prefix of the backend settings (no read links when it is not configured).
+    static PublicShareService &shared();
+
+    const QString &publicLinkPrefix() const { return m_publicLinkPrefix; }
+
     // The note's live link, or none (never shared, revoked, expired or not a valid address).
     QCoro::Task<std::optional<ShareLinkInfo>> currentShare(QUuid entryId);
     QCoro::Task<ShareLinkInfo> createShare(QUuid entryId);

@@ -66,6 +66,12 @@ public:
     explicit SupabaseService(Collaborators collaborators, QObject *parent = nullptr);
     ~SupabaseService() override;
 
+    // The one gateway of the process, built by makeShared on first use (thread-safe, once) and never
+    // released. It belongs to the main thread: the app touches it there at start-up.
+    static SupabaseService &shared();
+    // False when the shared gateway was built without a backend configuration.
+    bool isBackendConfigured() const { return !m_config.projectURL.isEmpty(); }
+
     // Removes old key entries, starts the auth listener and the start-up session check.
     void start();
 
@@ -148,6 +154,11 @@ Q_SIGNALS:
     void currentUserIdChanged(std::optional<QUuid> userId);
 
 private:
+    // Builds and starts the gateway over the configured backend with the app's preferences and
+    // notification centre. Without a usable backend configuration it builds an idle gateway instead:
+    // nobody is signed in and every request fails at once with "No backend is configured.".
+    static SupabaseService *makeShared();
+
     void setCurrentUser(std::optional<BackendUser> user);
     void setAuthenticated(bool value);
     void setAuthInitialized();

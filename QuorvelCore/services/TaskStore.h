@@ -63,6 +63,10 @@ public:
     explicit TaskStore(Collaborators collaborators, QObject *parent = nullptr);
     ~TaskStore() override;
 
+    // The store every screen observes: built on first use over the shared gateway, whose assignments go
+    // through CollaborationService::shared(); never released.
+    static TaskStore &shared();
+
     // Published state.
     const QList<JournalTask> &tasks() const { return m_tasks; }
     const QHash<QUuid, TaskContext> &contexts() const { return m_contexts; }

@@ -31,6 +31,12 @@ public:
     TeamService(TeamDataStore &store, Clock &clock, UuidSource &uuids, QObject *parent = nullptr);
     ~TeamService() override;
 
+    // The store the service was built over (the demonstration's store aside).
+    TeamDataStore &store() const { return m_store; }
+
+    // The process-wide service over the shared gateway's team store, built once on first use.
+    static TeamService &shared();
+
     const TeamState &state() const { return m_state; }
     bool isBusy() const { return m_isBusy; }
     const std::optional<QString> &errorText() const { return m_errorText; }

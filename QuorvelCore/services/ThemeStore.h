@@ -55,6 +55,12 @@ class ThemeStore : public QObject
 public:
     ThemeStore(ThemeDataStore &dataStore, BoardService &boards, QObject *parent = nullptr);
 
+    // The folders every picker shows: built on first use over the shared gateway, dropping the boards
+    // of BoardService::shared(); never released.
+    static ThemeStore &shared();
+
+    BoardService &boards() const { return m_boards; }
+
     const QList<ThemeSummary> &themes() const { return m_themes; }
     bool hasLoaded() const { return m_hasLoaded; }
     const std::optional<QUuid> &loadedAccountId() const { return m_loadedAccountId; }

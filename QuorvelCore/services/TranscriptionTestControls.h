@@ -39,6 +39,8 @@ public:
     // No settings, not saving, no message and a fresh `refreshID`; `scenePhase` as the window reports it.
     TranscriptionTestControls(SupabaseService &supabase, ScenePhase scenePhase, UuidSource &uuids,
                               QObject *parent = nullptr);
+    // What a settings page places: the shared gateway, an active scene, random ids.
+    explicit TranscriptionTestControls(QObject *parent = nullptr);
 
     SupabaseService &supabase() const { return m_supabase; }
     ScenePhase scenePhase() const { return m_scenePhase; }

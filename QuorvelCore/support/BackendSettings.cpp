@@ -18,6 +18,16 @@ QUrl parseBackendUrl(const QString &text)
     return url;
 }
 
+// Only a secure address of the reading site whose path ends in "/share/": the token is appended as is.
+QString parsePublicLinkPrefix(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != u"https" || url.host().isEmpty() || !url.userInfo().isEmpty()
+        || url.hasQuery() || url.hasFragment() || !url.path().endsWith(u"/share/"))
+        return {};
+    return text;
+}
+
 } // namespace
 
 bool BackendSettings::isComplete() const
@@ -45,6 +55,18 @@ QString BackendSettings::problemSentence() const
              configFilePath);
 }
 
+QString BackendSettings::publicLinkProblem() const
+{
+    if (!publicLinkPrefix.isEmpty())
+        return {};
+    if (!invalidPublicLinkPrefixText.isEmpty()) {
+        return QStringLiteral("The public link prefix “%1” is not an https address ending in /share/. Fix %2 or the publicLinkPrefix entry in %3.")
+            .arg(invalidPublicLinkPrefixText, QLatin1String(publicLinkPrefixVariable), configFilePath);
+    }
+    return QStringLiteral("No public link prefix is configured, so shared notes show no read link. Set the environment variable %1 or write publicLinkPrefix= under [backend] in %2.")
+        .arg(QLatin1String(publicLinkPrefixVariable), configFilePath);
+}
+
 BackendSettings BackendSettings::load(const QProcessEnvironment &environment, const QString &configFilePath)
 {
     BackendSettings settings;
@@ -52,13 +74,16 @@ BackendSettings BackendSettings::load(const QProcessEnvironment &environment, co
 
     QString urlText = environment.value(QLatin1String(urlVariable)).trimmed();
     QString key = environment.value(QLatin1String(anonKeyVariable)).trimmed();
-    if ((urlText.isEmpty() || key.isEmpty()) && QFileInfo::exists(configFilePath)) {
+    QString prefixText = environment.value(QLatin1String(publicLinkPrefixVariable)).trimmed();
+    if ((urlText.isEmpty() || key.isEmpty() || prefixText.isEmpty()) && QFileInfo::exists(configFilePath)) {
         QSettings file(configFilePath, QSettings::IniFormat);
         file.beginGroup(QStringLiteral("backend"));
         if (urlText.isEmpty())
             urlText = file.value(QStringLiteral("url")).toString().trimmed();
         if (key.isEmpty())
             key = file.value(QStringLiteral("anonKey")).toString().trimmed();
+        if (prefixText.isEmpty())
+            prefixText = file.value(QStringLiteral("publicLinkPrefix")).toString().trimmed();
     }
 
     if (!urlText.isEmpty()) {
@@ -70,6 +95,13 @@ BackendSettings BackendSettings::load(const QProcessEnvironment &environment, co
         }
     }
     settings.anonKey = key;
+    if (!prefixText.isEmpty()) {
+        settings.publicLinkPrefix = parsePublicLinkPrefix(prefixText);
+        if (settings.publicLinkPrefix.isEmpty()) {
+            const QUrl raw(prefixText);
+            settings.invalidPublicLinkPrefixText = raw.isValid() ? raw.toDisplayString(QUrl::RemoveUserInfo) : prefixText;
+        }
+    }
     return settings;
 }
 

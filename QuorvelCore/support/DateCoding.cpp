@@ -3,12 +3,15 @@
 #include "support/Clock.h"
 
 #include <unicode/udat.h>
+#include <unicode/udatpg.h>
 
 #include <QtCore/QHash>
+#include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace quorvel {
@@ -246,6 +249,59 @@ QString CldrDateFormat::format(const QDateTime &date) const
     if (U_FAILURE(status))
         return {};
     return icuToQString(buffer.data(), length);
+}
+
+namespace {
+
+// Patterns the locale derives from a template or a style, kept per thread like the formatters.
+QString cachedPattern(const QString &key, const std::function<QString()> &derive)
+{
+    thread_local QHash<QString, QString> cache;
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    QString pattern = derive();
+    cache.insert(key, pattern);
+    return pattern;
+}
+
+} // namespace
+
+CldrDateFormat CldrDateFormat::fromTemplate(const QString &skeleton, QString locale, QString zoneId)
+{
+    const QString pattern = cachedPattern(QStringLiteral("template") + QChar(0) + skeleton + QChar(0) + locale, [&] {
+        UErrorCode status = U_ZERO_ERROR;
+        const QByteArray localeId = locale.toLatin1();
+        std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)> generator(
+            udatpg_open(localeId.constData(), &status), &udatpg_close);
+        if (U_FAILURE(status) || !generator)
+            return skeleton;
+        std::array<UChar, 128> buffer{};
+        const int32_t length = udatpg_getBestPattern(generator.get(), utf16(skeleton), int32_t(skeleton.size()),
+                                                     buffer.data(), int32_t(buffer.size()), &status);
+        return U_FAILURE(status) ? skeleton : icuToQString(buffer.data(), length);
+    });
+    return CldrDateFormat(pattern, std::move(locale), std::move(zoneId));
+}
+
+CldrDateFormat CldrDateFormat::mediumDate(QString locale, QString zoneId)
+{
+    const QString pattern = cachedPattern(QStringLiteral("medium") + QChar(0) + locale, [&] {
+        UErrorCode status = U_ZERO_ERROR;
+        const QByteArray localeId = locale.toLatin1();
+        FormatHandle format(udat_open(UDAT_NONE, UDAT_MEDIUM, localeId.constData(), nullptr, 0, nullptr, 0, &status));
+        if (U_FAILURE(status) || !format)
+            return QStringLiteral("MMM d, y");
+        std::array<UChar, 128> buffer{};
+        const int32_t length = udat_toPattern(format.get(), false, buffer.data(), int32_t(buffer.size()), &status);
+        return U_FAILURE(status) ? QStringLiteral("MMM d, y") : icuToQString(buffer.data(), length);
+    });
+    return CldrDateFormat(pattern, std::move(locale), std::move(zoneId));
+}
+
+QString CldrDateFormat::currentLocaleId()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QStringLiteral("en_US_POSIX") : locale.name();
 }
 
 std::optional<QDateTime> parseDay(QStringView text)

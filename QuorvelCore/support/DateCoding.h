@@ -44,6 +44,13 @@ public:
 
     const QString &pattern() const { return m_pattern; }
 
+    // The locale's own pattern for a template of fields ("EEE", "yMMMd"), as the locale orders them.
+    static CldrDateFormat fromTemplate(const QString &skeleton, QString locale, QString zoneId = {});
+    // The locale's medium date style without a time ("Dec 23, 2026" in en_US).
+    static CldrDateFormat mediumDate(QString locale, QString zoneId = {});
+    // The ICU id of the application's current locale (QLocale's default); the C locale is en_US_POSIX.
+    static QString currentLocaleId();
+
 private:
     QString m_pattern;
     QString m_locale;

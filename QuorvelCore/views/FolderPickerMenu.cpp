@@ -23,6 +23,11 @@ std::optional<QUuid> idFromText(const QString &text)
 
 } // namespace
 
+FolderPickerMenu::FolderPickerMenu(QObject *parent)
+    : FolderPickerMenu(ThemeStore::shared(), parent)
+{
+}
+
 FolderPickerMenu::FolderPickerMenu(ThemeStore &store, QObject *parent)
     : QObject(parent)
     , m_store(store)

@@ -36,7 +36,11 @@ public:
     static inline const QString newFolderTitle = QStringLiteral("New Folder\u2026");
     static inline const QString fallbackErrorMessage = QStringLiteral("Something went wrong. Please try again.");
 
+    // Over ThemeStore::shared(), as the app's menus are.
+    explicit FolderPickerMenu(QObject *parent = nullptr);
     explicit FolderPickerMenu(ThemeStore &store, QObject *parent = nullptr);
+
+    ThemeStore &store() const { return m_store; }
 
     std::optional<QUuid> projectId() const { return m_projectId; }
     void setProjectId(std::optional<QUuid> projectId);

@@ -17,6 +17,7 @@
 #include "support/UuidText.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <qcoro/qcorofuture.h>
@@ -137,6 +138,14 @@ AppCaptureUploadQueue::AppCaptureUploadQueue(SupabaseService &supabase, QStringL
 }
 
 AppCaptureUploadQueue::~AppCaptureUploadQueue() = default;
+
+AppCaptureUploadQueue &AppCaptureUploadQueue::shared()
+{
+    // Never destroyed: uploads and triggers may still refer to it while the process ends.
+    static AppCaptureUploadQueue *instance =
+        new AppCaptureUploadQueue(SupabaseService::shared(), QCoreApplication::arguments());
+    return *instance;
+}
 
 CaptureUploadQueue &AppCaptureUploadQueue::queue() const
 {

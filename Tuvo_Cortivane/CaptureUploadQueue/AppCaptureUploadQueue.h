@@ -25,6 +25,10 @@ public:
                           QString workingFolder = defaultWorkingFolder());
     ~AppCaptureUploadQueue();
 
+    // The app's queue over the shared gateway and this process's arguments, built on first use on the
+    // main thread; lives until the process ends.
+    static AppCaptureUploadQueue &shared();
+
     // $XDG_DATA_HOME/Quorvel
     static QString defaultWorkingFolder();
 

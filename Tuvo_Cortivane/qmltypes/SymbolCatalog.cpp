@@ -13,6 +13,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("checkmark"), 0xE5CA},          // check
         {QStringLiteral("folder.badge.plus"), 0xE2CC},  // create_new_folder
         {QStringLiteral("folder"), 0xE2C7},             // folder
+        {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
     };
     return table;
 }

@@ -163,3 +163,24 @@ TEST_F(BackendQueryTest, ErrorRepliesKeepDatabaseFieldsAndTransportFailuresAreTo
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(UnconfiguredBackendClient, RefusesEveryRequestWithoutSending)
+{
+    ManualClock clock;
+    InMemorySecretStore secrets;
+    SecretSessionStore sessions(secrets);
+    BackendClient client(QUrl(), QString(), sessions, clock, BackendClientOptions{.autoRefreshToken = false});
+    PostgrestQuery query = client.from(QStringLiteral("journal_entries"));
+    query.select(QStringLiteral("id"));
+    const auto error = test::errorOf<BackendError>(query.execute());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), BackendErrorKind::invalidRequest);
+    EXPECT_EQ(QString::fromUtf8(error->what()), u"No backend is configured.");
+    EXPECT_FALSE(error->isTransport());
+}
+
+} // namespace
+} // namespace quorvel::test

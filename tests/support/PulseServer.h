@@ -6,6 +6,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include "TempFolderTest.h"
+
+#include <gtest/gtest.h>
+
 namespace quorvel::test {
 
 // A private PulseAudio server for one test suite: no system configuration, its socket in a temp
@@ -94,6 +98,26 @@ private:
     QString m_problem;
     QByteArray m_previousServer;
     bool m_running = false;
+};
+
+// A test suite sharing one private server; each test is skipped, with the reason, where none could start.
+class PulseServerTest : public TempFolderTest
+{
+protected:
+    static void SetUpTestSuite() { server = new PulseServer; }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        if (!server->running())
+            GTEST_SKIP() << "no private PulseAudio server could start here: " << server->problem().toStdString();
+    }
+
+    static inline PulseServer *server = nullptr;
 };
 
 } // namespace quorvel::test

@@ -36,12 +36,10 @@ Popup {
                 spacing: 12
                 Layout.fillWidth: true
 
-                Label {
+                Symbol {
                     objectName: "recordingConsentSymbol"
-                    // Stands for a waveform with an exclamation mark.
-                    text: "\u26A0"
-                    font.pixelSize: 26
-                    font.weight: Font.Medium
+                    name: "waveform.badge.exclamationmark"
+                    size: 26
                     color: "#E0457B"
                     Accessible.ignored: true
                 }

@@ -24,26 +24,9 @@ double processCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-class PulseAudioInputTest : public test::TempFolderTest
+class PulseAudioInputTest : public test::PulseServerTest
 {
-protected:
-    static void SetUpTestSuite() { server = new test::PulseServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        if (!server->running())
-            GTEST_SKIP() << "no private PulseAudio server could start here: " << server->problem().toStdString();
-    }
-
-    static test::PulseServer *server;
 };
-
-test::PulseServer *PulseAudioInputTest::server = nullptr;
 
 } // namespace
 

@@ -57,6 +57,23 @@ TEST_F(PublicShareServiceTest, CurrentShareAsksForTheNewestLiveLinkByLowerCaseNo
                   + QString::fromStdString(at(0)) + QStringLiteral("&order=expires_at.desc&limit=1"));
 }
 
+TEST_F(PublicShareServiceTest, WithoutAConfiguredPrefixALiveRowIsNoLink)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    PublicShareService unconfigured{service, QString()};
+    answerRows(Row::array({Row{{"token", "tok_123"}, {"expires_at", at(3600)}, {"revoked_at", nullptr}}}));
+    EXPECT_FALSE(runTask(unconfigured.currentShare(note)));
+}
+
+TEST_F(PublicShareServiceTest, ACreatedLinkThatIsNotAnAbsoluteAddressIsMalformed)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    backend.on("POST", functionPath, ScriptedReply::json(200, Row{{"url", "share/abc"}, {"token", "abc"}}));
+    const auto error = errorOf<ShareError>(shares.createShare(note));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->sentence(), PublicShareService::malformedLinkMessage);
+}
+
 struct StatusCase
 {
     const char *name;

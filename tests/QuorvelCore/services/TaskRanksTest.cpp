@@ -66,6 +66,83 @@ TEST(TaskDateBucketRules, aTaskOfTheLocalDayIsTodayInEveryZone)
     EXPECT_TRUE(TaskDateBuckets::openDueTodayOrOverdue({doneYesterday}, noon, zone).isEmpty());
 }
 
+// Sets the application's locale for one test.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_previous); }
+
+private:
+    QLocale m_previous;
+};
+
+TEST(TaskDateBucketRules, dueLabelsNameNearDaysAndShowOtherDaysAsStored)
+{
+    const QTimeZone zone = userZone();
+    struct Case
+    {
+        QLocale locale;
+        QStringList weekdays; // Monday first, as the locale writes a weekday standing alone
+        QString mediumDate;   // QDate::toString form of the locale's medium date
+    };
+    const QStringList monthsEn{u"Jan"_s, u"Feb"_s, u"Mar"_s, u"Apr"_s, u"May"_s, u"Jun"_s,
+                               u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Oct"_s, u"Nov"_s, u"Dec"_s};
+    for (const Case &c : {Case{QLocale(QLocale::English, QLocale::UnitedStates),
+                               {u"Mon"_s, u"Tue"_s, u"Wed"_s, u"Thu"_s, u"Fri"_s, u"Sat"_s, u"Sun"_s}, {}},
+                          Case{QLocale(QLocale::German, QLocale::Germany),
+                               {u"Mo"_s, u"Di"_s, u"Mi"_s, u"Do"_s, u"Fr"_s, u"Sa"_s, u"So"_s}, u"dd.MM.yyyy"_s}}) {
+        const DefaultLocale locale(c.locale);
+        const auto medium = [&](const QDate &day) {
+            return c.mediumDate.isEmpty() ? u"%1 %2, %3"_s.arg(monthsEn[day.month() - 1]).arg(day.day()).arg(day.year())
+                                          : day.toString(c.mediumDate);
+        };
+        for (int offset = -9; offset <= 10; ++offset) {
+            // Late in the stored UTC day: the label still names that day, wherever the user is.
+            const QDateTime date = localDay(offset).addSecs(23 * 3600 + 59 * 60);
+            const QDate day = date.toUTC().date();
+            QString expected;
+            if (offset == -1)
+                expected = u"Yesterday"_s;
+            else if (offset == 0)
+                expected = u"Today"_s;
+            else if (offset == 1)
+                expected = u"Tomorrow"_s;
+            else if (offset >= 2 && offset <= 6)
+                expected = c.weekdays[day.dayOfWeek() - 1];
+            else
+                expected = medium(day);
+            EXPECT_EQ(TaskDateBuckets::dueLabel(date, noon, zone), expected) << c.locale.name().toStdString() << " " << offset;
+        }
+        const JournalTask task = ranked(1, 9, std::nullopt);
+        EXPECT_EQ(TaskDateBuckets::dueLabel(task, noon, zone), medium(task.scheduledDate.date()));
+    }
+}
+
+TEST(TaskDateBucketRules, dayStampIsTheStartOfTheLocalDayWrittenInUtc)
+{
+    struct Case
+    {
+        QDateTime date;
+        const char *zone;
+        QString stamp;
+    };
+    const QDateTime morning(QDate(2026, 1, 5), QTime(3, 0), Qt::UTC);
+    for (const Case &c : {Case{noon, "UTC", u"2026-01-05T00:00:00Z"_s},
+                          // East of UTC: the previous date with an evening hour.
+                          Case{noon, "Asia/Tokyo", u"2026-01-04T15:00:00Z"_s},
+                          Case{noon, "Pacific/Kiritimati", u"2026-01-05T10:00:00Z"_s},
+                          // Still the 4th in Los Angeles at 03:00 UTC.
+                          Case{morning, "America/Los_Angeles", u"2026-01-04T08:00:00Z"_s},
+                          // The day summer time starts there begins at standard-time midnight.
+                          Case{QDateTime(QDate(2026, 3, 8), QTime(20, 0), Qt::UTC), "America/Los_Angeles",
+                               u"2026-03-08T08:00:00Z"_s}}) {
+        const QTimeZone zone(c.zone);
+        ASSERT_TRUE(zone.isValid()) << c.zone;
+        EXPECT_EQ(TaskDateBuckets::dayStamp(c.date, zone), c.stamp) << c.zone;
+    }
+}
+
 TEST(TaskDateBucketRules, sectionsHoldOpenTodoTasksInFixedGroupOrder)
 {
     JournalTask offList = ranked(1, 0, std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "support/BackendSettings.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 
 using quorvel::BackendSettings;
@@ -20,6 +21,8 @@ struct SettingsCase
 class BackendSettingsTest : public quorvel::test::TempFolderTest, public ::testing::WithParamInterface<SettingsCase>
 {
 };
+
+using BackendSettingsPrefixTest = quorvel::test::TempFolderTest;
 
 } // namespace
 
@@ -68,3 +71,37 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"userInfo", u"https://user:pw@abc.example.co"_qs, u"anon-secret-123"_qs, {}, {}, {}, u"anon-secret-123"_qs, u"is not a valid"_qs},
         SettingsCase{"noHost", u"https://"_qs, u"anon-secret-123"_qs, {}, {}, {}, u"anon-secret-123"_qs, u"is not a valid"_qs}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(BackendSettingsPrefixTest, PublicLinkPrefixIsASecureShareAddressFromEnvironmentThenFile)
+{
+    struct Case
+    {
+        QString env, file, expected, problemMentions;
+    };
+    const QString path = pathTo(QStringLiteral("Quorvel/backend.conf"));
+    for (const Case &c : {Case{u"https://read.example.co/share/"_qs, {}, u"https://read.example.co/share/"_qs, {}},
+                          Case{{}, u"https://read.example.co/notes/share/"_qs, u"https://read.example.co/notes/share/"_qs, {}},
+                          Case{u"https://env.example.co/share/"_qs, u"https://file.example.co/share/"_qs, u"https://env.example.co/share/"_qs, {}},
+                          Case{{}, {}, {}, u"No public link prefix is configured"_qs},
+                          Case{u"http://read.example.co/share/"_qs, {}, {}, u"“http://read.example.co/share/” is not an https address"_qs},
+                          Case{u"https://read.example.co/share"_qs, {}, {}, u"is not an https address ending in /share/"_qs},
+                          Case{u"https://read.example.co/share/?ref=1"_qs, {}, {}, u"is not an https address"_qs},
+                          Case{u"https://u:pw@read.example.co/share/"_qs, {}, {}, u"is not an https address"_qs}}) {
+        QFile::remove(path);
+        if (!c.file.isEmpty())
+            QSettings(path, QSettings::IniFormat).setValue(QStringLiteral("backend/publicLinkPrefix"), c.file);
+        QProcessEnvironment env;
+        if (!c.env.isEmpty())
+            env.insert(QStringLiteral("TUVO_PUBLIC_LINK_PREFIX"), c.env);
+        const BackendSettings settings = BackendSettings::load(env, path);
+        EXPECT_EQ(settings.publicLinkPrefix, c.expected) << c.env.toStdString();
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(settings.publicLinkProblem().contains(c.problemMentions)) << settings.publicLinkProblem().toStdString();
+            EXPECT_FALSE(settings.publicLinkProblem().contains(u"pw@"_qs));
+        } else {
+            EXPECT_TRUE(settings.publicLinkProblem().isEmpty());
+        }
+        // The prefix never decides whether the backend itself is configured.
+        EXPECT_FALSE(settings.isComplete());
+    }
+}

@@ -40,3 +40,11 @@ TEST_F(AppCaptureUploadQueueTest, DemoRunUsesAFreshTemporaryFolderAndIsHeadless)
     EXPECT_TRUE(log.contains(u"⬆️ [CaptureUploadQueue] headless run — 0 pending, no recovery, no automatic uploads"_s));
     EXPECT_FALSE(app.queue().triggersInstalled());
 }
+
+TEST(SharedAppCaptureUploadQueueTest, OneQueueOverTheSharedGatewayInTheDataFolder)
+{
+    AppCaptureUploadQueue &queue = AppCaptureUploadQueue::shared();
+    EXPECT_EQ(&queue, &AppCaptureUploadQueue::shared());
+    EXPECT_EQ(queue.queue().store().directory(), QDir(AppCaptureUploadQueue::defaultWorkingFolder()).filePath(u"pending"_s));
+    EXPECT_FALSE(queue.queue().isStarted()) << "the shell starts it";
+}

@@ -325,26 +325,9 @@ TEST(MacVoiceRecorderTextTest, DurationText)
 namespace {
 
 // The recorder on the real microphone stand-in, against a private PulseAudio server.
-class MacVoiceRecorderOnPulseAudioTest : public test::TempFolderTest
+class MacVoiceRecorderOnPulseAudioTest : public test::PulseServerTest
 {
-protected:
-    static void SetUpTestSuite() { server = new test::PulseServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        if (!server->running())
-            GTEST_SKIP() << "no private PulseAudio server could start here: " << server->problem().toStdString();
-    }
-
-    static test::PulseServer *server;
 };
-
-test::PulseServer *MacVoiceRecorderOnPulseAudioTest::server = nullptr;
 
 } // namespace
 

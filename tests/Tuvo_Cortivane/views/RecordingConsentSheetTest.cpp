@@ -79,6 +79,9 @@ TEST_F(RecordingConsentSheetTest, ShowsTheCopyWhileTheGateAsks)
     EXPECT_EQ(text("recordingConsentBody"), RecordingConsentCopy::body);
     EXPECT_EQ(text("recordingConsentAcknowledge"), QStringLiteral("I understand"));
     EXPECT_EQ(text("recordingConsentCancel"), QStringLiteral("Not now"));
+    QObject *symbol = harness.find(QStringLiteral("recordingConsentSymbol"));
+    ASSERT_TRUE(symbol);
+    EXPECT_TRUE(symbol->property("known").toBool());
     harness.saveGrab(QStringLiteral("recording-consent-sheet"));
 
     QMetaObject::invokeMethod(harness.find(QStringLiteral("recordingConsentAcknowledge")), "clicked");
