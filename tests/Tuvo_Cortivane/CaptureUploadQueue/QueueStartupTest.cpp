@@ -116,11 +116,13 @@ TEST_F(QueueStartupTest, AnotherCopyRunningTouchesNoFileAndSendsNothingByItself)
     EXPECT_TRUE(log.contains(
         u"⬆️ [CaptureUploadQueue] another copy of the app is running — recovery waits until this copy runs alone"_s));
     EXPECT_TRUE(QFile::exists(left));
+    const PendingCapture held = heldUntil(300);
     advance(std::chrono::seconds(31));
     network.report(true);
     wake.wake();
     EXPECT_FALSE(queue->activeId());
     EXPECT_EQ(backend.statusChecks, 0);
+    EXPECT_TRUE(record(held.id)->nextAttemptAt) << "the network's return keeps the back-off on disk";
 
     advance(std::chrono::seconds(100)); // the delayed pass leaves everything alone too
     EXPECT_TRUE(log.contains(u"⬆️ [CaptureUploadQueue] rescan: skippedAnotherInstance"_s));
