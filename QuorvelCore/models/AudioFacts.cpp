@@ -29,8 +29,7 @@ bool AudioFacts::isUnderASecond() const
         return true;
     if (!decodableSeconds || std::isnan(*decodableSeconds) || *decodableSeconds >= 1.0)
         return false;
-    const bool cutOffWhileWriting = packets && *packets == 0 && payloadBytes && *payloadBytes > 0;
-    return !cutOffWhileWriting;
+    return !isCutOffWhileWriting();
 }
 
 namespace RecordingRecoveryRules {

@@ -21,6 +21,8 @@ struct AudioFacts
     // Empty, or decodable and under one second. A file that declares audio bytes but no packets (cut
     // off while being written) has an unknown length and is not judged short.
     bool isUnderASecond() const;
+    // The container declares audio bytes but no packets: a file copied or cut off while being written.
+    bool isCutOffWhileWriting() const { return packets && *packets == 0 && payloadBytes && *payloadBytes > 0; }
 
     friend bool operator==(const AudioFacts &, const AudioFacts &) = default;
 };

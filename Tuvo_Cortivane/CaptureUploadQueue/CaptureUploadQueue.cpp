@@ -44,6 +44,13 @@ CaptureUploadQueue::CaptureUploadQueue(Collaborators collaborators, QObject *par
     , m_notifications(collaborators.notifications)
     , m_revealFile(std::move(collaborators.revealFile))
     , m_beginActivity(std::move(collaborators.beginActivity))
+    , m_captureFolders(std::move(collaborators.captureFolders))
+    , m_captureFiles(std::move(collaborators.captureFiles))
+    , m_remuxMeeting(std::move(collaborators.remuxMeeting))
+    , m_normalLaunch(collaborators.normalLaunch)
+    , m_network(collaborators.network)
+    , m_wake(collaborators.wake)
+    , m_watchAccount(std::move(collaborators.watchAccount))
 {
 }
 
@@ -184,9 +191,17 @@ void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const Pend
 PendingCapture CaptureUploadQueue::enqueue(const QString &filePath, PendingCapture capture)
 {
     capture.userId = m_currentUserId();
-    PendingCapture stored;
+    const PendingCapture stored = addToStore(filePath, capture);
+    m_userInitiated.insert(stored.id);
+    publish(m_store.all());
+    kick();
+    return stored;
+}
+
+PendingCapture CaptureUploadQueue::addToStore(const QString &filePath, const PendingCapture &capture)
+{
     try {
-        stored = m_store.adopt(filePath, capture);
+        return m_store.adopt(filePath, capture);
     } catch (...) {
         // Never leave a recording half-moved into the store.
         const QString moved = QDir(m_store.directory()).filePath(PendingCaptureStore::audioFileNameFor(capture.id, filePath));
@@ -194,10 +209,6 @@ PendingCapture CaptureUploadQueue::enqueue(const QString &filePath, PendingCaptu
             QFile::rename(moved, filePath);
         throw;
     }
-    m_userInitiated.insert(stored.id);
-    publish(m_store.all());
-    kick();
-    return stored;
 }
 
 std::optional<PendingCapture> CaptureUploadQueue::pendingCapture(const QUuid &id) const

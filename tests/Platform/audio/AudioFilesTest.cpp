@@ -3,6 +3,7 @@
 
 #include "audio/AacFileWriter.h"
 #include "audio/AudioFileReader.h"
+#include "audio/AudioRemux.h"
 #include "models/AudioContainerCheck.h"
 
 #include <QtCore/QFile>
@@ -101,4 +102,32 @@ TEST_F(AudioFilesTest, WriterRefusesAFolderItCannotWrite)
     } catch (const AudioError &error) {
         EXPECT_EQ(error.kind(), AudioErrorKind::fileFailed);
     }
+}
+
+TEST_F(AudioFilesTest, StreamCopyIntoM4aKeepsTheAudio)
+{
+    // An unfinished (fragmented) recording copied into a plain m4a, over a file already there.
+    const QString original = test::writeToneFile(pathTo(QStringLiteral("meeting_9.mp4")), 3.0, false);
+    const QByteArray before = [&] { QFile f(original); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QString m4a = pathTo(QStringLiteral("meeting_9.m4a"));
+    QFile(m4a).open(QIODevice::WriteOnly);
+    AudioRemux::copyStream(original, m4a);
+    EXPECT_EQ(check::inspectFile(m4a), check::Verdict::ok);
+    const auto decoded = AudioFileReader::decode(m4a);
+    ASSERT_TRUE(decoded);
+    EXPECT_GE(decoded->seconds(), 1.5);
+    EXPECT_NEAR(test::toneFrequency(decoded->samples, decoded->sampleRate), 440.0, 440.0 * 0.02);
+    const QByteArray after = [&] { QFile f(original); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_EQ(before, after) << "the input is never changed";
+
+    // Nothing readable, or a payload the container cannot hold: an error and no partial output.
+    const QString notAudio = pathTo(QStringLiteral("meeting_10.caf"));
+    QFile file(notAudio);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray(4000, '\x11'));
+    file.close();
+    EXPECT_THROW(AudioRemux::copyStream(notAudio, pathTo(QStringLiteral("meeting_10.m4a"))), AudioError);
+    EXPECT_FALSE(QFile::exists(pathTo(QStringLiteral("meeting_10.m4a"))));
+    EXPECT_THROW(AudioRemux::copyStream(original, pathTo(QStringLiteral("meeting_11.caf"))), AudioError);
+    EXPECT_FALSE(QFile::exists(pathTo(QStringLiteral("meeting_11.caf"))));
 }

@@ -37,7 +37,7 @@ protected:
         store = std::make_unique<PendingCaptureStore>(pathTo(QStringLiteral("pending")));
         ownerBound = std::make_unique<OwnerBoundBackend>(backend, *store, [this] { return account; });
         uploader = std::make_unique<PendingCaptureUploader>(*store, *ownerBound, clock);
-        queue = std::make_unique<CaptureUploadQueue>(CaptureUploadQueue::Collaborators{
+        CaptureUploadQueue::Collaborators collaborators{
             .store = *store,
             .uploader = *uploader,
             .currentUserId = [this] { return account; },
@@ -45,11 +45,16 @@ protected:
             .otherInstanceRunning = [this] { return otherInstance; },
             .clock = clock,
             .notifications = notifications,
-        });
+        };
+        customize(collaborators);
+        queue = std::make_unique<CaptureUploadQueue>(std::move(collaborators));
         queue->onUploaded = [this](const PendingCapture &capture) { uploaded.append(capture.id); };
         notifications.addObserver(QStringLiteral("JournalEntriesRefreshed"), queue.get(),
                                   [this](const Notification &) { ++refreshes; });
     }
+
+    // Lets a fixture give the queue more collaborators (folders, triggers) before it is built.
+    virtual void customize(CaptureUploadQueue::Collaborators &) {}
 
     QCoro::Task<> recordServerDelete(QUuid id)
     {

@@ -1,0 +1,132 @@
+#include "QueueEnvironment.h"
+
+#include "support/Logger.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusPendingReply>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusUnixFileDescriptor>
+#include <QtGui/QDesktopServices>
+#include <QtNetwork/QNetworkInformation>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const QString login1Service = u"org.freedesktop.login1"_s;
+const QString login1Path = u"/org/freedesktop/login1"_s;
+const QString login1Manager = u"org.freedesktop.login1.Manager"_s;
+
+bool isOnline(QNetworkInformation::Reachability reachability)
+{
+    return reachability == QNetworkInformation::Reachability::Online;
+}
+
+} // namespace
+
+void QtNetworkStatusMonitor::begin()
+{
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        Logger(u"CaptureUploadQueue"_s).info(u"⬆️", u"no network status available — uploads follow the timer"_s);
+        return;
+    }
+    QNetworkInformation *information = QNetworkInformation::instance();
+    connect(information, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) { Q_EMIT statusReported(isOnline(reachability)); });
+    // The first report: the status as it is now, once start-up has returned.
+    QTimer::singleShot(0, this, [this] {
+        const QNetworkInformation *now = QNetworkInformation::instance();
+        if (now && now->reachability() != QNetworkInformation::Reachability::Unknown)
+            Q_EMIT statusReported(isOnline(now->reachability()));
+    });
+}
+
+LogindWakeMonitor::LogindWakeMonitor(QDBusConnection bus, QObject *parent)
+    : WakeMonitor(parent)
+{
+    bus.connect(login1Service, login1Path, login1Manager, u"PrepareForSleep"_s, this,
+                                         SLOT(prepareForSleep(bool)));
+}
+
+void LogindWakeMonitor::prepareForSleep(bool start)
+{
+    if (!start)
+        Q_EMIT woke();
+}
+
+std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus)
+{
+    struct Inhibition
+    {
+        QDBusUnixFileDescriptor lock; // closing it ends the inhibition
+    };
+    auto inhibition = std::make_shared<Inhibition>();
+    if (!bus.isConnected())
+        return inhibition;
+    QDBusMessage call = QDBusMessage::createMethodCall(login1Service, login1Path, login1Manager, u"Inhibit"_s);
+    call << u"sleep"_s << u"Tuvo Cortivane"_s << why << u"block"_s;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    const std::weak_ptr<Inhibition> weak = inhibition;
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [weak](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
+        // A handle released before the answer came lets the descriptor close at once.
+        if (const std::shared_ptr<Inhibition> held = weak.lock(); held && reply.isValid())
+            held->lock = reply.value();
+    });
+    return inhibition;
+}
+
+SingleInstanceLock::SingleInstanceLock(QString path)
+    : m_lock(path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Stale only when its process is gone, never by age.
+    m_lock.setStaleLockTime(0);
+}
+
+QString SingleInstanceLock::defaultPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(u"tuvo-cortivane.lock"_s);
+}
+
+bool SingleInstanceLock::anotherCopyRunning()
+{
+    if (!m_held)
+        m_held = m_lock.tryLock(0);
+    return !m_held;
+}
+
+std::optional<QString> folderToReveal(const QString &filePath, const QString &storeDirectory)
+{
+    const QFileInfo file(filePath);
+    const QString canonicalFile = file.canonicalFilePath();
+    const QString canonicalStore = QFileInfo(storeDirectory).canonicalFilePath();
+    if (canonicalFile.isEmpty() || canonicalStore.isEmpty() || !QFileInfo(canonicalFile).isFile())
+        return std::nullopt;
+    const QString folder = QFileInfo(canonicalFile).absolutePath();
+    if (folder != canonicalStore)
+        return std::nullopt;
+    return folder;
+}
+
+void revealInFolder(const QString &filePath, const QString &storeDirectory)
+{
+    const std::optional<QString> folder = folderToReveal(filePath, storeDirectory);
+    if (!folder)
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+}
+
+} // namespace quorvel

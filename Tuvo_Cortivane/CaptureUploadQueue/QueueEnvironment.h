@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CaptureUploadQueue.h"
+
+#include <QtCore/QLockFile>
+#include <QtCore/QString>
+#include <QtDBus/QDBusConnection>
+
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+// The network status from QNetworkInformation: "satisfied" while it reports the computer online. When no
+// backend can be loaded nothing is ever reported (the 30 s timer still runs).
+class QtNetworkStatusMonitor final : public NetworkStatusMonitor
+{
+    Q_OBJECT
+
+public:
+    using NetworkStatusMonitor::NetworkStatusMonitor;
+    void begin() override;
+};
+
+// Waking from sleep: logind's PrepareForSleep(false) on the system bus, accepted from logind only.
+class LogindWakeMonitor final : public WakeMonitor
+{
+    Q_OBJECT
+
+public:
+    explicit LogindWakeMonitor(QDBusConnection bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
+
+private Q_SLOTS:
+    void prepareForSleep(bool start);
+};
+
+// Keeps the computer from sleeping while the returned handle lives (logind "sleep" inhibitor lock,
+// "block" mode). Without a system bus the handle holds nothing.
+std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus = QDBusConnection::systemBus());
+
+// One copy of the app at a time: a lock file in the user's runtime folder, held for the process
+// lifetime once taken. A copy that started second takes it over when the first has ended.
+class SingleInstanceLock
+{
+public:
+    explicit SingleInstanceLock(QString path = defaultPath());
+    // $XDG_RUNTIME_DIR/tuvo-cortivane.lock
+    static QString defaultPath();
+
+    bool anotherCopyRunning();
+
+private:
+    QLockFile m_lock;
+    bool m_held = false;
+};
+
+// The folder to show for a capture's audio file: the file must exist inside the store's folder
+// (symbolic links resolved). nullopt otherwise.
+std::optional<QString> folderToReveal(const QString &filePath, const QString &storeDirectory);
+// Opens that folder in the desktop's file manager.
+void revealInFolder(const QString &filePath, const QString &storeDirectory);
+
+} // namespace quorvel

@@ -1,0 +1,121 @@
+// Wake and sleep inhibition against a logind stand-in on a private D-Bus daemon.
+#include "QueueEnvironment.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusUnixFileDescriptor>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace quorvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers Inhibit with one end of a pipe and remembers the arguments.
+class LogindStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public:
+    QStringList lastInhibit;
+    int inhibits = 0;
+
+public Q_SLOTS:
+    QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode)
+    {
+        lastInhibit = {what, who, why, mode};
+        ++inhibits;
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return {};
+        QDBusUnixFileDescriptor read(ends[0]);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return read;
+    }
+};
+
+class LogindOnPrivateBusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s,
+                                        u"--address=unix:path=%1/bus"_s.arg(folder.path())});
+        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+            GTEST_SKIP() << "no dbus-daemon could start";
+        address = QString::fromUtf8(daemon.readLine().trimmed());
+        service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"logind-stand-in"_s));
+        client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"queue-client"_s));
+        stranger = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"stranger"_s));
+        ASSERT_TRUE(service->isConnected() && client->isConnected() && stranger->isConnected());
+        ASSERT_TRUE(service->registerService(u"org.freedesktop.login1"_s));
+        ASSERT_TRUE(service->registerObject(u"/org/freedesktop/login1"_s, &standIn, QDBusConnection::ExportAllSlots));
+    }
+
+    void TearDown() override
+    {
+        for (const QString &name : {u"logind-stand-in"_s, u"queue-client"_s, u"stranger"_s})
+            QDBusConnection::disconnectFromBus(name);
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        }
+    }
+
+    // A call the daemon answers only after everything this connection sent before it.
+    static void roundTrip(QDBusConnection &connection)
+    {
+        connection.interface()->isServiceRegistered(u"org.freedesktop.login1"_s);
+    }
+
+    static void sendPrepareForSleep(QDBusConnection &from, bool start)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(u"/org/freedesktop/login1"_s, u"org.freedesktop.login1.Manager"_s,
+                                                         u"PrepareForSleep"_s);
+        signal << start;
+        from.send(signal);
+    }
+
+    QTemporaryDir folder;
+    QProcess daemon;
+    QString address;
+    LogindStandIn standIn;
+    std::unique_ptr<QDBusConnection> service;
+    std::unique_ptr<QDBusConnection> client;
+    std::unique_ptr<QDBusConnection> stranger;
+};
+
+} // namespace
+
+TEST_F(LogindOnPrivateBusTest, WakesOnlyWhenLogindSaysTheSleepIsOver)
+{
+    LogindWakeMonitor monitor(*client);
+    int wakes = 0;
+    QObject::connect(&monitor, &WakeMonitor::woke, [&wakes] { ++wakes; });
+    roundTrip(*client); // the match rule has reached the daemon
+
+    sendPrepareForSleep(*stranger, false); // not logind: ignored
+    roundTrip(*stranger);                  // delivered before what follows
+    sendPrepareForSleep(*service, true);
+    sendPrepareForSleep(*service, false);
+    EXPECT_TRUE(QTest::qWaitFor([&wakes] { return wakes >= 1; }, 5000));
+    EXPECT_EQ(wakes, 1);
+}
+
+TEST_F(LogindOnPrivateBusTest, UploadAsksForASleepInhibitor)
+{
+    std::shared_ptr<void> handle = inhibitSleep(u"Uploading a recording"_s, *client);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return standIn.inhibits == 1; }, 5000));
+    EXPECT_EQ(standIn.lastInhibit, (QStringList{u"sleep"_s, u"Tuvo Cortivane"_s, u"Uploading a recording"_s, u"block"_s}));
+    handle.reset();
+}
+
+#include "LogindOnPrivateBusTest.moc"

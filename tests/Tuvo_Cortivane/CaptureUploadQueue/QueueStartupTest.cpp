@@ -1,0 +1,286 @@
+#include "LaunchRecoveryFixture.h"
+
+#include "QueueEnvironment.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class QueueStartupTest : public LaunchRecoveryTest
+{
+protected:
+    // A voice note left in the recordings folder, recorded an hour ago and modified `modifiedSecondsAgo`.
+    QString leftover(qint64 modifiedSecondsAgo, int index = 0)
+    {
+        const QString path = tone(recordings(recorderName(u"recording_"_s, clock.now().addSecs(-3600 + 10 * index), u"m4a"_s)), 1.5);
+        setModified(path, clock.now().addSecs(-modifiedSecondsAgo));
+        return path;
+    }
+
+    PendingCapture heldUntil(qint64 secondsAhead, std::optional<QUuid> owner = userA)
+    {
+        PendingCapture capture = addDirectly(makeVoiceCapture(400, owner));
+        capture.attempts = 1;
+        capture.nextAttemptAt = clock.now().addSecs(secondsAhead);
+        store->save(capture);
+        return capture;
+    }
+
+    void advance(std::chrono::milliseconds by)
+    {
+        clock.advance(by);
+        QCoreApplication::processEvents();
+    }
+
+    void startAndWaitForTriggers()
+    {
+        queue->start();
+        waitUntil([this] { return queue->triggersInstalled(); });
+    }
+};
+
+class HeadlessStartupTest : public QueueStartupTest
+{
+protected:
+    HeadlessStartupTest() { normalLaunch = false; }
+};
+
+} // namespace
+
+TEST_F(QueueStartupTest, StartListsRecoversAndOnlyThenSends)
+{
+    const PendingCapture neverAttempted = addDirectly(makeVoiceCapture(600));
+    const QString left = leftover(600);
+    queue->publish(store->all());
+    EXPECT_FALSE(itemIds().contains(neverAttempted.id)) << "a first attempt is not listed before start";
+
+    queue->start();
+    EXPECT_TRUE(itemIds().contains(neverAttempted.id)) << "what an earlier run left is listed at once";
+    EXPECT_FALSE(queue->activeId()) << "nothing is sent by itself before recovery has ended";
+    EXPECT_FALSE(queue->triggersInstalled());
+    queue->start();
+
+    waitUntil([this] { return queue->triggersInstalled(); });
+    EXPECT_EQ(queue->activeId(), neverAttempted.id) << "the first kick follows recovery at once";
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_EQ(network.begun, 1);
+    waitUntilIdle();
+    EXPECT_EQ(uploaded, QList<QUuid>{neverAttempted.id});
+    ASSERT_EQ(store->all().size(), 1);
+    EXPECT_EQ(store->all().first().origin, PendingCapture::Origin::recovered);
+}
+
+TEST_F(HeadlessStartupTest, HeadlessRunRecoversNothingAndSendsOnlyWhatTheUserAsks)
+{
+    LogCapture log;
+    const PendingCapture due = addDirectly(makeVoiceCapture(600));
+    const QString left = leftover(600);
+    queue->start();
+    EXPECT_TRUE(log.contains(u"⬆️ [CaptureUploadQueue] headless run — 1 pending, no recovery, no automatic uploads"_s));
+    advance(std::chrono::seconds(200));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(queue->triggersInstalled());
+    EXPECT_FALSE(queue->activeId());
+    EXPECT_TRUE(QFile::exists(left));
+    EXPECT_TRUE(store->all().size() == 1);
+
+    // An account change before the triggers only republishes.
+    PendingCapture other = heldUntil(300, userB);
+    account = userB;
+    ASSERT_TRUE(accountChanged);
+    accountChanged();
+    EXPECT_EQ(itemIds(), QList<QUuid>{other.id});
+    EXPECT_TRUE(record(other.id)->nextAttemptAt);
+    EXPECT_FALSE(queue->activeId());
+
+    const PendingCapture stopped = queue->enqueue(writeRecording(), makeVoiceCapture(10));
+    EXPECT_EQ(queue->activeId(), stopped.id);
+    EXPECT_NE(due.id, stopped.id);
+
+    // A failed stop is not rescanned in a headless run.
+    captureFiles = CaptureUploadQueue::CaptureFilesState::none();
+    queue->rescanAfterFailedStop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(left));
+}
+
+TEST_F(QueueStartupTest, AnotherCopyRunningTouchesNoFileAndSendsNothingByItself)
+{
+    LogCapture log;
+    otherInstance = true;
+    addDirectly(makeVoiceCapture(600));
+    const QString left = leftover(600);
+    startAndWaitForTriggers();
+    EXPECT_TRUE(log.contains(
+        u"⬆️ [CaptureUploadQueue] another copy of the app is running — recovery waits until this copy runs alone"_s));
+    EXPECT_TRUE(QFile::exists(left));
+    const PendingCapture held = heldUntil(300);
+    advance(std::chrono::seconds(31));
+    network.report(true);
+    wake.wake();
+    EXPECT_FALSE(queue->activeId());
+    EXPECT_EQ(backend.statusChecks, 0);
+    EXPECT_TRUE(record(held.id)->nextAttemptAt) << "the network's return keeps the back-off on disk";
+
+    advance(std::chrono::seconds(100)); // the delayed pass leaves everything alone too
+    EXPECT_TRUE(log.contains(u"⬆️ [CaptureUploadQueue] rescan: skippedAnotherInstance"_s));
+    EXPECT_TRUE(QFile::exists(left));
+}
+
+// D: the network trigger, and what the timer, waking and an account change do.
+TEST_F(QueueStartupTest, D_NetworkReturnSendsWaitingCapturesAtOnce)
+{
+    const PendingCapture held = heldUntil(300);
+    startAndWaitForTriggers();
+    EXPECT_FALSE(queue->activeId());
+
+    network.report(false);
+    EXPECT_FALSE(queue->activeId());
+    network.report(true); // first satisfied report: the network came back
+    EXPECT_EQ(queue->activeId(), held.id);
+    waitUntilIdle();
+    EXPECT_EQ(uploaded, QList<QUuid>{held.id});
+    EXPECT_TRUE(store->all().isEmpty());
+
+    const PendingCapture second = heldUntil(300);
+    network.report(true); // satisfied after satisfied: nothing
+    EXPECT_FALSE(queue->activeId());
+    EXPECT_TRUE(record(second.id)->nextAttemptAt);
+    network.report(false);
+    network.report(true);
+    EXPECT_EQ(queue->activeId(), second.id);
+    waitUntilIdle();
+}
+
+TEST_F(QueueStartupTest, D_FirstReportAfterLaunchCountsAsTheNetworkComingBack)
+{
+    backend.insertFailures = {ScriptedUploadBackend::offline()};
+    startAndWaitForTriggers();
+    const PendingCapture capture = queue->enqueue(writeRecording(), makeVoiceCapture(0));
+    waitUntilIdle();
+    ASSERT_TRUE(record(capture.id));
+    EXPECT_GT(record(capture.id)->nextAttemptAt.value_or(QDateTime()), clock.now().addSecs(30));
+
+    network.report(true);
+    EXPECT_EQ(queue->activeId(), capture.id);
+    waitUntilIdle();
+    EXPECT_EQ(uploaded, QList<QUuid>{capture.id});
+    EXPECT_TRUE(store->all().isEmpty());
+    EXPECT_FALSE(queue->activeId());
+}
+
+TEST_F(QueueStartupTest, TimerAndWakeStartOnlyCapturesWhoseWaitHasPassed)
+{
+    startAndWaitForTriggers();
+    const PendingCapture held = heldUntil(45);
+    advance(std::chrono::seconds(30));
+    EXPECT_FALSE(queue->activeId()) << "the timer does not release a hold";
+    wake.wake();
+    EXPECT_FALSE(queue->activeId()) << "neither does waking";
+    advance(std::chrono::seconds(30));
+    EXPECT_EQ(queue->activeId(), held.id) << "the 30 s timer sends it once its wait has passed";
+    waitUntilIdle();
+
+    const PendingCapture soon = heldUntil(5);
+    advance(std::chrono::seconds(6));
+    EXPECT_FALSE(queue->activeId());
+    wake.wake();
+    EXPECT_EQ(queue->activeId(), soon.id);
+    waitUntilIdle();
+}
+
+TEST_F(QueueStartupTest, AccountChangeAfterTriggersReleasesThatAccountsHolds)
+{
+    startAndWaitForTriggers();
+    const PendingCapture mine = heldUntil(300);
+    const PendingCapture theirs = heldUntil(300, userB);
+    account = userB;
+    ASSERT_TRUE(accountChanged);
+    accountChanged();
+    EXPECT_TRUE(itemIds().contains(theirs.id));
+    EXPECT_FALSE(itemIds().contains(mine.id));
+    EXPECT_EQ(queue->activeId(), theirs.id);
+    EXPECT_TRUE(record(mine.id)->nextAttemptAt) << "another account's hold stays";
+    waitUntilIdle();
+}
+
+TEST_F(QueueStartupTest, DelayedPassTakesWhatWasTooFreshAndWaitsForAFinishingStop)
+{
+    LogCapture log;
+    const QString fresh = leftover(30);
+    startAndWaitForTriggers();
+    EXPECT_TRUE(QFile::exists(fresh)) << "modified 30 s before launch";
+
+    captureFiles = CaptureUploadQueue::CaptureFilesState::finishing();
+    advance(std::chrono::seconds(125));
+    EXPECT_TRUE(QFile::exists(fresh));
+    advance(std::chrono::seconds(5));
+    EXPECT_TRUE(QFile::exists(fresh)) << "still finishing: another look 5 s later";
+    captureFiles = CaptureUploadQueue::CaptureFilesState::none();
+    advance(std::chrono::seconds(5));
+    waitUntil([&] { return !QFile::exists(fresh); });
+    waitUntil([&] { return log.contains(u"⬆️ [CaptureUploadQueue] rescan: ran(leftovers: 1, orphans: 0)"_s); });
+    ASSERT_EQ(store->all().size(), 1);
+    EXPECT_EQ(store->all().first().status, PendingCapture::Status::awaitingConfirmation());
+}
+
+TEST_F(QueueStartupTest, RescanAfterAFailedStopTakesTheStoppedFileAtOnce)
+{
+    LogCapture log;
+    const QString stopped = leftover(5);
+    queue->rescanAfterFailedStop(); // not started: nothing
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(stopped));
+
+    startAndWaitForTriggers();
+    EXPECT_TRUE(QFile::exists(stopped));
+    queue->rescanAfterFailedStop();
+    waitUntil([&] { return !QFile::exists(stopped); });
+    waitUntil([&] {
+        return log.contains(u"⬆️ [CaptureUploadQueue] rescan after a failed stop: ran(leftovers: 1, orphans: 0)"_s);
+    });
+    EXPECT_EQ(store->all().size(), 1);
+}
+
+TEST(SingleInstanceLockTest, SecondCopyWaitsUntilTheFirstHasEnded)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"run/tuvo-cortivane.lock"_s);
+    auto first = std::make_unique<SingleInstanceLock>(path);
+    SingleInstanceLock second(path);
+    EXPECT_FALSE(first->anotherCopyRunning());
+    EXPECT_TRUE(second.anotherCopyRunning());
+    EXPECT_FALSE(first->anotherCopyRunning()) << "the lock is held for the process lifetime";
+    first.reset();
+    EXPECT_FALSE(second.anotherCopyRunning()) << "alone again, the second copy takes over";
+}
+
+TEST(SingleInstanceLockTest, DefaultPathIsInTheRuntimeFolder)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        EXPECT_TRUE(SingleInstanceLock::defaultPath().startsWith(QString::fromLocal8Bit(runtime)));
+    }
+    EXPECT_TRUE(SingleInstanceLock::defaultPath().endsWith(u"/tuvo-cortivane.lock"_s));
+}
+
+TEST(FolderToRevealTest, OnlyFilesInsideTheStoreFolder)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(u"pending"_s);
+    const QString store = root.filePath(u"pending"_s);
+    const QString inside = store + u"/a.m4a"_s;
+    const QString outside = root.filePath(u"secret.m4a"_s);
+    QFile(inside).open(QIODevice::WriteOnly);
+    QFile(outside).open(QIODevice::WriteOnly);
+    QFile::link(outside, store + u"/link.m4a"_s);
+
+    EXPECT_EQ(folderToReveal(inside, store), QFileInfo(store).canonicalFilePath());
+    EXPECT_EQ(folderToReveal(outside, store), std::nullopt);
+    EXPECT_EQ(folderToReveal(store + u"/../secret.m4a"_s, store), std::nullopt);
+    EXPECT_EQ(folderToReveal(store + u"/link.m4a"_s, store), std::nullopt) << "a link out of the folder";
+    EXPECT_EQ(folderToReveal(store + u"/missing.m4a"_s, store), std::nullopt);
+    EXPECT_EQ(folderToReveal(store, store), std::nullopt) << "the folder itself is no file";
+}
