@@ -47,7 +47,7 @@ protected:
         gate.gate([this] { ++started; });
         ASSERT_TRUE(QTest::qWaitFor([this] { return sheetVisible(); }, 5000)) << "the sheet did not open";
         window->requestActivate();
-        QTest::qWaitForWindowActive(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "the window did not become active";
     }
 
     bool sheetVisible() const
