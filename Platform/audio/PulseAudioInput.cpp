@@ -68,8 +68,8 @@ public:
     // Call under lock().
     pa_stream *openCapture(int sampleRate, pa_stream_request_cb_t onRead, void *readContext)
     {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(sampleRate), 1};
-        pa_stream *stream = pa_stream_new(m_context, "Recording", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(sampleRate), 1};
+        pa_stream *stream = pa_stream_new(m_context, "Recording", &format, nullptr);
         if (!stream)
             return nullptr;
         pa_stream_set_state_callback(stream, &PulseConnection::signalStream, m_loop);
@@ -81,7 +81,7 @@ public:
         attributes.tlength = uint32_t(-1);
         attributes.prebuf = uint32_t(-1);
         attributes.minreq = uint32_t(-1);
-        attributes.fragsize = uint32_t(pa_usec_to_bytes(50 * 1000, &spec));
+        attributes.fragsize = uint32_t(pa_usec_to_bytes(50 * 1000, &format));
         if (pa_stream_connect_record(stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
             pa_stream_unref(stream);
             return nullptr;

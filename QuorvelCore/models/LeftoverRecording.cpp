@@ -18,7 +18,7 @@ QString lastComponent(const QUrl &url)
     return url.fileName();
 }
 
-// Name without its extension (the part from the last "." on); the extension is case-sensitive.
+// Name without its extension (everything from the last "." on); the extension is case-sensitive.
 QString stemOf(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
