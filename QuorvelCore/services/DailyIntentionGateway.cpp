@@ -96,6 +96,29 @@ QCoro::Task<> DailyIntentionGateway::updateTodayIntentionSteps(QList<IntentionSt
 
 QCoro::Task<> DailyIntentionGateway::appendTodayIntentionChatMessage(ChatMessage message)
 {
+    const std::shared_ptr<Settlement<bool>> previous = m_lastAppend;
+    const auto mine = std::make_shared<Settlement<bool>>();
+    m_lastAppend = mine;
+    if (previous) {
+        try {
+            co_await Settlement<bool>::result(previous);
+        } catch (...) {
+            // Its caller has the error; this append reads whatever that one left.
+        }
+    }
+    try {
+        QCoro::Task<> appending = appendChatMessage(std::move(message));
+        co_await std::move(appending);
+    } catch (...) {
+        mine->fail(std::current_exception());
+        throw;
+    }
+    mine->succeed(true);
+}
+
+// Read, append, write back: the whole chat column is rewritten.
+QCoro::Task<> DailyIntentionGateway::appendChatMessage(ChatMessage message)
+{
     const QUuid userId = signedInUser(m_service);
     const QList<DailyIntentionDB> rows = co_await todayRows(userId);
     if (rows.isEmpty())

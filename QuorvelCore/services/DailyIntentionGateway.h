@@ -1,11 +1,13 @@
 #pragma once
 
 #include "models/DailyIntention.h"
+#include "services/AsyncSettle.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -25,7 +27,8 @@ public:
     // Inserts when today has no row, otherwise updates the row of the intention's own date (all eight keys).
     QCoro::Task<> saveDailyIntention(DailyIntention intention);
     QCoro::Task<> updateTodayIntentionSteps(QList<IntentionStep> steps);
-    // Throws SupabaseError(notFound) when today has no row; nothing is written then.
+    // Throws SupabaseError(notFound) when today has no row; nothing is written then. Appends through one
+    // gateway run one after another, so two quick messages both land (each reads what the last wrote).
     QCoro::Task<> appendTodayIntentionChatMessage(ChatMessage message);
 
     // The local midnight of the clock's current day.
@@ -33,9 +36,12 @@ public:
 
 private:
     QCoro::Task<QList<DailyIntentionDB>> todayRows(QUuid userId);
+    QCoro::Task<> appendChatMessage(ChatMessage message);
 
     SupabaseService &m_service;
     UuidSource &m_uuids;
+    // The append that ran last; the next one waits for it to settle.
+    std::shared_ptr<Settlement<bool>> m_lastAppend;
 };
 
 } // namespace quorvel

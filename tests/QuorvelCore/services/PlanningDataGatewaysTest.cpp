@@ -425,6 +425,36 @@ TEST_F(PlanningDataTest, IntentionRowsReadTolerantlyAndTheChatAppendKeepsOneMess
     EXPECT_TRUE(errorOf<JsonDecodingError>(intentions.fetchTodayIntention()));
 }
 
+TEST_F(PlanningDataTest, TwoQuickChatAppendsBothLand)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    // The row's chat is whatever was written last, as on the server.
+    auto stored = std::make_shared<std::string>(QByteArray("[]").toBase64().toStdString());
+    backend.on("GET", "/rest/v1/daily_intentions",
+               [stored](const RecordedRequest &) { return ScriptedReply::json(200, Json::array({intentionRow(*stored)})); });
+    backend.on("PATCH", "/rest/v1/daily_intentions", [stored](const RecordedRequest &request) {
+        *stored = request.json()["chat_history"].get<std::string>();
+        return ScriptedReply{204, {}};
+    });
+    DailyIntentionGateway intentions(service, &uuids);
+
+    ChatMessage first;
+    first.id = someId;
+    first.content = u"First"_s;
+    first.timestamp = clock.now();
+    ChatMessage second = first;
+    second.id = QUuid::fromString(u"5E55A0B1-0000-4000-8000-0000000000B2"_s);
+    second.content = u"Second"_s;
+    QCoro::Task<> one = intentions.appendTodayIntentionChatMessage(first);
+    QCoro::Task<> two = intentions.appendTodayIntentionChatMessage(second);
+    runTask(std::move(one));
+    runTask(std::move(two));
+
+    const Json chat = Json::parse(QByteArray::fromBase64(QByteArray::fromStdString(*stored)).toStdString());
+    ASSERT_EQ(chat.size(), 2u);
+    EXPECT_EQ(backend.requestsTo("PATCH", "/rest/v1/daily_intentions").size(), 2);
+}
+
 TEST_F(PlanningDataTest, SavingOverAnExistingRowUpdatesAllEightKeys)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
