@@ -1,5 +1,6 @@
 #include "services/AccountDeletion.h"
 
+#include "support/QuorvelError.h"
 #include "services/ProfileUpdates.h"
 #include "services/StorageFolderWalk.h"
 #include "services/SupabaseError.h"
@@ -16,16 +17,6 @@ namespace {
 
 const QString recordingsBucket = QStringLiteral("journal-recordings");
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 Json deleteUserParams(const QUuid &userId)
 {
@@ -68,7 +59,7 @@ QCoro::Task<> AccountDeletion::deleteAccount()
         m_log.info(u"✅", QStringLiteral("Account deletion completed successfully"));
         co_return;
     }
-    m_log.error(u"❌", QStringLiteral("Account deletion failed: ") + describe(failure));
+    m_log.error(u"❌", QStringLiteral("Account deletion failed: ") + describeError(failure, QStringLiteral("Unknown error")));
     co_await signOutGlobally();
     if (m_service) {
         clearPublishedUser();

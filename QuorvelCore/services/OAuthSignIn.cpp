@@ -1,5 +1,6 @@
 #include "services/OAuthSignIn.h"
 
+#include "support/QuorvelError.h"
 #include "services/AnalyticsService.h"
 #include "services/CalendarGateway.h"
 #include "services/SupabaseConfig.h"
@@ -22,16 +23,6 @@ namespace quorvel {
 
 namespace {
 
-QString errorDescription(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 QString providerNames(const std::optional<BackendUser> &user)
 {
@@ -214,7 +205,7 @@ QCoro::Task<> OAuthSignIn::finishSignInCallback(QUrl callback)
     if (exchangeFailure) {
         removePreference(SupabaseService::pendingBrowserSignInKey);
         // The description may come from the callback itself.
-        service->setLastDebugLog(QStringLiteral("❌ Error: ") + visibleOutsideText(errorDescription(exchangeFailure)));
+        service->setLastDebugLog(QStringLiteral("❌ Error: ") + visibleOutsideText(describeError(exchangeFailure, QStringLiteral("Unknown error"))));
         if (calendarConnectionPending())
             failPendingCalendar(CalendarGateway::calendarErrorMessage(exchangeFailure));
         std::rethrow_exception(exchangeFailure);

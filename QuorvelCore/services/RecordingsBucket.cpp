@@ -1,5 +1,6 @@
 #include "services/RecordingsBucket.h"
 
+#include "support/QuorvelError.h"
 #include "services/SupabaseService.h"
 #include "services/VoiceEntryUploadError.h"
 #include "models/JournalMediaSource.h"
@@ -30,16 +31,6 @@ UploadOptions uploadOptions(const QString &contentType)
     return UploadOptions{.contentType = contentType, .cacheControl = u"3600"_s, .upsert = true};
 }
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
 
 } // namespace
 
@@ -106,7 +97,7 @@ QCoro::Task<QString> RecordingsBucket::uploadAudioFile(QString filePath, QUuid e
         co_await std::move(upload);
     } catch (...) {
         m_log.error(u"❌", banner);
-        m_log.error(u"❌", u"UPLOAD FAILED! %1"_s.arg(describe(std::current_exception())));
+        m_log.error(u"❌", u"UPLOAD FAILED! %1"_s.arg(describeError(std::current_exception())));
         m_log.error(u"❌", u"Upload failed - throwing error"_s);
         throw;
     }
@@ -176,7 +167,7 @@ QCoro::Task<QString> RecordingsBucket::uploadAudioData(QByteArray bytes, QUuid e
         QCoro::Task<QString> upload = uploadBytes(path, std::move(bytes), contentType);
         co_await std::move(upload);
     } catch (...) {
-        m_log.error(u"❌", u"uploadAudioData failed: %1"_s.arg(describe(std::current_exception())));
+        m_log.error(u"❌", u"uploadAudioData failed: %1"_s.arg(describeError(std::current_exception())));
         throw;
     }
     m_log.info(u"✅", u"uploadAudioData stored at %1"_s.arg(path));

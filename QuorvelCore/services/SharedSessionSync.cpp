@@ -1,5 +1,6 @@
 #include "services/SharedSessionSync.h"
 
+#include "support/QuorvelError.h"
 #include "services/SupabaseService.h"
 
 #include "preferences/Preferences.h"
@@ -28,16 +29,6 @@ Json revokeBody(const QString &revokedAt)
     return Json{{"revoked_at", revokedAt.toStdString()}};
 }
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &caught) {
-        return QString::fromUtf8(caught.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 SharedSessionSync::SharedSessionSync(SupabaseService &service)
@@ -58,7 +49,7 @@ QCoro::Task<> SharedSessionSync::sync()
             failure = std::current_exception();
         }
         if (failure) {
-            m_log.warning(QStringLiteral("⚠️"), QStringLiteral("Failed to sync auth to shared storage: ") + describe(failure));
+            m_log.warning(QStringLiteral("⚠️"), QStringLiteral("Failed to sync auth to shared storage: ") + describeError(failure));
             co_return;
         }
         if (!m_service.currentUser())
@@ -98,7 +89,7 @@ QCoro::Task<> SharedSessionSync::revokeUnusedShareToken()
         failure = std::current_exception();
     }
     if (failure) {
-        m_log.warning(QStringLiteral("⚠️"), QStringLiteral("Could not revoke the unused share token: ") + describe(failure));
+        m_log.warning(QStringLiteral("⚠️"), QStringLiteral("Could not revoke the unused share token: ") + describeError(failure));
         co_return;
     }
     removeKeys(shared, {keyText(shareTokenKey), keyText(shareTokenUserIdKey), keyText(shareTokenCheckedAtKey)});

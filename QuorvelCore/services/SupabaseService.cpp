@@ -1,5 +1,6 @@
 #include "services/SupabaseService.h"
 
+#include "support/QuorvelError.h"
 #include "services/AnalyticsService.h"
 #include "services/SharedSessionSync.h"
 
@@ -13,16 +14,6 @@
 namespace quorvel {
 
 namespace {
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &caught) {
-        return QString::fromUtf8(caught.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QString boolText(bool value)
 {
@@ -159,10 +150,10 @@ QCoro::Task<> SupabaseService::checkAuthStatus()
     }
     if (isNetworkError(failure)) {
         m_log.warning(QStringLiteral("📡"), QStringLiteral("Auth check failed on a network error — keeping existing session state: ")
-                                + describe(failure));
+                                + describeError(failure));
         co_return;
     }
-    m_log.info(QStringLiteral("ℹ️"), QStringLiteral("No valid session found: ") + describe(failure));
+    m_log.info(QStringLiteral("ℹ️"), QStringLiteral("No valid session found: ") + describeError(failure));
     setCurrentUser(std::nullopt);
     setAuthenticated(false);
     m_log.info(QStringLiteral("ℹ️"), QStringLiteral("Auth state updated - isAuthenticated: false"));

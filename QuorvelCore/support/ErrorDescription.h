@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/QuorvelError.h"
+
 #include <QtCore/QString>
 #include <qcoro/qcorotask.h>
 
@@ -7,8 +9,12 @@
 
 namespace quorvel {
 
-// The description of a caught failure as the user sees it: a QuorvelError's sentence, else what().
-QString failureDescription(const std::exception_ptr &error);
+// The description of a caught failure as the user sees it: a QuorvelError's sentence, else what(),
+// else a general sentence.
+inline QString failureDescription(const std::exception_ptr &error)
+{
+    return describeError(error, QStringLiteral("Something went wrong. Please try again."));
+}
 
 // What an awaited call threw, if anything (a task's value cannot be an exception_ptr itself).
 struct CallFailure

@@ -42,8 +42,8 @@ private:
     Kind m_kind;
 };
 
-// The text of a caught error for a log line: a QuorvelError's sentence, what() of any other exception.
-inline QString describeError(const std::exception_ptr &error)
+// The text of a caught error: a QuorvelError's sentence, what() of any other exception, else `fallback`.
+inline QString describeError(const std::exception_ptr &error, const QString &fallback = QStringLiteral("unknown error"))
 {
     try {
         if (error)
@@ -54,7 +54,7 @@ inline QString describeError(const std::exception_ptr &error)
         return QString::fromUtf8(other.what());
     } catch (...) {
     }
-    return QStringLiteral("unknown error");
+    return fallback;
 }
 
 } // namespace quorvel
