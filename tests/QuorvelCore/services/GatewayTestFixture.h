@@ -1,19 +1,8 @@
 #pragma once
 
-#include "BackendDouble.h"
-#include "LogCapture.h"
-#include "ManualClock.h"
-#include "TaskErrors.h"
-#include "TaskRunner.h"
+#include "BackendServiceFixture.h"
 
-#include "backend/AuthSessionStore.h"
-#include "backend/BackendClient.h"
-#include "backend/BackendError.h"
-#include "preferences/InMemoryPreferences.h"
-#include "secrets/InMemorySecretStore.h"
-#include "services/AnalyticsService.h"
-#include "services/SupabaseService.h"
-#include "support/NotificationCenter.h"
+#include "LogCapture.h"
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -35,15 +24,11 @@ inline nlohmann::ordered_json gatewaySessionJson(const std::string &access, cons
 }
 
 // A service over a fresh backend double, in virtual time, with in-memory preferences and analytics.
-class GatewayTest : public ::testing::Test
+class GatewayTest : public BackendServiceTest
 {
 protected:
     GatewayTest()
-        : sessions(secrets)
-        , client(backend.url(), gatewayAnonKey, sessions, clock,
-                 BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
-        , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), gatewayAnonKey}, standard, shared,
-                                                 analytics, clock, notifications})
+        : BackendServiceTest(gatewayAnonKey)
     {
     }
 
@@ -66,16 +51,6 @@ protected:
     // Turns the event loop until `done` holds (the local double answers at once).
     static bool waitUntil(const std::function<bool()> &done);
 
-    BackendDouble backend;
-    ManualClock clock;
-    InMemorySecretStore secrets;
-    SecretSessionStore sessions;
-    BackendClient client;
-    InMemoryPreferences standard;
-    InMemoryPreferences shared;
-    InMemoryAnalyticsService analytics;
-    NotificationCenter notifications;
-    SupabaseService service;
 };
 
 inline bool GatewayTest::waitUntil(const std::function<bool()> &done)

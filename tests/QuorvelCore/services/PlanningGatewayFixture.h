@@ -1,20 +1,9 @@
 #pragma once
 
-#include "BackendDouble.h"
-#include "ManualClock.h"
-#include "TaskErrors.h"
-#include "TaskRunner.h"
+#include "BackendServiceFixture.h"
 
 #include "backend/AuthSession.h"
-#include "backend/AuthSessionStore.h"
-#include "backend/BackendClient.h"
-#include "backend/BackendError.h"
-#include "preferences/InMemoryPreferences.h"
-#include "secrets/InMemorySecretStore.h"
-#include "services/AnalyticsService.h"
 #include "services/SupabaseError.h"
-#include "services/SupabaseService.h"
-#include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +16,7 @@
 namespace quorvel::test {
 
 // Gateway concerns over a SupabaseService whose user is published, against a fresh backend double.
-class PlanningGatewayTest : public ::testing::Test
+class PlanningGatewayTest : public BackendServiceTest
 {
 protected:
     static inline const QString anonKey = QStringLiteral("anon-key-h7c");
@@ -35,11 +24,7 @@ protected:
     static inline const QString lowerUser = QStringLiteral("2b5a1c9e-0000-4000-8000-0000000000cd");
 
     PlanningGatewayTest()
-        : sessions(secrets)
-        , client(backend.url(), anonKey, sessions, clock,
-                 BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
-        , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), anonKey}, standard, shared,
-                                                 analytics, clock, notifications})
+        : BackendServiceTest(anonKey)
     {
     }
 
@@ -64,16 +49,6 @@ protected:
         return QUrl::fromPercentEncoding(request.rawQuery);
     }
 
-    BackendDouble backend;
-    ManualClock clock;
-    InMemorySecretStore secrets;
-    SecretSessionStore sessions;
-    BackendClient client;
-    InMemoryPreferences standard;
-    InMemoryPreferences shared;
-    InMemoryAnalyticsService analytics;
-    NotificationCenter notifications;
-    SupabaseService service;
     SequentialUuidSource uuids;
 };
 

@@ -1,27 +1,17 @@
 #pragma once
 
-#include "BackendDouble.h"
-#include "LogCapture.h"
-#include "ManualClock.h"
-#include "TaskErrors.h"
-#include "TaskRunner.h"
+#include "BackendServiceFixture.h"
 
-#include "backend/AuthSessionStore.h"
-#include "backend/BackendClient.h"
-#include "backend/BackendError.h"
-#include "preferences/InMemoryPreferences.h"
-#include "secrets/InMemorySecretStore.h"
-#include "services/AnalyticsService.h"
+#include "LogCapture.h"
+
 #include "services/SupabaseError.h"
-#include "services/SupabaseService.h"
-#include "support/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
 namespace quorvel::test {
 
 // A gateway concern over a SupabaseService and a fresh backend double, in virtual time.
-class SignedInGatewayTest : public ::testing::Test
+class SignedInGatewayTest : public BackendServiceTest
 {
 protected:
     static inline const QString anonKey = QStringLiteral("anon-key-h6b");
@@ -29,11 +19,7 @@ protected:
     static inline const QByteArray lowerId = "2b5a1c9e-0000-4000-8000-0000000000ab";
 
     SignedInGatewayTest()
-        : sessions(secrets)
-        , client(backend.url(), anonKey, sessions, clock,
-                 BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
-        , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), anonKey}, standard, shared, analytics,
-                                                 clock, notifications})
+        : BackendServiceTest(anonKey)
     {
     }
 
@@ -66,16 +52,6 @@ protected:
         return row;
     }
 
-    BackendDouble backend;
-    ManualClock clock;
-    InMemorySecretStore secrets;
-    SecretSessionStore sessions;
-    BackendClient client;
-    InMemoryPreferences standard;
-    InMemoryPreferences shared;
-    InMemoryAnalyticsService analytics;
-    NotificationCenter notifications;
-    SupabaseService service;
 };
 
 } // namespace quorvel::test
