@@ -1,7 +1,7 @@
+#include "gateway/BackendSettings.h"
+#include "gateway/SupabaseService.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
-#include "services/SupabaseService.h"
-#include "support/BackendSettings.h"
 #include "support/Logger.h"
 
 #include <QtGui/QGuiApplication>

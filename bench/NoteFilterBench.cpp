@@ -1,7 +1,7 @@
 // Filtering the notes list while the user types: every keystroke sets the search text and runs the
 // filter over all loaded notes, so one run must stay far below a 16 ms frame.
 
-#include "filters/FilterState.h"
+#include "notes/FilterState.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <benchmark/benchmark.h>

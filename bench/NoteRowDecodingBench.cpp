@@ -1,7 +1,7 @@
 // Decoding a page of journal_entries rows into notes: the road every note list takes.
 
-#include "models/JournalEntry.h"
-#include "models/JournalEntryDB.h"
+#include "notes/JournalEntry.h"
+#include "notes/JournalEntryDB.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // oldest recording first. 1,000 waiting recordings is far beyond normal use; reading them must stay
 // well under a second so launch is not held up.
 
-#include "services/PendingCaptureStore.h"
+#include "capture/PendingCaptureStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,11 +2,11 @@
 // against pending writes) and a burst of 1,000 optimistic edits, each re-checking the list order and
 // copying note tasks into their note.
 
-#include "services/AnalyticsService.h"
-#include "services/InMemoryTaskDataStore.h"
-#include "services/TaskStore.h"
+#include "analytics/AnalyticsService.h"
 #include "support/Clock.h"
 #include "support/UuidSource.h"
+#include "tasks/InMemoryTaskDataStore.h"
+#include "tasks/TaskStore.h"
 
 #include <benchmark/benchmark.h>
 

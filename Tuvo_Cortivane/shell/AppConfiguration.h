@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/BackendSettings.h"
+#include "gateway/BackendSettings.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>

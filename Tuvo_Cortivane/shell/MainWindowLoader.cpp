@@ -13,7 +13,7 @@ namespace quorvel {
 QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/TuvoCortivane/views/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/TuvoCortivane/shell/Main.qml")));
     const auto roots = engine.rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
     if (!window)

@@ -1,7 +1,7 @@
 #include "BackendTestFixture.h"
 
-#include "LogCapture.h"
 #include "backend/AuthEventStream.h"
+#include "LogCapture.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrlQuery>

@@ -1,8 +1,8 @@
 #include "BackendTestFixture.h"
 
-#include "LogCapture.h"
 #include "backend/RealtimeChannel.h"
 #include "backend/RealtimeClient.h"
+#include "LogCapture.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrlQuery>

@@ -2,7 +2,7 @@
 
 #include "Gate.h"
 
-#include "services/ThemeDataStore.h"
+#include "folders/ThemeDataStore.h"
 
 #include <QtCore/QList>
 

@@ -4,7 +4,7 @@
 #include "audio/AacFileWriter.h"
 #include "audio/AudioFileReader.h"
 #include "audio/AudioRemux.h"
-#include "models/AudioContainerCheck.h"
+#include "capture/AudioContainerCheck.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>

@@ -4,7 +4,7 @@
 
 #include "audio/AudioFileReader.h"
 #include "audio/PulseAudioInput.h"
-#include "models/AudioContainerCheck.h"
+#include "capture/AudioContainerCheck.h"
 
 #include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "QmlHarness.h"
 
+#include "capture/RecordingConsentGate.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
-#include "services/RecordingConsentGate.h"
 
 #include <QtTest/QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/BackendError.h"
-#include "services/PendingCaptureUploader.h"
+#include "capture/PendingCaptureUploader.h"
 #include "support/Clock.h"
 #include "support/UuidText.h"
 

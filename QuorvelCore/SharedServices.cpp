@@ -1,0 +1,159 @@
+// The process-wide instances the app runs on, and what each is built over. Each is created on first
+// use (C++ guarantees a function's static is initialised once, even when threads race for it) and
+// kept for the whole run; tests build their own instances through the constructors instead.
+
+#include "account/ProfileGateway.h"
+#include "ai/TranscriptionTestControls.h"
+#include "analytics/AnalyticsService.h"
+#include "boards/BoardService.h"
+#include "folders/FolderPickerMenu.h"
+#include "folders/ThemeDataStore.h"
+#include "folders/ThemeStore.h"
+#include "gateway/SupabaseConfig.h"
+#include "gateway/SupabaseError.h"
+#include "gateway/SupabaseService.h"
+#include "onboarding/OnboardingContentService.h"
+#include "sharing/CollaborationService.h"
+#include "sharing/PublicShareService.h"
+#include "tasks/SupabaseDataStores.h"
+#include "tasks/TaskStore.h"
+#include "teams/SupabaseTeamDataStore.h"
+#include "teams/TeamService.h"
+
+#include "backend/AuthSessionStore.h"
+#include "backend/BackendClient.h"
+#include "gateway/BackendSettings.h"
+#include "preferences/SettingsPreferences.h"
+#include "secrets/InMemorySecretStore.h"
+#include "support/Clock.h"
+#include "support/Logger.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+namespace quorvel {
+
+namespace {
+
+Logger sharedLog()
+{
+    return Logger(QStringLiteral("SupabaseService"));
+}
+
+AnalyticsService &appAnalytics()
+{
+    static SilentAnalyticsService analytics;
+    return analytics;
+}
+
+// A client for a run without a backend: no address, no key, a session store in memory only (the
+// keyring is never touched), no token refresh. Its transport refuses every request.
+BackendClient &unconfiguredClient()
+{
+    static BackendClient *const client = [] {
+        auto *secrets = new InMemorySecretStore;
+        auto *sessions = new SecretSessionStore(*secrets);
+        return new BackendClient(QUrl(), QString(), *sessions, Clock::system(),
+                                 BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("unconfigured")});
+    }();
+    return *client;
+}
+
+} // namespace
+
+SupabaseService *SupabaseService::makeShared()
+{
+    if (const QCoreApplication *app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
+        sharedLog().error(u"⚠️", QStringLiteral("The gateway was first asked for off the main thread; it belongs to the main thread."));
+
+    std::optional<SupabaseConfig> config;
+    try {
+        config = SupabaseConfig::shared();
+    } catch (const SupabaseConfigError &) {
+        // The window shows the same sentence; the app runs on, signed out.
+        sharedLog().warning(u"⚠️", QStringLiteral("Running without a backend: every request is refused until one is configured."));
+    }
+
+    BackendClient &client = config ? SupabaseConfig::sharedClient() : unconfiguredClient();
+    auto *service = new SupabaseService(Collaborators{client, config.value_or(SupabaseConfig{}),
+                                                      SettingsPreferences::standard(), SettingsPreferences::appGroup(),
+                                                      appAnalytics(), Clock::system(), NotificationCenter::shared()});
+    if (!config)
+        return service;
+    auto *profiles = new ProfileGateway(*service);
+    service->setProfileLoader([profiles] { return profiles->loadUserProfile(); });
+    service->start();
+    return service;
+}
+
+SupabaseService &SupabaseService::shared()
+{
+    static SupabaseService *const instance = makeShared();
+    return *instance;
+}
+
+CollaborationService &CollaborationService::shared()
+{
+    static CollaborationService *const instance = new CollaborationService(SupabaseService::shared());
+    return *instance;
+}
+
+TaskStore &TaskStore::shared()
+{
+    static TaskStore *const instance = [] {
+        SupabaseService &gateway = SupabaseService::shared();
+        auto *data = new SupabaseTaskDataStore(gateway, CollaborationService::shared());
+        return new TaskStore(Collaborators{*data, Clock::system(), UuidSource::system(), gateway.analytics()});
+    }();
+    return *instance;
+}
+
+ThemeStore &ThemeStore::shared()
+{
+    static ThemeStore *const instance = [] {
+        auto *data = new ThemeGateway(SupabaseService::shared());
+        return new ThemeStore(*data, BoardService::shared());
+    }();
+    return *instance;
+}
+
+TeamService &TeamService::shared()
+{
+    static TeamService *const instance = [] {
+        auto *data = new SupabaseTeamDataStore(SupabaseService::shared());
+        return new TeamService(*data, Clock::system(), UuidSource::system());
+    }();
+    return *instance;
+}
+
+PublicShareService &PublicShareService::shared()
+{
+    static PublicShareService *const instance = [] {
+        const BackendSettings settings = BackendSettings::loadDefault();
+        if (!settings.publicLinkProblem().isEmpty())
+            Logger(QStringLiteral("PublicShareService")).warning(u"⚠️", settings.publicLinkProblem());
+        return new PublicShareService(SupabaseService::shared(), settings.publicLinkPrefix);
+    }();
+    return *instance;
+}
+
+OnboardingContentService &OnboardingContentService::shared()
+{
+    static OnboardingContentService *const instance = new OnboardingContentService(
+        SupabaseService::shared(), SettingsPreferences::standard(), Clock::system(), UuidSource::system());
+    return *instance;
+}
+
+TranscriptionTestControls::TranscriptionTestControls(QObject *parent)
+    : TranscriptionTestControls(SupabaseService::shared(), ScenePhase::active, UuidSource::system(), parent)
+{
+}
+
+FolderPickerMenu::FolderPickerMenu(QObject *parent)
+    : FolderPickerMenu(ThemeStore::shared(), parent)
+{
+}
+
+} // namespace quorvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "people/UserProfile.h"
+#include "people/VocabularyReplacement.h"
+#include "support/Logger.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quorvel {
+
+class SupabaseService;
+
+using OnboardingAnswers = QMap<QString, QStringList>;
+
+// The signed-in user's profiles row: loading it into SupabaseService::userProfile and writing the
+// per-user settings, each cleaned first. Filters use the user id in upper-case UUID text.
+class ProfileGateway
+{
+public:
+    static constexpr auto dictationVocabRevKey = u"dictationVocabRev";
+    static constexpr auto dictationCloudSyncSharedKey = u"kbd.dictationCloudSync";
+    static constexpr int maxVocabularyWords = 100;
+    static constexpr int maxVocabularyWordLength = 60;
+
+    explicit ProfileGateway(SupabaseService &service);
+
+    // Publishes the row and mirrors the cloud-sync switch into the shared preferences; never throws.
+    QCoro::Task<> loadUserProfile();
+    // The same read without publishing; absent on any failure.
+    QCoro::Task<std::optional<UserProfile>> fetchUserProfile();
+    QStringList additionalRecordingLanguages() const;
+
+    // Writes throw SupabaseError(notAuthenticated) without a user and rethrow the client's error.
+    QCoro::Task<> savePrimaryRecordingLanguage(std::optional<QString> code);
+    QCoro::Task<> saveAdditionalRecordingLanguages(QStringList codes);
+    QCoro::Task<> saveCustomVocabulary(QStringList words);
+    QCoro::Task<> saveVocabularyReplacements(QList<VocabularyReplacement> replacements);
+    QCoro::Task<> saveProfileNames(std::optional<QString> fullName, std::optional<QString> username);
+    QCoro::Task<> saveDeleteAudioAfterTranscription(bool enabled);
+    QCoro::Task<> saveDictationCloudSync(bool enabled);
+    // Returns quietly without a user; no reload.
+    QCoro::Task<> saveProfileTimeZone(QString timeZoneId);
+    // Nothing is sent for an empty map (but a missing user still throws); no reload.
+    QCoro::Task<> mergeOnboardingAnswers(OnboardingAnswers answers);
+    QCoro::Task<> replaceOnboardingAnswers(OnboardingAnswers answers);
+    // False without a user (and without a query).
+    QCoro::Task<bool> hasIOSDevice();
+
+    // Cleaning rules (pure).
+    static std::optional<QString> cleanPrimaryLanguage(const std::optional<QString> &code);
+    static QStringList cleanLanguageCodes(const QStringList &codes);
+    static QStringList cleanVocabularyWords(const QStringList &words);
+
+private:
+    QUuid requireUserId() const;
+    QCoro::Task<> updateOwnRow(QUuid userId, Json body);
+    QCoro::Task<UserProfile> selectProfile(QUuid userId);
+    void bumpVocabularyRevision();
+    QString nowText() const;
+    QDateTime now() const;
+
+    QPointer<SupabaseService> m_service;
+    Logger m_log{QStringLiteral("Profile")};
+};
+
+} // namespace quorvel

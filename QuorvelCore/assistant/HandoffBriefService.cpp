@@ -1,0 +1,175 @@
+#include "assistant/HandoffBriefService.h"
+
+#include "assistant/EntryActionError.h"
+#include "backend/BackendClient.h"
+#include "backend/BackendError.h"
+#include "backend/FunctionsClient.h"
+#include "backend/PostgrestQuery.h"
+#include "gateway/SupabaseConfig.h"
+#include "support/Clock.h"
+#include "support/DateCoding.h"
+#include "support/NotificationCenter.h"
+#include "support/TextRules.h"
+#include "support/UuidText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+EntryExtrasRequest EntryExtrasRequest::handoffBrief(const QUuid &entryId, bool regenerate)
+{
+    return EntryExtrasRequest{u"handoff_brief"_s, lowerText(entryId), regenerate};
+}
+
+Json EntryExtrasRequest::toJson() const
+{
+    JsonWriter writer;
+    writer.set("action", action).set("entry_id", entryId).setOptional("regenerate", regenerate);
+    return writer.take();
+}
+
+EntryExtrasResponse EntryExtrasResponse::fromJson(const Json &json)
+{
+    const JsonReader reader(json);
+    return {reader.required<bool>("ok"), reader.optional<QString>("code"), reader.optional<QString>("handoff_brief")};
+}
+
+SupabaseHandoffBriefBackend::SupabaseHandoffBriefBackend(BackendClient &client, const Clock &clock)
+    : m_client(client)
+    , m_clock(clock)
+{
+}
+
+QCoro::Task<HandoffBriefBackend::Reply> SupabaseHandoffBriefBackend::invoke(EntryExtrasRequest request)
+{
+    FunctionInvocation invocation;
+    invocation.body = request.toJson();
+    const FunctionsClient functions = m_client.functions();
+    std::optional<Reply> reply;
+    std::exception_ptr failure;
+    try {
+        const BackendResponse response = co_await functions.invoke(u"entry-extras"_s, std::move(invocation));
+        reply = Reply{response.status, response.body};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // An error status is an answer the service reads; transport and relay failures are thrown.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const BackendError &error) {
+            if (error.kind() != BackendErrorKind::functionsHttp)
+                throw;
+            reply = Reply{error.status(), error.body()};
+        }
+    }
+    co_return *reply;
+}
+
+QCoro::Task<> SupabaseHandoffBriefBackend::clearBrief(QString entryId)
+{
+    Json change = Json::object();
+    change["handoff_brief"] = nullptr;
+    change["updated_at"] = DateCoding::formatInternetDateTimeWithFraction(m_clock.now()).toStdString();
+    PostgrestQuery query = m_client.from(u"journal_entries"_s);
+    query.update(change).eq(u"id"_s, entryId);
+    co_await query.execute();
+}
+
+HandoffBriefService::HandoffBriefService(std::shared_ptr<HandoffBriefBackend> backend,
+                                         NotificationCenter &notificationCenter)
+    : m_backend(std::move(backend))
+    , m_notificationCenter(notificationCenter)
+{
+}
+
+HandoffBriefService &HandoffBriefService::shared()
+{
+    // A function-local static: concurrent first readers wait for the one construction, which also
+    // brings the shared client into being when nothing has used it yet.
+    static HandoffBriefService service(
+        std::make_shared<SupabaseHandoffBriefBackend>(SupabaseConfig::sharedClient(), Clock::system()),
+        NotificationCenter::shared());
+    return service;
+}
+
+void HandoffBriefService::postChanged(const QUuid &entryId)
+{
+    m_notificationCenter.post(actionsChangedNotification, nullptr, {{u"entryId"_s, QVariant::fromValue(entryId)}});
+}
+
+QCoro::Task<QString> HandoffBriefService::writeBrief(QUuid entryId, bool regenerate)
+{
+    const EntryExtrasRequest request = EntryExtrasRequest::handoffBrief(entryId, regenerate);
+    std::optional<HandoffBriefBackend::Reply> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await m_backend->invoke(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        throw EntryActionError::network(describeError(failure));
+
+    std::optional<EntryExtrasResponse> response;
+    if (const std::optional<Json> json = tryParseJson(reply->body)) {
+        try {
+            response = EntryExtrasResponse::fromJson(*json);
+        } catch (const std::exception &) {
+        }
+    }
+    const bool success = reply->status >= 200 && reply->status <= 299;
+    if (success && response && response->ok) {
+        const QString brief = response->handoffBrief.value_or(QString());
+        if (trimmedWhitespaceAndNewlines(brief).isEmpty())
+            throw EntryActionError::invalidInput(u"Tuvo couldn't write a brief from this note."_s);
+        postChanged(entryId);
+        co_return brief;
+    }
+    std::rethrow_exception(replyError(reply->status, response ? response->code : std::nullopt));
+}
+
+QCoro::Task<> HandoffBriefService::removeBrief(QUuid entryId)
+{
+    std::exception_ptr failure;
+    try {
+        co_await m_backend->clearBrief(lowerText(entryId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        throw EntryActionError::network(describeError(failure));
+    postChanged(entryId);
+}
+
+std::exception_ptr HandoffBriefService::replyError(int status, const std::optional<QString> &code)
+{
+    const QString gone = u"This note is no longer there."_s;
+    const QString notEligible = u"Briefs are written from your own voice and text notes."_s;
+    const QString busy = u"This brief is being changed right now. Try again in a moment."_s;
+    const QString capped = u"You've made 100 briefs this month. You can make more next month."_s;
+    if (code == u"unauthorized")
+        return std::make_exception_ptr(EntryActionError::notAuthenticated());
+    if (code == u"not_found")
+        return std::make_exception_ptr(EntryActionError::invalidInput(gone));
+    if (code == u"not_eligible" || code == u"bad_request")
+        return std::make_exception_ptr(EntryActionError::invalidInput(notEligible));
+    if (code == u"not_ready")
+        return std::make_exception_ptr(
+            EntryActionError::invalidInput(u"This note is still being processed. Try again once it's done."_s));
+    if (code == u"conflict")
+        return std::make_exception_ptr(EntryActionError::invalidInput(busy));
+    if (code == u"capped")
+        return std::make_exception_ptr(EntryActionError::invalidInput(capped));
+    switch (status) {
+    case 400: return std::make_exception_ptr(EntryActionError::invalidInput(notEligible));
+    case 401: return std::make_exception_ptr(EntryActionError::notAuthenticated());
+    case 403:
+    case 404: return std::make_exception_ptr(EntryActionError::invalidInput(gone));
+    case 409: return std::make_exception_ptr(EntryActionError::invalidInput(busy));
+    case 429: return std::make_exception_ptr(EntryActionError::invalidInput(capped));
+    default: return std::make_exception_ptr(EntryActionError::network(u"entry-extras answered %1"_s.arg(status)));
+    }
+}
+
+} // namespace quorvel

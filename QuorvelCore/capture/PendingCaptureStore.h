@@ -1,0 +1,53 @@
+#pragma once
+
+#include "capture/PendingCapture.h"
+#include "support/QuorvelError.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+namespace quorvel {
+
+// A file-system step of the store that failed; the sentence names the step, never user content.
+class PendingCaptureStoreError : public QuorvelError
+{
+public:
+    using QuorvelError::QuorvelError;
+};
+
+// Pending captures on disk: "<lower-case id>.json" beside "<lower-case id>.<ext>" in one folder. Records
+// are replaced atomically; unreadable records are skipped and never deleted. No locking: the app calls
+// it from the main thread only. Errors pass to the caller; nothing is logged.
+class PendingCaptureStore
+{
+public:
+    explicit PendingCaptureStore(QString directory);
+
+    // $XDG_DATA_HOME/Quorvel/pending (the app's working-data folder).
+    static QString defaultDirectory();
+
+    const QString &directory() const { return m_directory; }
+    QString audioPath(const PendingCapture &capture) const;
+    QString recordPath(const QUuid &id) const;
+    // "<lower-case id>.<extension of the added file, case kept, or m4a>".
+    static QString audioFileNameFor(const QUuid &id, const QString &sourcePath);
+
+    // Moves the recording in and writes its record; returns the record as stored. Throws
+    // PendingCaptureStoreError; when the record write fails the audio stays moved in (the caller moves it
+    // back).
+    PendingCapture adopt(const QString &audioPath, const PendingCapture &capture) const;
+    // Atomic replace of the record file. Throws PendingCaptureStoreError or the record's encoding error.
+    void save(const PendingCapture &capture) const;
+    // Every readable record, oldest recording first; an unlistable folder gives an empty list.
+    QList<PendingCapture> all() const;
+    // Deletes the record's audio (when the record reads) and the record file; never fails.
+    void remove(const QUuid &id) const;
+
+private:
+    void ensureDirectory() const;
+
+    QString m_directory;
+};
+
+} // namespace quorvel

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "gateway/SupabaseConfig.h"
+#include "gateway/SupabaseError.h"
+
+#include "backend/AuthSession.h"
+#include "backend/BackendClient.h"
+#include "people/UserProfile.h"
+#include "support/Json.h"
+#include "support/Logger.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class AnalyticsService;
+class Clock;
+class NotificationCenter;
+class Preferences;
+class AuthEventStream;
+class SharedSessionSync;
+struct CalendarConnectionStatus;
+
+// The signed-in state of the app: who is signed in, their profile, and access to the backend client.
+// Lives on the UI thread. Data calls live in concern classes built over it (profile, calendar, …).
+class SupabaseService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
+    Q_PROPERTY(bool isAuthInitialized READ isAuthInitialized NOTIFY isAuthInitializedChanged)
+    Q_PROPERTY(QString lastDebugLog READ lastDebugLog NOTIFY lastDebugLogChanged)
+    Q_PROPERTY(QString currentUserIdText READ currentUserIdText NOTIFY currentUserChanged)
+    Q_PROPERTY(QString currentUserEmail READ currentUserEmail NOTIFY currentUserChanged)
+
+public:
+    enum class SessionCheck { alive, gone, unknown };
+
+    // Runs after every change of auth state (loads the signed-in user's profile). Never throws.
+    using ProfileLoader = std::function<QCoro::Task<>()>;
+
+    struct Collaborators
+    {
+        BackendClient &client;
+        SupabaseConfig config;
+        Preferences &standardPreferences;
+        // The preferences shared with helper processes (never receives a token).
+        Preferences &sharedPreferences;
+        AnalyticsService &analytics;
+        Clock &clock;
+        NotificationCenter &notifications;
+    };
+
+    static constexpr auto pendingCalendarConnectionKey = u"pendingGoogleCalendarConnection";
+    static constexpr auto pendingBrowserSignInKey = u"pendingBrowserSignInMethod";
+    static constexpr auto appGroupIdentifier = u"group.com.quorvel.cortivane.shared";
+    static constexpr auto userDidSignOutNotification = u"quorvelUserDidSignOut";
+    static constexpr auto shareExtensionTokenLabel = u"Share Extension (iOS)";
+
+    explicit SupabaseService(Collaborators collaborators, QObject *parent = nullptr);
+    ~SupabaseService() override;
+
+    // The one gateway of the process, built by makeShared on first use (thread-safe, once) and never
+    // released. It belongs to the main thread: the app touches it there at start-up.
+    static SupabaseService &shared();
+    // False when the shared gateway was built without a backend configuration.
+    bool isBackendConfigured() const { return !m_config.projectURL.isEmpty(); }
+
+    // Removes old key entries, starts the auth listener and the start-up session check.
+    void start();
+
+    BackendClient &client() const { return m_client; }
+    const SupabaseConfig &config() const { return m_config; }
+    Preferences &standardPreferences() const { return m_standardPreferences; }
+    Preferences &sharedPreferences() const { return m_sharedPreferences; }
+    AnalyticsService &analytics() const { return m_analytics; }
+    Clock &clock() const { return m_clock; }
+
+    // Published state.
+    const std::optional<BackendUser> &currentUser() const { return m_currentUser; }
+    std::optional<QUuid> currentUserId() const;
+    QString currentUserIdText() const;
+    QString currentUserEmail() const;
+    bool isAuthenticated() const { return m_isAuthenticated; }
+    bool isAuthInitialized() const { return m_isAuthInitialized; }
+    const std::optional<UserProfile> &userProfile() const { return m_userProfile; }
+    void setUserProfile(std::optional<UserProfile> profile);
+    const QString &lastDebugLog() const { return m_lastDebugLog; }
+    void setLastDebugLog(const QString &text);
+    // Null when there is no status.
+    std::shared_ptr<const CalendarConnectionStatus> calendarConnectionStatus() const { return m_calendarStatus; }
+    void setCalendarConnectionStatus(std::shared_ptr<const CalendarConnectionStatus> status);
+
+    // Sets currentUser, then isAuthenticated (observers see the user first).
+    void publishSignedIn(const BackendUser &user);
+    void publishSignedOut();
+
+    // The user-id publisher: `handler` gets the current id now and every later distinct id until
+    // `context` ends.
+    QMetaObject::Connection subscribeCurrentUserId(QObject *context,
+                                                   std::function<void(std::optional<QUuid>)> handler);
+
+    void setProfileLoader(ProfileLoader loader);
+    QCoro::Task<> loadUserProfile();
+
+    // Start-up session check; never throws. A network failure keeps the state as it is.
+    QCoro::Task<> checkAuthStatus();
+    QCoro::Task<SessionCheck> verifySession();
+    // Ends this device's session; rethrows the client's error with nothing changed.
+    QCoro::Task<> signOut();
+
+    // Brings the shared preferences in step with the auth state; never throws.
+    QCoro::Task<> syncAuthToSharedStorage();
+    QCoro::Task<> forceSyncAuthToSharedStorage();
+    QCoro::Task<> revokeUnusedShareToken();
+
+    // The current session's access token; throws the client's error (noSession without one).
+    QCoro::Task<QString> currentAccessToken();
+
+    // Calls a server function with a JSON body and returns the reply's JSON; throws the client's error.
+    QCoro::Task<Json> invokeFunctionJson(QString name, Json body);
+    // Encodes `body` with the default coder (dates as seconds since 2001) and decodes the reply as Response.
+    template<typename Response, typename Request>
+    QCoro::Task<Response> invokeFunction(QString name, Request body)
+    {
+        Json reply = co_await invokeFunctionJson(std::move(name), JsonValueCoding<Request>::encode(body, JsonOptions{}));
+        co_return JsonValueCoding<Response>::decode(reply, JsonOptions{});
+    }
+
+    // Browser round trips: a callback is honoured only while this process started a matching flow.
+    void noteBrowserFlowStarted();
+    void noteBrowserFlowEnded();
+    bool hasPendingBrowserFlow() const { return m_browserFlowPending; }
+
+    // Event handling of the auth listener (public for the listener task and tests).
+    void handleAuthEvent(AuthEvent event, const std::optional<BackendSession> &session);
+
+    static bool isNetworkError(std::exception_ptr error);
+
+Q_SIGNALS:
+    void currentUserChanged();
+    void isAuthenticatedChanged();
+    void isAuthInitializedChanged();
+    void userProfileChanged();
+    void lastDebugLogChanged();
+    void calendarConnectionStatusChanged();
+    // Emitted only when the signed-in user's id changes.
+    void currentUserIdChanged(std::optional<QUuid> userId);
+
+private:
+    // Builds and starts the gateway over the configured backend with the app's preferences and
+    // notification centre. Without a usable backend configuration it builds an idle gateway instead:
+    // nobody is signed in and every request fails at once with "No backend is configured.".
+    static SupabaseService *makeShared();
+
+    void setCurrentUser(std::optional<BackendUser> user);
+    void setAuthenticated(bool value);
+    void setAuthInitialized();
+    void publishUserIdIfChanged();
+    QCoro::Task<> runAuthListener(QPointer<SupabaseService> self);
+
+    BackendClient &m_client;
+    SupabaseConfig m_config;
+    Preferences &m_standardPreferences;
+    Preferences &m_sharedPreferences;
+    AnalyticsService &m_analytics;
+    Clock &m_clock;
+    NotificationCenter &m_notifications;
+    Logger m_log{QStringLiteral("SupabaseService")};
+
+    std::optional<BackendUser> m_currentUser;
+    bool m_isAuthenticated = false;
+    std::optional<UserProfile> m_userProfile;
+    bool m_isAuthInitialized = false;
+    QString m_lastDebugLog = QStringLiteral("Waiting for Auth...");
+    std::shared_ptr<const CalendarConnectionStatus> m_calendarStatus;
+    std::optional<QUuid> m_lastPublishedUserId;
+    ProfileLoader m_profileLoader;
+    bool m_browserFlowPending = false;
+    bool m_started = false;
+    std::shared_ptr<AuthEventStream> m_events;
+    std::unique_ptr<SharedSessionSync> m_sharedSync;
+};
+
+} // namespace quorvel

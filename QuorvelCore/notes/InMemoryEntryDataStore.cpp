@@ -1,0 +1,247 @@
+#include "notes/InMemoryEntryDataStore.h"
+
+#include "backend/BackendError.h"
+#include "gateway/SupabaseError.h"
+#include "gateway/VoiceEntryUploadError.h"
+#include "support/Clock.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+
+namespace quorvel {
+
+namespace {
+
+// The refusals the backend answers with, so callers that read the code behave as they would live.
+BackendError refusal(int status, const char *code, const char *message)
+{
+    return BackendError(BackendErrorKind::http, BackendError::Reply{.status = status,
+                                                                    .code = QString::fromLatin1(code),
+                                                                    .message = QString::fromLatin1(message)});
+}
+
+BackendError noRow()
+{
+    return refusal(406, "PGRST116", "JSON object requested, multiple (or no) rows returned");
+}
+
+BackendError duplicateKey(const char *message)
+{
+    return refusal(409, "23505", message);
+}
+
+Json nullColumns(const QStringList &columns)
+{
+    Json update = Json::object();
+    for (const QString &column : columns)
+        update[column.toStdString()] = nullptr;
+    return update;
+}
+
+} // namespace
+
+InMemoryEntryDataStore::InMemoryEntryDataStore(const Clock &clock, UuidSource &uuids)
+    : m_clock(clock)
+    , m_uuids(uuids)
+{
+}
+
+void InMemoryEntryDataStore::begin(const QString &requirement)
+{
+    calls.append(requirement);
+    if (onCall)
+        onCall(requirement);
+    if (failNext)
+        std::rethrow_exception(std::exchange(failNext, nullptr));
+    if (const std::exception_ptr failure = failNextCallOf.take(requirement))
+        std::rethrow_exception(failure);
+}
+
+QString InMemoryEntryDataStore::storedPath(const QUuid &entryId, const QString &fileName)
+{
+    const QString user = userId ? lowerText(*userId) : QStringLiteral("anonymous");
+    return user + u'/' + lowerText(entryId) + u'/' + fileName;
+}
+
+QCoro::Task<JournalEntry> InMemoryEntryDataStore::insertEntry(JournalEntry entry)
+{
+    begin(QStringLiteral("insertEntry"));
+    if (entries.contains(entry.id))
+        throw duplicateKey("duplicate key value violates unique constraint \"journal_entries_pkey\"");
+    entries.insert(entry.id, entry);
+    co_return entry;
+}
+
+QCoro::Task<JournalEntry> InMemoryEntryDataStore::fetchEntry(QUuid entryId)
+{
+    begin(QStringLiteral("fetchEntry"));
+    const auto found = entries.constFind(entryId);
+    if (found == entries.cend())
+        throw noRow();
+    co_return *found;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::updateEntry(QUuid entryId, Json columns)
+{
+    begin(QStringLiteral("updateEntry"));
+    entryUpdates.append({entryId, std::move(columns)});
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::deleteEntry(QUuid entryId)
+{
+    begin(QStringLiteral("deleteEntry"));
+    entries.remove(entryId);
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::insertEntryTask(JournalTask task, QUuid owner)
+{
+    begin(QStringLiteral("insertEntryTask"));
+    if (tasks.contains(task.id))
+        throw duplicateKey("duplicate key value violates unique constraint \"journal_tasks_pkey\"");
+    task.ownerUserId = owner;
+    tasks.insert(task.id, std::move(task));
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::updateEntryTask(JournalTask task, QUuid owner)
+{
+    begin(QStringLiteral("updateEntryTask"));
+    if (tasks.contains(task.id)) {
+        task.ownerUserId = owner;
+        tasks.insert(task.id, std::move(task));
+    }
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::upsertEntryTask(JournalTask task, QUuid owner)
+{
+    begin(QStringLiteral("upsertEntryTask"));
+    task.ownerUserId = owner;
+    tasks.insert(task.id, std::move(task));
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::deleteTask(QUuid taskId)
+{
+    begin(QStringLiteral("deleteTask"));
+    tasks.remove(taskId);
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::setTaskCompleted(QUuid taskId, bool completed)
+{
+    begin(QStringLiteral("setTaskCompleted"));
+    const auto found = tasks.find(taskId);
+    if (found != tasks.end()) {
+        found->isCompleted = completed;
+        if (completed)
+            found->completedAt = m_clock.now();
+    }
+    co_return;
+}
+
+QCoro::Task<EntryReference> InMemoryEntryDataStore::addEntryReference(QUuid sourceEntryId, QUuid targetEntryId)
+{
+    begin(QStringLiteral("addEntryReference"));
+    if (!userId)
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+    EntryReference reference{m_uuids.next(), *userId, sourceEntryId, targetEntryId, m_clock.now()};
+    references.append(reference);
+    co_return reference;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::deleteEntryReference(QUuid referenceId)
+{
+    begin(QStringLiteral("deleteEntryReference"));
+    references.removeIf([&referenceId](const EntryReference &reference) { return reference.id == referenceId; });
+    co_return;
+}
+
+QCoro::Task<QList<EntryReference>> InMemoryEntryDataStore::fetchEntryReferences(QUuid entryId)
+{
+    begin(QStringLiteral("fetchEntryReferences"));
+    QList<EntryReference> found;
+    for (const EntryReference &reference : std::as_const(references)) {
+        if (reference.sourceEntryId == entryId || reference.targetEntryId == entryId)
+            found.append(reference);
+    }
+    co_return found;
+}
+
+QCoro::Task<QString> InMemoryEntryDataStore::uploadEntryAudio(QUrl fileUrl, QUuid entryId,
+                                                              std::optional<QString> suffix)
+{
+    begin(QStringLiteral("uploadEntryAudio"));
+    // The bucket's own paths: lower-case ids with a suffix, upper-case ids without.
+    if (!userId && suffix)
+        throw VoiceEntryUploadError();
+    if (!userId)
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+    const QString path = suffix ? lowerText(*userId) + u'/' + lowerText(entryId) + *suffix + QStringLiteral(".m4a")
+                                : upperText(*userId) + u'/' + upperText(entryId) + QStringLiteral(".m4a");
+    files.insert(path, fileUrl.toString().toUtf8());
+    co_return path;
+}
+
+QCoro::Task<QString> InMemoryEntryDataStore::uploadImageAttachment(QByteArray jpeg, QUuid entryId)
+{
+    begin(QStringLiteral("uploadImageAttachment"));
+    const QString path = storedPath(entryId, QStringLiteral("images/") + lowerText(m_uuids.next()) + QStringLiteral(".jpg"));
+    files.insert(path, std::move(jpeg));
+    co_return path;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::removeStorageFile(QString path)
+{
+    begin(QStringLiteral("removeStorageFile"));
+    files.remove(path);
+    co_return;
+}
+
+QCoro::Task<QString> InMemoryEntryDataStore::uploadAudioData(QByteArray bytes, QUuid entryId, QString suffix,
+                                                             QString)
+{
+    begin(QStringLiteral("uploadAudioData"));
+    const QString path = storedPath(entryId, lowerText(m_uuids.next()) + suffix);
+    files.insert(path, std::move(bytes));
+    co_return path;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::saveArtifact(EntryArtifactWrite write, QUuid entryId)
+{
+    begin(QStringLiteral("saveArtifact"));
+    entryUpdates.append({entryId, columnUpdate(write, m_clock)});
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::clearEntryFields(QUuid entryId, QStringList columns)
+{
+    begin(QStringLiteral("clearEntryFields"));
+    entryUpdates.append({entryId, nullColumns(columns)});
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::removeAudioSummaryFile(QString path)
+{
+    begin(QStringLiteral("removeAudioSummaryFile"));
+    files.remove(path);
+    co_return;
+}
+
+QCoro::Task<> InMemoryEntryDataStore::callProcedure(QString name, Json parameters)
+{
+    begin(QStringLiteral("callProcedure"));
+    procedureCalls.append({std::move(name), std::move(parameters)});
+    co_return;
+}
+
+QCoro::Task<Json> InMemoryEntryDataStore::invokeFunctionJson(QString name, Json body)
+{
+    begin(QStringLiteral("invokeFunctionJson"));
+    Json reply = functionReply ? functionReply(name, body) : Json();
+    functionCalls.append({std::move(name), std::move(body)});
+    co_return reply;
+}
+
+} // namespace quorvel

@@ -1,0 +1,200 @@
+#include "notes/NoteRowGateway.h"
+
+#include "gateway/StorageFolderWalk.h"
+#include "gateway/SupabaseService.h"
+#include "notes/JournalEntryDB.h"
+#include "notes/NoteStatusRecords.h"
+#include "support/JsonDecodingError.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+
+#include "backend/PostgrestQuery.h"
+
+#include <QtCore/QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+NoteRowGateway::NoteRowGateway(SupabaseService &service, UuidSource *uuids)
+    : m_service(service)
+    , m_uuids(uuids ? *uuids : UuidSource::system())
+    , m_bucket(service, m_uuids)
+{
+}
+
+PostgrestQuery NoteRowGateway::entries() const
+{
+    return m_service.client().from(u"journal_entries"_s);
+}
+
+JournalEntry NoteRowGateway::noteFrom(const Json &row) const
+{
+    const JournalEntryDB decoded = JournalEntryDB::read(row, m_service.clock(), m_uuids);
+    return JournalEntry::initFromRow(decoded, m_service.clock(), m_uuids);
+}
+
+QList<JournalEntry> NoteRowGateway::notesFrom(const Json &rows) const
+{
+    QList<JournalEntry> notes;
+    if (!rows.is_array())
+        throw JsonDecodingError::typeMismatch(u"array"_s);
+    for (const Json &row : rows)
+        notes.append(noteFrom(row));
+    return notes;
+}
+
+QCoro::Task<JournalEntry> NoteRowGateway::insertEntry(JournalEntry entry)
+{
+    const Json row = JournalEntryDB::initFromEntry(entry).toJson();
+    PostgrestQuery query = entries();
+    query.insert(row).select().single();
+    const BackendResponse response = co_await query.execute();
+    co_return noteFrom(response.json());
+}
+
+QCoro::Task<JournalEntry> NoteRowGateway::fetchEntry(QUuid entryId)
+{
+    PostgrestQuery query = entries();
+    query.select().eq(u"id"_s, lowerText(entryId)).single();
+    const BackendResponse response = co_await query.execute();
+    co_return noteFrom(response.json());
+}
+
+QCoro::Task<std::optional<JournalEntry>> NoteRowGateway::fetchEntryIfPresent(QUuid entryId)
+{
+    PostgrestQuery query = entries();
+    query.select().eq(u"id"_s, upperText(entryId)).limit(1);
+    const BackendResponse response = co_await query.execute();
+    const QList<JournalEntry> notes = notesFrom(response.json());
+    if (notes.isEmpty())
+        co_return std::nullopt;
+    co_return notes.first();
+}
+
+QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntries(QList<QUuid> ids)
+{
+    if (ids.isEmpty())
+        co_return {};
+    const std::optional<QUuid> userId = m_service.currentUserId();
+    if (!userId)
+        co_return {};
+    QList<FilterValue> idTexts;
+    for (const QUuid &id : ids)
+        idTexts.append(upperText(id));
+    PostgrestQuery query = entries();
+    query.select().eq(u"user_id"_s, upperText(*userId)).in(u"id"_s, idTexts);
+    const BackendResponse response = co_await query.execute();
+    QHash<QUuid, JournalEntry> byId;
+    for (const JournalEntry &note : notesFrom(response.json()))
+        byId.insert(note.id, note);
+    QList<JournalEntry> ordered;
+    for (const QUuid &id : ids) {
+        const auto found = byId.constFind(id);
+        if (found != byId.constEnd())
+            ordered.append(*found);
+    }
+    co_return ordered;
+}
+
+QCoro::Task<std::optional<JournalEntry>> NoteRowGateway::fetchLatestCompletedVoiceNote()
+{
+    const std::optional<QUuid> userId = m_service.currentUserId();
+    if (!userId)
+        co_return std::nullopt;
+    PostgrestQuery query = entries();
+    query.select(QString::fromUtf16(noteColumns))
+        .eq(u"user_id"_s, upperText(*userId))
+        .eq(u"source_type"_s, u"voice"_s)
+        .eq(u"processing_status"_s, u"completed"_s)
+        .order(u"created_at"_s, OrderOptions{.ascending = false})
+        .limit(1);
+    const BackendResponse response = co_await query.execute();
+    const QList<JournalEntry> notes = notesFrom(response.json());
+    if (notes.isEmpty())
+        co_return std::nullopt;
+    co_return notes.first();
+}
+
+QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchProjectEntries(QUuid projectId, int limit)
+{
+    PostgrestQuery query = entries();
+    query.select(QString::fromUtf16(noteColumns))
+        .eq(u"project_id"_s, lowerText(projectId))
+        .order(u"timestamp"_s, OrderOptions{.ascending = false})
+        .limit(limit);
+    const BackendResponse response = co_await query.execute();
+    co_return notesFrom(response.json());
+}
+
+QCoro::Task<std::optional<QString>> NoteRowGateway::fetchProcessingStatus(QUuid entryId)
+{
+    PostgrestQuery query = entries();
+    query.select(u"processing_status"_s).eq(u"id"_s, lowerText(entryId)).limit(1);
+    const BackendResponse response = co_await query.execute();
+    const QList<StatusRow> rows = decodeJsonValue<QList<StatusRow>>(response.json());
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first().processing_status.value_or(u"processing"_s);
+}
+
+QCoro::Task<std::optional<MeetingMetadata>> NoteRowGateway::fetchMeetingMetadata(QUuid entryId)
+{
+    PostgrestQuery query = entries();
+    query.select(u"metadata"_s).eq(u"id"_s, upperText(entryId)).limit(1);
+    const BackendResponse response = co_await query.execute();
+    const QList<EntryMetadataRow> rows = decodeJsonValue<QList<EntryMetadataRow>>(response.json());
+    if (rows.isEmpty() || !rows.first().metadata)
+        co_return std::nullopt;
+    co_return rows.first().metadata->meeting;
+}
+
+QCoro::Task<> NoteRowGateway::updateEntry(QUuid entryId, Json columns)
+{
+    PostgrestQuery query = entries();
+    query.update(std::move(columns)).eq(u"id"_s, lowerText(entryId));
+    co_await query.execute();
+}
+
+QCoro::Task<> NoteRowGateway::clearEntryFields(QUuid entryId, QStringList columns)
+{
+    Json update = Json::object();
+    for (const QString &column : columns)
+        update[column.toStdString()] = nullptr;
+    co_await updateEntry(entryId, std::move(update));
+}
+
+QCoro::Task<> NoteRowGateway::saveArtifact(EntryArtifactWrite write, QUuid entryId)
+{
+    Json update = columnUpdate(write, m_service.clock());
+    co_await updateEntry(entryId, std::move(update));
+}
+
+QCoro::Task<QStringList> NoteRowGateway::collectEntryStoragePaths(QUuid entryId)
+{
+    const std::optional<QUuid> userId = m_service.currentUserId();
+    if (!userId)
+        co_return {};
+    StorageFolderWalk walk(m_service.client());
+    QCoro::Task<QStringList> collecting = walk.collectEntryStoragePaths(*userId, entryId);
+    co_return co_await std::move(collecting);
+}
+
+QCoro::Task<> NoteRowGateway::deleteEntry(QUuid entryId)
+{
+    // The files are found while the note still exists and removed only once its row is gone.
+    const QStringList paths = co_await collectEntryStoragePaths(entryId);
+    PostgrestQuery query = entries();
+    query.remove().eq(u"id"_s, lowerText(entryId));
+    co_await query.execute();
+    StorageFolderWalk walk(m_service.client());
+    QCoro::Task<> removal = walk.removeStorageObjects(paths, QString::fromUtf16(RecordingsBucket::bucketName));
+    co_await std::move(removal);
+}
+
+QCoro::Task<> NoteRowGateway::removeAudioSummaryFile(QString path)
+{
+    co_await m_bucket.removeStorageFile(std::move(path));
+}
+
+} // namespace quorvel

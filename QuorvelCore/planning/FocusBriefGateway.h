@@ -1,0 +1,36 @@
+#pragma once
+
+#include "planning/FocusBrief.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quorvel {
+
+class SupabaseService;
+
+// The daily focus brief (focus_briefs, written by a server function) and the user's ventures and
+// goals (user_focus, one row per user). User ids travel lower-case.
+class FocusBriefGateway
+{
+public:
+    explicit FocusBriefGateway(SupabaseService &service);
+
+    // Asks the backend to compose a brief; returns quietly without a request when signed out.
+    QCoro::Task<> generateFocusBrief(QString kind);
+    // The newest brief of that kind, or none (also when signed out).
+    QCoro::Task<std::optional<FocusBrief>> fetchFocusBrief(QString kind);
+    QCoro::Task<> updateFocusBriefState(QUuid briefId, FocusBriefState state);
+    QCoro::Task<std::optional<UserFocus>> fetchUserFocus();
+    // Upserts on user_id with the confirmation time; returns quietly without a request when signed out.
+    QCoro::Task<> saveUserFocus(QList<Venture> ventures, QList<Goal> goals);
+
+private:
+    SupabaseService &m_service;
+};
+
+} // namespace quorvel

@@ -1,0 +1,110 @@
+#include "sharing/CollaborationService.h"
+
+#include "gateway/SupabaseService.h"
+#include "support/Clock.h"
+#include "support/DateCoding.h"
+#include "support/ErrorDescription.h"
+#include "support/UuidText.h"
+
+namespace quorvel {
+
+namespace {
+
+const QString tasksTable = QStringLiteral("journal_tasks");
+
+// The changed rows come back by default; nobody reads them.
+QCoro::Task<> discardReply(PostgrestQuery query)
+{
+    co_await query.execute();
+}
+
+} // namespace
+
+CollaborationError CollaborationError::invitationFailed(const QString &reason)
+{
+    return CollaborationError(CollaborationErrorKind::invitationFailed, QStringLiteral("Failed to send invitation: ") + reason);
+}
+
+CollaborationError CollaborationError::sharingFailed(const QString &reason)
+{
+    return CollaborationError(CollaborationErrorKind::sharingFailed, QStringLiteral("Failed to share entry: ") + reason);
+}
+
+CollaborationError CollaborationError::assignmentFailed(const QString &reason)
+{
+    return CollaborationError(CollaborationErrorKind::assignmentFailed, QStringLiteral("Failed to assign task: ") + reason);
+}
+
+CollaborationError CollaborationError::operationFailed(const QString &reason)
+{
+    return CollaborationError(CollaborationErrorKind::operationFailed, QStringLiteral("Operation failed: ") + reason);
+}
+
+CollaborationError CollaborationError::notAuthenticated()
+{
+    return CollaborationError(CollaborationErrorKind::notAuthenticated,
+                              QStringLiteral("You must be logged in to perform this action."));
+}
+
+CollaborationService::CollaborationService(SupabaseService &service, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+{
+}
+
+QCoro::Task<> CollaborationService::assignTask(QUuid taskId, QUuid assigneeId)
+{
+    const std::optional<QUuid> me = m_service.currentUserId();
+    if (!me)
+        throw CollaborationError::notAuthenticated();
+    m_log.info(u"📌", QStringLiteral("Assigning task ") + upperText(taskId) + QStringLiteral(" to ") + upperText(assigneeId));
+    Json columns = Json::object();
+    columns["assigned_to_user_id"] = upperText(assigneeId).toStdString();
+    columns["assigned_at"] = DateCoding::formatInternetDateTime(m_service.clock().now()).toStdString();
+    columns["assigned_by_user_id"] = upperText(*me).toStdString();
+    QCoro::Task<> updating = updateTaskRow(taskId, std::move(columns), QStringLiteral("Failed to assign task: "),
+                                           &CollaborationError::assignmentFailed);
+    co_await std::move(updating);
+    m_log.info(u"✅", QStringLiteral("Task assigned successfully"));
+}
+
+QCoro::Task<> CollaborationService::unassignTask(QUuid taskId)
+{
+    m_log.info(u"📌", QStringLiteral("Unassigning task: ") + upperText(taskId));
+    Json columns = Json::object();
+    columns["assigned_to_user_id"] = nullptr;
+    columns["assigned_at"] = nullptr;
+    columns["assigned_by_user_id"] = nullptr;
+    QCoro::Task<> updating = updateTaskRow(taskId, std::move(columns), QStringLiteral("Failed to unassign task: "),
+                                           &CollaborationError::operationFailed);
+    co_await std::move(updating);
+    m_log.info(u"✅", QStringLiteral("Task unassigned"));
+}
+
+QCoro::Task<> CollaborationService::updateTaskRow(QUuid taskId, Json columns, QString failureLine,
+                                                  CollaborationError (*failed)(const QString &))
+{
+    PostgrestQuery query = m_service.client().from(tasksTable);
+    query.update(std::move(columns)).eq(QStringLiteral("id"), upperText(taskId));
+    QCoro::Task<CallFailure> sending = failureOf(discardReply(std::move(query)));
+    const CallFailure outcome = co_await std::move(sending);
+    const std::exception_ptr failure = outcome.error;
+    if (!failure)
+        co_return;
+    const QString reason = failureDescription(failure);
+    m_log.error(u"❌", failureLine + reason);
+    throw failed(reason);
+}
+
+QCoro::Task<> CollaborationService::setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee)
+{
+    if (!assignee) {
+        QCoro::Task<> clearing = unassignTask(taskId);
+        co_await std::move(clearing);
+        co_return;
+    }
+    QCoro::Task<> assigning = assignTask(taskId, *assignee);
+    co_await std::move(assigning);
+}
+
+} // namespace quorvel

@@ -1,0 +1,133 @@
+#include "tasks/ProposalGateway.h"
+
+#include "tasks/TaskWireRecords.h"
+
+#include "analytics/AnalyticsService.h"
+#include "gateway/SupabaseError.h"
+#include "gateway/SupabaseService.h"
+#include "support/Clock.h"
+#include "support/DateCoding.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+const QString proposalsTable = QStringLiteral("action_item_proposals");
+const QString tasksTable = QStringLiteral("journal_tasks");
+
+Json dismissalUpdate(const QDateTime &now)
+{
+    return JsonWriter().set("status", QStringLiteral("dismissed")).set("reviewed_at", DateCoding::formatInternetDateTime(now)).take();
+}
+
+Json approvalUpdate(const QUuid &taskId, const QDateTime &now)
+{
+    JsonWriter writer;
+    writer.set("status", QStringLiteral("approved")).set("task_id", upperText(taskId));
+    writer.set("reviewed_at", DateCoding::formatInternetDateTime(now));
+    return writer.take();
+}
+
+Json removalUpdate(const QDateTime &now)
+{
+    JsonWriter writer;
+    writer.set("status", QStringLiteral("dismissed")).set("reviewed_at", DateCoding::formatInternetDateTime(now));
+    writer.setNull("task_id");
+    return writer.take();
+}
+
+QVariantMap taskCreatedProperties(bool ownerIsUser)
+{
+    return QVariantMap{{QStringLiteral("source"), QStringLiteral("meeting_action_item")},
+                       {QStringLiteral("assigned_to_user"), ownerIsUser}};
+}
+
+} // namespace
+
+ProposalGateway::ProposalGateway(SupabaseService &service, NotificationCenter &notifications, UuidSource *uuids)
+    : m_service(service)
+    , m_notifications(notifications)
+    , m_uuids(uuids ? *uuids : UuidSource::system())
+{
+}
+
+void ProposalGateway::sortForReview(QList<ActionItemProposal> &proposals)
+{
+    std::stable_sort(proposals.begin(), proposals.end(), [](const ActionItemProposal &a, const ActionItemProposal &b) {
+        if (a.status != b.status)
+            return int(a.status) < int(b.status);
+        if (a.ownerIsUser != b.ownerIsUser)
+            return a.ownerIsUser;
+        const double confidenceA = a.confidence.value_or(0.0);
+        const double confidenceB = b.confidence.value_or(0.0);
+        if (confidenceA != confidenceB)
+            return confidenceA > confidenceB;
+        return a.createdAt < b.createdAt;
+    });
+}
+
+QCoro::Task<QList<ActionItemProposal>> ProposalGateway::fetchActionItemProposals(QUuid entryId)
+{
+    PostgrestQuery query = m_service.client().from(proposalsTable);
+    query.select().eq(QStringLiteral("entry_id"), upperText(entryId)).order(QStringLiteral("created_at"));
+    const BackendResponse response = co_await query.execute();
+    const Json rows = response.json();
+    if (!rows.is_array())
+        throw JsonDecodingError::typeMismatch(QStringLiteral("an array"));
+    QList<ActionItemProposal> proposals;
+    for (const Json &row : rows)
+        proposals.append(ActionItemProposal::read(row, m_service.clock()));
+    sortForReview(proposals);
+    co_return proposals;
+}
+
+QCoro::Task<> ProposalGateway::dismissProposal(QUuid proposalId)
+{
+    const Json body = dismissalUpdate(m_service.clock().now());
+    PostgrestQuery query = m_service.client().from(proposalsTable);
+    query.update(body, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposalId));
+    co_await query.execute();
+}
+
+QCoro::Task<> ProposalGateway::removeProposalTask(ActionItemProposal proposal)
+{
+    if (proposal.taskId) {
+        PostgrestQuery query = m_service.client().from(tasksTable);
+        query.remove(WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(*proposal.taskId));
+        co_await query.execute();
+    }
+    const Json body = removalUpdate(m_service.clock().now());
+    PostgrestQuery query2 = m_service.client().from(proposalsTable);
+    query2.update(body, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposal.id));
+    co_await query2.execute();
+}
+
+QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal, QString priorityWord, QDateTime dueDate,
+                                                    std::optional<QString> title, std::optional<QString> description)
+{
+    const std::optional<QUuid> userId = m_service.currentUserId();
+    if (!userId)
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+    const QUuid taskId = m_uuids.next();
+    const Json insert = TaskInsert::make(taskId, proposal, *userId, priorityWord, dueDate, title, description).toJson();
+    PostgrestQuery query = m_service.client().from(tasksTable);
+    query.insert(insert, WriteOptions{Returning::minimal});
+    co_await query.execute();
+
+    const Json update = approvalUpdate(taskId, m_service.clock().now());
+    PostgrestQuery query2 = m_service.client().from(proposalsTable);
+    query2.update(update, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposal.id));
+    co_await query2.execute();
+
+    m_service.analytics().track(QStringLiteral("task_created"), taskCreatedProperties(proposal.ownerIsUser));
+    m_notifications.post(QStringLiteral("TasksUpdated"));
+    m_notifications.post(QStringLiteral("EntriesUpdated"));
+    co_return taskId;
+}
+
+} // namespace quorvel

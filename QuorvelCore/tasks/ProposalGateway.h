@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tasks/ActionItemProposal.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quorvel {
+
+class NotificationCenter;
+class SupabaseService;
+class UuidSource;
+
+// Reviews of the action items the backend proposed from a meeting note. The two-step operations are
+// not atomic: a failing second step leaves the first step's write in place.
+class ProposalGateway
+{
+public:
+    ProposalGateway(SupabaseService &service, NotificationCenter &notifications, UuidSource *uuids = nullptr);
+
+    // The note's proposals in review order.
+    QCoro::Task<QList<ActionItemProposal>> fetchActionItemProposals(QUuid entryId);
+    QCoro::Task<> dismissProposal(QUuid proposalId);
+    // Deletes the approved task (when there is one), then marks the proposal dismissed.
+    QCoro::Task<> removeProposalTask(ActionItemProposal proposal);
+    // Inserts the task, then marks the proposal approved; returns the new task's id.
+    // Throws SupabaseError(notAuthenticated) before any write when nobody is signed in.
+    QCoro::Task<QUuid> approveProposal(ActionItemProposal proposal, QString priorityWord, QDateTime dueDate,
+                                       std::optional<QString> title, std::optional<QString> description);
+
+    // Pending first, then the user's own, then higher confidence (none = 0), then older; stable.
+    static void sortForReview(QList<ActionItemProposal> &proposals);
+
+private:
+    SupabaseService &m_service;
+    NotificationCenter &m_notifications;
+    UuidSource &m_uuids;
+};
+
+} // namespace quorvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "notes/JournalTask.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <optional>
+
+namespace quorvel {
+
+// Where a task comes from, shown beside it in task lists.
+struct TaskContext
+{
+    std::optional<QUuid> projectId;
+    std::optional<QUuid> entryId;
+    std::optional<QString> entryTitle;
+
+    friend bool operator==(const TaskContext &, const TaskContext &) = default;
+};
+
+// The tasks of a load and, per task id, where each comes from.
+struct TaskList
+{
+    QList<JournalTask> tasks;
+    QHash<QUuid, TaskContext> contexts;
+};
+
+} // namespace quorvel

@@ -1,0 +1,345 @@
+#include "CaptureUploadQueue.h"
+
+#include "capture/CaptureUploadFailure.h"
+#include "capture/PendingCaptureStore.h"
+#include "support/Clock.h"
+#include "support/FireAndForget.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidText.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const QDateTime distantPast = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+const QDateTime distantFuture = QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC);
+
+QString standardDescription(const QDateTime &date)
+{
+    return date.toUTC().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u" +0000"_s;
+}
+
+} // namespace
+
+bool hasServerAttachments(const PendingCapture &capture)
+{
+    return capture.kind == PendingCapture::Kind::meeting && capture.metadata && capture.metadata->is_object()
+           && (capture.metadata->contains("image_attachments") || capture.metadata->contains("document_attachments"));
+}
+
+CaptureUploadQueue::CaptureUploadQueue(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_store(collaborators.store)
+    , m_uploader(collaborators.uploader)
+    , m_currentUserId(std::move(collaborators.currentUserId))
+    , m_deleteServerEntry(std::move(collaborators.deleteServerEntry))
+    , m_otherInstanceRunning(std::move(collaborators.otherInstanceRunning))
+    , m_clock(collaborators.clock)
+    , m_notifications(collaborators.notifications)
+    , m_revealFile(std::move(collaborators.revealFile))
+    , m_beginActivity(std::move(collaborators.beginActivity))
+    , m_captureFolders(std::move(collaborators.captureFolders))
+    , m_captureFiles(std::move(collaborators.captureFiles))
+    , m_remuxMeeting(std::move(collaborators.remuxMeeting))
+    , m_normalLaunch(collaborators.normalLaunch)
+    , m_network(collaborators.network)
+    , m_wake(collaborators.wake)
+    , m_watchAccount(std::move(collaborators.watchAccount))
+{
+}
+
+CaptureUploadQueue::~CaptureUploadQueue() = default;
+
+void CaptureUploadQueue::setActiveId(std::optional<QUuid> id)
+{
+    if (m_activeId == id)
+        return;
+    m_activeId = id;
+    Q_EMIT activeIdChanged();
+}
+
+std::optional<PendingCapture> CaptureUploadQueue::findStored(const QUuid &id) const
+{
+    for (const PendingCapture &capture : m_store.all())
+        if (capture.id == id)
+            return capture;
+    return std::nullopt;
+}
+
+bool CaptureUploadQueue::isVisible(const PendingCapture &capture) const
+{
+    return !capture.userId || capture.userId == m_currentUserId();
+}
+
+bool CaptureUploadQueue::isOnFirstAttempt(const PendingCapture &capture) const
+{
+    return capture.status.isWaiting() && capture.attempts <= 0 && capture.userId.has_value()
+           && !m_notBefore.contains(capture.id);
+}
+
+bool CaptureUploadQueue::isDue(const PendingCapture &capture, const QUuid &user, const QDateTime &now) const
+{
+    return capture.userId == user && !m_deleting.contains(capture.id) && capture.status.isWaiting()
+           && capture.nextAttemptAt.value_or(distantPast) <= now && m_notBefore.value(capture.id, distantPast) <= now;
+}
+
+void CaptureUploadQueue::publish(const QList<PendingCapture> &captures)
+{
+    const std::optional<QUuid> user = m_currentUserId();
+    QList<PendingCapture> listed;
+    for (const PendingCapture &capture : captures) {
+        if (m_deleting.contains(capture.id))
+            continue;
+        if (capture.userId && capture.userId != user)
+            continue;
+        if (!m_alwaysShown.contains(capture.id) && isOnFirstAttempt(capture))
+            continue;
+        listed.append(capture);
+    }
+    if (listed == m_items)
+        return;
+    m_items = std::move(listed);
+    Q_EMIT itemsChanged();
+}
+
+void CaptureUploadQueue::kick()
+{
+    if (m_activeId)
+        return;
+    const QList<PendingCapture> captures = m_store.all();
+    const std::optional<QUuid> user = m_currentUserId();
+    if (!user) {
+        publish(captures);
+        return;
+    }
+    const QDateTime now = m_clock.now();
+    QList<PendingCapture> due;
+    for (const PendingCapture &capture : captures)
+        if (isDue(capture, *user, now))
+            due.append(capture);
+    if (!due.isEmpty() && m_otherInstanceRunning()) {
+        // Another copy sends the timed and triggered uploads; this one only what its user asked for.
+        due.removeIf([this](const PendingCapture &capture) { return !m_userInitiated.contains(capture.id); });
+    }
+    if (due.isEmpty()) {
+        publish(captures);
+        return;
+    }
+    const PendingCapture next = due.first();
+    setActiveId(next.id);
+    publish(captures);
+    std::shared_ptr<void> activity = m_beginActivity ? m_beginActivity(u"Uploading a recording"_s) : nullptr;
+    fireAndForget(runUpload(QPointer<CaptureUploadQueue>(this), &m_uploader, next, std::move(activity)),
+                  u"CaptureUploadQueue.upload"_s);
+}
+
+QCoro::Task<> CaptureUploadQueue::runUpload(QPointer<CaptureUploadQueue> self, PendingCaptureUploader *uploader,
+                                            PendingCapture capture, std::shared_ptr<void> activity)
+{
+    QCoro::Task<PendingCaptureUploader::Outcome> attempt = uploader->run(capture);
+    const PendingCaptureUploader::Outcome outcome = co_await std::move(attempt);
+    activity.reset();
+    if (!self)
+        co_return;
+    self->handleOutcome(capture, outcome);
+}
+
+void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const PendingCaptureUploader::Outcome &outcome)
+{
+    m_userInitiated.remove(capture.id);
+    const QList<PendingCapture> captures = m_store.all();
+    using Case = PendingCaptureUploader::Outcome::Case;
+    switch (outcome.kind) {
+    case Case::uploaded: {
+        const bool stillStored = std::any_of(captures.cbegin(), captures.cend(),
+                                             [&capture](const PendingCapture &c) { return c.id == capture.id; });
+        // A record that could not be removed is not sent again in this run.
+        if (stillStored)
+            m_notBefore.insert(capture.id, distantFuture);
+        else
+            m_notBefore.remove(capture.id);
+        m_alwaysShown.remove(capture.id);
+        break;
+    }
+    case Case::retryLater:
+        m_notBefore.insert(capture.id, outcome.retryAt);
+        break;
+    case Case::parked:
+        m_notBefore.insert(capture.id, distantFuture);
+        break;
+    }
+    setActiveId(std::nullopt);
+    publish(captures);
+
+    if (outcome.kind == Case::uploaded) {
+        m_log.info(u"⬆️", u"uploaded %1 %2"_s.arg(toString(capture.kind), lowerText(capture.id)));
+        if (onUploaded)
+            onUploaded(capture);
+        m_notifications.post(QString::fromUtf16(journalEntriesRefreshed));
+    } else if (outcome.kind == Case::retryLater) {
+        m_log.info(u"⬆️", u"%1 waits until %2"_s.arg(lowerText(capture.id), standardDescription(outcome.retryAt)));
+    }
+    kick();
+}
+
+PendingCapture CaptureUploadQueue::enqueue(const QString &filePath, PendingCapture capture)
+{
+    capture.userId = m_currentUserId();
+    const PendingCapture stored = addToStore(filePath, capture);
+    m_userInitiated.insert(stored.id);
+    publish(m_store.all());
+    kick();
+    return stored;
+}
+
+PendingCapture CaptureUploadQueue::addToStore(const QString &filePath, const PendingCapture &capture)
+{
+    try {
+        return m_store.adopt(filePath, capture);
+    } catch (...) {
+        // Never leave a recording half-moved into the store.
+        const QString moved = QDir(m_store.directory()).filePath(PendingCaptureStore::audioFileNameFor(capture.id, filePath));
+        if (!QFileInfo::exists(filePath) && QFileInfo::exists(moved))
+            QFile::rename(moved, filePath);
+        throw;
+    }
+}
+
+std::optional<PendingCapture> CaptureUploadQueue::pendingCapture(const QUuid &id) const
+{
+    if (m_activeId == id || m_deleting.contains(id))
+        return std::nullopt;
+    const std::optional<QUuid> user = m_currentUserId();
+    if (!user)
+        return std::nullopt;
+    const std::optional<PendingCapture> stored = findStored(id);
+    if (!stored || (stored->userId && stored->userId != user))
+        return std::nullopt;
+    return stored;
+}
+
+void CaptureUploadQueue::saveAndRetryNow(const PendingCapture &capture)
+{
+    try {
+        m_store.save(capture);
+    } catch (...) {
+        m_log.warning(u"⚠️", u"couldn't update %1: %2"_s.arg(lowerText(capture.id), CaptureUploadFailure::describe(std::current_exception())));
+        return;
+    }
+    m_notBefore.remove(capture.id);
+    m_userInitiated.insert(capture.id);
+    m_alwaysShown.insert(capture.id);
+    publish(m_store.all());
+    kick();
+}
+
+void CaptureUploadQueue::retry(const QUuid &id)
+{
+    std::optional<PendingCapture> capture = pendingCapture(id);
+    if (!capture || !capture->status.isWaiting())
+        return;
+    capture->userId = m_currentUserId();
+    capture->nextAttemptAt.reset();
+    saveAndRetryNow(*capture);
+}
+
+void CaptureUploadQueue::uploadRecovered(const QUuid &id)
+{
+    std::optional<PendingCapture> capture = pendingCapture(id);
+    if (!capture || capture->status.state != PendingCapture::Status::Case::awaitingConfirmation)
+        return;
+    capture->userId = m_currentUserId();
+    capture->status = PendingCapture::Status::waiting();
+    capture->nextAttemptAt.reset();
+    saveAndRetryNow(*capture);
+}
+
+void CaptureUploadQueue::deleteCapture(const QUuid &id)
+{
+    if (m_activeId == id || m_deleting.contains(id))
+        return;
+    const std::optional<PendingCapture> capture = findStored(id);
+    if (!capture || !isVisible(*capture))
+        return;
+    m_userInitiated.remove(id);
+    m_notBefore.remove(id);
+    m_alwaysShown.remove(id);
+
+    const std::optional<QUuid> user = m_currentUserId();
+    const bool onServer = !capture->transcriptionRequested
+                          && (capture->uploadedPath || capture->rowInserted || hasServerAttachments(*capture))
+                          && capture->userId && capture->userId == user;
+    if (!onServer) {
+        m_store.remove(id);
+        publish(m_store.all());
+        return;
+    }
+    m_deleting.insert(id);
+    publish(m_store.all());
+    fireAndForget(deleteOnServer(QPointer<CaptureUploadQueue>(this), m_deleteServerEntry, id),
+                  u"CaptureUploadQueue.delete"_s);
+}
+
+QCoro::Task<> CaptureUploadQueue::deleteOnServer(QPointer<CaptureUploadQueue> self,
+                                                 std::function<QCoro::Task<>(QUuid)> deleteServerEntry, QUuid id)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> call = deleteServerEntry(id);
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        self->m_log.warning(u"⚠️", u"couldn't delete the server entry of %1 (%2) — deleting it on this computer anyway"_s
+                                       .arg(lowerText(id), CaptureUploadFailure::describe(failure)));
+    else
+        self->m_log.info(u"⬆️", u"deleted the server entry of %1"_s.arg(lowerText(id)));
+    self->finishDeletion(id);
+}
+
+void CaptureUploadQueue::finishDeletion(const QUuid &id)
+{
+    m_deleting.remove(id);
+    m_store.remove(id);
+    publish(m_store.all());
+}
+
+void CaptureUploadQueue::releaseHolds()
+{
+    m_notBefore.clear();
+    const std::optional<QUuid> user = m_currentUserId();
+    if (!user || m_otherInstanceRunning()) {
+        publish(m_store.all());
+        return;
+    }
+    for (PendingCapture capture : m_store.all()) {
+        if (capture.userId != user || !capture.status.isWaiting() || !capture.nextAttemptAt || m_activeId == capture.id)
+            continue;
+        capture.nextAttemptAt.reset();
+        try {
+            m_store.save(capture);
+        } catch (const std::exception &) {
+            // The hold on disk stays; the one in memory is gone all the same.
+        }
+    }
+    publish(m_store.all());
+}
+
+void CaptureUploadQueue::revealInFileManager(const QUuid &id) const
+{
+    const std::optional<PendingCapture> capture = findStored(id);
+    if (!capture || !isVisible(*capture) || !m_revealFile)
+        return;
+    m_revealFile(m_store.audioPath(*capture));
+}
+
+} // namespace quorvel

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "capture/CaptureSilenceRule.h"
+#include "support/QuorvelError.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <memory>
+
+namespace quorvel {
+
+class AudioInput;
+class AudioRecorder;
+class Clock;
+class ClockTimer;
+
+enum class RecorderErrorKind { recordingUnusable, permissionDenied, startFailed, notRecording };
+
+// The recorder's errors; what() is the sentence shown to the user.
+class RecorderError : public KindedError<RecorderErrorKind>
+{
+public:
+    using KindedError::KindedError;
+    static RecorderError recordingUnusable(QString reason) { return {RecorderErrorKind::recordingUnusable, std::move(reason)}; }
+    static RecorderError permissionDenied();
+    static RecorderError startFailed() { return {RecorderErrorKind::startFailed, QStringLiteral("Couldn't start recording.")}; }
+    static RecorderError notRecording() { return {RecorderErrorKind::notRecording, QStringLiteral("Not currently recording.")}; }
+};
+
+// Records the microphone into "recording_<ms since 1970>.m4a" files (AAC, 44.1 kHz mono) under the
+// working folder's `subdirectory`, and publishes running time, input level, silence and stalls.
+// A watchdog re-kicks a capture that stops advancing; a stop refuses a file holding far less audio
+// than the time the recording ran. Used from the UI thread only.
+class MacVoiceRecorder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(double recordingDuration READ recordingDuration NOTIFY recordingDurationChanged)
+    Q_PROPERTY(float audioLevel READ audioLevel NOTIFY audioLevelChanged)
+    Q_PROPERTY(bool captureStalled READ captureStalled NOTIFY captureStalledChanged)
+    Q_PROPERTY(bool isSilent READ isSilent NOTIFY isSilentChanged)
+
+public:
+    // `workingFolder` is the application's data folder ($XDG_DATA_HOME/Quorvel in the app).
+    MacVoiceRecorder(QString subdirectory, int bitRate, AudioInput &input, Clock &clock, QString workingFolder,
+                     QObject *parent = nullptr);
+    ~MacVoiceRecorder() override;
+
+    static QString defaultWorkingFolder();
+    // "%d:%02d" of whole minutes and seconds, rounded half away from zero (75.4 → "1:15").
+    static QString durationText(double seconds);
+
+    bool isRecording() const { return m_isRecording; }
+    bool isPaused() const { return m_isPaused; }
+    double recordingDuration() const { return m_recordingDuration; }
+    float audioLevel() const { return m_audioLevel; }
+    bool captureStalled() const { return m_captureStalled; }
+    bool isSilent() const { return m_isSilent; }
+    const QString &subdirectory() const { return m_subdirectory; }
+    int bitRate() const { return m_bitRate; }
+    // The current file; keeps the last file after a stop.
+    const QString &currentURL() const { return m_currentURL; }
+
+    // Whether the default capture source can be opened (Linux has no permission prompt).
+    QCoro::Task<bool> requestMicrophoneAccess();
+    // Returns once audio is being written; throws RecorderError, AudioError or a folder error.
+    QCoro::Task<> startRecording();
+    // The finished file's path; throws RecorderError (notRecording, recordingUnusable).
+    QCoro::Task<QString> stopRecording();
+    // Stops and deletes the current file; nothing when not recording.
+    void cancelRecording();
+
+Q_SIGNALS:
+    void isRecordingChanged();
+    void isPausedChanged();
+    void recordingDurationChanged();
+    void audioLevelChanged();
+    void captureStalledChanged();
+    void isSilentChanged();
+    void startSettled();
+
+private:
+    QCoro::Task<> runStart();
+    void startTimers();
+    void stopTimers();
+    void durationTick();
+    void levelTick();
+    void livenessTick();
+    double monotonicSeconds() const;
+    void setRecording(bool value);
+    void setPaused(bool value);
+    void setDuration(double value);
+    void setLevel(float value);
+    void setStalled(bool value);
+    void setSilent(bool value);
+
+    QString m_subdirectory;
+    int m_bitRate;
+    AudioInput &m_input;
+    Clock &m_clock;
+    QString m_workingFolder;
+
+    bool m_isRecording = false;
+    bool m_isPaused = false;
+    double m_recordingDuration = 0;
+    qint64 m_durationTicks = 0;
+    float m_audioLevel = 0;
+    bool m_captureStalled = false;
+    bool m_isSilent = false;
+
+    std::shared_ptr<AudioRecorder> m_recorder;
+    // A start in flight (from before the microphone check until the recorder runs or fails).
+    bool m_starting = false;
+    std::exception_ptr m_startError;
+    std::unique_ptr<ClockTimer> m_durationTimer;
+    std::unique_ptr<ClockTimer> m_levelTimer;
+    std::unique_ptr<ClockTimer> m_livenessTimer;
+    CaptureSilenceRule m_silenceRule{30};
+    double m_lastLivenessTime = 0;
+    QString m_currentURL;
+};
+
+} // namespace quorvel

@@ -1,0 +1,67 @@
+#include "capture/CaptureComposerError.h"
+
+#include "ai/OpenAIError.h"
+#include "backend/BackendError.h"
+#include "support/JsonDecodingError.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+namespace {
+
+template<typename Error>
+QString reasonOf(const Error &error)
+{
+    return captureFailureReason(std::make_exception_ptr(error));
+}
+
+BackendError queryError(const QString &code, const QString &message)
+{
+    return BackendError(BackendErrorKind::http, BackendError::Reply{.status = 409, .code = code, .message = message});
+}
+
+TEST(CaptureFailureReason, ReadsEachKindOfError)
+{
+    EXPECT_EQ(reasonOf(OpenAIError::networkError()), u"the AI service timed out"_s);
+    EXPECT_EQ(reasonOf(OpenAIError::rateLimitExceeded()), u"the AI service is busy, try again in a minute"_s);
+    EXPECT_EQ(reasonOf(OpenAIError::invalidJSON()), u"the AI service sent back an unreadable answer"_s);
+    EXPECT_EQ(reasonOf(OpenAIError::notAuthenticated()), u"couldn't sign in to the AI service, try signing out and in"_s);
+    EXPECT_EQ(reasonOf(OpenAIError::apiError(uR"({"error": {"message": "Model overloaded"}})"_s)), u"Model overloaded"_s);
+    EXPECT_EQ(reasonOf(OpenAIError::apiError(uR"({"message": "", "error": "bad request"})"_s)), u"bad request"_s);
+    EXPECT_EQ(reasonOf(OpenAIError::apiError(u"<html>"_s)), u"the AI service returned an error"_s);
+
+    EXPECT_EQ(reasonOf(queryError(u"23505"_s, u"duplicate key value violates unique constraint"_s)),
+              u"23505 duplicate key value violates unique constraint"_s);
+    EXPECT_EQ(reasonOf(queryError({}, u"permission denied"_s)), u"permission denied"_s);
+    EXPECT_EQ(reasonOf(BackendError(BackendErrorKind::unreachable, u"Could not connect to the server."_s)),
+              u"Could not connect to the server."_s);
+    EXPECT_EQ(reasonOf(CaptureComposerError::notAuthenticated()), u"Sign in to capture."_s);
+    EXPECT_EQ(reasonOf(JsonDecodingError::typeMismatch(u"text"_s)), u"unexpected JsonDecodingError"_s);
+    EXPECT_EQ(reasonOf(std::bad_alloc()), u"unexpected bad_alloc"_s);
+}
+
+TEST(CaptureFailureReason, ShapesTheFirstLineAndCapsItsLength)
+{
+    const auto shaped = [](const QString &raw) { return reasonOf(queryError({}, raw)); };
+    EXPECT_EQ(shaped(u"\n\n  first line  \nsecond line"_s), u"first line"_s);
+    EXPECT_EQ(shaped(QString(160, u'x')), QString(160, u'x'));
+    EXPECT_EQ(shaped(QString(161, u'x')), QString(160, u'x') + u'…');
+}
+
+TEST(CaptureComposerError, UserTexts)
+{
+    EXPECT_EQ(CaptureComposerError::saveFailed(u"the AI service timed out"_s).sentence(),
+              u"Couldn't save the note: the AI service timed out"_s);
+    EXPECT_EQ(CaptureComposerError::withoutPayload(CaptureComposerErrorKind::empty).sentence(), u"Nothing to save yet."_s);
+    EXPECT_EQ(CaptureComposerError::aboutFile(CaptureComposerErrorKind::documentUnsupported, u"a.key"_s).sentence(),
+              u"Can't read a.key. Supported files: csv, docx, md, pdf, rtf, txt."_s);
+    EXPECT_EQ(CaptureComposerError::aboutFile(CaptureComposerErrorKind::documentEmpty, u"scan.pdf"_s).sentence(),
+              u"scan.pdf has no text to pull out \u2014 a scanned PDF needs OCR first."_s);
+    EXPECT_EQ(CaptureComposerError::withoutPayload(CaptureComposerErrorKind::tooManyPhotos).sentence(),
+              u"Up to 5 photos per note."_s);
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,168 @@
+#include "MutationTable.h"
+#include "NoteRowFixtures.h"
+
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "notes/JournalEntryDB.h"
+#include "support/UuidSource.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class JournalEntryDBTest : public ::testing::Test
+{
+protected:
+    JournalEntryDB read(const Json &json) { return JournalEntryDB::read(json, clock, uuids); }
+    JournalEntryDB readChanged(const std::string &key, const Json &value)
+    {
+        Json json = journalEntryRow();
+        json[key] = value;
+        return read(json);
+    }
+    JournalEntryDB readWithout(const std::string &key)
+    {
+        Json json = journalEntryRow();
+        json.erase(key);
+        return read(json);
+    }
+
+    ManualClock clock;
+    SequentialUuidSource uuids;
+};
+
+TEST_F(JournalEntryDBTest, FixtureDecodesWithFlattenedMetadata)
+{
+    const JournalEntryDB row = read(journalEntryRow());
+    EXPECT_EQ(row.generated_tasks.size(), 3);
+    EXPECT_EQ(row.generated_tasks.at(2).title, QStringLiteral("Book the retro room"));
+    EXPECT_EQ(row.chat_history.size(), 2);
+    EXPECT_EQ(row.conversation_messages.size(), 1);
+    EXPECT_EQ(row.capture_note, QStringLiteral("from the train"));
+    EXPECT_EQ(row.metadata_source, QStringLiteral("share_extension"));
+    EXPECT_EQ(row.image_attachments.size(), 1);
+    EXPECT_TRUE(row.link_attachments.isEmpty());
+    ASSERT_TRUE(row.link_extraction);
+    EXPECT_EQ(row.link_extraction->kind, QStringLiteral("website"));
+    ASSERT_TRUE(row.embedding);
+    EXPECT_EQ(row.embedding->size(), 8);
+    EXPECT_EQ(row.translations->value(QStringLiteral("de")), QStringLiteral("Wir haben vereinbart..."));
+}
+
+TEST_F(JournalEntryDBTest, RowMutations)
+{
+    using K = JsonDecodingErrorKind;
+    expectMutations(journalEntryRow(),
+                    {
+                        {"missing id", removeKey("id"), false, K::keyNotFound},
+                        {"bad id", setKey("id", "1234"), false, K::dataCorrupted},
+                        {"null user_id", setKey("user_id", nullptr), false, K::valueNotFound},
+                        {"missing created_at", removeKey("created_at"), false, K::keyNotFound},
+                        {"numeric title", setKey("title", 5), false, K::typeMismatch},
+                        {"tags not a list", setKey("tags", "a,b"), false, K::typeMismatch},
+                        {"generated_tasks not a list", setKey("generated_tasks", "x"), false, K::typeMismatch},
+                        {"bad project_id", setKey("project_id", "nope"), false, K::dataCorrupted},
+                        {"numeric processing_status", setKey("processing_status", 1), false, K::typeMismatch},
+                        {"unknown processing_status", setKey("processing_status", "Processing"), true},
+                        {"unknown mood", setKey("mood", "grumpy"), true},
+                        {"numeric handoff_brief", setKey("handoff_brief", 3), true},
+                        {"metadata is text", setKey("metadata", "x"), true},
+                        {"extra key", setKey("extra", 1), true},
+                        {"missing extracted_insights", removeKey("extracted_insights"), true},
+                    },
+                    [this](const Json &json) { return read(json); });
+}
+
+TEST_F(JournalEntryDBTest, TolerantListsFallBackToTheirDefaults)
+{
+    for (const Json &value : {Json(nullptr), Json("text"), Json::array()}) {
+        const JournalEntryDB row = readChanged("all_raw_content", value);
+        EXPECT_EQ(row.all_raw_content, QStringList{row.raw_content}) << value.dump();
+    }
+    EXPECT_EQ(readWithout("all_raw_content").all_raw_content.size(), 1);
+
+    Json badChat = journalEntryRow()["chat_history"];
+    badChat.push_back(Json{{"role", 7}, {"content", "x"}});
+    EXPECT_TRUE(readChanged("chat_history", badChat).chat_history.isEmpty());
+    EXPECT_TRUE(readWithout("chat_history").chat_history.isEmpty());
+    Json badTurn = journalEntryRow()["conversation_messages"];
+    badTurn[0].erase("extracted_tasks");
+    EXPECT_TRUE(readChanged("conversation_messages", badTurn).conversation_messages.isEmpty());
+
+    using Translations = QMap<QString, QString>;
+    for (const Json &value : {Json(nullptr), Json::object(), Json{{"de", "x"}, {"fr", 2}}})
+        EXPECT_EQ(readChanged("translations", value).translations, Translations()) << value.dump();
+    EXPECT_EQ(readWithout("translations").translations, Translations());
+}
+
+TEST_F(JournalEntryDBTest, EmbeddingReadsNumbersOrText)
+{
+    struct Case
+    {
+        const char *name;
+        Json value;
+        std::optional<QList<float>> expected;
+    };
+    const std::vector<Case> cases{
+        {"numbers", Json::array({0.5, 1}), QList<float>{0.5f, 1.0f}},
+        {"text with junk", "[0.5, 1,abc,,2]", QList<float>{0.5f, 1.0f, 2.0f}},
+        {"empty text list", "[]", QList<float>{}},
+        {"nested brackets and exponent", "[[1e-3, -2]]", QList<float>{0.001f, -2.0f}},
+        {"tab-led piece skipped", "[\t1, 2]", QList<float>{2.0f}},
+        {"null", nullptr, std::nullopt},
+        {"boolean", true, std::nullopt},
+        {"list of text", Json::array({"1"}), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readChanged("embedding", c.value).embedding, c.expected) << c.name;
+    EXPECT_EQ(readWithout("embedding").embedding, std::nullopt);
+}
+
+TEST_F(JournalEntryDBTest, DamagedMetadataDropsTheWholeSlice)
+{
+    const JournalEntryDB damaged =
+        readChanged("metadata", Json{{"capture_note", "kept?"}, {"last_error", 5}, {"source", "x"}});
+    EXPECT_EQ(damaged.capture_note, std::nullopt);
+    EXPECT_EQ(damaged.metadata_source, std::nullopt);
+    EXPECT_TRUE(damaged.image_attachments.isEmpty());
+
+    const JournalEntryDB onlySource = readChanged("metadata", Json{{"source", "share_extension"}});
+    EXPECT_EQ(onlySource.metadata_source, QStringLiteral("share_extension"));
+    EXPECT_TRUE(onlySource.document_attachments.isEmpty());
+    EXPECT_EQ(onlySource.last_error, std::nullopt);
+    EXPECT_EQ(onlySource.link_extraction, std::nullopt);
+    EXPECT_EQ(onlySource.shared_url, std::nullopt);
+}
+
+// A page of notes is decoded together: one model-written task the reader rejects must not empty it.
+TEST_F(JournalEntryDBTest, RejectedGeneratedTaskIsDroppedAndTheRowKept)
+{
+    Json tasks = journalEntryRow()["generated_tasks"];
+    tasks.insert(tasks.begin() + 1, Json{{"id", "aaaaaaaa-0000-4000-8000-000000000009"}, {"priority", "low"}});
+    tasks.push_back(42);
+    LogCapture log;
+    const JournalEntryDB row = readChanged("generated_tasks", tasks);
+    ASSERT_EQ(row.generated_tasks.size(), 3);
+    EXPECT_EQ(row.generated_tasks.at(0).title, QStringLiteral("Draft release notes"));
+    EXPECT_EQ(row.generated_tasks.at(1).title, QStringLiteral("Check metrics"));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Dropped a generated task")).size(), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("generated_tasks[1].title")));
+}
+
+TEST_F(JournalEntryDBTest, EncodingWritesTheInsertForm)
+{
+    JournalEntryDB row = read(journalEntryRow());
+    row.handoff_brief = QStringLiteral("brief");
+    const Json written = row.toJson();
+    EXPECT_FALSE(written.contains("metadata"));
+    EXPECT_FALSE(written.contains("handoff_brief"));
+    EXPECT_FALSE(written.contains("linked_in_post"));
+    EXPECT_TRUE(written.contains("translations"));
+    EXPECT_EQ(written["id"], "00000001-1111-4111-8111-111111111111");
+    EXPECT_EQ(written["generated_tasks"][0]["title"], "Draft release notes");
+    EXPECT_EQ(keysOf(written).front(), "id");
+    EXPECT_EQ(keysOf(written).back(), "updated_at");
+    row.translations = QMap<QString, QString>();
+    EXPECT_FALSE(row.toJson().contains("translations"));
+}

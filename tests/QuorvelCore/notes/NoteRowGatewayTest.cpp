@@ -1,0 +1,452 @@
+#include "notes/NoteRowGateway.h"
+
+#include "SignedInGatewayFixture.h"
+
+#include "notes/JournalEntryDB.h"
+#include "support/JsonDecodingError.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QUrl>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QUuid noteA = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-0000000000A1");
+const QUuid noteB = QUuid::fromString(u"BBBBBBBB-0000-4000-8000-0000000000B2");
+const QUuid noteC = QUuid::fromString(u"CCCCCCCC-0000-4000-8000-0000000000C3");
+const QUuid projectId = QUuid::fromString(u"DDDDDDDD-0000-4000-8000-0000000000D4");
+const QByteArray entriesPath = "/rest/v1/journal_entries";
+const QByteArray listPath = "/storage/v1/object/list/journal-recordings";
+const QByteArray removePath = "/storage/v1/object/journal-recordings";
+
+const QString noteColumnsOnWire =
+    u"id,user_id,project_id,theme_id,title,timestamp,raw_content,all_raw_content,ai_summary,live_summary,"
+    "extracted_insights,generated_tasks,tags,mood,chat_history,conversation_messages,audio_url,audio_duration,"
+    "source_image_url,processing_status,source_type,source_url,detected_language,translations,linked_in_post,"
+    "email_draft,audio_summary_url,audio_summary_duration,handoff_brief,metadata,created_at,updated_at"_s;
+
+Json noteRow(const QUuid &id, const std::string &content = "Note text")
+{
+    return {{"id", lowerText(id).toStdString()},
+            {"user_id", "2b5a1c9e-0000-4000-8000-0000000000ab"},
+            {"timestamp", "2026-03-01T10:00:00.250+00:00"},
+            {"raw_content", content},
+            {"processing_status", "completed"},
+            {"source_type", "voice"},
+            {"created_at", "2026-03-01T10:00:00+00:00"},
+            {"updated_at", "2026-03-01T10:05:00+00:00"}};
+}
+
+Json fileEntry(const QString &name)
+{
+    return {{"name", name.toStdString()}, {"id", "obj-" + name.toStdString()}, {"metadata", Json::object()}};
+}
+
+Json folderEntry(const QString &name)
+{
+    return {{"name", name.toStdString()}, {"id", nullptr}, {"metadata", nullptr}};
+}
+
+QString queryOf(const RecordedRequest &request)
+{
+    return QUrl::fromPercentEncoding(request.rawQuery);
+}
+
+class NoteRowGatewayTest : public SignedInGatewayTest
+{
+protected:
+    RecordedRequest onlyRequest() const
+    {
+        EXPECT_EQ(backend.requests().size(), 1);
+        return backend.requests().value(0);
+    }
+
+    SequentialUuidSource uuids;
+    NoteRowGateway gateway{service, &uuids};
+};
+
+// ---- the wire form of every call ---------------------------------------------------------------------
+
+struct WireCase
+{
+    const char *name;
+    std::function<QCoro::Task<>(NoteRowGateway &)> call;
+    QByteArray method;
+    QString query;
+    std::optional<Json> body;
+    bool singleObject = false;
+};
+
+class NoteRowWireTest : public NoteRowGatewayTest, public ::testing::WithParamInterface<WireCase>
+{
+};
+
+QCoro::Task<> discard(QCoro::Task<JournalEntry> task) { co_await std::move(task); }
+template<typename T>
+QCoro::Task<> discardAny(QCoro::Task<T> task) { co_await std::move(task); }
+
+TEST_P(NoteRowWireTest, SendsExactlyThisRequest)
+{
+    signIn();
+    const WireCase &wire = GetParam();
+    const Json reply = wire.singleObject ? noteRow(noteA) : Json::array({noteRow(noteA)});
+    backend.on(wire.method, entriesPath, ScriptedReply::json(wire.method == "GET" ? 200 : 201, reply));
+
+    runTask(wire.call(gateway));
+
+    ASSERT_EQ(backend.requests().size(), 1);
+    const RecordedRequest request = backend.requests().first();
+    EXPECT_EQ(request.method, wire.method);
+    EXPECT_EQ(request.path, entriesPath);
+    EXPECT_EQ(queryOf(request), wire.query);
+    if (wire.body) {
+        EXPECT_EQ(request.json(), *wire.body);
+    }
+    EXPECT_EQ(request.header("Accept").contains("vnd.pgrst.object"), wire.singleObject);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, NoteRowWireTest,
+    ::testing::Values(
+        WireCase{"fetchEntryByLowerId",
+                 [](NoteRowGateway &g) { return discard(g.fetchEntry(noteA)); },
+                 "GET", u"select=*&id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s, std::nullopt, true},
+        WireCase{"fetchEntryIfPresentByCanonicalId",
+                 [](NoteRowGateway &g) { return discardAny(g.fetchEntryIfPresent(noteA)); },
+                 "GET", u"select=*&id=eq.AAAAAAAA-0000-4000-8000-0000000000A1&limit=1"_s, std::nullopt},
+        WireCase{"fetchEntriesOneInFilter",
+                 [](NoteRowGateway &g) { return discardAny(g.fetchEntries({noteA, noteB})); },
+                 "GET",
+                 u"select=*&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB"
+                 "&id=in.(AAAAAAAA-0000-4000-8000-0000000000A1,BBBBBBBB-0000-4000-8000-0000000000B2)"_s,
+                 std::nullopt},
+        WireCase{"latestCompletedVoiceNote",
+                 [](NoteRowGateway &g) { return discardAny(g.fetchLatestCompletedVoiceNote()); },
+                 "GET",
+                 u"select="_s + noteColumnsOnWire
+                     + u"&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB&source_type=eq.voice"
+                       "&processing_status=eq.completed&order=created_at.desc&limit=1"_s,
+                 std::nullopt},
+        WireCase{"projectEntriesNewestFirst",
+                 [](NoteRowGateway &g) { return discardAny(g.fetchProjectEntries(projectId, 25)); },
+                 "GET",
+                 u"select="_s + noteColumnsOnWire
+                     + u"&project_id=eq.dddddddd-0000-4000-8000-0000000000d4&order=timestamp.desc&limit=25"_s,
+                 std::nullopt},
+        WireCase{"processingStatusProbe",
+                 [](NoteRowGateway &g) { return discardAny(g.fetchProcessingStatus(noteA)); },
+                 "GET", u"select=processing_status&id=eq.aaaaaaaa-0000-4000-8000-0000000000a1&limit=1"_s,
+                 std::nullopt},
+        WireCase{"meetingMetadataByCanonicalId",
+                 [](NoteRowGateway &g) { return discardAny(g.fetchMeetingMetadata(noteA)); },
+                 "GET", u"select=metadata&id=eq.AAAAAAAA-0000-4000-8000-0000000000A1&limit=1"_s, std::nullopt},
+        WireCase{"updateEntryBodyAsGiven",
+                 [](NoteRowGateway &g) { return g.updateEntry(noteA, Json{{"title", "New"}, {"tags", {"a"}}}); },
+                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s, Json{{"title", "New"}, {"tags", {"a"}}}},
+        WireCase{"clearEntryFieldsOnceEach",
+                 [](NoteRowGateway &g) {
+                     return g.clearEntryFields(noteA, {u"email_draft"_s, u"linked_in_post"_s, u"email_draft"_s});
+                 },
+                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s,
+                 Json{{"email_draft", nullptr}, {"linked_in_post", nullptr}}},
+        WireCase{"clearNoFieldsStillSendsAnEmptyUpdate",
+                 [](NoteRowGateway &g) { return g.clearEntryFields(noteA, {}); },
+                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s, Json::object()},
+        WireCase{"saveArtifactColumnsAndStamp",
+                 [](NoteRowGateway &g) {
+                     return g.saveArtifact(EntryArtifactWrite{EntryArtifactWrite::Email{u"Hi team"_s}}, noteA);
+                 },
+                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s,
+                 Json{{"email_draft", "Hi team"}, {"updated_at", "2026-01-05T09:00:00.000Z"}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(NoteRowGatewayTest, InsertSendsTheRowAndReturnsTheStoredNote)
+{
+    signIn();
+    Json stored = noteRow(noteA, "As stored");
+    backend.on("POST", entriesPath, ScriptedReply::json(201, stored));
+    JournalEntry entry;
+    entry.id = noteA;
+    entry.userId = QString::fromLatin1(upperId);
+    entry.timestamp = clock.now();
+    entry.createdAt = clock.now();
+    entry.updatedAt = clock.now();
+    entry.rawContent = u"Typed"_s;
+
+    const JournalEntry back = runTask(gateway.insertEntry(JournalEntry::make(entry)));
+
+    const RecordedRequest request = onlyRequest();
+    EXPECT_EQ(queryOf(request), u"select=*"_s);
+    EXPECT_TRUE(request.header("Accept").contains("vnd.pgrst.object"));
+    EXPECT_TRUE(request.header("Prefer").contains("return=representation"));
+    EXPECT_EQ(request.json(), JournalEntryDB::initFromEntry(JournalEntry::make(entry)).toJson());
+    EXPECT_EQ(back.id, noteA);
+    EXPECT_EQ(back.rawContent, u"As stored"_s);
+    EXPECT_EQ(back.timestamp, QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0, 250), Qt::UTC));
+}
+
+// ---- backend refusals pass through with their codes ------------------------------------------------
+
+struct RefusalCase
+{
+    const char *name;
+    QByteArray method;
+    int status;
+    const char *code;
+    std::function<QCoro::Task<>(NoteRowGateway &)> call;
+};
+
+class NoteRowRefusalTest : public NoteRowGatewayTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(NoteRowRefusalTest, ReachTheCallerUnchanged)
+{
+    signIn();
+    const RefusalCase &refusal = GetParam();
+    backend.on(refusal.method, entriesPath,
+               ScriptedReply::json(refusal.status, Json{{"code", refusal.code}, {"message", "refused"}, {"details", nullptr}}));
+    const auto error = errorOf<BackendError>(refusal.call(gateway));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), QString::fromLatin1(refusal.code));
+    EXPECT_EQ(backend.requests().size(), 1);
+}
+
+JournalEntry plainNote()
+{
+    JournalEntry entry;
+    entry.id = noteA;
+    entry.userId = u"2B5A1C9E-0000-4000-8000-0000000000AB"_s;
+    entry.rawContent = u"x"_s;
+    entry.timestamp = entry.createdAt = entry.updatedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+    return JournalEntry::make(entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, NoteRowRefusalTest,
+    ::testing::Values(
+        RefusalCase{"repeatedIdOnInsert", "POST", 409, "23505",
+                    [](NoteRowGateway &g) { return discard(g.insertEntry(plainNote())); }},
+        RefusalCase{"missingProjectOnInsert", "POST", 409, "23503",
+                    [](NoteRowGateway &g) { return discard(g.insertEntry(plainNote())); }},
+        RefusalCase{"noRowForTheSingleRead", "GET", 406, "PGRST116",
+                    [](NoteRowGateway &g) { return discard(g.fetchEntry(noteA)); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(NoteRowGatewayTest, ASingleReadWithoutARowFailsWhereTheOptionalReadAnswersNone)
+{
+    signIn();
+    // As the backend does: a single-object read without a row is refused, a list read answers [].
+    backend.on("GET", entriesPath, [](const RecordedRequest &request) {
+        if (request.header("Accept").contains("vnd.pgrst.object"))
+            return ScriptedReply::json(406, Json{{"code", "PGRST116"}, {"message", "0 rows"}});
+        return ScriptedReply::json(200, Json::array());
+    });
+    const auto error = errorOf<BackendError>(gateway.fetchEntry(noteA));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), u"PGRST116"_s);
+    EXPECT_FALSE(runTask(gateway.fetchEntryIfPresent(noteA)));
+    EXPECT_FALSE(runTask(gateway.fetchLatestCompletedVoiceNote()));
+    EXPECT_FALSE(runTask(gateway.fetchProcessingStatus(noteA)));
+    EXPECT_FALSE(runTask(gateway.fetchMeetingMetadata(noteA)));
+}
+
+// ---- reads -------------------------------------------------------------------------------------------
+
+TEST_F(NoteRowGatewayTest, FetchEntriesKeepsTheOrderAskedForAndSkipsMissingNotes)
+{
+    signIn();
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({noteRow(noteA, "a"), noteRow(noteB, "b"),
+                                                                        noteRow(noteC, "c")})));
+    const QUuid missing = QUuid::fromString(u"EEEEEEEE-0000-4000-8000-0000000000E5");
+    const QList<JournalEntry> notes = runTask(gateway.fetchEntries({noteC, missing, noteA, noteB, noteC}));
+    QStringList contents;
+    for (const JournalEntry &note : notes)
+        contents.append(note.rawContent);
+    EXPECT_EQ(contents, (QStringList{u"c"_s, u"a"_s, u"b"_s, u"c"_s}));
+}
+
+TEST_F(NoteRowGatewayTest, UserScopedReadsSendNothingWhenSignedOutOrGivenNoIds)
+{
+    EXPECT_TRUE(runTask(gateway.fetchEntries({noteA})).isEmpty());
+    EXPECT_FALSE(runTask(gateway.fetchLatestCompletedVoiceNote()));
+    signIn();
+    EXPECT_TRUE(runTask(gateway.fetchEntries({})).isEmpty());
+    EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+TEST_F(NoteRowGatewayTest, ProcessingStatusReadsNullAsProcessing)
+{
+    signIn();
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({{{"processing_status", nullptr}}})));
+    EXPECT_EQ(runTask(gateway.fetchProcessingStatus(noteA)), std::optional<QString>(u"processing"_s));
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({{{"processing_status", "failed"}}})));
+    EXPECT_EQ(runTask(gateway.fetchProcessingStatus(noteA)), std::optional<QString>(u"failed"_s));
+}
+
+TEST_F(NoteRowGatewayTest, MeetingMetadataIsNoneWithoutMetadataOrMeetingAndFailsWhenUnreadable)
+{
+    signIn();
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({{{"metadata", nullptr}}})));
+    EXPECT_FALSE(runTask(gateway.fetchMeetingMetadata(noteA)));
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({{{"metadata", {{"source", "share"}}}}})));
+    EXPECT_FALSE(runTask(gateway.fetchMeetingMetadata(noteA)));
+    backend.on("GET", entriesPath,
+               ScriptedReply::json(200, Json::array({{{"metadata", {{"meeting", {{"bot_id", "bot-1"}, {"duration_seconds", 65.0}}}}}}})));
+    const std::optional<MeetingMetadata> meeting = runTask(gateway.fetchMeetingMetadata(noteA));
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->botId, std::optional<QString>(u"bot-1"_s));
+    EXPECT_EQ(meeting->durationText(), std::optional<QString>(u"1:05"_s));
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({{{"metadata", {{"meeting", {{"bot_id", 7}}}}}}})));
+    EXPECT_TRUE(errorOf<JsonDecodingError>(gateway.fetchMeetingMetadata(noteA)));
+}
+
+// ---- deletion with the note's files -------------------------------------------------------------------
+
+class NoteDeletionTest : public NoteRowGatewayTest
+{
+protected:
+    // The user has an upper-case root (the capture recording) and a lower-case root with images and
+    // documents; every folder also holds files of another note.
+    void scriptBucket()
+    {
+        backend.on("POST", listPath, [](const RecordedRequest &request) {
+            const QString prefix = QString::fromStdString(request.json()["prefix"].get<std::string>());
+            const QString upperUser = QString::fromLatin1(upperId);
+            const QString lowerUser = QString::fromLatin1(lowerId);
+            const QString a = lowerText(noteA);
+            const QString b = lowerText(noteB);
+            if (prefix.isEmpty())
+                return ScriptedReply::json(200, Json::array({folderEntry(upperUser), folderEntry(lowerUser),
+                                                             folderEntry(u"meetings"_s), folderEntry(u"other-user"_s)}));
+            if (prefix == u"meetings"_s)
+                return ScriptedReply::json(200, Json::array());
+            if (prefix == upperUser)
+                return ScriptedReply::json(200, Json::array({fileEntry(upperText(noteA) + u".m4a"_s),
+                                                             fileEntry(upperText(noteB) + u".m4a"_s)}));
+            if (prefix == lowerUser)
+                return ScriptedReply::json(200, Json::array({fileEntry(a + u"-followup-1.m4a"_s),
+                                                             fileEntry(a + u"-manual-dictation-2.m4a"_s),
+                                                             fileEntry(b + u"-followup-3.m4a"_s), folderEntry(u"images"_s)}));
+            if (prefix == lowerUser + u"/images"_s)
+                return ScriptedReply::json(200, Json::array({fileEntry(a + u"-x.jpg"_s), fileEntry(b + u"-y.jpg"_s)}));
+            if (prefix == lowerUser + u"/documents"_s)
+                return ScriptedReply::json(200, Json::array({fileEntry(a + u"-d.pdf"_s), fileEntry(a + u"-d.txt"_s)}));
+            return ScriptedReply::json(200, Json::array());
+        });
+    }
+
+    QStringList expectedPaths() const
+    {
+        const QString upperUser = QString::fromLatin1(upperId);
+        const QString lowerUser = QString::fromLatin1(lowerId);
+        const QString a = lowerText(noteA);
+        return {upperUser + u"/"_s + upperText(noteA) + u".m4a"_s,
+                lowerUser + u"/"_s + a + u"-followup-1.m4a"_s,
+                lowerUser + u"/"_s + a + u"-manual-dictation-2.m4a"_s,
+                lowerUser + u"/images/"_s + a + u"-x.jpg"_s,
+                lowerUser + u"/documents/"_s + a + u"-d.pdf"_s,
+                lowerUser + u"/documents/"_s + a + u"-d.txt"_s};
+    }
+
+    static QStringList removedPaths(const RecordedRequest &request)
+    {
+        QStringList paths;
+        const Json body = request.json();
+    for (const auto &path : body["prefixes"])
+            paths.append(QString::fromStdString(path.get<std::string>()));
+        return paths;
+    }
+};
+
+TEST_F(NoteDeletionTest, CollectsTheNotesFilesFromEveryRootAndSearchesForItsId)
+{
+    signIn();
+    scriptBucket();
+    EXPECT_EQ(runTask(gateway.collectEntryStoragePaths(noteA)), expectedPaths());
+    for (const RecordedRequest &listing : backend.requestsTo("POST", listPath)) {
+        const std::string prefix = listing.json()["prefix"];
+        if (!prefix.empty() && prefix != "meetings") {
+            EXPECT_EQ(listing.json()["search"], lowerText(noteA).toStdString()) << prefix;
+        }
+    }
+}
+
+TEST_F(NoteDeletionTest, FindsTheFilesThenDeletesTheRowThenRemovesThem)
+{
+    signIn();
+    scriptBucket();
+    backend.on("DELETE", entriesPath, ScriptedReply{204, {}});
+    backend.on("DELETE", removePath, ScriptedReply::json(200, Json::array({fileEntry(u"x"_s)})));
+
+    runTask(gateway.deleteEntry(noteA));
+
+    QList<QByteArray> order;
+    for (const RecordedRequest &request : backend.requests())
+        if (order.isEmpty() || order.last() != request.method + ' ' + request.path)
+            order.append(request.method + ' ' + request.path);
+    EXPECT_EQ(order, (QList<QByteArray>{"POST " + listPath, "DELETE " + entriesPath, "DELETE " + removePath}));
+    EXPECT_EQ(queryOf(backend.requestsTo("DELETE", entriesPath).value(0)), u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s);
+    const QList<RecordedRequest> removals = backend.requestsTo("DELETE", removePath);
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_EQ(removedPaths(removals[0]), expectedPaths());
+}
+
+TEST_F(NoteDeletionTest, AFailedRowDeleteThrowsAndLeavesEveryFile)
+{
+    signIn();
+    scriptBucket();
+    backend.on("DELETE", entriesPath, ScriptedReply::json(403, Json{{"code", "42501"}, {"message", "denied"}}));
+    const auto error = errorOf<BackendError>(gateway.deleteEntry(noteA));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), u"42501"_s);
+    EXPECT_TRUE(backend.requestsTo("DELETE", removePath).isEmpty());
+}
+
+TEST_F(NoteDeletionTest, StorageFailuresAfterTheRowIsGoneAreOnlyLogged)
+{
+    signIn();
+    backend.on("POST", listPath, [](const RecordedRequest &request) {
+        const std::string prefix = request.json()["prefix"];
+        if (prefix == lowerId.toStdString())
+            return ScriptedReply::json(200, Json::array({fileEntry(lowerText(noteA) + u".m4a"_s)}));
+        if (prefix == lowerId.toStdString() + "/images")
+            return ScriptedReply::json(500, Json{{"message", "listing down"}});
+        return ScriptedReply::json(200, Json::array());
+    });
+    backend.on("DELETE", entriesPath, ScriptedReply{204, {}});
+    backend.on("DELETE", removePath, ScriptedReply::json(500, Json{{"message", "storage down"}}));
+    LogCapture log;
+
+    runTask(gateway.deleteEntry(noteA));
+
+    const QList<RecordedRequest> removals = backend.requestsTo("DELETE", removePath);
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_EQ(removedPaths(removals[0]), QStringList{QString::fromLatin1(lowerId) + u"/"_s + lowerText(noteA) + u".m4a"_s});
+    EXPECT_TRUE(log.contains(u"storage listing failed in journal-recordings/"_s + QString::fromLatin1(lowerId) + u"/images"_s));
+    EXPECT_TRUE(log.contains(u"storage remove failed in journal-recordings"_s));
+}
+
+TEST_F(NoteDeletionTest, SignedOutTheRowIsStillDeletedAndNoFileIsSought)
+{
+    backend.on("DELETE", entriesPath, ScriptedReply{204, {}});
+    runTask(gateway.deleteEntry(noteA));
+    ASSERT_EQ(backend.requests().size(), 1);
+    EXPECT_EQ(backend.requests()[0].method, "DELETE");
+}
+
+TEST_F(NoteRowGatewayTest, AudioSummaryRemovalIsTheSingleObjectRemoval)
+{
+    backend.on("DELETE", removePath, ScriptedReply::json(200, Json::array()));
+    runTask(gateway.removeAudioSummaryFile(u"u/summary.m4a"_s));
+    EXPECT_EQ(onlyRequest().json(), (Json{{"prefixes", {"u/summary.m4a"}}}));
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,366 @@
+#include "AudioSignals.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "Mp4Boxes.h"
+#include "PulseServer.h"
+#include "TaskRunner.h"
+#include "TempFolderTest.h"
+
+#include "audio/AudioFileReader.h"
+#include "audio/InMemoryAudioInput.h"
+#include "audio/PulseAudioInput.h"
+#include "capture/AudioContainerCheck.h"
+#include "MacVoiceRecorder.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Keeps a coroutine's outcome for a driver loop that turns the event loop and moves virtual time.
+template<typename T>
+QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done)
+{
+    try {
+        *result = co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+}
+
+class MacVoiceRecorderTest : public test::TempFolderTest
+{
+protected:
+    test::ManualClock clock;
+    InMemoryAudioInput input;
+    MacVoiceRecorder recorder{QStringLiteral("recordings"), 128000, input, clock, folder()};
+
+    InMemoryAudioRecorder &platform() { return *input.recorders.last(); }
+
+    void start() { test::runTask(recorder.startRecording()); }
+
+    // Ticks run in virtual time; 0.1 s duration ticks make `seconds` of recording.
+    void runFor(double seconds) { clock.advance(std::chrono::milliseconds(qint64(seconds * 1000))); }
+
+    QString stop()
+    {
+        std::optional<QString> result;
+        std::exception_ptr error;
+        bool done = false;
+        auto driver = settle(recorder.stopRecording(), &result, &error, &done);
+        // Virtual time moves only while the stop waits on the clock (the ticks are stopped by then).
+        // The file is finished on a worker thread: wait for it through the event loop.
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                if (!done && clock.pendingCount() > 0)
+                    clock.advance(50ms);
+                return done;
+            },
+            10000);
+        EXPECT_TRUE(ended) << "the stop never ended";
+        if (error)
+            std::rethrow_exception(error);
+        return result.value_or(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(MacVoiceRecorderTest, RecordsIntoANewTimestampedFileAndStops)
+{
+    start();
+    ASSERT_EQ(input.recorders.size(), 1);
+    EXPECT_TRUE(recorder.isRecording());
+    const QString expectedPath = QDir(folder()).filePath(QStringLiteral("recordings/recording_%1.m4a").arg(clock.now().toMSecsSinceEpoch()));
+    EXPECT_EQ(recorder.currentURL(), expectedPath);
+    EXPECT_TRUE(QFile::exists(expectedPath));
+    EXPECT_EQ(input.settingsSeen.last().sampleRate, 44100);
+    EXPECT_EQ(input.settingsSeen.last().channels, 1);
+    EXPECT_EQ(input.settingsSeen.last().bitRate, 128000);
+
+    platform().time = 0;
+    platform().power = -20;
+    for (int i = 0; i < 10; ++i) {
+        platform().time += 0.1;
+        runFor(0.1);
+    }
+    EXPECT_NEAR(recorder.recordingDuration(), 1.0, 1e-9);
+    EXPECT_GT(recorder.audioLevel(), 0.5f);
+
+    platform().finishedBytes = test::Mp4Boxes::finishedRecording(1.0);
+    EXPECT_EQ(stop(), expectedPath);
+    EXPECT_EQ(platform().stopCalls, 1);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.audioLevel(), 0.0f);
+    EXPECT_NEAR(recorder.recordingDuration(), 1.0, 1e-9) << "the final length stays";
+    EXPECT_EQ(recorder.currentURL(), expectedPath);
+    EXPECT_EQ(clock.pendingCount(), 0) << "no tick runs after a stop";
+
+    // Stopping again: nothing is recording.
+    try {
+        stop();
+        FAIL() << "expected notRecording";
+    } catch (const RecorderError &error) {
+        EXPECT_EQ(error.kind(), RecorderErrorKind::notRecording);
+        EXPECT_EQ(error.sentence(), QStringLiteral("Not currently recording."));
+    }
+}
+
+TEST_F(MacVoiceRecorderTest, ConcurrentStartsShareOneRecorder)
+{
+    QCoro::Task<> first = recorder.startRecording();
+    QCoro::Task<> second = recorder.startRecording();
+    test::runTask(std::move(first));
+    test::runTask(std::move(second));
+    EXPECT_EQ(input.recorders.size(), 1);
+    EXPECT_EQ(input.accessChecks, 1);
+    EXPECT_TRUE(recorder.isRecording());
+
+    // Already recording: returns at once and changes nothing.
+    const QString path = recorder.currentURL();
+    start();
+    EXPECT_EQ(input.recorders.size(), 1);
+    EXPECT_EQ(recorder.currentURL(), path);
+}
+
+TEST_F(MacVoiceRecorderTest, ConcurrentStartsShareTheFailure)
+{
+    input.available = false;
+    QCoro::Task<> first = recorder.startRecording();
+    QCoro::Task<> second = recorder.startRecording();
+    for (QCoro::Task<> *task : {&first, &second}) {
+        try {
+            test::runTask(std::move(*task));
+            ADD_FAILURE() << "expected permissionDenied";
+        } catch (const RecorderError &error) {
+            EXPECT_EQ(error.kind(), RecorderErrorKind::permissionDenied);
+            EXPECT_TRUE(error.sentence().startsWith(QStringLiteral("Microphone access denied.")));
+        }
+    }
+    EXPECT_TRUE(input.recorders.isEmpty());
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_FALSE(QDir(folder()).exists(QStringLiteral("recordings"))) << "nothing is created without the microphone";
+}
+
+TEST_F(MacVoiceRecorderTest, StartFailuresLeaveTheRecorderIdle)
+{
+    input.recordSucceeds = false;
+    try {
+        start();
+        FAIL() << "expected startFailed";
+    } catch (const RecorderError &error) {
+        EXPECT_EQ(error.kind(), RecorderErrorKind::startFailed);
+        EXPECT_EQ(error.sentence(), QStringLiteral("Couldn't start recording."));
+    }
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_TRUE(QFile::exists(recorder.currentURL())) << "the planned file stays for the leftover scan";
+
+    input.recordSucceeds = true;
+    input.createError = AudioError(AudioErrorKind::serverUnavailable, QStringLiteral("The sound server could not be reached"));
+    try {
+        start();
+        FAIL() << "expected the platform's error";
+    } catch (const AudioError &error) {
+        EXPECT_EQ(error.kind(), AudioErrorKind::serverUnavailable);
+    }
+    EXPECT_FALSE(recorder.isRecording());
+
+    // A start after failures works.
+    input.createError.reset();
+    start();
+    EXPECT_TRUE(recorder.isRecording());
+}
+
+struct TruncationCase
+{
+    const char *name;
+    double recordedSeconds;
+    double fileSeconds;
+    bool refused;
+};
+
+class MacVoiceRecorderTruncationTest : public MacVoiceRecorderTest, public ::testing::WithParamInterface<TruncationCase>
+{
+};
+
+TEST_P(MacVoiceRecorderTruncationTest, RefusesAFileThatLostMostOfItsAudio)
+{
+    const TruncationCase &c = GetParam();
+    start();
+    const QString path = recorder.currentURL();
+    runFor(c.recordedSeconds);
+    platform().finishedBytes = test::Mp4Boxes::finishedRecording(c.fileSeconds);
+    if (!c.refused) {
+        EXPECT_EQ(stop(), path);
+        return;
+    }
+    try {
+        stop();
+        FAIL() << "expected recordingUnusable";
+    } catch (const RecorderError &error) {
+        EXPECT_EQ(error.kind(), RecorderErrorKind::recordingUnusable);
+        EXPECT_EQ(error.sentence(), QStringLiteral("The microphone stopped supplying audio during this recording — only 0:29 of "
+                                                   "1:00 was actually captured. The missing audio was never written and can't be "
+                                                   "recovered."));
+    }
+    EXPECT_TRUE(QFile::exists(path)) << "the file stays for its owner";
+    EXPECT_FALSE(recorder.isRecording());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, MacVoiceRecorderTruncationTest,
+                         ::testing::Values(TruncationCase{"sixty_seconds_holding_29", 60, 29, true},
+                                           TruncationCase{"twenty_seconds_holding_5", 20, 5, false},
+                                           TruncationCase{"forty_seconds_holding_exactly_half", 40, 20, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MacVoiceRecorderTest, StopReturnsTheFileWhenItsLengthCannotBeRead)
+{
+    start();
+    runFor(40);
+    platform().finishedBytes = QByteArrayLiteral("not a movie");
+    const QDateTime before = clock.now();
+    EXPECT_EQ(stop(), recorder.currentURL());
+    const qint64 waited = before.msecsTo(clock.now());
+    EXPECT_GE(waited, 1000);
+    EXPECT_LE(waited, 1100) << "the wait for the movie header is bounded";
+}
+
+TEST_F(MacVoiceRecorderTest, CancelDeletesTheFileAndKeepsTheStallFlag)
+{
+    recorder.cancelRecording();
+    EXPECT_TRUE(input.recorders.isEmpty());
+
+    start();
+    const QString path = recorder.currentURL();
+    runFor(2.0); // the recorder's time does not move: the watchdog flags a stall
+    EXPECT_TRUE(recorder.captureStalled());
+    recorder.cancelRecording();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(recorder.currentURL().isEmpty());
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.recordingDuration(), 0.0);
+    EXPECT_TRUE(recorder.captureStalled());
+    EXPECT_EQ(clock.pendingCount(), 0);
+    start();
+    EXPECT_FALSE(recorder.captureStalled());
+}
+
+TEST_F(MacVoiceRecorderTest, LevelFollowsTheInputPower)
+{
+    start();
+    platform().power = -5;
+    runFor(1.0);
+    EXPECT_NEAR(recorder.audioLevel(), 1.0f, 0.01f);
+    platform().power = -60;
+    runFor(1.0);
+    EXPECT_NEAR(recorder.audioLevel(), 0.0f, 0.01f);
+    platform().power = -32.5f; // halfway between -55 and -10 maps to 0.3, settling at 0.5
+    runFor(1.0);
+    EXPECT_NEAR(recorder.audioLevel(), 0.5f, 0.01f);
+    EXPECT_GE(platform().meterUpdates, 59);
+}
+
+TEST_F(MacVoiceRecorderTest, ThirtySecondsOfSilenceRaisesTheFlagAndSoundClearsIt)
+{
+    QSignalSpy silentChanges(&recorder, &MacVoiceRecorder::isSilentChanged);
+    start();
+    silentChanges.clear();
+    platform().power = -120; // about 1e-6 amplitude, below the floor
+    runFor(29.9);
+    EXPECT_FALSE(recorder.isSilent());
+    runFor(0.2);
+    EXPECT_TRUE(recorder.isSilent());
+    EXPECT_EQ(silentChanges.count(), 1) << "written only when it changes";
+    platform().power = -30;
+    runFor(0.05);
+    EXPECT_FALSE(recorder.isSilent());
+    platform().power = -160;
+    runFor(29.0);
+    EXPECT_FALSE(recorder.isSilent()) << "a louder sample restarts the thirty seconds";
+}
+
+TEST_F(MacVoiceRecorderTest, WatchdogReKicksAStalledCaptureUntilItMovesAgain)
+{
+    test::LogCapture log;
+    start();
+    platform().time = 0;
+    runFor(2.0);
+    EXPECT_TRUE(recorder.captureStalled());
+    EXPECT_TRUE(log.contains(QStringLiteral("capture stall detected (advanced 0.0s) — re-kicking recorder")));
+    EXPECT_EQ(platform().recordCalls, 2) << "the start, then one re-kick";
+    platform().time = 0.3;
+    runFor(2.0);
+    EXPECT_TRUE(recorder.captureStalled()) << "0.3 s of progress is not enough";
+    EXPECT_TRUE(log.contains(QStringLiteral("capture stall detected (advanced 0.3s)")));
+    EXPECT_EQ(platform().recordCalls, 3);
+
+    platform().time = 1.5;
+    runFor(2.0);
+    EXPECT_FALSE(recorder.captureStalled());
+    platform().time = 3.5;
+    runFor(2.0);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("capture recovered")).size(), 1);
+    EXPECT_EQ(platform().recordCalls, 3);
+
+    platform().failEncoding(std::nullopt);
+    EXPECT_TRUE(log.contains(QStringLiteral("MacVoiceRecorder encode error: unknown")));
+}
+
+TEST(MacVoiceRecorderTextTest, DurationText)
+{
+    EXPECT_EQ(MacVoiceRecorder::durationText(75.4), QStringLiteral("1:15"));
+    EXPECT_EQ(MacVoiceRecorder::durationText(29.5), QStringLiteral("0:30"));
+    EXPECT_EQ(MacVoiceRecorder::durationText(3600), QStringLiteral("60:00"));
+    EXPECT_EQ(MacVoiceRecorder::durationText(0), QStringLiteral("0:00"));
+}
+
+namespace {
+
+// The recorder on the real microphone stand-in, against a private PulseAudio server.
+class MacVoiceRecorderOnPulseAudioTest : public test::PulseServerTest
+{
+};
+
+} // namespace
+
+TEST_F(MacVoiceRecorderOnPulseAudioTest, RecordsTheMicrophoneIntoAVoiceNoteFile)
+{
+    PulseAudioInput input;
+    test::ManualClock clock;
+    MacVoiceRecorder recorder(QStringLiteral("recordings"), 128000, input, clock, folder());
+    EXPECT_TRUE(test::runTask(recorder.requestMicrophoneAccess()));
+    test::runTask(recorder.startRecording());
+    ASSERT_TRUE(recorder.isRecording());
+    const QString path = recorder.currentURL();
+    EXPECT_TRUE(path.startsWith(pathTo(QStringLiteral("recordings/recording_"))));
+
+    // Two seconds of audio reach the file; the ticks run in virtual time alongside.
+    const qint64 before = QFileInfo(path).size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > before + 16000; }, 15000));
+    clock.advance(50ms);
+    EXPECT_GT(recorder.audioLevel(), 0.1f) << "the sine source reads as sound";
+    clock.advance(1950ms);
+    EXPECT_NEAR(recorder.recordingDuration(), 2.0, 1e-9);
+
+    std::optional<QString> stopped;
+    std::exception_ptr error;
+    bool done = false;
+    auto driver = settle(recorder.stopRecording(), &stopped, &error, &done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 15000));
+    if (error)
+        std::rethrow_exception(error);
+    EXPECT_EQ(stopped, path);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(path), AudioContainerCheck::Verdict::ok);
+    const auto decoded = AudioFileReader::decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_GE(decoded->seconds(), 1.0);
+    EXPECT_NEAR(test::toneFrequency(decoded->samples, decoded->sampleRate), 440.0, 440.0 * 0.02);
+}
