@@ -1,8 +1,26 @@
 # One INTERFACE target carries the flags every target of ours shares.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  # Units with a precompiled header are cacheable only with this sloppiness; paths below the source
+  # folder are hashed relative to it, so a second build of the same tree (another clone included) hits.
+  set(CMAKE_CXX_COMPILER_LAUNCHER env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${CCACHE_PROGRAM})
 endif()
+
+# mold (or lld) links the test programs in a fraction of the default linker's time.
+include(CheckLinkerFlag)
+foreach(linker IN ITEMS mold lld)
+  check_linker_flag(CXX "-fuse-ld=${linker}" QUORVEL_HAS_LINKER_${linker})
+  if(QUORVEL_HAS_LINKER_${linker})
+    add_link_options(-fuse-ld=${linker})
+    break()
+  endif()
+endforeach()
+
+# A target's moc step waits for its own sources only, not for every library it links; otherwise the
+# feature libraries would build one after another.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
 add_library(quorvel_options INTERFACE)
 target_compile_options(quorvel_options INTERFACE
@@ -21,9 +39,11 @@ if(TUVO_SANITIZE)
   target_link_options(quorvel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Precompiled headers shared by the library targets: the heavy, stable headers only.
+# Precompiled headers shared by the library targets: the heavy, stable headers only. The JSON document
+# type comes with its explicit-instantiation declaration, so no unit compiles its own copy.
 set(QUORVEL_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QDateTime>
-    <QtCore/QUuid> <QtCore/QVariant> <nlohmann/json.hpp> <qcoro/qcorotask.h> <optional> <functional>)
+    <QtCore/QUuid> <QtCore/QVariant> "${PROJECT_SOURCE_DIR}/QuorvelCore/support/JsonTemplate.h"
+    <qcoro/qcorotask.h> <optional> <functional>)
 
 # Built once and reused by every library target: a header compiled per target costs more than it saves.
 function(quorvel_add_pch_owner name)
@@ -34,4 +54,17 @@ endfunction()
 function(quorvel_library target)
   target_link_libraries(${target} PRIVATE quorvel_options)
   target_precompile_headers(${target} REUSE_FROM quorvel_pch)
+endfunction()
+
+# Turns moc off for a target none of whose headers declares a QObject, gadget or Qt namespace.
+function(quorvel_automoc_when_needed target)
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "\\.h$")
+      file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/${source}" declarations REGEX "Q_(OBJECT|GADGET|NAMESPACE)")
+      if(declarations)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()

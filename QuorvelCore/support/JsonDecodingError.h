@@ -1,9 +1,9 @@
 #pragma once
 
+#include "support/JsonTemplate.h"
 #include "support/QuorvelError.h"
 
 #include <QtCore/QStringList>
-#include <nlohmann/json.hpp>
 
 namespace quorvel {
 

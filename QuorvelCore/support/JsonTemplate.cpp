@@ -1,0 +1,3 @@
+#include "support/JsonTemplate.h"
+
+template class nlohmann::basic_json<nlohmann::ordered_map>;
