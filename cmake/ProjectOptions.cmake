@@ -51,9 +51,16 @@ function(quorvel_add_pch_owner name)
   target_link_libraries(${name} PRIVATE quorvel_options ${ARGN})
 endfunction()
 
+# Units of one target compile together in small batches (unity build): the shared headers' templates
+# are then instantiated once per batch instead of once per file. Batches stay small so no unit grows
+# past the per-unit budget and an edit recompiles little.
+set(QUORVEL_UNITY_BATCH 4 CACHE STRING "Source files compiled together per unit in library targets")
+set(QUORVEL_TEST_UNITY_BATCH 2 CACHE STRING "Source files compiled together per unit in test targets")
+
 function(quorvel_library target)
   target_link_libraries(${target} PRIVATE quorvel_options)
   target_precompile_headers(${target} REUSE_FROM quorvel_pch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
 endfunction()
 
 # Turns moc off for a target none of whose headers declares a QObject, gadget or Qt namespace.

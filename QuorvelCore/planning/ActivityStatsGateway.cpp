@@ -12,7 +12,7 @@ namespace quorvel {
 
 namespace {
 
-const Logger &log()
+const Logger &statsLog()
 {
     static const Logger logger(QStringLiteral("SupabaseService"));
     return logger;
@@ -43,7 +43,7 @@ ActivityStatsGateway::DailyStats yearStatsFrom(const Json &rows, UuidSource &uui
     for (const YearStatsResponse &row : decodeJsonValue<QList<YearStatsResponse>>(rows)) {
         const std::optional<QDateTime> instant = DateCoding::parseDay(row.session_date);
         if (!instant) {
-            log().warning(QStringLiteral("⚠️"), QStringLiteral("Failed to parse date: ") + row.session_date);
+            statsLog().warning(QStringLiteral("⚠️"), QStringLiteral("Failed to parse date: ") + row.session_date);
             continue;
         }
         const QDateTime key = instant->toLocalTime().date().startOfDay(Qt::LocalTime);
@@ -63,7 +63,7 @@ ActivityStatsGateway::DailyStats compositeStatsFrom(const Json &rows, UuidSource
     for (const CompositeStatsResponse &row : decodeJsonValue<QList<CompositeStatsResponse>>(rows)) {
         const std::optional<QDateTime> key = localDayStart(row.activity_date);
         if (!key) {
-            log().warning(QStringLiteral("⚠️"), QStringLiteral("Failed to parse date: ") + row.activity_date);
+            statsLog().warning(QStringLiteral("⚠️"), QStringLiteral("Failed to parse date: ") + row.activity_date);
             continue;
         }
         DailyActivityData day;
@@ -97,11 +97,11 @@ QCoro::Task<ActivityStatsGateway::DailyStats> ActivityStatsGateway::fetchYearFoc
 {
     if (!m_service.currentUserId())
         co_return DailyStats{};
-    log().info(QStringLiteral("📊"), QStringLiteral("Fetching timer-only focus stats for year ") + QString::number(year));
+    statsLog().info(QStringLiteral("📊"), QStringLiteral("Fetching timer-only focus stats for year ") + QString::number(year));
     PostgrestQuery query = m_service.client().rpc(QStringLiteral("get_year_focus_stats"), yearParams(year));
     const BackendResponse response = co_await query.execute();
     DailyStats stats = yearStatsFrom(response.json(), m_uuids);
-    log().info(QStringLiteral("📊"), QString::number(stats.size()) + QStringLiteral(" days of focus stats"));
+    statsLog().info(QStringLiteral("📊"), QString::number(stats.size()) + QStringLiteral(" days of focus stats"));
     co_return stats;
 }
 
@@ -109,12 +109,12 @@ QCoro::Task<ActivityStatsGateway::DailyStats> ActivityStatsGateway::fetchComposi
 {
     if (!m_service.currentUserId())
         co_return DailyStats{};
-    log().info(QStringLiteral("📊"), QStringLiteral("Fetching composite activity stats for year ") + QString::number(year));
+    statsLog().info(QStringLiteral("📊"), QStringLiteral("Fetching composite activity stats for year ") + QString::number(year));
     const CompositeStatsParams params{year, currentTimeZoneId()};
     PostgrestQuery query = m_service.client().rpc(QStringLiteral("get_composite_activity_stats"), params.toJson());
     const BackendResponse response = co_await query.execute();
     DailyStats stats = compositeStatsFrom(response.json(), m_uuids);
-    log().info(QStringLiteral("📊"), QString::number(stats.size()) + QStringLiteral(" days of activity stats"));
+    statsLog().info(QStringLiteral("📊"), QString::number(stats.size()) + QStringLiteral(" days of activity stats"));
     co_return stats;
 }
 

@@ -11,9 +11,9 @@ namespace quorvel {
 
 namespace {
 
-const QString table = QStringLiteral("agent_conversations");
+const QString conversationsTable = QStringLiteral("agent_conversations");
 
-const Logger &log()
+const Logger &conversationLog()
 {
     static const Logger logger(QStringLiteral("SupabaseService"));
     return logger;
@@ -37,11 +37,11 @@ QCoro::Task<QUuid> AgentConversationGateway::createAgentConversation(std::option
         throw SupabaseError(SupabaseErrorKind::notAuthenticated);
     }
     const CreateConversation conversation{owner, m_service.clock().now(), 0};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(conversationsTable);
     query.insert(conversation.toJson()).select().single();
     const BackendResponse response = co_await query.execute();
     const QUuid id = ConversationResponse::fromJson(response.json()).id;
-    log().info(QStringLiteral("✅"), QStringLiteral("Created agent conversation: ") + upperText(id));
+    conversationLog().info(QStringLiteral("✅"), QStringLiteral("Created agent conversation: ") + upperText(id));
     co_return id;
 }
 
@@ -50,10 +50,10 @@ QCoro::Task<> AgentConversationGateway::completeAgentConversation(QUuid conversa
 {
     const QDateTime now = m_service.clock().now();
     const ConversationUpdate update{now, durationSeconds, messageCount, now};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(conversationsTable);
     query.update(update.toJson(), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(conversationId));
     co_await query.execute();
-    log().info(QStringLiteral("✅"), QStringLiteral("Completed agent conversation: %1, duration: %2s, messages: %3")
+    conversationLog().info(QStringLiteral("✅"), QStringLiteral("Completed agent conversation: %1, duration: %2s, messages: %3")
                                         .arg(upperText(conversationId))
                                         .arg(durationSeconds)
                                         .arg(messageCount));

@@ -12,7 +12,7 @@ namespace quorvel {
 
 namespace {
 
-const QString table = QStringLiteral("daily_intentions");
+const QString intentionsTable = QStringLiteral("daily_intentions");
 
 const Logger &log()
 {
@@ -45,7 +45,7 @@ QCoro::Task<QList<DailyIntentionDB>> DailyIntentionGateway::todayRows(QUuid user
 {
     const QString day = DateCoding::formatInternetDateTime(today());
     log().info(QStringLiteral("🔍"), QStringLiteral("Querying for intention with date: ") + day);
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(intentionsTable);
     query.select().eq(QStringLiteral("user_id"), upperText(userId)).eq(QStringLiteral("date"), day);
     const BackendResponse response = co_await query.execute();
     QList<DailyIntentionDB> rows = decodeJsonValue<QList<DailyIntentionDB>>(response.json());
@@ -69,12 +69,12 @@ QCoro::Task<> DailyIntentionGateway::saveDailyIntention(DailyIntention intention
     log().info(QStringLiteral("💾"), QStringLiteral("Saving intention with date: ") + row.date);
     const std::optional<DailyIntention> existing = co_await fetchTodayIntention();
     if (!existing) {
-        PostgrestQuery query = m_service.client().from(table);
+        PostgrestQuery query = m_service.client().from(intentionsTable);
         query.insert(row.toJson(), WriteOptions{Returning::minimal});
         co_await query.execute();
         co_return;
     }
-    PostgrestQuery query2 = m_service.client().from(table);
+    PostgrestQuery query2 = m_service.client().from(intentionsTable);
     query2
         .update(row.toJson(), WriteOptions{Returning::minimal})
         .eq(QStringLiteral("user_id"), upperText(userId))
@@ -86,7 +86,7 @@ QCoro::Task<> DailyIntentionGateway::updateTodayIntentionSteps(QList<IntentionSt
 {
     const QUuid userId = signedInUser(m_service);
     const DailyIntentionDB::UpdateData update{IntentionListCoding::encodeSteps(steps)};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(intentionsTable);
     query
         .update(update.toJson(), WriteOptions{Returning::minimal})
         .eq(QStringLiteral("user_id"), upperText(userId))
@@ -126,7 +126,7 @@ QCoro::Task<> DailyIntentionGateway::appendChatMessage(ChatMessage message)
     QList<ChatMessage> chat = IntentionListCoding::decodeChat(rows.first().chat_history).value_or(QList<ChatMessage>{});
     chat.append(message);
     const DailyIntentionDB::UpdateChatData update{IntentionListCoding::encodeChat(chat)};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(intentionsTable);
     query
         .update(update.toJson(), WriteOptions{Returning::minimal})
         .eq(QStringLiteral("user_id"), upperText(userId))

@@ -10,7 +10,7 @@ namespace quorvel {
 
 namespace {
 
-const QString table = QStringLiteral("focus_sessions");
+const QString sessionsTable = QStringLiteral("focus_sessions");
 
 QList<FocusSession> sessionsFrom(const Json &rows)
 {
@@ -33,7 +33,7 @@ QCoro::Task<FocusSession> FocusGateway::createFocusSession(FocusSessionType sess
     const QDateTime now = m_service.clock().now();
     CreateFocusSession session{*userId, sessionType, durationMinutes, plannedDuration, completed, now,
                                completed ? std::optional<QDateTime>(now) : std::nullopt, notes};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(sessionsTable);
     query.insert(session.toJson()).select().single();
     const BackendResponse response = co_await query.execute();
     co_return FocusSession::fromJson(response.json());
@@ -44,7 +44,7 @@ QCoro::Task<QList<FocusSession>> FocusGateway::fetchFocusSessions(QDateTime from
     const std::optional<QUuid> userId = m_service.currentUserId();
     if (!userId)
         co_return QList<FocusSession>{};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(sessionsTable);
     query
         .select()
         .eq(QStringLiteral("user_id"), upperText(*userId))
@@ -62,7 +62,7 @@ QCoro::Task<QList<FocusSession>> FocusGateway::fetchCompletedFocusSessions(int y
     const QDateTime end(QDate(year, 12, 31), QTime(23, 59, 59), Qt::LocalTime);
     if (!userId || !start.isValid() || !end.isValid())
         co_return QList<FocusSession>{};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(sessionsTable);
     query
         .select()
         .eq(QStringLiteral("user_id"), upperText(*userId))
@@ -77,7 +77,7 @@ QCoro::Task<QList<FocusSession>> FocusGateway::fetchCompletedFocusSessions(int y
 QCoro::Task<> FocusGateway::completeFocusSession(QUuid sessionId, int durationMinutes)
 {
     const SessionUpdate update{true, m_service.clock().now(), durationMinutes};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(sessionsTable);
     query.update(update.toJson(), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(sessionId));
     co_await query.execute();
 }

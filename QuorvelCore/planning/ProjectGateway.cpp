@@ -8,7 +8,7 @@ namespace quorvel {
 
 namespace {
 
-const QString table = QStringLiteral("projects");
+const QString projectsTable = QStringLiteral("projects");
 
 QList<Project> projectsFrom(const Json &rows, const Clock &clock)
 {
@@ -30,7 +30,7 @@ QCoro::Task<QList<Project>> ProjectGateway::fetchProjects()
     const std::optional<QUuid> userId = m_service.currentUserId();
     if (!userId)
         co_return QList<Project>{};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(projectsTable);
     query
         .select()
         .eq(QStringLiteral("user_id"), upperText(*userId))
@@ -43,7 +43,7 @@ QCoro::Task<QList<Project>> ProjectGateway::fetchAllProjects()
 {
     if (!m_service.currentUserId())
         co_return QList<Project>{};
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(projectsTable);
     query.select().order(QStringLiteral("updated_at"), OrderOptions{.ascending = false});
     const BackendResponse response = co_await query.execute();
     co_return projectsFrom(response.json(), m_service.clock());
@@ -51,7 +51,7 @@ QCoro::Task<QList<Project>> ProjectGateway::fetchAllProjects()
 
 QCoro::Task<std::optional<Project>> ProjectGateway::fetchProject(QUuid projectId)
 {
-    PostgrestQuery query = m_service.client().from(table);
+    PostgrestQuery query = m_service.client().from(projectsTable);
     query.select().eq(QStringLiteral("id"), lowerText(projectId)).limit(1);
     const BackendResponse response = co_await query.execute();
     const QList<Project> projects = projectsFrom(response.json(), m_service.clock());

@@ -16,7 +16,7 @@ QDateTime decodeNotificationDate(const Json &value)
     throw JsonDecodingError::corrupted(QStringLiteral("Unparseable ISO date: ") + text);
 }
 
-Json encodeReferenceSeconds(const QDateTime &date)
+Json encodeNotificationDate(const QDateTime &date)
 {
     return DateStrategy::referenceSeconds().encode(date);
 }
@@ -25,7 +25,7 @@ Json encodeReferenceSeconds(const QDateTime &date)
 
 const DateStrategy &NotificationsServiceCoders::decoderDates()
 {
-    static const DateStrategy strategy(QStringLiteral("notificationsIsoEitherPrecision"), encodeReferenceSeconds,
+    static const DateStrategy strategy(QStringLiteral("notificationsIsoEitherPrecision"), encodeNotificationDate,
                                        decodeNotificationDate);
     return strategy;
 }

@@ -11,7 +11,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QByteArray tokenPath = "/auth/v1/token";
-const QByteArray connectionPath = "/functions/v1/calendar-connection";
+const QByteArray calendarConnectionPath = "/functions/v1/calendar-connection";
 const QString pendingCalendarKey = QStringLiteral("pendingGoogleCalendarConnection");
 const QString pendingMethodKey = QStringLiteral("pendingBrowserSignInMethod");
 
@@ -119,7 +119,7 @@ TEST_F(OAuthSignInTest, GoodCallbackExchangesTheCodeSignsInAndReportsTheMethodOn
     EXPECT_EQ(exchanges[0].json()["auth_code"], "code-secret-9");
     EXPECT_EQ(exchanges[0].json()["code_verifier"].get<std::string>().size(), 64u);
     EXPECT_EQ(backend.requestsTo("GET", "/auth/v1/user").size(), 1);
-    EXPECT_TRUE(backend.requestsTo("POST", connectionPath).isEmpty()) << "no calendar connection was pending";
+    EXPECT_TRUE(backend.requestsTo("POST", calendarConnectionPath).isEmpty()) << "no calendar connection was pending";
 
     EXPECT_TRUE(service.isAuthenticated());
     EXPECT_EQ(service.currentUserIdText(), QString::fromUtf8(lowerId));
@@ -164,11 +164,11 @@ TEST_F(OAuthSignInTest, CalendarCallbackTakesTheCalendarRouteWithoutAnExchange)
     signIn();
     standard.setBool(pendingCalendarKey, true);
     service.noteBrowserFlowStarted();
-    backend.on("POST", connectionPath, ScriptedReply::json(200, {{"connected", true}, {"calendarId", "primary"}}));
+    backend.on("POST", calendarConnectionPath, ScriptedReply::json(200, {{"connected", true}, {"calendarId", "primary"}}));
     runTask(oauth.handleOAuthCallback(url("quorvel://calendar?connected=true")));
 
     EXPECT_TRUE(backend.requestsTo("POST", tokenPath).isEmpty());
-    EXPECT_EQ(backend.requestsTo("POST", connectionPath).value(0).body, R"({"action":"status"})");
+    EXPECT_EQ(backend.requestsTo("POST", calendarConnectionPath).value(0).body, R"({"action":"status"})");
     ASSERT_TRUE(calendarStatus());
     EXPECT_TRUE(calendarStatus()->connected);
     EXPECT_FALSE(standard.contains(pendingCalendarKey));
@@ -181,10 +181,10 @@ TEST_F(OAuthSignInTest, CallbackAfterCalendarAuthorisationConnectsWithTheNewSess
     standard.setBool(pendingCalendarKey, true);
     runTask(client.auth().signInWithOAuthUrl(QStringLiteral("google"), OAuthSignInOptions{}));
     scriptGoodExchange();
-    backend.on("POST", connectionPath, ScriptedReply::json(200, {{"connected", true}}));
+    backend.on("POST", calendarConnectionPath, ScriptedReply::json(200, {{"connected", true}}));
     runTask(oauth.handleOAuthCallback(url("quorvel://auth/callback?code=c1")));
 
-    const QList<RecordedRequest> connects = backend.requestsTo("POST", connectionPath);
+    const QList<RecordedRequest> connects = backend.requestsTo("POST", calendarConnectionPath);
     ASSERT_EQ(connects.size(), 1);
     EXPECT_EQ(connects[0].json()["action"], "connect");
     EXPECT_EQ(connects[0].json()["provider_access_token"], "provider-secret-1");
@@ -201,7 +201,7 @@ TEST_F(OAuthSignInTest, FailedCalendarConnectionKeepsTheUserSignedIn)
     standard.setBool(pendingCalendarKey, true);
     runTask(client.auth().signInWithOAuthUrl(QStringLiteral("google"), OAuthSignInOptions{}));
     scriptGoodExchange();
-    backend.on("POST", connectionPath, ScriptedReply::json(500, {{"message", "no refresh token from Google"}}));
+    backend.on("POST", calendarConnectionPath, ScriptedReply::json(500, {{"message", "no refresh token from Google"}}));
     runTask(oauth.handleOAuthCallback(url("quorvel://auth/callback?code=c1")));
 
     EXPECT_TRUE(service.isAuthenticated());

@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
 const QUuid entryId = QUuid::fromString(u"E1E2E3E4-0000-4000-8000-0000000000EF");
 const QUuid randomId = QUuid::fromString(u"ABCDEF01-0000-4000-8000-000000000099");
 const QByteArray objectPrefix = "/storage/v1/object/journal-recordings/";
-const QByteArray listPath = "/storage/v1/object/list/journal-recordings";
+const QByteArray bucketListPath = "/storage/v1/object/list/journal-recordings";
 
 class RecordingsBucketTest : public SignedInGatewayTest
 {
@@ -41,7 +41,7 @@ protected:
     // Every upload is answered with its key; the listings are empty.
     void acceptUploads()
     {
-        backend.on("POST", listPath, ScriptedReply::json(200, Json::array()));
+        backend.on("POST", bucketListPath, ScriptedReply::json(200, Json::array()));
         for (const QByteArray &path : uploadPaths)
             backend.on("POST", objectPrefix + path, ScriptedReply::json(200, Json{{"Key", "journal-recordings/x"}}));
     }
@@ -150,7 +150,7 @@ TEST_F(RecordingsBucketTest, CaptureRecordingChecksTheBucketUploadsUnderUpperCas
 
     const QList<RecordedRequest> &sent = backend.requests();
     ASSERT_EQ(sent.size(), 6);
-    EXPECT_EQ(sent[0].path, listPath);
+    EXPECT_EQ(sent[0].path, bucketListPath);
     EXPECT_EQ(sent[0].json()["prefix"], "");
     EXPECT_EQ(sent[1].path, objectPrefix + uploadPaths[0]);
     EXPECT_EQ(sent[1].header("Content-Type"), "audio/m4a");
@@ -164,7 +164,7 @@ TEST_F(RecordingsBucketTest, CaptureRecordingChecksTheBucketUploadsUnderUpperCas
 TEST_F(RecordingsBucketTest, CaptureRecordingReturnsThePathWhateverTheCheckAndListingSay)
 {
     signIn();
-    backend.on("POST", listPath, ScriptedReply::json(500, Json{{"message", "bucket missing"}}));
+    backend.on("POST", bucketListPath, ScriptedReply::json(500, Json{{"message", "bucket missing"}}));
     backend.on("POST", objectPrefix + uploadPaths[0], ScriptedReply::json(200, Json::object()));
     LogCapture log;
     EXPECT_EQ(runTask(bucket.uploadAudioFile(recording(), entryId)).toLatin1(), uploadPaths[0]);
@@ -234,7 +234,7 @@ TEST_F(RecordingsBucketTest, AMissingRecordingFailsAfterTheBucketCheckWithoutUpl
     ASSERT_TRUE(error);
     EXPECT_EQ(QString::fromUtf8(error->what()), u"File not found"_s);
     ASSERT_EQ(backend.requests().size(), 1);
-    EXPECT_EQ(backend.requests()[0].path, listPath);
+    EXPECT_EQ(backend.requests()[0].path, bucketListPath);
 }
 
 TEST_F(RecordingsBucketTest, UploadErrorsReachTheCallerUnchanged)
@@ -252,13 +252,13 @@ TEST_F(RecordingsBucketTest, RemovalProcedureAndBucketCheckSendTheirExactForms)
 {
     backend.on("DELETE", "/storage/v1/object/journal-recordings", ScriptedReply::json(200, Json::array()));
     backend.on("POST", "/rest/v1/rpc/append_entry_image_attachment", ScriptedReply{204, {}});
-    backend.on("POST", listPath, ScriptedReply::json(200, Json::array()));
+    backend.on("POST", bucketListPath, ScriptedReply::json(200, Json::array()));
 
     runTask(bucket.removeStorageFile(u"u/images/a.jpg"_s));
     const Json parameters{{"p_entry_id", lowerText(entryId).toStdString()}, {"p_path", "u/images/a.jpg"}, {"p_reprocess", true}};
     runTask(bucket.callProcedure(u"append_entry_image_attachment"_s, parameters));
     EXPECT_TRUE(runTask(bucket.verifyStorageBucket()));
-    backend.on("POST", listPath, ScriptedReply::json(404, Json{{"message", "Bucket not found"}}));
+    backend.on("POST", bucketListPath, ScriptedReply::json(404, Json{{"message", "Bucket not found"}}));
     EXPECT_FALSE(runTask(bucket.verifyStorageBucket()));
 
     const QList<RecordedRequest> &sent = backend.requests();

@@ -26,7 +26,7 @@ const QUuid noteId = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-0000000000A1");
 const QUuid taskId = QUuid::fromString(u"6F1C2D3E-0000-4000-8000-0000000000C1");
 const QByteArray entriesPath = "/rest/v1/journal_entries";
 const QByteArray tasksPath = "/rest/v1/journal_tasks";
-const QByteArray removePath = "/storage/v1/object/journal-recordings";
+const QByteArray bucketRemovePath = "/storage/v1/object/journal-recordings";
 
 QString queryOf(const RecordedRequest &request)
 {
@@ -63,7 +63,7 @@ TEST_F(SupabaseDataStoresTest, NoteRequirementsSendTheGatewayCalls)
 {
     signIn();
     backend.on("PATCH", entriesPath, ScriptedReply{204, {}});
-    backend.on("DELETE", removePath, ScriptedReply::json(200, Json::array()));
+    backend.on("DELETE", bucketRemovePath, ScriptedReply::json(200, Json::array()));
     EntryDataStore &store = entries;
 
     runTask(store.clearEntryFields(noteId, {u"email_draft"_s, u"email_draft"_s}));

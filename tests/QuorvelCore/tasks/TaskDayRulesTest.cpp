@@ -12,7 +12,7 @@
 namespace quorvel {
 namespace {
 
-const QUuid userId = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB");
+const QUuid dayRulesUserId = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB");
 
 // A day as the task model holds it: the calendar day rebuilt at UTC midnight.
 QDateTime taskDay(int year, int month, int day)
@@ -53,13 +53,13 @@ struct TaskWriter
 };
 
 const TaskWriter taskWriters[] = {
-    {"TaskCreatePayload", [](const QDateTime &d) { return TaskCreatePayload::make(taskOn(d), userId).scheduled_date; }},
-    {"JournalTaskPayload", [](const QDateTime &d) { return JournalTaskPayload::make(taskOn(d), userId).scheduled_date; }},
+    {"TaskCreatePayload", [](const QDateTime &d) { return TaskCreatePayload::make(taskOn(d), dayRulesUserId).scheduled_date; }},
+    {"JournalTaskPayload", [](const QDateTime &d) { return JournalTaskPayload::make(taskOn(d), dayRulesUserId).scheduled_date; }},
     {"TaskInsert",
      [](const QDateTime &d) {
          ActionItemProposal proposal;
          proposal.entryId = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-0000000000E1");
-         return TaskInsert::make(QUuid::fromString(u"6F1C2D3E-0000-4000-8000-0000000000C2"), proposal, userId,
+         return TaskInsert::make(QUuid::fromString(u"6F1C2D3E-0000-4000-8000-0000000000C2"), proposal, dayRulesUserId,
                                  QStringLiteral("high"), d, std::nullopt, std::nullopt)
              .scheduled_date;
      }},
@@ -93,7 +93,7 @@ TEST(TaskDayRule, aTodoIsFoundAgainOnTheDeviceDayItWasMadeFor)
     // Early morning and late evening on the device: the UTC day of these differs in one of the two zones.
     for (const QTime time : {QTime(0, 30), QTime(23, 30)}) {
         const QDateTime due(QDate(2026, 3, 5), time, Qt::LocalTime);
-        const CreateTodo body{userId, QStringLiteral("Milk"), {}, {}, false, 0, due, 0};
+        const CreateTodo body{dayRulesUserId, QStringLiteral("Milk"), {}, {}, false, 0, due, 0};
         const QString written = QString::fromStdString(body.toJson()["due_date"].get<std::string>());
         // The read filters by the device day of the day asked for.
         EXPECT_EQ(written, deviceDayText(due)) << time.toString().toStdString();

@@ -12,11 +12,11 @@ namespace {
 
 const QUuid me(QStringLiteral("2B5A1C9E-0000-4000-8000-0000000000CD"));
 const QUuid other(QStringLiteral("3C3C3C3C-0000-4000-8000-000000000003"));
-const QUuid teamId(QStringLiteral("7EAB0C1D-2E3F-4A5B-8C6D-7E8F9A0B1C2D"));
+const QUuid crewTeamId(QStringLiteral("7EAB0C1D-2E3F-4A5B-8C6D-7E8F9A0B1C2D"));
 
 TeamRosterRow row(QUuid ownerId, QUuid userId, TeamRole role, const char *name)
 {
-    return {teamId, QStringLiteral("Crew"), ownerId, userId, role,
+    return {crewTeamId, QStringLiteral("Crew"), ownerId, userId, role,
             QDateTime(QDate(2026, 10, 1), QTime(9, 0), Qt::UTC), QString::fromUtf8(name), std::nullopt};
 }
 
@@ -61,7 +61,7 @@ TEST_F(TeamServiceTest, RefreshDecidesOwnerByTheTeamsOwnerIdAlone)
     EXPECT_EQ(service.state().members().size(), 2);
     EXPECT_EQ(service.state().members()[0].role, TeamRole::member);
     EXPECT_EQ(service.state().invites(), store.invites);
-    EXPECT_EQ(service.state().team(), (Team{teamId, me, QStringLiteral("Crew")}));
+    EXPECT_EQ(service.state().team(), (Team{crewTeamId, me, QStringLiteral("Crew")}));
 
     // Someone else owns it, whatever my row's role says: member, and no invite query.
     store.calls.clear();
@@ -227,13 +227,13 @@ TEST_F(TeamServiceTest, DemoModesMemberAndOther)
 
 TEST(TeamRecordsTest, EqualityAndTeamJson)
 {
-    const Team team{teamId, me, QStringLiteral("Crew")};
+    const Team team{crewTeamId, me, QStringLiteral("Crew")};
     EXPECT_EQ(team.toJson().dump(),
               R"({"id":"7EAB0C1D-2E3F-4A5B-8C6D-7E8F9A0B1C2D","ownerId":"2B5A1C9E-0000-4000-8000-0000000000CD","name":"Crew"})");
     EXPECT_EQ(Team::fromJson(team.toJson()), team);
     EXPECT_THROW(Team::fromJson(Json{{"id", "7EAB0C1D-2E3F-4A5B-8C6D-7E8F9A0B1C2D"}, {"owner_id", "x"}, {"name", "n"}}),
                  JsonDecodingError);
-    const TeamInvite a{teamId, QStringLiteral("a@x.io"), {}, {}};
+    const TeamInvite a{crewTeamId, QStringLiteral("a@x.io"), {}, {}};
     const TeamInvite b{me, QStringLiteral("b@x.io"), {}, {}};
     EXPECT_NE(TeamState::owner(team, {}, {a, b}), TeamState::owner(team, {}, {b, a}));
     EXPECT_FALSE(TeamState::noTeam().team());
