@@ -23,8 +23,10 @@ endforeach()
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
 add_library(quorvel_options INTERFACE)
+# A unity unit includes .cpp files, which GCC then warns about as if they were headers whenever a coroutine
+# frame holds a type from an anonymous namespace.
 target_compile_options(quorvel_options INTERFACE
-  -Wall -Wextra -Werror=switch -Wno-missing-field-initializers -Winvalid-pch)
+  -Wall -Wextra -Werror=switch -Wno-missing-field-initializers -Winvalid-pch -Wno-subobject-linkage)
 target_compile_definitions(quorvel_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII

@@ -4,7 +4,7 @@ include(GoogleTest)
 
 quorvel_add_pch_owner(quorvel_test_pch Qt6::Core Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json
   GTest::gtest GTest::gmock)
-target_precompile_headers(quorvel_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${QUORVEL_CORE_PCH})
+target_precompile_headers(quorvel_test_pch PRIVATE <gtest/gtest.h> ${QUORVEL_CORE_PCH})
 
 # quorvel_add_test_module(<name> [GUI] SOURCES <files…> LIBS <targets…>)
 # GUI tests run inside a QGuiApplication (offscreen) and get the QML harness.
@@ -26,4 +26,12 @@ function(quorvel_add_test_module name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TUVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
                TIMEOUT 120)
+endfunction()
+
+# quorvel_compile_alone(<files…>)
+# Test files that take about 7 s or more to compile on their own stay out of the unity batches, so no
+# batch grows past the per-unit budget (scripts/build-time lists the slowest units). Call it in the
+# folder whose CMakeLists.txt adds the files.
+function(quorvel_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -11,7 +11,7 @@ BoardTheme theme(const char *id, const char *name, int sortOrder)
     return BoardTheme{.id = QString::fromUtf8(id), .name = QString::fromUtf8(name), .sortOrder = sortOrder};
 }
 
-BoardEntry entry(const char *id, std::optional<QString> themeId)
+BoardEntry boardEntry(const char *id, std::optional<QString> themeId)
 {
     return BoardEntry{.id = QString::fromUtf8(id), .title = QString(), .snippet = QString(), .themeId = std::move(themeId)};
 }
@@ -37,8 +37,8 @@ TEST(ProjectBoardTest, SectionsByOrderThenCodePointNameThenGivenOrderWithUnfiled
     // "Zeta" sorts before "alpha" by code point (capitals first), unlike a locale-aware order.
     board.themes = {theme("late", "Late", 2), theme("alpha", "alpha", 1), theme("zeta", "Zeta", 1),
                     theme("twinA", "Same", 0), theme("twinB", "Same", 0)};
-    board.entries = {entry("e1", t("alpha")), entry("e2", std::nullopt), entry("e3", t("gone")),
-                     entry("e4", t("zeta")), entry("e5", t("alpha")), entry("e6", std::nullopt)};
+    board.entries = {boardEntry("e1", t("alpha")), boardEntry("e2", std::nullopt), boardEntry("e3", t("gone")),
+                     boardEntry("e4", t("zeta")), boardEntry("e5", t("alpha")), boardEntry("e6", std::nullopt)};
 
     EXPECT_EQ(describe(board.entriesByTheme()),
               QStringLiteral("twinA: twinB: zeta:e4 alpha:e1,e5 late: -:e2,e6"));
@@ -48,7 +48,7 @@ TEST(ProjectBoardTest, NoUnfiledSectionWhenEveryEntryHasATheme)
 {
     ProjectBoard board;
     board.themes = {theme("a", "A", 0)};
-    board.entries = {entry("e1", QStringLiteral("a"))};
+    board.entries = {boardEntry("e1", QStringLiteral("a"))};
     EXPECT_EQ(describe(board.entriesByTheme()), QStringLiteral("a:e1"));
     EXPECT_TRUE(ProjectBoard{}.entriesByTheme().isEmpty());
 }

@@ -14,7 +14,7 @@ using namespace quorvel::test;
 
 namespace {
 
-QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+QDateTime utcAt(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
 }
@@ -31,9 +31,9 @@ TEST(EntryReferenceTest, RowTimesReadWithOrWithoutFractionElseNow)
                      {"created_at", "2025-03-04T05:06:07.123+00:00"}};
     EntryReferenceDB row = EntryReferenceDB::fromJson(valid);
     EXPECT_EQ(row.toJson(), valid);
-    EXPECT_EQ(row.toEntryReference(clock).createdAt, utc(2025, 3, 4, 5, 6, 7, 123));
+    EXPECT_EQ(row.toEntryReference(clock).createdAt, utcAt(2025, 3, 4, 5, 6, 7, 123));
     row.created_at = QStringLiteral("2025-03-04T05:06:07Z");
-    EXPECT_EQ(row.toEntryReference(clock).createdAt, utc(2025, 3, 4, 5, 6, 7));
+    EXPECT_EQ(row.toEntryReference(clock).createdAt, utcAt(2025, 3, 4, 5, 6, 7));
     row.created_at = QStringLiteral("yesterday");
     EXPECT_EQ(row.toEntryReference(clock).createdAt, clock.now());
     EXPECT_EQ(row.toEntryReference(clock).targetEntryId, row.target_entry_id);
@@ -53,7 +53,7 @@ TEST(EntryReferenceTest, RowTimesReadWithOrWithoutFractionElseNow)
 TEST(EntryReferenceTest, RecordEqualityComparesEveryField)
 {
     const EntryReference a{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(),
-                           utc(2025, 1, 1, 0, 0, 0)};
+                           utcAt(2025, 1, 1, 0, 0, 0)};
     EntryReference swapped = a;
     std::swap(swapped.sourceEntryId, swapped.targetEntryId);
     EXPECT_NE(a, swapped);
@@ -81,7 +81,7 @@ TEST(ActionItemProposalTest, ReadingFallsBackAndWritingOmits)
     EXPECT_EQ(read("created_at", "2025-03-14T09:30:00.250Z").createdAt.toSecsSinceEpoch(),
               read("created_at", "2025-03-14T09:30:00Z").createdAt.toSecsSinceEpoch());
     EXPECT_EQ(read("created_at", "2025-03-14").createdAt, clock.now());
-    EXPECT_EQ(read("suggested_due_date", "2025-03-14").suggestedDueDate, utc(2025, 3, 14, 0, 0, 0));
+    EXPECT_EQ(read("suggested_due_date", "2025-03-14").suggestedDueDate, utcAt(2025, 3, 14, 0, 0, 0));
     EXPECT_EQ(read("suggested_due_date", "2025-03-14T09:30:00Z").suggestedDueDate, std::nullopt);
     EXPECT_EQ(read("reviewed_at", "soon").reviewedAt, std::nullopt);
     using K = JsonDecodingErrorKind;
@@ -100,9 +100,9 @@ TEST(ActionItemProposalTest, ReadingFallsBackAndWritingOmits)
 TEST(BoardDecodingTest, DatesTryThreeFormsThenFailWithTheText)
 {
     const JsonOptions options = BoardDecoding::makeDecoder();
-    EXPECT_EQ(decodeJsonValue<QDateTime>(Json("2025-03-01T10:00:00.5Z"), options), utc(2025, 3, 1, 10, 0, 0, 500));
-    EXPECT_EQ(decodeJsonValue<QDateTime>(Json("2025-03-01T10:00:00Z"), options), utc(2025, 3, 1, 10, 0, 0));
-    EXPECT_EQ(decodeJsonValue<QDateTime>(Json("2025-03-01"), options), utc(2025, 3, 1, 0, 0, 0));
+    EXPECT_EQ(decodeJsonValue<QDateTime>(Json("2025-03-01T10:00:00.5Z"), options), utcAt(2025, 3, 1, 10, 0, 0, 500));
+    EXPECT_EQ(decodeJsonValue<QDateTime>(Json("2025-03-01T10:00:00Z"), options), utcAt(2025, 3, 1, 10, 0, 0));
+    EXPECT_EQ(decodeJsonValue<QDateTime>(Json("2025-03-01"), options), utcAt(2025, 3, 1, 0, 0, 0));
     try {
         decodeJsonValue<QDateTime>(Json("March"), options);
         FAIL();

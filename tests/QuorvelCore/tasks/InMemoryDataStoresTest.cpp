@@ -13,7 +13,7 @@
 namespace quorvel {
 namespace {
 
-const QUuid userId = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB");
+const QUuid storeUserId = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB");
 
 JournalTask task(int n, bool onList)
 {
@@ -39,8 +39,8 @@ TEST(InMemoryTaskDataStore, servesTheTaskStoreThroughTheProtocol)
     memory.tasks = {task(1, true), task(2, false)};
 
     EXPECT_TRUE(test::runTask(loadThrough(store)).tasks.isEmpty()) << "nobody signed in";
-    memory.userId = userId;
-    EXPECT_EQ(store.currentUserId(), userId);
+    memory.userId = storeUserId;
+    EXPECT_EQ(store.currentUserId(), storeUserId);
     EXPECT_EQ(test::runTask(loadThrough(store)).tasks.size(), 2) << "every task, not only the to-do list";
 
     test::runTask(store.setTaskCompleted(task(1, true).id, true));
