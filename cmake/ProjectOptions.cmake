@@ -35,6 +35,11 @@ target_compile_definitions(quorvel_options INTERFACE
   QT_NO_KEYWORDS
   QT_MESSAGELOGCONTEXT)
 
+# GCC collects its garbage less often: about a tenth less compile time for a little more memory per job.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(quorvel_options INTERFACE --param=ggc-min-expand=200 --param=ggc-min-heapsize=524288)
+endif()
+
 option(TUVO_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
 if(TUVO_SANITIZE)
   target_compile_options(quorvel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)

@@ -56,6 +56,18 @@ inline QString queryOf(const RecordedRequest &request)
     return QUrl::fromPercentEncoding(request.rawQuery);
 }
 
+// A call whose answer the test does not read, as the wire tables hold calls.
+inline QCoro::Task<> discard(QCoro::Task<JournalEntry> task)
+{
+    co_await std::move(task);
+}
+
+template<typename T>
+QCoro::Task<> discardAny(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
 } // namespace note_rows
 
 class NoteRowGatewayTest : public SignedInGatewayTest
