@@ -23,14 +23,8 @@ namespace quorvel::test {
 class BackendServiceTest : public ::testing::Test
 {
 protected:
-    explicit BackendServiceTest(const QString &anonKey)
-        : sessions(secrets)
-        , client(backend.url(), anonKey, sessions, clock,
-                 BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
-        , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), anonKey}, standard, shared,
-                                                 analytics, clock, notifications})
-    {
-    }
+    // Defined in the .cpp: every gateway test would otherwise compile the whole construction again.
+    explicit BackendServiceTest(const QString &anonKey);
 
     BackendDouble backend;
     ManualClock clock;

@@ -29,25 +29,10 @@ protected:
     }
 
     // True when the service published the user (needs the service's sign-in publishing).
-    bool signIn()
-    {
-        const nlohmann::ordered_json user{{"id", lowerUser.toStdString()}, {"email", "ada@example.com"},
-                                          {"created_at", "2026-01-01T00:00:00Z"}};
-        service.publishSignedIn(BackendUser::fromJson(user));
-        return service.currentUserId().has_value();
-    }
-
+    bool signIn();
     // The only request sent so far; fails the test when there is not exactly one.
-    RecordedRequest onlyRequest() const
-    {
-        EXPECT_EQ(backend.requests().size(), 1);
-        return backend.requests().isEmpty() ? RecordedRequest{} : backend.requests().first();
-    }
-
-    static QString query(const RecordedRequest &request)
-    {
-        return QUrl::fromPercentEncoding(request.rawQuery);
-    }
+    RecordedRequest onlyRequest() const;
+    static QString query(const RecordedRequest &request);
 
     SequentialUuidSource uuids;
 };

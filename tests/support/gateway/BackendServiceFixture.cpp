@@ -1,0 +1,14 @@
+#include "BackendServiceFixture.h"
+
+namespace quorvel::test {
+
+BackendServiceTest::BackendServiceTest(const QString &anonKey)
+    : sessions(secrets)
+    , client(backend.url(), anonKey, sessions, clock,
+             BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
+    , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), anonKey}, standard, shared,
+                                             analytics, clock, notifications})
+{
+}
+
+} // namespace quorvel::test
