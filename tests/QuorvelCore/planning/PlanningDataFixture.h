@@ -2,6 +2,8 @@
 
 #include "PlanningGatewayFixture.h"
 
+#include "planning/DailyIntention.h"
+#include "planning/DailyIntentionGateway.h"
 #include "support/DateCoding.h"
 
 #include <QtCore/QDate>
@@ -11,6 +13,8 @@
 
 // Values the planning-data tests share.
 namespace quorvel::test::planning {
+
+using namespace Qt::StringLiterals;
 
 inline const QUuid someId = QUuid::fromString(u"5E55A0B1-0000-4000-8000-0000000000A7");
 inline const std::string user = "2B5A1C9E-0000-4000-8000-0000000000CD";
@@ -24,5 +28,20 @@ inline QString todayText()
 {
     return DateCoding::formatInternetDateTime(QDate(2026, 1, 5).startOfDay(Qt::LocalTime));
 }
+
+// The planning gateways' reading rules, with today's intention as the manual clock sees it.
+class PlanningDataTest : public PlanningGatewayTest
+{
+protected:
+    DailyIntention todaysIntention(const DailyIntentionGateway &intentions) const
+    {
+        DailyIntention intention;
+        intention.id = someId;
+        intention.date = intentions.today();
+        intention.title = u"Ship it"_s;
+        intention.createdAt = intention.updatedAt = clock.now();
+        return intention;
+    }
+};
 
 } // namespace quorvel::test::planning
