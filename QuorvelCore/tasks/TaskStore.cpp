@@ -635,7 +635,11 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
                        failure);
         endWrite(assignment.id);
     }
-    QCoro::Task<> renumbering = renumberDayIfNeeded(landedOn);
+    // A load or another change may have put the task on another day while the backfill was written;
+    // a task that has gone meanwhile keeps the day it landed on.
+    const qsizetype settled = indexOf(id);
+    const QDateTime day = settled >= 0 ? m_tasks[settled].scheduledDate : landedOn;
+    QCoro::Task<> renumbering = renumberDayIfNeeded(day);
     co_await std::move(renumbering);
     co_return true;
 }

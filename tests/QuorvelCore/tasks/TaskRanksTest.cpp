@@ -345,6 +345,53 @@ TEST_F(MoveTaskTest, aFailedBackfillWriteOnlyLogsAndTheMoveStillCounts)
     EXPECT_TRUE(store.writesInFlight().isEmpty());
 }
 
+// How the moved task reaches another day while its backfill is still being written.
+enum class DayChangeDuringBackfill { localEdit, load };
+
+class MoveTaskDayChangeTest : public MoveTaskTest, public ::testing::WithParamInterface<DayChangeDuringBackfill>
+{
+};
+
+TEST_P(MoveTaskDayChangeTest, theRenumberingFollowsTheDayTheTaskEndsOn)
+{
+    // Task 4 sits on tomorrow just above the rank the move gives task 3 (2048).
+    loadWith({ranked(1, 0, 0), ranked(2, 0, std::nullopt), ranked(3, 2, std::nullopt), ranked(4, 1, 2048.0000001)});
+    data.gate({u"setTaskSchedule"_s});
+
+    auto moving = move(3, 2, TaskDateBucket::today);
+    data.release(u"setTaskSchedule"_s); // the moved task: today, rank 2048
+    ASSERT_EQ(data.waiting(u"setTaskSchedule"_s), 1); // task 2's backfill is in flight
+    if (GetParam() == DayChangeDuringBackfill::localEdit) {
+        runTask(store.updateDetails(listed(3), std::nullopt, std::nullopt, localDay(1), std::nullopt, std::nullopt));
+    } else {
+        // Another device put it on tomorrow; the load takes that, as task 3 has no write left.
+        for (JournalTask &t : memory.tasks) {
+            if (t.id == taskId(3))
+                t.scheduledDate = localDay(1);
+        }
+        runTask(store.load(true));
+    }
+    ASSERT_EQ(listed(3).scheduledDate, localDay(1));
+    data.ungate(u"setTaskSchedule"_s);
+    data.release(u"setTaskSchedule"_s);
+    EXPECT_TRUE(runTask(std::move(moving)));
+
+    // Tomorrow, where task 3 now collides with task 4, is renumbered; today is left as the backfill made it.
+    EXPECT_EQ(listed(3).listRank, 0);
+    EXPECT_EQ(listed(4).listRank, 1024);
+    EXPECT_EQ(listed(1).listRank, 0);
+    EXPECT_EQ(listed(2).listRank, 1024);
+    EXPECT_EQ(schedules(), (QList<double>{0, 1024, 0, 1024}));
+    EXPECT_EQ(data.calls.count(u"setTaskSchedule"_s), 4);
+    EXPECT_TRUE(store.writesInFlight().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MoveTaskDayChangeTest,
+                         ::testing::Values(DayChangeDuringBackfill::localEdit, DayChangeDuringBackfill::load),
+                         [](const auto &info) {
+                             return std::string(info.param == DayChangeDuringBackfill::localEdit ? "localEdit" : "load");
+                         });
+
 TEST_F(MoveTaskTest, refusedAndNeutralDropsWriteNothing)
 {
     JournalTask theirs = ranked(4, 0, std::nullopt);
