@@ -95,12 +95,15 @@ std::string pageText()
 void decodePageOfNotes(benchmark::State &state)
 {
     const std::string body = pageText();
+    // The process's own sources, as the note list's gateway uses them.
+    const Clock &clock = Clock::system();
+    UuidSource &uuids = UuidSource::system();
     for (auto _ : state) {
         const Json page = Json::parse(body);
         QList<JournalEntry> notes;
         notes.reserve(kRowsPerPage);
         for (const Json &element : page)
-            notes.append(JournalEntry::initFromRow(JournalEntryDB::fromJson(element)));
+            notes.append(JournalEntry::initFromRow(JournalEntryDB::read(element, clock, uuids), clock, uuids));
         benchmark::DoNotOptimize(notes);
     }
     state.SetItemsProcessed(state.iterations() * kRowsPerPage);

@@ -96,7 +96,7 @@ void OAuthSignIn::removePreference(QStringView key)
 bool OAuthSignIn::calendarConnectionPending() const
 {
     return m_service->standardPreferences()
-        .boolValue(QString::fromUtf16(SupabaseService::pendingCalendarConnectionKey))
+        .boolValue(SupabaseService::pendingCalendarConnectionKey)
         .value_or(false);
 }
 
@@ -109,16 +109,16 @@ void OAuthSignIn::failPendingCalendar(const QString &sentence)
 QCoro::Task<> OAuthSignIn::signInWithGoogle()
 {
     Preferences &preferences = m_service->standardPreferences();
-    preferences.setBool(QString::fromUtf16(SupabaseService::pendingCalendarConnectionKey), false);
-    preferences.setString(QString::fromUtf16(SupabaseService::pendingBrowserSignInKey), QStringLiteral("google"));
+    preferences.setBool(SupabaseService::pendingCalendarConnectionKey, false);
+    preferences.setString(SupabaseService::pendingBrowserSignInKey, QStringLiteral("google"));
     co_await startBrowserOAuth(QStringLiteral("google"), QString::fromUtf16(googleScopes));
 }
 
 QCoro::Task<> OAuthSignIn::signInWithAppleInBrowser()
 {
     Preferences &preferences = m_service->standardPreferences();
-    preferences.setBool(QString::fromUtf16(SupabaseService::pendingCalendarConnectionKey), false);
-    preferences.setString(QString::fromUtf16(SupabaseService::pendingBrowserSignInKey), QStringLiteral("apple"));
+    preferences.setBool(SupabaseService::pendingCalendarConnectionKey, false);
+    preferences.setString(SupabaseService::pendingBrowserSignInKey, QStringLiteral("apple"));
     co_await startBrowserOAuth(QStringLiteral("apple"), QString::fromUtf16(appleScopes));
 }
 
@@ -140,7 +140,7 @@ QCoro::Task<> OAuthSignIn::startBrowserOAuth(QString provider, QString scopes, Q
 QCoro::Task<> OAuthSignIn::signInWithGoogleInApp(bool forceConsent)
 {
     m_log.info(QStringLiteral("🔷"), QStringLiteral("Initiating Google Sign In..."));
-    m_service->standardPreferences().setBool(QString::fromUtf16(SupabaseService::pendingCalendarConnectionKey), false);
+    m_service->standardPreferences().setBool(SupabaseService::pendingCalendarConnectionKey, false);
     const QString scopes = QString::fromUtf16(googleScopes) + u' ' + QString::fromUtf16(googleCalendarReadOnlyScope);
     QueryItems extra = forceConsent ? forcedConsentParameters() : QueryItems{};
     co_await startBrowserOAuth(QStringLiteral("google"), scopes, std::move(extra));
@@ -246,7 +246,7 @@ QCoro::Task<> OAuthSignIn::finishSignInCallback(QUrl callback)
     if (!service)
         co_return;
 
-    const QString methodKey = QString::fromUtf16(SupabaseService::pendingBrowserSignInKey);
+    const QString methodKey = SupabaseService::pendingBrowserSignInKey;
     const std::optional<QString> method = service->standardPreferences().stringValue(methodKey);
     if (method) {
         service->standardPreferences().remove(methodKey);

@@ -129,9 +129,9 @@ void NotificationAnalytics::saveStats(const NotificationStats &stats)
 
 QString NotificationAnalytics::analyticsType(const QString &requestIdentifier)
 {
-    if (requestIdentifier == u"com.quorvel.evening-checkin")
+    if (requestIdentifier == TaskCarryoverServiceIdentifiers::eveningCheckInIdentifier)
         return u"task_carryover_evening"_s;
-    if (requestIdentifier == u"com.quorvel.morning-checkin")
+    if (requestIdentifier == TaskCarryoverServiceIdentifiers::morningCheckInIdentifier)
         return u"task_carryover_morning"_s;
     if (requestIdentifier.startsWith(u"timer-progress-"))
         return u"timer_progress"_s;

@@ -6,6 +6,7 @@
 #include "backend/AuthSession.h"
 #include "backend/BackendClient.h"
 #include "people/UserProfile.h"
+#include "support/CoreDefaults.h"
 #include "support/Json.h"
 #include "support/Logger.h"
 
@@ -57,9 +58,10 @@ public:
         NotificationCenter &notifications;
     };
 
-    static constexpr auto pendingCalendarConnectionKey = u"pendingGoogleCalendarConnection";
-    static constexpr auto pendingBrowserSignInKey = u"pendingBrowserSignInMethod";
-    static constexpr auto appGroupIdentifier = u"group.com.quorvel.cortivane.shared";
+    // Owned by the core defaults, so writers and readers share one text.
+    static inline const QString &pendingCalendarConnectionKey = SupabaseServiceDefaults::pendingCalendarConnectionKey;
+    static inline const QString &pendingBrowserSignInKey = SupabaseServiceDefaults::pendingBrowserSignInKey;
+    static inline const QString &appGroupIdentifier = SupabaseServiceDefaults::appGroupIdentifier;
     static constexpr auto userDidSignOutNotification = u"quorvelUserDidSignOut";
     static constexpr auto shareExtensionTokenLabel = u"Share Extension (iOS)";
 
@@ -178,7 +180,7 @@ private:
     bool m_isAuthenticated = false;
     std::optional<UserProfile> m_userProfile;
     bool m_isAuthInitialized = false;
-    QString m_lastDebugLog = QStringLiteral("Waiting for Auth...");
+    QString m_lastDebugLog = SupabaseServiceDefaults::initialDebugLog;
     std::shared_ptr<const CalendarConnectionStatus> m_calendarStatus;
     std::optional<QUuid> m_lastPublishedUserId;
     ProfileLoader m_profileLoader;

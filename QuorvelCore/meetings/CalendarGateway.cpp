@@ -79,7 +79,7 @@ void CalendarGateway::publish(const CalendarConnectionStatus &status)
 void CalendarGateway::removePendingFlag()
 {
     if (m_service)
-        m_service->standardPreferences().remove(QString::fromUtf16(SupabaseService::pendingCalendarConnectionKey));
+        m_service->standardPreferences().remove(SupabaseService::pendingCalendarConnectionKey);
 }
 
 QCoro::Task<CalendarConnectionStatus> CalendarGateway::invokeForStatus(Json body)
@@ -92,8 +92,8 @@ QCoro::Task<CalendarConnectionStatus> CalendarGateway::invokeForStatus(Json body
 QCoro::Task<> CalendarGateway::authorizeGoogleCalendar()
 {
     Preferences &preferences = m_service->standardPreferences();
-    preferences.setBool(QString::fromUtf16(SupabaseService::pendingCalendarConnectionKey), true);
-    preferences.remove(QString::fromUtf16(SupabaseService::pendingBrowserSignInKey));
+    preferences.setBool(SupabaseService::pendingCalendarConnectionKey, true);
+    preferences.remove(SupabaseService::pendingBrowserSignInKey);
     const QString function = QString::fromUtf16(connectionFunction);
     Json body = actionBody(QStringLiteral("authorize"));
     const Json reply = co_await m_service->invokeFunctionJson(function, std::move(body));
@@ -155,7 +155,7 @@ QCoro::Task<> CalendarGateway::handleCalendarCallback(QUrl callback)
 {
     if (!m_service)
         co_return;
-    const QString pendingKey = QString::fromUtf16(SupabaseService::pendingCalendarConnectionKey);
+    const QString pendingKey = SupabaseService::pendingCalendarConnectionKey;
     if (!m_service->standardPreferences().boolValue(pendingKey).value_or(false)) {
         m_log.warning(u"⚠️", QStringLiteral("Ignoring a calendar callback without a pending connection"));
         co_return;

@@ -36,7 +36,7 @@ struct EntryReferenceDB
     // The time is written with three fractional digits in UTC ("2025-03-04T05:06:07.123Z").
     static EntryReferenceDB initFromReference(const EntryReference &reference);
     // Never fails: an unreadable time becomes the clock's current time.
-    EntryReference toEntryReference(const Clock &clock = Clock::system()) const;
+    EntryReference toEntryReference(const Clock &clock) const;
 
     Json toJson(const JsonOptions &options = {}) const;
     static EntryReferenceDB fromJson(const Json &json, const JsonOptions &options = {});

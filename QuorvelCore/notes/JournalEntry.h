@@ -88,10 +88,9 @@ struct JournalEntry
     std::optional<LinkProvider> linkProvider() const;
 
     // A row of journal_entries as a note; never fails (unreadable values take their defaults).
-    static JournalEntry initFromRow(const JournalEntryDB &row, const Clock &clock = Clock::system(),
-                                    UuidSource &uuids = UuidSource::system());
+    static JournalEntry initFromRow(const JournalEntryDB &row, const Clock &clock, UuidSource &uuids);
     // The tolerant row-date reader; the clock's current time when nothing reads.
-    static QDateTime parseRowDate(QStringView text, const Clock &clock = Clock::system());
+    static QDateTime parseRowDate(QStringView text, const Clock &clock);
 
     Json toJson(const JsonOptions &options = {}) const;
     // Strict: values are stored as read (an empty "allRawContent" stays empty).

@@ -120,13 +120,12 @@ std::optional<QList<float>> JournalEntryDB::readEmbedding(const Json *value)
 
 JournalEntryDB JournalEntryDB::fromJson(const Json &json, const JsonOptions &options)
 {
-    Q_UNUSED(options);
-    return read(json, Clock::system(), UuidSource::system());
+    return read(json, options.clockOrSystem(), options.uuidsOrSystem(), options);
 }
 
-JournalEntryDB JournalEntryDB::read(const Json &json, const Clock &clock, UuidSource &uuids)
+JournalEntryDB JournalEntryDB::read(const Json &json, const Clock &clock, UuidSource &uuids, const JsonOptions &options)
 {
-    const JsonReader r(json);
+    const JsonReader r(json, options.withSources(clock, uuids));
     JournalEntryDB row;
     row.id = r.required<QUuid>("id");
     row.user_id = r.required<QString>("user_id");

@@ -86,7 +86,7 @@ struct JournalEntryDB
     // The insert form: never "metadata" nor "handoff_brief"; "translations" only when not empty.
     Json toJson(const JsonOptions &options = {}) const;
     static JournalEntryDB fromJson(const Json &json, const JsonOptions &options = {});
-    static JournalEntryDB read(const Json &json, const Clock &clock, UuidSource &uuids);
+    static JournalEntryDB read(const Json &json, const Clock &clock, UuidSource &uuids, const JsonOptions &options = {});
 
     // The tolerant embedding: a list of numbers, or text such as "[0.1, 0.2]".
     static std::optional<QList<float>> readEmbedding(const Json *value);

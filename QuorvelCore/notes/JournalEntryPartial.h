@@ -27,7 +27,7 @@ struct JournalEntryPartial
 
     // A completed text note. The row's insights become the note's context; a timestamp that is not
     // internet date-time without fraction becomes the current time.
-    JournalEntry toJournalEntry(const Clock &clock = Clock::system()) const;
+    JournalEntry toJournalEntry(const Clock &clock) const;
 
     Json toJson(const JsonOptions &options = {}) const;
     static JournalEntryPartial fromJson(const Json &json, const JsonOptions &options = {});

@@ -66,9 +66,9 @@ Json JournalTaskDTO::toJson(const JsonOptions &options) const
     return writer.take();
 }
 
-JournalTaskDTO JournalTaskDTO::fromJson(const Json &json, const JsonOptions &)
+JournalTaskDTO JournalTaskDTO::fromJson(const Json &json, const JsonOptions &options)
 {
-    return read(json, Clock::system(), UuidSource::system());
+    return read(json, options.clockOrSystem(), options.uuidsOrSystem());
 }
 
 JournalTaskDTO JournalTaskDTO::read(const Json &json, const Clock &clock, UuidSource &uuids)

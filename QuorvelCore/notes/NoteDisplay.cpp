@@ -162,7 +162,7 @@ QString cleanAIText(QStringView text)
 
 QString timestampLabel(const JournalEntry &entry, const Clock &clock, const QLocale &locale, const QString &zoneId)
 {
-    const QString localeId = locale.name();
+    const QString localeId = DateCoding::CldrDateFormat::localeId(locale);
     const QDate day = dayIn(entry.timestamp, zoneId);
     const QDate today = dayIn(clock.now(), zoneId);
     if (day == today)

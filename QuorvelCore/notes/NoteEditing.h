@@ -20,19 +20,19 @@
 namespace quorvel {
 
 // Completes an open task (stamping `completedAt`) or reopens a completed one (clearing it).
-void toggleTask(JournalEntry &entry, qsizetype index, const Clock &clock = Clock::system());
-void addTask(JournalEntry &entry, const JournalTask &task, const Clock &clock = Clock::system());
-void removeTask(JournalEntry &entry, qsizetype index, const Clock &clock = Clock::system());
-void addChatMessage(JournalEntry &entry, const ChatMessage &message, const Clock &clock = Clock::system());
+void toggleTask(JournalEntry &entry, qsizetype index, const Clock &clock);
+void addTask(JournalEntry &entry, const JournalTask &task, const Clock &clock);
+void removeTask(JournalEntry &entry, qsizetype index, const Clock &clock);
+void addChatMessage(JournalEntry &entry, const ChatMessage &message, const Clock &clock);
 void addConversationMessage(JournalEntry &entry, const ConversationMessage &message,
-                            const Clock &clock = Clock::system());
+                            const Clock &clock);
 // Replaces all four results; an absent summary or mood clears the old one.
 void applyAnalysis(JournalEntry &entry, std::optional<QString> summary, QStringList context, QStringList tags,
-                   std::optional<Mood> mood, const Clock &clock = Clock::system());
-void setLiveSummary(JournalEntry &entry, std::optional<QString> text, const Clock &clock = Clock::system());
+                   std::optional<Mood> mood, const Clock &clock);
+void setLiveSummary(JournalEntry &entry, std::optional<QString> text, const Clock &clock);
 // Adds a piece to `allRawContent`; `rawContent` keeps its text.
-void appendRawContent(JournalEntry &entry, const QString &text, const Clock &clock = Clock::system());
-void assignProject(JournalEntry &entry, const QUuid &projectId, const Clock &clock = Clock::system());
-void clearProject(JournalEntry &entry, const Clock &clock = Clock::system());
+void appendRawContent(JournalEntry &entry, const QString &text, const Clock &clock);
+void assignProject(JournalEntry &entry, const QUuid &projectId, const Clock &clock);
+void clearProject(JournalEntry &entry, const Clock &clock);
 
 } // namespace quorvel

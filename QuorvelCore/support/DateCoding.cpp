@@ -298,10 +298,19 @@ CldrDateFormat CldrDateFormat::mediumDate(QString locale, QString zoneId)
     return CldrDateFormat(pattern, std::move(locale), std::move(zoneId));
 }
 
+QString CldrDateFormat::localeId(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("en_US_POSIX");
+    // The BCP 47 tag leaves out only what likely subtags restore, which ICU's aliases also do.
+    QString id = locale.bcp47Name();
+    id.replace(u'-', u'_');
+    return id;
+}
+
 QString CldrDateFormat::currentLocaleId()
 {
-    const QLocale locale;
-    return locale.language() == QLocale::C ? QStringLiteral("en_US_POSIX") : locale.name();
+    return localeId(QLocale());
 }
 
 std::optional<QDateTime> parseDay(QStringView text)

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+QT_FORWARD_DECLARE_CLASS(QLocale)
+
 namespace quorvel {
 
 class Clock;
@@ -48,7 +50,10 @@ public:
     static CldrDateFormat fromTemplate(const QString &skeleton, QString locale, QString zoneId = {});
     // The locale's medium date style without a time ("Dec 23, 2026" in en_US).
     static CldrDateFormat mediumDate(QString locale, QString zoneId = {});
-    // The ICU id of the application's current locale (QLocale's default); the C locale is en_US_POSIX.
+    // The ICU id of a locale, its script kept where it is not the language's usual one ("sr_Latn",
+    // "uz_Cyrl"); QLocale::name() drops it and ICU would fall back to the other script. C is en_US_POSIX.
+    static QString localeId(const QLocale &locale);
+    // The same for the application's current locale (QLocale's default).
     static QString currentLocaleId();
 
 private:

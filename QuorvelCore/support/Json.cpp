@@ -1,5 +1,8 @@
 #include "support/Json.h"
 
+#include "support/Clock.h"
+#include "support/UuidSource.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -37,6 +40,16 @@ Int wholeNumber(const Json &value)
 }
 
 } // namespace
+
+const Clock &JsonOptions::clockOrSystem() const
+{
+    return clock ? *clock : Clock::system();
+}
+
+UuidSource &JsonOptions::uuidsOrSystem() const
+{
+    return uuids ? *uuids : UuidSource::system();
+}
 
 Json parseJson(QByteArrayView utf8)
 {

@@ -19,6 +19,8 @@
 
 namespace quorvel {
 
+class UuidSource;
+
 // What a coder settles for the values it writes and reads: the date form and the UUID letter case
 // (reading accepts either case).
 struct JsonOptions
@@ -26,10 +28,24 @@ struct JsonOptions
     const DateStrategy *dates = &DateStrategy::referenceSeconds();
     UuidCase uuidCase = UuidCase::upper;
 
+    // Where a reader takes what a record must make up while decoding (a missing id, "now" for a
+    // missing date); the process's own sources when the caller names none.
+    const Clock *clock = nullptr;
+    UuidSource *uuids = nullptr;
+
     static JsonOptions withDates(const DateStrategy &strategy, UuidCase letterCase = UuidCase::upper)
     {
         return JsonOptions{&strategy, letterCase};
     }
+    JsonOptions withSources(const Clock &sourceClock, UuidSource &sourceUuids) const
+    {
+        JsonOptions copy = *this;
+        copy.clock = &sourceClock;
+        copy.uuids = &sourceUuids;
+        return copy;
+    }
+    const Clock &clockOrSystem() const;
+    UuidSource &uuidsOrSystem() const;
 };
 
 // Parses UTF-8 JSON text; throws JsonDecodingError (dataCorrupted) when it is not one JSON document.

@@ -53,9 +53,9 @@ Json ActionItemProposal::toJson(const JsonOptions &options) const
     return writer.take();
 }
 
-ActionItemProposal ActionItemProposal::fromJson(const Json &json, const JsonOptions &)
+ActionItemProposal ActionItemProposal::fromJson(const Json &json, const JsonOptions &options)
 {
-    return read(json, Clock::system());
+    return read(json, options.clockOrSystem());
 }
 
 ActionItemProposal ActionItemProposal::read(const Json &json, const Clock &clock)

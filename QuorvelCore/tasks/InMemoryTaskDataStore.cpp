@@ -7,8 +7,9 @@
 
 namespace quorvel {
 
-InMemoryTaskDataStore::InMemoryTaskDataStore(const Clock &clock)
+InMemoryTaskDataStore::InMemoryTaskDataStore(const Clock &clock, UuidSource *uuids)
     : m_clock(clock)
+    , m_uuids(uuids ? *uuids : UuidSource::system())
 {
 }
 
@@ -120,7 +121,7 @@ QCoro::Task<> InMemoryTaskDataStore::updateEntry(QUuid entryId, Json columns)
     if (entry != entries.end() && columns.contains("generated_tasks") && columns["generated_tasks"].is_array()) {
         QList<JournalTask> tasks;
         for (const Json &element : columns["generated_tasks"]) {
-            const JournalTaskDTO dto = JournalTaskDTO::read(element, m_clock, UuidSource::system());
+            const JournalTaskDTO dto = JournalTaskDTO::read(element, m_clock, m_uuids);
             if (std::optional<JournalTask> task = JournalTask::initFromDTO(dto, entryId, m_clock))
                 tasks.append(std::move(*task));
         }

@@ -10,13 +10,15 @@
 namespace quorvel {
 
 class Clock;
+class UuidSource;
 
 // Tasks kept in memory for demos, probes and tests. Writes change the kept tasks as the backend would;
 // every requirement called is logged by name in `calls`, and `failNext` makes the next call throw.
 class InMemoryTaskDataStore final : public TaskDataStore
 {
 public:
-    explicit InMemoryTaskDataStore(const Clock &clock);
+    // New task ids come from `uuids`, or the process's source when none is given.
+    explicit InMemoryTaskDataStore(const Clock &clock, UuidSource *uuids = nullptr);
 
     std::optional<QUuid> currentUserId() const override { return userId; }
     QCoro::Task<TaskList> fetchTasks() override;
@@ -49,6 +51,7 @@ private:
     JournalTask *find(const QUuid &taskId);
 
     const Clock &m_clock;
+    UuidSource &m_uuids;
 };
 
 } // namespace quorvel

@@ -279,5 +279,16 @@ TEST(GatewayNetworkErrorTest, OnlyTransportFailuresCount)
     EXPECT_FALSE(SupabaseService::isNetworkError(nullptr));
 }
 
+TEST(SupabaseServiceKeysTest, PreferenceKeysAreTheCoreDefaultsOwn)
+{
+    // One stored text: the gateway's names are views of it, so a writer and a reader cannot drift.
+    EXPECT_EQ(&SupabaseService::pendingCalendarConnectionKey, &SupabaseServiceDefaults::pendingCalendarConnectionKey);
+    EXPECT_EQ(&SupabaseService::pendingBrowserSignInKey, &SupabaseServiceDefaults::pendingBrowserSignInKey);
+    EXPECT_EQ(&SupabaseService::appGroupIdentifier, &SupabaseServiceDefaults::appGroupIdentifier);
+    EXPECT_EQ(SupabaseService::pendingCalendarConnectionKey, QStringLiteral("pendingGoogleCalendarConnection"));
+    EXPECT_EQ(SupabaseService::pendingBrowserSignInKey, QStringLiteral("pendingBrowserSignInMethod"));
+    EXPECT_EQ(SupabaseService::appGroupIdentifier, QStringLiteral("group.com.quorvel.cortivane.shared"));
+}
+
 } // namespace
 } // namespace quorvel::test

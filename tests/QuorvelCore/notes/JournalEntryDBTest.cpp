@@ -50,6 +50,33 @@ TEST_F(JournalEntryDBTest, FixtureDecodesWithFlattenedMetadata)
     EXPECT_EQ(row.translations->value(QStringLiteral("de")), QStringLiteral("Wir haben vereinbart..."));
 }
 
+TEST_F(JournalEntryDBTest, JsonCoderMakesUpMissingValuesFromTheCallersSources)
+{
+    // A bare task title has neither id nor date, so the reader must make both up.
+    Json json = journalEntryRow();
+    json["generated_tasks"] = Json::array({"Call the plumber"});
+    clock.advanceTo(QDateTime(QDate(2026, 4, 7), QTime(8, 15), Qt::UTC));
+    const JsonOptions options = JsonOptions{}.withSources(clock, uuids);
+    SequentialUuidSource expected;
+
+    const JournalEntryDB direct = JournalEntryDB::fromJson(json, options);
+    ASSERT_EQ(direct.generated_tasks.size(), 1);
+    EXPECT_EQ(QUuid::fromString(direct.generated_tasks.front().id), expected.next());
+    EXPECT_EQ(direct.generated_tasks.front().scheduled_date, QStringLiteral("2026-04-07T08:15:00Z"));
+
+    // The sources travel through the coder of a list of rows as well.
+    clock.advanceTo(QDateTime(QDate(2026, 4, 8), QTime(10, 0), Qt::UTC));
+    const QList<JournalEntryDB> rows = decodeJsonValue<QList<JournalEntryDB>>(Json::array({json}), options);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows.front().generated_tasks.size(), 1);
+    EXPECT_EQ(QUuid::fromString(rows.front().generated_tasks.front().id), expected.next());
+    EXPECT_EQ(rows.front().generated_tasks.front().scheduled_date, QStringLiteral("2026-04-08T10:00:00Z"));
+
+    const JournalTaskDTO task = decodeJsonValue<JournalTaskDTO>(Json("Water the plants"), options);
+    EXPECT_EQ(QUuid::fromString(task.id), expected.next());
+    EXPECT_EQ(task.scheduled_date, QStringLiteral("2026-04-08T10:00:00Z"));
+}
+
 TEST_F(JournalEntryDBTest, RowMutations)
 {
     using K = JsonDecodingErrorKind;

@@ -228,3 +228,22 @@ TEST(NoteDisplayTest, TimestampLabelFollowsTheClocksDayInTheGivenZone)
     const QString german = timestampLabel(e, clock, QLocale(QLocale::German, QLocale::Germany), u"UTC"_s);
     EXPECT_TRUE(german.startsWith(u"März 1, 2:00"_s)) << german.toStdString();
 }
+
+TEST(NoteDisplayTest, TimestampLabelWritesMonthsInTheLocalesOwnScript)
+{
+    ManualClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC));
+    JournalEntry e = note(u"x"_s);
+    e.timestamp = QDateTime(QDate(2026, 3, 2), QTime(14, 0), Qt::UTC);
+    struct Case
+    {
+        QLocale locale;
+        QString start;
+    };
+    for (const Case &c : {Case{QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia), u"mar 2, 2:00"_s},
+                          Case{QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia), u"мар 2, 2:00"_s},
+                          Case{QLocale(QLocale::Uzbek, QLocale::CyrillicScript, QLocale::Uzbekistan), u"мар 2, 2:00"_s},
+                          Case{QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan), u"mar 2, 2:00"_s}}) {
+        const QString label = timestampLabel(e, clock, c.locale, u"UTC"_s);
+        EXPECT_TRUE(label.startsWith(c.start)) << c.locale.bcp47Name().toStdString() << ": " << label.toStdString();
+    }
+}

@@ -5,6 +5,7 @@
 #include "notes/ChatMessage.h"
 #include "notes/ConversationMessage.h"
 #include "notes/EntryReference.h"
+#include "support/UuidSource.h"
 #include "tasks/ActionItemProposal.h"
 
 #include <gtest/gtest.h>
@@ -66,11 +67,15 @@ TEST(EntryReferenceTest, RecordEqualityComparesEveryField)
 TEST(ActionItemProposalTest, ReadingFallsBackAndWritingOmits)
 {
     ManualClock clock;
+    SequentialUuidSource uuidsForProposals;
     const Json minimal{{"id", kA}, {"user_id", kB}, {"entry_id", kA}, {"title", "Send recap"}};
     const ActionItemProposal proposal = ActionItemProposal::read(minimal, clock);
     EXPECT_FALSE(proposal.ownerIsUser);
     EXPECT_EQ(proposal.status, ActionItemProposalStatus::pending);
     EXPECT_EQ(proposal.createdAt, clock.now());
+    // The JSON coder takes the clock its caller names, not the system's.
+    EXPECT_EQ(decodeJsonValue<ActionItemProposal>(minimal, JsonOptions{}.withSources(clock, uuidsForProposals)).createdAt,
+              clock.now());
     EXPECT_EQ(keysOf(proposal.toJson()), (std::vector<std::string>{"id", "user_id", "entry_id", "title",
                                                                     "owner_is_user", "status", "created_at"}));
     auto read = [&clock, &minimal](const std::string &key, const Json &value) {

@@ -4,10 +4,12 @@
 
 #include "ManualClock.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace quorvel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -97,6 +99,50 @@ TEST(DateCodingTest, DaysInUtcAndInTheDeviceZone)
     EXPECT_EQ(DateCoding::utcDay(lateEvening), QDate(2024, 5, 1));
     const int offset = QTimeZone::systemTimeZone().offsetFromUtc(lateEvening);
     EXPECT_EQ(DateCoding::deviceDay(lateEvening), lateEvening.addSecs(offset).date());
+}
+
+// Makes a locale the application's default for one test and puts the previous one back.
+class ScopedDefaultLocale
+{
+public:
+    explicit ScopedDefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~ScopedDefaultLocale() { QLocale::setDefault(m_previous); }
+    ScopedDefaultLocale(const ScopedDefaultLocale &) = delete;
+    ScopedDefaultLocale &operator=(const ScopedDefaultLocale &) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+TEST(DateCodingTest, CurrentLocaleIdKeepsAScriptThatIsNotTheLanguagesUsualOne)
+{
+    struct Case
+    {
+        QLocale locale;
+        QString skeleton;
+        QString expected; // 2026-03-02, a Monday, in UTC
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia), u"MMMd"_s, u"2. mar"_s},
+        {QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia), u"MMMd"_s, u"2. мар"_s},
+        {QLocale(QLocale::Uzbek, QLocale::CyrillicScript, QLocale::Uzbekistan), u"MMMd"_s, u"2 мар"_s},
+        {QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan), u"MMMd"_s, u"2-mar"_s},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), u"EEE"_s, u"週一"_s},
+        {QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China), u"EEE"_s, u"周一"_s},
+        // The territory still counts where the script is the usual one.
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), u"yMMMd"_s, u"2 Mar 2026"_s},
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"yMMMd"_s, u"Mar 2, 2026"_s},
+    };
+    const QDateTime date = utc(2026, 3, 2, 12, 0, 0);
+    for (const Case &c : cases) {
+        const ScopedDefaultLocale scoped(c.locale);
+        const QString id = DateCoding::CldrDateFormat::currentLocaleId();
+        EXPECT_EQ(id, DateCoding::CldrDateFormat::localeId(c.locale));
+        EXPECT_EQ(DateCoding::CldrDateFormat::fromTemplate(c.skeleton, id, u"UTC"_s).format(date), c.expected)
+            << c.locale.bcp47Name().toStdString() << " as " << id.toStdString();
+    }
+    const ScopedDefaultLocale c(QLocale::c());
+    EXPECT_EQ(DateCoding::CldrDateFormat::currentLocaleId(), u"en_US_POSIX"_s);
 }
 
 // ---- strategies -------------------------------------------------------------------------------

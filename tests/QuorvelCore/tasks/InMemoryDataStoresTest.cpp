@@ -77,6 +77,25 @@ struct Request
     Json toJson() const { return JsonWriter().set("text", text).take(); }
 };
 
+TEST(InMemoryTaskDataStore, readsAKeptNotesNewTasksWithItsOwnClockAndIds)
+{
+    const test::ManualClock clock;
+    SequentialUuidSource uuids;
+    InMemoryTaskDataStore store(clock, &uuids);
+    const QUuid noteId = QUuid::fromString(u"7A000000-0000-4000-8000-000000000001");
+    JournalEntry note;
+    note.id = noteId;
+    store.entries.insert(noteId, note);
+
+    test::runTask(store.updateEntry(noteId, Json{{"generated_tasks", Json::array({"Call the plumber"})}}));
+
+    SequentialUuidSource expected;
+    const QList<JournalTask> &tasks = store.entries.value(noteId).generatedTasks;
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks.front().id, expected.next());
+    EXPECT_EQ(tasks.front().scheduledDate, clock.now());
+}
+
 TEST(InMemoryEntryDataStore, servesTheNoteServicesThroughTheProtocol)
 {
     test::ManualClock clock;

@@ -84,18 +84,28 @@ TEST(TaskDateBucketRules, dueLabelsNameNearDaysAndShowOtherDaysAsStored)
     {
         QLocale locale;
         QStringList weekdays; // Monday first, as the locale writes a weekday standing alone
-        QString mediumDate;   // QDate::toString form of the locale's medium date
+        QString mediumDate;   // QLocale::toString form of the locale's medium date
     };
     const QStringList monthsEn{u"Jan"_s, u"Feb"_s, u"Mar"_s, u"Apr"_s, u"May"_s, u"Jun"_s,
                                u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Oct"_s, u"Nov"_s, u"Dec"_s};
     for (const Case &c : {Case{QLocale(QLocale::English, QLocale::UnitedStates),
                                {u"Mon"_s, u"Tue"_s, u"Wed"_s, u"Thu"_s, u"Fri"_s, u"Sat"_s, u"Sun"_s}, {}},
                           Case{QLocale(QLocale::German, QLocale::Germany),
-                               {u"Mo"_s, u"Di"_s, u"Mi"_s, u"Do"_s, u"Fr"_s, u"Sa"_s, u"So"_s}, u"dd.MM.yyyy"_s}}) {
+                               {u"Mo"_s, u"Di"_s, u"Mi"_s, u"Do"_s, u"Fr"_s, u"Sa"_s, u"So"_s}, u"dd.MM.yyyy"_s},
+                          // Locales written in a script other than their language's usual one.
+                          Case{QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan),
+                               {u"週一"_s, u"週二"_s, u"週三"_s, u"週四"_s, u"週五"_s, u"週六"_s, u"週日"_s},
+                               u"yyyy年M月d日"_s},
+                          Case{QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia),
+                               {u"pon"_s, u"uto"_s, u"sre"_s, u"čet"_s, u"pet"_s, u"sub"_s, u"ned"_s},
+                               u"d. M. yyyy."_s},
+                          Case{QLocale(QLocale::Uzbek, QLocale::CyrillicScript, QLocale::Uzbekistan),
+                               {u"душ"_s, u"сеш"_s, u"чор"_s, u"пай"_s, u"жум"_s, u"шан"_s, u"якш"_s},
+                               u"d MMM, yyyy"_s}}) {
         const DefaultLocale locale(c.locale);
         const auto medium = [&](const QDate &day) {
             return c.mediumDate.isEmpty() ? u"%1 %2, %3"_s.arg(monthsEn[day.month() - 1]).arg(day.day()).arg(day.year())
-                                          : day.toString(c.mediumDate);
+                                          : c.locale.toString(day, c.mediumDate);
         };
         for (int offset = -9; offset <= 10; ++offset) {
             // Late in the stored UTC day: the label still names that day, wherever the user is.
