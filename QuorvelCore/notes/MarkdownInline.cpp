@@ -1,73 +1,249 @@
 #include "notes/MarkdownInline.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
 namespace quorvel {
 
 namespace {
 
-struct Style
+// A stretch of source after scanning. Emphasis flags are set once the delimiter runs pair up, so a
+// run that never pairs stays in the text as the characters the user typed.
+struct InlineNode
 {
+    QString text;
+    bool code = false;
+    QString link;
     bool emphasis = false;
     bool strong = false;
-    QString link;
+    bool strikethrough = false;
 };
 
-bool isAsciiPunctuation(QChar c)
+// A run of `*`, `_` or `~~` that may still open or close a span; `node` holds its characters.
+struct DelimiterRun
 {
-    return c.unicode() < 128 && (c.isPunct() || QStringLiteral("$+<=>^`|~").contains(c));
+    qsizetype node = 0;
+    QChar marker;
+    qsizetype count = 0;
+    qsizetype original = 0;
+    bool canOpen = false;
+    bool canClose = false;
+    bool active = true;
+};
+
+struct LinkSyntax
+{
+    qsizetype labelBegin = 0;
+    qsizetype labelEnd = 0;
+    qsizetype end = 0;
+    QString destination;
+};
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+
+bool isAsciiPunctuation(char32_t c)
+{
+    return c < 128 && (QChar::isPunct(c) || QChar::isSymbol(c));
+}
+
+bool isMarkdownWhitespace(char32_t c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || QChar::category(c) == QChar::Separator_Space;
+}
+
+bool isMarkdownPunctuation(char32_t c)
+{
+    return QChar::isPunct(c) || QChar::isSymbol(c);
+}
+
+// The edges of the text count as whitespace for flanking.
+char32_t codePointBefore(QStringView text, qsizetype at)
+{
+    if (at <= 0)
+        return u'\n';
+    const QChar last = text[at - 1];
+    if (last.isLowSurrogate() && at >= 2 && text[at - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[at - 2], last);
+    return last.unicode();
+}
+
+char32_t codePointAt(QStringView text, qsizetype at)
+{
+    if (at >= text.size())
+        return u'\n';
+    const QChar first = text[at];
+    if (first.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(first, text[at + 1]);
+    return first.unicode();
+}
+
+void appendCodePoint(QString &out, char32_t c)
+{
+    out += QString::fromUcs4(&c, 1);
+}
+
+int asciiDigitValue(QChar c, bool hex)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    const char16_t lower = u | 0x20;
+    if (hex && lower >= u'a' && lower <= u'f')
+        return lower - u'a' + 10;
+    return -1;
+}
+
+// Reads "&amp;", "&#35;", "&#x41;" and the like at the start of `text`; returns the characters
+// consumed, 0 when it is no reference (the `&` then stays literal).
+qsizetype entityReference(QStringView text, QString &out)
+{
+    static const std::array<std::pair<QStringView, char16_t>, 4> named{{
+        {u"&amp;", u'&'},
+        {u"&lt;", u'<'},
+        {u"&gt;", u'>'},
+        {u"&quot;", u'"'},
+    }};
+    for (const auto &[name, character] : named) {
+        if (text.startsWith(name)) {
+            out += QChar(character);
+            return name.size();
+        }
+    }
+    if (text.size() < 4 || text[1] != u'#')
+        return 0;
+    const bool hex = text[2] == u'x' || text[2] == u'X';
+    const qsizetype digitsBegin = hex ? 3 : 2;
+    const qsizetype maxDigits = hex ? 6 : 7;
+    qsizetype end = digitsBegin;
+    char32_t value = 0;
+    while (end < text.size() && end - digitsBegin < maxDigits) {
+        const int digit = asciiDigitValue(text[end], hex);
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + char32_t(digit);
+        ++end;
+    }
+    if (end == digitsBegin || end >= text.size() || text[end] != u';')
+        return 0;
+    const bool valid = value != 0 && value <= 0x10FFFF && !QChar::isSurrogate(value);
+    appendCodePoint(out, valid ? value : replacementCharacter);
+    return end + 1;
+}
+
+qsizetype runLength(QStringView text, qsizetype from, QChar c)
+{
+    qsizetype end = from;
+    while (end < text.size() && text[end] == c)
+        ++end;
+    return end - from;
+}
+
+// Destinations take backslash escapes and entity references like text does.
+QString unescapedDestination(QStringView raw)
+{
+    QString out;
+    for (qsizetype i = 0; i < raw.size();) {
+        if (raw[i] == u'\\' && i + 1 < raw.size() && isAsciiPunctuation(raw[i + 1].unicode())) {
+            out += raw[i + 1];
+            i += 2;
+        } else if (raw[i] == u'&') {
+            const qsizetype used = entityReference(raw.mid(i), out);
+            if (used == 0)
+                out += raw[i];
+            i += std::max<qsizetype>(used, 1);
+        } else {
+            out += raw[i++];
+        }
+    }
+    return out;
 }
 
 class InlineParser
 {
 public:
-    explicit InlineParser(QList<InlineRun> &runs)
-        : m_runs(runs)
+    explicit InlineParser(QStringView text)
+        : m_text(text)
     {
     }
 
-    void parse(QStringView text, const Style &style)
+    // Reads [begin, end) into `nodes`. Delimiter runs pair only within this stretch: a link label is
+    // its own stretch, so emphasis never crosses a link's edge.
+    void parse(qsizetype begin, qsizetype end, const QString &link, QList<InlineNode> &nodes) const
     {
+        const QStringView text = m_text.first(end);
+        QList<DelimiterRun> delimiters;
         QString literal;
         auto flush = [&] {
-            append(literal, style, false);
+            if (!literal.isEmpty())
+                nodes.append(InlineNode{literal, false, link});
             literal.clear();
         };
-        qsizetype i = 0;
-        while (i < text.size()) {
+        qsizetype i = begin;
+        while (i < end) {
             const QChar c = text[i];
-            if (c == u'\\' && i + 1 < text.size() && isAsciiPunctuation(text[i + 1])) {
+            if (c == u'\\' && i + 1 < end && isAsciiPunctuation(text[i + 1].unicode())) {
                 literal.append(text[i + 1]);
                 i += 2;
                 continue;
             }
-            if (c == u'`') {
-                if (const qsizetype end = codeSpan(text, i, literal, style, flush); end > i) {
-                    i = end;
+            if (c == u'&') {
+                if (const qsizetype used = entityReference(text.mid(i), literal); used > 0) {
+                    i += used;
                     continue;
                 }
-                const qsizetype run = runLength(text, i, u'`');
-                literal.append(text.mid(i, run));
-                i += run;
+            }
+            if (c == u'`') {
+                const qsizetype ticks = runLength(text, i, u'`');
+                if (const auto span = codeSpan(text, i, ticks)) {
+                    flush();
+                    nodes.append(InlineNode{span->first, true, link});
+                    i = span->second;
+                } else {
+                    literal.append(text.mid(i, ticks));
+                    i += ticks;
+                }
                 continue;
             }
+            if (c == u'!' && i + 1 < end && text[i + 1] == u'[') {
+                // An image shows only its description, as plain text; its source is never fetched.
+                if (const auto image = linkSyntax(text, i + 1)) {
+                    QList<InlineNode> description;
+                    parse(image->labelBegin, image->labelEnd, QString(), description);
+                    for (const InlineNode &node : std::as_const(description))
+                        literal += node.text;
+                    i = image->end;
+                    continue;
+                }
+            }
             if (c == u'[') {
-                if (const qsizetype end = inlineLink(text, i, style, flush); end > i) {
-                    i = end;
+                if (const auto found = linkSyntax(text, i)) {
+                    flush();
+                    parse(found->labelBegin, found->labelEnd, found->destination, nodes);
+                    i = found->end;
                     continue;
                 }
             }
             if (c == u'<') {
-                if (const qsizetype end = autolink(text, i, style, flush); end > i) {
-                    i = end;
+                if (const qsizetype close = autolink(text, i); close > i) {
+                    flush();
+                    const QString target = text.mid(i + 1, close - i - 1).toString();
+                    nodes.append(InlineNode{target, false, target});
+                    i = close + 1;
                     continue;
                 }
             }
-            if (c == u'*' || c == u'_') {
-                if (const qsizetype end = emphasisSpan(text, i, style, flush); end > i) {
-                    i = end;
-                    continue;
-                }
+            if (c == u'*' || c == u'_' || c == u'~') {
                 const qsizetype run = runLength(text, i, c);
-                literal.append(text.mid(i, run));
+                // Only a pair of tildes strikes through; other tilde runs are text.
+                if (c != u'~' || run == 2) {
+                    flush();
+                    nodes.append(InlineNode{text.mid(i, run).toString(), false, link});
+                    delimiters.append(delimiterRun(i, run, nodes.size() - 1));
+                } else {
+                    literal.append(text.mid(i, run));
+                }
                 i += run;
                 continue;
             }
@@ -75,59 +251,121 @@ public:
             ++i;
         }
         flush();
+        pairDelimiters(delimiters, nodes);
     }
 
 private:
-    static qsizetype runLength(QStringView text, qsizetype from, QChar c)
+    DelimiterRun delimiterRun(qsizetype at, qsizetype run, qsizetype node) const
     {
-        qsizetype end = from;
-        while (end < text.size() && text[end] == c)
-            ++end;
-        return end - from;
+        const char32_t before = codePointBefore(m_text, at);
+        const char32_t after = codePointAt(m_text, at + run);
+        const bool leftFlanking = !isMarkdownWhitespace(after)
+                                  && (!isMarkdownPunctuation(after) || isMarkdownWhitespace(before) || isMarkdownPunctuation(before));
+        const bool rightFlanking = !isMarkdownWhitespace(before)
+                                   && (!isMarkdownPunctuation(before) || isMarkdownWhitespace(after) || isMarkdownPunctuation(after));
+        DelimiterRun delimiter{node, m_text[at], run, run};
+        if (delimiter.marker == u'_') {
+            // An underscore inside a word (snake_case) neither opens nor closes.
+            delimiter.canOpen = leftFlanking && (!rightFlanking || isMarkdownPunctuation(before));
+            delimiter.canClose = rightFlanking && (!leftFlanking || isMarkdownPunctuation(after));
+        } else {
+            delimiter.canOpen = leftFlanking;
+            delimiter.canClose = rightFlanking;
+        }
+        return delimiter;
     }
 
-    void append(const QString &text, const Style &style, bool code)
+    // Pairs each closer with the nearest usable opener below it, innermost first, as CommonMark does.
+    static void pairDelimiters(QList<DelimiterRun> &delimiters, QList<InlineNode> &nodes)
     {
-        if (text.isEmpty())
-            return;
-        InlineRun run{text, style.emphasis, style.strong, code, style.link};
-        if (!m_runs.isEmpty()) {
-            InlineRun &last = m_runs.last();
-            if (last.emphasis == run.emphasis && last.strong == run.strong && last.code == run.code && last.link == run.link) {
-                last.text += text;
-                return;
+        // Per kind of closer, the index at and below which no opener can serve; keeps the search from
+        // walking the same failed openers again.
+        std::array<qsizetype, 13> openersBottom;
+        openersBottom.fill(-1);
+        auto bottomSlot = [](const DelimiterRun &closer) -> qsizetype {
+            if (closer.marker == u'~')
+                return 12;
+            return (closer.marker == u'_' ? 6 : 0) + (closer.canOpen ? 3 : 0) + closer.original % 3;
+        };
+
+        qsizetype c = 0;
+        while (c < delimiters.size()) {
+            DelimiterRun &closer = delimiters[c];
+            if (!closer.active || !closer.canClose) {
+                ++c;
+                continue;
+            }
+            qsizetype &bottom = openersBottom[bottomSlot(closer)];
+            qsizetype o = c - 1;
+            for (; o > bottom; --o) {
+                const DelimiterRun &opener = delimiters[o];
+                if (!opener.active || !opener.canOpen || opener.marker != closer.marker)
+                    continue;
+                // The rule of 3: `*foo**bar*` keeps the inner `**` as text.
+                const bool eitherBoth = opener.canClose || closer.canOpen;
+                const qsizetype sum = opener.original + closer.original;
+                if (closer.marker != u'~' && eitherBoth && sum % 3 == 0 && (opener.original % 3 != 0 || closer.original % 3 != 0))
+                    continue;
+                break;
+            }
+            if (o <= bottom) {
+                bottom = c - 1;
+                if (!closer.canOpen)
+                    closer.active = false;
+                ++c;
+                continue;
+            }
+
+            DelimiterRun &opener = delimiters[o];
+            const qsizetype used = (closer.marker == u'~' || (opener.count >= 2 && closer.count >= 2)) ? 2 : 1;
+            for (qsizetype n = opener.node + 1; n < closer.node; ++n) {
+                InlineNode &node = nodes[n];
+                if (closer.marker == u'~')
+                    node.strikethrough = true;
+                else if (used == 2)
+                    node.strong = true;
+                else
+                    node.emphasis = true;
+            }
+            nodes[opener.node].text.chop(used);
+            nodes[closer.node].text.remove(0, used);
+            opener.count -= used;
+            closer.count -= used;
+            for (qsizetype k = o + 1; k < c; ++k)
+                delimiters[k].active = false;
+            if (opener.count == 0)
+                opener.active = false;
+            if (closer.count == 0) {
+                closer.active = false;
+                ++c;
             }
         }
-        m_runs.append(run);
     }
 
-    template<typename Flush>
-    qsizetype codeSpan(QStringView text, qsizetype at, QString &, const Style &style, Flush &flush)
+    // Returns the code text and the index after the closing backticks, or nothing when no run of
+    // the same length closes it.
+    static std::optional<std::pair<QString, qsizetype>> codeSpan(QStringView text, qsizetype at, qsizetype ticks)
     {
-        const qsizetype ticks = runLength(text, at, u'`');
         qsizetype search = at + ticks;
         while (search < text.size()) {
             const qsizetype next = text.indexOf(u'`', search);
             if (next < 0)
-                return at;
+                return std::nullopt;
             const qsizetype closing = runLength(text, next, u'`');
             if (closing == ticks) {
                 QString content = text.mid(at + ticks, next - at - ticks).toString();
                 content.replace(QLatin1Char('\n'), QLatin1Char(' '));
                 if (content.size() >= 2 && content.startsWith(u' ') && content.endsWith(u' ') && !content.trimmed().isEmpty())
                     content = content.mid(1, content.size() - 2);
-                flush();
-                append(content, style, true);
-                return next + closing;
+                return std::pair{content, next + closing};
             }
             search = next + closing;
         }
-        return at;
+        return std::nullopt;
     }
 
     // [label](destination "optional title")
-    template<typename Flush>
-    qsizetype inlineLink(QStringView text, qsizetype at, const Style &style, Flush &flush)
+    static std::optional<LinkSyntax> linkSyntax(QStringView text, qsizetype at)
     {
         int depth = 0;
         qsizetype close = -1;
@@ -152,7 +390,7 @@ private:
             }
         }
         if (close < 0 || close + 1 >= text.size() || text[close + 1] != u'(')
-            return at;
+            return std::nullopt;
         // Parentheses inside the destination must balance, as in "(a(b))".
         qsizetype destEnd = -1;
         int parens = 0;
@@ -167,36 +405,31 @@ private:
             }
         }
         if (destEnd < 0)
-            return at;
+            return std::nullopt;
         QStringView inside = text.mid(close + 2, destEnd - close - 2).trimmed();
-        QString destination;
+        QStringView destination;
         if (inside.startsWith(u'<')) {
             const qsizetype gt = inside.indexOf(u'>');
             if (gt < 0)
-                return at;
-            destination = inside.mid(1, gt - 1).toString();
+                return std::nullopt;
+            destination = inside.mid(1, gt - 1);
         } else {
             const qsizetype space = inside.indexOf(u' ');
-            destination = (space < 0 ? inside : inside.left(space)).toString();
+            destination = space < 0 ? inside : inside.left(space);
             if (space >= 0) {
                 const QStringView title = inside.mid(space).trimmed();
                 const bool quoted = title.size() >= 2 && ((title.front() == u'"' && title.back() == u'"') || (title.front() == u'\'' && title.back() == u'\''));
                 if (!quoted)
-                    return at;
+                    return std::nullopt;
             }
         }
         if (destination.contains(u'\n'))
-            return at;
-        flush();
-        Style inner = style;
-        inner.link = destination;
-        parse(text.mid(at + 1, close - at - 1), inner);
-        return destEnd + 1;
+            return std::nullopt;
+        return LinkSyntax{at + 1, close, destEnd + 1, unescapedDestination(destination)};
     }
 
-    // <scheme:rest> with no spaces
-    template<typename Flush>
-    qsizetype autolink(QStringView text, qsizetype at, const Style &style, Flush &flush)
+    // <scheme:rest> with no spaces; returns the index of the closing `>`, or `at` when there is none.
+    static qsizetype autolink(QStringView text, qsizetype at)
     {
         const qsizetype gt = text.indexOf(u'>', at + 1);
         if (gt < 0)
@@ -210,88 +443,10 @@ private:
             if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != u'+' && ch != u'.' && ch != u'-')
                 return at;
         }
-        flush();
-        Style inner = style;
-        inner.link = target.toString();
-        append(target.toString(), inner, false);
-        return gt + 1;
+        return gt;
     }
 
-    static bool isFlankingOpen(QStringView text, qsizetype at, qsizetype run, QChar marker)
-    {
-        const qsizetype after = at + run;
-        if (after >= text.size() || text[after].isSpace())
-            return false;
-        // An underscore inside a word (snake_case) is not emphasis.
-        if (marker == u'_' && at > 0 && text[at - 1].isLetterOrNumber())
-            return false;
-        return true;
-    }
-
-    static bool isFlankingClose(QStringView text, qsizetype at, qsizetype run, QChar marker)
-    {
-        if (at == 0 || text[at - 1].isSpace())
-            return false;
-        if (marker == u'_' && at + run < text.size() && text[at + run].isLetterOrNumber())
-            return false;
-        return true;
-    }
-
-    template<typename Flush>
-    qsizetype emphasisSpan(QStringView text, qsizetype at, const Style &style, Flush &flush)
-    {
-        const QChar marker = text[at];
-        const qsizetype run = runLength(text, at, marker);
-        if (!isFlankingOpen(text, at, run, marker))
-            return at;
-        // Prefer strong for a run of two or more, then emphasis.
-        for (const qsizetype width : {std::min<qsizetype>(run, 3), qsizetype(2), qsizetype(1)}) {
-            if (width > run)
-                continue;
-            const qsizetype close = findCloser(text, at + width, marker, width);
-            if (close < 0)
-                continue;
-            flush();
-            Style inner = style;
-            if (width >= 2)
-                inner.strong = true;
-            if (width == 1 || width == 3)
-                inner.emphasis = true;
-            // A longer opening run leaves its extra markers as text.
-            append(text.mid(at, run - width).toString(), style, false);
-            parse(text.mid(at + run, close - at - run), inner);
-            return close + width;
-        }
-        return at;
-    }
-
-    static qsizetype findCloser(QStringView text, qsizetype from, QChar marker, qsizetype width)
-    {
-        qsizetype j = from;
-        while (j < text.size()) {
-            if (text[j] == u'\\') {
-                j += 2;
-                continue;
-            }
-            if (text[j] == u'`') {
-                const qsizetype ticks = runLength(text, j, u'`');
-                const qsizetype end = text.indexOf(text.mid(j, ticks), j + ticks);
-                j = end > 0 ? end + ticks : j + ticks;
-                continue;
-            }
-            if (text[j] == marker) {
-                const qsizetype run = runLength(text, j, marker);
-                if (run >= width && j > from && isFlankingClose(text, j, run, marker))
-                    return j + run - width;
-                j += run;
-                continue;
-            }
-            ++j;
-        }
-        return -1;
-    }
-
-    QList<InlineRun> &m_runs;
+    QStringView m_text;
 };
 
 } // namespace
@@ -306,8 +461,23 @@ QString StyledText::plainText() const
 
 StyledText MarkdownInline::attributedInlineMarkdown(const QString &text)
 {
+    QList<InlineNode> nodes;
+    InlineParser(text).parse(0, text.size(), QString(), nodes);
+
     StyledText styled;
-    InlineParser(styled.runs).parse(text, Style{});
+    for (const InlineNode &node : std::as_const(nodes)) {
+        if (node.text.isEmpty())
+            continue;
+        if (!styled.runs.isEmpty()) {
+            InlineRun &last = styled.runs.last();
+            if (last.emphasis == node.emphasis && last.strong == node.strong && last.code == node.code
+                && last.link == node.link && last.strikethrough == node.strikethrough) {
+                last.text += node.text;
+                continue;
+            }
+        }
+        styled.runs.append(InlineRun{node.text, node.emphasis, node.strong, node.code, node.link, node.strikethrough});
+    }
     return styled;
 }
 

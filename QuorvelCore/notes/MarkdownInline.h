@@ -14,6 +14,7 @@ struct InlineRun
     bool strong = false;
     bool code = false;
     QString link;
+    bool strikethrough = false;
 
     friend bool operator==(const InlineRun &, const InlineRun &) = default;
 };
@@ -28,8 +29,9 @@ struct StyledText
 
 namespace MarkdownInline {
 
-// Reads inline-only Markdown (emphasis, strong emphasis, inline code, links; no block syntax), keeping
-// whitespace and line breaks as they are. Never fails: text it cannot read comes back unstyled.
+// Reads inline-only Markdown (emphasis, strong emphasis, strikethrough, inline code, links, entity
+// references; images give their alt text; no block syntax), keeping whitespace and line breaks as they
+// are. Never fails: text it cannot read comes back unstyled.
 StyledText attributedInlineMarkdown(const QString &text);
 
 } // namespace MarkdownInline
