@@ -11,6 +11,7 @@ const QHash<QString, char16_t> &glyphs()
     // Material Icons code points.
     static const QHash<QString, char16_t> table{
         {QStringLiteral("checkmark"), 0xE5CA},          // check
+        {QStringLiteral("chevron.down"), 0xE5CF},       // expand_more
         {QStringLiteral("folder.badge.plus"), 0xE2CC},  // create_new_folder
         {QStringLiteral("folder"), 0xE2C7},             // folder
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq

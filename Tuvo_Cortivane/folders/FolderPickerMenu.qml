@@ -4,18 +4,28 @@ import QtQuick.Layouts
 import TuvoCortivane
 
 // Pull-down menu that picks one folder of a project (or "Unsorted") and can create a folder.
-// `menu` is the FolderPickerMenuState built in C++; the owner listens to its selected() signal.
+// `menu` is the FolderPickerMenuState (declared in QML or handed in); the owner listens to its selected().
 Item {
     id: root
     property var menu: null
     property string label: qsTr("Folder")
 
+    // Tick and "New Folder…" symbol share one fixed column, so every title starts at the same x.
+    readonly property int symbolColumnWidth: 16
+    readonly property int menuMaximumWidth: 320
+    readonly property int promptWidth: 360
+
     implicitWidth: labelButton.implicitWidth
     implicitHeight: labelButton.implicitHeight
 
-    // The folders load when the control is put on screen (not each time the menu opens).
-    onMenuChanged: if (menu) menu.appear()
-    Component.onCompleted: if (menu) menu.appear()
+    // The folders load when the control is put on screen (not each time the menu opens). A state given at
+    // creation is set before completion, so only a state swapped in later loads again from onMenuChanged.
+    property bool onScreen: false
+    Component.onCompleted: {
+        onScreen = true
+        if (menu) menu.appear()
+    }
+    onMenuChanged: if (onScreen && menu) menu.appear()
 
     // The prompts follow the state's flags (a Popup's own closing would break a plain binding).
     Connections {
@@ -34,11 +44,41 @@ Item {
         objectName: "folderPickerButton"
         text: root.label
         onClicked: popup.open()
+        contentItem: RowLayout {
+            spacing: 4
+            Label {
+                text: labelButton.text
+                font: labelButton.font
+                color: labelButton.palette.buttonText
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Symbol {
+                objectName: "folderPickerChevron"
+                name: "chevron.down"
+                size: 14
+                color: labelButton.palette.buttonText
+            }
+        }
     }
 
     Menu {
         id: popup
         objectName: "folderPickerPopup"
+        y: labelButton.height
+
+        // As wide as the widest entry, from the style's width up to a cap (and the window); longer titles
+        // are elided. Entries' implicit widths do not depend on the menu's width, so this cannot loop.
+        width: {
+            let widest = 0
+            for (let i = 0; i < count; ++i) {
+                const item = itemAt(i)
+                if (item && item.visible)
+                    widest = Math.max(widest, item.implicitWidth)
+            }
+            const cap = Overlay.overlay ? Math.min(root.menuMaximumWidth, Overlay.overlay.width) : root.menuMaximumWidth
+            return Math.min(cap, Math.max(implicitWidth, widest + leftPadding + rightPadding))
+        }
 
         Instantiator {
             model: root.menu ? root.menu.entries : []
@@ -50,13 +90,20 @@ Item {
                 text: modelData.title
                 contentItem: RowLayout {
                     spacing: 6
-                    Symbol {
-                        objectName: "folderEntryTick"
-                        name: "checkmark"
-                        visible: entry.ticked
+                    Item {
+                        implicitWidth: root.symbolColumnWidth
+                        implicitHeight: root.symbolColumnWidth
+                        Symbol {
+                            objectName: "folderEntryTick"
+                            anchors.centerIn: parent
+                            name: "checkmark"
+                            visible: entry.ticked
+                        }
                     }
                     Label {
+                        objectName: "folderEntryTitle"
                         text: entry.text
+                        elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
                 }
@@ -80,27 +127,40 @@ Item {
             height: visible ? implicitHeight : 0
             contentItem: RowLayout {
                 spacing: 6
-                Symbol { name: "folder.badge.plus" }
-                Label { text: newFolderItem.text; Layout.fillWidth: true }
+                Item {
+                    implicitWidth: root.symbolColumnWidth
+                    implicitHeight: root.symbolColumnWidth
+                    Symbol { anchors.centerIn: parent; name: "folder.badge.plus" }
+                }
+                Label {
+                    objectName: "folderEntryTitle"
+                    text: newFolderItem.text
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
             }
             onTriggered: root.menu.openNewFolder()
         }
     }
 
+    // The prompts take a fixed width (narrowed to the window) and wrap their text to it; sizing them from
+    // the text would run a long message past the window's edge.
     Dialog {
         id: newFolderDialog
         objectName: "newFolderDialog"
         title: qsTr("New Folder")
         modal: true
         anchors.centerIn: Overlay.overlay
+        width: Overlay.overlay ? Math.min(root.promptWidth, Overlay.overlay.width - 32) : root.promptWidth
         onClosed: if (root.menu && root.menu.showingNewFolder) root.menu.cancelNewFolder()
 
         ColumnLayout {
+            width: newFolderDialog.availableWidth
             spacing: 12
             Label {
                 text: qsTr("Entries you file here stay put; similar new entries get pulled in automatically.")
-                wrapMode: Text.WordWrap
-                Layout.preferredWidth: 320
+                wrapMode: Text.Wrap
+                Layout.preferredWidth: newFolderDialog.availableWidth
             }
             TextField {
                 objectName: "newFolderNameField"
@@ -133,12 +193,15 @@ Item {
         title: qsTr("Couldn't Create Folder")
         modal: true
         anchors.centerIn: Overlay.overlay
+        width: Overlay.overlay ? Math.min(root.promptWidth, Overlay.overlay.width - 32) : root.promptWidth
         onClosed: if (root.menu && root.menu.hasCreateError) root.menu.dismissError()
 
         Label {
             objectName: "createErrorText"
+            width: errorDialog.availableWidth
             text: root.menu ? root.menu.createErrorMessage : ""
-            wrapMode: Text.WordWrap
+            // Wrap also breaks a run without spaces, such as a long folder name.
+            wrapMode: Text.Wrap
         }
 
         footer: DialogButtonBox {
