@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 using namespace quorvel;
@@ -91,6 +92,17 @@ std::string pageText()
     return page.dump();
 }
 
+// The JSON parse alone: what decoding costs above it.
+void parsePageOnly(benchmark::State &state)
+{
+    const std::string body = pageText();
+    for (auto _ : state) {
+        const Json page = Json::parse(body);
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(parsePageOnly)->Unit(benchmark::kMillisecond);
+
 // From the response body to notes, as the note list receives a page.
 void decodePageOfNotes(benchmark::State &state)
 {
@@ -111,6 +123,54 @@ void decodePageOfNotes(benchmark::State &state)
 }
 BENCHMARK(decodePageOfNotes)->Unit(benchmark::kMillisecond);
 
+constexpr double kBudgetMilliseconds = 2.0;
+
+// Keeps each run's time per iteration so the summary can set the page against the budget.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * unitToMilliseconds(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> milliseconds;
+
+private:
+    static double unitToMilliseconds(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return 1e-6;
+        case benchmark::kMicrosecond:
+            return 1e-3;
+        case benchmark::kMillisecond:
+            return 1.0;
+        case benchmark::kSecond:
+            return 1e3;
+        }
+        return 1.0;
+    }
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto decode = reporter.milliseconds.find("decodePageOfNotes");
+    if (decode == reporter.milliseconds.end())
+        return 0;
+    std::printf("\nPage of %d rows: %.3f ms, %.2f of the %.0f ms budget\n", kRowsPerPage, decode->second,
+                decode->second / kBudgetMilliseconds, kBudgetMilliseconds);
+    if (const auto parse = reporter.milliseconds.find("parsePageOnly"); parse != reporter.milliseconds.end())
+        std::printf("JSON parse alone: %.3f ms; decode/parse %.2f\n", parse->second, decode->second / parse->second);
+    return 0;
+}

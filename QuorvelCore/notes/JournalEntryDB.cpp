@@ -5,6 +5,12 @@
 #include "support/TextRules.h"
 #include "support/UuidSource.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <string_view>
+
 namespace quorvel {
 
 namespace {
@@ -58,29 +64,58 @@ std::optional<JournalEntryDB::EntryMetadataSlice> readMetadata(const JsonReader 
     }
 }
 
-std::optional<QList<float>> readEmbeddingText(QStringView text)
+// from_chars reads the plain decimal pieces, exactly as the C library would; whatever it leaves (a
+// leading "+", hexadecimal, out of range, inf and nan) goes to the C library itself.
+std::optional<float> readEmbeddingPiece(std::string_view piece)
 {
-    while (!text.isEmpty() && (text.front() == u'[' || text.front() == u']'))
-        text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == u'[' || text.back() == u']'))
-        text.chop(1);
-    QList<float> values;
-    values.reserve(text.count(u',') + 1);
-    QString piece;
-    auto flush = [&] {
-        if (piece.isEmpty())
-            return;
-        if (const std::optional<float> number = readCLocaleFloat(piece))
-            values.append(*number);
-        piece.clear();
-    };
-    for (const QChar ch : text) {
-        if (ch == u',')
-            flush();
-        else if (ch != u' ')
-            piece.append(ch);
+    float value = 0;
+    const char *end = piece.data() + piece.size();
+    const auto [stop, failure] = std::from_chars(piece.data(), end, value);
+    if (failure == std::errc() && stop == end && std::isfinite(value))
+        return value;
+    return readCLocaleFloat(QString::fromUtf8(piece.data(), qsizetype(piece.size())));
+}
+
+// Works on the UTF-8 bytes: brackets, commas and spaces are ASCII and never part of a longer sequence.
+std::optional<QList<float>> readEmbeddingText(std::string_view text)
+{
+    while (!text.empty() && (text.front() == '[' || text.front() == ']'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '[' || text.back() == ']'))
+        text.remove_suffix(1);
+    QList<float> values(qsizetype(std::count(text.begin(), text.end(), ',')) + 1);
+    float *out = values.data();
+    std::string withoutSpaces;
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while (at <= end) {
+        while (at < end && *at == ' ')
+            ++at;
+        // The usual piece: a plain number running up to the comma.
+        float value = 0;
+        const auto [stop, failure] = std::from_chars(at, end, value);
+        if (failure == std::errc() && std::isfinite(value) && (stop == end || *stop == ',')) {
+            *out++ = value;
+            at = stop + 1;
+            continue;
+        }
+        const char *comma = std::find(at, end, ',');
+        std::string_view piece(at, std::size_t(comma - at));
+        at = comma + 1;
+        while (!piece.empty() && piece.back() == ' ')
+            piece.remove_suffix(1);
+        if (piece.empty())
+            continue;
+        // Spaces inside a piece are dropped, not separators: "1 5" reads as 15.
+        if (piece.find(' ') != std::string_view::npos) {
+            withoutSpaces.clear();
+            std::copy_if(piece.begin(), piece.end(), std::back_inserter(withoutSpaces), [](char c) { return c != ' '; });
+            piece = withoutSpaces;
+        }
+        if (const std::optional<float> number = readEmbeddingPiece(piece))
+            *out++ = *number;
     }
-    flush();
+    values.resize(out - values.data());
     return values;
 }
 
@@ -115,7 +150,7 @@ std::optional<QList<float>> JournalEntryDB::readEmbedding(const Json *value)
     }
     if (!value->is_string())
         return std::nullopt;
-    return readEmbeddingText(QString::fromStdString(value->get_ref<const std::string &>()));
+    return readEmbeddingText(value->get_ref<const std::string &>());
 }
 
 JournalEntryDB JournalEntryDB::fromJson(const Json &json, const JsonOptions &options)

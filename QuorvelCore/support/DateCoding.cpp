@@ -323,7 +323,101 @@ QString formatDay(const QDateTime &date)
     return CldrDateFormat(QStringLiteral("yyyy-MM-dd"), QStringLiteral("en_US_POSIX"), QStringLiteral("GMT")).format(date);
 }
 
+namespace {
+
+bool readAsciiDigits(QStringView text, qsizetype at, int count, int &value)
+{
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[at + i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QDateTime> readExactRowDate(QStringView text)
+{
+    // "yyyy-MM-dd", "T" or space, "HH:mm:ss": 19 characters, then a fraction and a zone.
+    if (text.size() < 20)
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    const QChar separator = text[10];
+    if (!readAsciiDigits(text, 0, 4, year) || text[4] != u'-' || !readAsciiDigits(text, 5, 2, month)
+        || text[7] != u'-' || !readAsciiDigits(text, 8, 2, day) || (separator != u'T' && separator != u' ')
+        || !readAsciiDigits(text, 11, 2, hour) || text[13] != u':' || !readAsciiDigits(text, 14, 2, minute)
+        || text[16] != u':' || !readAsciiDigits(text, 17, 2, second))
+        return std::nullopt;
+    // The pattern readers count days on a calendar that turns Julian before 1582; keep to years
+    // where every reader agrees on the day.
+    if (year < 1600 || month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth() || hour > 23
+        || minute > 59 || second > 59)
+        return std::nullopt;
+    qsizetype at = 19;
+    int milliseconds = 0;
+    if (text[at] == u'.') {
+        ++at;
+        int digits = 0;
+        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
+            if (digits < 3)
+                milliseconds = milliseconds * 10 + (text[at].unicode() - u'0');
+            ++digits;
+            ++at;
+        }
+        // Longer fractions overflow the pattern readers' field; they keep to the general path.
+        if (digits == 0 || digits > 9)
+            return std::nullopt;
+        for (int i = digits; i < 3; ++i)
+            milliseconds *= 10;
+    }
+    if (at >= text.size())
+        return std::nullopt;
+    int offsetSeconds = 0;
+    const QChar zone = text[at];
+    if (zone == u'Z') {
+        ++at;
+    } else if (zone == u'+' || zone == u'-') {
+        int offsetHours = 0, offsetMinutes = 0;
+        const qsizetype rest = text.size() - at - 1;
+        if (rest == 2) {
+            if (!readAsciiDigits(text, at + 1, 2, offsetHours))
+                return std::nullopt;
+        } else if (rest == 4) {
+            if (!readAsciiDigits(text, at + 1, 2, offsetHours) || !readAsciiDigits(text, at + 3, 2, offsetMinutes))
+                return std::nullopt;
+        } else if (rest == 5) {
+            if (!readAsciiDigits(text, at + 1, 2, offsetHours) || text[at + 3] != u':'
+                || !readAsciiDigits(text, at + 4, 2, offsetMinutes))
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        if (offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        offsetSeconds = (zone == u'-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+        at = text.size();
+    } else {
+        return std::nullopt;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    constexpr qint64 unixEpochJulianDay = 2440588;
+    const qint64 days = QDate(year, month, day).toJulianDay() - unixEpochJulianDay;
+    const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + milliseconds, Qt::UTC);
+}
+
 std::optional<QDateTime> tryReadRowDate(QStringView input)
+{
+    if (auto date = readExactRowDate(input))
+        return date;
+    return readRowDateByPatterns(input);
+}
+
+std::optional<QDateTime> readRowDateByPatterns(QStringView input)
 {
     // Postgres may shorten a zone to "+00" or "+05"; the readers want four digits.
     QString normalised = input.toString();

@@ -70,6 +70,12 @@ QString formatDay(const QDateTime &date);
 // offsets ("+00" → "+0000", "+05" → "+0500") and spaces ("T"), then eight CLDR patterns, then the
 // text without zone and fraction as "yyyy-MM-dd HH:mm:ss" in UTC. Nothing when all of them fail.
 std::optional<QDateTime> tryReadRowDate(QStringView text);
+// The general steps of tryReadRowDate, for every text.
+std::optional<QDateTime> readRowDateByPatterns(QStringView text);
+// The forms rows nearly always carry, read without ICU: "yyyy-MM-dd", "T" or a space, "HH:mm:ss",
+// an optional fraction of 1 to 9 digits, then "Z", ±hh, ±hhmm or ±hh:mm. Gives the same instant as
+// readRowDateByPatterns; nothing for any other text, which then takes the general steps.
+std::optional<QDateTime> readExactRowDate(QStringView text);
 // The same, falling back to the clock's current time.
 QDateTime readRowDate(QStringView text, const Clock &clock);
 

@@ -4,7 +4,11 @@
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "notes/JournalEntryDB.h"
+#include "support/TextRules.h"
 #include "support/UuidSource.h"
+
+#include <bit>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,77 @@ TEST_F(JournalEntryDBTest, EmbeddingReadsNumbersOrText)
     for (const Case &c : cases)
         EXPECT_EQ(readChanged("embedding", c.value).embedding, c.expected) << c.name;
     EXPECT_EQ(readWithout("embedding").embedding, std::nullopt);
+}
+
+namespace {
+
+// Bit patterns, so that nan and the sign of zero count too.
+std::vector<quint32> embeddingBits(const QList<float> &values)
+{
+    std::vector<quint32> bits;
+    for (const float value : values)
+        bits.push_back(std::bit_cast<quint32>(value));
+    return bits;
+}
+
+} // namespace
+
+TEST_F(JournalEntryDBTest, EmbeddingTextPiecesReadAsTheCLibraryReadsThem)
+{
+    const std::vector<std::string> pieces{
+        "0.5", "-0.12345678", "1e-3", "1E+05", "+1.5", ".5", "5.", "-.5", "-0", "0x1p3", "0X1.8P1",
+        "inf", "-INFINITY", "nan", "-nan", "nan(123)", "1e39", "-1e39", "1e-50", "1e-40", "1.4e-45",
+        "3.4028235e38", "3.4028236e38", "1.00000005960464477539", "1.000000059604644775390625001",
+        "0.1000000000000000000000000000000000000000001", "00012.5000",
+        "1e", ".", "-", "+", "e5", "1..2", "1-2", "1,5", "1 5", " 7 ", "\t1", "1\t", "\n1", "\r1", "1\n",
+        std::string("\0" "1", 2), std::string("1\0", 2), "é", "1é", "١", "0.5f", "1_000", "true",
+    };
+    for (const std::string &piece : pieces) {
+        // What the C library makes of the piece with its spaces taken out, split at commas.
+        QList<float> expected;
+        for (const QString &part : QString::fromStdString(piece).remove(u' ').split(u',', Qt::SkipEmptyParts)) {
+            if (const std::optional<float> value = readCLocaleFloat(part))
+                expected.append(*value);
+        }
+        const std::optional<QList<float>> read = readChanged("embedding", "[" + piece + "]").embedding;
+        ASSERT_TRUE(read) << piece;
+        EXPECT_EQ(embeddingBits(*read), embeddingBits(expected)) << piece;
+    }
+}
+
+TEST_F(JournalEntryDBTest, EmbeddingTextKeepsItsBracketsCommasAndSpacesRules)
+{
+    struct Case
+    {
+        const char *text;
+        QList<float> expected;
+    };
+    const std::vector<Case> cases{
+        {"[[ 1 , 2 ]]", {1.0f, 2.0f}},
+        {"]1,2[", {1.0f, 2.0f}},
+        {"1,2", {1.0f, 2.0f}},
+        {",,,", {}},
+        {"", {}},
+        {"[1],[2]", {}},             // inner brackets stay in their pieces, which then do not read
+        {"[1, 2 5, - 3]", {1.0f, 25.0f, -3.0f}},
+        {"[0.25,abc,0.75,]", {0.25f, 0.75f}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readChanged("embedding", c.text).embedding, c.expected) << c.text;
+
+    // A full-size vector as the database prints it, value for value.
+    std::string text = "[";
+    QList<float> expected;
+    for (int i = 0; i < 1536; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.8f", ((i * 7919) % 20000 - 10000) / 10000.0 + i * 1e-9);
+        text += (i ? "," : "") + std::string(number);
+        expected.append(*readCLocaleFloat(QString::fromLatin1(number)));
+    }
+    text += "]";
+    const std::optional<QList<float>> read = readChanged("embedding", text).embedding;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(embeddingBits(*read), embeddingBits(expected));
 }
 
 TEST_F(JournalEntryDBTest, DamagedMetadataDropsTheWholeSlice)

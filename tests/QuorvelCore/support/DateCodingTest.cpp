@@ -242,3 +242,92 @@ INSTANTIATE_TEST_SUITE_P(
         RowDateCase{u"", std::nullopt}));
 
 } // namespace
+
+// ---- the exact reader of the usual row forms: the same instant as the general steps ---------------
+
+TEST(ExactRowDateTest, AgreesWithTheGeneralStepsOnEveryUsualForm)
+{
+    const std::vector<QString> days{u"2024-02-29"_s, u"2000-02-29"_s, u"2023-12-31"_s, u"1970-01-01"_s,
+                                    u"1600-03-01"_s, u"9999-12-31"_s, u"2025-05-01"_s};
+    const std::vector<QString> times{u"00:00:00"_s, u"23:59:59"_s, u"12:34:56"_s};
+    const std::vector<QString> fractions{u""_s,       u".1"_s,       u".12"_s,       u".123"_s,       u".1234"_s,
+                                         u".12345"_s, u".123456"_s,  u".1234567"_s,  u".12345678"_s,  u".999999999"_s};
+    const std::vector<QString> zones{u"Z"_s,     u"+00"_s,    u"+05"_s,    u"-07"_s,    u"+0530"_s,  u"-0930"_s,
+                                     u"+05:30"_s, u"-03:00"_s, u"+00:00"_s, u"-00:00"_s, u"+23:59"_s, u"-23:59"_s};
+    int compared = 0;
+    for (const QString &day : days)
+        for (const QChar separator : {u'T', u' '})
+            for (const QString &fraction : fractions)
+                for (const QString &zone : zones) {
+                    // The time of day turns with the other parts rather than multiplying them.
+                    const QString text = day + separator + times[compared % times.size()] + fraction + zone;
+                    const std::optional<QDateTime> exact = DateCoding::readExactRowDate(text);
+                    ASSERT_TRUE(exact) << qPrintable(text);
+                    EXPECT_EQ(exact, DateCoding::readRowDateByPatterns(text)) << qPrintable(text);
+                    EXPECT_EQ(exact->timeSpec(), Qt::UTC) << qPrintable(text);
+                    ++compared;
+                }
+    EXPECT_GT(compared, 1000);
+}
+
+TEST(ExactRowDateTest, ReadsTheInstantTheTextNames)
+{
+    struct Case
+    {
+        QString text;
+        QDateTime expected;
+    };
+    const std::vector<Case> cases{
+        {u"2025-05-01 12:34:56.123456+00"_s, utc(2025, 5, 1, 12, 34, 56, 123)},
+        {u"2025-05-01T12:34:56.123456+00:00"_s, utc(2025, 5, 1, 12, 34, 56, 123)},
+        // Fractions are cut to the millisecond, never rounded.
+        {u"2024-02-29T23:59:59.9999-00:30"_s, utc(2024, 3, 1, 0, 29, 59, 999)},
+        {u"2024-03-01 00:10:00.5+0530"_s, utc(2024, 2, 29, 18, 40, 0, 500)},
+        {u"1970-01-01T00:00:00Z"_s, utc(1970, 1, 1, 0, 0, 0)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DateCoding::readExactRowDate(c.text), c.expected) << qPrintable(c.text);
+}
+
+TEST(ExactRowDateTest, LeavesEveryOtherTextToTheGeneralSteps)
+{
+    const std::vector<QString> others{
+        u""_s,
+        u"2024-05-01T12:34:56"_s,            // no zone: the general steps read some of these as UTC
+        u"2024-05-01 12:34:56.789"_s,
+        u"2024-05-01T12:34:56.Z"_s,
+        u"2024-05-01T12:34:56.1234567890Z"_s, // ten fractional digits
+        u"2023-02-29T12:00:00Z"_s,
+        u"1900-02-29 00:00:00+00"_s,
+        u"2024-05-01T24:00:00Z"_s,
+        u"2024-05-01T12:60:00Z"_s,
+        u"2024-05-01T12:34:60Z"_s,
+        u"2024-13-01T12:00:00Z"_s,
+        u"2024-00-10T12:00:00Z"_s,
+        u"2024-05-00T12:00:00Z"_s,
+        u"1500-05-01T12:00:00Z"_s,            // before the Gregorian calendar took over
+        u"2024-05-01T12:34:56+5"_s,
+        u"2024-05-01T12:34:56+053"_s,
+        u"2024-05-01T12:34:56+05:3"_s,
+        u"2024-05-01T12:34:56+05:300"_s,
+        u"2024-05-01T12:34:56+24:00"_s,
+        u"2024-05-01T12:34:56+05:60"_s,
+        u"2024-05-01T12:34:56z"_s,
+        u"2024-05-01T12:34:56UTC"_s,
+        u"2024-05-01T12:34:56GMT+05:00"_s,
+        u"2024-05-01T12:34:56+05:30 "_s,
+        u" 2024-05-01T12:34:56Z"_s,
+        u"2024-05-01t12:34:56Z"_s,
+        u"2024-05-01  12:34:56Z"_s,
+        u"2024-05-01_12:34:56Z"_s,
+        u"2024-05-01T12:34:56Zjunk"_s,
+        u"2024-05-01T12:34:56+00:00junk"_s,
+        u"٢٠٢٤-05-01T12:34:56Z"_s,
+        u"2024-05-01T12:34:56.١٢٣Z"_s,
+        u"+2024-05-01T12:34:56Z"_s,
+    };
+    for (const QString &text : others) {
+        EXPECT_EQ(DateCoding::readExactRowDate(text), std::nullopt) << qPrintable(text);
+        EXPECT_EQ(DateCoding::tryReadRowDate(text), DateCoding::readRowDateByPatterns(text)) << qPrintable(text);
+    }
+}
