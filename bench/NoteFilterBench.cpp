@@ -8,6 +8,9 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
+
 using namespace quorvel;
 
 namespace {
@@ -45,6 +48,13 @@ const QList<JournalEntry> &notes()
     return made;
 }
 
+// Built once per load of the notes, as the notes list does.
+const NoteFilterIndex &noteIndex()
+{
+    static const NoteFilterIndex index(notes());
+    return index;
+}
+
 // One keystroke: the search text grows by one letter and the list is filtered again.
 void BM_FilterNotesPerKeystroke(benchmark::State &state)
 {
@@ -56,7 +66,7 @@ void BM_FilterNotesPerKeystroke(benchmark::State &state)
     for (auto _ : state) {
         length = length % typed.size() + 1;
         filter.setSearchText(typed.left(length));
-        const QList<JournalEntry> shown = filter.filterEntries(notes());
+        const QList<JournalEntry> shown = filter.filterEntries(notes(), noteIndex());
         kept = shown.size();
         benchmark::DoNotOptimize(kept);
     }
@@ -76,13 +86,51 @@ void BM_FilterNoteIndexesPerKeystroke(benchmark::State &state)
     for (auto _ : state) {
         length = length % typed.size() + 1;
         filter.setSearchText(typed.left(length));
-        kept = filter.passingEntryIndexes(notes()).size();
+        kept = filter.passingEntryIndexes(notes(), noteIndex()).size();
         benchmark::DoNotOptimize(kept);
     }
     state.counters["notes"] = kNotes;
     state.counters["kept"] = double(kept);
 }
 BENCHMARK(BM_FilterNoteIndexesPerKeystroke)->Unit(benchmark::kMillisecond);
+
+// Typing a six-letter word one letter at a time: one benchmark iteration is one keystroke. The
+// counters give the time per keystroke in milliseconds and its ratio to the 1 ms a keystroke may take.
+constexpr double kKeystrokeBudgetMs = 1.0;
+
+void typeSixLetters(benchmark::State &state, const QSet<QString> &selectedTags)
+{
+    InMemoryPreferences preferences;
+    FilterState filter(preferences);
+    filter.setSelectedTags(selectedTags);
+    const QString typed = QStringLiteral("garden");
+    qsizetype length = 0;
+    qsizetype kept = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        length = length % typed.size() + 1;
+        filter.setSearchText(typed.left(length));
+        kept = filter.passingEntryIndexes(notes(), noteIndex()).size();
+        benchmark::DoNotOptimize(kept);
+    }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+    const double perKeystrokeMs = elapsed.count() / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_per_key"] = perKeystrokeMs;
+    state.counters["of_budget"] = perKeystrokeMs / kKeystrokeBudgetMs;
+    state.counters["kept"] = double(kept);
+}
+
+void BM_TypeSixLetters(benchmark::State &state)
+{
+    typeSixLetters(state, {});
+}
+BENCHMARK(BM_TypeSixLetters)->Unit(benchmark::kMillisecond);
+
+void BM_TypeSixLettersWithTags(benchmark::State &state)
+{
+    typeSixLetters(state, {QStringLiteral("tag7"), QStringLiteral("garden")});
+}
+BENCHMARK(BM_TypeSixLettersWithTags)->Unit(benchmark::kMillisecond);
 
 // Toggling a tag chip: the list is filtered by two selected tags.
 void BM_FilterNotesByTags(benchmark::State &state)
@@ -91,7 +139,7 @@ void BM_FilterNotesByTags(benchmark::State &state)
     FilterState filter(preferences);
     filter.setSelectedTags({QStringLiteral("tag7"), QStringLiteral("garden")});
     for (auto _ : state) {
-        const QList<JournalEntry> shown = filter.filterEntries(notes());
+        const QList<JournalEntry> shown = filter.filterEntries(notes(), noteIndex());
         benchmark::DoNotOptimize(shown.size());
     }
 }
@@ -105,7 +153,7 @@ void BM_FilterNotesBySearchAndTags(benchmark::State &state)
     filter.setSelectedTags({QStringLiteral("tag7"), QStringLiteral("garden")});
     filter.setSearchText(QStringLiteral("über"));
     for (auto _ : state) {
-        const QList<JournalEntry> shown = filter.filterEntries(notes());
+        const QList<JournalEntry> shown = filter.filterEntries(notes(), noteIndex());
         benchmark::DoNotOptimize(shown.size());
     }
 }
@@ -117,7 +165,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    notes();
+    noteIndex();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -10,7 +10,14 @@
 
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorvel {
 
@@ -99,7 +106,119 @@ bool passesDates(const QDateTime &date, const std::optional<QDateTime> &start, c
     return true;
 }
 
+using FilterMask = std::array<std::uint64_t, 4>;
+
+void setFilterMaskBit(FilterMask &mask, unsigned bit)
+{
+    mask[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+}
+
+// Sets the bits of every character and every adjacent pair of `text`: ASCII characters on bits 0-127
+// one to one, other characters hashed onto bits 128-255, pairs hashed onto all 256.
+void markFilterMasks(QStringView text, FilterMask &characters, FilterMask &pairs)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const std::uint32_t unit = text[at].unicode();
+        setFilterMaskBit(characters, unit < 128 ? unit : 128 + ((unit * 0x9E3779B1u) >> 25));
+        if (at > 0) {
+            const std::uint32_t pair = (std::uint32_t(text[at - 1].unicode()) << 16) | unit;
+            setFilterMaskBit(pairs, (pair * 0x9E3779B1u) >> 24);
+        }
+    }
+}
+
+bool holdsFilterMask(const FilterMask &held, const FilterMask &needed)
+{
+    return ((held[0] & needed[0]) == needed[0]) & ((held[1] & needed[1]) == needed[1])
+        & ((held[2] & needed[2]) == needed[2]) & ((held[3] & needed[3]) == needed[3]);
+}
+
+// Lower-cases as the search does: ASCII by the ASCII mapping, anything else by the full Unicode one.
+void appendFilterLowerCased(QString &to, QStringView text)
+{
+    if (!QtPrivate::isAscii(text)) {
+        to += lowerCased(text);
+        return;
+    }
+    const qsizetype from = to.size();
+    to += text;
+    QChar *lowered = to.data() + from;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t c = lowered[at].unicode();
+        if (c >= u'A' && c <= u'Z')
+            lowered[at] = QChar(char16_t(c + 32));
+    }
+}
+
+// Whether `text` holds `needle` (not empty) unit for unit. Looks for the needle's first and last units
+// eight places at a time, as most places match neither.
+bool filterTextHolds(QStringView text, QStringView needle)
+{
+    const qsizetype needleLength = needle.size();
+    const qsizetype lastStart = text.size() - needleLength;
+    const char16_t *haystack = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *wanted = reinterpret_cast<const char16_t *>(needle.utf16());
+    const size_t middleBytes = needleLength > 2 ? size_t(needleLength - 2) * sizeof(char16_t) : 0;
+    const char16_t firstUnit = wanted[0];
+    const char16_t lastUnit = wanted[needleLength - 1];
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(firstUnit));
+    const __m128i lasts = _mm_set1_epi16(short(lastUnit));
+    for (; at + 8 <= lastStart + 1; at += 8) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + at + needleLength - 1));
+        unsigned candidates = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, lasts))));
+        candidates &= 0x5555u; // one bit per 16-bit lane
+        while (candidates) {
+            const qsizetype start = at + std::countr_zero(candidates) / 2;
+            if (std::memcmp(haystack + start + 1, wanted + 1, middleBytes) == 0)
+                return true;
+            candidates &= candidates - 1;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (haystack[at] == firstUnit && haystack[at + needleLength - 1] == lastUnit
+            && std::memcmp(haystack + at + 1, wanted + 1, middleBytes) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+NoteFilterIndex::NoteFilterIndex(const QList<JournalEntry> &entries)
+{
+    m_notes.reserve(size_t(entries.size()) + 1);
+    m_notes.emplace_back();
+    for (const JournalEntry &entry : entries) {
+        Note &note = m_notes.back();
+        const auto addField = [this, &note](QStringView field) {
+            const qsizetype from = m_text.size();
+            appendFilterLowerCased(m_text, field);
+            markFilterMasks(QStringView(m_text).sliced(from), note.characters, note.pairs);
+            m_fieldEnds.push_back(std::uint32_t(m_text.size()));
+        };
+        addField(entry.rawContent);
+        if (entry.aiSummary)
+            addField(*entry.aiSummary);
+        for (const QString &tag : entry.tags) {
+            addField(tag);
+            auto number = m_tagNumbers.constFind(tag);
+            if (number == m_tagNumbers.cend())
+                number = m_tagNumbers.insert(tag, int(m_tagNumbers.size()));
+            m_tags.push_back(*number);
+        }
+        // The next note's fields and tags start where these end; the last such row closes the list.
+        Note next;
+        next.firstField = std::uint32_t(m_fieldEnds.size());
+        next.firstTag = std::uint32_t(m_tags.size());
+        m_notes.push_back(next);
+    }
+    m_text.squeeze();
+}
 
 FilterState::FilterState(Preferences &preferences, QObject *parent)
     : QObject(parent)
@@ -241,44 +360,81 @@ void FilterState::storeMineOnly(bool value)
 
 QList<qsizetype> FilterState::passingEntryIndexes(const QList<JournalEntry> &entries) const
 {
-    const SearchQuery query(m_searchText);
+    return passingEntryIndexes(entries, NoteFilterIndex(entries));
+}
+
+QList<qsizetype> FilterState::passingEntryIndexes(const QList<JournalEntry> &entries,
+                                                  const NoteFilterIndex &index) const
+{
+    Q_ASSERT(index.size() == entries.size());
+    const QString query = lowerCased(m_searchText);
+    const QStringView text = index.m_text;
+    // A note lacking one of the query's characters or character pairs cannot hold it; for a single
+    // ASCII character the bits are exact and no text is read.
+    NoteFilterIndex::Mask queryCharacters{};
+    NoteFilterIndex::Mask queryPairs{};
+    markFilterMasks(query, queryCharacters, queryPairs);
+    const bool bitsDecide = query.size() == 1 && query.at(0).unicode() < 128;
+
+    std::vector<char> wantedTag;
+    if (!m_selectedTags.isEmpty()) {
+        wantedTag.assign(index.m_tagNumbers.size(), 0);
+        for (const QString &tag : m_selectedTags) {
+            const auto number = index.m_tagNumbers.constFind(tag);
+            if (number != index.m_tagNumbers.cend())
+                wantedTag[size_t(*number)] = 1;
+        }
+    }
+
     QList<qsizetype> passing;
     passing.reserve(entries.size());
-    for (qsizetype index = 0; index < entries.size(); ++index) {
-        const JournalEntry &entry = entries.at(index);
-        if (query.isActive()) {
-            const bool found = query.isFoundIn(entry.rawContent)
-                || (entry.aiSummary && query.isFoundIn(*entry.aiSummary))
-                || std::any_of(entry.tags.cbegin(), entry.tags.cend(),
-                               [&query](const QString &tag) { return query.isFoundIn(tag); });
-            if (!found)
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        const NoteFilterIndex::Note &note = index.m_notes[size_t(at)];
+        const NoteFilterIndex::Note &next = index.m_notes[size_t(at) + 1];
+        if (!query.isEmpty()) {
+            if (!holdsFilterMask(note.characters, queryCharacters) || !holdsFilterMask(note.pairs, queryPairs))
                 continue;
+            if (!bitsDecide) {
+                bool found = false;
+                for (std::uint32_t field = note.firstField; field < next.firstField && !found; ++field) {
+                    const std::uint32_t begin = field == 0 ? 0 : index.m_fieldEnds[field - 1];
+                    found = filterTextHolds(text.sliced(begin, index.m_fieldEnds[field] - begin), query);
+                }
+                if (!found)
+                    continue;
+            }
         }
-        if (!m_selectedTags.isEmpty()
-            && std::none_of(entry.tags.cbegin(), entry.tags.cend(),
-                            [this](const QString &tag) { return m_selectedTags.contains(tag); }))
+        if (!wantedTag.empty()
+            && std::none_of(index.m_tags.cbegin() + note.firstTag, index.m_tags.cbegin() + next.firstTag,
+                            [&wantedTag](int tag) { return wantedTag[size_t(tag)] != 0; }))
             continue;
+        const JournalEntry &entry = entries.at(at);
         if (!passesProjects(entry.projectId, m_selectedProjectIds, m_hiddenProjectIds))
             continue;
         if (!m_selectedThemeIds.isEmpty() && !(entry.themeId && m_selectedThemeIds.contains(*entry.themeId)))
             continue;
         if (!passesDates(entry.timestamp, m_startDate, m_endDate))
             continue;
-        passing.append(index);
+        passing.append(at);
     }
     return passing;
 }
 
 QList<JournalEntry> FilterState::filterEntries(const QList<JournalEntry> &entries) const
 {
-    const QList<qsizetype> passing = passingEntryIndexes(entries);
+    return filterEntries(entries, NoteFilterIndex(entries));
+}
+
+QList<JournalEntry> FilterState::filterEntries(const QList<JournalEntry> &entries, const NoteFilterIndex &index) const
+{
+    const QList<qsizetype> passing = passingEntryIndexes(entries, index);
     // Nothing filtered out: share the caller's list instead of copying every note.
     if (passing.size() == entries.size())
         return entries;
     QList<JournalEntry> result;
     result.reserve(passing.size());
-    for (qsizetype index : passing)
-        result.append(entries.at(index));
+    for (qsizetype at : passing)
+        result.append(entries.at(at));
     return result;
 }
 

@@ -5,17 +5,57 @@
 #include "notes/JournalTask.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
 
 class Preferences;
+
+// What the notes filter reads of a list of notes, worked out once per load or change of that list so
+// that a keystroke neither lower-cases, copies nor hashes anything per note: the lower-cased searched
+// texts back to back, which characters and character pairs each note holds (to skip notes that cannot
+// match without reading their text), and each note's tags as small numbers. Only valid for the list it
+// was built from, in that order.
+class NoteFilterIndex
+{
+public:
+    NoteFilterIndex() = default;
+    explicit NoteFilterIndex(const QList<JournalEntry> &entries);
+
+    // The number of notes it was built from.
+    qsizetype size() const { return m_notes.empty() ? 0 : qsizetype(m_notes.size()) - 1; }
+
+private:
+    friend class FilterState;
+
+    // Bits of characters and of adjacent character pairs; ASCII characters have a bit of their own.
+    using Mask = std::array<std::uint64_t, 4>;
+    struct Note
+    {
+        std::uint32_t firstField = 0;
+        std::uint32_t firstTag = 0;
+        Mask characters{};
+        Mask pairs{};
+    };
+
+    // Fields of note n are m_fieldEnds[m_notes[n].firstField .. m_notes[n + 1].firstField), each ending
+    // where the next begins in m_text.
+    std::vector<Note> m_notes;
+    std::vector<std::uint32_t> m_fieldEnds;
+    QString m_text;
+    std::vector<int> m_tags;
+    QHash<QString, int> m_tagNumbers;
+};
 
 // The filter of the notes and tasks lists. Lives on the user-interface thread. Every assignment
 // announces itself twice: `filterChanged()` to whoever watches the whole filter, and the field's own
@@ -84,8 +124,11 @@ public:
 
     // The notes that pass search, tags, projects, folders and dates, in input order.
     QList<JournalEntry> filterEntries(const QList<JournalEntry> &entries) const;
+    // The same with an index built from `entries`: what a list filtering on every keystroke calls.
+    QList<JournalEntry> filterEntries(const QList<JournalEntry> &entries, const NoteFilterIndex &index) const;
     // The same test as positions in `entries`: list models filter per keystroke without copying notes.
     QList<qsizetype> passingEntryIndexes(const QList<JournalEntry> &entries) const;
+    QList<qsizetype> passingEntryIndexes(const QList<JournalEntry> &entries, const NoteFilterIndex &index) const;
     // The tasks that pass search, priority, mine-only, projects, folders and dates, in input order.
     // `entries` are the notes the tasks may belong to: a task without a project of its own takes its
     // note's, and its folder is always its note's.
