@@ -39,6 +39,7 @@ TEST_P(MainWindowTest, OpensWithTitleAndSaysWhatIsMissing)
     if (GetParam().bannerVisible) {
         const QString text = harness.find(QStringLiteral("backendProblemText"))->property("text").toString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("No backend is configured"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(GetParam().settings.configFilePath)) << text.toStdString();
     }
 
     const QImage picture = harness.grab();
@@ -49,7 +50,8 @@ TEST_P(MainWindowTest, OpensWithTitleAndSaysWhatIsMissing)
 INSTANTIATE_TEST_SUITE_P(
     Backend, MainWindowTest,
     ::testing::Values(
-        WindowCase{"unconfigured", BackendSettings{}, true},
+        // As loading leaves it on a first run: nothing set, the settings file's place known.
+        WindowCase{"unconfigured", BackendSettings{{}, {}, QStringLiteral("/home/ada/.config/Quorvel/backend.conf")}, true},
         WindowCase{"configured", BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -33,7 +33,6 @@ protected:
 
     // Turns the event loop until `done` holds (the local double answers at once).
     static bool waitUntil(const std::function<bool()> &done);
-
 };
 
 } // namespace quorvel::test
