@@ -1,6 +1,7 @@
 #include "BackendTransport.h"
 
 #include "BackendError.h"
+#include "PlainHttpRequest.h"
 #include "support/Clock.h"
 
 #include <QtNetwork/QNetworkAccessManager>
@@ -13,31 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-namespace {
-
-BackendErrorKind transportKind(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::TimeoutError:
-        return BackendErrorKind::timeout;
-    case QNetworkReply::OperationCanceledError:
-        return BackendErrorKind::cancelled;
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return BackendErrorKind::connectionLost;
-    default:
-        return BackendErrorKind::unreachable;
-    }
-}
-
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
-} // namespace
 
 BackendTransport::BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
                                    std::chrono::milliseconds timeout)
@@ -97,9 +73,9 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (*timedOut)
         throw BackendError(BackendErrorKind::timeout, u"The server did not answer in time"_s);
-    if (isTransportError(error) || !statusAttribute.isValid()) {
-        const BackendErrorKind kind = error == QNetworkReply::NoError ? BackendErrorKind::connectionLost
-                                                                      : transportKind(error);
+    const std::optional<BackendErrorKind> transport = transportErrorKind(error);
+    if (transport || !statusAttribute.isValid()) {
+        const BackendErrorKind kind = transport.value_or(BackendErrorKind::connectionLost);
         throw BackendError(kind, u"Network failure (%1)"_s.arg(toString(kind)));
     }
 

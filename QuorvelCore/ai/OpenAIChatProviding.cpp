@@ -1,0 +1,29 @@
+#include "ai/OpenAIChatProviding.h"
+
+namespace quorvel {
+
+QCoro::Task<QString> InMemoryOpenAIChat::generateLinkedInPost(QString summary, QString rawContent)
+{
+    m_calls.append({QStringLiteral("linkedIn"), summary, rawContent});
+    co_return linkedInPost;
+}
+
+QCoro::Task<QString> InMemoryOpenAIChat::generateEmailDraft(QString summary, QString rawContent)
+{
+    m_calls.append({QStringLiteral("email"), summary, rawContent});
+    co_return emailDraft;
+}
+
+QCoro::Task<QString> InMemoryOpenAIChat::translateSummary(QString text, QString language)
+{
+    m_calls.append({QStringLiteral("translate"), text, language});
+    co_return translationPrefixFormat.arg(language) + text;
+}
+
+QCoro::Task<QString> InMemoryOpenAIChat::extractImageText(QByteArray imageData)
+{
+    m_calls.append({QStringLiteral("imageText"), QString::number(imageData.size()), QString()});
+    co_return imageText;
+}
+
+} // namespace quorvel
