@@ -69,21 +69,7 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
     co_await reply;
     timer.reset();
 
-    const auto error = reply->error();
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
-        throw BackendError(BackendErrorKind::timeout, u"The server did not answer in time"_s);
-    const std::optional<BackendErrorKind> transport = transportErrorKind(error);
-    if (transport || !statusAttribute.isValid()) {
-        const BackendErrorKind kind = transport.value_or(BackendErrorKind::connectionLost);
-        throw BackendError(kind, u"Network failure (%1)"_s.arg(toString(kind)));
-    }
-
-    BackendResponse response;
-    response.status = statusAttribute.toInt();
-    response.body = reply->readAll();
-    for (const auto &pair : reply->rawHeaderPairs())
-        response.headers.append(pair);
+    BackendResponse response = responseOfFinishedReply(*reply, *timedOut);
     if (const auto range = response.header("Content-Range"))
         response.count = countFromContentRange(*range);
     co_return response;

@@ -32,6 +32,24 @@ std::optional<BackendErrorKind> transportErrorKind(QNetworkReply::NetworkError e
     }
 }
 
+BackendResponse responseOfFinishedReply(QNetworkReply &reply, bool timedOut)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut)
+        throw BackendError(BackendErrorKind::timeout, u"The server did not answer in time"_s);
+    const std::optional<BackendErrorKind> transport = transportErrorKind(reply.error());
+    if (transport || !status.isValid()) {
+        const BackendErrorKind kind = transport.value_or(BackendErrorKind::connectionLost);
+        throw BackendError(kind, u"Network failure (%1)"_s.arg(toString(kind)));
+    }
+    BackendResponse response;
+    response.status = status.toInt();
+    response.body = reply.readAll();
+    for (const auto &pair : reply.rawHeaderPairs())
+        response.headers.append(pair);
+    return response;
+}
+
 QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Clock *clock, QUrl url,
                                               QByteArray method, HeaderList headers, QByteArray body,
                                               std::chrono::milliseconds timeout)
@@ -56,19 +74,7 @@ QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Cl
     co_await reply;
     timer.reset();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
-        throw BackendError(BackendErrorKind::timeout, u"The server did not answer in time"_s);
-    const std::optional<BackendErrorKind> transport = transportErrorKind(reply->error());
-    if (transport || !status.isValid()) {
-        const BackendErrorKind kind = transport.value_or(BackendErrorKind::connectionLost);
-        throw BackendError(kind, u"Network failure (%1)"_s.arg(toString(kind)));
-    }
-    BackendResponse response;
-    response.status = status.toInt();
-    response.body = reply->readAll();
-    for (const auto &pair : reply->rawHeaderPairs())
-        response.headers.append(pair);
+    BackendResponse response = responseOfFinishedReply(*reply, *timedOut);
     co_return response;
 }
 

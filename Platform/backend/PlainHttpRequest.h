@@ -26,5 +26,8 @@ QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Cl
 
 // The transport kind of a Qt network error; nullopt for errors that still carry the server's reply.
 std::optional<BackendErrorKind> transportErrorKind(QNetworkReply::NetworkError error);
+// A finished reply as a response (status, body, headers); throws BackendError with a transport kind when
+// no server answer was read (`timedOut`: our own time limit aborted it).
+BackendResponse responseOfFinishedReply(QNetworkReply &reply, bool timedOut);
 
 } // namespace quorvel

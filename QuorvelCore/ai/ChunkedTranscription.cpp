@@ -164,17 +164,7 @@ QCoro::Task<TranscriptionResult> OpenAIService::transcribeFile(QString path, QSt
                               + Logger::content(graphemePrefix(answer.text, 80)) + u"…"_s);
         co_return TranscriptionResult{answer.text, language};
     }
-    if (response.status == 401) {
-        m_log.error(u"❌", u"Transcription API: Unauthorized - Invalid API key"_s);
-        throw OpenAIError::apiKeyNotFound();
-    }
-    if (response.status == 429) {
-        m_log.error(u"❌", u"Transcription API: Rate limit exceeded"_s);
-        throw OpenAIError::rateLimitExceeded();
-    }
-    const QString message = utf8TextOrUnknownError(response.body);
-    m_log.error(u"❌", u"Transcription API error (%1): "_s.arg(response.status) + message);
-    throw OpenAIError::apiError(message);
+    failProxyAnswer(response, u"Transcription API"_s);
 }
 
 QCoro::Task<TranscriptionResult> OpenAIService::transcribeInChunks(QString path, QString token,

@@ -117,23 +117,28 @@ QCoro::Task<QString> OpenAIService::sendChatRequest(ChatRequest request, QString
                           chatTimeout);
         if (response.status == 200)
             co_return decodeChatContent(response.body);
-        if (response.status == 401) {
-            m_log.error(u"❌", u"OpenAI API: Unauthorized - Invalid API key"_s);
-            throw OpenAIError::apiKeyNotFound();
-        }
-        if (response.status == 429) {
-            m_log.error(u"❌", u"OpenAI API: Rate limit exceeded"_s);
-            throw OpenAIError::rateLimitExceeded();
-        }
-        const QString message = utf8TextOrUnknownError(response.body);
-        m_log.error(u"❌", u"OpenAI API error (%1): "_s.arg(response.status) + message);
-        throw OpenAIError::apiError(message);
+        failProxyAnswer(response, u"OpenAI API"_s);
     } catch (const OpenAIError &) {
         throw;
     } catch (const std::exception &error) {
         m_log.error(u"❌", u"Network error: "_s + QString::fromUtf8(error.what()));
     }
     throw OpenAIError::networkError();
+}
+
+void OpenAIService::failProxyAnswer(const BackendResponse &response, const QString &api) const
+{
+    if (response.status == 401) {
+        m_log.error(u"❌", api + u": Unauthorized - Invalid API key"_s);
+        throw OpenAIError::apiKeyNotFound();
+    }
+    if (response.status == 429) {
+        m_log.error(u"❌", api + u": Rate limit exceeded"_s);
+        throw OpenAIError::rateLimitExceeded();
+    }
+    const QString message = utf8TextOrUnknownError(response.body);
+    m_log.error(u"❌", api + u" error (%1): "_s.arg(response.status) + message);
+    throw OpenAIError::apiError(message);
 }
 
 QString OpenAIService::decodeChatContent(const QByteArray &body)

@@ -154,6 +154,9 @@ private:
     // The answer with white space trimmed and Markdown code fences removed.
     static QString strippedJsonAnswer(const QString &answer);
 
+    // A proxy answer other than 200: 401 apiKeyNotFound, 429 rateLimitExceeded, else apiError with the body
+    // text; each logged under `api` ("OpenAI API", "Transcription API", "Vision API").
+    [[noreturn]] void failProxyAnswer(const BackendResponse &response, const QString &api) const;
     QCoro::Task<BackendResponse> post(QString url, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body,
                                       std::chrono::milliseconds timeout);
     QCoro::Task<QString> readSessionToken();

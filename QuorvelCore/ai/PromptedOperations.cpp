@@ -75,17 +75,7 @@ QCoro::Task<QString> OpenAIService::extractImageText(QByteArray imageData)
         m_log.info(u"✅", u"Vision extraction complete: "_s + Logger::content(graphemePrefix(text, 100)) + u"..."_s);
         co_return text;
     }
-    if (response.status == 429) {
-        m_log.error(u"❌", u"Vision API: Rate limit exceeded"_s);
-        throw OpenAIError::rateLimitExceeded();
-    }
-    if (response.status == 401) {
-        m_log.error(u"❌", u"Vision API: Unauthorized - Invalid API key"_s);
-        throw OpenAIError::apiKeyNotFound();
-    }
-    const QString message = utf8TextOrUnknownError(response.body);
-    m_log.error(u"❌", u"Vision API error (%1): "_s.arg(response.status) + message);
-    throw OpenAIError::apiError(message);
+    failProxyAnswer(response, u"Vision API"_s);
 }
 
 QCoro::Task<QList<IntentionStep>> OpenAIService::generateIntentionSteps(QString intention)

@@ -13,33 +13,6 @@ namespace quorvel {
 
 namespace {
 
-bool isSpaceOrTabCluster(const QString &c)
-{
-    return c == QLatin1String(" ") || c == QLatin1String("\t");
-}
-
-QString trimmedSpacesAndTabs(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
-bool isWhitespaceCluster(const QString &c)
-{
-    if (c.isEmpty())
-        return false;
-    for (char32_t scalar : c.toUcs4()) {
-        if (!isWhitespaceOrNewline(scalar))
-            return false;
-    }
-    return true;
-}
-
 bool isTerminator(const QString &c)
 {
     return c == QLatin1String(".") || c == QLatin1String("!") || c == QLatin1String("?");
@@ -62,7 +35,7 @@ const QSet<QString> &abbreviations()
 bool isAbbreviationBefore(const QStringList &c, qsizetype dot)
 {
     qsizetype wordStart = dot;
-    while (wordStart > 0 && !isWhitespaceCluster(c[wordStart - 1]))
+    while (wordStart > 0 && !isWhitespaceCharacter(c[wordStart - 1]))
         --wordStart;
     const QString word = c.mid(wordStart, dot - wordStart).join(QString());
     if (word.isEmpty())
@@ -203,7 +176,7 @@ QStringList ReadAloudScript::splitSentences(const QString &plain)
                 ++end;
             while (end + 1 < n && isClosing(c[end + 1]))
                 ++end;
-            if (end + 1 < n && !isWhitespaceCluster(c[end + 1])) {
+            if (end + 1 < n && !isWhitespaceCharacter(c[end + 1])) {
                 i = end + 1;
                 continue;
             }
@@ -265,29 +238,29 @@ std::optional<ReadAloudScript::Range> ReadAloudScript::wordRange(const QString &
     const qsizetype n = c.size();
     qsizetype found = -1;
     for (qsizetype i = 0; i < n && found < 0; ++i) {
-        if (!isWhitespaceCluster(c[i]))
+        if (!isWhitespaceCharacter(c[i]))
             found = i;
     }
     if (found < 0)
         return std::nullopt;
     const double clamped = std::clamp(fraction, 0.0, 1.0);
     qsizetype position = std::clamp<qsizetype>(qsizetype(std::round(double(n - 1) * clamped)), 0, n - 1);
-    if (isWhitespaceCluster(c[position])) {
+    if (isWhitespaceCharacter(c[position])) {
         qsizetype forward = position;
-        while (forward < n && isWhitespaceCluster(c[forward]))
+        while (forward < n && isWhitespaceCharacter(c[forward]))
             ++forward;
         if (forward < n) {
             position = forward;
         } else {
-            while (position > 0 && isWhitespaceCluster(c[position]))
+            while (position > 0 && isWhitespaceCharacter(c[position]))
                 --position;
         }
     }
     qsizetype start = position;
-    while (start > 0 && !isWhitespaceCluster(c[start - 1]))
+    while (start > 0 && !isWhitespaceCharacter(c[start - 1]))
         --start;
     qsizetype end = position;
-    while (end < n && !isWhitespaceCluster(c[end]))
+    while (end < n && !isWhitespaceCharacter(c[end]))
         ++end;
     qsizetype offset = 0;
     for (qsizetype i = 0; i < start; ++i)

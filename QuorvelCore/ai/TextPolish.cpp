@@ -8,17 +8,6 @@ namespace quorvel::TextPolish {
 
 namespace {
 
-bool isPolishWhitespace(const QString &character)
-{
-    if (character.isEmpty())
-        return false;
-    for (char32_t scalar : character.toUcs4()) {
-        if (!isWhitespaceOrNewline(scalar))
-            return false;
-    }
-    return true;
-}
-
 bool isDash(const QString &character)
 {
     return character == QStringView(u"\u2013") || character == QStringView(u"\u2014") || character == QStringView(u"\u2015");
@@ -49,9 +38,9 @@ QStringList trimmedClusters(const QString &text)
     QStringList clusters = graphemeClusters(text);
     qsizetype begin = 0;
     qsizetype end = clusters.size();
-    while (begin < end && isPolishWhitespace(clusters[begin]))
+    while (begin < end && isWhitespaceCharacter(clusters[begin]))
         ++begin;
-    while (end > begin && isPolishWhitespace(clusters[end - 1]))
+    while (end > begin && isWhitespaceCharacter(clusters[end - 1]))
         --end;
     return clusters.mid(begin, end - begin);
 }
@@ -72,10 +61,10 @@ WhitespaceEdges whitespaceEdges(const QString &text)
 {
     const QStringList clusters = graphemeClusters(text);
     qsizetype lead = 0;
-    while (lead < clusters.size() && isPolishWhitespace(clusters[lead]))
+    while (lead < clusters.size() && isWhitespaceCharacter(clusters[lead]))
         ++lead;
     qsizetype trail = clusters.size();
-    while (trail > 0 && isPolishWhitespace(clusters[trail - 1]))
+    while (trail > 0 && isWhitespaceCharacter(clusters[trail - 1]))
         --trail;
     return WhitespaceEdges{clusters.mid(0, lead).join(QString()), clusters.mid(trail).join(QString())};
 }

@@ -96,7 +96,17 @@ class TranscriptionTest : public AIServiceTest
 protected:
     explicit TranscriptionTest(TranscriptionLimits limits = {})
         : AIServiceTest(limits)
+        , m_previousTemp(qgetenv("TMPDIR"))
     {
+        // A temporary folder of this test's own, so chunk folders of tests in other processes never show.
+        qputenv("TMPDIR", m_temp.path().toUtf8());
+    }
+    ~TranscriptionTest() override
+    {
+        if (m_previousTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_previousTemp);
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -114,6 +124,11 @@ protected:
         return QDir(QDir::tempPath()).entryList({u"quorvel-transcribe-*"_s}, QDir::Dirs | QDir::Hidden);
     }
 
+private:
+    QTemporaryDir m_temp;
+    QByteArray m_previousTemp;
+
+protected:
     QTemporaryDir folder;
 };
 
