@@ -190,3 +190,29 @@ TEST_F(ElevenLabsTest, NoSessionAndTransportFailures)
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The in-memory stand-ins the demonstrations use answer without any network and remember what they got.
+TEST(InMemoryAITwinsTest, AnswerCannedTextsAndRemember)
+{
+    InMemoryOpenAIChat chat;
+    OpenAIChatProviding &provider = chat;
+    CaptureImageTextExtracting &extractor = chat;
+    EXPECT_EQ(runTask(provider.translateSummary(u"Hello"_s, u"German"_s)), u"[German] Hello"_s);
+    EXPECT_TRUE(runTask(provider.generateEmailDraft(u"s"_s, u"r"_s)).startsWith(u"Subject: "_s));
+    EXPECT_FALSE(runTask(provider.generateLinkedInPost(u"s"_s, u"r"_s)).isEmpty());
+    EXPECT_EQ(runTask(extractor.extractImageText(QByteArray(2048, 'j'))), chat.imageText);
+    ASSERT_EQ(chat.calls().size(), 4);
+    EXPECT_EQ(chat.calls()[0].operation, u"translate"_s);
+    EXPECT_EQ(chat.calls()[3].first, u"2048"_s);
+
+    InMemoryTextToSpeech speech;
+    TextToSpeechProviding &voice = speech;
+    EXPECT_EQ(runTask(voice.synthesize(u"Read this"_s, ElevenLabsTTSService::defaultVoiceID)), speech.audio);
+    EXPECT_EQ(speech.texts(), QList<QString>{u"Read this"_s});
+}
+
+} // namespace
+} // namespace quorvel::test
