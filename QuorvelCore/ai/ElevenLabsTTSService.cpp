@@ -20,7 +20,8 @@ namespace quorvel {
 QCoro::Task<QByteArray> InMemoryTextToSpeech::synthesize(QString text, QString)
 {
     m_texts.append(text);
-    co_return audio;
+    QByteArray answer = audio; // a member given to co_return would be moved from
+    co_return answer;
 }
 
 ElevenLabsTTSService::ElevenLabsTTSService(SupabaseService &supabase, Clock &clock,

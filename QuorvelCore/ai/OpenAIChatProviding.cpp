@@ -5,13 +5,15 @@ namespace quorvel {
 QCoro::Task<QString> InMemoryOpenAIChat::generateLinkedInPost(QString summary, QString rawContent)
 {
     m_calls.append({QStringLiteral("linkedIn"), summary, rawContent});
-    co_return linkedInPost;
+    QString answer = linkedInPost; // a member given to co_return would be moved from
+    co_return answer;
 }
 
 QCoro::Task<QString> InMemoryOpenAIChat::generateEmailDraft(QString summary, QString rawContent)
 {
     m_calls.append({QStringLiteral("email"), summary, rawContent});
-    co_return emailDraft;
+    QString answer = emailDraft; // a member given to co_return would be moved from
+    co_return answer;
 }
 
 QCoro::Task<QString> InMemoryOpenAIChat::translateSummary(QString text, QString language)
@@ -23,7 +25,8 @@ QCoro::Task<QString> InMemoryOpenAIChat::translateSummary(QString text, QString 
 QCoro::Task<QString> InMemoryOpenAIChat::extractImageText(QByteArray imageData)
 {
     m_calls.append({QStringLiteral("imageText"), QString::number(imageData.size()), QString()});
-    co_return imageText;
+    QString answer = imageText; // a member given to co_return would be moved from
+    co_return answer;
 }
 
 } // namespace quorvel
