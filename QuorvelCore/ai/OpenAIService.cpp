@@ -46,9 +46,14 @@ OpenAIService::OpenAIService(Collaborators collaborators, QObject *parent)
     , m_uuids(collaborators.uuids)
     , m_sessionToken(std::move(collaborators.sessionToken))
     , m_limits(collaborators.limits)
-    , m_audio(collaborators.audio.exportRange ? std::move(collaborators.audio) : TranscriptionAudio::ffmpeg())
+    , m_audio(std::move(collaborators.audio))
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
+    const TranscriptionAudio ffmpeg = TranscriptionAudio::ffmpeg();
+    if (!m_audio.duration)
+        m_audio.duration = ffmpeg.duration;
+    if (!m_audio.exportRange)
+        m_audio.exportRange = ffmpeg.exportRange;
 }
 
 OpenAIService::~OpenAIService() = default;

@@ -58,7 +58,7 @@ public:
         // The current session's access token; the gateway's session read when empty.
         std::function<QCoro::Task<QString>()> sessionToken = {};
         TranscriptionLimits limits = {};
-        // FFmpeg when empty.
+        // FFmpeg for each step left empty.
         TranscriptionAudio audio = {};
     };
 
