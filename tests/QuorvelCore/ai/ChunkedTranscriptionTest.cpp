@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -190,6 +191,21 @@ TEST_F(TranscriptionTest, UploadStatusesAndUnreadableFiles)
     EXPECT_TRUE(errorOf<JsonDecodingError>(ai.transcribe(path, std::nullopt))) << "a decoding error passes unchanged";
     EXPECT_EQ(errorOf<OpenAIError>(ai.transcribe(folder.filePath(u"missing.m4a"_s), std::nullopt))->kind(),
               OpenAIErrorKind::invalidAudioFile);
+    EXPECT_FALSE(ai.isProcessing());
+}
+
+TEST_F(TranscriptionTest, AnUploadGetsSixHundredSecondsAndItsTransportErrorPassesUnchanged)
+{
+    const QString path = writeFile(u"n.m4a"_s, "bytes");
+    backend.on("POST", transcriptionPath, ScriptedReply{.silent = true});
+    auto task = ai.transcribe(path, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploads().isEmpty(); }, 5000));
+    clock.advance(std::chrono::seconds(599));
+    EXPECT_TRUE(ai.isProcessing());
+    clock.advance(std::chrono::seconds(1));
+    const auto error = errorOf<BackendError>(std::move(task));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), BackendErrorKind::timeout);
     EXPECT_FALSE(ai.isProcessing());
 }
 

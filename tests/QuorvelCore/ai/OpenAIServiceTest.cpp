@@ -4,6 +4,7 @@
 #include "ai/OpenAIError.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,22 @@ TEST_F(AIServiceTest, ChatRequestWireForm)
                                               "reasoning_effort":"minimal"})"));
     EXPECT_FALSE(request.json().contains("stream"));
     EXPECT_FALSE(request.json().contains("temperature"));
+}
+
+TEST_F(AIServiceTest, AChatRequestGetsSixtySecondsOfClockTime)
+{
+    backend.on("POST", chatPath, ScriptedReply{.silent = true});
+    LogCapture log;
+    auto task = ai.sendChatRequest(smallRequest(), u"t"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chatRequests().isEmpty(); }, 5000));
+    clock.advance(std::chrono::milliseconds(59999));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.contains(u"❌ Network error: "_s)) << "still waiting";
+    clock.advance(std::chrono::milliseconds(1));
+    const auto error = errorOf<OpenAIError>(std::move(task));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), OpenAIErrorKind::networkError);
+    EXPECT_TRUE(log.contains(u"❌ Network error: "_s));
 }
 
 TEST_F(AIServiceTest, ATransportFailureIsANetworkError)

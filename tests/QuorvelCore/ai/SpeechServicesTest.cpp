@@ -6,6 +6,8 @@
 #include "ai/OpenAIError.h"
 #include "ai/OpenAISpeechService.h"
 
+#include <QtTest/QTest>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -65,6 +67,17 @@ TEST_F(OpenAISpeechTest, ABadRequestWithInstructionsIsSentOnceMoreWithout)
     backend.on("POST", speechPath, ScriptedReply::json(500, {{"message", "down"}}));
     errorOf<OpenAISpeechError>(speech.synthesize(u"Hi"_s, u"nova"_s, u"Read"_s));
     EXPECT_EQ(speechRequests().size(), 1) << "only a 400 is repeated";
+}
+
+TEST_F(OpenAISpeechTest, ItsOwnSessionGivesUpAfterTwentyFiveSeconds)
+{
+    backend.on("POST", speechPath, ScriptedReply{.silent = true});
+    auto task = speech.synthesize(u"Hi"_s, u"nova"_s, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !speechRequests().isEmpty(); }, 5000));
+    clock.advance(std::chrono::seconds(25));
+    const auto error = errorOf<BackendError>(std::move(task));
+    ASSERT_TRUE(error) << "a transport failure passes unchanged";
+    EXPECT_EQ(error->kind(), BackendErrorKind::timeout);
 }
 
 TEST_F(OpenAISpeechTest, ErrorBodiesAndEmptyAudio)
