@@ -122,6 +122,15 @@ TEST_F(TranscriptionTestControlsViewTest, HiddenShownSavingAndFailed)
               u"Couldn’t save the model. Your previous choice is still active. Try again."_s);
     EXPECT_EQ(harness.find(u"dictationPickerBox"_s)->property("currentText").toString(), u"Current model"_s);
     harness.saveGrab(u"transcription-test-error"_s);
+
+    // A narrow settings column: the captions wrap and the pickers shrink, nothing runs past the edge.
+    block->setWidth(300);
+    window->resize(320, 340);
+    QCoreApplication::processEvents();
+    QQuickItem *voicePicker = harness.findItem(u"voiceNotePickerBox"_s);
+    EXPECT_LE(voicePicker->mapToItem(block, QPointF(voicePicker->width(), 0)).x(), 300.5);
+    EXPECT_GT(harness.findItem(u"transcriptionTestError"_s)->height(), 20) << "the message wraps";
+    harness.saveGrab(u"transcription-test-narrow"_s);
 }
 
 } // namespace
