@@ -3,11 +3,13 @@
 
 #include "ai/OpenAIError.h"
 #include "audio/AudioFileReader.h"
+#include "audio/AudioRangeExport.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -286,6 +288,33 @@ TEST_F(SmallChunkTranscriptionTest, ABusyAnswerToTheSecondChunkEndsItAllAndLeave
     EXPECT_FALSE(ai.isProcessing());
     for (const RecordedRequest &upload : uploads())
         EXPECT_TRUE(upload.body.contains("name=\"language\"\r\n\r\nen\r\n")) << "the hint goes with every chunk";
+}
+
+TEST_F(TranscriptionTest, ChunksAreNamedAndKeptInAPrivateFolder)
+{
+    QStringList exported;
+    QList<QFile::Permissions> folderModes;
+    OpenAIService watched(OpenAIService::Collaborators{
+        service, clock, uuids, {}, TranscriptionLimits{50'000'000, 4, 20'000'000, 3},
+        TranscriptionAudio{{}, [&](const QString &input, const QString &output, double start, double length) {
+                               exported.append(QFileInfo(output).fileName());
+                               folderModes.append(QFileInfo(QFileInfo(output).path()).permissions());
+                               AudioRangeExport::exportRange(input, output, start, length);
+                           }}});
+    backend.on("POST", transcriptionPath, ScriptedReply::json(200, {{"text", "t"}}));
+    runTask(watched.transcribe(writeToneFile(folder.filePath(u"long.m4a"_s), 5.0), std::nullopt));
+    ASSERT_EQ(exported.size(), 2);
+    const QRegularExpression name(u"^transcribe_chunk_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}_(\\d)\\.m4a$"_s);
+    for (int i = 0; i < exported.size(); ++i) {
+        const QRegularExpressionMatch match = name.match(exported[i]);
+        ASSERT_TRUE(match.hasMatch()) << exported[i].toStdString();
+        EXPECT_EQ(match.captured(1).toInt(), i);
+        EXPECT_EQ(folderModes[i] & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                    | QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions()) << "only the owner may enter the chunk folder";
+    }
+    EXPECT_NE(exported[0].mid(17, 36), exported[1].mid(17, 36)) << "each chunk has its own id";
+    EXPECT_TRUE(leftoverChunkFolders().isEmpty());
 }
 
 TEST_F(TranscriptionTest, AFileThatMustBeCutButHasNoKnownLengthFails)
