@@ -36,7 +36,7 @@ bool isPendingUnchanged(const Plan::Reminder &reminder, const QHash<QUuid, Plan:
     if (pending == scheduled.cend())
         return false;
     const qint64 driftMs = std::llabs(pending->fireAt.msecsTo(reminder.fireAt));
-    return driftMs <= Plan::fireTimeToleranceSeconds * 1000 && pending->title == reminder.title;
+    return driftMs <= std::chrono::milliseconds(Plan::fireTimeTolerance).count() && pending->title == reminder.title;
 }
 
 bool shouldWithdraw(const QUuid &taskId, const Plan::Scheduled &pending, const QSet<QUuid> &kept,

@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <chrono>
 #include <optional>
 
 namespace quorvel {
@@ -51,7 +52,8 @@ struct ReminderSchedulePlan
 
     static constexpr QStringView identifierPrefix = u"task-reminder-";
     static constexpr int maxScheduled = 32;
-    static constexpr qint64 fireTimeToleranceSeconds = 90;
+    // A pending fire time at most this far from the wanted one counts as unchanged.
+    static constexpr std::chrono::seconds fireTimeTolerance{90};
 
     // Reminders to add (or add again over the pending one of the same identifier), earliest first.
     QList<Reminder> toSchedule;

@@ -39,6 +39,9 @@ Plan makePlan(const QList<Plan::Candidate> &candidates, const QHash<QUuid, Plan:
 
 TEST(ReminderSchedulePlanIdentifiers, roundTripInLowerCaseAndRefuseOtherNotifications)
 {
+    EXPECT_EQ(Plan::identifierPrefix.size(), 14);
+    EXPECT_EQ(Plan::maxScheduled, 32);
+    EXPECT_EQ(Plan::fireTimeTolerance, std::chrono::seconds(90));
     const QUuid id = planTaskId(42);
     const QString identifier = Plan::identifier(id);
     EXPECT_EQ(identifier, u"task-reminder-"_s + lowerText(id));
