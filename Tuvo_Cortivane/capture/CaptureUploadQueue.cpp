@@ -66,9 +66,14 @@ void CaptureUploadQueue::setActiveId(std::optional<QUuid> id)
 
 std::optional<PendingCapture> CaptureUploadQueue::findStored(const QUuid &id) const
 {
-    for (const PendingCapture &capture : m_store.all())
-        if (capture.id == id)
-            return capture;
+    return m_store.find(id);
+}
+
+std::optional<UnreadablePendingRecord> CaptureUploadQueue::findUnreadable(const QUuid &id) const
+{
+    for (const UnreadablePendingRecord &record : m_store.unreadable())
+        if (record.id == id)
+            return record;
     return std::nullopt;
 }
 
@@ -101,6 +106,15 @@ void CaptureUploadQueue::publish(const QList<PendingCapture> &captures)
         if (!m_alwaysShown.contains(capture.id) && isOnFirstAttempt(capture))
             continue;
         listed.append(capture);
+    }
+    // Damaged records are listed among the failed captures, so their audio is never lost from sight.
+    for (const UnreadablePendingRecord &record : m_store.unreadable()) {
+        const PendingCapture shown = record.listedCapture();
+        listed.insert(std::upper_bound(listed.begin(), listed.end(), shown,
+                                       [](const PendingCapture &a, const PendingCapture &b) {
+                                           return a.recordedAt < b.recordedAt;
+                                       }),
+                      shown);
     }
     if (listed == m_items)
         return;
@@ -185,7 +199,8 @@ void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const Pend
     } else if (outcome.kind == Case::retryLater) {
         m_log.info(u"⬆️", u"%1 waits until %2"_s.arg(lowerText(capture.id), standardDescription(outcome.retryAt)));
     }
-    kick();
+    // The next attempt starts from the event loop: a run of failures must not chain on one call stack.
+    QMetaObject::invokeMethod(this, &CaptureUploadQueue::kick, Qt::QueuedConnection);
 }
 
 PendingCapture CaptureUploadQueue::enqueue(const QString &filePath, PendingCapture capture)
@@ -265,7 +280,15 @@ void CaptureUploadQueue::deleteCapture(const QUuid &id)
     if (m_activeId == id || m_deleting.contains(id))
         return;
     const std::optional<PendingCapture> capture = findStored(id);
-    if (!capture || !isVisible(*capture))
+    if (!capture) {
+        // Only the user's Delete removes a damaged record and the audio beside it.
+        if (findUnreadable(id)) {
+            m_store.discardUnreadable(id);
+            publish(m_store.all());
+        }
+        return;
+    }
+    if (!isVisible(*capture))
         return;
     m_userInitiated.remove(id);
     m_notBefore.remove(id);
@@ -336,8 +359,15 @@ void CaptureUploadQueue::releaseHolds()
 
 void CaptureUploadQueue::revealInFileManager(const QUuid &id) const
 {
+    if (!m_revealFile)
+        return;
+    if (const std::optional<UnreadablePendingRecord> damaged = findUnreadable(id)) {
+        const QString shown = damaged->audioFileName.isEmpty() ? damaged->recordFileName : damaged->audioFileName;
+        m_revealFile(QDir(m_store.directory()).filePath(shown));
+        return;
+    }
     const std::optional<PendingCapture> capture = findStored(id);
-    if (!capture || !isVisible(*capture) || !m_revealFile)
+    if (!capture || !isVisible(*capture))
         return;
     m_revealFile(m_store.audioPath(*capture));
 }
