@@ -202,8 +202,15 @@ void PendingCaptureStore::remember(const PendingCapture &saved) const
 {
     if (!m_contents)
         return;
-    forget(saved.id);
     QList<PendingCapture> &records = m_contents->records;
+    // Progress saves keep the recording time: the record stays where it is.
+    for (PendingCapture &record : records) {
+        if (record.id == saved.id && record.recordedAt == saved.recordedAt) {
+            record = saved;
+            return;
+        }
+    }
+    forget(saved.id);
     records.insert(std::upper_bound(records.begin(), records.end(), saved, recordedEarlier), saved);
 }
 

@@ -13,6 +13,7 @@
 #include "MacVoiceRecorder.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtTest/QSignalSpy>
@@ -231,6 +232,24 @@ TEST_F(MacVoiceRecorderTest, StopReturnsTheFileWhenItsLengthCannotBeRead)
     const qint64 waited = before.msecsTo(clock.now());
     EXPECT_GE(waited, 1000);
     EXPECT_LE(waited, 1100) << "the wait for the movie header is bounded";
+}
+
+// The stop-time rewrite into a plain file failed (a nearly full disk): the fragmented file is whole and
+// plays in full, and stop keeps it rather than calling it "only 0:00 of 0:35 … captured".
+TEST_F(MacVoiceRecorderTest, AWholeRecordingLeftFragmentedIsKept)
+{
+    start();
+    const QString path = recorder.currentURL();
+    runFor(35);
+    const QString fragmented = pathTo(QStringLiteral("fragmented.m4a"));
+    ASSERT_TRUE(QDir().mkpath(pathTo(QStringLiteral(".fragmented.m4a.part"))));
+    test::writeToneFile(fragmented, 35.0);
+    QFile file(fragmented);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    platform().finishedBytes = file.readAll();
+    EXPECT_EQ(stop(), path);
+    EXPECT_EQ(AudioContainerCheck::assess(AudioContainerCheck::containerDuration(path), 35.0),
+              AudioContainerCheck::CaptureAssessment::ok());
 }
 
 TEST_F(MacVoiceRecorderTest, CancelDeletesTheFileAndKeepsTheStallFlag)
