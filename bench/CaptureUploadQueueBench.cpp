@@ -2,8 +2,10 @@
 // kick makes one attempt and returns, the next attempts follow from the event loop, and the whole
 // back-log is worked through quickly because the store stays in memory between attempts.
 //
-// Figures: kick_ms is the longest single kick (the UI thread is held for that long at most); the
-// iteration time is from that kick until every capture has had its attempt.
+// Figures: first_kick_ms is the kick a trigger makes (the longest over the iterations); the turns are
+// the event-loop turns that each run one further attempt (each holds the UI thread that long; the
+// longest includes the disk's worst moment syncing a record); the iteration time runs from that kick
+// until every capture has had its attempt.
 
 #include "CaptureUploadQueue.h"
 #include "UploadBackends.h"
@@ -19,7 +21,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 using namespace quorvel;
 
@@ -79,7 +83,9 @@ void fillStore(const QString &folder)
 
 void BM_KickWithEveryCaptureFailing(benchmark::State &state)
 {
+    double firstKickMs = 0;
     double longestKickMs = 0;
+    std::vector<double> turns;
     for (auto _ : state) {
         QTemporaryDir folder;
         fillStore(folder.path());
@@ -106,12 +112,14 @@ void BM_KickWithEveryCaptureFailing(benchmark::State &state)
         const auto began = Steady::now();
         queue.kick();
         const auto kicked = Steady::now();
-        longestKickMs = std::max(longestKickMs, std::chrono::duration<double, std::milli>(kicked - began).count());
+        firstKickMs = std::max(firstKickMs, std::chrono::duration<double, std::milli>(kicked - began).count());
+        longestKickMs = std::max(longestKickMs, firstKickMs);
         // Every other attempt starts from the event loop; each turn is one attempt.
         while (backend.attempts < kFailingCaptures || queue.activeId()) {
             const auto turn = Steady::now();
             QCoreApplication::processEvents();
-            longestKickMs = std::max(longestKickMs, std::chrono::duration<double, std::milli>(Steady::now() - turn).count());
+            turns.push_back(std::chrono::duration<double, std::milli>(Steady::now() - turn).count());
+            longestKickMs = std::max(longestKickMs, turns.back());
         }
         const auto done = Steady::now();
         state.SetIterationTime(std::chrono::duration<double>(done - began).count());
@@ -119,7 +127,11 @@ void BM_KickWithEveryCaptureFailing(benchmark::State &state)
             state.SkipWithError("not every capture was attempted once and listed");
     }
     state.counters["captures"] = kFailingCaptures;
-    state.counters["kick_ms"] = longestKickMs;
+    std::sort(turns.begin(), turns.end());
+    state.counters["first_kick_ms"] = firstKickMs;
+    state.counters["median_turn_ms"] = turns.empty() ? 0 : turns[turns.size() / 2];
+    state.counters["p99_turn_ms"] = turns.empty() ? 0 : turns[turns.size() * 99 / 100];
+    state.counters["longest_turn_ms"] = longestKickMs;
 }
 BENCHMARK(BM_KickWithEveryCaptureFailing)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
