@@ -132,8 +132,12 @@ void PendingCaptureStore::save(const PendingCapture &capture) const
     // Unbuffered, so a refused write shows at once and the old record is never replaced by a short one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
         throw PendingCaptureStoreError(u"The record of a recording waiting to upload could not be written."_s);
-    // Kept as a reader of the file would see it (dates to whole seconds).
-    remember(PendingCapture::fromJson(json, options));
+    // Kept as a reader of the file would see it (dates to whole seconds); the file is written either way.
+    try {
+        remember(PendingCapture::fromJson(json, options));
+    } catch (const std::exception &) {
+        reload();
+    }
 }
 
 QList<PendingCapture> PendingCaptureStore::all() const

@@ -1,10 +1,11 @@
 // Reveal in the file manager: ShowItems of org.freedesktop.FileManager1 on the session bus, or the
 // folder opened when no file manager answers there. A private D-Bus daemon stands in for the desktop.
+#include "PrivateSessionBus.h"
+
 #include "QueueEnvironment.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtDBus/QDBusConnection>
@@ -33,13 +34,10 @@ class RevealInFileManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s,
-                                        u"--address=unix:path=%1/bus"_s.arg(folder.path())});
-        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+        if (!bus.running())
             GTEST_SKIP() << "no dbus-daemon could start";
-        const QString address = QString::fromUtf8(daemon.readLine().trimmed());
-        service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"file-manager"_s));
-        client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"reveal-client"_s));
+        service = bus.connect(u"file-manager"_s);
+        client = bus.connect(u"reveal-client"_s);
         ASSERT_TRUE(service->isConnected() && client->isConnected());
 
         store = folder.filePath(u"pending"_s);
@@ -50,18 +48,8 @@ protected:
         file.write("audio");
     }
 
-    void TearDown() override
-    {
-        for (const QString &name : {u"file-manager"_s, u"reveal-client"_s})
-            QDBusConnection::disconnectFromBus(name);
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            daemon.waitForFinished(5000);
-        }
-    }
-
     QTemporaryDir folder;
-    QProcess daemon;
+    test::PrivateSessionBus bus;
     std::unique_ptr<QDBusConnection> service;
     std::unique_ptr<QDBusConnection> client;
     FileManagerStandIn standIn;
