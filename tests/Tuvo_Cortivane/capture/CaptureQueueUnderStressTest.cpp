@@ -202,8 +202,9 @@ TEST_F(LaunchRecoveryTest, StalePartialRewritesAreSettledBeforeLeftoversAreRecov
         EXPECT_EQ(QFile::exists(partials[i]), c.partialStays);
         const std::optional<PendingCapture> record = recordStartedAt(start.addSecs(60 * i));
         EXPECT_EQ(record.has_value(), c.recovered);
-        if (record)
+        if (record) {
             EXPECT_EQ(record->status, PendingCapture::Status::awaitingConfirmation());
+        }
     }
     EXPECT_TRUE(log.contains(u"removed ."_s + nameAt(0) + u".part — "_s + nameAt(0) + u" is whole"_s));
 }
