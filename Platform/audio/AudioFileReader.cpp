@@ -121,4 +121,20 @@ AudioFileMeasure measure(const QString &path)
     return result;
 }
 
+std::optional<double> duration(const QString &path)
+{
+    auto input = openInput(path);
+    if (!input)
+        return std::nullopt;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index >= 0) {
+        const AVStream *stream = input->streams[index];
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.den > 0)
+            return double(stream->duration) * av_q2d(stream->time_base);
+    }
+    if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
+        return double(input->duration) / AV_TIME_BASE;
+    return std::nullopt;
+}
+
 } // namespace quorvel::AudioFileReader

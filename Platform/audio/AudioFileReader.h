@@ -30,6 +30,9 @@ namespace AudioFileReader {
 
 std::optional<DecodedAudio> decode(const QString &path);
 AudioFileMeasure measure(const QString &path);
+// The length the container declares for the audio (or the whole file), without decoding; nullopt when
+// the file cannot be opened or declares no positive length.
+std::optional<double> duration(const QString &path);
 
 } // namespace AudioFileReader
 
