@@ -108,6 +108,14 @@ QCoro::Task<JournalEntry> EntryManualEditService::loadEntry(QUuid entryId)
     rethrowAsManualEditError(failure);
 }
 
+QCoro::Task<EntryManualEditService::FoundTask> EntryManualEditService::loadTask(QUuid entryId, QUuid taskId)
+{
+    const JournalEntry entry = co_await loadEntry(entryId);
+    FoundTask found{entry.generatedTasks, 0};
+    found.index = indexOfTask(found.tasks, taskId);
+    co_return found;
+}
+
 QCoro::Task<> EntryManualEditService::writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks)
 {
     // A coding failure of the list passes unchanged; only the write becomes network.
@@ -278,9 +286,9 @@ QCoro::Task<JournalTask> EntryManualEditService::editTask(QUuid entryId, QUuid t
 QCoro::Task<JournalTask> EntryManualEditService::editTaskInTurn(QUuid entryId, QUuid taskId, QUuid userId, QString title,
                                                                 std::optional<QString> description)
 {
-    const JournalEntry entry = co_await loadEntry(entryId);
-    QList<JournalTask> tasks = entry.generatedTasks;
-    const qsizetype index = indexOfTask(tasks, taskId);
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
     const JournalTask original = tasks[index];
     tasks[index].title = title;
     tasks[index].description = trimmedOrNone(description);
@@ -303,9 +311,9 @@ QCoro::Task<JournalTask> EntryManualEditService::setTaskPriority(QUuid entryId, 
 QCoro::Task<JournalTask> EntryManualEditService::setTaskPriorityInTurn(QUuid entryId, QUuid taskId, QUuid userId,
                                                                        TaskPriority priority)
 {
-    const JournalEntry entry = co_await loadEntry(entryId);
-    QList<JournalTask> tasks = entry.generatedTasks;
-    const qsizetype index = indexOfTask(tasks, taskId);
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
     const JournalTask original = tasks[index];
     tasks[index].priority = priority;
     clearBoardFields(tasks[index]);
@@ -328,9 +336,9 @@ QCoro::Task<JournalTask> EntryManualEditService::setTaskOnTodoList(QUuid entryId
 QCoro::Task<JournalTask> EntryManualEditService::setTaskOnTodoListInTurn(QUuid entryId, QUuid taskId, QUuid userId,
                                                                          bool onList)
 {
-    const JournalEntry entry = co_await loadEntry(entryId);
-    QList<JournalTask> tasks = entry.generatedTasks;
-    const qsizetype index = indexOfTask(tasks, taskId);
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
     tasks[index].addedToTodoList = onList;
     tasks[index].entryId = tasks[index].entryId.value_or(entryId);
     clearBoardFields(tasks[index]);
@@ -353,9 +361,9 @@ QCoro::Task<> EntryManualEditService::setTaskCompleted(QUuid entryId, QUuid task
 
 QCoro::Task<> EntryManualEditService::setTaskCompletedInTurn(QUuid entryId, QUuid taskId, QUuid userId, bool completed)
 {
-    const JournalEntry entry = co_await loadEntry(entryId);
-    QList<JournalTask> tasks = entry.generatedTasks;
-    const qsizetype index = indexOfTask(tasks, taskId);
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
     const JournalTask original = tasks[index];
     tasks[index].isCompleted = completed;
     tasks[index].completedAt = completed ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
@@ -382,9 +390,9 @@ QCoro::Task<> EntryManualEditService::deleteTask(QUuid entryId, QUuid taskId)
 
 QCoro::Task<> EntryManualEditService::deleteTaskInTurn(QUuid entryId, QUuid taskId)
 {
-    const JournalEntry entry = co_await loadEntry(entryId);
-    QList<JournalTask> tasks = entry.generatedTasks;
-    const qsizetype index = indexOfTask(tasks, taskId);
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
     const JournalTask removed = tasks.takeAt(index);
     for (qsizetype i = 0; i < tasks.size(); ++i)
         tasks[i].order = i;

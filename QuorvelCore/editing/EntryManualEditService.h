@@ -78,6 +78,13 @@ private:
     QString now() const;
     QTimeZone zone() const;
     QCoro::Task<JournalEntry> loadEntry(QUuid entryId);
+    // The note's task list and where the task is in it; notFound when it is not there.
+    struct FoundTask
+    {
+        QList<JournalTask> tasks;
+        qsizetype index = 0;
+    };
+    QCoro::Task<FoundTask> loadTask(QUuid entryId, QUuid taskId);
     QCoro::Task<> writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks);
 
     // The task operations, run in the note's turn on the write queue.

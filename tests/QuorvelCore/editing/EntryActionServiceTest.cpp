@@ -7,7 +7,6 @@
 #include "assistant/HandoffBriefService.h"
 #include "editing/EntryActionService.h"
 #include "editing/SpokenSummaryLength.h"
-#include "backend/BackendError.h"
 
 #include <QtCore/QDir>
 
@@ -141,8 +140,7 @@ TEST_F(EntryActionServiceTest, ASpokenSummaryIsSynthesizedMeasuredUploadedAndSto
     const EntryArtifactWrite unreadable = runTask(service.generate(ArtifactKind::listen, noteId, true));
     EXPECT_EQ(std::get<EntryArtifactWrite::Listen>(unreadable.value).duration, 0);
 
-    store.failNextCallOf.insert(u"uploadAudioData"_s, std::make_exception_ptr(
-        BackendError(BackendErrorKind::http, BackendError::Reply{.status = 503, .code = {}, .message = u"down"_s})));
+    store.failNextCallOf.insert(u"uploadAudioData"_s, std::make_exception_ptr(serviceUnavailable()));
     const auto failed = errorOf<EntryActionError>(service.generate(ArtifactKind::listen, noteId, true));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->kind(), EntryActionErrorKind::network);

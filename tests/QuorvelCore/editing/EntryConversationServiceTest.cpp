@@ -12,12 +12,6 @@ namespace {
 
 using Step = EntryConversationService::Step;
 
-template<typename T>
-QCoro::Task<> withoutResult(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 class EntryConversationServiceTest : public EntryEditingTest
 {
 protected:

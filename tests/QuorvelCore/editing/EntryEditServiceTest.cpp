@@ -1,9 +1,7 @@
 #include "EntryEditingFixture.h"
-#include "GatedEntryDataStore.h"
 
 #include "editing/EntryEditError.h"
 #include "editing/EntryEditService.h"
-#include "backend/BackendError.h"
 
 #include <functional>
 
@@ -11,17 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
-
-template<typename T>
-QCoro::Task<> droppingResult(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
-BackendError editServerDown()
-{
-    return BackendError(BackendErrorKind::http, BackendError::Reply{.status = 503, .code = {}, .message = u"Service Unavailable"_s});
-}
 
 class EntryEditServiceTest : public EntryEditingTest
 {
@@ -49,11 +36,11 @@ TEST_F(EntryEditServiceTest, SignedOutEveryOperationRefusesBeforeAnyCall)
         [this] { return service.saveSummary(noteId, u"S"_s); },
         [this] { return service.assignProject(noteId, project); },
         [this] { return service.setTaskCompleted(noteId, taskId(0), true); },
-        [this] { return droppingResult(service.attachImage(noteId, "jpeg")); },
-        [this] { return droppingResult(service.removeImage(noteId, imagePath())); },
+        [this] { return withoutResult(service.attachImage(noteId, "jpeg")); },
+        [this] { return withoutResult(service.removeImage(noteId, imagePath())); },
         [this] { return service.reprocess(noteId); },
         [this] { return service.regenerateTranscription(noteId, std::nullopt); },
-        [this] { return droppingResult(service.retryFailedEntry(noteId)); },
+        [this] { return withoutResult(service.retryFailedEntry(noteId)); },
     };
     for (qsizetype i = 0; i < operations.size(); ++i) {
         const auto error = errorOf<EntryEditError>(operations[i]());
@@ -83,7 +70,7 @@ TEST_F(EntryEditServiceTest, ColumnMapsOfSummaryProjectAndReprocess)
     EXPECT_EQ(store.functionCalls[0].first, u"process-entry-async"_s);
     EXPECT_EQ(store.functionCalls[0].second.dump(), R"({"entry_id":"aaaaaaaa-0000-4000-8000-0000000000a1"})");
 
-    store.failNextCallOf.insert(u"updateEntry"_s, std::make_exception_ptr(editServerDown()));
+    store.failNextCallOf.insert(u"updateEntry"_s, std::make_exception_ptr(serviceUnavailable()));
     const auto error = errorOf<EntryEditError>(service.saveSummary(noteId, u"x"_s));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), EntryEditErrorKind::network);
@@ -177,7 +164,7 @@ TEST_F(EntryEditServiceTest, ImagesWaitForProcessingAndOnlyTheNotesOwnImagesAreR
     EXPECT_TRUE(store.calls.isEmpty()) << store.calls.join(u' ').toStdString();
 
     // The upper-case form of the note's own path is its own.
-    store.failNextCallOf.insert(u"removeStorageFile"_s, std::make_exception_ptr(editServerDown()));
+    store.failNextCallOf.insert(u"removeStorageFile"_s, std::make_exception_ptr(serviceUnavailable()));
     EXPECT_TRUE(runTask(service.removeImage(noteId, imagePath().toUpper())));
     EXPECT_EQ(store.calls, (QStringList{u"fetchEntry"_s, u"callProcedure"_s, u"removeStorageFile"_s}));
 }
@@ -230,7 +217,7 @@ TEST_P(EntryEditRetryTest, FollowsTheNotesRetryRoute)
         e.detectedLanguage = c.detectedLanguage;
     });
     if (c.requestFails)
-        store.failNextCallOf.insert(u"invokeFunctionJson"_s, std::make_exception_ptr(editServerDown()));
+        store.failNextCallOf.insert(u"invokeFunctionJson"_s, std::make_exception_ptr(serviceUnavailable()));
 
     if (!c.answer) {
         EXPECT_EQ(errorOf<EntryEditError>(service.retryFailedEntry(noteId))->kind(), EntryEditErrorKind::notRetryable);
@@ -276,7 +263,7 @@ TEST_F(EntryEditServiceTest, DeleteEntryHandsTheNoteToTheStore)
 {
     runTask(service.deleteEntry(noteId));
     EXPECT_FALSE(store.entries.contains(noteId));
-    store.failNextCallOf.insert(u"deleteEntry"_s, std::make_exception_ptr(editServerDown()));
+    store.failNextCallOf.insert(u"deleteEntry"_s, std::make_exception_ptr(serviceUnavailable()));
     EXPECT_EQ(errorOf<EntryEditError>(service.deleteEntry(noteId))->kind(), EntryEditErrorKind::network);
 }
 

@@ -4,6 +4,7 @@
 #include "TaskErrors.h"
 #include "TaskRunner.h"
 
+#include "backend/BackendError.h"
 #include "notes/InMemoryEntryDataStore.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -12,6 +13,20 @@
 #include <gtest/gtest.h>
 
 namespace quorvel::test {
+
+// A task whose result a table of operations does not read.
+template<typename T>
+QCoro::Task<> withoutResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+// The backend's answer while it is down.
+inline BackendError serviceUnavailable()
+{
+    return BackendError(BackendErrorKind::http,
+                        BackendError::Reply{.status = 503, .code = {}, .message = QStringLiteral("Service Unavailable")});
+}
 
 // A signed-in in-memory note store holding one note with three tasks (the second not on the to-do
 // list), in virtual time, and a write queue of the test's own.

@@ -3,7 +3,6 @@
 
 #include "editing/EntryManualEditError.h"
 #include "editing/EntryManualEditService.h"
-#include "backend/BackendError.h"
 
 #include <functional>
 
@@ -11,17 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
-
-template<typename T>
-QCoro::Task<> ignoring(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
-BackendError serverDown()
-{
-    return BackendError(BackendErrorKind::http, BackendError::Reply{.status = 503, .code = {}, .message = u"Service Unavailable"_s});
-}
 
 class EntryManualEditServiceTest : public EntryEditingTest
 {
@@ -35,19 +23,19 @@ TEST_F(EntryManualEditServiceTest, SignedOutEveryOperationRefusesBeforeAnyCall)
 {
     store.userId.reset();
     const QList<std::function<QCoro::Task<>()>> operations = {
-        [this] { return ignoring(service.createEntry(u"T"_s, u"x"_s, std::nullopt, std::nullopt, std::nullopt, {})); },
+        [this] { return withoutResult(service.createEntry(u"T"_s, u"x"_s, std::nullopt, std::nullopt, std::nullopt, {})); },
         [this] { return service.updateTitle(noteId, u"T"_s); },
         [this] { return service.updateText(noteId, u"x"_s); },
-        [this] { return ignoring(service.appendDictation(noteId, QUrl::fromLocalFile(u"/tmp/a.m4a"_s))); },
-        [this] { return ignoring(service.addTask(noteId, u"T"_s, std::nullopt)); },
-        [this] { return ignoring(service.editTask(noteId, taskId(0), u"T"_s, std::nullopt)); },
-        [this] { return ignoring(service.setTaskPriority(noteId, taskId(0), TaskPriority::high)); },
-        [this] { return ignoring(service.setTaskOnTodoList(noteId, taskId(1), true)); },
+        [this] { return withoutResult(service.appendDictation(noteId, QUrl::fromLocalFile(u"/tmp/a.m4a"_s))); },
+        [this] { return withoutResult(service.addTask(noteId, u"T"_s, std::nullopt)); },
+        [this] { return withoutResult(service.editTask(noteId, taskId(0), u"T"_s, std::nullopt)); },
+        [this] { return withoutResult(service.setTaskPriority(noteId, taskId(0), TaskPriority::high)); },
+        [this] { return withoutResult(service.setTaskOnTodoList(noteId, taskId(1), true)); },
         [this] { return service.setTaskCompleted(noteId, taskId(0), true); },
         [this] { return service.deleteTask(noteId, taskId(0)); },
-        [this] { return ignoring(service.addLink(noteId, otherNote)); },
+        [this] { return withoutResult(service.addLink(noteId, otherNote)); },
         [this] { return service.removeLink(otherNote); },
-        [this] { return ignoring(service.fetchLinks(noteId)); },
+        [this] { return withoutResult(service.fetchLinks(noteId)); },
     };
     for (qsizetype i = 0; i < operations.size(); ++i) {
         const auto error = errorOf<EntryManualEditError>(operations[i]());
@@ -211,7 +199,7 @@ TEST_P(EntryManualEditRollbackTest, PutsTheRowBackAndReportsTheFirstFailure)
 {
     const RollbackCase &c = GetParam();
     const JournalTask before = store.tasks.value(taskId(0));
-    store.failNextCallOf.insert(QString::fromLatin1(c.failing), std::make_exception_ptr(serverDown()));
+    store.failNextCallOf.insert(QString::fromLatin1(c.failing), std::make_exception_ptr(serviceUnavailable()));
     const auto error = errorOf<EntryManualEditError>(c.operation(service));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), EntryManualEditErrorKind::network);
@@ -227,19 +215,19 @@ INSTANTIATE_TEST_SUITE_P(
     , EntryManualEditRollbackTest,
     ::testing::Values(
         RollbackCase{"addTaskRowFails",
-                     [](EntryManualEditService &s) { return ignoring(s.addTask(EntryEditingTest::noteId, u"New"_s, std::nullopt)); },
+                     [](EntryManualEditService &s) { return withoutResult(s.addTask(EntryEditingTest::noteId, u"New"_s, std::nullopt)); },
                      "insertEntryTask", {u"fetchEntry"_s, u"insertEntryTask"_s, u"deleteTask"_s}},
         RollbackCase{"addTaskListFails",
-                     [](EntryManualEditService &s) { return ignoring(s.addTask(EntryEditingTest::noteId, u"New"_s, std::nullopt)); },
+                     [](EntryManualEditService &s) { return withoutResult(s.addTask(EntryEditingTest::noteId, u"New"_s, std::nullopt)); },
                      "updateEntry", {u"fetchEntry"_s, u"insertEntryTask"_s, u"updateEntry"_s, u"deleteTask"_s}},
         RollbackCase{"editTaskListFails",
                      [](EntryManualEditService &s) {
-                         return ignoring(s.editTask(EntryEditingTest::noteId, EntryEditingTest::taskId(0), u"Renamed"_s, std::nullopt));
+                         return withoutResult(s.editTask(EntryEditingTest::noteId, EntryEditingTest::taskId(0), u"Renamed"_s, std::nullopt));
                      },
                      "updateEntry", {u"fetchEntry"_s, u"updateEntryTask"_s, u"updateEntry"_s, u"updateEntryTask"_s}},
         RollbackCase{"priorityListFails",
                      [](EntryManualEditService &s) {
-                         return ignoring(s.setTaskPriority(EntryEditingTest::noteId, EntryEditingTest::taskId(0), TaskPriority::low));
+                         return withoutResult(s.setTaskPriority(EntryEditingTest::noteId, EntryEditingTest::taskId(0), TaskPriority::low));
                      },
                      "updateEntry", {u"fetchEntry"_s, u"updateEntryTask"_s, u"updateEntry"_s, u"updateEntryTask"_s}},
         RollbackCase{"completionRowFails",
@@ -252,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntryManualEditServiceTest, ADeletedTaskThatWasOffTheListIsNotPutBack)
 {
-    store.failNextCallOf.insert(u"updateEntry"_s, std::make_exception_ptr(serverDown()));
+    store.failNextCallOf.insert(u"updateEntry"_s, std::make_exception_ptr(serviceUnavailable()));
     EXPECT_TRUE(errorOf<EntryManualEditError>(service.deleteTask(noteId, taskId(1))));
     EXPECT_EQ(store.calls, (QStringList{u"fetchEntry"_s, u"deleteTask"_s, u"updateEntry"_s}));
 }
@@ -266,7 +254,7 @@ TEST_F(EntryManualEditServiceTest, LinksRefuseASelfLinkAndPassTheStoresAnswers)
     EXPECT_EQ(runTask(service.fetchLinks(otherNote)).size(), 1);
     runTask(service.removeLink(link.id));
     EXPECT_TRUE(runTask(service.fetchLinks(noteId)).isEmpty());
-    store.failNextCallOf.insert(u"fetchEntryReferences"_s, std::make_exception_ptr(serverDown()));
+    store.failNextCallOf.insert(u"fetchEntryReferences"_s, std::make_exception_ptr(serviceUnavailable()));
     EXPECT_EQ(errorOf<EntryManualEditError>(service.fetchLinks(noteId))->kind(), EntryManualEditErrorKind::network);
 }
 

@@ -66,5 +66,34 @@ TEST_F(NoteWriteOrderTest, AMirrorWriteAndAServiceEditOfOneNoteRunInOrder)
     EXPECT_EQ(taskCalls.mid(taskCalls.indexOf(u"fetchEntry"_s)), (QStringList{u"fetchEntry"_s, u"updateEntry"_s}));
 }
 
+// A task store that goes away leaves the shared queue running for the others; its own waiting copy
+// is skipped.
+TEST_F(NoteWriteOrderTest, ACopyOfAStoreThatWentAwayIsSkipped)
+{
+    entries.holdReads = true;
+    bool edited = false;
+    auto rename = [](EntryManualEditService &s, bool *done) -> QCoro::Task<> {
+        co_await s.editTask(EntryEditingTest::noteId, EntryEditingTest::taskId(2), u"Renamed"_s, std::nullopt);
+        *done = true;
+    };
+    QCoro::Task<> renaming = rename(service, &edited);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(entries.readGates.size(), 1);
+
+    auto leaving = std::make_unique<TaskStore>(
+        TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone(QByteArrayLiteral("UTC")), queue});
+    runTask(leaving->load(true));
+    runTask(leaving->setCompleted(leaving->tasks().value(0), true));
+    leaving.reset();
+    taskData.calls.clear();
+
+    entries.readGates[0].release();
+    runTask(std::move(renaming));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edited);
+    EXPECT_FALSE(taskData.calls.contains(u"fetchEntry"_s)) << taskData.calls.join(u' ').toStdString();
+    EXPECT_EQ(queue->busyNotes(), 0);
+}
+
 } // namespace
 } // namespace quorvel::test
