@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quorvel::test {
 
 // A private PulseAudio server for one test suite: no system configuration, its socket in a temp
@@ -90,6 +92,20 @@ public:
 
     bool running() const { return m_running; }
     const QString &problem() const { return m_problem; }
+
+    // Runs pactl against this server ("load-module", "set-default-sink", …); its output, or nullopt
+    // when it failed.
+    std::optional<QString> control(const QStringList &arguments) const
+    {
+        QProcess pactl;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
+        pactl.setProcessEnvironment(environment);
+        pactl.start(QStringLiteral("pactl"), arguments);
+        if (!pactl.waitForFinished(10000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(pactl.readAllStandardOutput()).trimmed();
+    }
 
 private:
     QTemporaryDir m_folder;
