@@ -116,8 +116,10 @@ private:
     bool m_running = false;
 };
 
-// A test suite sharing one private server; each test is skipped, with the reason, where none could start.
-class PulseServerTest : public TempFolderTest
+// A test suite over `Fixture` sharing one private server; each test is skipped, with the reason, where
+// none could start.
+template<typename Fixture>
+class WithPulseServer : public Fixture
 {
 protected:
     static void SetUpTestSuite() { server = new PulseServer; }
@@ -128,12 +130,14 @@ protected:
     }
     void SetUp() override
     {
-        TempFolderTest::SetUp();
+        Fixture::SetUp();
         if (!server->running())
             GTEST_SKIP() << "no private PulseAudio server could start here: " << server->problem().toStdString();
     }
 
     static inline PulseServer *server = nullptr;
 };
+
+using PulseServerTest = WithPulseServer<TempFolderTest>;
 
 } // namespace quorvel::test

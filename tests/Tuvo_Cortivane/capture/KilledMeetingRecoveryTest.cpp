@@ -11,23 +11,8 @@ namespace {
 
 // Launch recovery of a meeting whose recorder was killed mid-way: a child process records from a
 // private sound server and is killed with SIGKILL four seconds in.
-class KilledMeetingRecoveryTest : public LaunchRecoveryTest
+class KilledMeetingRecoveryTest : public WithPulseServer<LaunchRecoveryTest>
 {
-protected:
-    static void SetUpTestSuite() { server = new PulseServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        LaunchRecoveryTest::SetUp();
-        if (!server->running())
-            GTEST_SKIP() << "no private PulseAudio server could start here: " << server->problem().toStdString();
-    }
-
-    static inline PulseServer *server = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AudioSignals.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "ProcessCpu.h"
 #include "PulseServer.h"
 #include "TaskRunner.h"
 
@@ -14,7 +15,6 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -22,14 +22,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Meetings recorded from the private server: the sine source is the microphone (440 Hz), and a
 // 1 kHz sine played into the sink is the other side of the call, paced by the sink's clock. The
