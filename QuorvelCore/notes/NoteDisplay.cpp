@@ -55,13 +55,6 @@ QString trimmedTitleCut(const QString &text)
     return text.mid(start, end - start);
 }
 
-QDate dayIn(const QDateTime &instant, const QString &zoneId)
-{
-    if (zoneId.isEmpty())
-        return DateCoding::deviceDay(instant);
-    return instant.toTimeZone(QTimeZone(zoneId.toUtf8())).date();
-}
-
 bool isFailed(const JournalEntry &entry)
 {
     return entry.processingStatus == ProcessingStatus::failed;
@@ -163,8 +156,8 @@ QString cleanAIText(QStringView text)
 QString timestampLabel(const JournalEntry &entry, const Clock &clock, const QLocale &locale, const QString &zoneId)
 {
     const QString localeId = DateCoding::CldrDateFormat::localeId(locale);
-    const QDate day = dayIn(entry.timestamp, zoneId);
-    const QDate today = dayIn(clock.now(), zoneId);
+    const QDate day = DateCoding::dayIn(entry.timestamp, zoneId);
+    const QDate today = DateCoding::dayIn(clock.now(), zoneId);
     if (day == today)
         return QStringLiteral("Today, ")
                + DateCoding::CldrDateFormat(QStringLiteral("h:mm a"), localeId, zoneId).format(entry.timestamp);

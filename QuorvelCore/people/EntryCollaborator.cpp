@@ -1,6 +1,6 @@
 #include "people/EntryCollaborator.h"
 
-#include "support/TextRules.h"
+#include "people/PersonName.h"
 
 #include <QtCore/QHashFunctions>
 
@@ -28,11 +28,6 @@ constexpr std::array<PermissionRow, 4> kPermissions{{
 const PermissionRow &rowOf(SharePermission permission)
 {
     return kPermissions[static_cast<std::size_t>(permission)];
-}
-
-bool presentAndNotEmpty(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty();
 }
 
 } // namespace
@@ -71,29 +66,12 @@ QString symbolName(SharePermission permission)
 
 QString EntryCollaborator::displayName() const
 {
-    if (presentAndNotEmpty(fullName))
-        return *fullName;
-    if (presentAndNotEmpty(username))
-        return u'@' + *username;
-    if (email)
-        return *email;
-    return QStringLiteral("Unknown");
+    return PersonName::displayName(fullName, username, email, QStringLiteral("Unknown"));
 }
 
 QString EntryCollaborator::initials() const
 {
-    if (presentAndNotEmpty(fullName)) {
-        // Empty pieces count: "alpha  beta" splits into "alpha", "", "beta".
-        const QStringList pieces = splitKeepingEmpty(*fullName, u" ");
-        if (pieces.size() >= 2)
-            return upperCased(graphemePrefix(pieces.at(0), 1) + graphemePrefix(pieces.at(1), 1));
-        return upperCased(graphemePrefix(*fullName, 2));
-    }
-    if (presentAndNotEmpty(username))
-        return upperCased(graphemePrefix(*username, 2));
-    if (email)
-        return upperCased(graphemePrefix(*email, 2));
-    return QStringLiteral("??");
+    return PersonName::initials(fullName, username, email);
 }
 
 Json EntryCollaborator::toJson(const JsonOptions &options) const

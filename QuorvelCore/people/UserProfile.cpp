@@ -1,5 +1,6 @@
 #include "people/UserProfile.h"
 
+#include "people/PersonName.h"
 #include "support/BackendDates.h"
 
 namespace quorvel {
@@ -12,6 +13,16 @@ JsonOptions rowOptions()
 }
 
 } // namespace
+
+QString UserProfile::displayName() const
+{
+    return PersonName::displayName(fullName, username, email, QStringLiteral("User"));
+}
+
+QString UserProfile::initials() const
+{
+    return PersonName::initials(fullName, username, email);
+}
 
 UserProfile UserProfile::fromJson(const Json &json)
 {

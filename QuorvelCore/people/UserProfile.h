@@ -29,6 +29,11 @@ struct UserProfile
     std::optional<bool> deleteAudioAfterTranscription;
     std::optional<bool> dictationCloudSync;
 
+    // The name shown for the signed-in user: full name, "@" + username, e-mail, else "User".
+    QString displayName() const;
+    // Up to two upper-case characters for the avatar badge; "??" with nothing to take them from.
+    QString initials() const;
+
     // Fails (JsonDecodingError) without id, created_at or updated_at.
     static UserProfile fromJson(const Json &json);
     Json toJson() const;

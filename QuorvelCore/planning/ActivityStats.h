@@ -1,5 +1,6 @@
 #pragma once
 
+#include "planning/ActivityHeatMap.h"
 #include "support/Json.h"
 
 #include <QtCore/QDateTime>
@@ -42,19 +43,6 @@ struct CompositeStatsResponse
 
     Json toJson(const JsonOptions &options = {}) const;
     static CompositeStatsResponse fromJson(const Json &json, const JsonOptions &options = {});
-};
-
-// One day of the activity heat map.
-struct DailyActivityData
-{
-    QUuid id;
-    QDateTime date;
-    int focusMinutes = 0;
-    int agentMinutes = 0;
-    int journalEntries = 0;
-    int completedTasks = 0;
-    int dictations = 0;
-    int compositeScore = 0;
 };
 
 } // namespace quorvel

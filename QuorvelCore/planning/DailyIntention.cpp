@@ -7,6 +7,8 @@
 
 #include <QtCore/QByteArray>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -48,6 +50,71 @@ IntentionStep IntentionStep::fromJson(const Json &json, const JsonOptions &optio
     const JsonReader reader(json, options);
     return IntentionStep{reader.required<QUuid>("id"), reader.required<QString>("title"),
                          reader.required<bool>("isCompleted"), reader.required<int>("order")};
+}
+
+size_t qHash(const IntentionStep &step, size_t seed) noexcept
+{
+    return qHash(step.id, seed);
+}
+
+double DailyIntention::progress() const
+{
+    return steps.isEmpty() ? 0.0 : double(completedCount()) / double(steps.size());
+}
+
+bool DailyIntention::isComplete() const
+{
+    return !steps.isEmpty() && completedCount() == steps.size();
+}
+
+int DailyIntention::completedCount() const
+{
+    return int(std::count_if(steps.cbegin(), steps.cend(), [](const IntentionStep &step) { return step.isCompleted; }));
+}
+
+void DailyIntention::toggleStep(qsizetype index)
+{
+    if (index >= 0 && index < steps.size())
+        steps[index].isCompleted = !steps[index].isCompleted;
+}
+
+void DailyIntention::addStep(const IntentionStep &step)
+{
+    steps.append(step);
+}
+
+void DailyIntention::removeStep(qsizetype index)
+{
+    if (index >= 0 && index < steps.size())
+        steps.removeAt(index);
+}
+
+void DailyIntention::addMessage(const ChatMessage &message)
+{
+    chatHistory.append(message);
+}
+
+Json DailyIntention::toJson(const JsonOptions &options) const
+{
+    JsonWriter writer(options);
+    writer.set("id", id).set("userId", userId).set("date", date).set("title", title).set("steps", steps);
+    writer.set("chatHistory", chatHistory).set("createdAt", createdAt).set("updatedAt", updatedAt);
+    return writer.take();
+}
+
+DailyIntention DailyIntention::fromJson(const Json &json, const JsonOptions &options)
+{
+    const JsonReader reader(json, options);
+    DailyIntention intention;
+    intention.id = reader.required<QUuid>("id");
+    intention.userId = reader.required<QString>("userId");
+    intention.date = reader.required<QDateTime>("date");
+    intention.title = reader.required<QString>("title");
+    intention.steps = reader.required<QList<IntentionStep>>("steps");
+    intention.chatHistory = reader.required<QList<ChatMessage>>("chatHistory");
+    intention.createdAt = reader.required<QDateTime>("createdAt");
+    intention.updatedAt = reader.required<QDateTime>("updatedAt");
+    return intention;
 }
 
 namespace IntentionListCoding {

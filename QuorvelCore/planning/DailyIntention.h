@@ -13,7 +13,8 @@ namespace quorvel {
 class Clock;
 class UuidSource;
 
-// One step of a day's intention; the record's own keys and the default coder.
+// One step of a day's intention; the record's own keys and the default coder. Identity, equality and
+// hashing are the id alone.
 struct IntentionStep
 {
     QUuid id;
@@ -24,8 +25,10 @@ struct IntentionStep
     Json toJson(const JsonOptions &options = {}) const;
     static IntentionStep fromJson(const Json &json, const JsonOptions &options = {});
 
-    friend bool operator==(const IntentionStep &, const IntentionStep &) = default;
+    friend bool operator==(const IntentionStep &a, const IntentionStep &b) { return a.id == b.id; }
 };
+
+size_t qHash(const IntentionStep &step, size_t seed = 0) noexcept;
 
 // The user's plan for one day: title, ordered steps and the chat that shaped it.
 struct DailyIntention
@@ -38,6 +41,23 @@ struct DailyIntention
     QList<ChatMessage> chatHistory;
     QDateTime createdAt;
     QDateTime updatedAt;
+
+    // Completed steps over all steps; 0 without steps.
+    double progress() const;
+    // At least one step, and all of them completed.
+    bool isComplete() const;
+    int completedCount() const;
+
+    // Edits leave updatedAt alone: whoever saves the intention stamps it. An index outside the list
+    // changes nothing.
+    void toggleStep(qsizetype index);
+    void addStep(const IntentionStep &step);
+    void removeStep(qsizetype index);
+    void addMessage(const ChatMessage &message);
+
+    // The record's own camelCase form; all eight keys required, dates in the coder's date form.
+    Json toJson(const JsonOptions &options = {}) const;
+    static DailyIntention fromJson(const Json &json, const JsonOptions &options = {});
 
     friend bool operator==(const DailyIntention &, const DailyIntention &) = default;
 };

@@ -1,5 +1,6 @@
 #include "planning/FocusBrief.h"
 
+#include "support/DateCoding.h"
 #include "support/UuidText.h"
 
 namespace quorvel {
@@ -12,6 +13,28 @@ QList<T> wholeListOrEmpty(const JsonReader &reader, std::string_view key)
     return reader.tolerant<QList<T>>(key).value_or(QList<T>{});
 }
 
+// Like wholeListOrEmpty, each priority told its position so that a missing id derives from it.
+QList<FocusPriority> prioritiesOrEmpty(const JsonReader &reader)
+{
+    const Json *value = reader.find("top_priorities");
+    if (!value || !value->is_array())
+        return {};
+    QList<FocusPriority> priorities;
+    try {
+        for (const Json &element : *value) {
+            if (element.is_null())
+                return {};
+            priorities.append(FocusPriority::fromJson(element, reader.options(), priorities.size()));
+        }
+    } catch (const JsonDecodingError &) {
+        return {};
+    }
+    return priorities;
+}
+
+// The namespace of the name-based ids of priorities the backend sent without one.
+const QUuid kPriorityIdNamespace = QUuid::fromString(u"9b14bbb1-6430-436f-8bb0-137e1fb11166");
+
 } // namespace
 
 Json FocusPriority::toJson(const JsonOptions &options) const
@@ -22,18 +45,24 @@ Json FocusPriority::toJson(const JsonOptions &options) const
     return writer.take();
 }
 
-FocusPriority FocusPriority::fromJson(const Json &json, const JsonOptions &options)
+QString FocusPriority::derivedId(const QString &title, qint64 rank, qsizetype position)
+{
+    const QString name = QString::number(position) + u'\n' + QString::number(rank) + u'\n' + title;
+    return upperText(QUuid::createUuidV5(kPriorityIdNamespace, name.toUtf8()));
+}
+
+FocusPriority FocusPriority::fromJson(const Json &json, const JsonOptions &options, qsizetype position)
 {
     const JsonReader reader(json, options);
     FocusPriority priority;
-    const std::optional<QString> id = reader.tolerant<QString>("id");
-    priority.id = id ? *id : upperText(QUuid::createUuid());
     priority.title = reader.tolerant<QString>("title").value_or(QString());
     priority.why = reader.tolerant<QString>("why");
     priority.venture = reader.tolerant<QString>("venture");
     priority.rank = reader.tolerant<qint64>("rank").value_or(0);
     priority.sourceEntryId = reader.tolerant<QString>("source_entry_id");
     priority.taskId = reader.tolerant<QString>("task_id");
+    const std::optional<QString> id = reader.tolerant<QString>("id");
+    priority.id = id ? *id : derivedId(priority.title, priority.rank, position);
     return priority;
 }
 
@@ -99,12 +128,18 @@ FocusBriefContent FocusBriefContent::fromJson(const Json &json, const JsonOption
 {
     const JsonReader reader(json, options);
     FocusBriefContent content;
-    content.topPriorities = wholeListOrEmpty<FocusPriority>(reader, "top_priorities");
+    content.topPriorities = prioritiesOrEmpty(reader);
     content.byVenture = wholeListOrEmpty<VentureGlance>(reader, "by_venture");
     content.calendar = wholeListOrEmpty<BriefCalendarItem>(reader, "calendar");
     content.driftFlags = wholeListOrEmpty<DriftFlag>(reader, "drift_flags");
     content.parkingLotSuggestions = wholeListOrEmpty<ParkingIdea>(reader, "parking_lot_suggestions");
     return content;
+}
+
+FocusBriefContent FocusBriefContent::fromJSON(QByteArrayView utf8)
+{
+    const Json json = parseJson(utf8);
+    return fromJson(json);
 }
 
 Json FocusBriefState::toJson(const JsonOptions &options) const
@@ -167,6 +202,32 @@ UserFocusDraft UserFocusDraft::fromJson(const Json &json, const JsonOptions &opt
 {
     const JsonReader reader(json, options);
     return UserFocusDraft{reader.required<QList<Venture>>("ventures"), reader.required<QList<Goal>>("goals")};
+}
+
+std::optional<QDateTime> UserFocus::confirmedDate() const
+{
+    if (!confirmedAt)
+        return std::nullopt;
+    if (std::optional<QDateTime> date = DateCoding::parseInternetDateTimeWithFraction(*confirmedAt))
+        return date;
+    return DateCoding::parseInternetDateTime(*confirmedAt);
+}
+
+bool UserFocus::isStale(const QDateTime &now) const
+{
+    const std::optional<QDateTime> confirmed = confirmedDate();
+    return confirmed && confirmed->msecsTo(now) > qint64(reconfirmAfterDays * 86400) * 1000;
+}
+
+bool UserFocus::needsConfirmation(const QDateTime &now) const
+{
+    return !confirmedAt || isStale(now);
+}
+
+UserFocus UserFocus::fromJSON(QByteArrayView utf8)
+{
+    const Json json = parseJson(utf8);
+    return fromJson(json);
 }
 
 Json UserFocus::toJson(const JsonOptions &options) const

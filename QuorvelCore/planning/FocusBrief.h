@@ -2,6 +2,8 @@
 
 #include "support/Json.h"
 
+#include <QtCore/QByteArrayView>
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -11,7 +13,9 @@
 
 namespace quorvel {
 
-// One of the day's top priorities; read leniently, field by field (a missing id gets a fresh one).
+// One of the day's top priorities; read leniently, field by field. A priority without an id gets one
+// derived from its title, rank and position in the list, so every read of the same brief names it alike
+// (a dismissed priority stays dismissed).
 struct FocusPriority
 {
     QString id;
@@ -23,7 +27,11 @@ struct FocusPriority
     std::optional<QString> taskId;
 
     Json toJson(const JsonOptions &options = {}) const;
-    static FocusPriority fromJson(const Json &json, const JsonOptions &options = {});
+    // `position`: the priority's index in its list.
+    static FocusPriority fromJson(const Json &json, const JsonOptions &options, qsizetype position);
+    static FocusPriority fromJson(const Json &json, const JsonOptions &options = {}) { return fromJson(json, options, 0); }
+    // Upper-case name-based UUID text of the title, rank and position.
+    static QString derivedId(const QString &title, qint64 rank, qsizetype position);
     friend bool operator==(const FocusPriority &, const FocusPriority &) = default;
 };
 
@@ -80,6 +88,8 @@ struct FocusBriefContent
 
     Json toJson(const JsonOptions &options = {}) const;
     static FocusBriefContent fromJson(const Json &json, const JsonOptions &options = {});
+    // From JSON text; throws JsonDecodingError when it is not JSON or not an object.
+    static FocusBriefContent fromJSON(QByteArrayView utf8);
     friend bool operator==(const FocusBriefContent &, const FocusBriefContent &) = default;
 };
 
@@ -150,13 +160,27 @@ struct UserFocusDraft
     friend bool operator==(const UserFocusDraft &, const UserFocusDraft &) = default;
 };
 
-// A user_focus row, read leniently field by field.
+// A user_focus row, read leniently field by field. A confirmation older than seven days is stale.
 struct UserFocus
 {
+    static constexpr double reconfirmAfterDays = 7;
+
     QList<Venture> ventures;
     QList<Goal> goals;
     std::optional<UserFocusDraft> autoDraft;
     std::optional<QString> confirmedAt;
+
+    // Confirmed at all, whether or not the time reads.
+    bool isConfirmed() const { return confirmedAt.has_value(); }
+    // The confirmation time, read with fractional seconds or without.
+    std::optional<QDateTime> confirmedDate() const;
+    // Confirmed more than 604,800 seconds before `now`; false when never confirmed or unreadable.
+    bool isStale(const QDateTime &now) const;
+    // Never confirmed, or stale.
+    bool needsConfirmation(const QDateTime &now) const;
+
+    // From JSON text; throws JsonDecodingError when it is not JSON or not an object.
+    static UserFocus fromJSON(QByteArrayView utf8);
 
     Json toJson(const JsonOptions &options = {}) const;
     static UserFocus fromJson(const Json &json, const JsonOptions &options = {});

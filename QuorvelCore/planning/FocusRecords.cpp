@@ -57,6 +57,16 @@ Json CreateFocusSession::toJson(const JsonOptions &options) const
     return writer.take();
 }
 
+Json FocusSession::toJson(const JsonOptions &options) const
+{
+    JsonWriter writer(options);
+    writer.set("id", id).set("user_id", userId).set("session_type", sessionType);
+    writer.set("duration_minutes", durationMinutes).set("planned_duration", plannedDuration);
+    writer.set("completed", completed).set("started_at", startedAt).setOptional("completed_at", completedAt);
+    writer.setOptional("notes", notes).set("created_at", createdAt).set("updated_at", updatedAt);
+    return writer.take();
+}
+
 FocusSession FocusSession::fromJson(const Json &json, const JsonOptions &options)
 {
     const JsonReader reader(json, options);

@@ -55,6 +55,7 @@ struct FocusSession
     QDateTime createdAt;
     QDateTime updatedAt;
 
+    Json toJson(const JsonOptions &options = focusRecordOptions()) const;
     static FocusSession fromJson(const Json &json, const JsonOptions &options = focusRecordOptions());
 
     friend bool operator==(const FocusSession &, const FocusSession &) = default;

@@ -3,11 +3,13 @@
 #include "support/Json.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -35,8 +37,23 @@ struct Project
                                                                   u"#9B59B6", u"#E74C3C", u"#F39C12", u"#1ABC9C",
                                                                   u"#95A5A6", u"#34495E"};
 
+    // Picks a number from 0 up to (not including) its argument, uniformly.
+    using RandomIndex = std::function<int(int bound)>;
+    // One of the palette's colours, uniformly at random (the system's random source by default).
+    static QString randomColor(const RandomIndex &randomIndex = {});
+
     // Never fails: an unreadable creation or change time becomes the clock's current time.
     static Project initFromDB(const ProjectDB &row, const Clock &clock);
+
+    // The deadline in the locale's medium date style, no time; nothing without a deadline.
+    std::optional<QString> formattedDeadline(const QLocale &locale, const QString &zoneId = {}) const;
+    // 0 to 7 whole days from now to the deadline (a deadline passed less than a day ago is 0 days).
+    bool isDeadlineSoon(const QDateTime &now, const QString &zoneId = {}) const;
+    bool isOverdue(const QDateTime &now) const;
+
+    // The record's own camelCase form; dates in the coder's date form, no defaults applied.
+    Json toJson(const JsonOptions &options = {}) const;
+    static Project fromJson(const Json &json, const JsonOptions &options = {});
 
     friend bool operator==(const Project &a, const Project &b) { return a.id == b.id && a.updatedAt == b.updatedAt; }
 };
@@ -57,10 +74,31 @@ struct ProjectDB
     QString created_at;
     QString updated_at;
 
+    // The row sent to the backend, times in whole UTC seconds. Nothing when the project's userId is not a
+    // UUID text: such a row would name no owner, so the caller reports the failure instead of sending it.
+    static std::optional<ProjectDB> initFromProject(const Project &project);
+
     Json toJson(const JsonOptions &options = {}) const;
     static ProjectDB fromJson(const Json &json, const JsonOptions &options = {});
 
     friend bool operator==(const ProjectDB &, const ProjectDB &) = default;
+};
+
+// Counts of one project's notes and tasks.
+struct ProjectStats
+{
+    int entryCount = 0;
+    int totalTasks = 0;
+    int completedTasks = 0;
+    int activeEntries = 0;
+    std::optional<QDateTime> lastActivityDate;
+
+    // Completed of total, in whole percent (truncated); 0 without tasks.
+    int completionPercentage() const;
+    // Active less than 7 whole days ago (a date ahead counts as recent).
+    bool isRecentlyActive(const QDateTime &now, const QString &zoneId = {}) const;
+
+    friend bool operator==(const ProjectStats &, const ProjectStats &) = default;
 };
 
 } // namespace quorvel

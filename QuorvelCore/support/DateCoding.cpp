@@ -467,6 +467,32 @@ QDate deviceDay(const QDateTime &date)
     return date.toLocalTime().date();
 }
 
+QTimeZone zoneNamed(const QString &zoneId)
+{
+    return zoneId.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(zoneId.toUtf8());
+}
+
+QDate dayIn(const QDateTime &date, const QString &zoneId)
+{
+    if (zoneId.isEmpty())
+        return deviceDay(date);
+    return date.toTimeZone(zoneNamed(zoneId)).date();
+}
+
+qint64 wholeDaysBetween(const QDateTime &from, const QDateTime &to, const QString &zoneId)
+{
+    const QTimeZone zone = zoneNamed(zoneId);
+    const QDateTime start = from.toTimeZone(zone);
+    const QDateTime end = to.toTimeZone(zone);
+    qint64 days = start.date().daysTo(end.date());
+    // The same wall-clock time `days` later may lie past the end: then the last day is not whole.
+    if (days > 0 && start.addDays(days) > end)
+        --days;
+    else if (days < 0 && start.addDays(days) < end)
+        ++days;
+    return days;
+}
+
 } // namespace DateCoding
 
 namespace {

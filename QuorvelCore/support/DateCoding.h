@@ -5,6 +5,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QTimeZone>
 
 #include <optional>
 
@@ -82,6 +83,13 @@ QDateTime readRowDate(QStringView text, const Clock &clock);
 // Calendar day of an instant in UTC and in the device's time zone.
 QDate utcDay(const QDateTime &date);
 QDate deviceDay(const QDateTime &date);
+// A calendar's zone by its IANA id; the device's zone for an empty id.
+QTimeZone zoneNamed(const QString &zoneId);
+// Calendar day of an instant in the zone of `zoneId` (the device's for an empty id).
+QDate dayIn(const QDateTime &date, const QString &zoneId);
+// Whole calendar days from `from` to `to` in the zone of `zoneId`, truncated toward zero (23 hours is
+// 0, a day across a clock change is 1).
+qint64 wholeDaysBetween(const QDateTime &from, const QDateTime &to, const QString &zoneId);
 
 } // namespace DateCoding
 

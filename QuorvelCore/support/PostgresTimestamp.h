@@ -23,4 +23,10 @@ inline std::optional<QDateTime> parseServerTimestamp(const std::optional<QString
     return PostgresTimestamp::parse(text);
 }
 
+// UTC with exactly three fractional digits and "Z" ("2026-03-01T10:20:30.123Z").
+inline QString formatServerTimestamp(const QDateTime &date)
+{
+    return PostgresTimestamp::string(date);
+}
+
 } // namespace quorvel

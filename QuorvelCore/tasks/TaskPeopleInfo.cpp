@@ -2,33 +2,31 @@
 
 namespace quorvel::TaskPeopleInfo {
 
-QSet<QUuid> userIdsToResolve(const QList<JournalTask> &tasks, const std::optional<QUuid> &accountId)
+QSet<QUuid> userIdsNeedingInfo(const QList<JournalTask> &tasks, const std::optional<QUuid> &currentUserId)
 {
     QSet<QUuid> ids;
-    const auto add = [&](const std::optional<QUuid> &id) {
-        if (id && id != accountId)
-            ids.insert(*id);
-    };
     for (const JournalTask &task : tasks) {
-        add(task.assignedToUserId);
-        add(task.ownerUserId);
+        if (task.assignedToUserId && task.assignedToUserId != currentUserId)
+            ids.insert(*task.assignedToUserId);
+        if (task.ownerUserId && task.ownerUserId != currentUserId && task.assignedToUserId == currentUserId)
+            ids.insert(*task.ownerUserId);
     }
     return ids;
 }
 
-void attachInfos(const QHash<QUuid, SharedUserInfo> &infos, QList<JournalTask> &tasks)
+void attach(const QHash<QUuid, SharedUserInfo> &identities, QList<JournalTask> &tasks)
 {
-    if (infos.isEmpty())
+    if (identities.isEmpty())
         return;
     for (JournalTask &task : tasks) {
         if (task.assignedToUserId) {
-            const auto found = infos.constFind(*task.assignedToUserId);
-            if (found != infos.cend())
+            const auto found = identities.constFind(*task.assignedToUserId);
+            if (found != identities.cend())
                 task.assigneeInfo = *found;
         }
         if (task.ownerUserId) {
-            const auto found = infos.constFind(*task.ownerUserId);
-            if (found != infos.cend())
+            const auto found = identities.constFind(*task.ownerUserId);
+            if (found != identities.cend())
                 task.ownerInfo = *found;
         }
     }

@@ -12,13 +12,14 @@
 
 namespace quorvel {
 
-// The other people named on tasks (assignees and owners) and their display identities.
+// The other person on each task shared between two users, and their display identities.
 namespace TaskPeopleInfo {
 
-// Every present assignee and owner id of the tasks other than the account's own.
-QSet<QUuid> userIdsToResolve(const QList<JournalTask> &tasks, const std::optional<QUuid> &accountId);
+// The assignee of a task handed to someone else, and the owner of a task another user handed to the
+// current user; each person once. A missing current user differs from every id.
+QSet<QUuid> userIdsNeedingInfo(const QList<JournalTask> &tasks, const std::optional<QUuid> &currentUserId);
 // Sets assigneeInfo and ownerInfo where the map knows the person; other values stay as they are.
-void attachInfos(const QHash<QUuid, SharedUserInfo> &infos, QList<JournalTask> &tasks);
+void attach(const QHash<QUuid, SharedUserInfo> &identities, QList<JournalTask> &tasks);
 
 } // namespace TaskPeopleInfo
 

@@ -200,7 +200,7 @@ QCoro::Task<> TaskStore::load(bool force)
         co_return;
     }
 
-    const QSet<QUuid> people = TaskPeopleInfo::userIdsToResolve(fetched.tasks, account);
+    const QSet<QUuid> people = TaskPeopleInfo::userIdsNeedingInfo(fetched.tasks, account);
     if (!people.isEmpty()) {
         QHash<QUuid, SharedUserInfo> infos;
         try {
@@ -211,7 +211,7 @@ QCoro::Task<> TaskStore::load(bool force)
         }
         if (!self)
             co_return;
-        TaskPeopleInfo::attachInfos(infos, fetched.tasks);
+        TaskPeopleInfo::attach(infos, fetched.tasks);
         if (m_data.currentUserId() != account) {
             finishLoad();
             co_return;

@@ -25,12 +25,7 @@ QString taskPriorityWord(TaskPriority priority)
 
 std::optional<EisenhowerQuadrant> quadrantFromColumn(QStringView word)
 {
-    for (EisenhowerQuadrant quadrant :
-         {EisenhowerQuadrant::q1, EisenhowerQuadrant::q2, EisenhowerQuadrant::q3, EisenhowerQuadrant::q4}) {
-        if (word == columnText(quadrant))
-            return quadrant;
-    }
-    return std::nullopt;
+    return quadrantFromDbValue(word);
 }
 
 QString taskDayText(const QDateTime &date)
@@ -86,7 +81,7 @@ Json TaskTodoListPayload::toJson() const
 
 TaskQuadrantPayload TaskQuadrantPayload::make(EisenhowerQuadrant quadrant)
 {
-    return TaskQuadrantPayload{columnText(quadrant)};
+    return TaskQuadrantPayload{dbValue(quadrant)};
 }
 
 Json TaskQuadrantPayload::toJson() const
@@ -110,7 +105,7 @@ TaskCreatePayload TaskCreatePayload::make(const JournalTask &task, const QUuid &
     payload.scheduled_date = taskDayText(task.scheduledDate);
     payload.was_auto_added = task.wasAutoAdded;
     if (task.eisenhowerQuadrant)
-        payload.eisenhower_quadrant = columnText(*task.eisenhowerQuadrant);
+        payload.eisenhower_quadrant = dbValue(*task.eisenhowerQuadrant);
     return payload;
 }
 

@@ -56,6 +56,22 @@ TodoItem TodoItem::fromJson(const Json &json, const JsonOptions &options)
     return item;
 }
 
+Json TodoItem::toJson() const
+{
+    JsonWriter writer;
+    writer.set("id", upperText(id)).set("user_id", upperText(userId)).set("title", title);
+    writer.setOptional("description", description).setOptional("notes", notes).set("completed", completed);
+    writer.set("priority", priority);
+    if (dueDate)
+        writer.set("due_date", deviceDayText(*dueDate));
+    if (completedAt)
+        writer.set("completed_at", DateCoding::formatInternetDateTimeWithFraction(*completedAt));
+    writer.set("position", position);
+    writer.set("created_at", DateCoding::formatInternetDateTimeWithFraction(createdAt));
+    writer.set("updated_at", DateCoding::formatInternetDateTimeWithFraction(updatedAt));
+    return writer.take();
+}
+
 Json CreateTodo::toJson() const
 {
     JsonWriter writer;

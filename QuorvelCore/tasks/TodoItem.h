@@ -28,6 +28,9 @@ struct TodoItem
     QDateTime updatedAt;
 
     static TodoItem fromJson(const Json &json, const JsonOptions &options = {});
+    // The row's form: upper-case ids, the due day as on the device's calendar, instants in UTC with
+    // milliseconds; absent values left out.
+    Json toJson() const;
 
     friend bool operator==(const TodoItem &, const TodoItem &) = default;
 };

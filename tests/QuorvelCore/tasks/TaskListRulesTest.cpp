@@ -98,11 +98,12 @@ TEST(TaskPeopleInfoTest, looksUpOtherPeopleOnceAndAttachesWhatIsKnown)
     QList<JournalTask> tasks{with(open(1), [&](JournalTask &t) { t.ownerUserId = me, t.assignedToUserId = bob; }),
                              with(open(2), [&](JournalTask &t) { t.ownerUserId = bob, t.assignedToUserId = me; }),
                              with(open(3), [&](JournalTask &t) { t.ownerUserId = eve; })};
-    EXPECT_EQ(TaskPeopleInfo::userIdsToResolve(tasks, me), (QSet<QUuid>{bob, eve}));
-    EXPECT_EQ(TaskPeopleInfo::userIdsToResolve(tasks, std::nullopt), (QSet<QUuid>{me, bob, eve}));
+    // Eve's own task is not shared with anyone: nobody's identity is needed for it.
+    EXPECT_EQ(TaskPeopleInfo::userIdsNeedingInfo(tasks, me), (QSet<QUuid>{bob}));
+    EXPECT_EQ(TaskPeopleInfo::userIdsNeedingInfo(tasks, std::nullopt), (QSet<QUuid>{me, bob, eve}));
 
     const SharedUserInfo bobInfo{bob, u"BB"_s, u"Bob"_s, std::nullopt, std::nullopt};
-    TaskPeopleInfo::attachInfos({{bob, bobInfo}}, tasks);
+    TaskPeopleInfo::attach({{bob, bobInfo}}, tasks);
     EXPECT_EQ(tasks[0].assigneeInfo, bobInfo);
     EXPECT_EQ(tasks[1].ownerInfo, bobInfo);
     EXPECT_FALSE(tasks[1].assigneeInfo);
