@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -72,6 +73,40 @@ private:
     std::vector<float> m_samples;
     qsizetype m_start = 0;
     qsizetype m_size = 0;
+};
+
+// Dates a stream's frames on the monotonic clock. A read callback can run late but never early, so of
+// the stream's start times it implies (callback time - frames received / rate) the earliest one of the
+// last second is the least delayed; frames are dated from it at the stream's own rate. The dates then
+// carry no scheduling jitter, which a rate measured over a quarter-second window would take for a
+// change of rate.
+class StreamTimeline
+{
+public:
+    explicit StreamTimeline(double rate)
+        : m_rate(rate)
+    {
+    }
+
+    // `frames` have arrived by `now` (those still queued included).
+    void observe(quint64 now, quint64 frames)
+    {
+        m_starts[m_next] = qint64(now) - qint64(double(frames) / m_rate * 1e9);
+        m_next = (m_next + 1) % m_starts.size();
+        m_count = std::min(m_count + 1, m_starts.size());
+    }
+
+    quint64 timeOf(quint64 frame) const
+    {
+        const qint64 start = *std::min_element(m_starts.begin(), m_starts.begin() + m_count);
+        return quint64(std::max<qint64>(start + qint64(double(frame) / m_rate * 1e9), 0));
+    }
+
+private:
+    double m_rate;
+    std::array<qint64, 50> m_starts{};
+    size_t m_next = 0;
+    size_t m_count = 0;
 };
 
 class PulseCaptureGraph final : public LiveCaptureGraph
@@ -154,6 +189,7 @@ private:
         m_rate = sink.facts->spec.rate;
         m_channels = std::max(int(sink.facts->spec.channels), 1);
         m_frameBytes = qsizetype(sizeof(float)) * m_channels;
+        m_timeline = std::make_unique<StreamTimeline>(double(m_rate));
         m_backlog = std::make_unique<MicrophoneBacklog>(
             qsizetype(std::ceil(PulseCaptureGraphHost::microphoneBacklogSeconds * m_rate)));
 
@@ -201,10 +237,9 @@ private:
 
     void takeMonitor(pa_stream *stream)
     {
-        const quint64 now = monotonicNanoseconds();
-        // The newest queued frame was captured about now; each fragment is dated back from it, so a
-        // burst of fragments read at once still carries the times they were captured at.
-        auto queued = qsizetype(pa_stream_readable_size(stream));
+        // The newest queued frame was captured about now.
+        m_timeline->observe(monotonicNanoseconds(),
+                            m_monitorFrames + quint64(qsizetype(pa_stream_readable_size(stream)) / m_frameBytes));
         const void *data = nullptr;
         size_t bytes = 0;
         while (pa_stream_readable_size(stream) > 0) {
@@ -220,8 +255,7 @@ private:
                 }
                 CaptureTimestamp timestamp;
                 timestamp.sampleTime = double(m_monitorFrames);
-                const double ahead = double(queued / m_frameBytes) / double(m_rate) * 1e9;
-                timestamp.hostNanoseconds = now - std::min<quint64>(quint64(ahead), now);
+                timestamp.hostNanoseconds = m_timeline->timeOf(m_monitorFrames);
 
                 CaptureBuffer buffers[2];
                 qsizetype count = 0;
@@ -234,7 +268,6 @@ private:
                 m_sink->handleInput(std::span<const CaptureBuffer>(buffers, size_t(count)), timestamp, m_token);
                 m_monitorFrames += frames;
             }
-            queued -= qsizetype(bytes);
             pa_stream_drop(stream);
         }
     }
@@ -256,6 +289,7 @@ private:
     qsizetype m_frameBytes = sizeof(float);
     quint64 m_token = 0;
     quint64 m_monitorFrames = 0;
+    std::unique_ptr<StreamTimeline> m_timeline;
     std::unique_ptr<MicrophoneBacklog> m_backlog;
     std::vector<float> m_voice;
     std::vector<float> m_gap;

@@ -139,8 +139,8 @@ TEST_F(MeetingRecordingPulseTest, RecordsTheCallAndTheMicrophoneIntoOneFile)
     recordFor(3.0);
     const double cpuPercent = (processCpuSeconds() - cpuBefore) / (double(measured.elapsed()) / 1000.0) * 100.0;
     recordFor(1.0);
-    const QString file = runTask(engine->stop());
     const double seconds = before + double(wall.elapsed()) / 1000.0;
+    const QString file = runTask(engine->stop());
 
     std::printf("meeting capture, mixing and encoding used %.2f %% of one core while recording\n", cpuPercent);
     RecordProperty("meetingCpuPercent", std::to_string(cpuPercent));
@@ -168,8 +168,8 @@ TEST_F(MeetingRecordingRateTest, ADeviceSlowerThanTheFileKeepsItsPitch)
     QElapsedTimer wall;
     wall.start();
     recordFor(3.0);
-    const QString file = runTask(engine->stop());
     const double seconds = before + double(wall.elapsed()) / 1000.0;
+    const QString file = runTask(engine->stop());
 
     EXPECT_EQ(log.lines().filter(u"[MeetingCaptureEngine] device delivering"_s),
               QStringList{u"[MeetingCaptureEngine] device delivering 44100 Hz; file stays 48000 Hz"_s});
