@@ -15,7 +15,7 @@ namespace {
 
 bool isYoungerThanMaxAge(const AskSession &session, const QDateTime &now)
 {
-    return session.updatedAt.msecsTo(now) < AskSessionArchive::maxAgeSeconds * 1000;
+    return session.updatedAt.msecsTo(now) < std::chrono::milliseconds(AskSessionArchive::maxAge).count();
 }
 
 // An answer that never received text (and did not fail) is not worth keeping.

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <chrono>
 #include <optional>
 
 namespace quorvel {
@@ -42,7 +43,7 @@ struct AskSessionArchive
 {
     static constexpr int maxSessions = 12;
     static constexpr int maxMessagesPerSession = 40;
-    static constexpr qint64 maxAgeSeconds = 2592000;
+    static constexpr std::chrono::seconds maxAge{2592000};
 
     // The owner's id in lower case.
     QString userId;

@@ -200,7 +200,7 @@ bool TuvoAction::canUndo(const QDateTime &now) const
 {
     if (status != TuvoActionStatus::done || !hasUndo || !createdAt)
         return false;
-    return createdAt->msecsTo(now) < undoWindowSeconds * 1000;
+    return createdAt->msecsTo(now) < std::chrono::milliseconds(undoWindow).count();
 }
 
 bool TuvoAction::isAmbiguous() const

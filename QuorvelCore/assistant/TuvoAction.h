@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <chrono>
 #include <optional>
 
 namespace quorvel {
@@ -44,7 +45,7 @@ struct TuvoAction
         "id, entry_id, source_ref, kind, origin, target_key, mode, status, trigger_quote, summary, payload, undo, "
         "result, last_error, created_at, updated_at");
     // How long after its creation a done action can be undone (strictly less).
-    static constexpr qint64 undoWindowSeconds = 86400;
+    static constexpr std::chrono::seconds undoWindow{86400};
     // A skip whose last error starts with this (case-sensitive) was unresolved.
     static inline const QString ambiguousPrefix = QStringLiteral("ambiguous");
 

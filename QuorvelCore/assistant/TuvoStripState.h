@@ -24,6 +24,7 @@ struct TuvoStripState
         TuvoActionKind kind = TuvoActionKind::unknown;
         // A symbol name (Symbol.qml's catalogue).
         QString systemImage;
+        // Plain text, drawn as such: nothing in a server's summary becomes markup or a link.
         QString text;
         Emphasis emphasis = Emphasis::normal;
         bool canUndo = false;

@@ -113,8 +113,8 @@ TEST(AskSessionArchiveTest, PruneKeepsTwelveFreshSessionsNewestFirst)
     AskSessionArchive ties{account,
                            {sessionOf(u"pinned:b"_s, {chatLine(1, u"user"_s, u"q"_s)}, 5),
                             sessionOf(u"everything"_s, {chatLine(2, u"user"_s, u"q"_s)}, 5),
-                            sessionOf(u"old"_s, {chatLine(3, u"user"_s, u"q"_s)}, AskSessionArchive::maxAgeSeconds),
-                            sessionOf(u"almost"_s, {chatLine(4, u"user"_s, u"q"_s)}, AskSessionArchive::maxAgeSeconds - 1),
+                            sessionOf(u"old"_s, {chatLine(3, u"user"_s, u"q"_s)}, AskSessionArchive::maxAge.count()),
+                            sessionOf(u"almost"_s, {chatLine(4, u"user"_s, u"q"_s)}, AskSessionArchive::maxAge.count() - 1),
                             sessionOf(u"future"_s, {chatLine(5, u"user"_s, u"q"_s)}, -3600)}};
     EXPECT_EQ(ties.session(u"almost"_s, archiveNow)->scopeKey, u"almost"_s);
     EXPECT_FALSE(ties.session(u"old"_s, archiveNow)) << "exactly 30 days is too old";
