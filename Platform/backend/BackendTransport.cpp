@@ -37,15 +37,55 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// Aborts a reply when no progress was seen for the whole interval.
+class InactivityWatchdog
+{
+public:
+    InactivityWatchdog(Clock &clock, std::chrono::milliseconds interval, QNetworkReply *reply)
+        : m_clock(clock)
+        , m_interval(interval)
+        , m_reply(reply)
+    {
+    }
+
+    void restart()
+    {
+        if (m_stopped)
+            return;
+        QPointer<QNetworkReply> reply = m_reply;
+        bool *fired = &m_fired;
+        // The timer is owned here and destroyed with the watchdog, so the pointer never dangles.
+        m_timer = m_clock.singleShot(m_interval, [reply, fired] {
+            *fired = true;
+            if (reply)
+                reply->abort();
+        });
+    }
+    void stop()
+    {
+        m_stopped = true;
+        m_timer.reset();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    Clock &m_clock;
+    std::chrono::milliseconds m_interval;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<ClockTimer> m_timer;
+    bool m_fired = false;
+    bool m_stopped = false;
+};
+
 } // namespace
 
 BackendTransport::BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
-                                   std::chrono::milliseconds timeout)
+                                   std::chrono::milliseconds inactivityTimeout)
     : m_projectUrl(std::move(projectUrl))
     , m_anonKey(std::move(anonKey))
     , m_network(&network)
     , m_clock(clock)
-    , m_timeout(timeout)
+    , m_inactivityTimeout(inactivityTimeout)
 {
 }
 
@@ -82,21 +122,19 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
                                                     : m_network->sendCustomRequest(networkRequest, request.method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
-    auto timedOut = std::make_shared<bool>(false);
-    QPointer<QNetworkReply> guard(reply);
-    auto timer = m_clock.singleShot(m_timeout, [guard, timedOut] {
-        *timedOut = true;
-        if (guard)
-            guard->abort();
-    });
+    // The watchdog restarts whenever bytes move, so only a stalled transfer is cut off.
+    auto watchdog = std::make_shared<InactivityWatchdog>(m_clock, m_inactivityTimeout, reply);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [watchdog] { watchdog->restart(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [watchdog] { watchdog->restart(); });
+    watchdog->restart();
 
     co_await reply;
-    timer.reset();
+    watchdog->stop();
 
     const auto error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
-        throw BackendError(BackendErrorKind::timeout, u"The server did not answer in time"_s);
+    if (watchdog->fired())
+        throw BackendError(BackendErrorKind::timeout, u"The connection stalled: nothing was sent or received in time"_s);
     if (isTransportError(error) || !statusAttribute.isValid()) {
         const BackendErrorKind kind = error == QNetworkReply::NoError ? BackendErrorKind::connectionLost
                                                                       : transportKind(error);

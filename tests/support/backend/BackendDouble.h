@@ -38,6 +38,10 @@ struct ScriptedReply
     QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
     // Announce a longer body than sent and close: a truncated reply.
     bool truncate = false;
+    // Announce a longer body than sent and keep the connection open: a transfer that stalls.
+    bool stall = false;
+    // Kept back until releaseHeldReplies(): a reply still on its way while the test acts.
+    bool hold = false;
 
     static ScriptedReply json(int status, const nlohmann::ordered_json &body);
 };
@@ -64,6 +68,10 @@ public:
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Bytes received of requests that are not complete yet (a body still being sent).
+    qint64 bytesInFlight() const;
+    qsizetype heldReplyCount() const { return m_held.size(); }
+    void releaseHeldReplies();
 
     // Realtime side.
     bool autoAcceptJoins = true;
@@ -105,6 +113,7 @@ private:
     QList<QUrl> m_socketUrls;
     int m_socketAttempts = 0;
     QList<nlohmann::ordered_json> m_socketMessages;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
     int m_socketConnections = 0;
 };
 
