@@ -159,6 +159,34 @@ TEST_F(OAuthSignInTest, CallbacksWithoutAFlowOfThisProcessAreLoggedAndIgnored)
     EXPECT_FALSE(calendarStatus());
 }
 
+TEST_F(OAuthSignInTest, EachBrowserFlowIsEndedOnlyByACallbackOfItsOwnKind)
+{
+    // Only a calendar connection is under way: a sign-in callback is not ours to exchange.
+    signIn();
+    backend.on("POST", calendarConnectionPath, ScriptedReply::json(200, {{"authorizationUrl", "https://accounts.google.com/o/oauth2/v2/auth?state=s1"}}));
+    runTask(calendar.authorizeGoogleCalendar());
+    backend.clearRequests();
+    scriptGoodExchange();
+    runTask(oauth.handleOAuthCallback(url("quorvel://auth/callback?code=planted")));
+    EXPECT_TRUE(backend.requestsTo("POST", tokenPath).isEmpty());
+    EXPECT_TRUE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
+
+    // A sign-in starts too; its callback ends the sign-in and leaves the calendar connection waiting.
+    runTask(oauth.signInWithGoogle());
+    standard.setBool(pendingCalendarKey, true); // the calendar flow's own flag, cleared by the sign-in start
+    runTask(oauth.handleOAuthCallback(url("quorvel://auth/callback?code=c1")));
+    EXPECT_FALSE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::signIn));
+    EXPECT_TRUE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
+
+    // The calendar's own callback is still honoured, and ends only the calendar flow.
+    standard.setBool(pendingCalendarKey, true);
+    backend.on("POST", calendarConnectionPath, ScriptedReply::json(200, {{"connected", true}, {"calendarId", "primary"}}));
+    runTask(oauth.handleOAuthCallback(url("quorvel://calendar?connected=true")));
+    ASSERT_TRUE(calendarStatus());
+    EXPECT_TRUE(calendarStatus()->connected);
+    EXPECT_FALSE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
+}
+
 TEST_F(OAuthSignInTest, CalendarCallbackTakesTheCalendarRouteWithoutAnExchange)
 {
     signIn();
