@@ -5,6 +5,7 @@
 #include "account/ProfileGateway.h"
 #include "ai/TranscriptionTestControls.h"
 #include "analytics/AnalyticsService.h"
+#include "analytics/FirstUseAnalytics.h"
 #include "boards/BoardService.h"
 #include "folders/FolderPickerMenu.h"
 #include "folders/ThemeDataStore.h"
@@ -44,7 +45,9 @@ Logger sharedLog()
 
 AnalyticsService &appAnalytics()
 {
-    static SilentAnalyticsService analytics;
+    static SilentAnalyticsService silent;
+    // First-use events keep their markers even before a reporting service is plugged in.
+    static FirstUseAnalytics analytics(silent, SettingsPreferences::standard(), Clock::system());
     return analytics;
 }
 
