@@ -82,6 +82,8 @@ protected:
 TEST_F(AccountSwitchTest, AnotherAccountWhoseProfileCannotLoadShowsNothingOfThePreviousOne)
 {
     startAsAda();
+    shared.setString(QStringLiteral("kbd.handoff"), QStringLiteral("{\"text\":\"Ada's last dictation\"}"));
+    shared.setString(QStringLiteral("kbd.recent"), QStringLiteral("[\"Ada's recent phrase\"]"));
     backend.on("GET", "/rest/v1/profiles", noProfileRow()); // Bo has no row yet
     analytics.clear();
     signInAsBo();
@@ -91,6 +93,8 @@ TEST_F(AccountSwitchTest, AnotherAccountWhoseProfileCannotLoadShowsNothingOfTheP
     EXPECT_FALSE(service.userProfile().has_value());
     EXPECT_FALSE(service.calendarConnectionStatus());
     EXPECT_FALSE(shared.contains(QStringLiteral("kbd.dictationCloudSync")));
+    EXPECT_FALSE(shared.contains(QStringLiteral("kbd.handoff")));
+    EXPECT_FALSE(shared.contains(QStringLiteral("kbd.recent")));
     QList<InMemoryAnalyticsService::Call> identities;
     for (const auto &call : analytics.calls()) {
         if (call.kind == QStringLiteral("identify"))
@@ -129,6 +133,10 @@ TEST_F(AccountSwitchTest, TheSameAccountKeepsItsProfileWhenAReloadFails)
     EXPECT_EQ(service.userProfile()->fullName, QStringLiteral("Ada Lovelace"));
     EXPECT_EQ(shared.boolValue(QStringLiteral("kbd.dictationCloudSync")), true);
     EXPECT_TRUE(service.calendarConnectionStatus());
+    // The same account's helper data stays through a refresh.
+    shared.setString(QStringLiteral("kbd.recent"), QStringLiteral("[\"Ada's recent phrase\"]"));
+    runTask(service.syncAuthToSharedStorage());
+    EXPECT_TRUE(shared.contains(QStringLiteral("kbd.recent")));
 }
 
 } // namespace
