@@ -542,15 +542,9 @@ void AuthClient::scheduleRefreshRetry()
 
 QCoro::Task<> AuthClient::retryRefresh(quint64 generation)
 {
-    if (generation != m_generation || !m_session || m_refreshing)
-        co_return;
-    if (!m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds))
-        co_return;
-    try {
-        co_await refreshOnce();
-    } catch (const BackendError &error) {
-        m_log.warning(u"⚠️", u"Session refresh retry failed (%1)"_s.arg(toString(error.kind())));
-    }
+    // A retry belongs to the session whose refresh failed.
+    if (generation == m_generation)
+        co_await autoRefreshIfDue();
 }
 
 QCoro::Task<> AuthClient::autoRefreshIfDue()

@@ -15,33 +15,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-const QByteArray nginx503 =
-    "<html>\r\n<head><title>503 Service Temporarily Unavailable</title></head>\r\n<body>\r\n"
-    "<center><h1>503 Service Temporarily Unavailable</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
-
-ScriptedReply htmlReply(int status, QByteArray body)
-{
-    return ScriptedReply{.status = status, .body = std::move(body), .headers = {{"Content-Type", "text/html"}}};
-}
-
-struct Outcome
-{
-    bool done = false;
-    std::exception_ptr error;
-};
-
-// Runs a task in the background and records how it ended; the returned task must be kept.
-template<typename T>
-QCoro::Task<> track(QCoro::Task<T> task, std::shared_ptr<Outcome> outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
 BackendErrorKind kindOf(const std::exception_ptr &error)
 {
     try {
@@ -124,8 +97,8 @@ TEST_F(BackendSessionTest, SlowUplinkThatKeepsSendingIsNotCutOffAndAStalledTrans
     constexpr qint64 total = 2 * 1024 * 1024;
     constexpr qint64 chunk = 64 * 1024;
     auto recording = std::make_shared<MeteredRecording>(total);
-    auto outcome = std::make_shared<Outcome>();
-    QCoro::Task<> upload = track(client->storage(QStringLiteral("journal-recordings"))
+    auto outcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> upload = trackOutcome(client->storage(QStringLiteral("journal-recordings"))
                                      .uploadDevice(QStringLiteral("2b5a1c9e-0000-4000-8000-000000000001/meeting.m4a"), recording),
                                  outcome);
     while (recording->released() < total && !outcome->done) {
@@ -140,11 +113,11 @@ TEST_F(BackendSessionTest, SlowUplinkThatKeepsSendingIsNotCutOffAndAStalledTrans
     EXPECT_EQ(uploads.first().body.size(), total);
 
     // A download whose server stops sending fails once a whole minute passes without a byte.
-    ScriptedReply stalled = htmlReply(200, QByteArray(4096, 'x'));
+    ScriptedReply stalled = ScriptedReply::html(200, QByteArray(4096, 'x'));
     stalled.stall = true;
     backend.on("GET", "/storage/v1/object/journal-recordings/2b5a1c9e-0000-4000-8000-000000000001/old.m4a", stalled);
-    auto downloadOutcome = std::make_shared<Outcome>();
-    QCoro::Task<> download = track(client->storage(QStringLiteral("journal-recordings"))
+    auto downloadOutcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> download = trackOutcome(client->storage(QStringLiteral("journal-recordings"))
                                        .download(QStringLiteral("2b5a1c9e-0000-4000-8000-000000000001/old.m4a")),
                                    downloadOutcome);
     ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("GET", "/storage/v1/object/journal-recordings/2b5a1c9e-0000-4000-8000-000000000001/old.m4a").isEmpty(); }));
@@ -163,7 +136,7 @@ TEST_F(BackendSessionTest, EventsPushedInABurstAllArriveAndTheWaiterSurvivesThem
     // Two changes pushed before the listener wakes (an initial session and a refresh at start-up).
     AuthEventStream stream;
     auto received = std::make_shared<QList<AuthEvent>>();
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<TaskOutcome>();
     struct Listener
     {
         static QCoro::Task<> run(AuthEventStream *stream, std::shared_ptr<QList<AuthEvent>> received)
@@ -172,7 +145,7 @@ TEST_F(BackendSessionTest, EventsPushedInABurstAllArriveAndTheWaiterSurvivesThem
                 received->append(change->event);
         }
     };
-    QCoro::Task<> listener = track(Listener::run(&stream, received), outcome);
+    QCoro::Task<> listener = trackOutcome(Listener::run(&stream, received), outcome);
     for (int round = 0; round < 3; ++round) {
         stream.push(AuthChange{AuthEvent::tokenRefreshed, std::nullopt});
         stream.push(AuthChange{AuthEvent::initialSession, std::nullopt});
@@ -197,10 +170,10 @@ TEST_F(BackendSessionTest, OnlyARefusalFromTheTokenEndpointEndsTheSession)
     ScriptedReply cut = ScriptedReply::json(200, sessionJson("x", "y", 0));
     cut.truncate = true;
     const QList<Case> cases = {
-        {"nginx 503 page", htmlReply(503, nginx503), false, {}},
+        {"nginx 503 page", ScriptedReply::nginxUnavailable(), false, {}},
         {"gateway 502", ScriptedReply::json(502, {{"message", "An invalid response was received from the upstream server"}}), false, {}},
-        {"cloudflare 504", htmlReply(504, "error code: 504"), false, {}},
-        {"proxy 403 page", htmlReply(403, "<html><body><h1>403 Forbidden</h1></body></html>"), false, {}},
+        {"cloudflare 504", ScriptedReply::html(504, "error code: 504"), false, {}},
+        {"proxy 403 page", ScriptedReply::html(403, "<html><body><h1>403 Forbidden</h1></body></html>"), false, {}},
         {"connection lost", cut, false, {}},
         {"unknown refresh token", ScriptedReply::json(400, {{"code", 400}, {"error_code", "refresh_token_not_found"},
                                                             {"msg", "Invalid Refresh Token: Refresh Token Not Found"}}),
@@ -252,8 +225,8 @@ TEST_F(BackendSessionTest, ARefreshReplyStartedBeforeSignOutOrAnAccountChangeRes
     late.hold = true;
     backend.on("POST", "/auth/v1/token", late);
     backend.on("POST", "/auth/v1/logout", ScriptedReply{.status = 204, .body = {}, .headers = {}});
-    auto refresh = std::make_shared<Outcome>();
-    QCoro::Task<> refreshing = track(client->auth().refreshSession(), refresh);
+    auto refresh = std::make_shared<TaskOutcome>();
+    QCoro::Task<> refreshing = trackOutcome(client->auth().refreshSession(), refresh);
     ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
     runTask(client->auth().signOut());
     events.clear();
@@ -267,8 +240,8 @@ TEST_F(BackendSessionTest, ARefreshReplyStartedBeforeSignOutOrAnAccountChangeRes
     // Account A's refresh comes back after B has signed in: B stays.
     signIn("access-a", 3600);
     backend.on("POST", "/auth/v1/token", late);
-    auto refreshA = std::make_shared<Outcome>();
-    QCoro::Task<> refreshingA = track(client->auth().refreshSession(), refreshA);
+    auto refreshA = std::make_shared<TaskOutcome>();
+    QCoro::Task<> refreshingA = trackOutcome(client->auth().refreshSession(), refreshA);
     ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
     Json userB = sessionJson("access-b", "refresh-b", nowSecs() + 3600);
     userB["user"]["id"] = "7c1d2e3f-0000-4000-8000-00000000000b";
@@ -319,7 +292,7 @@ TEST_F(BackendSessionTest, SignOutRenewsAnExpiredTokenAndAlwaysEndsTheLocalSessi
     // A server that cannot be told still leaves this device signed out.
     ScriptedReply cut = ScriptedReply::json(200, Json::object());
     cut.truncate = true;
-    for (const ScriptedReply &reply : {htmlReply(503, nginx503), cut}) {
+    for (const ScriptedReply &reply : {ScriptedReply::nginxUnavailable(), cut}) {
         signIn("access-1", 3600);
         events.clear();
         backend.on("POST", "/auth/v1/logout", reply);

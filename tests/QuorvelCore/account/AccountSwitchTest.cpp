@@ -35,17 +35,6 @@ ScriptedReply noProfileRow()
                                      {"message", "JSON object requested, multiple (or no) rows returned"}});
 }
 
-struct LoadOutcome
-{
-    bool done = false;
-};
-
-QCoro::Task<> trackLoad(QCoro::Task<> task, std::shared_ptr<LoadOutcome> outcome)
-{
-    co_await std::move(task);
-    outcome->done = true;
-}
-
 class AccountSwitchTest : public GatewayTest
 {
 protected:
@@ -112,8 +101,8 @@ TEST_F(AccountSwitchTest, APreviousAccountsProfileArrivingLateIsNotPublished)
     ScriptedReply late = ScriptedReply::json(200, adaProfileRow());
     late.hold = true;
     backend.on("GET", "/rest/v1/profiles", late);
-    auto outcome = std::make_shared<LoadOutcome>();
-    QCoro::Task<> loading = trackLoad(profiles.loadUserProfile(), outcome);
+    auto outcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> loading = trackOutcome(profiles.loadUserProfile(), outcome);
     ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
 
     backend.on("GET", "/rest/v1/profiles", noProfileRow());

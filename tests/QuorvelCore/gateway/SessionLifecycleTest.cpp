@@ -11,10 +11,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-const QByteArray nginx503Page =
-    "<html>\r\n<head><title>503 Service Temporarily Unavailable</title></head>\r\n<body>\r\n"
-    "<center><h1>503 Service Temporarily Unavailable</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
-
 Json profileRow(const char *id, const char *fullName)
 {
     return {{"id", id},
@@ -26,22 +22,6 @@ Json profileRow(const char *id, const char *fullName)
             {"updated_at", "2026-01-04T17:02:11.654321+00:00"},
             {"primary_recording_language", "en"},
             {"dictation_cloud_sync", true}};
-}
-
-struct Outcome
-{
-    bool done = false;
-    std::exception_ptr error;
-};
-
-QCoro::Task<> trackTask(QCoro::Task<BackendSession> task, std::shared_ptr<Outcome> outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
 }
 
 // The service started as the app starts it, with a profile loader that reads the profiles row.
@@ -107,7 +87,7 @@ TEST_F(SessionLifecycleTest, ServerFaultsDuringTheStartUpRefreshKeepTheUserSigne
     storeSession("access-old", 30);
     service.publishSignedIn(BackendUser::fromJson(gatewaySessionJson("a", "r", 0)["user"]));
     shared.setString(QStringLiteral("current_user_id"), gatewayUserId.toLower());
-    backend.on("POST", "/auth/v1/token", ScriptedReply{.status = 503, .body = nginx503Page, .headers = {{"Content-Type", "text/html"}}});
+    backend.on("POST", "/auth/v1/token", ScriptedReply::nginxUnavailable());
 
     runTask(service.checkAuthStatus());
     EXPECT_TRUE(service.isAuthenticated());
@@ -140,10 +120,10 @@ TEST_F(SessionLifecycleTest, SignOutEndsTheSessionWhenTheServerFailsAndALateRefr
     ScriptedReply late = ScriptedReply::json(200, gatewaySessionJson("access-late", "refresh-late", nowSecs() + 3600));
     late.hold = true;
     backend.on("POST", "/auth/v1/token", late);
-    auto refresh = std::make_shared<Outcome>();
-    QCoro::Task<> refreshing = trackTask(client.auth().refreshSession(), refresh);
+    auto refresh = std::make_shared<TaskOutcome>();
+    QCoro::Task<> refreshing = trackOutcome(client.auth().refreshSession(), refresh);
     ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
-    backend.on("POST", "/auth/v1/logout", ScriptedReply{.status = 503, .body = nginx503Page, .headers = {{"Content-Type", "text/html"}}});
+    backend.on("POST", "/auth/v1/logout", ScriptedReply::nginxUnavailable());
     runTask(service.signOut());
     EXPECT_FALSE(service.isAuthenticated());
     EXPECT_FALSE(service.userProfile().has_value());

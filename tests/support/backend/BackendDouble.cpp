@@ -29,6 +29,18 @@ ScriptedReply ScriptedReply::json(int status, const Json &body)
     return ScriptedReply{status, QByteArray(text.data(), qsizetype(text.size()))};
 }
 
+ScriptedReply ScriptedReply::html(int status, QByteArray body)
+{
+    return ScriptedReply{.status = status, .body = std::move(body), .headers = {{"Content-Type", "text/html"}}};
+}
+
+ScriptedReply ScriptedReply::nginxUnavailable()
+{
+    return html(503, "<html>\r\n<head><title>503 Service Temporarily Unavailable</title></head>\r\n<body>\r\n"
+                     "<center><h1>503 Service Temporarily Unavailable</h1></center>\r\n<hr><center>nginx</center>\r\n"
+                     "</body>\r\n</html>\r\n");
+}
+
 BackendDouble::BackendDouble()
     : m_server(std::make_unique<QTcpServer>())
     , m_webSockets(std::make_unique<QWebSocketServer>(QStringLiteral("backend-double"), QWebSocketServer::NonSecureMode))

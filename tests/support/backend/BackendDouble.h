@@ -44,6 +44,9 @@ struct ScriptedReply
     bool hold = false;
 
     static ScriptedReply json(int status, const nlohmann::ordered_json &body);
+    static ScriptedReply html(int status, QByteArray body);
+    // The page an nginx proxy answers with while the service behind it is down.
+    static ScriptedReply nginxUnavailable();
 };
 
 // A local backend on 127.0.0.1: HTTP for REST/auth/storage/functions and a WebSocket at
