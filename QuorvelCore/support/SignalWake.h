@@ -35,7 +35,7 @@ struct SignalWakeState
 } // namespace detail
 
 // `co_await SignalWake(sender, &Sender::signal)` resumes after the next emission (on the next turn of
-// the event loop) and answers false when the sender was destroyed instead.
+// the event loop; the signal's arguments are not kept) and answers false when the sender was destroyed instead.
 //
 // qCoro(sender, signal) must not be used for signals that can fire more than once: its queued wake-up
 // captures the awaiter itself, so a second emission queued before the first wake-up runs calls into a
@@ -73,8 +73,7 @@ public:
         m_state->waiting = handle;
         const std::shared_ptr<detail::SignalWakeState> state = m_state;
         m_state->emission = QObject::connect(
-            m_sender.data(), m_signal, m_sender.data(), [state](auto &&...) { state->finish(false); },
-            Qt::QueuedConnection);
+            m_sender.data(), m_signal, m_sender.data(), [state] { state->finish(false); }, Qt::QueuedConnection);
         // Posted, so the waiter never runs inside the sender's destructor.
         m_state->destruction = QObject::connect(m_sender.data(), &QObject::destroyed, [state] {
             QTimer::singleShot(0, [state] { state->finish(true); });
