@@ -21,8 +21,8 @@ class Clock;
 
 struct BackendClientOptions
 {
-    // A request fails when nothing is sent or received for this long; a long upload that keeps sending
-    // never times out.
+    // A request fails when no byte moved either way between two checks this far apart (so after one to two
+    // such spans of silence); a long upload that keeps sending never times out.
     std::chrono::milliseconds inactivityTimeout{60000};
     bool autoRefreshToken = true;
     // Key of the stored session; empty means "sb-<project ref>-auth-token".

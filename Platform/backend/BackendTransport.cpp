@@ -37,44 +37,54 @@ bool isTransportError(QNetworkReply::NetworkError error)
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
-// Aborts a reply when no progress was seen for the whole interval.
+// Aborts a reply when no byte moved either way between two checks, one interval apart. Progress is read
+// from the body device's position and the bytes the reply holds as well as from Qt's progress signals,
+// which Qt sends at most every 100 ms.
 class InactivityWatchdog
 {
 public:
-    InactivityWatchdog(Clock &clock, std::chrono::milliseconds interval, QNetworkReply *reply)
-        : m_clock(clock)
-        , m_interval(interval)
-        , m_reply(reply)
+    InactivityWatchdog(Clock &clock, std::chrono::milliseconds interval, QNetworkReply *reply, QIODevice *body)
+        : m_reply(reply)
+        , m_body(body)
     {
+        m_lastMark = mark();
+        // The timer is owned here and destroyed with the watchdog, so `this` never dangles.
+        m_timer = clock.repeating(interval, [this] { check(); });
     }
 
-    void restart()
+    void noteProgress(qint64 sent, qint64 received)
     {
-        if (m_stopped)
-            return;
-        QPointer<QNetworkReply> reply = m_reply;
-        bool *fired = &m_fired;
-        // The timer is owned here and destroyed with the watchdog, so the pointer never dangles.
-        m_timer = m_clock.singleShot(m_interval, [reply, fired] {
-            *fired = true;
-            if (reply)
-                reply->abort();
-        });
+        m_sent = std::max(m_sent, sent);
+        m_received = std::max(m_received, received);
     }
-    void stop()
-    {
-        m_stopped = true;
-        m_timer.reset();
-    }
+    void stop() { m_timer.reset(); }
     bool fired() const { return m_fired; }
 
 private:
-    Clock &m_clock;
-    std::chrono::milliseconds m_interval;
+    qint64 mark() const
+    {
+        return m_sent + m_received + (m_body ? m_body->pos() : 0) + (m_reply ? m_reply->bytesAvailable() : 0);
+    }
+    void check()
+    {
+        const qint64 now = mark();
+        if (now != m_lastMark) {
+            m_lastMark = now;
+            return;
+        }
+        m_fired = true;
+        m_timer->stop();
+        if (m_reply)
+            m_reply->abort();
+    }
+
     QPointer<QNetworkReply> m_reply;
+    QPointer<QIODevice> m_body;
     std::unique_ptr<ClockTimer> m_timer;
+    qint64 m_sent = 0;
+    qint64 m_received = 0;
+    qint64 m_lastMark = 0;
     bool m_fired = false;
-    bool m_stopped = false;
 };
 
 } // namespace
@@ -122,11 +132,12 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
                                                     : m_network->sendCustomRequest(networkRequest, request.method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
-    // The watchdog restarts whenever bytes move, so only a stalled transfer is cut off.
-    auto watchdog = std::make_shared<InactivityWatchdog>(m_clock, m_inactivityTimeout, reply);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [watchdog] { watchdog->restart(); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [watchdog] { watchdog->restart(); });
-    watchdog->restart();
+    // Only a stalled transfer is cut off: a long upload that keeps sending runs as long as it needs.
+    auto watchdog = std::make_shared<InactivityWatchdog>(m_clock, m_inactivityTimeout, reply, request.bodyDevice.get());
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [watchdog](qint64 sent, qint64) { watchdog->noteProgress(sent, 0); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [watchdog](qint64 received, qint64) { watchdog->noteProgress(0, received); });
 
     co_await reply;
     watchdog->stop();
