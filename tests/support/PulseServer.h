@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quorvel::test {
 
 // A private PulseAudio server for one test suite: no system configuration, its socket in a temp
@@ -107,16 +109,22 @@ public:
     bool running() const { return m_running; }
     const QString &problem() const { return m_problem; }
 
-    // Runs pactl against this server ("suspend-sink testsink 1"); true when it succeeded.
-    bool pactl(const QStringList &arguments) const
+    // Runs pactl against this server ("load-module", "set-default-sink", …); its output, or nullopt
+    // when it failed.
+    std::optional<QString> control(const QStringList &arguments) const
     {
-        QProcess control;
+        QProcess pactl;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
-        control.setProcessEnvironment(environment);
-        control.start(QStringLiteral("pactl"), arguments);
-        return control.waitForFinished(10000) && control.exitStatus() == QProcess::NormalExit && control.exitCode() == 0;
+        pactl.setProcessEnvironment(environment);
+        pactl.start(QStringLiteral("pactl"), arguments);
+        if (!pactl.waitForFinished(10000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(pactl.readAllStandardOutput()).trimmed();
     }
+
+    // Runs pactl against this server ("suspend-sink testsink 1"); true when it succeeded.
+    bool pactl(const QStringList &arguments) const { return control(arguments).has_value(); }
 
 private:
     QTemporaryDir m_folder;
@@ -127,8 +135,10 @@ private:
     bool m_running = false;
 };
 
-// A test suite sharing one private server; each test is skipped, with the reason, where none could start.
-class PulseServerTest : public TempFolderTest
+// A test suite over `Fixture` sharing one private server; each test is skipped, with the reason, where
+// none could start.
+template<typename Fixture>
+class WithPulseServer : public Fixture
 {
 protected:
     static void SetUpTestSuite() { server = new PulseServer; }
@@ -139,13 +149,15 @@ protected:
     }
     void SetUp() override
     {
-        TempFolderTest::SetUp();
+        Fixture::SetUp();
         if (!server->running())
             GTEST_SKIP() << "no private PulseAudio server could start here: " << server->problem().toStdString();
     }
 
     static inline PulseServer *server = nullptr;
 };
+
+using PulseServerTest = WithPulseServer<TempFolderTest>;
 
 // The same over a live microphone (the monitor of a null sink playing a sine in real time).
 class LivePulseServerTest : public PulseServerTest
