@@ -2,8 +2,12 @@
 
 #include "notes/JournalEntry.h"
 #include "notes/JournalEntryDB.h"
+#include "notes/NoteRowGateway.h"
+
+#include "backend/BackendRequest.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <cstdio>
 #include <map>
@@ -92,8 +96,21 @@ std::string pageText()
     return page.dump();
 }
 
-// The JSON parse alone: what decoding costs above it.
-void parsePageOnly(benchmark::State &state)
+// The bare parses of the same bytes: what decoding costs above them.
+void parsePageWithSimdjson(benchmark::State &state)
+{
+    const simdjson::padded_string body(pageText());
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element page;
+        if (parser.parse(body).get(page) != simdjson::SUCCESS)
+            state.SkipWithError("simdjson refused the page");
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(parsePageWithSimdjson)->Unit(benchmark::kMillisecond);
+
+void parsePageWithNlohmann(benchmark::State &state)
 {
     const std::string body = pageText();
     for (auto _ : state) {
@@ -101,13 +118,41 @@ void parsePageOnly(benchmark::State &state)
         benchmark::DoNotOptimize(page);
     }
 }
-BENCHMARK(parsePageOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(parsePageWithNlohmann)->Unit(benchmark::kMillisecond);
 
-// From the response body to notes, as the note list receives a page.
+// One row's embedding text alone: the largest part of a page.
+void readEmbeddingTextOnly(benchmark::State &state)
+{
+    const std::string text = row(3)["embedding"].get<std::string>();
+    for (auto _ : state) {
+        const QList<float> values = JournalEntryDB::readEmbeddingText(text);
+        benchmark::DoNotOptimize(values);
+    }
+}
+BENCHMARK(readEmbeddingTextOnly)->Unit(benchmark::kMicrosecond);
+
+// From the response body to notes, as the note list's gateway decodes a page.
 void decodePageOfNotes(benchmark::State &state)
 {
-    const std::string body = pageText();
+    BackendResponse response;
+    response.status = 200;
+    response.body = QByteArray::fromStdString(pageText());
     // The process's own sources, as the note list's gateway uses them.
+    const Clock &clock = Clock::system();
+    UuidSource &uuids = UuidSource::system();
+    for (auto _ : state) {
+        const QList<JournalEntry> notes = NoteRowGateway::notesOfPage(response, clock, uuids);
+        benchmark::DoNotOptimize(notes);
+    }
+    state.SetItemsProcessed(state.iterations() * kRowsPerPage);
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations() * kRowsPerPage), benchmark::Counter::kIsRate);
+}
+BENCHMARK(decodePageOfNotes)->Unit(benchmark::kMillisecond);
+
+// The same through a parsed document and the row reader over it, for comparison.
+void decodePageOfNotesThroughDocument(benchmark::State &state)
+{
+    const std::string body = pageText();
     const Clock &clock = Clock::system();
     UuidSource &uuids = UuidSource::system();
     for (auto _ : state) {
@@ -118,10 +163,8 @@ void decodePageOfNotes(benchmark::State &state)
             notes.append(JournalEntry::initFromRow(JournalEntryDB::read(element, clock, uuids), clock, uuids));
         benchmark::DoNotOptimize(notes);
     }
-    state.SetItemsProcessed(state.iterations() * kRowsPerPage);
-    state.counters["rows/s"] = benchmark::Counter(double(state.iterations() * kRowsPerPage), benchmark::Counter::kIsRate);
 }
-BENCHMARK(decodePageOfNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodePageOfNotesThroughDocument)->Unit(benchmark::kMillisecond);
 
 constexpr double kBudgetMilliseconds = 2.0;
 
@@ -170,7 +213,14 @@ int main(int argc, char **argv)
         return 0;
     std::printf("\nPage of %d rows: %.3f ms, %.2f of the %.0f ms budget\n", kRowsPerPage, decode->second,
                 decode->second / kBudgetMilliseconds, kBudgetMilliseconds);
-    if (const auto parse = reporter.milliseconds.find("parsePageOnly"); parse != reporter.milliseconds.end())
-        std::printf("JSON parse alone: %.3f ms; decode/parse %.2f\n", parse->second, decode->second / parse->second);
+    const auto simdjsonParse = reporter.milliseconds.find("parsePageWithSimdjson");
+    const auto nlohmannParse = reporter.milliseconds.find("parsePageWithNlohmann");
+    if (simdjsonParse != reporter.milliseconds.end())
+        std::printf("Bare parse with simdjson: %.3f ms; decode/parse %.2f\n", simdjsonParse->second,
+                    decode->second / simdjsonParse->second);
+    if (nlohmannParse != reporter.milliseconds.end())
+        std::printf("Bare parse with nlohmann: %.3f ms\n", nlohmannParse->second);
+    if (const auto old = reporter.milliseconds.find("decodePageOfNotesThroughDocument"); old != reporter.milliseconds.end())
+        std::printf("Through a parsed document: %.3f ms\n", old->second);
     return 0;
 }
