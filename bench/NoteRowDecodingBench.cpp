@@ -1,5 +1,7 @@
 // Decoding a page of journal_entries rows into notes: the road every note list takes.
 
+#include "BudgetReporter.h"
+
 #include "notes/JournalEntry.h"
 #include "notes/JournalEntryDB.h"
 #include "notes/NoteRowGateway.h"
@@ -10,7 +12,6 @@
 #include <simdjson.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace quorvel;
@@ -168,59 +169,24 @@ BENCHMARK(decodePageOfNotesThroughDocument)->Unit(benchmark::kMillisecond);
 
 constexpr double kBudgetMilliseconds = 2.0;
 
-// Keeps each run's time per iteration so the summary can set the page against the budget.
-class SummaryReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * unitToMilliseconds(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> milliseconds;
-
-private:
-    static double unitToMilliseconds(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond:
-            return 1e-6;
-        case benchmark::kMicrosecond:
-            return 1e-3;
-        case benchmark::kMillisecond:
-            return 1.0;
-        case benchmark::kSecond:
-            return 1e3;
-        }
-        return 1.0;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto decode = reporter.milliseconds.find("decodePageOfNotes");
-    if (decode == reporter.milliseconds.end())
+    const double decode = reporter.seconds("decodePageOfNotes") * 1e3;
+    if (decode < 0)
         return 0;
-    std::printf("\nPage of %d rows: %.3f ms, %.2f of the %.0f ms budget\n", kRowsPerPage, decode->second,
-                decode->second / kBudgetMilliseconds, kBudgetMilliseconds);
-    const auto simdjsonParse = reporter.milliseconds.find("parsePageWithSimdjson");
-    const auto nlohmannParse = reporter.milliseconds.find("parsePageWithNlohmann");
-    if (simdjsonParse != reporter.milliseconds.end())
-        std::printf("Bare parse with simdjson: %.3f ms; decode/parse %.2f\n", simdjsonParse->second,
-                    decode->second / simdjsonParse->second);
-    if (nlohmannParse != reporter.milliseconds.end())
-        std::printf("Bare parse with nlohmann: %.3f ms\n", nlohmannParse->second);
-    if (const auto old = reporter.milliseconds.find("decodePageOfNotesThroughDocument"); old != reporter.milliseconds.end())
-        std::printf("Through a parsed document: %.3f ms\n", old->second);
+    std::printf("\nPage of %d rows: %.3f ms, %.2f of the %.0f ms budget\n", kRowsPerPage, decode,
+                decode / kBudgetMilliseconds, kBudgetMilliseconds);
+    if (const double simdjsonParse = reporter.seconds("parsePageWithSimdjson") * 1e3; simdjsonParse > 0)
+        std::printf("Bare parse with simdjson: %.3f ms; decode/parse %.2f\n", simdjsonParse, decode / simdjsonParse);
+    if (const double nlohmannParse = reporter.seconds("parsePageWithNlohmann") * 1e3; nlohmannParse > 0)
+        std::printf("Bare parse with nlohmann: %.3f ms\n", nlohmannParse);
+    if (const double old = reporter.seconds("decodePageOfNotesThroughDocument") * 1e3; old > 0)
+        std::printf("Through a parsed document: %.3f ms\n", old);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The shared task list under a heavy user: a load of 5,000 tasks (with people to look up), and single
 // optimistic edits, drops in the list and rolled-back edits on that list, each against its budget.
 
+#include "BudgetReporter.h"
+
 #include "analytics/AnalyticsService.h"
 #include "support/Clock.h"
 #include "support/QuorvelError.h"
@@ -13,7 +15,6 @@
 #include <QtCore/QCoreApplication>
 
 #include <cstdio>
-#include <map>
 
 using namespace quorvel;
 
@@ -237,38 +238,6 @@ BENCHMARK(BM_MoveTask)->Unit(benchmark::kMicrosecond);
 constexpr double kEditBudgetMicroseconds = 50.0;
 constexpr double kLoadBudgetMilliseconds = 2.0;
 
-// Keeps each run's time per iteration so the summary can set it against its budget.
-class SummaryReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                microseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * unitToMicroseconds(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> microseconds;
-
-private:
-    static double unitToMicroseconds(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond:
-            return 1e-3;
-        case benchmark::kMicrosecond:
-            return 1.0;
-        case benchmark::kMillisecond:
-            return 1e3;
-        case benchmark::kSecond:
-            return 1e6;
-        }
-        return 1.0;
-    }
-};
-
 void quietLog(QtMsgType, const QMessageLogContext &, const QString &)
 {
 }
@@ -281,19 +250,19 @@ int main(int argc, char **argv)
     // The rolled-back writes log their failure; the figures are about the store, not the console.
     qInstallMessageHandler(quietLog);
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    if (const auto load = reporter.microseconds.find("BM_LoadFiveThousandTasks"); load != reporter.microseconds.end())
-        std::printf("Loading %d tasks: %.3f ms, %.2f of the %.0f ms budget\n", kTasks, load->second / 1000,
-                    load->second / 1000 / kLoadBudgetMilliseconds, kLoadBudgetMilliseconds);
+    if (const double load = reporter.seconds("BM_LoadFiveThousandTasks") * 1e3; load > 0)
+        std::printf("Loading %d tasks: %.3f ms, %.2f of the %.0f ms budget\n", kTasks, load,
+                    load / kLoadBudgetMilliseconds, kLoadBudgetMilliseconds);
     const std::pair<const char *, const char *> figures[] = {
         {"BM_OptimisticEdit", "Optimistic edit"}, {"BM_MoveTask", "Move in the list"}, {"BM_RolledBackEdit", "Rolled-back edit"}};
     for (const auto &[name, label] : figures) {
-        if (const auto found = reporter.microseconds.find(name); found != reporter.microseconds.end())
-            std::printf("%s with %d tasks: %.1f us, %.2f of the %.0f us budget\n", label, kTasks, found->second,
-                        found->second / kEditBudgetMicroseconds, kEditBudgetMicroseconds);
+        if (const double micro = reporter.seconds(name) * 1e6; micro > 0)
+            std::printf("%s with %d tasks: %.1f us, %.2f of the %.0f us budget\n", label, kTasks, micro,
+                        micro / kEditBudgetMicroseconds, kEditBudgetMicroseconds);
     }
     return 0;
 }

@@ -78,6 +78,25 @@ QString qtText(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// The elements of a list, each read by `read`; nothing when the value is no list or an element does not
+// read.
+template<typename Value, typename Read>
+std::optional<QList<Value>> listOf(dom::element value, Read read)
+{
+    if (!value.is_array())
+        return std::nullopt;
+    const dom::array list = value.get_array().value_unsafe();
+    QList<Value> values;
+    values.reserve(qsizetype(list.size()));
+    for (dom::element element : list) {
+        std::optional<Value> one = read(element);
+        if (!one)
+            return std::nullopt;
+        values.append(std::move(*one));
+    }
+    return values;
+}
+
 // Thrown when a member is not what the usual case has; the element (or the row) is then read by its
 // own JSON reader, which makes up values, logs and raises its errors as it always does.
 struct RejectedMember
@@ -153,17 +172,13 @@ public:
     // A list of texts; nothing for any other value, a null element included.
     std::optional<QStringList> textList(std::size_t key) const
     {
-        if (absent(key) || !m_values[key].is_array())
+        if (absent(key))
             return std::nullopt;
-        const dom::array list = m_values[key].get_array().value_unsafe();
-        QStringList texts;
-        texts.reserve(qsizetype(list.size()));
-        for (dom::element element : list) {
+        return listOf<QString>(m_values[key], [](dom::element element) -> std::optional<QString> {
             if (!element.is_string())
                 return std::nullopt;
-            texts.append(qtText(element.get_string().value_unsafe()));
-        }
-        return texts;
+            return qtText(element.get_string().value_unsafe());
+        });
     }
 
     QStringList strictTextList(std::size_t key) const
@@ -327,17 +342,11 @@ std::optional<QList<float>> readEmbedding(dom::element value)
         return std::nullopt;
     if (value.is_string())
         return JournalEntryDB::readEmbeddingText(value.get_string().value_unsafe());
-    if (!value.is_array())
-        return std::nullopt;
-    const dom::array list = value.get_array().value_unsafe();
-    QList<float> numbers;
-    numbers.reserve(qsizetype(list.size()));
-    for (dom::element element : list) {
+    return listOf<float>(value, [](dom::element element) -> std::optional<float> {
         if (!element.is_number())
             return std::nullopt;
-        numbers.append(float(element.get_double().value_unsafe()));
-    }
-    return numbers;
+        return float(element.get_double().value_unsafe());
+    });
 }
 
 // JournalEntryDB::read, member for member, on the parsed row. Every refusal goes back to that reader
