@@ -216,6 +216,7 @@ void BM_MoveTask(benchmark::State &state)
     const QDateTime today = store.tasks().at(0).scheduledDate;
     QList<JournalTask> group;
     qint64 e = 0;
+    qint64 applied = 0;
     for (auto _ : state) {
         if (e % 16 == 0) {
             // The group as the list shows it, taken now and then as a screen would.
@@ -229,9 +230,11 @@ void BM_MoveTask(benchmark::State &state)
         const JournalTask task = group.at(qsizetype(e * 7 % group.size()));
         const bool moved = QCoro::waitFor(
             store.moveTask(task, int((e * 13) % (group.size() + 1)), TaskDateBucket::today, group, today));
-        benchmark::DoNotOptimize(moved);
+        applied += moved;
         LoadedStore::copyNotes(state, ++e);
     }
+    state.counters["applied"] = benchmark::Counter(double(applied) / double(std::max<qint64>(e, 1)));
+    state.counters["group"] = double(group.size());
 }
 BENCHMARK(BM_MoveTask)->Unit(benchmark::kMicrosecond);
 
