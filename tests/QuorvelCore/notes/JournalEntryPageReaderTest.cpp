@@ -271,7 +271,7 @@ TEST(JournalEntryPageReaderTest, LeavesOtherBodiesToTheGeneralParser)
     const ManualClock clock;
     SequentialUuidSource uuids;
     const std::string deep = std::string(1100, '[') + std::string(1100, ']');
-    for (const std::string body : {std::string(journalEntryRow().dump()), std::string("[1e999]"), std::string("[1,"),
+    for (const std::string &body : {std::string(journalEntryRow().dump()), std::string("[1e999]"), std::string("[1,"),
                                    std::string(""), std::string("[99999999999999999999999]"), deep}) {
         int rows = 0;
         EXPECT_FALSE(JournalEntryPageReader::read(QByteArrayView(body.data(), qsizetype(body.size())), clock, uuids,

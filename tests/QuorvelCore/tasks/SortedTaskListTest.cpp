@@ -267,14 +267,16 @@ void runRandomChanges(unsigned seed, bool repeatIds)
             resorted = whole.resort();
         }
         }
-        if (wasResort)
+        if (wasResort) {
             ASSERT_EQ(announced.has_value(), resorted);
+        }
         if (announced)
             follow(followed, *announced, list);
 
         ASSERT_EQ(idsOf(list.toList()), idsOf(whole.tasks));
-        if (step % 25 == 0)
+        if (step % 25 == 0) {
             ASSERT_EQ(textsOf(list.toList()), textsOf(whole.tasks));
+        }
         ASSERT_EQ(followed, idsOf(whole.tasks));
         const QUuid probe = changes.id();
         ASSERT_EQ(list.indexOf(probe), whole.indexOf(probe));
