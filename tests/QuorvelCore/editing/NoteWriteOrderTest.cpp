@@ -44,7 +44,7 @@ protected:
 TEST_F(NoteWriteOrderTest, AMirrorWriteAndAServiceEditOfOneNoteRunInOrder)
 {
     taskData.gate({u"fetchEntry"_s});
-    runTask(taskStore.setCompleted(taskStore.tasks().value(0), true));
+    runTask(taskStore.setCompleted(taskStore.tasks().at(0), true));
     QCoreApplication::processEvents();
     ASSERT_EQ(taskData.waiting(u"fetchEntry"_s), 1) << "the store's note copy has started";
 
@@ -83,7 +83,7 @@ TEST_F(NoteWriteOrderTest, ACopyOfAStoreThatWentAwayIsSkipped)
     auto leaving = std::make_unique<TaskStore>(
         TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone(QByteArrayLiteral("UTC")), queue});
     runTask(leaving->load(true));
-    runTask(leaving->setCompleted(leaving->tasks().value(0), true));
+    runTask(leaving->setCompleted(leaving->tasks().at(0), true));
     leaving.reset();
     taskData.calls.clear();
 
