@@ -80,6 +80,10 @@ public:
     static constexpr double endMargin = 0.25;
     static constexpr int refreshAfterSeconds = 3000;
 
+    // The app's: addresses from the shared gateway's recordings bucket, the system clock, GStreamer players
+    // and the shared gateway's account changes.
+    static Collaborators appCollaborators();
+
     explicit MacNotePlayer(Collaborators collaborators, QObject *parent = nullptr);
     ~MacNotePlayer() override;
 

@@ -18,11 +18,11 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
 
     delegate: TextEdit {
+        id: paragraph
         required property string modelData
         required property int index
         objectName: "pageTextParagraph" + index
         width: ListView.view.width
-        text: modelData
         textFormat: TextEdit.PlainText
         readOnly: true
         selectByMouse: true
@@ -31,5 +31,12 @@ ListView {
         color: systemPalette.text
         selectionColor: systemPalette.highlight
         selectedTextColor: systemPalette.highlightedText
+
+        // Sets the text with 4 px between its lines.
+        TextEditorSync {
+            editor: paragraph
+            lineSpacing: 4
+            text: paragraph.modelData
+        }
     }
 }

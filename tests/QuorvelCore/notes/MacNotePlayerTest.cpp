@@ -1,8 +1,4 @@
-#include "Gate.h"
-#include "ManualClock.h"
-
-#include "audio/ScriptedAudioPlayer.h"
-#include "notes/MacNotePlayer.h"
+#include "ScriptedNotePlayer.h"
 
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
@@ -10,8 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <memory>
-#include <stdexcept>
 
 using namespace quorvel;
 using Source = MacNotePlayer::Source;
@@ -19,70 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Answers every path with an address at once, or holds each call until the test answers or fails it.
-class FakeResolver
-{
-public:
-    struct Call
-    {
-        QString path;
-        test::Gate gate;
-        bool fails = false;
-    };
-
-    MacNotePlayer::Resolver resolver()
-    {
-        return [this](QString path) { return resolve(std::move(path)); };
-    }
-
-    void answer(qsizetype index) { calls[index]->gate.release(); }
-    void fail(qsizetype index)
-    {
-        calls[index]->fails = true;
-        calls[index]->gate.release();
-    }
-
-    bool holds = false;
-    bool failsAtOnce = false;
-    QList<std::shared_ptr<Call>> calls;
-
-private:
-    QCoro::Task<QUrl> resolve(QString path)
-    {
-        auto call = std::make_shared<Call>();
-        call->path = path;
-        call->fails = failsAtOnce;
-        calls.append(call);
-        const int number = int(calls.size());
-        if (holds)
-            co_await call->gate;
-        if (call->fails)
-            throw std::runtime_error("no address");
-        co_return QUrl(QStringLiteral("https://media.test/%1?signed=%2").arg(path).arg(number));
-    }
-};
-
-struct PlayerRig
-{
-    explicit PlayerRig(bool mute = false)
-    {
-        MacNotePlayer::Collaborators collaborators;
-        collaborators.resolveURL = resolver.resolver();
-        collaborators.clock = &clock;
-        collaborators.players = &players;
-        collaborators.accountChanges = &accounts;
-        collaborators.mutePlayers = mute;
-        player = std::make_unique<MacNotePlayer>(collaborators);
-    }
-
-    ScriptedAudioPlayer *platform() const { return qobject_cast<ScriptedAudioPlayer *>(player->platformPlayer()); }
-
-    test::ManualClock clock;
-    ScriptedAudioPlayerFactory players;
-    FakeResolver resolver;
-    AccountChangeSource accounts;
-    std::unique_ptr<MacNotePlayer> player;
-};
+using PlayerRig = test::ScriptedNotePlayer;
 
 const Source recording{QStringLiteral("user/note.m4a"), Source::Kind::recording, 300.0};
 const Source otherRecording{QStringLiteral("user/other.m4a"), Source::Kind::recording, 120.0};

@@ -145,7 +145,7 @@ protected:
 
 TEST_F(MacPlayerBarView, showsLoadingPlayingFailedAndScrubbing)
 {
-    rig.hold = true;
+    rig.resolver.holds = true;
     rig.player->setSource(recording, 65);
     EXPECT_TRUE(visible("playerLoadingIndicator"));
     EXPECT_FALSE(harness.findItem(QStringLiteral("playerPlayButton"))->isEnabled());
@@ -153,7 +153,7 @@ TEST_F(MacPlayerBarView, showsLoadingPlayingFailedAndScrubbing)
     EXPECT_EQ(text("playerDuration"), QStringLiteral("12:34"));
     render("player-bar-loading");
 
-    rig.gate.release();
+    rig.resolver.answer(0);
     rig.platform()->tick(200);
     ASSERT_TRUE(rig.player->isPlaying());
     EXPECT_FALSE(visible("playerLoadingIndicator"));
@@ -176,8 +176,8 @@ TEST_F(MacPlayerBarView, showsLoadingPlayingFailedAndScrubbing)
     EXPECT_EQ(harness.findItem(QStringLiteral("playerKnob"))->width(), 9);
 
     rig.player->unload();
-    rig.hold = false;
-    rig.failResolving = true;
+    rig.resolver.holds = false;
+    rig.resolver.failsAtOnce = true;
     rig.player->setSource(recording);
     ASSERT_TRUE(rig.player->failed());
     EXPECT_TRUE(visible("playerFailure"));

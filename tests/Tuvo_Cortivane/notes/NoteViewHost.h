@@ -2,17 +2,13 @@
 
 #include "QmlHarness.h"
 
-#include "audio/ScriptedAudioPlayer.h"
-#include "notes/MacNotePlayer.h"
-#include "Gate.h"
-#include "ManualClock.h"
+#include "ScriptedNotePlayer.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace quorvel::test {
 
@@ -51,40 +47,5 @@ inline QQuickItem *findVisualItem(QQuickWindow *window, const QString &name)
 {
     return window ? findVisualItem(window->contentItem(), name) : nullptr;
 }
-
-// A note player over scripted platform players, a manual clock and an answer-at-once resolver that can
-// be told to hold or fail.
-struct ScriptedNotePlayer
-{
-    ScriptedNotePlayer()
-    {
-        MacNotePlayer::Collaborators collaborators;
-        collaborators.resolveURL = [this](QString path) { return resolve(std::move(path)); };
-        collaborators.clock = &clock;
-        collaborators.players = &players;
-        collaborators.accountChanges = &accounts;
-        collaborators.mutePlayers = false;
-        player = std::make_unique<MacNotePlayer>(collaborators);
-    }
-
-    ScriptedAudioPlayer *platform() const { return qobject_cast<ScriptedAudioPlayer *>(player->platformPlayer()); }
-
-    QCoro::Task<QUrl> resolve(QString path)
-    {
-        if (hold)
-            co_await gate;
-        if (failResolving)
-            throw std::runtime_error("no address");
-        co_return QUrl(QStringLiteral("https://media.test/") + path);
-    }
-
-    ManualClock clock;
-    ScriptedAudioPlayerFactory players;
-    AccountChangeSource accounts;
-    bool hold = false;
-    bool failResolving = false;
-    Gate gate;
-    std::unique_ptr<MacNotePlayer> player;
-};
 
 } // namespace quorvel::test
