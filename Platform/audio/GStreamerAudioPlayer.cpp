@@ -122,14 +122,16 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
 GStreamerAudioPlayer::~GStreamerAudioPlayer()
 {
     m_tick.stop();
+    // Stopping joins the streaming threads, so no handler call is in flight once it is removed; messages
+    // already queued to this object die with it.
+    if (m_pipeline->playbin)
+        gst_element_set_state(m_pipeline->playbin, GST_STATE_NULL);
     if (m_pipeline->bus) {
         gst_bus_set_sync_handler(m_pipeline->bus, nullptr, nullptr, nullptr);
         gst_object_unref(m_pipeline->bus);
     }
-    if (m_pipeline->playbin) {
-        gst_element_set_state(m_pipeline->playbin, GST_STATE_NULL);
+    if (m_pipeline->playbin)
         gst_object_unref(m_pipeline->playbin);
-    }
 }
 
 void GStreamerAudioPlayer::handleBusMessage(void *raw)

@@ -13,6 +13,7 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -89,7 +90,7 @@ public:
     {
         m_process.start(QStringLiteral("parec"), {QStringLiteral("--device=testsink.monitor"), QStringLiteral("--raw"),
                                                   QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
-                                                  QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
+                                                  QStringLiteral("--rate=44100")});
         m_process.waitForStarted(5000);
     }
     ~SinkMonitor()
@@ -123,33 +124,32 @@ struct SpeedReading
 // Listens to about a second of playback: the tone heard and how fast the position moved.
 SpeedReading listen(GStreamerAudioPlayer &player)
 {
-    // The speed change (a flushing seek) reaches the sink and the position moves again.
+    // The monitor starts first (a new recording stream makes the sound server settle its latency). After a
+    // speed change the reported position needs about a second to settle on the new speed.
+    SinkMonitor monitor;
     QTest::qWaitFor([&] { return std::isfinite(player.currentTime()); }, 3000);
     const double start = player.currentTime();
-    QTest::qWaitFor([&] { return player.currentTime() > start + 0.2; }, 3000);
-    SinkMonitor monitor;
-    // The position's slope over wall time, fitted through samples every 100 ms.
+    QTest::qWaitFor([&] { return player.currentTime() > start + 0.3; }, 3000);
+    QTest::qWait(1500);
+
+    // The median speed of 100 ms steps, so that a stall of a loaded machine does not count.
     QElapsedTimer wall;
     wall.start();
-    QList<std::pair<double, double>> samples;
-    for (int i = 0; i < 13; ++i) {
-        const double position = player.currentTime();
-        if (std::isfinite(position))
-            samples.append({double(wall.nsecsElapsed()) / 1e9, position});
+    QList<double> speeds;
+    double lastTime = 0;
+    double lastPosition = player.currentTime();
+    for (int i = 0; i < 12; ++i) {
         QTest::qWait(100);
+        const double time = double(wall.nsecsElapsed()) / 1e9;
+        const double position = player.currentTime();
+        if (std::isfinite(position) && std::isfinite(lastPosition))
+            speeds.append((position - lastPosition) / (time - lastTime));
+        lastTime = time;
+        lastPosition = position;
     }
     const QList<float> heard = monitor.stop();
-    double meanT = 0, meanP = 0;
-    for (const auto &[t, p] : samples) {
-        meanT += t / double(samples.size());
-        meanP += p / double(samples.size());
-    }
-    double covariance = 0, variance = 0;
-    for (const auto &[t, p] : samples) {
-        covariance += (t - meanT) * (p - meanP);
-        variance += (t - meanT) * (t - meanT);
-    }
-    return {test::toneFrequency(heard, 44100), variance > 0 ? covariance / variance : 0};
+    std::sort(speeds.begin(), speeds.end());
+    return {test::toneFrequency(heard, 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2]};
 }
 
 class GStreamerAudioPlayerTest : public test::PulseServerTest
@@ -164,7 +164,7 @@ protected:
             GTEST_SKIP() << "no GStreamer player here: " << reason->toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
-        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), 8.0);
+        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), 14.0);
     }
 
     // Plays `url` at 1.5× and 2×, seeks exactly and reaches the end.
@@ -173,26 +173,26 @@ protected:
         GStreamerAudioPlayer player(url);
         const std::optional<double> length = test::runTask(player.loadDuration());
         ASSERT_TRUE(length);
-        EXPECT_NEAR(*length, 8.0, 0.1);
+        EXPECT_NEAR(*length, 14.0, 0.1);
         ASSERT_EQ(player.status(), AudioPlayer::Status::readyToPlay);
 
         player.setDefaultRate(1.5f);
         player.play();
         const SpeedReading faster = listen(player);
         EXPECT_NEAR(faster.frequency, 440, 440 * 0.03) << "at 1.5×";
-        EXPECT_NEAR(faster.positionSpeed, 1.5, 0.2);
+        EXPECT_NEAR(faster.positionSpeed, 1.5, 0.1);
 
         player.setRate(2.0f);
         const SpeedReading fastest = listen(player);
         EXPECT_NEAR(fastest.frequency, 440, 440 * 0.03) << "at 2×";
-        EXPECT_NEAR(fastest.positionSpeed, 2.0, 0.25);
+        EXPECT_NEAR(fastest.positionSpeed, 2.0, 0.1);
 
         player.pause();
         test::runTask(player.seek(2.345));
         EXPECT_NEAR(player.currentTime(), 2.345, 0.05);
 
         QSignalSpy ended(&player, &AudioPlayer::reachedEnd);
-        test::runTask(player.seek(7.0));
+        test::runTask(player.seek(13.0));
         player.play();
         EXPECT_TRUE(ended.wait(5000)) << "the end is reported";
     }
