@@ -49,7 +49,7 @@ ActionItemProposal proposalOf(const QString &title, ActionItemProposalStatus sta
 }
 
 // Runs the tab's copy action; answers its message (empty when the tab has none).
-QString copy(const MacNoteTab &tab, const JournalEntry &note, const std::optional<QString> &language = {},
+QString runTabCopy(const MacNoteTab &tab, const JournalEntry &note, const std::optional<QString> &language = {},
              const QList<JournalTask> &tasks = {}, const std::optional<MeetingMetadata> &meeting = {},
              const QList<ActionItemProposal> &proposals = {})
 {
@@ -58,7 +58,7 @@ QString copy(const MacNoteTab &tab, const JournalEntry &note, const std::optiona
     return action ? (*action)() : QString();
 }
 
-QStringList names(std::initializer_list<const char *> list)
+QStringList tabTitles(std::initializer_list<const char *> list)
 {
     QStringList result;
     for (const char *name : list)
@@ -66,7 +66,7 @@ QStringList names(std::initializer_list<const char *> list)
     return result;
 }
 
-QString clipboardText()
+QString clipboardPlainText()
 {
     return QGuiApplication::clipboard()->text();
 }
@@ -79,22 +79,22 @@ TEST(MacNoteTab, tabsComeInTheirFixedOrder)
     typed.aiSummary = QString();
     EXPECT_TRUE(titlesOf(typed).isEmpty());
     typed.aiSummary = QStringLiteral(" ");
-    EXPECT_EQ(titlesOf(typed), names({"Summary", "Tasks", "Original"}));
+    EXPECT_EQ(titlesOf(typed), tabTitles({"Summary", "Tasks", "Original"}));
 
     JournalEntry voice = noteOf(EntrySourceType::voice);
     voice.handoffBrief = QStringLiteral("Brief first");
     voice.linkedInPost = QStringLiteral("Post second");
-    EXPECT_EQ(titlesOf(voice), names({"Summary", "Tasks", "Transcript", "LinkedIn", "Hand-off"}));
+    EXPECT_EQ(titlesOf(voice), tabTitles({"Summary", "Tasks", "Transcript", "LinkedIn", "Hand-off"}));
 
     voice.linkedInPost = QStringLiteral("  \n");
-    EXPECT_EQ(titlesOf(voice), names({"Summary", "Tasks", "Transcript", "Hand-off"}));
+    EXPECT_EQ(titlesOf(voice), tabTitles({"Summary", "Tasks", "Transcript", "Hand-off"}));
     EXPECT_EQ(titlesOf(voice, {ArtifactKind::linkedIn}),
-              names({"Summary", "Tasks", "Transcript", "LinkedIn", "Hand-off"}));
+              tabTitles({"Summary", "Tasks", "Transcript", "LinkedIn", "Hand-off"}));
 
     voice.linkedInPost = QStringLiteral("Post");
     voice.emailDraft = QStringLiteral("Mail");
     voice.audioSummaryURL = QStringLiteral("user/summary.mp3");
-    EXPECT_EQ(titlesOf(voice), names({"Summary", "Tasks", "Transcript", "LinkedIn", "Email", "Listen", "Hand-off"}));
+    EXPECT_EQ(titlesOf(voice), tabTitles({"Summary", "Tasks", "Transcript", "LinkedIn", "Email", "Listen", "Hand-off"}));
 }
 
 TEST(MacNoteTab, titlesFollowTheSource)
@@ -129,10 +129,10 @@ TEST(MacNoteTab, summaryCopiesTranslationSummaryOrNote)
     JournalEntry note = noteOf(EntrySourceType::voice);
     note.translations = {{QStringLiteral("es"), QStringLiteral("## Lanzamiento")}, {QStringLiteral("fr"), QStringLiteral(" ")}};
 
-    EXPECT_EQ(copy(MacNoteTab::summary(), note, QStringLiteral("Spanish")), QStringLiteral("Translation copied"));
-    EXPECT_EQ(clipboardText(), QStringLiteral("Lanzamiento"));
-    EXPECT_EQ(copy(MacNoteTab::summary(), note, QStringLiteral("French")), QStringLiteral("Summary copied"));
-    EXPECT_EQ(copy(MacNoteTab::summary(), note, QStringLiteral("German")), QStringLiteral("Summary copied"));
+    EXPECT_EQ(runTabCopy(MacNoteTab::summary(), note, QStringLiteral("Spanish")), QStringLiteral("Translation copied"));
+    EXPECT_EQ(clipboardPlainText(), QStringLiteral("Lanzamiento"));
+    EXPECT_EQ(runTabCopy(MacNoteTab::summary(), note, QStringLiteral("French")), QStringLiteral("Summary copied"));
+    EXPECT_EQ(runTabCopy(MacNoteTab::summary(), note, QStringLiteral("German")), QStringLiteral("Summary copied"));
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->html(), QStringLiteral("<meta charset=\"utf-8\"><h2>Launch</h2><ul><li>Ship on <strong>Friday</strong></li></ul>"));
@@ -142,8 +142,8 @@ TEST(MacNoteTab, summaryCopiesTranslationSummaryOrNote)
     const auto fromNote = MacNoteTab::summaryCopyText(note, std::nullopt);
     ASSERT_TRUE(fromNote) << "a blank live summary is not replaced by the stored one";
     EXPECT_EQ(fromNote->second, SummaryCopyOrigin::note);
-    EXPECT_EQ(copy(MacNoteTab::summary(), note), QStringLiteral("Note copied"));
-    EXPECT_EQ(clipboardText(), QStringLiteral("What I said about the launch."));
+    EXPECT_EQ(runTabCopy(MacNoteTab::summary(), note), QStringLiteral("Note copied"));
+    EXPECT_EQ(clipboardPlainText(), QStringLiteral("What I said about the launch."));
 
     note.liveSummary.reset();
     note.aiSummary.reset();
@@ -156,17 +156,17 @@ TEST(MacNoteTab, tasksCopyTasksOrTheMeetingsProposals)
 {
     JournalEntry note = noteOf(EntrySourceType::voice);
     EXPECT_FALSE(MacNoteTab::copyAction(MacNoteTab::tasks(), note, {}, {}, {}, {}));
-    EXPECT_EQ(copy(MacNoteTab::tasks(), note, {}, {taskOf(QStringLiteral("Book room"), false), taskOf(QStringLiteral("Send deck"), true)}),
+    EXPECT_EQ(runTabCopy(MacNoteTab::tasks(), note, {}, {taskOf(QStringLiteral("Book room"), false), taskOf(QStringLiteral("Send deck"), true)}),
               QStringLiteral("Tasks copied"));
-    EXPECT_EQ(clipboardText(), QStringLiteral("☐ Book room\n☑\uFE0E Send deck"));
+    EXPECT_EQ(clipboardPlainText(), QStringLiteral("☐ Book room\n☑\uFE0E Send deck"));
 
     JournalEntry meeting = noteOf(EntrySourceType::meeting);
     const QList<ActionItemProposal> proposals{proposalOf(QStringLiteral("One"), ActionItemProposalStatus::pending),
                                               proposalOf(QStringLiteral("Two"), ActionItemProposalStatus::dismissed),
                                               proposalOf(QStringLiteral("Three"), ActionItemProposalStatus::approved),
                                               proposalOf(QStringLiteral("Four"), ActionItemProposalStatus::pending)};
-    EXPECT_EQ(copy(MacNoteTab::tasks(), meeting, {}, {}, {}, proposals), QStringLiteral("Actions copied"));
-    EXPECT_EQ(clipboardText(), QStringLiteral("• One\n• Three\n• Four"));
+    EXPECT_EQ(runTabCopy(MacNoteTab::tasks(), meeting, {}, {}, {}, proposals), QStringLiteral("Actions copied"));
+    EXPECT_EQ(clipboardPlainText(), QStringLiteral("• One\n• Three\n• Four"));
 }
 
 TEST(MacNoteTab, sourceCopiesSpeakersPartsOrText)
@@ -175,13 +175,13 @@ TEST(MacNoteTab, sourceCopiesSpeakersPartsOrText)
     MeetingMetadata metadata;
     metadata.speakerSegments = QList<SpeakerSegment>{{QStringLiteral("Ana"), 0, 900, QStringLiteral("Hello.")},
                                                      {QStringLiteral("Ben"), 1000, 2000, QStringLiteral("Hi!")}};
-    EXPECT_EQ(copy(MacNoteTab::source(), meeting, {}, {}, metadata), QStringLiteral("Transcript copied"));
-    EXPECT_EQ(clipboardText(), QStringLiteral("Ana: Hello.\n\nBen: Hi!"));
+    EXPECT_EQ(runTabCopy(MacNoteTab::source(), meeting, {}, {}, metadata), QStringLiteral("Transcript copied"));
+    EXPECT_EQ(clipboardPlainText(), QStringLiteral("Ana: Hello.\n\nBen: Hi!"));
 
     JournalEntry typed = noteOf(EntrySourceType::text);
     typed.allRawContent = {QStringLiteral("First part"), QStringLiteral("Added later")};
     EXPECT_EQ(MacNoteTab::sourceCopyText(typed, std::nullopt), QStringLiteral("First part\n\nAdded later"));
-    EXPECT_EQ(copy(MacNoteTab::source(), typed), QStringLiteral("Original copied"));
+    EXPECT_EQ(runTabCopy(MacNoteTab::source(), typed), QStringLiteral("Original copied"));
     typed.allRawContent.clear();
     EXPECT_EQ(MacNoteTab::sourceCopyText(typed, std::nullopt), typed.rawContent);
     typed.rawContent = QStringLiteral("   ");
@@ -195,11 +195,11 @@ TEST(MacNoteTab, artifactsCopyTheirTextAndListenNothing)
     note.emailDraft = QStringLiteral(" ");
     note.audioSummaryURL = QStringLiteral("user/summary.mp3");
     note.handoffBrief = QStringLiteral("Do the thing");
-    EXPECT_EQ(copy(MacNoteTab::artifact(ArtifactKind::linkedIn), note), QStringLiteral("LinkedIn post copied"));
-    EXPECT_EQ(clipboardText(), QStringLiteral("Big news"));
+    EXPECT_EQ(runTabCopy(MacNoteTab::artifact(ArtifactKind::linkedIn), note), QStringLiteral("LinkedIn post copied"));
+    EXPECT_EQ(clipboardPlainText(), QStringLiteral("Big news"));
     EXPECT_FALSE(MacNoteTab::copyAction(MacNoteTab::artifact(ArtifactKind::email), note, {}, {}, {}, {}));
     EXPECT_FALSE(MacNoteTab::copyAction(MacNoteTab::artifact(ArtifactKind::listen), note, {}, {}, {}, {}));
-    EXPECT_EQ(copy(MacNoteTab::artifact(ArtifactKind::handoff), note), QStringLiteral("Brief copied"));
+    EXPECT_EQ(runTabCopy(MacNoteTab::artifact(ArtifactKind::handoff), note), QStringLiteral("Brief copied"));
 }
 
 TEST(MacNoteTab, anActionCopiesTheTextItCapturedWhenItWasMade)
@@ -211,7 +211,7 @@ TEST(MacNoteTab, anActionCopiesTheTextItCapturedWhenItWasMade)
     note.handoffBrief = QStringLiteral("New brief");
     ASSERT_TRUE(action);
     (*action)();
-    EXPECT_EQ(clipboardText(), QStringLiteral("Old brief"));
+    EXPECT_EQ(clipboardPlainText(), QStringLiteral("Old brief"));
 }
 
 } // namespace

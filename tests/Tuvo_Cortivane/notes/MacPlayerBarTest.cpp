@@ -13,7 +13,7 @@ using namespace quorvel;
 namespace {
 
 using Source = MacNotePlayer::Source;
-const Source recording{QStringLiteral("user/note.m4a"), Source::Kind::recording, 754.0};
+const Source barRecording{QStringLiteral("user/note.m4a"), Source::Kind::recording, 754.0};
 
 TEST(MacPlayerBarState, speedTextFollowsTheLocale)
 {
@@ -52,7 +52,7 @@ TEST(MacPlayerBarState, scrubShowsThePointerAndSeeksOnceOnRelease)
     EXPECT_FALSE(bar.isScrubbing()) << "nothing to scrub without a length";
     EXPECT_EQ(bar.accessibleValue(), QStringLiteral("0:00 of 0:00"));
 
-    rig.player->setSource(recording);
+    rig.player->setSource(barRecording);
     ASSERT_TRUE(rig.player->isPlaying());
     const qsizetype seeksBefore = rig.platform()->seeks.size();
     bar.scrubChanged(25, 100);
@@ -76,7 +76,7 @@ TEST(MacPlayerBarState, buttonsDriveThePlayer)
     test::ScriptedNotePlayer rig;
     MacPlayerBarState bar;
     bar.setPlayer(rig.player.get());
-    rig.player->setSource(recording);
+    rig.player->setSource(barRecording);
     EXPECT_EQ(bar.playSymbol(), QStringLiteral("pause.fill"));
     EXPECT_EQ(bar.playTip(), QStringLiteral("Pause (Space)"));
     bar.togglePlayback();
@@ -146,7 +146,7 @@ protected:
 TEST_F(MacPlayerBarView, showsLoadingPlayingFailedAndScrubbing)
 {
     rig.resolver.holds = true;
-    rig.player->setSource(recording, 65);
+    rig.player->setSource(barRecording, 65);
     EXPECT_TRUE(visible("playerLoadingIndicator"));
     EXPECT_FALSE(harness.findItem(QStringLiteral("playerPlayButton"))->isEnabled());
     EXPECT_EQ(text("playerElapsed"), QStringLiteral("1:05"));
@@ -178,7 +178,7 @@ TEST_F(MacPlayerBarView, showsLoadingPlayingFailedAndScrubbing)
     rig.player->unload();
     rig.resolver.holds = false;
     rig.resolver.failsAtOnce = true;
-    rig.player->setSource(recording);
+    rig.player->setSource(barRecording);
     ASSERT_TRUE(rig.player->failed());
     EXPECT_TRUE(visible("playerFailure"));
     EXPECT_EQ(text("playerFailure"), QStringLiteral("Couldn't load the audio"));
