@@ -3,9 +3,13 @@
 // kept for the whole run; tests build their own instances through the constructors instead.
 
 #include "account/ProfileGateway.h"
+#include "ai/ElevenLabsTTSService.h"
+#include "ai/OpenAIService.h"
+#include "ai/OpenAISpeechService.h"
 #include "ai/TranscriptionTestControls.h"
 #include "analytics/AnalyticsService.h"
 #include "boards/BoardService.h"
+#include "capture/VoiceEntryUploader.h"
 #include "folders/FolderPickerMenu.h"
 #include "folders/ThemeDataStore.h"
 #include "folders/ThemeStore.h"
@@ -154,6 +158,36 @@ OnboardingContentService &OnboardingContentService::shared()
 {
     static OnboardingContentService *const instance = new OnboardingContentService(
         SupabaseService::shared(), SettingsPreferences::standard(), Clock::system(), UuidSource::system());
+    return *instance;
+}
+
+OpenAIService &OpenAIService::shared()
+{
+    static OpenAIService *const instance =
+        new OpenAIService(Collaborators{SupabaseService::shared(), Clock::system(), UuidSource::system()});
+    return *instance;
+}
+
+OpenAISpeechService &OpenAISpeechService::shared()
+{
+    static OpenAISpeechService *const instance =
+        new OpenAISpeechService(OpenAIService::shared(), SupabaseService::shared(), Clock::system());
+    return *instance;
+}
+
+ElevenLabsTTSService &ElevenLabsTTSService::shared()
+{
+    static ElevenLabsTTSService *const instance = new ElevenLabsTTSService(SupabaseService::shared(), Clock::system());
+    return *instance;
+}
+
+VoiceEntryUploader &VoiceEntryUploader::shared()
+{
+    static VoiceEntryUploader *const instance = [] {
+        SupabaseService &gateway = SupabaseService::shared();
+        auto *bucket = new RecordingsBucket(gateway, UuidSource::system());
+        return new VoiceEntryUploader(Collaborators{gateway, *bucket, Clock::system(), UuidSource::system()});
+    }();
     return *instance;
 }
 

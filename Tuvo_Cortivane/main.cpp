@@ -1,3 +1,4 @@
+#include "capture/AppCaptureUploadQueue.h"
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
 #include "shell/AppConfiguration.h"
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
     // The gateway belongs to the main thread: build it here, before anything else can ask for it.
     // Without a backend it stays idle and signed out while the window says what is missing.
     quorvel::SupabaseService::shared();
+    // Recordings left by an earlier run are recovered, and waiting ones uploaded, from launch on.
+    quorvel::AppCaptureUploadQueue::shared().queue().start();
 
     QQmlApplicationEngine engine;
     if (!quorvel::loadMainWindow(engine))

@@ -3,6 +3,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -29,7 +30,13 @@ struct AudioFileMeasure
 namespace AudioFileReader {
 
 std::optional<DecodedAudio> decode(const QString &path);
+// Decodes piece by piece, handing each run of mono samples to `take` with the file's rate (a last call
+// has no samples); false when the file cannot be decoded.
+bool decodeInPieces(const QString &path, const std::function<void(int sampleRate, const float *samples, qsizetype count)> &take);
 AudioFileMeasure measure(const QString &path);
+// The length the container declares for the audio (or the whole file), without decoding; nullopt when
+// the file cannot be opened or declares no positive length.
+std::optional<double> duration(const QString &path);
 
 } // namespace AudioFileReader
 

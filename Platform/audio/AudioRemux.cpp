@@ -1,5 +1,7 @@
 #include "audio/AudioRemux.h"
 
+#include "audio/AacFileWriter.h"
+#include "audio/AudioFileReader.h"
 #include "audio/AudioInput.h"
 #include "audio/FfmpegSupport.h"
 
@@ -76,6 +78,26 @@ void AudioRemux::copyStream(const QString &inputPath, const QString &outputPath)
     QFile::remove(outputPath);
     try {
         copy(inputPath, outputPath);
+    } catch (...) {
+        QFile::remove(outputPath);
+        throw;
+    }
+}
+
+void AudioRemux::reencode(const QString &inputPath, const QString &outputPath, int bitRate)
+{
+    QFile::remove(outputPath);
+    try {
+        std::unique_ptr<AacFileWriter> writer;
+        const bool decoded = AudioFileReader::decodeInPieces(
+            inputPath, [&](int sampleRate, const float *samples, qsizetype count) {
+                if (!writer)
+                    writer = std::make_unique<AacFileWriter>(outputPath, AudioRecorderSettings{sampleRate, 1, bitRate});
+                writer->write(samples, count);
+            });
+        if (!decoded || !writer)
+            throw AudioError(AudioErrorKind::fileFailed, QStringLiteral("Couldn't convert the recording (decode failed)."));
+        writer->finish();
     } catch (...) {
         QFile::remove(outputPath);
         throw;

@@ -12,6 +12,11 @@ namespace AudioRemux {
 // Throws AudioError (fileFailed) with a short description of the failed step.
 void copyStream(const QString &inputPath, const QString &outputPath);
 
+// Decodes the input's audio and encodes it again as mono AAC at `bitRate` into an ".m4a" output, at
+// the input's sample rate. A file at the output path is deleted first, a partial output when it
+// fails. Throws AudioError.
+void reencode(const QString &inputPath, const QString &outputPath, int bitRate);
+
 } // namespace AudioRemux
 
 } // namespace quorvel

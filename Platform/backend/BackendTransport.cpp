@@ -1,6 +1,7 @@
 #include "BackendTransport.h"
 
 #include "BackendError.h"
+#include "PlainHttpRequest.h"
 #include "support/Clock.h"
 
 #include <QtNetwork/QNetworkAccessManager>
@@ -13,31 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-namespace {
-
-BackendErrorKind transportKind(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::TimeoutError:
-        return BackendErrorKind::timeout;
-    case QNetworkReply::OperationCanceledError:
-        return BackendErrorKind::cancelled;
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return BackendErrorKind::connectionLost;
-    default:
-        return BackendErrorKind::unreachable;
-    }
-}
-
-bool isTransportError(QNetworkReply::NetworkError error)
-{
-    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
-} // namespace
 
 BackendTransport::BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
                                    std::chrono::milliseconds timeout)
@@ -93,21 +69,7 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
     co_await reply;
     timer.reset();
 
-    const auto error = reply->error();
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut)
-        throw BackendError(BackendErrorKind::timeout, u"The server did not answer in time"_s);
-    if (isTransportError(error) || !statusAttribute.isValid()) {
-        const BackendErrorKind kind = error == QNetworkReply::NoError ? BackendErrorKind::connectionLost
-                                                                      : transportKind(error);
-        throw BackendError(kind, u"Network failure (%1)"_s.arg(toString(kind)));
-    }
-
-    BackendResponse response;
-    response.status = statusAttribute.toInt();
-    response.body = reply->readAll();
-    for (const auto &pair : reply->rawHeaderPairs())
-        response.headers.append(pair);
+    BackendResponse response = responseOfFinishedReply(*reply, *timedOut);
     if (const auto range = response.header("Content-Range"))
         response.count = countFromContentRange(*range);
     co_return response;

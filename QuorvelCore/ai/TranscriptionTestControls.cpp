@@ -37,6 +37,54 @@ QCoro::Task<> TranscriptionTestControls::loadGuarded(QPointer<TranscriptionTestC
         co_await self->load();
 }
 
+QStringList TranscriptionTestControls::modelLabels()
+{
+    QStringList labels;
+    for (TranscriptionTestModel model : allTranscriptionTestModels())
+        labels.append(label(model));
+    return labels;
+}
+
+int TranscriptionTestControls::dictationModelIndex() const
+{
+    return m_settings ? int(allTranscriptionTestModels().indexOf(m_settings->dictationModel)) : -1;
+}
+
+int TranscriptionTestControls::voiceNoteModelIndex() const
+{
+    return m_settings ? int(allTranscriptionTestModels().indexOf(m_settings->voiceNoteModel)) : -1;
+}
+
+bool TranscriptionTestControls::showsLargeVoiceNoteNotice() const
+{
+    return m_settings && m_settings->voiceNoteModel == TranscriptionTestModel::gptTranscribe;
+}
+
+void TranscriptionTestControls::chooseForDictation(int index)
+{
+    const QList<TranscriptionTestModel> models = allTranscriptionTestModels();
+    if (index >= 0 && index < models.size())
+        choose(models[index], TranscriptionTestService::Input::dictation);
+}
+
+void TranscriptionTestControls::chooseForVoiceNotes(int index)
+{
+    const QList<TranscriptionTestModel> models = allTranscriptionTestModels();
+    if (index >= 0 && index < models.size())
+        choose(models[index], TranscriptionTestService::Input::voiceNote);
+}
+
+bool TranscriptionTestControls::isOfferedForDictation(int index) const
+{
+    const QList<TranscriptionTestModel> models = allTranscriptionTestModels();
+    return index >= 0 && index < models.size() && models[index] != TranscriptionTestModel::soniox;
+}
+
+void TranscriptionTestControls::setApplicationActive(bool active)
+{
+    setScenePhase(active ? ScenePhase::active : ScenePhase::inactive);
+}
+
 void TranscriptionTestControls::setScenePhase(ScenePhase phase)
 {
     const bool becameActive = phase == ScenePhase::active && m_scenePhase != ScenePhase::active;

@@ -6,6 +6,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +27,11 @@ class TranscriptionTestControls : public QObject
     Q_PROPERTY(bool hasSettings READ hasSettings NOTIFY settingsChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // For the view: the pickers' options in model order, the chosen ones as indexes (-1 without settings).
+    Q_PROPERTY(QStringList modelLabels READ modelLabels CONSTANT)
+    Q_PROPERTY(int dictationModelIndex READ dictationModelIndex NOTIFY settingsChanged)
+    Q_PROPERTY(int voiceNoteModelIndex READ voiceNoteModelIndex NOTIFY settingsChanged)
+    Q_PROPERTY(bool showsLargeVoiceNoteNotice READ showsLargeVoiceNoteNotice NOTIFY settingsChanged)
 
 public:
     enum class ScenePhase { active, inactive, background };
@@ -51,8 +57,21 @@ public:
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     const QUuid &refreshID() const { return m_refreshID; }
 
+    static QStringList modelLabels();
+    int dictationModelIndex() const;
+    int voiceNoteModelIndex() const;
+    // GPT Transcribe for voice notes: large voice notes still go elsewhere.
+    bool showsLargeVoiceNoteNotice() const;
+
     // The view appeared: load.
     Q_INVOKABLE void appear();
+    // The pickers: the option at `index` of modelLabels for one setting.
+    Q_INVOKABLE void chooseForDictation(int index);
+    Q_INVOKABLE void chooseForVoiceNotes(int index);
+    // Soniox is shown but not offered for dictation.
+    Q_INVOKABLE bool isOfferedForDictation(int index) const;
+    // The app became active (or not): the window's stand-in for the scene phase.
+    Q_INVOKABLE void setApplicationActive(bool active);
     // A change to active starts a load.
     void setScenePhase(ScenePhase phase);
     // A picker's choice; ignored while saving, without settings, and for Soniox dictation.

@@ -36,7 +36,8 @@ struct CaptureAssessment
 Verdict inspectFile(const QString &path);
 Verdict inspect(const QByteArray &bytes);
 
-// The movie's length in seconds from its movie header ("moov" → "mvhd").
+// The movie's length in seconds from its movie header ("moov" → "mvhd"); a fragmented file, whose
+// header declares no length, is measured by the samples of its complete fragments.
 std::optional<double> containerDuration(const QString &path);
 std::optional<double> containerDuration(const QByteArray &bytes);
 

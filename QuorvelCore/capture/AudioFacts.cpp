@@ -83,6 +83,15 @@ bool isLeftAlone(bool playable, const QDateTime &recordedAt, const QDateTime &no
     return !playable && recordedAt.msecsTo(now) > unplayableAgeLimitSeconds * 1000;
 }
 
+PartialRewriteAction settlePartialRewrite(bool recordingExists, bool recordingPlayable, bool partialPlayable)
+{
+    if (!recordingExists)
+        return PartialRewriteAction::recoverPartial;
+    if (recordingPlayable)
+        return PartialRewriteAction::removePartial;
+    return partialPlayable ? PartialRewriteAction::replaceRecording : PartialRewriteAction::leave;
+}
+
 } // namespace RecordingRecoveryRules
 
 } // namespace quorvel

@@ -63,6 +63,15 @@ bool isRecordlessCandidate(const QString &fileName, const QSet<QString> &recordA
 // A record-less file is a voice note when its average bit rate reaches the boundary.
 bool isVoiceNoteBitRate(const AudioFacts &facts);
 
+// What a pass does with a stale ".part" a stop-time rewrite left beside (or instead of) its recording.
+enum class PartialRewriteAction {
+    removePartial,    // the recording is there and plays: the partial copy adds nothing
+    replaceRecording, // the recording does not play but the finished copy does: it takes the recording's place
+    recoverPartial,   // the recording is gone: the copy is recovered under the recording's name
+    leave,            // neither plays: both stay for the user
+};
+PartialRewriteAction settlePartialRewrite(bool recordingExists, bool recordingPlayable, bool partialPlayable);
+
 // An unplayable file recorded more than the age limit before `now` is left where it is.
 bool isLeftAlone(bool playable, const QDateTime &recordedAt, const QDateTime &now);
 

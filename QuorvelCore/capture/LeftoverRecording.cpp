@@ -53,6 +53,18 @@ std::optional<QDateTime> recordedAt(const QString &fileName)
     return QDateTime::fromMSecsSinceEpoch(qint64(rounded), Qt::UTC);
 }
 
+std::optional<QString> partialRewriteTarget(const QString &fileName)
+{
+    static const QString partSuffix = QStringLiteral(".part");
+    if (!fileName.startsWith(u'.') || !fileName.endsWith(partSuffix))
+        return std::nullopt;
+    const QString target = fileName.mid(1, fileName.size() - 1 - partSuffix.size());
+    if ((!target.startsWith(recordingPrefix) && !target.startsWith(meetingPrefix)) || extensionOf(target) != u"m4a"
+        || !recordedAt(target))
+        return std::nullopt;
+    return target;
+}
+
 QList<LeftoverRecording> classify(const QList<QUrl> &meetingFiles, const QList<QUrl> &voiceNoteFiles)
 {
     QSet<QString> unfinishedStems;

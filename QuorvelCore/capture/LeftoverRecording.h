@@ -30,6 +30,10 @@ namespace LeftoverRecordingScan {
 // The recording start encoded in a name such as "recording_1741079727431.m4a" (milliseconds since 1970).
 std::optional<QDateTime> recordedAt(const QString &fileName);
 
+// The recording a stop-time rewrite was turning into a plain file: ".recording_<ms>.m4a.part" (or a
+// meeting's) names "recording_<ms>.m4a". nullopt for any other name.
+std::optional<QString> partialRewriteTarget(const QString &fileName);
+
 // Oldest first; entries without a time last; equal times keep their input order (meetings first).
 QList<LeftoverRecording> classify(const QList<QUrl> &meetingFiles, const QList<QUrl> &voiceNoteFiles);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/PendingCapture.h"
+#include "capture/UnreadablePendingRecord.h"
 #include "support/QuorvelError.h"
 
 #include <QtCore/QList>
@@ -17,8 +18,11 @@ public:
 };
 
 // Pending captures on disk: "<lower-case id>.json" beside "<lower-case id>.<ext>" in one folder. Records
-// are replaced atomically; unreadable records are skipped and never deleted. No locking: the app calls
-// it from the main thread only. Errors pass to the caller; nothing is logged.
+// are replaced atomically; unreadable records are never deleted by themselves. The folder is read once,
+// on first use, and then kept in memory: every change is written to disk first and to memory after
+// (a failed write changes neither), so a queue with hundreds of records does not read them all again on
+// every decision. Another store over the same folder sees this one's changes after its own reload().
+// No locking: the app calls it from the main thread only. Errors pass to the caller; nothing is logged.
 class PendingCaptureStore
 {
 public:
@@ -41,13 +45,32 @@ public:
     void save(const PendingCapture &capture) const;
     // Every readable record, oldest recording first; an unlistable folder gives an empty list.
     QList<PendingCapture> all() const;
-    // Deletes the record's audio (when the record reads) and the record file; never fails.
+    // The readable record with this id.
+    std::optional<PendingCapture> find(const QUuid &id) const;
+    // Record files named by a capture id that cannot be read, oldest first.
+    QList<UnreadablePendingRecord> unreadable() const;
+    // Deletes the record's audio (when the record on disk reads) and the record file; never fails.
     void remove(const QUuid &id) const;
+    // The user's Delete of an unreadable record: its record file and the audio beside it. Never fails.
+    void discardUnreadable(const QUuid &id) const;
+    // Forgets what was read; the next call reads the folder again.
+    void reload() const;
 
 private:
+    struct Contents
+    {
+        QList<PendingCapture> records;
+        QList<UnreadablePendingRecord> unreadable;
+    };
+
     void ensureDirectory() const;
+    const Contents &contents() const;
+    Contents readFolder() const;
+    void remember(const PendingCapture &saved) const;
+    void forget(const QUuid &id) const;
 
     QString m_directory;
+    mutable std::optional<Contents> m_contents;
 };
 
 } // namespace quorvel

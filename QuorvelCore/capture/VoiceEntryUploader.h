@@ -84,6 +84,10 @@ public:
 
     explicit VoiceEntryUploader(Collaborators collaborators);
 
+    // Over the shared gateway, a recordings bucket on it, the system clock and ids; built on first use
+    // (once, even when threads race) and never released.
+    static VoiceEntryUploader &shared();
+
     SupabaseService &supabase() const { return m_supabase; }
     RecordingsBucket &recordings() const { return m_recordings; }
     const Clock &clock() const { return m_clock; }

@@ -3,6 +3,11 @@
 namespace quorvel {
 
 Q_LOGGING_CATEGORY(lcQuorvel, "quorvel")
+#if defined(QT_NO_DEBUG) || defined(NDEBUG)
+Q_LOGGING_CATEGORY(lcQuorvelContent, "quorvel.content", QtInfoMsg)
+#else
+Q_LOGGING_CATEGORY(lcQuorvelContent, "quorvel.content", QtDebugMsg)
+#endif
 
 Logger::Logger(QString tag)
     : m_tag(std::move(tag))
@@ -17,11 +22,25 @@ QString Logger::format(QStringView emoji, QStringView tag, QStringView message)
         line.append(emoji);
         line.append(QLatin1Char(' '));
     }
-    line.append(QLatin1Char('['));
-    line.append(tag);
-    line.append(QLatin1String("] "));
+    if (!tag.isEmpty()) {
+        line.append(QLatin1Char('['));
+        line.append(tag);
+        line.append(QLatin1String("] "));
+    }
     line.append(message);
     return line;
+}
+
+bool Logger::showsContent()
+{
+    return lcQuorvelContent().isDebugEnabled();
+}
+
+QString Logger::content(QStringView text)
+{
+    if (showsContent())
+        return text.toString();
+    return QStringLiteral("<%1 chars>").arg(text.size());
 }
 
 void Logger::debug(QStringView emoji, QStringView message) const

@@ -140,6 +140,22 @@ QString trimmedWhitespaceAndNewlines(QStringView text)
     return trimmed(text, isWhitespaceOrNewline);
 }
 
+QString trimmedSpacesAndTabs(QStringView text)
+{
+    return trimmed(text, [](char32_t c) { return c == U' ' || c == U'\t'; });
+}
+
+bool isWhitespaceCharacter(QStringView character)
+{
+    if (character.isEmpty())
+        return false;
+    for (char32_t scalar : character.toUcs4()) {
+        if (!isWhitespaceOrNewline(scalar))
+            return false;
+    }
+    return true;
+}
+
 QStringList splitKeepingEmpty(QStringView text, QStringView separator)
 {
     QStringList pieces;

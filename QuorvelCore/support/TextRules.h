@@ -18,6 +18,11 @@ bool isWhitespaceOrNewline(char32_t codePoint);
 
 QString trimmedWhitespace(QStringView text);
 QString trimmedWhitespaceAndNewlines(QStringView text);
+// Only U+0020 and tabs, so other white space and line breaks stay.
+QString trimmedSpacesAndTabs(QStringView text);
+// A user-perceived character (one grapheme cluster) is white space when each of its code points is
+// white space or a newline.
+bool isWhitespaceCharacter(QStringView character);
 // Splits at every occurrence of `separator`, empty pieces included.
 QStringList splitKeepingEmpty(QStringView text, QStringView separator);
 

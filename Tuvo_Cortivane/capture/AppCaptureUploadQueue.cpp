@@ -1,13 +1,12 @@
 #include "AppCaptureUploadQueue.h"
 
-#include "audio/AudioInput.h"
-#include "audio/AudioRemux.h"
 #include "capture/PendingCaptureStore.h"
 #include "capture/SupabaseCaptureUploadBackend.h"
 #include "capture/VoiceEntryUploader.h"
 #include "gateway/RecordingsBucket.h"
 #include "gateway/SupabaseService.h"
 #include "LaunchKind.h"
+#include "MeetingRemux.h"
 #include "QueueEnvironment.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
@@ -16,41 +15,13 @@
 #include "tasks/SupabaseDataStores.h"
 #include "UploadBackends.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
-#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-namespace {
-
-// The copy's failure sentence; empty when it worked.
-QString copyStreamReporting(const QString &input, const QString &output)
-{
-    try {
-        AudioRemux::copyStream(input, output);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
-// A meeting's raw file into an ".m4a" beside it, on a worker thread; throws when the copy fails.
-QCoro::Task<QString> remuxMeeting(QString caf)
-{
-    const QString m4a = caf.left(caf.lastIndexOf(u'.')) + u".m4a"_s;
-    QFuture<QString> copying = QtConcurrent::run(&copyStreamReporting, caf, m4a);
-    const QString failure = co_await std::move(copying);
-    if (!failure.isEmpty())
-        throw AudioError(AudioErrorKind::fileFailed, failure);
-    co_return m4a;
-}
-
-} // namespace
 
 struct AppCaptureUploadQueue::Parts
 {
@@ -125,7 +96,7 @@ AppCaptureUploadQueue::AppCaptureUploadQueue(SupabaseService &supabase, QStringL
         .beginActivity = [](QString why) { return inhibitSleep(why); },
         .captureFolders = folders,
         .captureFiles = std::move(captureFiles),
-        .remuxMeeting = remuxMeeting,
+        .remuxMeeting = MeetingRemux::remuxInBackground,
         .normalLaunch = isNormalLaunch(arguments),
         .network = &d->network,
         .wake = &d->wake,

@@ -11,6 +11,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -66,9 +69,14 @@ void CaptureUploadQueue::setActiveId(std::optional<QUuid> id)
 
 std::optional<PendingCapture> CaptureUploadQueue::findStored(const QUuid &id) const
 {
-    for (const PendingCapture &capture : m_store.all())
-        if (capture.id == id)
-            return capture;
+    return m_store.find(id);
+}
+
+std::optional<UnreadablePendingRecord> CaptureUploadQueue::findUnreadable(const QUuid &id) const
+{
+    for (const UnreadablePendingRecord &record : m_store.unreadable())
+        if (record.id == id)
+            return record;
     return std::nullopt;
 }
 
@@ -92,7 +100,12 @@ bool CaptureUploadQueue::isDue(const PendingCapture &capture, const QUuid &user,
 void CaptureUploadQueue::publish(const QList<PendingCapture> &captures)
 {
     const std::optional<QUuid> user = m_currentUserId();
-    QList<PendingCapture> listed;
+    // Damaged records are listed among the failed captures, so their audio is never lost from sight.
+    QList<PendingCapture> damaged;
+    for (const UnreadablePendingRecord &record : m_store.unreadable())
+        damaged.append(record.listedCapture());
+    std::vector<const PendingCapture *> listed;
+    listed.reserve(size_t(captures.size() + damaged.size()));
     for (const PendingCapture &capture : captures) {
         if (m_deleting.contains(capture.id))
             continue;
@@ -100,42 +113,74 @@ void CaptureUploadQueue::publish(const QList<PendingCapture> &captures)
             continue;
         if (!m_alwaysShown.contains(capture.id) && isOnFirstAttempt(capture))
             continue;
-        listed.append(capture);
+        listed.push_back(&capture);
     }
-    if (listed == m_items)
-        return;
-    m_items = std::move(listed);
-    Q_EMIT itemsChanged();
+    for (const PendingCapture &shown : damaged) {
+        const auto later = std::upper_bound(listed.begin(), listed.end(), &shown,
+                                            [](const PendingCapture *a, const PendingCapture *b) {
+                                                return a->recordedAt < b->recordedAt;
+                                            });
+        listed.insert(later, &shown);
+    }
+
+    // The same captures in the same order: only the records that changed are replaced, so hundreds of
+    // listed captures are not copied on every attempt.
+    const bool sameRows = qsizetype(listed.size()) == m_items.size()
+                          && std::equal(listed.cbegin(), listed.cend(), m_items.cbegin(),
+                                        [](const PendingCapture *a, const PendingCapture &b) { return a->id == b.id; });
+    bool changed = !sameRows;
+    if (sameRows) {
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            if (!(m_items.at(i) == *listed[size_t(i)])) {
+                m_items[i] = *listed[size_t(i)];
+                changed = true;
+            }
+        }
+    } else {
+        QList<PendingCapture> rows;
+        rows.reserve(qsizetype(listed.size()));
+        for (const PendingCapture *capture : listed)
+            rows.append(*capture);
+        m_items = std::move(rows);
+    }
+    if (changed)
+        Q_EMIT itemsChanged();
 }
 
 void CaptureUploadQueue::kick()
 {
     if (m_activeId)
         return;
-    const QList<PendingCapture> captures = m_store.all();
-    const std::optional<QUuid> user = m_currentUserId();
-    if (!user) {
+    std::optional<PendingCapture> next;
+    {
+        // Released before the attempt starts: the attempt's saves then change the store without a copy.
+        const QList<PendingCapture> captures = m_store.all();
+        const std::optional<QUuid> user = m_currentUserId();
+        if (!user) {
+            publish(captures);
+            return;
+        }
+        const QDateTime now = m_clock.now();
+        std::optional<bool> otherCopy;
+        for (const PendingCapture &capture : captures) {
+            if (!isDue(capture, *user, now))
+                continue;
+            if (!otherCopy)
+                otherCopy = m_otherInstanceRunning();
+            // Another copy sends the timed and triggered uploads; this one only what its user asked for.
+            if (*otherCopy && !m_userInitiated.contains(capture.id))
+                continue;
+            next = capture;
+            break;
+        }
+        if (next)
+            setActiveId(next->id);
         publish(captures);
+    }
+    if (!next)
         return;
-    }
-    const QDateTime now = m_clock.now();
-    QList<PendingCapture> due;
-    for (const PendingCapture &capture : captures)
-        if (isDue(capture, *user, now))
-            due.append(capture);
-    if (!due.isEmpty() && m_otherInstanceRunning()) {
-        // Another copy sends the timed and triggered uploads; this one only what its user asked for.
-        due.removeIf([this](const PendingCapture &capture) { return !m_userInitiated.contains(capture.id); });
-    }
-    if (due.isEmpty()) {
-        publish(captures);
-        return;
-    }
-    const PendingCapture next = due.first();
-    setActiveId(next.id);
-    publish(captures);
     std::shared_ptr<void> activity = m_beginActivity ? m_beginActivity(u"Uploading a recording"_s) : nullptr;
-    fireAndForget(runUpload(QPointer<CaptureUploadQueue>(this), &m_uploader, next, std::move(activity)),
+    fireAndForget(runUpload(QPointer<CaptureUploadQueue>(this), &m_uploader, *next, std::move(activity)),
                   u"CaptureUploadQueue.upload"_s);
 }
 
@@ -153,12 +198,10 @@ QCoro::Task<> CaptureUploadQueue::runUpload(QPointer<CaptureUploadQueue> self, P
 void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const PendingCaptureUploader::Outcome &outcome)
 {
     m_userInitiated.remove(capture.id);
-    const QList<PendingCapture> captures = m_store.all();
     using Case = PendingCaptureUploader::Outcome::Case;
     switch (outcome.kind) {
     case Case::uploaded: {
-        const bool stillStored = std::any_of(captures.cbegin(), captures.cend(),
-                                             [&capture](const PendingCapture &c) { return c.id == capture.id; });
+        const bool stillStored = m_store.find(capture.id).has_value();
         // A record that could not be removed is not sent again in this run.
         if (stillStored)
             m_notBefore.insert(capture.id, distantFuture);
@@ -175,7 +218,7 @@ void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const Pend
         break;
     }
     setActiveId(std::nullopt);
-    publish(captures);
+    publish(m_store.all());
 
     if (outcome.kind == Case::uploaded) {
         m_log.info(u"⬆️", u"uploaded %1 %2"_s.arg(toString(capture.kind), lowerText(capture.id)));
@@ -185,7 +228,8 @@ void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const Pend
     } else if (outcome.kind == Case::retryLater) {
         m_log.info(u"⬆️", u"%1 waits until %2"_s.arg(lowerText(capture.id), standardDescription(outcome.retryAt)));
     }
-    kick();
+    // The next attempt starts from the event loop: a run of failures must not chain on one call stack.
+    QMetaObject::invokeMethod(this, &CaptureUploadQueue::kick, Qt::QueuedConnection);
 }
 
 PendingCapture CaptureUploadQueue::enqueue(const QString &filePath, PendingCapture capture)
@@ -265,7 +309,15 @@ void CaptureUploadQueue::deleteCapture(const QUuid &id)
     if (m_activeId == id || m_deleting.contains(id))
         return;
     const std::optional<PendingCapture> capture = findStored(id);
-    if (!capture || !isVisible(*capture))
+    if (!capture) {
+        // Only the user's Delete removes a damaged record and the audio beside it.
+        if (findUnreadable(id)) {
+            m_store.discardUnreadable(id);
+            publish(m_store.all());
+        }
+        return;
+    }
+    if (!isVisible(*capture))
         return;
     m_userInitiated.remove(id);
     m_notBefore.remove(id);
@@ -336,8 +388,15 @@ void CaptureUploadQueue::releaseHolds()
 
 void CaptureUploadQueue::revealInFileManager(const QUuid &id) const
 {
+    if (!m_revealFile)
+        return;
+    if (const std::optional<UnreadablePendingRecord> damaged = findUnreadable(id)) {
+        const QString shown = damaged->audioFileName.isEmpty() ? damaged->recordFileName : damaged->audioFileName;
+        m_revealFile(QDir(m_store.directory()).filePath(shown));
+        return;
+    }
     const std::optional<PendingCapture> capture = findStored(id);
-    if (!capture || !isVisible(*capture) || !m_revealFile)
+    if (!capture || !isVisible(*capture))
         return;
     m_revealFile(m_store.audioPath(*capture));
 }

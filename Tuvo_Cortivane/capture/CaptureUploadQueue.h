@@ -4,6 +4,7 @@
 #include "capture/LeftoverRecording.h"
 #include "capture/PendingCapture.h"
 #include "capture/PendingCaptureUploader.h"
+#include "capture/UnreadablePendingRecord.h"
 #include "support/Logger.h"
 
 #include <QtCore/QDateTime>
@@ -54,9 +55,11 @@ Q_SIGNALS:
     void woke();
 };
 
-// The app's one queue of finished recordings that are not notes yet. The records on disk are the
-// truth: every decision reads the store again; the queue only adds what is not written down (holds,
-// user intent, deletions and the running upload). One upload at a time, oldest due recording first.
+// The app's one queue of finished recordings that are not notes yet. The store's records are the
+// truth (read from disk once, then kept in memory and written through on every change); the queue
+// only adds what is not written down (holds, user intent, deletions and the running upload). One
+// upload at a time, oldest due recording first; each next attempt starts from the event loop.
+// Records whose JSON is damaged are listed as unrecoverable, for the user to reveal or delete.
 // Main thread only.
 class CaptureUploadQueue : public QObject
 {
@@ -149,7 +152,7 @@ public:
     PendingCapture enqueue(const QString &filePath, PendingCapture capture);
     void retry(const QUuid &id);
     void uploadRecovered(const QUuid &id);
-    // The user's Delete (a keyword in C++, hence the name).
+    // The user's Delete (a keyword in C++, hence the name); also of a damaged record and its audio.
     void deleteCapture(const QUuid &id);
     void saveAndRetryNow(const PendingCapture &capture);
     std::optional<PendingCapture> pendingCapture(const QUuid &id) const;
@@ -174,6 +177,10 @@ public:
     QList<LeftoverRecording> scanLeftovers(const CaptureFolders &folders, const QSet<QString> &excluded, bool takeFresh,
                                            const QDateTime &now) const;
     QStringList recordlessStoreFiles(const QDateTime &now, bool takeFresh) const;
+    // Hidden ".part" copies a stop-time rewrite left in the capture folders: removed once their
+    // recording is whole, or put in its place when it is the only (or only playable) copy.
+    void settlePartialRewrites(const CaptureFolders &folders, const QSet<QString> &excluded, bool takeFresh,
+                               const QDateTime &now);
     QCoro::Task<> recoverLeftovers(QList<LeftoverRecording> leftovers, QDateTime now);
     QCoro::Task<> adoptRecordlessFiles(QStringList files, QDateTime now);
 
@@ -222,6 +229,7 @@ private:
     bool isDue(const PendingCapture &capture, const QUuid &user, const QDateTime &now) const;
     void setActiveId(std::optional<QUuid> id);
     std::optional<PendingCapture> findStored(const QUuid &id) const;
+    std::optional<UnreadablePendingRecord> findUnreadable(const QUuid &id) const;
 
     PendingCaptureStore &m_store;
     PendingCaptureUploader &m_uploader;

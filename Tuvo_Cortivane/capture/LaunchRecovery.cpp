@@ -16,6 +16,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+
+#include <cstdio>
 #include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +169,49 @@ QStringList CaptureUploadQueue::recordlessStoreFiles(const QDateTime &now, bool 
     std::sort(kept.begin(), kept.end(),
               [](const QString &a, const QString &b) { return QFileInfo(a).fileName() < QFileInfo(b).fileName(); });
     return kept;
+}
+
+void CaptureUploadQueue::settlePartialRewrites(const CaptureFolders &folders, const QSet<QString> &excluded,
+                                               bool takeFresh, const QDateTime &now)
+{
+    QSet<QString> excludedNormalised;
+    for (const QString &path : excluded)
+        excludedNormalised.insert(Rules::normalisedPath(path));
+    for (const QString &folder : {folders.recordings, folders.meetings}) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        for (const QFileInfo &partial : dir.entryInfoList({u".*.part"_s}, QDir::Files | QDir::Hidden, QDir::Name)) {
+            const std::optional<QString> target = LeftoverRecordingScan::partialRewriteTarget(partial.fileName());
+            if (!target)
+                continue;
+            const QString recording = dir.filePath(*target);
+            // A rewrite that may still be running, or the running capture's file, is not touched.
+            if (!Rules::isLeftoverCandidate(recording, excludedNormalised, takeFresh, modificationDate(partial), now))
+                continue;
+            const bool exists = QFileInfo::exists(recording);
+            const auto playable = [](const QString &path) {
+                return AudioContainerCheck::inspectFile(path) == AudioContainerCheck::Verdict::ok;
+            };
+            const QString name = partial.fileName();
+            switch (Rules::settlePartialRewrite(exists, exists && playable(recording), playable(partial.filePath()))) {
+            case Rules::PartialRewriteAction::removePartial:
+                QFile::remove(partial.filePath());
+                m_log.info(u"⬆️", u"removed %1 — %2 is whole"_s.arg(name, *target));
+                break;
+            case Rules::PartialRewriteAction::replaceRecording:
+            case Rules::PartialRewriteAction::recoverPartial:
+                // rename() replaces in one step: one whole copy stays whatever happens.
+                if (std::rename(QFile::encodeName(partial.filePath()).constData(), QFile::encodeName(recording).constData()) == 0)
+                    m_log.info(u"⬆️", u"took %1 as %2"_s.arg(name, *target));
+                else
+                    m_log.warning(u"⚠️", u"couldn't take %1 as %2"_s.arg(name, *target));
+                break;
+            case Rules::PartialRewriteAction::leave:
+                break;
+            }
+        }
+    }
 }
 
 // --- recovering one file ---
@@ -363,6 +408,7 @@ QCoro::Task<CaptureUploadQueue::RescanResult> CaptureUploadQueue::runRescan(QPoi
             // A capture that is starting may not have reported its new file yet: no fresh file then.
             const bool recording = files.state == CaptureFilesState::Case::recording;
             const bool takeFresh = !recording && afterFailedStop;
+            self->settlePartialRewrites(self->m_captureFolders, files.files, takeFresh, now);
             const QList<LeftoverRecording> leftovers = self->scanLeftovers(self->m_captureFolders, files.files, takeFresh, now);
             const QStringList orphans = self->recordlessStoreFiles(now, takeFresh);
             result = RescanResult::ran(leftovers.size(), orphans.size());

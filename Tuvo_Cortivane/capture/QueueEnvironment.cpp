@@ -121,12 +121,30 @@ std::optional<QString> folderToReveal(const QString &filePath, const QString &st
     return folder;
 }
 
-void revealInFolder(const QString &filePath, const QString &storeDirectory)
+void revealInFolder(const QString &filePath, const QString &storeDirectory, QDBusConnection bus,
+                    std::function<void(QString)> openFolder)
 {
     const std::optional<QString> folder = folderToReveal(filePath, storeDirectory);
     if (!folder)
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+    if (!openFolder)
+        openFolder = [](QString path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    const QString file = QDir(*folder).filePath(QFileInfo(filePath).fileName());
+    if (!bus.isConnected()) {
+        openFolder(*folder);
+        return;
+    }
+    // The file manager selects the file itself; without one on the bus the folder opens instead.
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
+                                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folder = *folder, openFolder](QDBusPendingCallWatcher *finished) {
+                         finished->deleteLater();
+                         if (finished->isError())
+                             openFolder(folder);
+                     });
 }
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,7 +58,9 @@ private:
 // The folder to show for a capture's audio file: the file must exist inside the store's folder
 // (symbolic links resolved). nullopt otherwise.
 std::optional<QString> folderToReveal(const QString &filePath, const QString &storeDirectory);
-// Opens that folder in the desktop's file manager.
-void revealInFolder(const QString &filePath, const QString &storeDirectory);
+// Shows the file selected in the desktop's file manager (org.freedesktop.FileManager1 ShowItems on the
+// session bus); where no file manager answers there, opens its folder (xdg-open) through `openFolder`.
+void revealInFolder(const QString &filePath, const QString &storeDirectory,
+                    QDBusConnection bus = QDBusConnection::sessionBus(), std::function<void(QString)> openFolder = {});
 
 } // namespace quorvel

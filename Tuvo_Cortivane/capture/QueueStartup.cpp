@@ -38,6 +38,7 @@ void CaptureUploadQueue::start()
     } else {
         // Files modified in the last two minutes are left for the delayed pass.
         const QDateTime now = m_clock.now();
+        settlePartialRewrites(m_captureFolders, {}, false, now);
         leftovers = scanLeftovers(m_captureFolders, {}, false, now);
         orphans = recordlessStoreFiles(now, false);
     }

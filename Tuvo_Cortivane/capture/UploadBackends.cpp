@@ -21,13 +21,8 @@ void OwnerBoundBackend::requireOwner(const QUuid &entryId) const
     const std::optional<QUuid> user = m_currentUserId();
     if (!user)
         throw VoiceEntryUploadError(VoiceEntryUploadErrorKind::notAuthenticated);
-    std::optional<QUuid> owner;
-    for (const PendingCapture &capture : m_store.all()) {
-        if (capture.id == entryId) {
-            owner = capture.userId;
-            break;
-        }
-    }
+    const std::optional<PendingCapture> stored = m_store.find(entryId);
+    const std::optional<QUuid> owner = stored ? stored->userId : std::nullopt;
     if (owner != user)
         throw VoiceEntryUploadError(VoiceEntryUploadErrorKind::notAuthenticated);
 }

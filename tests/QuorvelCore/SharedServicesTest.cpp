@@ -5,7 +5,13 @@
 #include "TaskErrors.h"
 #include "TaskRunner.h"
 
+#include "ai/ElevenLabsTTSError.h"
+#include "ai/ElevenLabsTTSService.h"
+#include "ai/OpenAIError.h"
+#include "ai/OpenAIService.h"
+#include "ai/OpenAISpeechService.h"
 #include "ai/TranscriptionTestControls.h"
+#include "capture/VoiceEntryUploader.h"
 #include "backend/BackendError.h"
 #include "boards/BoardService.h"
 #include "folders/FolderPickerMenu.h"
@@ -60,6 +66,23 @@ TEST_F(SharedServicesTest, WithoutABackendTheGatewayIsOneIdleInstanceThatRefuses
     EXPECT_EQ(error->kind(), BackendErrorKind::invalidRequest);
     EXPECT_EQ(QString::fromUtf8(error->what()), u"No backend is configured.");
     EXPECT_EQ(runTask(gateway.verifySession()), SupabaseService::SessionCheck::gone);
+}
+
+TEST_F(SharedServicesTest, TheAIClientsAreOneInstanceEachAndSignedOutSendNothing)
+{
+    OpenAIService &ai = OpenAIService::shared();
+    EXPECT_EQ(&OpenAIService::shared(), &ai);
+    EXPECT_EQ(&OpenAISpeechService::shared(), &OpenAISpeechService::shared());
+    EXPECT_EQ(&ElevenLabsTTSService::shared(), &ElevenLabsTTSService::shared());
+    VoiceEntryUploader *fromWorker = nullptr;
+    std::thread([&] { fromWorker = &VoiceEntryUploader::shared(); }).join();
+    EXPECT_EQ(fromWorker, &VoiceEntryUploader::shared());
+    EXPECT_EQ(&VoiceEntryUploader::shared().supabase(), &SupabaseService::shared());
+
+    EXPECT_EQ(errorOf<OpenAIError>(ai.copyEdit(QStringLiteral("text")))->kind(), OpenAIErrorKind::apiKeyNotFound);
+    EXPECT_FALSE(ai.isProcessing());
+    EXPECT_EQ(errorOf<ElevenLabsTTSError>(ElevenLabsTTSService::shared().synthesize(QStringLiteral("x"), QStringLiteral("v")))->kind(),
+              ElevenLabsTTSErrorKind::apiKeyNotFound);
 }
 
 TEST_F(SharedServicesTest, StoresAreBuiltOnceOverTheSharedGatewayAndWorkSignedOut)

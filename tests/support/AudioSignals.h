@@ -53,4 +53,19 @@ inline double toneFrequency(const QList<float> &samples, int sampleRate)
     return best;
 }
 
+// Mean power of one frequency over the whole signal (Goertzel), to tell the tones of a mix apart.
+inline double tonePower(const QList<float> &samples, int sampleRate, double frequency)
+{
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / sampleRate);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (const float sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return samples.isEmpty() ? 0 : power / double(samples.size()) / double(samples.size());
+}
+
 } // namespace quorvel::test

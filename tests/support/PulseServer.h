@@ -10,15 +10,25 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quorvel::test {
 
 // A private PulseAudio server for one test suite: no system configuration, its socket in a temp
-// folder, a null sink and a 440 Hz sine source as the default microphone. Clients of this process
-// reach it through PULSE_SERVER; the server is stopped by its own process id.
+// folder, a null sink and a 440 Hz tone as the default microphone. Clients of this process reach it
+// through PULSE_SERVER; the server is stopped by its own process id.
 class PulseServer
 {
 public:
-    PulseServer()
+    enum class Microphone {
+        // module-sine-source: hands audio over in large blocks ahead of real time.
+        blockSource,
+        // A sine played into the null sink and recorded from its monitor: paced by the sink's clock like a
+        // real device, so meters, watchdogs and lengths meet live audio. Suspending the sink stalls it.
+        liveSinkMonitor,
+    };
+
+    explicit PulseServer(Microphone microphone = Microphone::blockSource)
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty()) {
@@ -37,12 +47,20 @@ public:
             m_problem = QStringLiteral("cannot write the server configuration");
             return;
         }
-        file.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
-                                  "load-module module-null-sink sink_name=testsink\n"
-                                  "load-module module-sine-source source_name=sine frequency=440\n"
-                                  "set-default-source sine\n"
-                                  "set-default-sink testsink\n")
-                       .arg(m_socket)
+        const QString source = microphone == Microphone::liveSinkMonitor
+                                   // A null sink renders in blocks of up to 2 s unless someone asks for less;
+                                   // a low-latency loopback from its monitor keeps it rendering like a device.
+                                   ? QStringLiteral("load-module module-sine sink=testsink frequency=440\n"
+                                                    "load-module module-null-sink sink_name=drain\n"
+                                                    "load-module module-loopback source=testsink.monitor sink=drain "
+                                                    "latency_msec=30\n"
+                                                    "set-default-source testsink.monitor\n")
+                                   : QStringLiteral("load-module module-sine-source source_name=sine frequency=440\n"
+                                                    "set-default-source sine\n");
+        file.write((QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
+                                   "load-module module-null-sink sink_name=testsink\n")
+                        .arg(m_socket)
+                    + source + QStringLiteral("set-default-sink testsink\n"))
                        .toUtf8());
         file.close();
 
@@ -91,6 +109,23 @@ public:
     bool running() const { return m_running; }
     const QString &problem() const { return m_problem; }
 
+    // Runs pactl against this server ("load-module", "set-default-sink", …); its output, or nullopt
+    // when it failed.
+    std::optional<QString> control(const QStringList &arguments) const
+    {
+        QProcess pactl;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_socket);
+        pactl.setProcessEnvironment(environment);
+        pactl.start(QStringLiteral("pactl"), arguments);
+        if (!pactl.waitForFinished(10000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(pactl.readAllStandardOutput()).trimmed();
+    }
+
+    // Runs pactl against this server ("suspend-sink testsink 1"); true when it succeeded.
+    bool pactl(const QStringList &arguments) const { return control(arguments).has_value(); }
+
 private:
     QTemporaryDir m_folder;
     QProcess m_process;
@@ -100,8 +135,10 @@ private:
     bool m_running = false;
 };
 
-// A test suite sharing one private server; each test is skipped, with the reason, where none could start.
-class PulseServerTest : public TempFolderTest
+// A test suite over `Fixture` sharing one private server; each test is skipped, with the reason, where
+// none could start.
+template<typename Fixture>
+class WithPulseServer : public Fixture
 {
 protected:
     static void SetUpTestSuite() { server = new PulseServer; }
@@ -112,12 +149,21 @@ protected:
     }
     void SetUp() override
     {
-        TempFolderTest::SetUp();
+        Fixture::SetUp();
         if (!server->running())
             GTEST_SKIP() << "no private PulseAudio server could start here: " << server->problem().toStdString();
     }
 
     static inline PulseServer *server = nullptr;
+};
+
+using PulseServerTest = WithPulseServer<TempFolderTest>;
+
+// The same over a live microphone (the monitor of a null sink playing a sine in real time).
+class LivePulseServerTest : public PulseServerTest
+{
+protected:
+    static void SetUpTestSuite() { server = new PulseServer(PulseServer::Microphone::liveSinkMonitor); }
 };
 
 } // namespace quorvel::test

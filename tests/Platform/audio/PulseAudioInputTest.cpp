@@ -1,4 +1,5 @@
 #include "AudioSignals.h"
+#include "ProcessCpu.h"
 #include "PulseServer.h"
 #include "TempFolderTest.h"
 
@@ -9,20 +10,11 @@
 #include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 using namespace quorvel;
 namespace check = quorvel::AudioContainerCheck;
 
 namespace {
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class PulseAudioInputTest : public test::PulseServerTest
 {
@@ -44,13 +36,13 @@ TEST_F(PulseAudioInputTest, RecordsTwoSecondsOfTheMicrophoneIntoAnM4a)
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->currentTime() >= 2.0; }, 15000))
         << "the capture delivered only " << recorder->currentTime() << " s";
     // The server hands over its buffered start at once; the steady cost is measured over two real seconds.
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = test::processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return wall.elapsed() >= 2000; }, 5000));
     recorder->updateMeters();
     const float power = recorder->averagePower(0);
-    const double cpuPercent = (processCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0) * 100.0;
+    const double cpuPercent = (test::processCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0) * 100.0;
     recorder->stop();
     const double captured = recorder->currentTime();
     EXPECT_FALSE(recorder->isRecording());

@@ -1,10 +1,15 @@
+#include "AudioSignals.h"
 #include "Mp4Boxes.h"
 #include "TempFolderTest.h"
 
 #include "capture/AudioContainerCheck.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace quorvel;
 using namespace quorvel::test::Mp4Boxes;
@@ -123,4 +128,34 @@ TEST(AudioContainerCheckTest, AssessmentAndTruncation)
     EXPECT_FALSE(check::isCatastrophicallyShort(20, 40));
     EXPECT_FALSE(check::isCatastrophicallyShort(5, 20));
     EXPECT_TRUE(check::isCatastrophicallyShort(14.9, 30));
+}
+
+// A recording left fragmented (its stop-time rewrite refused, or the recorder killed) says 0 s in its
+// movie header; measured by that, stop refused whole recordings as "only 0:00 … captured".
+TEST(AudioContainerCheckFragmentsTest, AFragmentedRecordingIsMeasuredByItsFragments)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording_1765951200000.m4a"));
+    // The rewrite is refused, as a full disk refuses it: a folder stands where its copy would go.
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral(".recording_1765951200000.m4a.part"))));
+    test::writeToneFile(path, 35.0);
+    EXPECT_EQ(check::inspectFile(path), check::Verdict::ok);
+    const std::optional<double> whole = check::containerDuration(path);
+    ASSERT_TRUE(whole);
+    EXPECT_NEAR(*whole, 35.0, 0.05);
+    EXPECT_FALSE(check::isCatastrophicallyShort(*whole, 35.3));
+
+    // Cut off while being written: the complete fragments count, the torn last one does not.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::optional<double> cut = check::containerDuration(bytes.left(bytes.size() / 2));
+    ASSERT_TRUE(cut);
+    EXPECT_GT(*cut, 15.5);
+    EXPECT_LT(*cut, 17.6);
+    EXPECT_DOUBLE_EQ(std::fmod(*cut * 44100.0, 1024.0), 0.0) << "whole AAC frames only";
+
+    // A finished file is still measured by its movie header.
+    const QString plain = test::writeToneFile(folder.filePath(QStringLiteral("plain.m4a")), 3.0);
+    EXPECT_NEAR(check::containerDuration(plain).value_or(0), 3.0, 0.05);
 }

@@ -59,7 +59,8 @@ TEST_F(CaptureUploadCrashTest, KilledAtAnyPointLosesNothingAndMakesOneNote)
         if (killed) {
             ++killedRuns;
             // Nothing is lost at the moment of the crash: the record and its audio are still there,
-            // unless the server already has everything.
+            // unless the server already has everything. The helper changed the folder behind this store.
+            store.reload();
             const QList<PendingCapture> left = store.all();
             if (!left.isEmpty()) {
                 ASSERT_EQ(left.size(), 1);
@@ -74,6 +75,7 @@ TEST_F(CaptureUploadCrashTest, KilledAtAnyPointLosesNothingAndMakesOneNote)
         ASSERT_TRUE(serverState.open(QIODevice::ReadOnly)) << "dieAt " << dieAt;
         const Json server = parseJson(serverState.readAll());
         const std::string key = lowerText(capture.id).toStdString();
+        store.reload();
         EXPECT_TRUE(store.all().isEmpty()) << "dieAt " << dieAt;
         EXPECT_EQ(server["rowsCreated"], 1) << "dieAt " << dieAt;
         EXPECT_EQ(server["objects"].size(), 1u) << "dieAt " << dieAt;

@@ -231,6 +231,14 @@ TEST_F(CaptureUploadStepsTest, TranscriptionAnswerModes)
     backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(200, {{"text", nullptr}, {"accepted", true}}));
     EXPECT_FALSE(runTask(voice.requestTranscription(u"p"_s, entryId, std::nullopt, true)));
     EXPECT_TRUE(errorOf<VoiceEntryUploadError>(voice.requestTranscription(u"p"_s, entryId, std::nullopt, false)));
+
+    // With a hint all four keys go out; a mistyped "accepted" or an error status passes the client's error on.
+    backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(200, {{"text", "hi"}, {"accepted", "yes"}}));
+    EXPECT_TRUE(errorOf<JsonDecodingError>(voice.requestTranscription(u"p"_s, entryId, u"de"_s, false)));
+    EXPECT_EQ(backend.requests().last().json(),
+              Json::parse(R"({"storage_path":"p","entry_id":"6f1c2a3b-4d5e-4f60-8a1b-2c3d4e5f6a7b","language_hint":"de","async":false})"));
+    backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(500, {{"error", "boom"}}));
+    EXPECT_TRUE(errorOf<BackendError>(voice.requestTranscription(u"p"_s, entryId, std::nullopt, false)));
 }
 
 TEST_F(CaptureUploadStepsTest, OneShotUploadMakesANoteInOnePass)

@@ -456,7 +456,10 @@ TEST_F(CaptureUploadQueueTest, ParkedCapturesStayListedAndAreNeverRetried)
     QFile::remove(store->audioPath(gone));
     LogCapture log;
     queue->kick();
-    EXPECT_EQ(queue->activeId(), next.id); // the parked one finished at once and the next one started
+    // The parked one finished at once; the next one starts from the event loop, not on this call stack.
+    EXPECT_FALSE(queue->activeId());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queue->activeId(), next.id);
     waitUntilIdle();
     EXPECT_EQ(record(gone.id)->status, PendingCapture::Status::unrecoverable(u"The recording file is missing."_s));
     EXPECT_EQ(itemIds(), QList<QUuid>{gone.id});

@@ -1,4 +1,6 @@
 // Wake and sleep inhibition against a logind stand-in on a private D-Bus daemon.
+#include "PrivateSessionBus.h"
+
 #include "QueueEnvironment.h"
 
 #include <QtCore/QProcess>
@@ -47,27 +49,14 @@ class LogindOnPrivateBusTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s,
-                                        u"--address=unix:path=%1/bus"_s.arg(folder.path())});
-        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+        if (!bus.running())
             GTEST_SKIP() << "no dbus-daemon could start";
-        address = QString::fromUtf8(daemon.readLine().trimmed());
-        service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"logind-stand-in"_s));
-        client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"queue-client"_s));
-        stranger = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, u"stranger"_s));
+        service = bus.connect(u"logind-stand-in"_s);
+        client = bus.connect(u"queue-client"_s);
+        stranger = bus.connect(u"stranger"_s);
         ASSERT_TRUE(service->isConnected() && client->isConnected() && stranger->isConnected());
         ASSERT_TRUE(service->registerService(u"org.freedesktop.login1"_s));
         ASSERT_TRUE(service->registerObject(u"/org/freedesktop/login1"_s, &standIn, QDBusConnection::ExportAllSlots));
-    }
-
-    void TearDown() override
-    {
-        for (const QString &name : {u"logind-stand-in"_s, u"queue-client"_s, u"stranger"_s})
-            QDBusConnection::disconnectFromBus(name);
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            daemon.waitForFinished(5000);
-        }
     }
 
     // A call the daemon answers only after everything this connection sent before it.
@@ -84,9 +73,7 @@ protected:
         from.send(signal);
     }
 
-    QTemporaryDir folder;
-    QProcess daemon;
-    QString address;
+    test::PrivateSessionBus bus;
     LogindStandIn standIn;
     std::unique_ptr<QDBusConnection> service;
     std::unique_ptr<QDBusConnection> client;

@@ -9,10 +9,14 @@
 #include "audio/AudioFileReader.h"
 #include "audio/InMemoryAudioInput.h"
 #include "audio/PulseAudioInput.h"
+#include "support/Clock.h"
 #include "capture/AudioContainerCheck.h"
 #include "MacVoiceRecorder.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtTest/QSignalSpy>
@@ -233,6 +237,24 @@ TEST_F(MacVoiceRecorderTest, StopReturnsTheFileWhenItsLengthCannotBeRead)
     EXPECT_LE(waited, 1100) << "the wait for the movie header is bounded";
 }
 
+// The stop-time rewrite into a plain file failed (a nearly full disk): the fragmented file is whole and
+// plays in full, and stop keeps it rather than calling it "only 0:00 of 0:35 … captured".
+TEST_F(MacVoiceRecorderTest, AWholeRecordingLeftFragmentedIsKept)
+{
+    start();
+    const QString path = recorder.currentURL();
+    runFor(35);
+    const QString fragmented = pathTo(QStringLiteral("fragmented.m4a"));
+    ASSERT_TRUE(QDir().mkpath(pathTo(QStringLiteral(".fragmented.m4a.part"))));
+    test::writeToneFile(fragmented, 35.0);
+    QFile file(fragmented);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    platform().finishedBytes = file.readAll();
+    EXPECT_EQ(stop(), path);
+    EXPECT_EQ(AudioContainerCheck::assess(AudioContainerCheck::containerDuration(path), 35.0),
+              AudioContainerCheck::CaptureAssessment::ok());
+}
+
 TEST_F(MacVoiceRecorderTest, CancelDeletesTheFileAndKeepsTheStallFlag)
 {
     recorder.cancelRecording();
@@ -363,4 +385,97 @@ TEST_F(MacVoiceRecorderOnPulseAudioTest, RecordsTheMicrophoneIntoAVoiceNoteFile)
     ASSERT_TRUE(decoded);
     EXPECT_GE(decoded->seconds(), 1.0);
     EXPECT_NEAR(test::toneFrequency(decoded->samples, decoded->sampleRate), 440.0, 440.0 * 0.02);
+}
+
+namespace {
+
+// The recorder on a live microphone: the monitor of a null sink that plays a sine in real time. These
+// tests record real audio, so real time passes in them; they wait on the recorder's own state.
+class MacVoiceRecorderOnLiveAudioTest : public test::LivePulseServerTest
+{
+protected:
+    // A freshly started null sink renders its first block of up to two seconds before it runs at the
+    // latency its listeners ask for: wait until audio flows before recording.
+    static void SetUpTestSuite()
+    {
+        LivePulseServerTest::SetUpTestSuite();
+        if (!server->running())
+            return;
+        QTemporaryDir scratch;
+        PulseAudioInput warmUp;
+        const std::shared_ptr<AudioRecorder> listener =
+            warmUp.createRecorder(scratch.filePath(QStringLiteral("warm-up.m4a")), AudioRecorderSettings{});
+        if (listener->record())
+            QTest::qWaitFor([&listener] { return listener->currentTime() > 0.2; }, 10000);
+        listener->stop();
+    }
+
+    PulseAudioInput input;
+    MacVoiceRecorder recorder{QStringLiteral("recordings"), 128000, input, Clock::system(), folder()};
+
+    bool recordUntil(double seconds)
+    {
+        return QTest::qWaitFor([this, seconds] { return recorder.recordingDuration() >= seconds; },
+                               int(seconds * 1000) + 10000);
+    }
+
+    QString stopNow()
+    {
+        std::optional<QString> stopped;
+        std::exception_ptr error;
+        bool done = false;
+        auto driver = settle(recorder.stopRecording(), &stopped, &error, &done);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 15000));
+        if (error)
+            std::rethrow_exception(error);
+        return stopped.value_or(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(MacVoiceRecorderOnLiveAudioTest, TheFileLastsAsLongAsTheRecordingRanAndTheMeterMoves)
+{
+    QList<float> levels;
+    QObject::connect(&recorder, &MacVoiceRecorder::audioLevelChanged, &recorder,
+                     [this, &levels] { levels.append(recorder.audioLevel()); });
+    test::runTask(recorder.startRecording());
+    QElapsedTimer wall;
+    wall.start();
+    ASSERT_TRUE(recordUntil(3.0));
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    const QString path = stopNow();
+
+    const std::optional<double> declared = AudioContainerCheck::containerDuration(path);
+    ASSERT_TRUE(declared);
+    EXPECT_NEAR(*declared, elapsed, elapsed * 0.05) << "the file holds the time the recording ran";
+    const auto decoded = AudioFileReader::decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_NEAR(decoded->seconds(), elapsed, elapsed * 0.05);
+    EXPECT_NEAR(test::toneFrequency(decoded->samples, decoded->sampleRate), 440.0, 440.0 * 0.02);
+
+    // The meter is fed twenty times a second and rises from rest to the tone's level.
+    ASSERT_GE(levels.size(), 40);
+    const float loudest = *std::max_element(levels.cbegin(), levels.cend());
+    EXPECT_GT(loudest, 0.3f);
+    EXPECT_LT(levels.first(), loudest);
+    EXPECT_FALSE(recorder.captureStalled());
+    EXPECT_FALSE(recorder.isSilent());
+}
+
+TEST_F(MacVoiceRecorderOnLiveAudioTest, TheWatchdogFiresWhileTheDeviceIsSuspendedAndClearsAfter)
+{
+    test::LogCapture log;
+    test::runTask(recorder.startRecording());
+    ASSERT_TRUE(recordUntil(1.0));
+    ASSERT_TRUE(server->pactl({QStringLiteral("suspend-sink"), QStringLiteral("testsink"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return recorder.captureStalled(); }, 8000))
+        << "a source that stopped delivering is noticed within two liveness checks";
+    EXPECT_TRUE(log.contains(QStringLiteral("capture stall detected")));
+
+    ASSERT_TRUE(server->pactl({QStringLiteral("suspend-sink"), QStringLiteral("testsink"), QStringLiteral("0")}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !recorder.captureStalled(); }, 8000));
+    EXPECT_TRUE(log.contains(QStringLiteral("capture recovered")));
+    const QString path = stopNow();
+    EXPECT_EQ(AudioContainerCheck::inspectFile(path), AudioContainerCheck::Verdict::ok);
 }

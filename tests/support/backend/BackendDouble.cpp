@@ -169,6 +169,8 @@ void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
         else
             route->lastUsed = true;
     }
+    if (reply.silent)
+        return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
     for (const auto &[name, value] : std::as_const(reply.headers))
         out += name + ": " + value + "\r\n";

@@ -38,6 +38,8 @@ struct ScriptedReply
     QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
     // Announce a longer body than sent and close: a truncated reply.
     bool truncate = false;
+    // Never answer and keep the connection open: a server that hangs (for time limits in virtual time).
+    bool silent = false;
 
     static ScriptedReply json(int status, const nlohmann::ordered_json &body);
 };

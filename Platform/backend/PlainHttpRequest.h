@@ -1,0 +1,33 @@
+#pragma once
+
+#include "BackendRequest.h"
+
+#include <QtCore/QUrl>
+#include <QtNetwork/QNetworkReply>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace quorvel {
+
+class Clock;
+enum class BackendErrorKind;
+
+// One plain HTTP request to a full address outside the backend client (the AI proxy, a server function
+// called with only the session's bearer): exactly the headers given, the whole reply read, a time limit
+// on the clock. Error statuses come back as responses; transport failures throw BackendError with a
+// transport kind (timeout, unreachable, connectionLost, cancelled).
+QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Clock *clock, QUrl url,
+                                              QByteArray method, HeaderList headers, QByteArray body,
+                                              std::chrono::milliseconds timeout);
+
+// The transport kind of a Qt network error; nullopt for errors that still carry the server's reply.
+std::optional<BackendErrorKind> transportErrorKind(QNetworkReply::NetworkError error);
+// A finished reply as a response (status, body, headers); throws BackendError with a transport kind when
+// no server answer was read (`timedOut`: our own time limit aborted it).
+BackendResponse responseOfFinishedReply(QNetworkReply &reply, bool timedOut);
+
+} // namespace quorvel
