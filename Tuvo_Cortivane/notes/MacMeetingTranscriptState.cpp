@@ -1,5 +1,7 @@
 #include "MacMeetingTranscriptState.h"
 
+#include "NotePlayerFollowing.h"
+
 #include "notes/NoteTextFormat.h"
 #include "support/TextRules.h"
 
@@ -16,16 +18,11 @@ MacMeetingTranscriptState::MacMeetingTranscriptState(QObject *parent)
 
 void MacMeetingTranscriptState::setPlayer(MacNotePlayer *player)
 {
-    if (m_player == player)
+    if (!followNotePlayer(m_player, player, this,
+                          {&MacNotePlayer::sourceChanged, &MacNotePlayer::isPresentedChanged,
+                           &MacNotePlayer::isPlayingChanged, &MacNotePlayer::elapsedChanged},
+                          &MacMeetingTranscriptState::playbackMayHaveChanged))
         return;
-    if (m_player)
-        m_player->disconnect(this);
-    m_player = player;
-    if (player) {
-        for (auto signal : {&MacNotePlayer::sourceChanged, &MacNotePlayer::isPresentedChanged,
-                            &MacNotePlayer::isPlayingChanged, &MacNotePlayer::elapsedChanged})
-            connect(player, signal, this, &MacMeetingTranscriptState::playbackMayHaveChanged);
-    }
     m_lastActive = activeIndex();
     Q_EMIT playerChanged();
     Q_EMIT playbackChanged();

@@ -1,5 +1,7 @@
 #include "MacPlayerBarState.h"
 
+#include "NotePlayerFollowing.h"
+
 #include "notes/NoteTextFormat.h"
 
 #include <algorithm>
@@ -14,17 +16,12 @@ MacPlayerBarState::MacPlayerBarState(QObject *parent)
 
 void MacPlayerBarState::setPlayer(MacNotePlayer *player)
 {
-    if (m_player == player)
+    if (!followNotePlayer(m_player, player, this,
+                          {&MacNotePlayer::isPlayingChanged, &MacNotePlayer::isLoadingChanged,
+                           &MacNotePlayer::failedChanged, &MacNotePlayer::elapsedChanged,
+                           &MacNotePlayer::durationChanged, &MacNotePlayer::rateChanged},
+                          &MacPlayerBarState::displayChanged))
         return;
-    if (m_player)
-        m_player->disconnect(this);
-    m_player = player;
-    if (player) {
-        for (auto signal : {&MacNotePlayer::isPlayingChanged, &MacNotePlayer::isLoadingChanged,
-                            &MacNotePlayer::failedChanged, &MacNotePlayer::elapsedChanged,
-                            &MacNotePlayer::durationChanged, &MacNotePlayer::rateChanged})
-            connect(player, signal, this, &MacPlayerBarState::displayChanged);
-    }
     Q_EMIT playerChanged();
     Q_EMIT displayChanged();
 }
