@@ -9,6 +9,8 @@
 #include "editing/SpokenSummaryLength.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -149,11 +151,19 @@ TEST_F(EntryActionServiceTest, ASpokenSummaryIsSynthesizedMeasuredUploadedAndSto
 
 TEST_F(EntryActionServiceTest, ARealMp3sLengthIsReadFromItsAudioAndNoFileIsLeft)
 {
-    const QStringList before = QDir::temp().entryList({u"quorvel-summary-*"_s}, QDir::Dirs);
+    // A private temporary folder: other test processes measure summaries in the shared one at the same time.
+    QTemporaryDir privateTemp;
+    ASSERT_TRUE(privateTemp.isValid());
+    const QByteArray sharedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(privateTemp.path()));
     for (const double seconds : {1.0, 7.5, 42.0})
         EXPECT_NEAR(spokenSummaryLength(silentMp3(seconds), noteId), seconds, seconds * 0.05) << seconds;
     EXPECT_EQ(spokenSummaryLength(QByteArray(), noteId), 0);
-    EXPECT_EQ(QDir::temp().entryList({u"quorvel-summary-*"_s}, QDir::Dirs), before);
+    EXPECT_EQ(QDir(privateTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    if (sharedTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", sharedTemp);
 }
 
 TEST_F(EntryActionServiceTest, TranslationsAreKeptUnderTheLanguagesKey)
