@@ -8,6 +8,7 @@
 #include "ai/OpenAISpeechService.h"
 #include "ai/TranscriptionTestControls.h"
 #include "analytics/AnalyticsService.h"
+#include "analytics/FirstUseAnalytics.h"
 #include "boards/BoardService.h"
 #include "capture/VoiceEntryUploader.h"
 #include "folders/FolderPickerMenu.h"
@@ -49,7 +50,9 @@ Logger sharedLog()
 
 AnalyticsService &appAnalytics()
 {
-    static SilentAnalyticsService analytics;
+    static SilentAnalyticsService silent;
+    // First-use events keep their markers even before a reporting service is plugged in.
+    static FirstUseAnalytics analytics(silent, SettingsPreferences::standard(), Clock::system());
     return analytics;
 }
 

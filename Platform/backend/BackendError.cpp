@@ -43,7 +43,8 @@ BackendError BackendError::fromHttpReply(int status, const QByteArray &body)
     Reply reply{.status = status, .body = body};
     const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (json.is_object()) {
-        reply.code = firstText(json, {"code", "error_code", "statusCode", "error"});
+        // GoTrue puts the status in "code" and the reason ("otp_expired") in "error_code".
+        reply.code = firstText(json, {"error_code", "code", "statusCode", "error"});
         reply.message = firstText(json, {"message", "msg", "error_description", "error"});
         reply.details = firstText(json, {"details"});
         reply.hint = firstText(json, {"hint"});

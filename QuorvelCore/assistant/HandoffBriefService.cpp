@@ -1,9 +1,9 @@
 #include "assistant/HandoffBriefService.h"
 
 #include "assistant/EntryActionError.h"
+#include "assistant/ServerFunctionReply.h"
+#include "assistant/TuvoActionsSignal.h"
 #include "backend/BackendClient.h"
-#include "backend/BackendError.h"
-#include "backend/FunctionsClient.h"
 #include "backend/PostgrestQuery.h"
 #include "gateway/SupabaseConfig.h"
 #include "support/Clock.h"
@@ -42,28 +42,8 @@ SupabaseHandoffBriefBackend::SupabaseHandoffBriefBackend(BackendClient &client, 
 
 QCoro::Task<HandoffBriefBackend::Reply> SupabaseHandoffBriefBackend::invoke(EntryExtrasRequest request)
 {
-    FunctionInvocation invocation;
-    invocation.body = request.toJson();
-    const FunctionsClient functions = m_client.functions();
-    std::optional<Reply> reply;
-    std::exception_ptr failure;
-    try {
-        const BackendResponse response = co_await functions.invoke(u"entry-extras"_s, std::move(invocation));
-        reply = Reply{response.status, response.body};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // An error status is an answer the service reads; transport and relay failures are thrown.
-        try {
-            std::rethrow_exception(failure);
-        } catch (const BackendError &error) {
-            if (error.kind() != BackendErrorKind::functionsHttp)
-                throw;
-            reply = Reply{error.status(), error.body()};
-        }
-    }
-    co_return *reply;
+    const ServerFunctionReply reply = co_await invokeForReply(m_client, u"entry-extras"_s, request.toJson());
+    co_return Reply{reply.status, reply.body};
 }
 
 QCoro::Task<> SupabaseHandoffBriefBackend::clearBrief(QString entryId)
@@ -95,7 +75,7 @@ HandoffBriefService &HandoffBriefService::shared()
 
 void HandoffBriefService::postChanged(const QUuid &entryId)
 {
-    m_notificationCenter.post(actionsChangedNotification, nullptr, {{u"entryId"_s, QVariant::fromValue(entryId)}});
+    TuvoActionsSignal::postChanged(m_notificationCenter, entryId);
 }
 
 QCoro::Task<QString> HandoffBriefService::writeBrief(QUuid entryId, bool regenerate)

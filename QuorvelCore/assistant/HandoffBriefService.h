@@ -85,8 +85,6 @@ private:
 class HandoffBriefService final : public HandoffBriefProviding
 {
 public:
-    static inline const QString actionsChangedNotification = QStringLiteral("QuorvelCore.tuvoActionsChanged");
-
     HandoffBriefService(std::shared_ptr<HandoffBriefBackend> backend, NotificationCenter &notificationCenter);
 
     // Over the app's one backend client and the default notification centre; built once, on first use.

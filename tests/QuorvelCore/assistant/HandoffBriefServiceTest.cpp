@@ -1,6 +1,7 @@
 #include "assistant/HandoffBriefService.h"
 
 #include "assistant/EntryActionError.h"
+#include "assistant/TuvoActionsSignal.h"
 #include "gateway/SupabaseConfig.h"
 #include "support/NotificationCenter.h"
 
@@ -47,7 +48,7 @@ class HandoffBriefServiceTest : public ::testing::Test
 protected:
     HandoffBriefServiceTest()
     {
-        notifications.addObserver(HandoffBriefService::actionsChangedNotification, &context,
+        notifications.addObserver(tuvoActionsChanged, &context,
                               [this](const Notification &note) { posted.append(note.userInfo.value(u"entryId"_s)); });
     }
 
