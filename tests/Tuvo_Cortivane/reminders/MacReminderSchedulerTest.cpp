@@ -380,3 +380,22 @@ TEST_F(MacReminderSchedulerTest, ASnoozedReminderWhoseTaskLostItsTimeIsWithdrawn
     EXPECT_TRUE(desktop.pending().isEmpty());
     EXPECT_FALSE(scheduler->scheduled().contains(schedulerTaskId(1)));
 }
+
+TEST_F(MacReminderSchedulerTest, AFailedListLoadTouchesNoReminderUntilALoadSucceeds)
+{
+    signIn();
+    test::runTask(system.add({schedulerTaskId(1), u"Task 1"_s, clock.now().addSecs(3600), schedulerNote}));
+    putTask(2, 7200);
+    taskData.failNext = std::make_exception_ptr(QuorvelError(u"offline"_s));
+    start();
+    settle();
+    EXPECT_EQ(scheduler->passes(), 0);
+    EXPECT_FALSE(scheduler->listLoadedFor());
+    EXPECT_EQ(pendingIdentifiers(), QStringList{ReminderSchedulePlan::identifier(schedulerTaskId(1))});
+
+    Q_EMIT store.tasksChanged();
+    settle();
+    EXPECT_EQ(scheduler->passes(), 1);
+    EXPECT_EQ(scheduler->listLoadedFor(), schedulerUser);
+    EXPECT_EQ(pendingIdentifiers(), QStringList{ReminderSchedulePlan::identifier(schedulerTaskId(2))});
+}
