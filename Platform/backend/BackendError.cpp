@@ -129,12 +129,27 @@ QString toString(BackendErrorKind kind)
     return {};
 }
 
+namespace {
+
+BackendError invalidJsonReply()
+{
+    return BackendError(BackendErrorKind::decoding, u"The server's reply is not valid JSON"_s);
+}
+
+} // namespace
+
 Json parseBackendJson(const QByteArray &body)
 {
     Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (json.is_discarded())
-        throw BackendError(BackendErrorKind::decoding, u"The server's reply is not valid JSON"_s);
+        throw invalidJsonReply();
     return json;
+}
+
+void checkBackendJson(const QByteArray &body)
+{
+    if (!Json::accept(body.constBegin(), body.constEnd()))
+        throw invalidJsonReply();
 }
 
 QByteArray dumpBackendJson(const Json &value)
