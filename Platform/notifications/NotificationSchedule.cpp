@@ -1,0 +1,223 @@
+#include "notifications/NotificationSchedule.h"
+
+#include "support/Json.h"
+#include "support/Logger.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const Logger &scheduleLog()
+{
+    static const Logger log(u"NotificationSchedule"_s);
+    return log;
+}
+
+Json userInfoValueToJson(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return value.toDouble();
+    default:
+        return value.toString().toStdString();
+    }
+}
+
+QVariant userInfoValueFromJson(const Json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number_integer())
+        return QVariant::fromValue(value.get<qint64>());
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return {};
+}
+
+} // namespace
+
+NotificationSchedule::NotificationSchedule(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+    load();
+}
+
+QString NotificationSchedule::defaultFilePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(u"Quorvel/scheduled-notifications.json"_s);
+}
+
+Json NotificationSchedule::toJson(const NotificationRequest &request)
+{
+    Json userInfo = Json::object();
+    for (auto it = request.content.userInfo.cbegin(); it != request.content.userInfo.cend(); ++it)
+        userInfo[it.key().toStdString()] = userInfoValueToJson(it.value());
+    JsonWriter writer;
+    writer.set("identifier", request.identifier)
+        .set("title", request.content.title)
+        .set("body", request.content.body)
+        .set("sound", request.content.playsSound)
+        .set("category", request.content.categoryIdentifier)
+        .set("thread", request.content.threadIdentifier)
+        .set("userInfo", userInfo);
+    if (request.trigger)
+        writer.set("trigger", request.trigger->toJson());
+    return writer.take();
+}
+
+NotificationRequest NotificationSchedule::requestFromJson(const Json &json)
+{
+    const JsonReader reader(json);
+    NotificationRequest request;
+    request.identifier = reader.required<QString>("identifier");
+    request.content.title = reader.required<QString>("title");
+    request.content.body = reader.valueOr<QString>("body", {});
+    request.content.playsSound = reader.valueOr<bool>("sound", false);
+    request.content.categoryIdentifier = reader.valueOr<QString>("category", {});
+    request.content.threadIdentifier = reader.valueOr<QString>("thread", {});
+    if (const Json *userInfo = reader.find("userInfo"); userInfo && userInfo->is_object()) {
+        for (auto it = userInfo->begin(); it != userInfo->end(); ++it) {
+            if (QVariant value = userInfoValueFromJson(it.value()); value.isValid())
+                request.content.userInfo.insert(QString::fromStdString(it.key()), value);
+        }
+    }
+    if (reader.contains("trigger"))
+        request.trigger = reader.decodeWith("trigger", [](const Json &value) { return LocalDateTimeComponents::fromJson(value); });
+    return request;
+}
+
+void NotificationSchedule::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        scheduleLog().warning(u"⚠️", u"couldn't read the notification schedule: "_s + file.errorString());
+        return;
+    }
+    const std::optional<Json> document = tryParseJson(file.readAll());
+    file.close();
+    const Json *requests = nullptr;
+    if (document && document->is_object()) {
+        if (const auto found = document->find("requests"); found != document->end())
+            requests = &*found;
+    }
+    if (!requests || !requests->is_array()) {
+        // Kept aside for a person to look at; the next change starts a fresh schedule.
+        const QString aside = m_filePath + u".damaged"_s;
+        QFile::remove(aside);
+        QFile::rename(m_filePath, aside);
+        scheduleLog().warning(u"⚠️", u"the notification schedule was damaged and was moved to "_s + aside);
+        return;
+    }
+    for (const Json &element : *requests) {
+        try {
+            NotificationRequest request = requestFromJson(element);
+            // A repeated identifier keeps its last entry, as a later add replaces an earlier one.
+            m_requests.removeIf([&](const NotificationRequest &kept) { return kept.identifier == request.identifier; });
+            m_requests.append(std::move(request));
+        } catch (const JsonDecodingError &error) {
+            scheduleLog().warning(u"⚠️", u"skipped an unreadable scheduled notification: "_s + error.sentence());
+        }
+    }
+}
+
+bool NotificationSchedule::save() const
+{
+    Json requests = Json::array();
+    for (const NotificationRequest &request : m_requests)
+        requests.push_back(toJson(request));
+    Json document = Json::object();
+    document["version"] = 1;
+    document["requests"] = std::move(requests);
+    const QByteArray bytes = QByteArray::fromStdString(document.dump());
+
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    // The schedule holds task titles: readable by the user only.
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                         && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                         && file.write(bytes) == bytes.size() && file.commit();
+    if (!written)
+        scheduleLog().warning(u"⚠️", u"couldn't write the notification schedule: "_s + file.errorString());
+    return written;
+}
+
+void NotificationSchedule::put(NotificationRequest request)
+{
+    const QList<NotificationRequest> before = m_requests;
+    const auto existing = std::find_if(m_requests.begin(), m_requests.end(), [&](const NotificationRequest &kept) {
+        return kept.identifier == request.identifier;
+    });
+    if (existing != m_requests.end())
+        *existing = std::move(request);
+    else
+        m_requests.append(std::move(request));
+    if (!save()) {
+        m_requests = before;
+        throw UserNotificationError::notSaved();
+    }
+}
+
+qsizetype NotificationSchedule::remove(const QStringList &identifiers)
+{
+    const qsizetype removed = m_requests.removeIf([&](const NotificationRequest &request) {
+        return identifiers.contains(request.identifier);
+    });
+    if (removed > 0)
+        save();
+    return removed;
+}
+
+std::optional<NotificationRequest> NotificationSchedule::find(const QString &identifier) const
+{
+    for (const NotificationRequest &request : m_requests) {
+        if (request.identifier == identifier)
+            return request;
+    }
+    return std::nullopt;
+}
+
+QList<NotificationRequest> NotificationSchedule::due(const QDateTime &now, const QTimeZone &zone) const
+{
+    QList<NotificationRequest> due;
+    for (const NotificationRequest &request : m_requests) {
+        const QDateTime at = request.trigger ? request.trigger->instantIn(zone) : QDateTime();
+        if (!at.isValid() || at <= now)
+            due.append(request);
+    }
+    return due;
+}
+
+std::optional<QDateTime> NotificationSchedule::earliestAfter(const QDateTime &now, const QTimeZone &zone) const
+{
+    std::optional<QDateTime> earliest;
+    for (const NotificationRequest &request : m_requests) {
+        const QDateTime at = request.trigger ? request.trigger->instantIn(zone) : QDateTime();
+        if (at.isValid() && at > now && (!earliest || at < *earliest))
+            earliest = at;
+    }
+    return earliest;
+}
+
+} // namespace quorvel

@@ -1,0 +1,373 @@
+// The desktop notification centre against a stand-in org.freedesktop.Notifications on a private D-Bus
+// daemon, in virtual time.
+#include "NotificationsStandIn.h"
+
+#include "ManualClock.h"
+#include "PrivateSessionBus.h"
+#include "TaskRunner.h"
+#include "TempFolderTest.h"
+
+#include "notifications/FreedesktopNotificationCenter.h"
+#include "notifications/NotificationSchedule.h"
+
+#include <QtCore/QFile>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingPresentationDelegate final : public UserNotificationCenterDelegate
+{
+public:
+    NotificationPresentationOptions answer = NotificationPresentation::banner | NotificationPresentation::list
+                                             | NotificationPresentation::sound;
+    QList<NotificationRequest> asked;
+    QList<NotificationResponse> responses;
+
+    NotificationPresentationOptions willPresent(const NotificationRequest &request) override
+    {
+        asked.append(request);
+        return answer;
+    }
+
+    QCoro::Task<> didReceive(NotificationResponse response) override
+    {
+        responses.append(std::move(response));
+        co_return;
+    }
+};
+
+class FreedesktopNotificationCenterTest : public test::TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        if (!bus.running())
+            GTEST_SKIP() << "no dbus-daemon could start";
+        service = bus.connect(u"notifications-stand-in"_s);
+        client = bus.connect(u"notifications-client"_s);
+        stranger = bus.connect(u"stranger"_s);
+        ASSERT_TRUE(service->isConnected() && client->isConnected() && stranger->isConnected());
+    }
+
+    void startServer()
+    {
+        ASSERT_TRUE(service->registerObject(FreedesktopNotificationCenter::objectPath, &standIn,
+                                            QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(service->registerService(FreedesktopNotificationCenter::serviceName));
+    }
+
+    std::unique_ptr<FreedesktopNotificationCenter> makeCenter()
+    {
+        auto center = std::make_unique<FreedesktopNotificationCenter>(FreedesktopNotificationCenter::Options{
+            clock, *client, pathTo(u"scheduled-notifications.json"_s), [this] { return zone; },
+            [this] { return applicationIsActive; }});
+        center->setCategories({{u"TASK_REMINDER"_s,
+                                {{u"TASK_REMINDER_DONE"_s, u"Done"_s, false},
+                                 {u"TASK_REMINDER_SNOOZE"_s, u"Snooze 1 hour"_s, false}}}});
+        center->setDelegate(&delegate);
+        return center;
+    }
+
+    // Everything the centre sent before this has reached the stand-in: the bus keeps one sender's order.
+    static void barrier(FreedesktopNotificationCenter &center) { test::runTask(center.authorizationStatus()); }
+
+    bool waitForNotifies(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return standIn.notifies.size() >= count; }, 5000);
+    }
+
+    NotificationRequest reminder(const QString &identifier, std::optional<QDateTime> at,
+                                 const QString &title = u"Call the bank"_s)
+    {
+        NotificationRequest request;
+        request.identifier = identifier;
+        request.content.title = title;
+        request.content.playsSound = true;
+        request.content.categoryIdentifier = u"TASK_REMINDER"_s;
+        request.content.threadIdentifier = u"task-reminders"_s;
+        request.content.userInfo = {{u"type"_s, u"task_reminder"_s}, {u"task_id"_s, identifier}};
+        if (at)
+            request.trigger = LocalDateTimeComponents::of(*at, zone);
+        return request;
+    }
+
+    static void sendSignal(QDBusConnection &from, const QString &name, const QVariantList &arguments)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(FreedesktopNotificationCenter::objectPath,
+                                                         FreedesktopNotificationCenter::interfaceName, name);
+        signal.setArguments(arguments);
+        from.send(signal);
+    }
+
+    // The daemon has routed what this connection sent before.
+    static void roundTrip(QDBusConnection &connection)
+    {
+        connection.interface()->isServiceRegistered(FreedesktopNotificationCenter::serviceName);
+    }
+
+    test::PrivateSessionBus bus;
+    test::NotificationsStandIn standIn;
+    std::unique_ptr<QDBusConnection> service;
+    std::unique_ptr<QDBusConnection> client;
+    std::unique_ptr<QDBusConnection> stranger;
+    test::ManualClock clock;
+    QTimeZone zone{QByteArrayLiteral("Europe/Berlin")};
+    bool applicationIsActive = false;
+    RecordingPresentationDelegate delegate;
+};
+
+} // namespace
+
+TEST_F(FreedesktopNotificationCenterTest, AReminderIsShownOnceAtItsTimeWithItsActionsAndHints)
+{
+    startServer();
+    auto center = makeCenter();
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, clock.now().addSecs(90))));
+
+    const QList<PendingNotificationRequest> pending = test::runTask(center->pendingRequests());
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending.constFirst().nextTriggerDate, clock.now().addSecs(90));
+
+    clock.advance(89s);
+    barrier(*center);
+    EXPECT_TRUE(standIn.notifies.isEmpty());
+
+    clock.advance(1s);
+    ASSERT_TRUE(waitForNotifies(1));
+    const test::NotificationsStandIn::NotifyCall &call = standIn.notifies.constFirst();
+    EXPECT_EQ(call.appName, u"Tuvo Cortivane"_s);
+    EXPECT_EQ(call.replacesId, 0u);
+    EXPECT_EQ(call.summary, u"Call the bank"_s);
+    EXPECT_EQ(call.body, QString());
+    EXPECT_EQ(call.actions, (QStringList{u"TASK_REMINDER_DONE"_s, u"Done"_s, u"TASK_REMINDER_SNOOZE"_s,
+                                         u"Snooze 1 hour"_s, u"default"_s, u"Open"_s}));
+    EXPECT_EQ(call.hints, (QVariantMap{{u"desktop-entry"_s, u"tuvo-cortivane"_s},
+                                       {u"sound-name"_s, u"message-new-instant"_s}}));
+    EXPECT_EQ(call.expireTimeout, -1);
+
+    clock.advance(2h);
+    barrier(*center);
+    EXPECT_EQ(standIn.notifies.size(), 1);
+    EXPECT_TRUE(test::runTask(center->pendingRequests()).isEmpty());
+    EXPECT_EQ(center->serverId(u"task-reminder-1"_s), 41u);
+}
+
+TEST_F(FreedesktopNotificationCenterTest, AddingTheSameIdentifierAgainReplacesThePendingAndTheShownOne)
+{
+    startServer();
+    auto center = makeCenter();
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, clock.now().addSecs(90))));
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, clock.now().addSecs(300), u"Call the bank at 3"_s)));
+    const QList<PendingNotificationRequest> pending = test::runTask(center->pendingRequests());
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending.constFirst().nextTriggerDate, clock.now().addSecs(300));
+
+    clock.advance(90s);
+    barrier(*center);
+    EXPECT_TRUE(standIn.notifies.isEmpty());
+    clock.advance(210s);
+    ASSERT_TRUE(waitForNotifies(1));
+    EXPECT_EQ(standIn.notifies.constFirst().summary, u"Call the bank at 3"_s);
+    barrier(*center); // the service's answer with the id has come back
+
+    // Shown again at once: the service is asked to replace the one it shows.
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, std::nullopt, u"Call the bank now"_s)));
+    ASSERT_EQ(standIn.notifies.size(), 2);
+    EXPECT_EQ(standIn.notifies.at(1).replacesId, 41u);
+    EXPECT_EQ(center->serverId(u"task-reminder-1"_s), 41u);
+}
+
+TEST_F(FreedesktopNotificationCenterTest, RemovingClosesAShownNotificationAndDropsAPendingOne)
+{
+    startServer();
+    auto center = makeCenter();
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, std::nullopt)));
+    test::runTask(center->add(reminder(u"task-reminder-2"_s, clock.now().addSecs(60))));
+
+    center->removeDeliveredNotifications({u"task-reminder-1"_s, u"task-reminder-2"_s, u"never-shown"_s});
+    center->removePendingRequests({u"task-reminder-2"_s});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !standIn.closed.isEmpty(); }, 5000));
+    EXPECT_EQ(standIn.closed, QList<uint>{41u});
+    EXPECT_FALSE(center->serverId(u"task-reminder-1"_s));
+
+    clock.advance(10min);
+    barrier(*center);
+    EXPECT_EQ(standIn.notifies.size(), 1);
+    EXPECT_TRUE(test::runTask(center->pendingRequests()).isEmpty());
+}
+
+TEST_F(FreedesktopNotificationCenterTest, AnswersCountOnlyFromTheServiceForItsOwnNotificationsAndCarryOurRequest)
+{
+    startServer();
+    auto center = makeCenter();
+    NotificationRequest shown = reminder(u"task-reminder-1"_s, std::nullopt);
+    test::runTask(center->add(shown));
+    const uint ours = *center->serverId(u"task-reminder-1"_s);
+    roundTrip(*client); // the signal match rules have reached the daemon
+
+    sendSignal(*stranger, u"ActionInvoked"_s, {ours, u"TASK_REMINDER_DONE"_s});
+    sendSignal(*stranger, u"NotificationClosed"_s, {ours, 2u});
+    roundTrip(*stranger);
+    sendSignal(*service, u"ActionInvoked"_s, {ours + 100, u"TASK_REMINDER_DONE"_s});
+    sendSignal(*service, u"ActionInvoked"_s, {ours, u"not-offered"_s});
+    sendSignal(*service, u"ActionInvoked"_s, {ours, u"default"_s});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !delegate.responses.isEmpty(); }, 5000));
+    ASSERT_EQ(delegate.responses.size(), 1);
+    EXPECT_EQ(delegate.responses.constFirst().actionIdentifier, NotificationResponse::defaultActionIdentifier);
+    EXPECT_EQ(delegate.responses.constFirst().request, shown);
+
+    // Closed by the service: a later answer for that id is not ours any more.
+    sendSignal(*service, u"NotificationClosed"_s, {ours, 2u});
+    sendSignal(*service, u"ActionInvoked"_s, {ours, u"TASK_REMINDER_DONE"_s});
+    roundTrip(*service);
+    test::runTask(center->add(reminder(u"task-reminder-2"_s, std::nullopt)));
+    const uint second = *center->serverId(u"task-reminder-2"_s);
+    sendSignal(*service, u"ActionInvoked"_s, {second, u"TASK_REMINDER_SNOOZE"_s});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.responses.size() >= 2; }, 5000));
+    ASSERT_EQ(delegate.responses.size(), 2);
+    EXPECT_EQ(delegate.responses.at(1).request.identifier, u"task-reminder-2"_s);
+    EXPECT_EQ(delegate.responses.at(1).actionIdentifier, u"TASK_REMINDER_SNOOZE"_s);
+    EXPECT_FALSE(center->serverId(u"task-reminder-1"_s));
+}
+
+TEST_F(FreedesktopNotificationCenterTest, AnOverdueReminderIsShownOnceAfterARestart)
+{
+    startServer();
+    {
+        auto first = makeCenter();
+        test::runTask(first->add(reminder(u"task-reminder-1"_s, clock.now().addSecs(90))));
+    }
+    EXPECT_EQ(QFile::permissions(pathTo(u"scheduled-notifications.json"_s)),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    clock.advance(10min);
+    {
+        auto second = makeCenter();
+        ASSERT_TRUE(waitForNotifies(1));
+        barrier(*second);
+    }
+    auto third = makeCenter();
+    barrier(*third);
+    EXPECT_EQ(standIn.notifies.size(), 1);
+    EXPECT_EQ(standIn.notifies.constFirst().summary, u"Call the bank"_s);
+}
+
+TEST_F(FreedesktopNotificationCenterTest, WithoutAServiceNothingIsAuthorisedAndDueRemindersWaitForOne)
+{
+    auto center = makeCenter();
+    EXPECT_EQ(test::runTask(center->authorizationStatus()), NotificationAuthorizationStatus::denied);
+    EXPECT_FALSE(test::runTask(center->requestAuthorization()));
+    try {
+        test::runTask(center->add(reminder(u"task-reminder-1"_s, std::nullopt)));
+        ADD_FAILURE() << "a notification without a service was reported as shown";
+    } catch (const UserNotificationError &error) {
+        EXPECT_EQ(error.kind(), UserNotificationErrorKind::noServer);
+    }
+
+    test::runTask(center->add(reminder(u"task-reminder-2"_s, clock.now().addSecs(60))));
+    clock.advance(2min);
+    barrier(*center);
+    EXPECT_EQ(test::runTask(center->pendingRequests()).size(), 1);
+
+    startServer();
+    ASSERT_TRUE(waitForNotifies(1));
+    EXPECT_EQ(standIn.notifies.constFirst().summary, u"Call the bank"_s);
+    EXPECT_TRUE(test::runTask(center->requestAuthorization()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::runTask(center->pendingRequests()).isEmpty(); }, 5000));
+}
+
+TEST_F(FreedesktopNotificationCenterTest, AfterAZoneChangeTheReminderKeepsItsWallClockTime)
+{
+    startServer();
+    auto center = makeCenter();
+    // 10:00 in Berlin is 04:00 in New York.
+    const QDateTime tenInBerlin(clock.now().toTimeZone(zone).date().addDays(1), QTime(10, 0), zone);
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, tenInBerlin)));
+
+    zone = QTimeZone(QByteArrayLiteral("America/New_York"));
+    center->timeZoneChanged();
+    const QDateTime tenInNewYork(tenInBerlin.toTimeZone(zone).date(), QTime(10, 0), zone);
+    const QList<PendingNotificationRequest> pending = test::runTask(center->pendingRequests());
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending.constFirst().nextTriggerDate, tenInNewYork.toUTC());
+
+    clock.advanceTo(tenInBerlin.addSecs(60));
+    barrier(*center);
+    EXPECT_TRUE(standIn.notifies.isEmpty());
+    clock.advanceTo(tenInNewYork);
+    EXPECT_TRUE(waitForNotifies(1));
+}
+
+TEST_F(FreedesktopNotificationCenterTest, WhileTheAppIsInFrontTheDelegateDecidesWhatShows)
+{
+    startServer();
+    auto center = makeCenter();
+    applicationIsActive = true;
+
+    delegate.answer = {};
+    test::runTask(center->add(reminder(u"meeting-limit"_s, std::nullopt)));
+    delegate.answer = NotificationPresentation::banner | NotificationPresentation::list;
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, std::nullopt)));
+
+    ASSERT_EQ(delegate.asked.size(), 2);
+    ASSERT_EQ(standIn.notifies.size(), 1);
+    EXPECT_EQ(standIn.notifies.constFirst().hints, (QVariantMap{{u"desktop-entry"_s, u"tuvo-cortivane"_s}}));
+    EXPECT_FALSE(center->serverId(u"meeting-limit"_s));
+
+    applicationIsActive = false;
+    test::runTask(center->add(reminder(u"task-reminder-2"_s, std::nullopt)));
+    EXPECT_EQ(delegate.asked.size(), 2);
+    EXPECT_EQ(standIn.notifies.size(), 2);
+}
+
+TEST_F(FreedesktopNotificationCenterTest, ABodyIsSentAsTextWhereTheServiceReadsMarkup)
+{
+    standIn.capabilities.append(u"body-markup"_s);
+    startServer();
+    auto center = makeCenter();
+    NotificationRequest request = reminder(u"meeting-limit"_s, std::nullopt);
+    request.content.body = u"Stops in 2 minutes <b>&</b>"_s;
+    test::runTask(center->add(request));
+    ASSERT_EQ(standIn.notifies.size(), 1);
+    EXPECT_EQ(standIn.notifies.constFirst().body, u"Stops in 2 minutes &lt;b&gt;&amp;&lt;/b&gt;"_s);
+}
+
+// The schedule file: what a restart reads back, and a damaged file put aside.
+TEST_F(FreedesktopNotificationCenterTest, TheScheduleFileKeepsRequestsWhole)
+{
+    const QString path = pathTo(u"schedule.json"_s);
+    NotificationRequest request = reminder(u"task-reminder-1"_s, clock.now().addSecs(90));
+    request.content.body = u"Body"_s;
+    request.content.userInfo.insert(u"count"_s, 3);
+    request.content.userInfo.insert(u"flag"_s, true);
+    {
+        NotificationSchedule schedule(path);
+        schedule.put(request);
+        schedule.put(reminder(u"task-reminder-2"_s, clock.now().addSecs(30)));
+        schedule.put(request); // replaced in place
+    }
+    NotificationSchedule reread(path);
+    ASSERT_EQ(reread.requests().size(), 2);
+    EXPECT_EQ(reread.requests().constFirst().identifier, u"task-reminder-1"_s);
+    EXPECT_EQ(reread.requests().constFirst().content.title, request.content.title);
+    EXPECT_EQ(reread.requests().constFirst().content.userInfo.value(u"count"_s).toLongLong(), 3);
+    EXPECT_EQ(reread.requests().constFirst().content.userInfo.value(u"flag"_s), QVariant(true));
+    EXPECT_EQ(reread.requests().constFirst().trigger, request.trigger);
+    EXPECT_EQ(reread.earliestAfter(clock.now(), zone), clock.now().addSecs(30));
+    EXPECT_EQ(reread.due(clock.now().addSecs(60), zone).size(), 1);
+
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("{\"requests\": [");
+    damaged.close();
+    NotificationSchedule afterDamage(path);
+    EXPECT_TRUE(afterDamage.requests().isEmpty());
+    EXPECT_TRUE(QFile::exists(path + u".damaged"_s));
+}
