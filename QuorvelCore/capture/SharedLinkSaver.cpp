@@ -1,5 +1,6 @@
 #include "capture/SharedLinkSaver.h"
 
+#include "capture/CaptureComposer.h"
 #include "capture/CaptureComposerError.h"
 #include "notes/EntryDataStore.h"
 #include "notes/JournalEntry.h"
@@ -65,7 +66,7 @@ QCoro::Task<SharedLinkSaveOutcome> SharedLinkSaver::save(QUrl url, QString instr
         insertError = std::current_exception();
     }
     if (insertError)
-        throw CaptureComposerError::saveFailed(captureFailureReason(insertError));
+        throw CaptureComposerError::saveFailed(CaptureComposer::failureReason(insertError));
     const QUuid savedId = inserted->id;
 
     Json metadata = Json::object();
@@ -91,7 +92,7 @@ QCoro::Task<SharedLinkSaveOutcome> SharedLinkSaver::save(QUrl url, QString instr
         } catch (...) {
             // The note is removed on a best-effort basis; the update's failure is what the user sees.
         }
-        throw CaptureComposerError::saveFailed(captureFailureReason(updateError));
+        throw CaptureComposerError::saveFailed(CaptureComposer::failureReason(updateError));
     }
 
     m_recentSaves.insert(linkText, RecentSave{savedId, now});

@@ -1,3 +1,4 @@
+#include "capture/CaptureComposer.h"
 #include "capture/CaptureComposerError.h"
 
 #include "ai/OpenAIError.h"
@@ -14,7 +15,7 @@ namespace {
 template<typename Error>
 QString reasonOf(const Error &error)
 {
-    return captureFailureReason(std::make_exception_ptr(error));
+    return CaptureComposer::failureReason(std::make_exception_ptr(error));
 }
 
 BackendError queryError(const QString &code, const QString &message)
