@@ -4,12 +4,14 @@
 #include "RtfText.h"
 
 #include "support/FileReadError.h"
+#include "support/Logger.h"
 #include "support/TextRules.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 #include <poppler/qt6/poppler-qt6.h>
 
@@ -63,8 +65,19 @@ QString mimeType(const QString &extension)
 
 namespace {
 
+// Poppler reports every damaged file on stderr; the caller already learns it as unreadable.
+void quietPopplerMessage(const QString &message, const QVariant &)
+{
+    Logger(u"DocumentText"_s).debug(u"📄"_s, message);
+}
+
 QString pdfText(const QString &path, const QString &name)
 {
+    static const bool quieted = [] {
+        Poppler::setDebugErrorFunction(quietPopplerMessage, QVariant());
+        return true;
+    }();
+    Q_UNUSED(quieted);
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked())
         throw ExtractionError::unreadable(name);
