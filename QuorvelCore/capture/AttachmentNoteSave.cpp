@@ -4,6 +4,7 @@
 
 #include "ai/OpenAIChatProviding.h"
 #include "capture/CaptureComposerError.h"
+#include "capture/CaptureNoteEntry.h"
 #include "notes/EntryDataStore.h"
 #include "notes/JournalEntry.h"
 #include "support/CancellationError.h"
@@ -163,17 +164,8 @@ QCoro::Task<CaptureResult> CaptureComposer::saveAttachmentNote(QUuid userId, QSt
 
     const QString lowerUserId = lowerText(userId);
     const QDateTime now = m_clock.now();
-    JournalEntry fields;
-    fields.id = entryId;
-    fields.userId = lowerUserId;
-    fields.timestamp = now;
-    fields.createdAt = now;
-    fields.updatedAt = now;
-    fields.rawContent = body;
-    fields.allRawContent = {body};
-    fields.processingStatus = ProcessingStatus::processing;
-    fields.sourceType = EntrySourceType::text;
-    const JournalEntry entry = JournalEntry::make(std::move(fields));
+    const JournalEntry entry = JournalEntry::make(
+        captureNoteEntry(entryId, lowerUserId, now, body, ProcessingStatus::processing, EntrySourceType::text));
 
     std::optional<JournalEntry> saved;
     std::exception_ptr insertFailure;

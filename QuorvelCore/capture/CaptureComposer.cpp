@@ -2,6 +2,7 @@
 
 #include "capture/CaptureComposerError.h"
 #include "capture/CaptureDocumentReading.h"
+#include "capture/CaptureNoteEntry.h"
 #include "capture/LinkPaste.h"
 #include "notes/EntryDataStore.h"
 #include "notes/JournalEntry.h"
@@ -89,6 +90,22 @@ void CaptureComposer::setAttachments(QList<CaptureAttachment> attachments)
     Q_EMIT attachmentsChanged();
 }
 
+void CaptureComposer::appendAttachment(CaptureAttachment attachment)
+{
+    QList<CaptureAttachment> attachments = m_attachments;
+    attachments.append(std::move(attachment));
+    setAttachments(std::move(attachments));
+    setMode(CaptureMode::note);
+    setErrorMessage(std::nullopt);
+}
+
+bool CaptureComposer::refusedForHeldLink()
+{
+    if (m_link)
+        setErrorMessage(composerRefusal(CaptureComposerErrorKind::linkHeld));
+    return m_link.has_value();
+}
+
 qsizetype CaptureComposer::countOf(CaptureAttachment::Kind kind) const
 {
     return std::count_if(m_attachments.cbegin(), m_attachments.cend(),
@@ -109,10 +126,8 @@ bool CaptureComposer::addPhoto(const QByteArray &imageData, const QString &name)
 {
     if (m_isSubmitting)
         return false;
-    if (m_link) {
-        setErrorMessage(composerRefusal(CaptureComposerErrorKind::linkHeld));
+    if (refusedForHeldLink())
         return false;
-    }
     if (imageData.isEmpty()) {
         setErrorMessage(CaptureComposerError::aboutFile(CaptureComposerErrorKind::imageUnreadable, name).sentence());
         return false;
@@ -121,11 +136,7 @@ bool CaptureComposer::addPhoto(const QByteArray &imageData, const QString &name)
         setErrorMessage(composerRefusal(CaptureComposerErrorKind::tooManyPhotos));
         return false;
     }
-    QList<CaptureAttachment> attachments = m_attachments;
-    attachments.append(CaptureAttachment::image(m_uuids.next(), name, imageData));
-    setAttachments(std::move(attachments));
-    setMode(CaptureMode::note);
-    setErrorMessage(std::nullopt);
+    appendAttachment(CaptureAttachment::image(m_uuids.next(), name, imageData));
     return true;
 }
 
@@ -133,10 +144,8 @@ bool CaptureComposer::addDocument(const QUrl &file)
 {
     if (m_isSubmitting)
         return false;
-    if (m_link) {
-        setErrorMessage(composerRefusal(CaptureComposerErrorKind::linkHeld));
+    if (refusedForHeldLink())
         return false;
-    }
     const QFileInfo info(file.path());
     const QString name = info.fileName();
     if (!m_documentReader.supportedExtensions().contains(info.suffix().toLower())) {
@@ -158,11 +167,7 @@ bool CaptureComposer::addDocument(const QUrl &file)
         setErrorMessage(CaptureComposerError::aboutFile(CaptureComposerErrorKind::documentEmpty, name).sentence());
         return false;
     }
-    QList<CaptureAttachment> attachments = m_attachments;
-    attachments.append(CaptureAttachment::document(m_uuids.next(), name, std::move(text)));
-    setAttachments(std::move(attachments));
-    setMode(CaptureMode::note);
-    setErrorMessage(std::nullopt);
+    appendAttachment(CaptureAttachment::document(m_uuids.next(), name, std::move(text)));
     return true;
 }
 
@@ -308,17 +313,9 @@ QCoro::Task<CaptureResult> CaptureComposer::saveTypedNote(QString title, QString
     if (!userId)
         throw CaptureComposerError::saveFailed(u"not signed in"_s);
     const QDateTime now = m_clock.now();
-    JournalEntry fields;
-    fields.id = m_uuids.next();
-    fields.userId = lowerText(*userId);
+    JournalEntry fields = captureNoteEntry(m_uuids.next(), lowerText(*userId), now, body, ProcessingStatus::completed,
+                                           EntrySourceType::text);
     fields.title = trimmedWhitespaceAndNewlines(title);
-    fields.timestamp = now;
-    fields.createdAt = now;
-    fields.updatedAt = now;
-    fields.rawContent = body;
-    fields.allRawContent = {body};
-    fields.processingStatus = ProcessingStatus::completed;
-    fields.sourceType = EntrySourceType::text;
     const JournalEntry entry = JournalEntry::make(std::move(fields));
 
     std::optional<JournalEntry> saved;

@@ -113,6 +113,9 @@ private:
     void setLink(std::optional<QUrl> link);
     void setAttachments(QList<CaptureAttachment> attachments);
     qsizetype countOf(CaptureAttachment::Kind kind) const;
+    // Sets the linkHeld line when a link is held.
+    bool refusedForHeldLink();
+    void appendAttachment(CaptureAttachment attachment);
 
     QCoro::Task<std::optional<CaptureResult>> submitLink(QUrl url);
     QCoro::Task<std::optional<CaptureResult>> submitTyped(CaptureMode mode, QString trimmed);

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureComposer.h"
 #include "capture/CaptureComposerError.h"
+#include "capture/CaptureNoteEntry.h"
 #include "notes/EntryDataStore.h"
 #include "notes/JournalEntry.h"
 #include "support/DateCoding.h"
@@ -45,16 +46,8 @@ QCoro::Task<SharedLinkSaveOutcome> SharedLinkSaver::save(QUrl url, QString instr
     const QString body = linkBody(linkText, note);
     const QString userText = lowerText(*userId);
 
-    JournalEntry fields;
-    fields.id = m_uuids.next();
-    fields.userId = userText;
-    fields.timestamp = now;
-    fields.createdAt = now;
-    fields.updatedAt = now;
-    fields.rawContent = body;
-    fields.allRawContent = {body};
-    fields.processingStatus = ProcessingStatus::processing;
-    fields.sourceType = EntrySourceType::share;
+    JournalEntry fields =
+        captureNoteEntry(m_uuids.next(), userText, now, body, ProcessingStatus::processing, EntrySourceType::share);
     fields.sourceURL = linkText;
     const JournalEntry entry = JournalEntry::make(std::move(fields));
 
