@@ -8,6 +8,7 @@
 #include "ai/OpenAISpeechService.h"
 #include "ai/TranscriptionTestControls.h"
 #include "analytics/AnalyticsService.h"
+#include "analytics/FirstUseAnalytics.h"
 #include "boards/BoardService.h"
 #include "capture/VoiceEntryUploader.h"
 #include "folders/FolderPickerMenu.h"
@@ -17,6 +18,7 @@
 #include "gateway/SupabaseConfig.h"
 #include "gateway/SupabaseError.h"
 #include "gateway/SupabaseService.h"
+#include "notes/MacNotePlayer.h"
 #include "onboarding/OnboardingContentService.h"
 #include "sharing/CollaborationService.h"
 #include "sharing/PublicShareService.h"
@@ -25,6 +27,7 @@
 #include "teams/SupabaseTeamDataStore.h"
 #include "teams/TeamService.h"
 
+#include "audio/GStreamerAudioPlayer.h"
 #include "backend/AuthSessionStore.h"
 #include "backend/BackendClient.h"
 #include "gateway/BackendSettings.h"
@@ -42,6 +45,14 @@ namespace quorvel {
 
 namespace {
 
+// The note player's resolver: a stored audio location as a playable address of the shared gateway.
+QCoro::Task<QUrl> playableAddressOfSharedGateway(QString path)
+{
+    RecordingsBucket bucket(SupabaseService::shared(), UuidSource::system());
+    QCoro::Task<QUrl> resolving = bucket.mediaSource(std::move(path));
+    co_return co_await std::move(resolving);
+}
+
 Logger sharedLog()
 {
     return Logger(QStringLiteral("SupabaseService"));
@@ -49,7 +60,9 @@ Logger sharedLog()
 
 AnalyticsService &appAnalytics()
 {
-    static SilentAnalyticsService analytics;
+    static SilentAnalyticsService silent;
+    // First-use events keep their markers even before a reporting service is plugged in.
+    static FirstUseAnalytics analytics(silent, SettingsPreferences::standard(), Clock::system());
     return analytics;
 }
 
@@ -189,6 +202,16 @@ TranscriptionTestControls::TranscriptionTestControls(QObject *parent)
 FolderPickerMenu::FolderPickerMenu(QObject *parent)
     : FolderPickerMenu(ThemeStore::shared(), parent)
 {
+}
+
+MacNotePlayer::Collaborators MacNotePlayer::appCollaborators()
+{
+    static GStreamerAudioPlayerFactory players;
+    Collaborators collaborators;
+    collaborators.resolveURL = &playableAddressOfSharedGateway;
+    collaborators.clock = &Clock::system();
+    collaborators.players = &players;
+    return collaborators;
 }
 
 } // namespace quorvel

@@ -1,12 +1,17 @@
 // Decoding a page of journal_entries rows into notes: the road every note list takes.
 
+#include "BudgetReporter.h"
+
 #include "notes/JournalEntry.h"
 #include "notes/JournalEntryDB.h"
+#include "notes/NoteRowGateway.h"
+
+#include "backend/BackendRequest.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 using namespace quorvel;
@@ -92,8 +97,21 @@ std::string pageText()
     return page.dump();
 }
 
-// The JSON parse alone: what decoding costs above it.
-void parsePageOnly(benchmark::State &state)
+// The bare parses of the same bytes: what decoding costs above them.
+void parsePageWithSimdjson(benchmark::State &state)
+{
+    const simdjson::padded_string body(pageText());
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element page;
+        if (parser.parse(body).get(page) != simdjson::SUCCESS)
+            state.SkipWithError("simdjson refused the page");
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(parsePageWithSimdjson)->Unit(benchmark::kMillisecond);
+
+void parsePageWithNlohmann(benchmark::State &state)
 {
     const std::string body = pageText();
     for (auto _ : state) {
@@ -101,13 +119,41 @@ void parsePageOnly(benchmark::State &state)
         benchmark::DoNotOptimize(page);
     }
 }
-BENCHMARK(parsePageOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(parsePageWithNlohmann)->Unit(benchmark::kMillisecond);
 
-// From the response body to notes, as the note list receives a page.
+// One row's embedding text alone: the largest part of a page.
+void readEmbeddingTextOnly(benchmark::State &state)
+{
+    const std::string text = row(3)["embedding"].get<std::string>();
+    for (auto _ : state) {
+        const QList<float> values = JournalEntryDB::readEmbeddingText(text);
+        benchmark::DoNotOptimize(values);
+    }
+}
+BENCHMARK(readEmbeddingTextOnly)->Unit(benchmark::kMicrosecond);
+
+// From the response body to notes, as the note list's gateway decodes a page.
 void decodePageOfNotes(benchmark::State &state)
 {
-    const std::string body = pageText();
+    BackendResponse response;
+    response.status = 200;
+    response.body = QByteArray::fromStdString(pageText());
     // The process's own sources, as the note list's gateway uses them.
+    const Clock &clock = Clock::system();
+    UuidSource &uuids = UuidSource::system();
+    for (auto _ : state) {
+        const QList<JournalEntry> notes = NoteRowGateway::notesOfPage(response, clock, uuids);
+        benchmark::DoNotOptimize(notes);
+    }
+    state.SetItemsProcessed(state.iterations() * kRowsPerPage);
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations() * kRowsPerPage), benchmark::Counter::kIsRate);
+}
+BENCHMARK(decodePageOfNotes)->Unit(benchmark::kMillisecond);
+
+// The same through a parsed document and the row reader over it, for comparison.
+void decodePageOfNotesThroughDocument(benchmark::State &state)
+{
+    const std::string body = pageText();
     const Clock &clock = Clock::system();
     UuidSource &uuids = UuidSource::system();
     for (auto _ : state) {
@@ -118,59 +164,29 @@ void decodePageOfNotes(benchmark::State &state)
             notes.append(JournalEntry::initFromRow(JournalEntryDB::read(element, clock, uuids), clock, uuids));
         benchmark::DoNotOptimize(notes);
     }
-    state.SetItemsProcessed(state.iterations() * kRowsPerPage);
-    state.counters["rows/s"] = benchmark::Counter(double(state.iterations() * kRowsPerPage), benchmark::Counter::kIsRate);
 }
-BENCHMARK(decodePageOfNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodePageOfNotesThroughDocument)->Unit(benchmark::kMillisecond);
 
 constexpr double kBudgetMilliseconds = 2.0;
-
-// Keeps each run's time per iteration so the summary can set the page against the budget.
-class SummaryReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * unitToMilliseconds(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> milliseconds;
-
-private:
-    static double unitToMilliseconds(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond:
-            return 1e-6;
-        case benchmark::kMicrosecond:
-            return 1e-3;
-        case benchmark::kMillisecond:
-            return 1.0;
-        case benchmark::kSecond:
-            return 1e3;
-        }
-        return 1.0;
-    }
-};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto decode = reporter.milliseconds.find("decodePageOfNotes");
-    if (decode == reporter.milliseconds.end())
+    const double decode = reporter.seconds("decodePageOfNotes") * 1e3;
+    if (decode < 0)
         return 0;
-    std::printf("\nPage of %d rows: %.3f ms, %.2f of the %.0f ms budget\n", kRowsPerPage, decode->second,
-                decode->second / kBudgetMilliseconds, kBudgetMilliseconds);
-    if (const auto parse = reporter.milliseconds.find("parsePageOnly"); parse != reporter.milliseconds.end())
-        std::printf("JSON parse alone: %.3f ms; decode/parse %.2f\n", parse->second, decode->second / parse->second);
+    std::printf("\nPage of %d rows: %.3f ms, %.2f of the %.0f ms budget\n", kRowsPerPage, decode,
+                decode / kBudgetMilliseconds, kBudgetMilliseconds);
+    if (const double simdjsonParse = reporter.seconds("parsePageWithSimdjson") * 1e3; simdjsonParse > 0)
+        std::printf("Bare parse with simdjson: %.3f ms; decode/parse %.2f\n", simdjsonParse, decode / simdjsonParse);
+    if (const double nlohmannParse = reporter.seconds("parsePageWithNlohmann") * 1e3; nlohmannParse > 0)
+        std::printf("Bare parse with nlohmann: %.3f ms\n", nlohmannParse);
+    if (const double old = reporter.seconds("decodePageOfNotesThroughDocument") * 1e3; old > 0)
+        std::printf("Through a parsed document: %.3f ms\n", old);
     return 0;
 }

@@ -23,6 +23,9 @@ endforeach()
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
 add_library(quorvel_options INTERFACE)
+# Carried by the target, so a consumer of the public headers (a tool, another build tree) compiles them
+# as C++20 without setting the standard itself.
+target_compile_features(quorvel_options INTERFACE cxx_std_20)
 # A unity unit includes .cpp files, which GCC then warns about as if they were headers whenever a coroutine
 # frame holds a type from an anonymous namespace.
 target_compile_options(quorvel_options INTERFACE

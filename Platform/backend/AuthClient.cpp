@@ -6,12 +6,13 @@
 #include "BackendTransport.h"
 
 #include "support/Clock.h"
+#include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
+#include "support/SignalWake.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QUrlQuery>
-#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +54,11 @@ QueryItems grantType(const QString &grant)
     return {{u"grant_type"_s, grant}};
 }
 
+BackendError sessionChanged()
+{
+    return BackendError(BackendErrorKind::cancelled, u"The session changed while the request was out"_s);
+}
+
 } // namespace
 
 namespace pkce {
@@ -84,6 +90,38 @@ AuthClient::AuthClient(BackendTransport &transport, AuthSessionStore &store, QSt
 }
 
 AuthClient::~AuthClient() = default;
+
+std::chrono::milliseconds AuthClient::refreshRetryDelay(int attempt)
+{
+    const qint64 seconds = qint64(2) << std::clamp(attempt, 0, 8);
+    return std::chrono::seconds(std::min<qint64>(seconds, 300));
+}
+
+bool isAuthRefusal(const BackendError &error)
+{
+    if (error.kind() != BackendErrorKind::http)
+        return false;
+    if (error.status() != 400 && error.status() != 401 && error.status() != 403)
+        return false;
+    // An auth error body names what was refused; a proxy's HTML page at those statuses does not.
+    const Json body = Json::parse(error.body().constBegin(), error.body().constEnd(), nullptr, false);
+    if (!body.is_object())
+        return false;
+    for (const char *key : {"error", "error_code", "code", "msg", "error_description"}) {
+        if (body.contains(key))
+            return true;
+    }
+    return false;
+}
+
+void AuthClient::setSession(std::optional<BackendSession> session)
+{
+    const QString before = m_session ? m_session->accessToken : QString();
+    m_session = std::move(session);
+    const QString after = m_session ? m_session->accessToken : QString();
+    if (before != after)
+        Q_EMIT accessTokenChanged(m_session ? after : m_transport.anonKey());
+}
 
 QCoro::Task<BackendResponse> AuthClient::post(QString path, QueryItems query, Json body, QString bearer)
 {
@@ -206,7 +244,7 @@ QCoro::Task<> AuthClient::ensureLoaded()
 {
     QPointer<AuthClient> self(this);
     while (m_loading) {
-        co_await qCoro(this, &AuthClient::loadFinished);
+        co_await SignalWake(this, &AuthClient::loadFinished);
         if (!self)
             throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
     }
@@ -225,14 +263,19 @@ QCoro::Task<> AuthClient::ensureLoaded()
     m_loading = false;
     if (!failure) {
         m_loaded = true;
+        m_storeProblem.clear();
         if (stored) {
             const Json json = Json::parse(stored->constBegin(), stored->constEnd(), nullptr, false);
             try {
-                m_session = BackendSession::fromJson(json, m_transport.clock().now());
+                setSession(BackendSession::fromJson(json, m_transport.clock().now()));
             } catch (const BackendError &) {
                 m_log.warning(u"⚠️", u"Ignoring an unreadable stored session");
             }
         }
+    } else {
+        m_storeProblem = u"Your saved sign-in could not be read from the system keyring; unlock the keyring "
+                         u"(or start a Secret Service such as GNOME Keyring) and sign in again."_s;
+        m_log.warning(u"⚠️", u"The session store could not be read: %1"_s.arg(describeError(failure)));
     }
     Q_EMIT loadFinished();
     if (failure)
@@ -241,7 +284,12 @@ QCoro::Task<> AuthClient::ensureLoaded()
 
 QCoro::Task<> AuthClient::saveSession(BackendSession session, AuthEvent event)
 {
-    m_session = session;
+    // A new sign-in (maybe another account) outdates every reply still out for the old session.
+    if (event == AuthEvent::signedIn)
+        ++m_generation;
+    m_refreshRetry.reset();
+    m_refreshRetryAttempts = 0;
+    setSession(session);
     m_loaded = true;
     co_await m_store.store(m_storageKey, dumpBackendJson(session.toJson()));
     emitChange(event);
@@ -249,7 +297,10 @@ QCoro::Task<> AuthClient::saveSession(BackendSession session, AuthEvent event)
 
 QCoro::Task<> AuthClient::dropSession(AuthEvent event)
 {
-    m_session.reset();
+    ++m_generation;
+    m_refreshRetry.reset();
+    m_refreshRetryAttempts = 0;
+    setSession(std::nullopt);
     m_loaded = true;
     std::exception_ptr failure;
     try {
@@ -294,7 +345,7 @@ QCoro::Task<BackendSession> AuthClient::refreshOnce()
 {
     QPointer<AuthClient> self(this);
     if (m_refreshing) {
-        co_await qCoro(this, &AuthClient::refreshFinished);
+        co_await SignalWake(this, &AuthClient::refreshFinished);
         if (!self)
             throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
         if (m_refreshError)
@@ -307,7 +358,9 @@ QCoro::Task<BackendSession> AuthClient::refreshOnce()
     m_refreshing = true;
     m_refreshError = nullptr;
     const QString refreshToken = m_session->refreshToken;
+    const quint64 generation = m_generation;
     bool refused = false;
+    bool transient = false;
     try {
         Json body = jsonObject({{"refresh_token", refreshToken}});
         const BackendResponse response = co_await post(u"/token"_s,
@@ -315,15 +368,24 @@ QCoro::Task<BackendSession> AuthClient::refreshOnce()
                                                        std::move(body), m_transport.anonKey());
         if (!self)
             co_return BackendSession{};
+        // Signed out or switched accounts meanwhile: this reply belongs to a session that has ended.
+        if (generation != m_generation)
+            throw sessionChanged();
         co_await saveSession(BackendSession::fromJson(parseBackendJson(response.body), m_transport.clock().now()),
                              AuthEvent::tokenRefreshed);
         m_log.info(u"🔄", u"Session refreshed");
     } catch (const BackendError &error) {
         m_refreshError = std::current_exception();
-        // A refused refresh token ends the session; a network failure keeps it for a later try.
-        refused = !error.isTransport();
-        if (refused)
-            m_log.warning(u"⚠️", u"Session refresh refused (%1); signing out"_s.arg(toString(error.kind())));
+        if (self && generation == m_generation) {
+            // Only the auth server refusing the grant ends the session; a lost connection, a timeout, a
+            // 5xx page or a garbled reply keep it for a later try.
+            refused = isAuthRefusal(error);
+            transient = !refused;
+            if (refused)
+                m_log.warning(u"⚠️", u"Session refresh refused (%1 %2); signing out"_s.arg(error.status()).arg(error.code()));
+            else
+                m_log.warning(u"📡", u"Session refresh failed (%1); keeping the session"_s.arg(toString(error.kind())));
+        }
     } catch (...) {
         m_refreshError = std::current_exception();
     }
@@ -335,10 +397,14 @@ QCoro::Task<BackendSession> AuthClient::refreshOnce()
     }
     if (!self)
         throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
+    if (transient && m_session)
+        scheduleRefreshRetry();
     m_refreshing = false;
     Q_EMIT refreshFinished();
     if (m_refreshError)
         std::rethrow_exception(m_refreshError);
+    if (!m_session)
+        throw noSession();
     BackendSession refreshed = *m_session;
     co_return refreshed;
 }
@@ -354,20 +420,55 @@ QCoro::Task<BackendUser> AuthClient::user()
 
 QCoro::Task<> AuthClient::signOut(SignOutScope scope)
 {
-    co_await ensureLoaded();
-    if (m_session) {
-        BackendRequest request{.method = QByteArrayLiteral("POST"),
-                               .path = authPath + u"/logout"_s,
-                               .query = {{u"scope"_s,
-                                          scope == SignOutScope::global ? u"global"_s : u"local"_s}}};
-        const BackendResponse response = co_await m_transport.send(std::move(request), m_session->accessToken);
-        // A session the server no longer knows is signed out all the same.
-        const bool alreadyGone = response.status == 401 || response.status == 403 || response.status == 404;
-        if (!alreadyGone)
-            throwIfError(response);
+    QPointer<AuthClient> self(this);
+    try {
+        co_await ensureLoaded();
+    } catch (...) {
+        // An unreadable store still ends the session held in memory.
     }
-    co_await m_store.remove(codeVerifierKey());
-    co_await dropSession(AuthEvent::signedOut);
+    if (!self)
+        co_return;
+    const quint64 startGeneration = m_generation;
+    if (m_session) {
+        const quint64 generation = m_generation;
+        try {
+            // An expired access token would be refused by the logout call and leave the refresh token
+            // valid on the server: renew it first.
+            QString token = m_session->accessToken;
+            if (m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds)) {
+                const BackendSession renewed = co_await refreshOnce();
+                token = renewed.accessToken;
+            }
+            if (self && generation == m_generation && m_session) {
+                BackendRequest request{.method = QByteArrayLiteral("POST"),
+                                       .path = authPath + u"/logout"_s,
+                                       .query = {{u"scope"_s,
+                                                  scope == SignOutScope::global ? u"global"_s : u"local"_s}}};
+                const BackendResponse response = co_await m_transport.send(std::move(request), token);
+                // A session the server no longer knows is signed out all the same.
+                const bool alreadyGone = response.status == 401 || response.status == 403 || response.status == 404;
+                if (!alreadyGone)
+                    throwIfError(response);
+            }
+        } catch (const std::exception &error) {
+            m_log.warning(u"⚠️", u"The server was not told of the sign-out: %1"_s.arg(QString::fromUtf8(error.what())));
+        }
+        if (!self)
+            co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        co_await m_store.remove(codeVerifierKey());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    // A refused renewal has already ended the session (and said so); it is not ended twice.
+    if (m_session || m_generation == startGeneration)
+        co_await dropSession(AuthEvent::signedOut);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<QString> AuthClient::bearerToken()
@@ -400,11 +501,14 @@ std::shared_ptr<AuthEventStream> AuthClient::events()
 
 QCoro::Task<> AuthClient::publishInitialSession(QPointer<AuthEventStream> stream)
 {
+    QPointer<AuthClient> self(this);
     std::optional<BackendSession> initial;
     try {
         initial = co_await session();
-    } catch (const BackendError &error) {
-        if (error.isTransport() && m_session)
+    } catch (...) {
+        // A refresh that failed on the network or a server fault keeps the stored session; an
+        // unreadable keyring or a refused refresh starts signed out. The event comes either way.
+        if (self && m_session)
             initial = m_session;
     }
     if (stream)
@@ -423,6 +527,24 @@ void AuthClient::startAutoRefresh()
 void AuthClient::stopAutoRefresh()
 {
     m_autoRefresh.reset();
+}
+
+void AuthClient::scheduleRefreshRetry()
+{
+    const auto delay = refreshRetryDelay(m_refreshRetryAttempts++);
+    QPointer<AuthClient> self(this);
+    const quint64 generation = m_generation;
+    m_refreshRetry = m_transport.clock().singleShot(delay, [self, generation] {
+        if (self)
+            fireAndForget(self->retryRefresh(generation), u"BackendAuth"_s);
+    });
+}
+
+QCoro::Task<> AuthClient::retryRefresh(quint64 generation)
+{
+    // A retry belongs to the session whose refresh failed.
+    if (generation == m_generation)
+        co_await autoRefreshIfDue();
 }
 
 QCoro::Task<> AuthClient::autoRefreshIfDue()

@@ -17,6 +17,7 @@ namespace quorvel {
 
 class AuthEventStream;
 class AuthSessionStore;
+class BackendError;
 class BackendTransport;
 class ClockTimer;
 
@@ -38,6 +39,8 @@ public:
     // A session is refreshed before use when it expires within this many seconds.
     static constexpr qint64 refreshMarginSeconds = 90;
     static constexpr std::chrono::seconds autoRefreshTick{30};
+    // Retry delays after a refresh that failed on the network or a server fault: 2 s, 4 s, … up to 5 min.
+    static std::chrono::milliseconds refreshRetryDelay(int attempt);
 
     AuthClient(BackendTransport &transport, AuthSessionStore &store, QString storageKey, QObject *parent = nullptr);
     ~AuthClient() override;
@@ -57,6 +60,9 @@ public:
     QCoro::Task<BackendSession> refreshSession();
     // Asks the server for the current user (always a request); throws noSession without a session.
     QCoro::Task<BackendUser> user();
+    // Tells the server (with a valid token, refreshed first when needed) and always ends the local
+    // session; a failed server call is logged, never kept as a session. Throws only when the session
+    // store cannot remove the session.
     QCoro::Task<> signOut(SignOutScope scope = SignOutScope::local);
 
     // The token for "Authorization: Bearer": the session's access token, or the anon key without one.
@@ -69,12 +75,20 @@ public:
     void stopAutoRefresh();
 
     const std::optional<BackendSession> &currentSession() const { return m_session; }
+    // Counts session replacements (sign-in, sign-out, account change); a reply started under an
+    // older generation must not restore anything.
+    quint64 sessionGeneration() const { return m_generation; }
+    // Why the session store could not be read, or empty.
+    const QString &storeProblem() const { return m_storeProblem; }
     QString codeVerifierKey() const { return m_storageKey + QStringLiteral("-code-verifier"); }
 
 Q_SIGNALS:
     void changed(quorvel::AuthChange change);
     void loadFinished();
     void refreshFinished();
+    // The token requests should carry now (the anon key without a session): on restore, refresh,
+    // sign-in and sign-out.
+    void accessTokenChanged(const QString &token);
 
 private:
     QCoro::Task<BackendResponse> post(QString path, QueryItems query, Json body, QString bearer);
@@ -85,7 +99,10 @@ private:
     QCoro::Task<BackendSession> refreshOnce();
     QCoro::Task<> publishInitialSession(QPointer<AuthEventStream> stream);
     QCoro::Task<> autoRefreshIfDue();
+    QCoro::Task<> retryRefresh(quint64 generation);
+    void scheduleRefreshRetry();
     void emitChange(AuthEvent event);
+    void setSession(std::optional<BackendSession> session);
 
     BackendTransport &m_transport;
     AuthSessionStore &m_store;
@@ -97,7 +114,15 @@ private:
     bool m_refreshing = false;
     std::exception_ptr m_refreshError;
     std::unique_ptr<ClockTimer> m_autoRefresh;
+    std::unique_ptr<ClockTimer> m_refreshRetry;
+    int m_refreshRetryAttempts = 0;
+    quint64 m_generation = 0;
+    QString m_storeProblem;
 };
+
+// True when the token endpoint refused the grant itself (400/401/403 with an auth error body): only
+// then does a failed refresh end the session.
+bool isAuthRefusal(const BackendError &error);
 
 // PKCE helpers (RFC 7636): a random verifier and its S256 challenge.
 namespace pkce {

@@ -1,13 +1,18 @@
 #include "AuthEventStream.h"
 
-#include <qcoro/qcorosignal.h>
+#include "support/SignalWake.h"
+
+#include <QtCore/QPointer>
 
 namespace quorvel {
 
 QCoro::Task<std::optional<AuthChange>> AuthEventStream::next()
 {
-    while (m_pending.isEmpty() && !m_closed)
-        co_await qCoro(this, &AuthEventStream::updated);
+    QPointer<AuthEventStream> self(this);
+    while (m_pending.isEmpty() && !m_closed) {
+        if (!co_await SignalWake(this, &AuthEventStream::updated) || !self)
+            co_return std::nullopt;
+    }
     if (m_pending.isEmpty())
         co_return std::nullopt;
     co_return m_pending.takeFirst();

@@ -19,6 +19,20 @@ QUrl realtimeUrl(const QUrl &projectUrl)
     return url;
 }
 
+// The token a realtime join should carry: the session's (restored and refreshed as needed) or, with
+// no session, the anon key. A failure to reach the auth server keeps whatever realtime holds.
+QCoro::Task<std::optional<QString>> currentBearer(QPointer<AuthClient> auth)
+{
+    if (!auth)
+        co_return std::nullopt;
+    try {
+        const QString token = co_await auth->bearerToken();
+        co_return token;
+    } catch (const std::exception &) {
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 BackendClient::BackendClient(QUrl projectUrl, QString anonKey, AuthSessionStore &sessionStore, Clock &clock,
@@ -27,15 +41,15 @@ BackendClient::BackendClient(QUrl projectUrl, QString anonKey, AuthSessionStore 
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
     const QString storageKey = options.storageKey.isEmpty() ? defaultStorageKey(projectUrl) : options.storageKey;
-    m_transport = std::make_unique<BackendTransport>(projectUrl, anonKey, *m_network, clock, options.requestTimeout);
+    m_transport = std::make_unique<BackendTransport>(projectUrl, anonKey, *m_network, clock, options.inactivityTimeout);
     m_auth = new AuthClient(*m_transport, sessionStore, storageKey, this);
     m_realtime = new RealtimeClient(realtimeUrl(projectUrl), anonKey, clock, this);
     m_realtime->setAuth(anonKey);
 
-    // Realtime follows the session: a new or refreshed token is pushed to the joined channels.
-    connect(m_auth, &AuthClient::changed, m_realtime, [realtime = m_realtime, anonKey](const AuthChange &change) {
-        realtime->setAuth(change.session ? change.session->accessToken : anonKey);
-    });
+    // Realtime follows the session: a restored, new or refreshed token is pushed to the joined channels,
+    // and a join first asks for the current token, so none joins with the public key by mistake.
+    connect(m_auth, &AuthClient::accessTokenChanged, m_realtime, &RealtimeClient::setAuth);
+    m_realtime->setAccessTokenSource([auth = QPointer<AuthClient>(m_auth)]() { return currentBearer(auth); });
     if (options.autoRefreshToken)
         m_auth->startAutoRefresh();
 }

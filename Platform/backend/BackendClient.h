@@ -21,7 +21,9 @@ class Clock;
 
 struct BackendClientOptions
 {
-    std::chrono::milliseconds requestTimeout{60000};
+    // A request fails when no byte moved either way between two checks this far apart (so after one to two
+    // such spans of silence); a long upload that keeps sending never times out.
+    std::chrono::milliseconds inactivityTimeout{60000};
     bool autoRefreshToken = true;
     // Key of the stored session; empty means "sb-<project ref>-auth-token".
     QString storageKey;

@@ -43,7 +43,8 @@ BackendError BackendError::fromHttpReply(int status, const QByteArray &body)
     Reply reply{.status = status, .body = body};
     const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (json.is_object()) {
-        reply.code = firstText(json, {"code", "error_code", "statusCode", "error"});
+        // GoTrue puts the status in "code" and the reason ("otp_expired") in "error_code".
+        reply.code = firstText(json, {"error_code", "code", "statusCode", "error"});
         reply.message = firstText(json, {"message", "msg", "error_description", "error"});
         reply.details = firstText(json, {"details"});
         reply.hint = firstText(json, {"hint"});
@@ -128,12 +129,27 @@ QString toString(BackendErrorKind kind)
     return {};
 }
 
+namespace {
+
+BackendError invalidJsonReply()
+{
+    return BackendError(BackendErrorKind::decoding, u"The server's reply is not valid JSON"_s);
+}
+
+} // namespace
+
 Json parseBackendJson(const QByteArray &body)
 {
     Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (json.is_discarded())
-        throw BackendError(BackendErrorKind::decoding, u"The server's reply is not valid JSON"_s);
+        throw invalidJsonReply();
     return json;
+}
+
+void checkBackendJson(const QByteArray &body)
+{
+    if (!Json::accept(body.constBegin(), body.constEnd()))
+        throw invalidJsonReply();
 }
 
 QByteArray dumpBackendJson(const Json &value)

@@ -15,12 +15,13 @@ namespace quorvel {
 class Clock;
 
 // Sends one request to the project and reads the whole reply. HTTP error statuses come back as
-// responses; only transport failures throw (BackendError with a transport kind).
+// responses; only transport failures throw (BackendError with a transport kind). A request times out
+// when no byte moves either way for `inactivityTimeout`, however long it runs in all.
 class BackendTransport
 {
 public:
     BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
-                     std::chrono::milliseconds timeout);
+                     std::chrono::milliseconds inactivityTimeout);
 
     // Adds apikey and "Authorization: Bearer <bearer>" (unless the request sets its own Authorization).
     QCoro::Task<BackendResponse> send(BackendRequest request, QString bearer);
@@ -35,7 +36,7 @@ private:
     QString m_anonKey;
     QPointer<QNetworkAccessManager> m_network;
     Clock &m_clock;
-    std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_inactivityTimeout;
 };
 
 // Total from a Content-Range header such as "0-9/42" or "*/0".

@@ -3,7 +3,9 @@
 #include "BackendClient.h"
 #include "BackendError.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
@@ -256,20 +258,41 @@ QCoro::Task<BackendResponse> PostgrestQuery::execute() const
     return run(m_client, m_request, m_maybeSingle);
 }
 
+namespace {
+
+// Replies at least this long are checked off the calling thread.
+constexpr qsizetype offThreadCheckBytes = 64 * 1024;
+
+} // namespace
+
 QCoro::Task<BackendResponse> PostgrestQuery::run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle)
 {
     if (!client)
         throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
     BackendResponse response = co_await client->perform(std::move(request));
-    co_return finish(std::move(response), maybeSingle);
+    const bool success = response.status >= 200 && response.status <= 299;
+    if (maybeSingle || !success || response.body.size() < offThreadCheckBytes)
+        co_return finish(std::move(response), maybeSingle);
+    // A page of rows runs to megabytes: its check would hold the calling (UI) thread for frames.
+    const bool valid = co_await QtConcurrent::run([body = response.body] {
+        try {
+            checkBackendJson(body);
+            return true;
+        } catch (const BackendError &) {
+            return false;
+        }
+    });
+    if (!valid)
+        checkBackendJson(response.body); // throws the same error here, on the caller's thread
+    co_return response;
 }
 
 BackendResponse PostgrestQuery::finish(BackendResponse response, bool maybeSingle)
 {
     if (response.status < 200 || response.status > 299)
         throw BackendError::fromHttpReply(response.status, response.body);
-    if (!response.body.isEmpty())
-        parseBackendJson(response.body); // a truncated or HTML body is an error here, not later
+    if (!maybeSingle && !response.body.isEmpty())
+        checkBackendJson(response.body); // a truncated or HTML body is an error here, not later
     if (maybeSingle) {
         const Json rows = response.body.isEmpty() ? Json::array() : parseBackendJson(response.body);
         if (!rows.is_array())

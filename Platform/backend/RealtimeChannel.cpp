@@ -4,8 +4,9 @@
 #include "RealtimeClient.h"
 
 #include "support/Clock.h"
+#include "support/FireAndForget.h"
+#include "support/SignalWake.h"
 
-#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,7 @@ RealtimeChannel::RealtimeChannel(RealtimeClient &client, QString name, bool isPr
 RealtimeChannel::~RealtimeChannel()
 {
     m_joinTimer.reset();
+    m_rejoinTimer.reset();
     wakeWaiters(true);
 }
 
@@ -103,16 +105,19 @@ QCoro::Task<> RealtimeChannel::subscribe()
     if (m_state == State::joined)
         co_return;
     QPointer<RealtimeChannel> self(this);
+    // The join carries the signed-in user's token (a stored session is restored first), or row-level
+    // security hides the user's own rows.
+    co_await m_client.refreshAuth();
+    if (!self)
+        throw BackendError(BackendErrorKind::cancelled, u"The realtime channel was removed"_s);
+    if (m_state == State::joined)
+        co_return;
     auto waiter = std::make_unique<RealtimeJoinWaiter>();
     m_joinWaiters.append(waiter.get());
     m_wantsJoin = true;
     // A join already under way (another subscriber, a rejoin) is awaited, not sent twice.
-    if (!m_joinTimer) {
-        m_joinTimer = m_client.clock().singleShot(joinTimeout, [self] {
-            if (self && self->m_state == State::joining)
-                self->settleJoin(State::failed, u"The realtime server did not answer the join in time"_s);
-        });
-    }
+    if (!m_joinTimer)
+        startJoinTimer();
     if (m_state != State::joining) {
         m_joinFailure.clear();
         if (m_client.isConnected())
@@ -122,17 +127,27 @@ QCoro::Task<> RealtimeChannel::subscribe()
             m_client.connectSocket(); // joins once connected
         }
     }
-    co_await qCoro(waiter.get(), &RealtimeJoinWaiter::settled);
+    co_await SignalWake(waiter.get(), &RealtimeJoinWaiter::settled);
     if (waiter->channelRemoved)
         throw BackendError(BackendErrorKind::cancelled, u"The realtime channel was removed"_s);
     if (!waiter->joined)
         throw BackendError(BackendErrorKind::realtime, waiter->failure);
 }
 
+void RealtimeChannel::startJoinTimer()
+{
+    QPointer<RealtimeChannel> self(this);
+    m_joinTimer = m_client.clock().singleShot(joinTimeout, [self] {
+        if (self && self->m_state == State::joining)
+            self->settleJoin(State::failed, u"The realtime server did not answer the join in time"_s);
+    });
+}
+
 QCoro::Task<> RealtimeChannel::unsubscribe()
 {
     m_wantsJoin = false;
     m_joinTimer.reset();
+    m_rejoinTimer.reset();
     if (m_state == State::joined || m_state == State::joining)
         m_client.send(m_topic, u"phx_leave"_s, Json::object(), m_joinRef);
     if (m_state == State::joining)
@@ -146,7 +161,32 @@ void RealtimeChannel::settleJoin(State state, QString failure)
     m_state = state;
     m_joinFailure = std::move(failure);
     m_joinTimer.reset();
+    const bool backgroundJoin = m_joinWaiters.isEmpty();
     wakeWaiters(false);
+    if (state == State::joined)
+        m_rejoinAttempts = 0;
+    else if (state == State::failed && backgroundJoin && m_wantsJoin)
+        scheduleRejoin();
+}
+
+void RealtimeChannel::scheduleRejoin()
+{
+    QPointer<RealtimeChannel> self(this);
+    m_rejoinTimer = m_client.clock().singleShot(RealtimeClient::reconnectDelay(m_rejoinAttempts++), [self] {
+        if (self)
+            self->rejoin();
+    });
+}
+
+QCoro::Task<> RealtimeChannel::joinWithFreshToken()
+{
+    QPointer<RealtimeChannel> self(this);
+    co_await m_client.refreshAuth();
+    if (!self || !m_wantsJoin || !m_client.isConnected())
+        co_return;
+    if (!m_joinTimer)
+        startJoinTimer();
+    sendJoin();
 }
 
 void RealtimeChannel::wakeWaiters(bool channelRemoved)
@@ -164,8 +204,9 @@ void RealtimeChannel::wakeWaiters(bool channelRemoved)
 
 void RealtimeChannel::rejoin()
 {
+    m_rejoinTimer.reset();
     if (m_wantsJoin)
-        sendJoin();
+        fireAndForget(joinWithFreshToken(), u"BackendRealtime"_s);
 }
 
 void RealtimeChannel::pushAccessToken(const QString &token)
@@ -187,10 +228,14 @@ void RealtimeChannel::handleMessage(const Json &message)
             settleJoin(State::failed, u"The realtime server refused the channel: %1"_s
                                           .arg(QString::fromStdString(objectMember(payload, "response").dump())));
     } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
-        if (m_state == State::joining)
+        if (m_state == State::joining) {
             settleJoin(State::failed, u"The realtime channel closed"_s);
-        else if (m_state == State::joined)
+        } else if (m_state == State::joined) {
+            // The server dropped a channel we still want (a restart, an expired token): join again.
             m_state = State::closed;
+            if (m_wantsJoin)
+                scheduleRejoin();
+        }
     } else if (event == QLatin1String("postgres_changes")) {
         deliverChange(objectMember(payload, "data"));
     } else if (event == QLatin1String("broadcast")) {

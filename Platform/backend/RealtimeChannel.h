@@ -82,7 +82,7 @@ public:
     const QString &topic() const { return m_topic; }
     State state() const { return m_state; }
 
-    // Called by RealtimeClient.
+    // Called by RealtimeClient. rejoin() asks for the current token first, then joins.
     void handleMessage(const Json &message);
     void rejoin();
     void pushAccessToken(const QString &token);
@@ -98,6 +98,9 @@ private:
 
     Json joinPayload() const;
     void sendJoin();
+    void startJoinTimer();
+    void scheduleRejoin();
+    QCoro::Task<> joinWithFreshToken();
     void settleJoin(State state, QString failure);
     void wakeWaiters(bool channelRemoved);
     void deliverChange(const Json &data);
@@ -110,6 +113,8 @@ private:
     QString m_joinRef;
     QString m_joinFailure;
     std::unique_ptr<ClockTimer> m_joinTimer;
+    std::unique_ptr<ClockTimer> m_rejoinTimer;
+    int m_rejoinAttempts = 0;
     QList<QPointer<RealtimeJoinWaiter>> m_joinWaiters;
     std::map<ListenerToken, Listener> m_listeners;
     ListenerToken m_nextToken = 1;

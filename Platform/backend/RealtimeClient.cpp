@@ -60,6 +60,16 @@ void RealtimeClient::setAuth(QString accessToken)
         channel->pushAccessToken(m_accessToken);
 }
 
+QCoro::Task<> RealtimeClient::refreshAuth()
+{
+    if (!m_tokenSource)
+        co_return;
+    QPointer<RealtimeClient> self(this);
+    const std::optional<QString> token = co_await m_tokenSource();
+    if (self && token)
+        setAuth(*token);
+}
+
 QUrl RealtimeClient::urlWithParameters() const
 {
     QUrl url = m_socketUrl;

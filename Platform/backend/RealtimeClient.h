@@ -9,7 +9,9 @@
 #include <QtCore/QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QWebSocket;
 
@@ -36,6 +38,11 @@ public:
 
     // The token sent with joins; pushed to joined channels when it changes.
     void setAuth(QString accessToken);
+    // Asked before every join and rejoin for the token to carry (nothing = keep the current one).
+    using AccessTokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
+    void setAccessTokenSource(AccessTokenSource source) { m_tokenSource = std::move(source); }
+    // Brings the token up to date from the source; never throws.
+    QCoro::Task<> refreshAuth();
     const QString &accessToken() const { return m_accessToken; }
 
     void connectSocket();
@@ -64,6 +71,7 @@ private:
     QString m_apiKey;
     Clock &m_clock;
     QString m_accessToken;
+    AccessTokenSource m_tokenSource;
     std::unique_ptr<QWebSocket> m_socket;
     QList<RealtimeChannel *> m_channels;
     std::unique_ptr<ClockTimer> m_heartbeat;

@@ -1,7 +1,8 @@
 #include "KeychainSecretStore.h"
 
+#include "support/SignalWake.h"
+
 #include <qt6keychain/keychain.h>
-#include <qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -39,7 +40,7 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QByteArray value)
     auto job = makeJob<QKeychain::WritePasswordJob>(m_serviceName, key);
     job->setBinaryData(value);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await SignalWake(job.get(), &QKeychain::Job::finished);
     if (job->error() != QKeychain::NoError)
         fail(*job, u"store");
 }
@@ -48,7 +49,7 @@ QCoro::Task<std::optional<QByteArray>> KeychainSecretStore::read(QString key)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_serviceName, key);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await SignalWake(job.get(), &QKeychain::Job::finished);
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -60,7 +61,7 @@ QCoro::Task<> KeychainSecretStore::remove(QString key)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    co_await SignalWake(job.get(), &QKeychain::Job::finished);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         fail(*job, u"remove");
 }

@@ -132,7 +132,7 @@ QCoro::Task<> OAuthSignIn::startBrowserOAuth(QString provider, QString scopes, Q
     if (!service)
         co_return;
     // The callback is honoured only once this process has a flow under way.
-    service->noteBrowserFlowStarted();
+    service->noteBrowserFlowStarted(SupabaseService::BrowserFlow::signIn);
     if (m_openUrl)
         m_openUrl(address);
 }
@@ -152,16 +152,18 @@ QCoro::Task<> OAuthSignIn::handleOAuthCallback(QUrl callback)
     m_service->setLastDebugLog(QStringLiteral("🔗 Callback: ") + redacted);
     m_log.info(QStringLiteral("🔗"), QStringLiteral("Handling OAuth callback: ") + redacted);
 
-    // Only a round trip this process started may sign in or connect anything.
-    if (!isCallbackUrl(callback) || !m_service->hasPendingBrowserFlow()) {
+    // Only a round trip of the same kind that this process started may sign in or connect anything.
+    const SupabaseService::BrowserFlow flow = callback.host() == u"calendar" ? SupabaseService::BrowserFlow::calendar
+                                                                             : SupabaseService::BrowserFlow::signIn;
+    if (!isCallbackUrl(callback) || !m_service->hasPendingBrowserFlow(flow)) {
         m_log.warning(QStringLiteral("⚠️"), QStringLiteral("Ignoring a callback without a sign-in or calendar flow under way"));
         co_return;
     }
     QPointer<SupabaseService> service = m_service;
-    if (callback.host() == u"calendar") {
+    if (flow == SupabaseService::BrowserFlow::calendar) {
         co_await m_calendar.handleCalendarCallback(callback);
         if (service)
-            service->noteBrowserFlowEnded();
+            service->noteBrowserFlowEnded(flow);
         co_return;
     }
     std::exception_ptr failure;
@@ -171,7 +173,7 @@ QCoro::Task<> OAuthSignIn::handleOAuthCallback(QUrl callback)
         failure = std::current_exception();
     }
     if (service)
-        service->noteBrowserFlowEnded();
+        service->noteBrowserFlowEnded(flow);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -103,13 +103,22 @@ QCoro::Task<> ProfileGateway::loadUserProfile()
         profile = co_await selectProfile(*userId);
     } catch (const std::exception &error) {
         m_log.error(u"❌", QStringLiteral("Error loading user profile: ") + describe(error));
+        // The mirror must not go on telling helpers another account's switch.
+        if (m_service && m_mirroredUserId && *m_mirroredUserId != *userId) {
+            m_service->sharedPreferences().remove(QString::fromUtf16(dictationCloudSyncSharedKey));
+            m_mirroredUserId.reset();
+        }
         co_return;
     }
     if (!m_service)
         co_return;
+    // The account changed while the row was on its way: it is not this user's profile.
+    if (m_service->currentUserId() != userId)
+        co_return;
     const bool cloudSync = profile->dictationCloudSync.value_or(false);
     m_service->setUserProfile(std::move(profile));
     m_service->sharedPreferences().setBool(QString::fromUtf16(dictationCloudSyncSharedKey), cloudSync);
+    m_mirroredUserId = userId;
 }
 
 QCoro::Task<std::optional<UserProfile>> ProfileGateway::fetchUserProfile()

@@ -66,6 +66,8 @@ private:
 
     QPointer<SupabaseService> m_service;
     Logger m_log{QStringLiteral("Profile")};
+    // Whose switch the shared "kbd.dictationCloudSync" mirror holds (known once a load succeeded here).
+    std::optional<QUuid> m_mirroredUserId;
 };
 
 } // namespace quorvel

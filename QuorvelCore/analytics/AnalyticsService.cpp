@@ -33,6 +33,11 @@ void InMemoryAnalyticsService::trackFirstTime(const QString &event, const QStrin
     m_calls.append({QStringLiteral("trackFirstTime"), event, recorded});
 }
 
+void InMemoryAnalyticsService::setPeopleProperties(const QVariantMap &properties)
+{
+    m_calls.append({QStringLiteral("people"), {}, properties});
+}
+
 QList<InMemoryAnalyticsService::Call> InMemoryAnalyticsService::tracked(const QString &event) const
 {
     QList<Call> result;

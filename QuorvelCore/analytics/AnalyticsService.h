@@ -27,6 +27,8 @@ public:
         Q_UNUSED(kind);
         track(event, properties);
     }
+    // Sets properties on the identified user's analytics profile (first-use dates).
+    virtual void setPeopleProperties(const QVariantMap &properties) { Q_UNUSED(properties); }
 };
 
 // Reports nothing: the app's analytics until the consent-gated service is plugged in.
@@ -54,6 +56,8 @@ public:
     void track(const QString &event, const QVariantMap &properties) override;
     // Recorded with kind "trackFirstTime" and the first-time kind under "firstTimeKind".
     void trackFirstTime(const QString &event, const QString &kind, const QVariantMap &properties) override;
+    // Recorded with kind "people".
+    void setPeopleProperties(const QVariantMap &properties) override;
 
     const QList<Call> &calls() const { return m_calls; }
     QList<Call> tracked(const QString &event) const;

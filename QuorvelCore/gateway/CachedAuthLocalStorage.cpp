@@ -1,6 +1,9 @@
 #include "gateway/CachedAuthLocalStorage.h"
 
-#include <qcoro/qcorosignal.h>
+#include "support/CancellationError.h"
+#include "support/SignalWake.h"
+
+#include <QtCore/QPointer>
 
 namespace quorvel {
 
@@ -34,8 +37,11 @@ public:
 
     static QCoro::Task<> acquire(Gate *gate)
     {
-        while (gate->busy)
-            co_await qCoro(gate, &Gate::released);
+        QPointer<Gate> alive(gate);
+        while (alive && alive->busy)
+            co_await SignalWake(gate, &Gate::released);
+        if (!alive)
+            throw CancellationError();
         gate->busy = true;
     }
 

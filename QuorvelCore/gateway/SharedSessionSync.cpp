@@ -54,7 +54,12 @@ QCoro::Task<> SharedSessionSync::sync()
         }
         if (!m_service.currentUser())
             co_return;
-        shared.setString(keyText(currentUserIdKey), m_service.currentUser()->id.toLower());
+        const QString userId = m_service.currentUser()->id.toLower();
+        // Another account took over without a sign-out between: the helpers' data of the previous one goes.
+        const QString previousUserId = shared.stringValue(keyText(currentUserIdKey)).value_or(QString());
+        if (!previousUserId.isEmpty() && previousUserId != userId)
+            removeKeys(shared, {QStringLiteral("kbd.handoff"), QStringLiteral("kbd.recent")});
+        shared.setString(keyText(currentUserIdKey), userId);
         shared.setString(keyText(backendUrlKey), m_service.config().projectURL.toString());
         shared.remove(keyText(anonKeyKey));
         m_log.info(QStringLiteral("✅"), QStringLiteral("Synced auth to shared storage for Share Extension"));

@@ -130,6 +130,7 @@ QCoro::Task<> SupabaseService::checkAuthStatus()
     m_log.info(QStringLiteral("🔐"), QStringLiteral("Checking auth status..."));
     std::optional<BackendSession> session;
     std::exception_ptr failure;
+    const quint64 generation = m_client.auth().sessionGeneration();
     try {
         session = co_await m_client.auth().session();
     } catch (...) {
@@ -137,6 +138,12 @@ QCoro::Task<> SupabaseService::checkAuthStatus()
     }
     if (!self)
         co_return;
+    noteSessionStoreProblem();
+    // Signed out or switched accounts while the check was out: its session has ended.
+    if (session && generation != m_client.auth().sessionGeneration()) {
+        m_log.info(QStringLiteral("ℹ️"), QStringLiteral("Auth check outdated by a sign-in or sign-out; ignoring it"));
+        co_return;
+    }
     if (session) {
         m_log.info(QStringLiteral("✅"), QStringLiteral("Session found for user: ") + session->user.id);
         m_log.info(QStringLiteral(""), QStringLiteral("   Access token expires at: ") + session->expiresAt.toString(Qt::ISODate));
@@ -148,7 +155,8 @@ QCoro::Task<> SupabaseService::checkAuthStatus()
         co_await syncAuthToSharedStorage();
         co_return;
     }
-    if (isNetworkError(failure)) {
+    // The client keeps its session through network failures and server faults; only a refusal ends it.
+    if (isNetworkError(failure) || (failure && m_client.auth().currentSession())) {
         m_log.warning(QStringLiteral("📡"), QStringLiteral("Auth check failed on a network error — keeping existing session state: ")
                                 + describeError(failure));
         co_return;
@@ -156,6 +164,9 @@ QCoro::Task<> SupabaseService::checkAuthStatus()
     m_log.info(QStringLiteral("ℹ️"), QStringLiteral("No valid session found: ") + describeError(failure));
     setCurrentUser(std::nullopt);
     setAuthenticated(false);
+    // Nobody is signed in: the previous account's profile goes too.
+    if (m_userProfile)
+        setUserProfile(std::nullopt);
     m_log.info(QStringLiteral("ℹ️"), QStringLiteral("Auth state updated - isAuthenticated: false"));
     co_await syncAuthToSharedStorage();
 }
@@ -171,6 +182,8 @@ QCoro::Task<> SupabaseService::runAuthListener(QPointer<SupabaseService> self)
         if (!self || !change)
             co_return;
         handleAuthEvent(change->event, change->session);
+        if (change->event == AuthEvent::initialSession)
+            noteSessionStoreProblem();
         if (change->session) {
             co_await loadUserProfile();
             if (!self)
@@ -262,11 +275,21 @@ QCoro::Task<SupabaseService::SessionCheck> SupabaseService::verifySession()
 QCoro::Task<> SupabaseService::signOut()
 {
     QPointer<SupabaseService> self(this);
-    co_await m_client.auth().signOut(SignOutScope::local);
+    std::exception_ptr failure;
+    try {
+        co_await m_client.auth().signOut(SignOutScope::local);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
+    // The client ends its session even when the keyring could not forget it; the state follows it.
+    if (failure && m_client.auth().currentSession())
+        std::rethrow_exception(failure);
     publishSignedOut();
     co_await syncAuthToSharedStorage();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> SupabaseService::syncAuthToSharedStorage()
@@ -299,14 +322,30 @@ QCoro::Task<Json> SupabaseService::invokeFunctionJson(QString name, Json body)
     co_return response.json();
 }
 
-void SupabaseService::noteBrowserFlowStarted()
+void SupabaseService::noteBrowserFlowStarted(BrowserFlow flow)
 {
-    m_browserFlowPending = true;
+    (flow == BrowserFlow::signIn ? m_signInFlowPending : m_calendarFlowPending) = true;
 }
 
-void SupabaseService::noteBrowserFlowEnded()
+void SupabaseService::noteBrowserFlowEnded(BrowserFlow flow)
 {
-    m_browserFlowPending = false;
+    (flow == BrowserFlow::signIn ? m_signInFlowPending : m_calendarFlowPending) = false;
+}
+
+bool SupabaseService::hasPendingBrowserFlow(BrowserFlow flow) const
+{
+    return flow == BrowserFlow::signIn ? m_signInFlowPending : m_calendarFlowPending;
+}
+
+void SupabaseService::noteSessionStoreProblem()
+{
+    const QString problem = m_client.auth().storeProblem();
+    if (problem == m_sessionStoreProblem)
+        return;
+    m_sessionStoreProblem = problem;
+    if (!problem.isEmpty())
+        m_log.warning(QStringLiteral("🔑"), problem);
+    Q_EMIT sessionStoreProblemChanged();
 }
 
 bool SupabaseService::isNetworkError(std::exception_ptr error)
@@ -334,8 +373,21 @@ void SupabaseService::publishUserIdIfChanged()
     const std::optional<QUuid> id = currentUserId();
     if (id == m_lastPublishedUserId)
         return;
+    const bool hadUser = m_lastPublishedUserId.has_value();
     m_lastPublishedUserId = id;
+    // Another account (or none): nothing of the previous one may stay on show, even when the new
+    // account's own loads fail. Signing out clears the profile itself, after the flag.
+    if (hadUser)
+        clearPerUserState(/*profileToo=*/id.has_value());
     Q_EMIT currentUserIdChanged(id);
+}
+
+void SupabaseService::clearPerUserState(bool profileToo)
+{
+    if (profileToo && m_userProfile)
+        setUserProfile(std::nullopt);
+    if (m_calendarStatus)
+        setCalendarConnectionStatus(nullptr);
 }
 
 void SupabaseService::setAuthenticated(bool value)

@@ -39,9 +39,12 @@ class SupabaseService : public QObject
     Q_PROPERTY(QString lastDebugLog READ lastDebugLog NOTIFY lastDebugLogChanged)
     Q_PROPERTY(QString currentUserIdText READ currentUserIdText NOTIFY currentUserChanged)
     Q_PROPERTY(QString currentUserEmail READ currentUserEmail NOTIFY currentUserChanged)
+    Q_PROPERTY(QString sessionStoreProblem READ sessionStoreProblem NOTIFY sessionStoreProblemChanged)
 
 public:
     enum class SessionCheck { alive, gone, unknown };
+    // Browser round trips, each with its own pending flag: a callback of one kind never ends the other.
+    enum class BrowserFlow { signIn, calendar };
 
     // Runs after every change of auth state (loads the signed-in user's profile). Never throws.
     using ProfileLoader = std::function<QCoro::Task<>()>;
@@ -114,7 +117,8 @@ public:
     // Start-up session check; never throws. A network failure keeps the state as it is.
     QCoro::Task<> checkAuthStatus();
     QCoro::Task<SessionCheck> verifySession();
-    // Ends this device's session; rethrows the client's error with nothing changed.
+    // Ends this device's session. The local session always ends (a server that cannot be told is only
+    // logged); rethrows a session-store failure after publishing the signed-out state.
     QCoro::Task<> signOut();
 
     // Brings the shared preferences in step with the auth state; never throws.
@@ -135,10 +139,13 @@ public:
         co_return JsonValueCoding<Response>::decode(reply, JsonOptions{});
     }
 
-    // Browser round trips: a callback is honoured only while this process started a matching flow.
-    void noteBrowserFlowStarted();
-    void noteBrowserFlowEnded();
-    bool hasPendingBrowserFlow() const { return m_browserFlowPending; }
+    // Browser round trips: a callback is honoured only while this process started a flow of its kind.
+    void noteBrowserFlowStarted(BrowserFlow flow);
+    void noteBrowserFlowEnded(BrowserFlow flow);
+    bool hasPendingBrowserFlow(BrowserFlow flow) const;
+
+    // One sentence for the window when the saved sign-in could not be read (the keyring), or empty.
+    const QString &sessionStoreProblem() const { return m_sessionStoreProblem; }
 
     // Event handling of the auth listener (public for the listener task and tests).
     void handleAuthEvent(AuthEvent event, const std::optional<BackendSession> &session);
@@ -152,6 +159,7 @@ Q_SIGNALS:
     void userProfileChanged();
     void lastDebugLogChanged();
     void calendarConnectionStatusChanged();
+    void sessionStoreProblemChanged();
     // Emitted only when the signed-in user's id changes.
     void currentUserIdChanged(std::optional<QUuid> userId);
 
@@ -165,6 +173,8 @@ private:
     void setAuthenticated(bool value);
     void setAuthInitialized();
     void publishUserIdIfChanged();
+    void clearPerUserState(bool profileToo);
+    void noteSessionStoreProblem();
     QCoro::Task<> runAuthListener(QPointer<SupabaseService> self);
 
     BackendClient &m_client;
@@ -184,7 +194,9 @@ private:
     std::shared_ptr<const CalendarConnectionStatus> m_calendarStatus;
     std::optional<QUuid> m_lastPublishedUserId;
     ProfileLoader m_profileLoader;
-    bool m_browserFlowPending = false;
+    bool m_signInFlowPending = false;
+    bool m_calendarFlowPending = false;
+    QString m_sessionStoreProblem;
     bool m_started = false;
     std::shared_ptr<AuthEventStream> m_events;
     std::unique_ptr<SharedSessionSync> m_sharedSync;

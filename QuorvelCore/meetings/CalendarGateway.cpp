@@ -104,7 +104,7 @@ QCoro::Task<> CalendarGateway::authorizeGoogleCalendar()
         m_openUrl(address);
     // The browser's way back is honoured only while this process has a flow of its own pending.
     if (m_service)
-        m_service->noteBrowserFlowStarted();
+        m_service->noteBrowserFlowStarted(SupabaseService::BrowserFlow::calendar);
 }
 
 QCoro::Task<CalendarConnectionStatus> CalendarGateway::fetchCalendarConnectionStatus()

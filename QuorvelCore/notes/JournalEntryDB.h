@@ -13,6 +13,7 @@
 #include <QtCore/QUuid>
 
 #include <optional>
+#include <string_view>
 
 namespace quorvel {
 
@@ -90,6 +91,15 @@ struct JournalEntryDB
 
     // The tolerant embedding: a list of numbers, or text such as "[0.1, 0.2]".
     static std::optional<QList<float>> readEmbedding(const Json *value);
+    static QList<float> readEmbeddingText(std::string_view text);
+
+    // Element `index` of "generated_tasks"; one the task reader rejects is logged and gives nothing.
+    static std::optional<JournalTaskDTO> readGeneratedTask(const Json &element, qsizetype index, const Clock &clock,
+                                                           UuidSource &uuids);
+    // The "metadata" slice, or nothing when the value is not an object or the slice does not read.
+    static std::optional<EntryMetadataSlice> readMetadataSlice(const Json *value, const JsonOptions &options);
+    // Fills the eight metadata-derived fields from the slice (their defaults without one).
+    void takeMetadata(const std::optional<EntryMetadataSlice> &slice);
 
     friend bool operator==(const JournalEntryDB &, const JournalEntryDB &) = default;
 };

@@ -274,4 +274,9 @@ QStringList mergedContextLines(const QStringList &first, const QStringList &seco
     return lines;
 }
 
+bool isTextWithoutSummary(const JournalEntry &entry)
+{
+    return entry.sourceType == EntrySourceType::text && (!entry.aiSummary || entry.aiSummary->isEmpty());
+}
+
 } // namespace quorvel

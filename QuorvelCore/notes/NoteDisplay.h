@@ -26,6 +26,8 @@ QString displayText(ProcessingStatus status);
 // The title, or a stand-in for a recording still being transcribed, or one made from the text;
 // its first character upper-cased.
 QString displayTitle(const JournalEntry &entry);
+// A typed note whose summary is absent or empty (a summary of spaces counts as present).
+bool isTextWithoutSummary(const JournalEntry &entry);
 // A title from the first non-empty line of `text`: its first sentence when that has 8 to `limit`
 // characters, else the line (cut at a word and ended with "…" when longer than `limit`).
 QString derivedTitle(QStringView text, qsizetype limit);

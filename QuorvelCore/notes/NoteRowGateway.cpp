@@ -3,6 +3,7 @@
 #include "gateway/StorageFolderWalk.h"
 #include "gateway/SupabaseService.h"
 #include "notes/JournalEntryDB.h"
+#include "notes/JournalEntryPageReader.h"
 #include "notes/NoteStatusRecords.h"
 #include "support/JsonDecodingError.h"
 #include "support/UuidSource.h"
@@ -10,7 +11,11 @@
 
 #include "backend/PostgrestQuery.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QHash>
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -28,20 +33,72 @@ PostgrestQuery NoteRowGateway::entries() const
     return m_service.client().from(u"journal_entries"_s);
 }
 
-JournalEntry NoteRowGateway::noteFrom(const Json &row) const
+namespace {
+
+JournalEntry noteOfRow(const Json &row, const Clock &clock, UuidSource &uuids)
 {
-    const JournalEntryDB decoded = JournalEntryDB::read(row, m_service.clock(), m_uuids);
-    return JournalEntry::initFromRow(decoded, m_service.clock(), m_uuids);
+    return JournalEntry::initFromRow(JournalEntryDB::read(row, clock, uuids), clock, uuids);
 }
 
-QList<JournalEntry> NoteRowGateway::notesFrom(const Json &rows) const
+// What a worker thread hands back: the decoded value or the failure to rethrow on the caller's thread.
+template<typename Value>
+struct DecodedOffThread
+{
+    Value value{};
+    std::exception_ptr failure;
+};
+
+template<typename Value, typename Decode>
+QCoro::Task<Value> decodeOffThread(Decode decode)
+{
+    QFuture<DecodedOffThread<Value>> future = QtConcurrent::run([decode = std::move(decode)] {
+        DecodedOffThread<Value> decoded;
+        try {
+            decoded.value = decode();
+        } catch (...) {
+            decoded.failure = std::current_exception();
+        }
+        return decoded;
+    });
+    DecodedOffThread<Value> decoded = co_await future;
+    if (decoded.failure)
+        std::rethrow_exception(decoded.failure);
+    co_return std::move(decoded.value);
+}
+
+} // namespace
+
+QList<JournalEntry> NoteRowGateway::notesOfPage(const BackendResponse &response, const Clock &clock, UuidSource &uuids)
 {
     QList<JournalEntry> notes;
+    const bool read = JournalEntryPageReader::read(response.body, clock, uuids, [&](JournalEntryDB row) {
+        notes.append(JournalEntry::initFromRow(row, clock, uuids));
+    });
+    if (read)
+        return notes;
+    // Bodies the page reader leaves alone go through the general parser, with its errors.
+    const Json rows = response.json();
     if (!rows.is_array())
         throw JsonDecodingError::typeMismatch(u"array"_s);
     for (const Json &row : rows)
-        notes.append(noteFrom(row));
+        notes.append(noteOfRow(row, clock, uuids));
     return notes;
+}
+
+QCoro::Task<QList<JournalEntry>> NoteRowGateway::notesFrom(BackendResponse response) const
+{
+    const Clock &clock = m_service.clock();
+    UuidSource &uuids = m_uuids;
+    return decodeOffThread<QList<JournalEntry>>(
+        [response = std::move(response), &clock, &uuids] { return notesOfPage(response, clock, uuids); });
+}
+
+QCoro::Task<JournalEntry> NoteRowGateway::noteFrom(BackendResponse response) const
+{
+    const Clock &clock = m_service.clock();
+    UuidSource &uuids = m_uuids;
+    return decodeOffThread<JournalEntry>(
+        [response = std::move(response), &clock, &uuids] { return noteOfRow(response.json(), clock, uuids); });
 }
 
 QCoro::Task<JournalEntry> NoteRowGateway::insertEntry(JournalEntry entry)
@@ -49,24 +106,27 @@ QCoro::Task<JournalEntry> NoteRowGateway::insertEntry(JournalEntry entry)
     const Json row = JournalEntryDB::initFromEntry(entry).toJson();
     PostgrestQuery query = entries();
     query.insert(row).select().single();
-    const BackendResponse response = co_await query.execute();
-    co_return noteFrom(response.json());
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<JournalEntry> decoding = noteFrom(std::move(response));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<JournalEntry> NoteRowGateway::fetchEntry(QUuid entryId)
 {
     PostgrestQuery query = entries();
     query.select().eq(u"id"_s, lowerText(entryId)).single();
-    const BackendResponse response = co_await query.execute();
-    co_return noteFrom(response.json());
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<JournalEntry> decoding = noteFrom(std::move(response));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<std::optional<JournalEntry>> NoteRowGateway::fetchEntryIfPresent(QUuid entryId)
 {
     PostgrestQuery query = entries();
     query.select().eq(u"id"_s, upperText(entryId)).limit(1);
-    const BackendResponse response = co_await query.execute();
-    const QList<JournalEntry> notes = notesFrom(response.json());
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    const QList<JournalEntry> notes = co_await std::move(decoding);
     if (notes.isEmpty())
         co_return std::nullopt;
     co_return notes.first();
@@ -84,9 +144,11 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntries(QList<QUuid> ids)
         idTexts.append(upperText(id));
     PostgrestQuery query = entries();
     query.select().eq(u"user_id"_s, upperText(*userId)).in(u"id"_s, idTexts);
-    const BackendResponse response = co_await query.execute();
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    const QList<JournalEntry> notes = co_await std::move(decoding);
     QHash<QUuid, JournalEntry> byId;
-    for (const JournalEntry &note : notesFrom(response.json()))
+    for (const JournalEntry &note : notes)
         byId.insert(note.id, note);
     QList<JournalEntry> ordered;
     for (const QUuid &id : ids) {
@@ -109,8 +171,9 @@ QCoro::Task<std::optional<JournalEntry>> NoteRowGateway::fetchLatestCompletedVoi
         .eq(u"processing_status"_s, u"completed"_s)
         .order(u"created_at"_s, OrderOptions{.ascending = false})
         .limit(1);
-    const BackendResponse response = co_await query.execute();
-    const QList<JournalEntry> notes = notesFrom(response.json());
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    const QList<JournalEntry> notes = co_await std::move(decoding);
     if (notes.isEmpty())
         co_return std::nullopt;
     co_return notes.first();
@@ -123,8 +186,9 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchProjectEntries(QUuid proje
         .eq(u"project_id"_s, lowerText(projectId))
         .order(u"timestamp"_s, OrderOptions{.ascending = false})
         .limit(limit);
-    const BackendResponse response = co_await query.execute();
-    co_return notesFrom(response.json());
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<std::optional<QString>> NoteRowGateway::fetchProcessingStatus(QUuid entryId)

@@ -16,9 +16,11 @@
 
 namespace quorvel {
 
+class Clock;
 class PostgrestQuery;
 class SupabaseService;
 class UuidSource;
+struct BackendResponse;
 
 // Rows of journal_entries: insert, the reads, column updates and deletion with the note's stored files.
 // Client and decoding errors pass through unchanged; only the two user-scoped reads look at the user.
@@ -63,10 +65,14 @@ public:
     QCoro::Task<QStringList> collectEntryStoragePaths(QUuid entryId);
     QCoro::Task<> removeAudioSummaryFile(QString path);
 
+    // The notes of a reply holding a list of rows, in its order. Safe on any thread.
+    static QList<JournalEntry> notesOfPage(const BackendResponse &response, const Clock &clock, UuidSource &uuids);
+
 private:
     PostgrestQuery entries() const;
-    QList<JournalEntry> notesFrom(const Json &rows) const;
-    JournalEntry noteFrom(const Json &row) const;
+    // Decoding runs on a worker thread; the notes come back to the calling thread.
+    QCoro::Task<QList<JournalEntry>> notesFrom(BackendResponse response) const;
+    QCoro::Task<JournalEntry> noteFrom(BackendResponse response) const;
 
     SupabaseService &m_service;
     UuidSource &m_uuids;

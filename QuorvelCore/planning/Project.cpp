@@ -3,13 +3,27 @@
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/PostgresTimestamp.h"
+#include "support/TextRules.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QRandomGenerator>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 namespace quorvel {
+
+std::optional<QString> Project::emojiText(QStringView text)
+{
+    const QString trimmed = trimmedWhitespaceAndNewlines(text);
+    for (const char32_t scalar : trimmed.toUcs4()) {
+        if (u_hasBinaryProperty(UChar32(scalar), UCHAR_EMOJI_PRESENTATION)
+            || (u_hasBinaryProperty(UChar32(scalar), UCHAR_EMOJI) && scalar > 0x238C))
+            return trimmed;
+    }
+    return std::nullopt;
+}
 
 QString Project::randomColor(const RandomIndex &randomIndex)
 {

@@ -45,6 +45,12 @@ struct Project
     // Never fails: an unreadable creation or change time becomes the clock's current time.
     static Project initFromDB(const ProjectDB &row, const Clock &clock);
 
+    // `emoji` when it really holds an emoji that can be shown (see emojiText).
+    std::optional<QString> displayEmoji() const { return emojiText(emoji); }
+    // The text trimmed, when one of its characters has emoji presentation, or is an emoji above U+238C
+    // (so digits, "#" and "*" alone never count); nothing otherwise.
+    static std::optional<QString> emojiText(QStringView text);
+
     // The deadline in the locale's medium date style, no time; nothing without a deadline.
     std::optional<QString> formattedDeadline(const QLocale &locale, const QString &zoneId = {}) const;
     // 0 to 7 whole days from now to the deadline (a deadline passed less than a day ago is 0 days).

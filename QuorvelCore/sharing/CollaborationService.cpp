@@ -1,6 +1,8 @@
 #include "sharing/CollaborationService.h"
 
 #include "gateway/SupabaseService.h"
+#include "sharing/ShareAccess.h"
+#include "support/BackendDates.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
@@ -105,6 +107,42 @@ QCoro::Task<> CollaborationService::setTaskAssignee(QUuid taskId, std::optional<
     }
     QCoro::Task<> assigning = assignTask(taskId, *assignee);
     co_await std::move(assigning);
+}
+
+void CollaborationService::setSharedWithMe(QList<SharedEntry> entries)
+{
+    m_sharedWithMe = std::move(entries);
+    Q_EMIT sharedWithMeChanged();
+}
+
+QCoro::Task<> CollaborationService::loadSharedEntries()
+{
+    if (!m_service.isAuthenticated())
+        co_return;
+    m_log.info(u"📥", u"Loading shared entries...");
+    QCoro::Task<CallFailure> loading = failureOf(fetchSharedEntries(this));
+    const CallFailure outcome = co_await std::move(loading);
+    if (outcome.error)
+        m_log.error(u"❌", QStringLiteral("Failed to load shared entries: ") + failureDescription(outcome.error));
+}
+
+QCoro::Task<> CollaborationService::fetchSharedEntries(QPointer<CollaborationService> self)
+{
+    const PostgrestQuery call = m_service.client().rpc(QStringLiteral("get_shared_entries_for_user"));
+    const BackendResponse response = co_await call.execute();
+    const Json body = parseJson(response.body);
+    QList<SharedEntry> entries =
+        decodeJsonValue<QList<SharedEntry>>(body, JsonOptions::withDates(BackendDates::strategy()));
+    if (!self)
+        co_return;
+    const qsizetype count = entries.size();
+    setSharedWithMe(std::move(entries));
+    m_log.info(u"✅", QStringLiteral("Loaded %1 shared entries").arg(count));
+}
+
+std::optional<SharedEntry> CollaborationService::sharedEntry(const QUuid &entryId) const
+{
+    return ShareAccess{m_sharedWithMe}.share(entryId);
 }
 
 } // namespace quorvel

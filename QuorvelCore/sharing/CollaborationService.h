@@ -1,10 +1,13 @@
 #pragma once
 
+#include "sharing/SharedEntry.h"
 #include "support/Json.h"
 #include "support/Logger.h"
 #include "support/QuorvelError.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
@@ -34,7 +37,8 @@ private:
 
 // Relations with other users: sharing, task assignment, invitations. Lives on the user-interface
 // thread and sends every request through the gateway's client with ids as upper-case UUID text.
-// For now it carries task assignment, which the task data store forwards to.
+// For now it carries task assignment, which the task data store forwards to, and the notes shared with
+// the signed-in user.
 class CollaborationService : public QObject
 {
     Q_OBJECT
@@ -53,12 +57,27 @@ public:
     // The task data store's assignment: nobody clears the assignment, anybody else is assigned.
     QCoro::Task<> setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee);
 
+    // Notes other users shared with the signed-in user, in the order of the last successful load.
+    const QList<SharedEntry> &sharedWithMe() const { return m_sharedWithMe; }
+    void setSharedWithMe(QList<SharedEntry> entries);
+    // Replaces sharedWithMe from "get_shared_entries_for_user". Signed out: nothing happens. A failure is
+    // logged and keeps the list; nothing is thrown.
+    QCoro::Task<> loadSharedEntries();
+    // The first share of the note in sharedWithMe.
+    std::optional<SharedEntry> sharedEntry(const QUuid &entryId) const;
+
+Q_SIGNALS:
+    void sharedWithMeChanged();
+
 private:
+    // `self` guards the write after the reply.
+    QCoro::Task<> fetchSharedEntries(QPointer<CollaborationService> self);
     // Updates the task's row; a failure is logged as `failureLine` + its sentence and thrown as `failed`.
     QCoro::Task<> updateTaskRow(QUuid taskId, Json columns, QString failureLine,
                                 CollaborationError (*failed)(const QString &));
 
     SupabaseService &m_service;
+    QList<SharedEntry> m_sharedWithMe;
     Logger m_log{QStringLiteral("CollaborationService")};
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QtCore/QObject>
-#include <qcoro/qcorosignal.h>
+#include "support/SignalWake.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -54,7 +55,7 @@ public:
     static QCoro::Task<Value> result(std::shared_ptr<Settlement> settlement)
     {
         while (!settlement->isSettled())
-            co_await qCoro(static_cast<SettleSignal *>(settlement.get()), &SettleSignal::settled);
+            co_await SignalWake(static_cast<SettleSignal *>(settlement.get()), &SettleSignal::settled);
         if (settlement->m_error)
             std::rethrow_exception(settlement->m_error);
         Value value = *settlement->m_value;

@@ -4,6 +4,7 @@
 #include <QtCore/QUuid>
 
 #include <optional>
+#include <string_view>
 
 namespace quorvel {
 
@@ -18,5 +19,7 @@ QString uuidText(const QUuid &id, UuidCase letterCase);
 // Reads the 36-character hyphenated form (8-4-4-4-12 hex digits) in either case; anything else,
 // braces included, gives nothing.
 std::optional<QUuid> parseUuidText(QStringView text);
+// The same from UTF-8 bytes.
+std::optional<QUuid> parseUuidText(std::string_view utf8);
 
 } // namespace quorvel

@@ -124,7 +124,9 @@ QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal,
     query2.update(update, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposal.id));
     co_await query2.execute();
 
-    m_service.analytics().track(QStringLiteral("task_created"), taskCreatedProperties(proposal.ownerIsUser));
+    // A first-time event: the analytics service marks the account's first task.
+    m_service.analytics().trackFirstTime(QStringLiteral("task_created"), QStringLiteral("task"),
+                                         taskCreatedProperties(proposal.ownerIsUser));
     m_notifications.post(QStringLiteral("TasksUpdated"));
     m_notifications.post(QStringLiteral("EntriesUpdated"));
     co_return taskId;

@@ -7,82 +7,62 @@
 
 namespace quorvel {
 
-namespace {
-
-// Everything the list order reads, as plain numbers. Open tasks ignore the completion fields and
-// completed tasks the open ones, so both can sit in one key.
-struct OrderKey
+TaskOrderKey TaskOrderKey::of(const JournalTask &task)
 {
-    bool completed;
-    qint64 completedMs;
-    qint64 scheduledMs;
-    bool unranked;
-    double rank;
-    int quadrant;
-    int priority;
-    qint64 order;
-    // The id in the order of its upper-case text: fixed-width hexadecimal compares like the numbers.
-    std::tuple<uint, ushort, ushort, quint64> id;
-
-    static OrderKey of(const JournalTask &task)
-    {
-        quint64 tail = 0;
-        for (uchar byte : task.id.data4)
-            tail = tail << 8 | byte;
-        OrderKey key{};
-        key.completed = task.isCompleted;
-        key.id = {task.id.data1, task.id.data2, task.id.data3, tail};
-        if (task.isCompleted) {
-            key.completedMs = task.completedAt ? task.completedAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-            return key;
-        }
-        key.scheduledMs = task.scheduledDate.toMSecsSinceEpoch();
-        key.unranked = !task.listRank;
-        key.rank = task.listRank.value_or(0);
-        key.quadrant = int(task.effectiveQuadrant());
-        key.priority = int(task.priority);
-        key.order = task.order;
+    quint64 tail = 0;
+    for (uchar byte : task.id.data4)
+        tail = tail << 8 | byte;
+    TaskOrderKey key{};
+    key.completed = task.isCompleted;
+    key.id = {task.id.data1, task.id.data2, task.id.data3, tail};
+    if (task.isCompleted) {
+        key.completedMs = task.completedAt ? task.completedAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
         return key;
     }
+    key.scheduledMs = task.scheduledDate.toMSecsSinceEpoch();
+    key.unranked = !task.listRank;
+    key.rank = task.listRank.value_or(0);
+    key.quadrant = int(task.effectiveQuadrant());
+    key.priority = int(task.priority);
+    key.order = task.order;
+    return key;
+}
 
-    bool operator<(const OrderKey &other) const
-    {
-        if (completed != other.completed)
-            return !completed;
-        if (completed) {
-            if (completedMs != other.completedMs)
-                return completedMs > other.completedMs; // newest first
-        } else {
-            if (scheduledMs != other.scheduledMs)
-                return scheduledMs < other.scheduledMs;
-            if (unranked != other.unranked)
-                return !unranked;
-            if (rank != other.rank)
-                return rank < other.rank;
-            if (quadrant != other.quadrant)
-                return quadrant < other.quadrant;
-            if (priority != other.priority)
-                return priority < other.priority;
-            if (order != other.order)
-                return order < other.order;
-        }
-        return id < other.id;
+bool TaskOrderKey::operator<(const TaskOrderKey &other) const
+{
+    if (completed != other.completed)
+        return !completed;
+    if (completed) {
+        if (completedMs != other.completedMs)
+            return completedMs > other.completedMs; // newest first
+    } else {
+        if (scheduledMs != other.scheduledMs)
+            return scheduledMs < other.scheduledMs;
+        if (unranked != other.unranked)
+            return !unranked;
+        if (rank != other.rank)
+            return rank < other.rank;
+        if (quadrant != other.quadrant)
+            return quadrant < other.quadrant;
+        if (priority != other.priority)
+            return priority < other.priority;
+        if (order != other.order)
+            return order < other.order;
     }
-};
-
-} // namespace
+    return id < other.id;
+}
 
 bool JournalTask::sortsBefore(const JournalTask &other) const
 {
-    return OrderKey::of(*this) < OrderKey::of(other);
+    return TaskOrderKey::of(*this) < TaskOrderKey::of(other);
 }
 
 QList<qsizetype> listOrderPermutation(const QList<JournalTask> &tasks)
 {
-    std::vector<OrderKey> keys;
+    std::vector<TaskOrderKey> keys;
     keys.reserve(std::size_t(tasks.size()));
     for (const JournalTask &task : tasks)
-        keys.push_back(OrderKey::of(task));
+        keys.push_back(TaskOrderKey::of(task));
     QList<qsizetype> positions(tasks.size());
     std::iota(positions.begin(), positions.end(), qsizetype(0));
     std::stable_sort(positions.begin(), positions.end(),

@@ -41,6 +41,22 @@ qsizetype indexIn(const QList<JournalTask> &dayList, const JournalTask *task, co
 Placement placement(const JournalTask &moved, TaskDateBucket target, const QList<JournalTask> &groupTasks,
                     int dropIndex, const QList<JournalTask> &openTasks, const QDateTime &now, const QTimeZone &zone)
 {
+    const DayTasks dayTasks = [&openTasks, &moved](const QDateTime &day) {
+        QList<JournalTask> dayList;
+        for (const JournalTask &task : openTasks) {
+            if (task.id != moved.id && task.addedToTodoList && !task.isCompleted
+                && TaskDateBuckets::startOfUtcDay(task.scheduledDate) == day)
+                dayList.append(task);
+        }
+        sortInListOrder(dayList);
+        return dayList;
+    };
+    return placement(moved, target, groupTasks, dropIndex, dayTasks, now, zone);
+}
+
+Placement placement(const JournalTask &moved, TaskDateBucket target, const QList<JournalTask> &groupTasks,
+                    int dropIndex, const DayTasks &dayTasks, const QDateTime &now, const QTimeZone &zone)
+{
     const qsizetype count = groupTasks.size();
     const qsizetype i = std::max(dropIndex, 0);
     const qsizetype j = std::min(i, count);
@@ -52,13 +68,7 @@ Placement placement(const JournalTask &moved, TaskDateBucket target, const QList
     if (TaskDateBuckets::startOfUtcDay(moved.scheduledDate) != day)
         result.scheduledDate = day;
 
-    QList<JournalTask> dayList;
-    for (const JournalTask &task : openTasks) {
-        if (task.id != moved.id && task.addedToTodoList && !task.isCompleted
-            && TaskDateBuckets::startOfUtcDay(task.scheduledDate) == day)
-            dayList.append(task);
-    }
-    sortInListOrder(dayList);
+    const QList<JournalTask> dayList = dayTasks(day);
     const qsizetype n = dayList.size();
 
     qsizetype p = 0;

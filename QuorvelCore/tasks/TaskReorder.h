@@ -8,6 +8,7 @@
 #include <QtCore/QTimeZone>
 #include <QtCore/QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -44,6 +45,12 @@ struct Placement
 // calendar.
 Placement placement(const JournalTask &moved, TaskDateBucket target, const QList<JournalTask> &groupTasks,
                     int dropIndex, const QList<JournalTask> &openTasks, const QDateTime &now, const QTimeZone &zone);
+// The same, where `dayTasks` answers the open to-do tasks of one UTC day (given as its midnight) other
+// than the moved one, in list order: a caller that keeps its tasks in order finds them without
+// looking at every task.
+using DayTasks = std::function<QList<JournalTask>(const QDateTime &day)>;
+Placement placement(const JournalTask &moved, TaskDateBucket target, const QList<JournalTask> &groupTasks,
+                    int dropIndex, const DayTasks &dayTasks, const QDateTime &now, const QTimeZone &zone);
 double rankBetween(std::optional<double> before, std::optional<double> after);
 double initialRank(int position);
 // 0, 1024, 2048, … for `count` tasks; empty below 1.

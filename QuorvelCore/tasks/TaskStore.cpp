@@ -62,10 +62,23 @@ TaskStore::~TaskStore()
 
 // ---- published state ------------------------------------------------------------------------------
 
-void TaskStore::setTasks(QList<JournalTask> tasks)
+void TaskStore::replaceTasks(QList<JournalTask> tasks)
 {
-    m_tasks = std::move(tasks);
+    m_tasks.assign(std::move(tasks));
+    announce(TaskListChange{TaskListChange::Kind::reset});
+}
+
+void TaskStore::announce(TaskListChange change)
+{
+    Q_EMIT tasksEdited(change);
     Q_EMIT tasksChanged();
+}
+
+void TaskStore::removeAll(const QUuid &taskId)
+{
+    const qsizetype at = m_tasks.indexOf(taskId);
+    const qsizetype removed = m_tasks.removeAll(taskId);
+    announce(removed == 1 ? TaskListChange{TaskListChange::Kind::removed, at} : TaskListChange{});
 }
 
 void TaskStore::setContexts(QHash<QUuid, TaskContext> contexts)
@@ -88,11 +101,7 @@ void TaskStore::setErrorMessage(std::optional<QString> message)
 
 qsizetype TaskStore::indexOf(const QUuid &taskId) const
 {
-    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-        if (m_tasks[i].id == taskId)
-            return i;
-    }
-    return -1;
+    return m_tasks.indexOf(taskId);
 }
 
 void TaskStore::logFailure(const QString &what, std::exception_ptr error) const
@@ -145,19 +154,9 @@ int TaskStore::openTodoListCount() const
                              [](const JournalTask &task) { return task.addedToTodoList && !task.isCompleted; }));
 }
 
-QList<JournalTask> TaskStore::openTodoTasks() const
-{
-    QList<JournalTask> result;
-    for (const JournalTask &task : m_tasks) {
-        if (task.addedToTodoList && !task.isCompleted)
-            result.append(task);
-    }
-    return result;
-}
-
 QList<ActionListSection> TaskStore::sections(const QDateTime &now) const
 {
-    return TaskDateBuckets::sections(m_tasks, now, zone());
+    return TaskDateBuckets::sections(m_tasks.toList(), now, zone());
 }
 
 // ---- loading ---------------------------------------------------------------------------------------
@@ -167,7 +166,7 @@ QCoro::Task<> TaskStore::load(bool force)
     const QPointer<TaskStore> self(this);
     const std::optional<QUuid> account = m_data.currentUserId();
     if (m_hasLoaded && account != m_loadedAccountId) {
-        setTasks({});
+        replaceTasks({});
         setContexts({});
         m_hasLoaded = false;
         m_lastLoadedAt.reset();
@@ -219,8 +218,7 @@ QCoro::Task<> TaskStore::load(bool force)
     }
 
     TaskList merged = mergeWithPendingWrites(std::move(fetched));
-    sortInListOrder(merged.tasks);
-    setTasks(std::move(merged.tasks));
+    replaceTasks(std::move(merged.tasks));
     setContexts(std::move(merged.contexts));
     m_loadedAccountId = account;
     m_hasLoaded = true;
@@ -296,18 +294,9 @@ void TaskStore::endWrite(const QUuid &taskId)
 
 void TaskStore::resortIfNeeded()
 {
-    // Only a changed sequence of ids is a new order.
-    const QList<qsizetype> positions = listOrderPermutation(m_tasks);
-    bool same = true;
-    for (qsizetype k = 0; k < positions.size() && same; ++k)
-        same = m_tasks[positions[k]].id == m_tasks[k].id;
-    if (same)
-        return;
-    QList<JournalTask> sorted;
-    sorted.reserve(m_tasks.size());
-    for (const qsizetype from : positions)
-        sorted.append(m_tasks[from]);
-    setTasks(std::move(sorted));
+    // Only a changed sequence of ids is a new order; the tasks changed since the last one move.
+    if (const std::optional<TaskListChange> change = m_tasks.place())
+        announce(*change);
 }
 
 // ---- changing a task -------------------------------------------------------------------------------
@@ -319,8 +308,8 @@ QCoro::Task<> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall rem
     if (index < 0)
         co_return;
     const JournalTask snapshot = m_tasks[index];
-    change(m_tasks[index]);
-    Q_EMIT tasksChanged();
+    change(m_tasks.edit(index));
+    announce(TaskListChange{TaskListChange::Kind::updated, index});
     beginWrite(taskId);
 
     QCoro::Task<CallFailure> writing = failureOf(remote());
@@ -336,8 +325,8 @@ QCoro::Task<> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall rem
     }
     const qsizetype now = indexOf(taskId);
     if (now >= 0) {
-        m_tasks[now] = snapshot;
-        Q_EMIT tasksChanged();
+        m_tasks.edit(now) = snapshot;
+        announce(TaskListChange{TaskListChange::Kind::updated, now});
     }
     setErrorMessage(QStringLiteral("Couldn't update task: ") + failureDescription(failure));
     logFailure(QStringLiteral("mutate(") + upperText(taskId) + QStringLiteral(") failed: "), failure);
@@ -395,7 +384,7 @@ QCoro::Task<bool> TaskStore::setAssignee(JournalTask task, std::optional<QUuid> 
     bool added = false;
     if (indexOf(id) < 0) {
         m_tasks.append(task);
-        Q_EMIT tasksChanged();
+        announce(TaskListChange{TaskListChange::Kind::inserted, m_tasks.size() - 1});
         m_contexts.insert(id, TaskContext{task.projectId, task.entryId, std::nullopt});
         Q_EMIT contextsChanged();
         resortIfNeeded();
@@ -419,8 +408,7 @@ QCoro::Task<bool> TaskStore::setAssignee(JournalTask task, std::optional<QUuid> 
     const qsizetype index = indexOf(id);
     const bool result = index >= 0 && m_tasks[index].assignedToUserId == assignee;
     if (!result && added) {
-        m_tasks.removeIf([&id](const JournalTask &t) { return t.id == id; });
-        Q_EMIT tasksChanged();
+        removeAll(id);
         m_contexts.remove(id);
         Q_EMIT contextsChanged();
     }
@@ -489,8 +477,10 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
     const QUuid id = task.id;
 
     m_tasks.append(task);
-    Q_EMIT tasksChanged();
-    setTasks(sortedInListOrder(m_tasks));
+    announce(TaskListChange{TaskListChange::Kind::inserted, m_tasks.size() - 1});
+    // Sorted once more as a whole, so this announcement comes whether or not anything moved.
+    const std::optional<TaskListChange> placed = m_tasks.place();
+    announce(placed.value_or(TaskListChange{TaskListChange::Kind::updated, m_tasks.indexOf(id)}));
     m_contexts.insert(id, TaskContext{projectId, entryId, std::nullopt});
     Q_EMIT contextsChanged();
     beginWrite(id);
@@ -508,8 +498,7 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
         endWrite(id);
         co_return task;
     }
-    m_tasks.removeIf([&id](const JournalTask &t) { return t.id == id; });
-    Q_EMIT tasksChanged();
+    removeAll(id);
     m_contexts.remove(id);
     Q_EMIT contextsChanged();
     setErrorMessage(QStringLiteral("Couldn't add task: ") + failureDescription(failure));
@@ -525,7 +514,7 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
     if (position < 0)
         co_return;
     const JournalTask removed = m_tasks.takeAt(position);
-    Q_EMIT tasksChanged();
+    announce(TaskListChange{TaskListChange::Kind::removed, position});
     const std::optional<TaskContext> removedContext = context(taskId);
     m_contexts.remove(taskId);
     Q_EMIT contextsChanged();
@@ -541,8 +530,9 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
         endWrite(taskId);
         co_return;
     }
-    m_tasks.insert(std::min(position, m_tasks.size()), removed);
-    Q_EMIT tasksChanged();
+    const qsizetype back = std::min(position, m_tasks.size());
+    m_tasks.insert(back, removed);
+    announce(TaskListChange{TaskListChange::Kind::inserted, back});
     if (removedContext) {
         m_contexts.insert(taskId, *removedContext);
         Q_EMIT contextsChanged();
@@ -576,8 +566,12 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
         break;
     }
 
+    const QUuid movedId = task.id;
+    const TaskReorder::DayTasks dayTasks = [this, movedId](const QDateTime &day) {
+        return m_tasks.openTodoTasksOfDay(day, movedId);
+    };
     const TaskReorder::Placement placement = TaskReorder::placement(task, bucket, sectionTasks, int(position),
-                                                                    openTodoTasks(), today, userZone);
+                                                                    dayTasks, today, userZone);
 
     QHash<QUuid, std::optional<double>> previousRanks;
     for (const TaskReorder::RankAssignment &assignment : placement.backfill)
@@ -587,8 +581,8 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
         if (at < 0)
             continue;
         previousRanks.insert(assignment.id, m_tasks[at].listRank);
-        m_tasks[at].listRank = assignment.rank;
-        Q_EMIT tasksChanged();
+        m_tasks.edit(at).listRank = assignment.rank;
+        announce(TaskListChange{TaskListChange::Kind::updated, at});
     }
 
     TaskDataStore *store = &m_data;
@@ -613,8 +607,8 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
             const qsizetype at = indexOf(assignment.id);
             const auto previous = previousRanks.constFind(assignment.id);
             if (at >= 0 && previous != previousRanks.cend()) {
-                m_tasks[at].listRank = *previous;
-                Q_EMIT tasksChanged();
+                m_tasks.edit(at).listRank = *previous;
+                announce(TaskListChange{TaskListChange::Kind::updated, at});
             }
             endWrite(assignment.id);
         }
@@ -648,12 +642,7 @@ QCoro::Task<> TaskStore::renumberDayIfNeeded(QDateTime date)
 {
     const QPointer<TaskStore> self(this);
     const QDateTime day = TaskDateBuckets::startOfUtcDay(date);
-    QList<JournalTask> dayTasks;
-    for (const JournalTask &task : m_tasks) {
-        if (task.addedToTodoList && !task.isCompleted && TaskDateBuckets::startOfUtcDay(task.scheduledDate) == day)
-            dayTasks.append(task);
-    }
-    sortInListOrder(dayTasks);
+    const QList<JournalTask> dayTasks = m_tasks.openTodoTasksOfDay(day, std::nullopt);
     QList<double> ranks;
     for (const JournalTask &task : dayTasks) {
         if (task.listRank)
@@ -669,8 +658,8 @@ QCoro::Task<> TaskStore::renumberDayIfNeeded(QDateTime date)
         const qsizetype at = indexOf(dayTasks[k].id);
         if (at < 0)
             continue;
-        m_tasks[at].listRank = fresh[k];
-        Q_EMIT tasksChanged();
+        m_tasks.edit(at).listRank = fresh[k];
+        announce(TaskListChange{TaskListChange::Kind::updated, at});
     }
     for (qsizetype k = 0; k < dayTasks.size(); ++k) {
         const QUuid id = dayTasks[k].id;

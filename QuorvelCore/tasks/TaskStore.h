@@ -4,6 +4,7 @@
 #include "people/SharedUserInfo.h"
 #include "support/Logger.h"
 #include "tasks/FieldChange.h"
+#include "tasks/SortedTaskList.h"
 #include "tasks/TaskContext.h"
 #include "tasks/TaskDateBucket.h"
 
@@ -67,8 +68,8 @@ public:
     // through CollaborationService::shared(); never released.
     static TaskStore &shared();
 
-    // Published state.
-    const QList<JournalTask> &tasks() const { return m_tasks; }
+    // Published state. `tasks` reads like a list in list order; tasksEdited tells what each change did.
+    const SortedTaskList &tasks() const { return m_tasks; }
     const QHash<QUuid, TaskContext> &contexts() const { return m_contexts; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
@@ -129,6 +130,8 @@ public:
 
 Q_SIGNALS:
     void tasksChanged();
+    // Right before each tasksChanged: which row the change touched, for observers that follow rows.
+    void tasksEdited(quorvel::TaskListChange change);
     void contextsChanged();
     void isLoadingChanged();
     void errorMessageChanged();
@@ -137,7 +140,8 @@ private:
     using LocalChange = std::function<void(JournalTask &)>;
     using RemoteCall = std::function<QCoro::Task<>()>;
 
-    void setTasks(QList<JournalTask> tasks);
+    void replaceTasks(QList<JournalTask> tasks);
+    void announce(TaskListChange change);
     void setContexts(QHash<QUuid, TaskContext> contexts);
     void setIsLoading(bool value);
     void setErrorMessage(std::optional<QString> message);
@@ -148,7 +152,7 @@ private:
     void finishLoad();
     TaskList mergeWithPendingWrites(TaskList fetched) const;
     void resortIfNeeded();
-    QList<JournalTask> openTodoTasks() const;
+    void removeAll(const QUuid &taskId);
 
     // The common write path: local change, data-store call, then re-sort and mirror, or roll back.
     QCoro::Task<> mutate(QUuid taskId, LocalChange change, RemoteCall remote);
@@ -171,7 +175,7 @@ private:
     std::shared_ptr<NoteWriteQueue> m_mirrors;
     Logger m_log{QStringLiteral("TaskStore")};
 
-    QList<JournalTask> m_tasks;
+    SortedTaskList m_tasks;
     QHash<QUuid, TaskContext> m_contexts;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;

@@ -4,6 +4,7 @@
 #include "capture/AudioContainerCheck.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
+#include "support/SignalWake.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
@@ -11,7 +12,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include <charconv>
 #include <cmath>
@@ -118,7 +118,7 @@ QCoro::Task<> MacVoiceRecorder::startRecording()
     QPointer<MacVoiceRecorder> self(this);
     if (m_starting) {
         // Another start is in flight: share its outcome rather than start a second recorder.
-        co_await qCoro(this, &MacVoiceRecorder::startSettled);
+        co_await SignalWake(this, &MacVoiceRecorder::startSettled);
         if (self && m_startError)
             std::rethrow_exception(m_startError);
         co_return;

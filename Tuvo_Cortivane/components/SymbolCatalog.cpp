@@ -14,6 +14,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("chevron.down"), 0xE5CF},       // expand_more
         {QStringLiteral("folder.badge.plus"), 0xE2CC},  // create_new_folder
         {QStringLiteral("folder"), 0xE2C7},             // folder
+        {QStringLiteral("pause.fill"), 0xE034},         // pause
+        {QStringLiteral("play.fill"), 0xE037},          // play_arrow
+        {QStringLiteral("square.and.arrow.up"), 0xE6B8}, // ios_share
+        {QStringLiteral("ellipsis"), 0xE5D3},           // more_horiz
+        {QStringLiteral("xmark"), 0xE5CD},              // close
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
     };
     return table;

@@ -102,6 +102,37 @@ TEST_F(BackendQueryTest, CountSingleAndMaybeSingleShapeTheReply)
     }
 }
 
+TEST_F(BackendQueryTest, LargePagesAreCheckedAsSmallOnesAre)
+{
+    // A page past the size checked off the calling thread: rows with long embedding texts.
+    Json rows = Json::array();
+    const std::string embedding(20000, '1');
+    for (int i = 0; i < 8; ++i)
+        rows.push_back({{"id", i}, {"embedding", "[" + embedding + "]"}, {"created_at", "2026-12-17T05:43:22.123456+00:00"}});
+    backend.on("GET", "/rest/v1/page", ScriptedReply::json(200, rows));
+    auto page = client->from(QStringLiteral("page"));
+    page.select();
+    const BackendResponse whole = runTask(page.execute());
+    EXPECT_GT(whole.body.size(), 64 * 1024);
+    EXPECT_EQ(whole.json().size(), 8u);
+
+    QByteArray cutBody = QByteArray::fromStdString(rows.dump());
+    cutBody.chop(40);
+    QByteArray portalPage = "<!DOCTYPE html><html><body>" + QByteArray(100000, 'x') + "</body></html>";
+    struct Case { const char *name; QByteArray body; };
+    const Case cases[] = {{"cut short", cutBody}, {"html sign-in page", portalPage}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray table = "bad_" + QByteArray(c.name).replace(' ', '_');
+        backend.on("GET", "/rest/v1/" + table, ScriptedReply{200, c.body, {{"Content-Type", "application/json"}}});
+        auto query = client->from(QString::fromUtf8(table));
+        query.select();
+        const BackendError error = errorOf(query.execute());
+        EXPECT_EQ(error.kind(), BackendErrorKind::decoding);
+        EXPECT_EQ(error.sentence(), QStringLiteral("The server's reply is not valid JSON"));
+    }
+}
+
 TEST_F(BackendQueryTest, ProcedureCallsPostTheirParameters)
 {
     backend.on("POST", "/rest/v1/rpc/delete_user_account", ScriptedReply::json(200, Json::array({{{"ok", true}}})));

@@ -292,6 +292,39 @@ TEST_F(BackendRealtimeTest, SubscribeReportsRefusalTimeoutAndRemoval)
     EXPECT_EQ((*closing.error)->kind(), BackendErrorKind::cancelled);
 }
 
+TEST_F(BackendRealtimeTest, ARestoredSessionJoinsWithItsOwnTokenAndAServerErrorRejoinsWithBackOff)
+{
+    // A previous run left a valid session in the store; this client has not read it yet.
+    signIn("access-restored");
+    makeClient();
+    RecordingChannel recording(realtime());
+    runTask(recording.channel->subscribe());
+    EXPECT_EQ(backend.socketMessages(QStringLiteral("phx_join")).first()["payload"]["access_token"], "access-restored");
+    EXPECT_TRUE(backend.requestsTo("POST", "/auth/v1/token").isEmpty());
+
+    // The server errors the channel; joins come back after 1 s, then (refused) 2 s later.
+    backend.autoAcceptJoins = false;
+    backend.sendToSockets({{"topic", topic}, {"event", "phx_error"}, {"payload", Json::object()}, {"ref", nullptr}});
+    ASSERT_TRUE(waitUntil([&] { return recording.channel->state() == RealtimeChannel::State::closed; }));
+    clock.advance(RealtimeClient::reconnectDelay(0));
+    ASSERT_TRUE(waitUntil([&] { return joins() == 2; }));
+    const Json second = backend.socketMessages(QStringLiteral("phx_join")).last();
+    backend.sendToSockets({{"topic", topic}, {"event", "phx_reply"},
+                           {"payload", {{"status", "error"}, {"response", {{"reason", "Tenant not found"}}}}}, {"ref", second["ref"]}});
+    ASSERT_TRUE(waitUntil([&] { return recording.channel->state() == RealtimeChannel::State::failed; }));
+    backend.autoAcceptJoins = true;
+    clock.advance(RealtimeClient::reconnectDelay(1) - 1ms);
+    QTest::qWait(5);
+    EXPECT_EQ(joins(), 2);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return joins() == 3 && recording.channel->state() == RealtimeChannel::State::joined; }));
+    EXPECT_EQ(backend.socketMessages(QStringLiteral("phx_join")).last()["payload"]["access_token"], "access-restored");
+
+    backend.sendToSockets(changeMessage("INSERT", "journal_entries", {{"id", 7}, {"user_id", "u1"}}, Json::object()));
+    ASSERT_TRUE(waitUntil([&] { return recording.entryInserts->size() == 1; }));
+    EXPECT_EQ(backend.socketConnectionCount(), 1);
+}
+
 TEST_F(BackendRealtimeTest, ConcurrentSubscribersShareOneJoin)
 {
     RealtimeChannel *channel = realtime().channel(topicName);

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -34,6 +35,25 @@ inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr *error)
 }
 
 } // namespace detail
+
+// How a task left running in the background ended (see trackOutcome).
+struct TaskOutcome
+{
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// Runs `task` in the background, recording its end in `outcome`; keep the returned task while it runs.
+template<typename T>
+QCoro::Task<> trackOutcome(QCoro::Task<T> task, std::shared_ptr<TaskOutcome> outcome)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
 
 // Runs a coroutine to its end inside a test, turning the event loop meanwhile; rethrows what it throws.
 template<typename T>

@@ -122,6 +122,11 @@ TEST_P(AccountDeletionTest, RunsStepsInOrderAndAlwaysEndsSignedOut)
     EXPECT_FALSE(service.currentUser());
     EXPECT_FALSE(service.isAuthenticated());
     EXPECT_FALSE(service.userProfile());
+    // The client holds no session in any outcome, so the next check cannot sign the account back in.
+    EXPECT_FALSE(client.auth().currentSession());
+    EXPECT_TRUE(secrets.contents().isEmpty());
+    runTask(service.checkAuthStatus());
+    EXPECT_FALSE(service.isAuthenticated());
 }
 
 INSTANTIATE_TEST_SUITE_P(

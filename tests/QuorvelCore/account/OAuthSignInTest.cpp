@@ -81,7 +81,7 @@ TEST_F(OAuthSignInTest, BrowserSignInOpensTheProviderAddressWithPkceAndWritesThe
         EXPECT_FALSE(query.hasQueryItem(QStringLiteral("prompt")));
         EXPECT_EQ(standard.boolValue(pendingCalendarKey), false);
         EXPECT_EQ(standard.stringValue(pendingMethodKey), QString::fromUtf8(c.method));
-        EXPECT_TRUE(service.hasPendingBrowserFlow());
+        EXPECT_TRUE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::signIn));
     }
     EXPECT_TRUE(backend.requests().isEmpty()) << "the address is built here, the browser does the rest";
 }
@@ -129,7 +129,7 @@ TEST_F(OAuthSignInTest, GoodCallbackExchangesTheCodeSignsInAndReportsTheMethodOn
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].properties.value(QStringLiteral("method")).toString(), QStringLiteral("apple"));
     EXPECT_FALSE(standard.contains(pendingMethodKey));
-    EXPECT_FALSE(service.hasPendingBrowserFlow());
+    EXPECT_FALSE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::signIn));
 
     // The round trip is over: a replayed callback is ignored.
     backend.clearRequests();
@@ -152,18 +152,46 @@ TEST_F(OAuthSignInTest, CallbacksWithoutAFlowOfThisProcessAreLoggedAndIgnored)
     runTask(oauth.signInWithGoogle());
     for (const char *foreign : {"https://auth/callback?code=x", "quorvel://elsewhere?code=x"})
         runTask(oauth.handleOAuthCallback(url(foreign)));
-    EXPECT_TRUE(service.hasPendingBrowserFlow());
+    EXPECT_TRUE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::signIn));
 
     EXPECT_TRUE(backend.requests().isEmpty());
     EXPECT_FALSE(service.isAuthenticated());
     EXPECT_FALSE(calendarStatus());
 }
 
+TEST_F(OAuthSignInTest, EachBrowserFlowIsEndedOnlyByACallbackOfItsOwnKind)
+{
+    // Only a calendar connection is under way: a sign-in callback is not ours to exchange.
+    signIn();
+    backend.on("POST", calendarConnectionPath, ScriptedReply::json(200, {{"authorizationUrl", "https://accounts.google.com/o/oauth2/v2/auth?state=s1"}}));
+    runTask(calendar.authorizeGoogleCalendar());
+    backend.clearRequests();
+    scriptGoodExchange();
+    runTask(oauth.handleOAuthCallback(url("quorvel://auth/callback?code=planted")));
+    EXPECT_TRUE(backend.requestsTo("POST", tokenPath).isEmpty());
+    EXPECT_TRUE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
+
+    // A sign-in starts too; its callback ends the sign-in and leaves the calendar connection waiting.
+    runTask(oauth.signInWithGoogle());
+    standard.setBool(pendingCalendarKey, true); // the calendar flow's own flag, cleared by the sign-in start
+    runTask(oauth.handleOAuthCallback(url("quorvel://auth/callback?code=c1")));
+    EXPECT_FALSE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::signIn));
+    EXPECT_TRUE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
+
+    // The calendar's own callback is still honoured, and ends only the calendar flow.
+    standard.setBool(pendingCalendarKey, true);
+    backend.on("POST", calendarConnectionPath, ScriptedReply::json(200, {{"connected", true}, {"calendarId", "primary"}}));
+    runTask(oauth.handleOAuthCallback(url("quorvel://calendar?connected=true")));
+    ASSERT_TRUE(calendarStatus());
+    EXPECT_TRUE(calendarStatus()->connected);
+    EXPECT_FALSE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
+}
+
 TEST_F(OAuthSignInTest, CalendarCallbackTakesTheCalendarRouteWithoutAnExchange)
 {
     signIn();
     standard.setBool(pendingCalendarKey, true);
-    service.noteBrowserFlowStarted();
+    service.noteBrowserFlowStarted(SupabaseService::BrowserFlow::calendar);
     backend.on("POST", calendarConnectionPath, ScriptedReply::json(200, {{"connected", true}, {"calendarId", "primary"}}));
     runTask(oauth.handleOAuthCallback(url("quorvel://calendar?connected=true")));
 
@@ -172,12 +200,12 @@ TEST_F(OAuthSignInTest, CalendarCallbackTakesTheCalendarRouteWithoutAnExchange)
     ASSERT_TRUE(calendarStatus());
     EXPECT_TRUE(calendarStatus()->connected);
     EXPECT_FALSE(standard.contains(pendingCalendarKey));
-    EXPECT_FALSE(service.hasPendingBrowserFlow());
+    EXPECT_FALSE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
 }
 
 TEST_F(OAuthSignInTest, CallbackAfterCalendarAuthorisationConnectsWithTheNewSession)
 {
-    service.noteBrowserFlowStarted();
+    service.noteBrowserFlowStarted(SupabaseService::BrowserFlow::signIn);
     standard.setBool(pendingCalendarKey, true);
     runTask(client.auth().signInWithOAuthUrl(QStringLiteral("google"), OAuthSignInOptions{}));
     scriptGoodExchange();
@@ -197,7 +225,7 @@ TEST_F(OAuthSignInTest, CallbackAfterCalendarAuthorisationConnectsWithTheNewSess
 
 TEST_F(OAuthSignInTest, FailedCalendarConnectionKeepsTheUserSignedIn)
 {
-    service.noteBrowserFlowStarted();
+    service.noteBrowserFlowStarted(SupabaseService::BrowserFlow::signIn);
     standard.setBool(pendingCalendarKey, true);
     runTask(client.auth().signInWithOAuthUrl(QStringLiteral("google"), OAuthSignInOptions{}));
     scriptGoodExchange();
@@ -248,7 +276,7 @@ TEST_F(OAuthSignInTest, ExchangeErrorTextFromTheCallbackIsCleanedAndCapped)
     bounded(service.lastDebugLog());
     EXPECT_FALSE(standard.contains(pendingMethodKey));
     EXPECT_FALSE(service.isAuthenticated());
-    EXPECT_FALSE(service.hasPendingBrowserFlow());
+    EXPECT_FALSE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::signIn));
 
     // With a calendar connection waiting, its published failure carries it.
     runTask(oauth.signInWithGoogle());

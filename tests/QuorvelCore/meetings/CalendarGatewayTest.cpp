@@ -57,7 +57,7 @@ TEST_F(CalendarGatewayTest, AuthorizeSetsTheFlagAndOpensOnlyAWebAddress)
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://accounts.example.com/o?state=s"))});
     EXPECT_EQ(standard.boolValue(QStringLiteral("pendingGoogleCalendarConnection")), true);
     EXPECT_FALSE(standard.contains(QStringLiteral("pendingBrowserSignInMethod")));
-    EXPECT_TRUE(service.hasPendingBrowserFlow());
+    EXPECT_TRUE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
 
     for (const char *bad : {"not a url", "file:///etc/passwd", ""}) {
         backend.on("POST", connectionPath, ScriptedReply::json(200, {{"authorizationUrl", bad}}));

@@ -8,6 +8,10 @@
 #include "support/UuidSource.h"
 
 #include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -219,6 +223,53 @@ TEST_F(JournalEntryDBTest, EmbeddingTextKeepsItsBracketsCommasAndSpacesRules)
     const std::optional<QList<float>> read = readChanged("embedding", text).embedding;
     ASSERT_TRUE(read);
     EXPECT_EQ(embeddingBits(*read), embeddingBits(expected));
+}
+
+// Many numbers in the forms databases and models print, and decimals right next to a tie between two
+// floats, read value for value as the C library reads them, inside a long text and at its end.
+TEST_F(JournalEntryDBTest, EmbeddingTextNumbersReadAsTheCLibraryReadsThemAtRandom)
+{
+    std::mt19937 random(1536);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> scale(-40, 40);
+    std::vector<std::string> numbers;
+    char buffer[64];
+    for (int i = 0; i < 20000; ++i) {
+        const double value = unit(random) * std::pow(10.0, scale(random) / 4);
+        const float single = float(value);
+        switch (i % 6) {
+        case 0:
+            std::snprintf(buffer, sizeof buffer, "%.8f", value);
+            break;
+        case 1:
+            std::snprintf(buffer, sizeof buffer, "%.*g", 1 + i % 17, value);
+            break;
+        case 2:
+            std::snprintf(buffer, sizeof buffer, "%.*e", i % 12, value);
+            break;
+        case 3: {
+            const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer - 1, single);
+            *end = '\0';
+            break;
+        }
+        default: {
+            // Halfway between this float and the next, then a hair either side of it.
+            const double next = double(std::nextafter(single, std::numeric_limits<float>::infinity()));
+            const double tie = (double(single) + next) / 2;
+            const double nudged = i % 6 == 4 ? tie : std::nextafter(tie, i % 12 < 6 ? 0.0 : 2 * tie);
+            std::snprintf(buffer, sizeof buffer, "%.*g", 9 + i % 11, nudged);
+        }
+        }
+        numbers.emplace_back(buffer);
+    }
+    std::string text = "[";
+    QList<float> expected;
+    for (const std::string &number : numbers) {
+        text += (text.size() > 1 ? "," : "") + number;
+        expected.append(*readCLocaleFloat(QString::fromStdString(number)));
+    }
+    text += "]";
+    EXPECT_EQ(embeddingBits(JournalEntryDB::readEmbeddingText(text)), embeddingBits(expected));
 }
 
 TEST_F(JournalEntryDBTest, DamagedMetadataDropsTheWholeSlice)

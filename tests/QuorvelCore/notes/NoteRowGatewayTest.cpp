@@ -2,6 +2,9 @@
 
 #include "notes/JournalEntryDB.h"
 #include "support/JsonDecodingError.h"
+#include "TaskErrors.h"
+
+#include <QtCore/QThread>
 
 #include <functional>
 
@@ -116,6 +119,51 @@ TEST_F(NoteRowGatewayTest, FetchEntriesKeepsTheOrderAskedForAndSkipsMissingNotes
     for (const JournalEntry &note : notes)
         contents.append(note.rawContent);
     EXPECT_EQ(contents, (QStringList{u"c"_s, u"a"_s, u"b"_s, u"c"_s}));
+}
+
+// Identifiers that remember the thread asking for them.
+class ThreadNotingUuidSource final : public UuidSource
+{
+public:
+    QUuid next() override
+    {
+        askedOn = QThread::currentThread();
+        return m_ids.next();
+    }
+
+    QThread *askedOn = nullptr;
+
+private:
+    SequentialUuidSource m_ids;
+};
+
+QCoro::Task<QThread *> threadAfter(QCoro::Task<QList<JournalEntry>> reading)
+{
+    co_await std::move(reading);
+    co_return QThread::currentThread();
+}
+
+// A page is decoded on a worker thread (a chat message without an id gets one there) and the notes
+// come back to the calling thread; a row the reader refuses fails the call there too.
+TEST_F(NoteRowGatewayTest, PagesAreDecodedOffTheCallingThreadAndReturnToIt)
+{
+    signIn();
+    ThreadNotingUuidSource noting;
+    NoteRowGateway decoding(service, &noting);
+    Json row = noteRow(noteA);
+    row["chat_history"] = Json::array({Json{{"role", "user"}, {"content", "Hello"}}});
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({row})));
+
+    EXPECT_EQ(runTask(threadAfter(decoding.fetchProjectEntries(projectId, 10))), QThread::currentThread());
+    ASSERT_NE(noting.askedOn, nullptr);
+    EXPECT_NE(noting.askedOn, QThread::currentThread());
+
+    row.erase("created_at");
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({row})));
+    const std::optional<JsonDecodingError> error = errorOf<JsonDecodingError>(decoding.fetchProjectEntries(projectId, 10));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), JsonDecodingErrorKind::keyNotFound);
+    EXPECT_EQ(error->pathText(), u"created_at"_s);
 }
 
 TEST_F(NoteRowGatewayTest, UserScopedReadsSendNothingWhenSignedOutOrGivenNoIds)

@@ -1,6 +1,7 @@
 #include "sharing/CollaborationService.h"
 
 #include "SignedInGatewayFixture.h"
+#include "support/BackendDates.h"
 
 #include <QtCore/QUrl>
 
@@ -77,6 +78,59 @@ TEST_F(CollaborationServiceTest, failuresCarryTheirSentences)
 
     EXPECT_EQ(CollaborationError::sharingFailed(u"x"_s).sentence(), u"Failed to share entry: x");
     EXPECT_EQ(CollaborationError::invitationFailed(u"x"_s).sentence(), u"Failed to send invitation: x");
+}
+
+
+const QByteArray sharedEntriesPath = "/rest/v1/rpc/get_shared_entries_for_user";
+
+nlohmann::ordered_json sharedEntryRow(const char *id, const char *entryId, const char *permission)
+{
+    return {{"id", id},
+            {"entry_id", entryId},
+            {"owner_id", "33333333-0000-4000-8000-000000000033"},
+            {"owner_name", "Ana"},
+            {"shared_at", "2026-03-01T08:00:00.123456+00:00"},
+            {"permissions", permission}};
+}
+
+TEST_F(CollaborationServiceTest, loadingSharedEntriesReplacesTheListAndAnswersLookUps)
+{
+    signIn();
+    LogCapture log;
+    const char *noteA = "aaaaaaaa-0000-4000-8000-00000000000a";
+    backend.on("POST", sharedEntriesPath,
+               ScriptedReply::json(200, nlohmann::ordered_json::array(
+                                            {sharedEntryRow("11111111-0000-4000-8000-000000000001", noteA, "can_edit"),
+                                             sharedEntryRow("11111111-0000-4000-8000-000000000002", noteA, "read_only")})));
+
+    runTask(collaboration.loadSharedEntries());
+
+    ASSERT_EQ(collaboration.sharedWithMe().size(), 2);
+    const std::optional<SharedEntry> first = collaboration.sharedEntry(QUuid::fromString(QLatin1String(noteA)));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->id, QUuid::fromString(u"11111111-0000-4000-8000-000000000001"));
+    EXPECT_FALSE(collaboration.sharedEntry(taskId));
+    EXPECT_TRUE(log.contains(u"📥 [CollaborationService] Loading shared entries..."_s));
+    EXPECT_TRUE(log.contains(u"✅ [CollaborationService] Loaded 2 shared entries"_s));
+}
+
+TEST_F(CollaborationServiceTest, sharedEntriesKeepTheirListWhenSignedOutOrWhenTheLoadFails)
+{
+    collaboration.setSharedWithMe({SharedEntry::fromJson(sharedEntryRow("11111111-0000-4000-8000-000000000001",
+                                                                        "aaaaaaaa-0000-4000-8000-00000000000a", "can_edit"),
+                                                         JsonOptions::withDates(BackendDates::strategy()))});
+    {
+        LogCapture log;
+        runTask(collaboration.loadSharedEntries());
+        EXPECT_TRUE(backend.requests().isEmpty());
+        EXPECT_FALSE(log.contains(u"Loading shared entries"_s));
+    }
+    signIn();
+    LogCapture log;
+    backend.on("POST", sharedEntriesPath, ScriptedReply::json(500, {{"message", "boom"}}));
+    runTask(collaboration.loadSharedEntries());
+    EXPECT_EQ(collaboration.sharedWithMe().size(), 1);
+    EXPECT_TRUE(log.contains(u"❌ [CollaborationService] Failed to load shared entries: "_s));
 }
 
 } // namespace

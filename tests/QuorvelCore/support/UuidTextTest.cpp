@@ -14,12 +14,18 @@ TEST(UuidTextTest, WritesTheCaseAskedForAndReadsEither)
     EXPECT_EQ(parseUuidText(lowerText(id)), id);
     EXPECT_EQ(parseUuidText(u"6f1c2a34-9D3E-4b8a-A1F2-00000000abcd"), id);
     EXPECT_EQ(parseUuidText(u"00000000-0000-0000-0000-000000000000"), QUuid());
+    // The same from UTF-8 bytes.
+    EXPECT_EQ(parseUuidText(std::string_view("6f1c2a34-9D3E-4b8a-A1F2-00000000abcd")), id);
 }
 
 TEST(UuidTextTest, RejectsEveryOtherShape)
 {
     for (const char16_t *text : {u"", u"not-a-uuid", u"{6f1c2a34-9d3e-4b8a-a1f2-00000000abcd}",
                                  u"6f1c2a349d3e4b8aa1f200000000abcd", u"6f1c2a34-9d3e-4b8a-a1f2-00000000abcg",
-                                 u" 6f1c2a34-9d3e-4b8a-a1f2-00000000abc", u"6f1c2a34_9d3e-4b8a-a1f2-00000000abcd"})
-        EXPECT_EQ(parseUuidText(QString::fromUtf16(text)), std::nullopt) << QString::fromUtf16(text).toStdString();
+                                 u" 6f1c2a34-9d3e-4b8a-a1f2-00000000abc", u"6f1c2a34_9d3e-4b8a-a1f2-00000000abcd",
+                                 u"6f1c2a34-9d3e-4b8a-a1f2-00000000abcé", u"6f1c2a34-9d3e-4b8a-a1f2-0000000abcé"}) {
+        const QString shape = QString::fromUtf16(text);
+        EXPECT_EQ(parseUuidText(shape), std::nullopt) << shape.toStdString();
+        EXPECT_EQ(parseUuidText(std::string_view(shape.toStdString())), std::nullopt) << shape.toStdString();
+    }
 }

@@ -85,8 +85,14 @@ TEST_F(ProposalGatewayTest, ApproveInsertsTheTaskThenMarksTheProposal)
     EXPECT_EQ(query(update), u"id=eq.11111111-0000-4000-8000-000000000001");
     EXPECT_EQ(update.json(), (Row{{"status", "approved"}, {"task_id", upperText(taskId).toStdString()},
                                   {"reviewed_at", "2026-01-05T09:00:00Z"}}));
-    ASSERT_EQ(analytics.tracked(u"task_created"_s).size(), 1);
-    EXPECT_EQ(analytics.tracked(u"task_created"_s)[0].properties.value(u"source"_s), u"meeting_action_item"_s);
+    // Reported as the account's first-time event of scope "task", never as a plain event.
+    EXPECT_TRUE(analytics.tracked(u"task_created"_s).isEmpty());
+    ASSERT_EQ(analytics.calls().size(), 1);
+    EXPECT_EQ(analytics.calls()[0].kind, u"trackFirstTime"_s);
+    EXPECT_EQ(analytics.calls()[0].name, u"task_created"_s);
+    EXPECT_EQ(analytics.calls()[0].properties, (QVariantMap{{u"source"_s, u"meeting_action_item"_s},
+                                                            {u"assigned_to_user"_s, true},
+                                                            {u"firstTimeKind"_s, u"task"_s}}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return posted.size() == 2; }, 1000));
     EXPECT_EQ(posted, (QStringList{u"TasksUpdated"_s, u"EntriesUpdated"_s}));
 }
@@ -100,7 +106,7 @@ TEST_F(ProposalGatewayTest, AFailingProposalUpdateLeavesTheInsertedTask)
     ASSERT_EQ(backend.requests().size(), 2);
     EXPECT_EQ(backend.requests()[0].json()["title"], "Own title");
     EXPECT_EQ(backend.requests()[0].json()["description"], "Why");
-    EXPECT_TRUE(analytics.tracked(u"task_created"_s).isEmpty());
+    EXPECT_TRUE(analytics.calls().isEmpty());
 }
 
 TEST_F(ProposalGatewayTest, ApproveWhileSignedOutWritesNothing)

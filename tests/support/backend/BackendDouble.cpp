@@ -29,6 +29,18 @@ ScriptedReply ScriptedReply::json(int status, const Json &body)
     return ScriptedReply{status, QByteArray(text.data(), qsizetype(text.size()))};
 }
 
+ScriptedReply ScriptedReply::html(int status, QByteArray body)
+{
+    return ScriptedReply{.status = status, .body = std::move(body), .headers = {{"Content-Type", "text/html"}}};
+}
+
+ScriptedReply ScriptedReply::nginxUnavailable()
+{
+    return html(503, "<html>\r\n<head><title>503 Service Temporarily Unavailable</title></head>\r\n<body>\r\n"
+                     "<center><h1>503 Service Temporarily Unavailable</h1></center>\r\n<hr><center>nginx</center>\r\n"
+                     "</body>\r\n</html>\r\n");
+}
+
 BackendDouble::BackendDouble()
     : m_server(std::make_unique<QTcpServer>())
     , m_webSockets(std::make_unique<QWebSocketServer>(QStringLiteral("backend-double"), QWebSocketServer::NonSecureMode))
@@ -175,15 +187,36 @@ void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
     for (const auto &[name, value] : std::as_const(reply.headers))
         out += name + ": " + value + "\r\n";
     const bool head = request.method == "HEAD";
-    const qsizetype announced = reply.truncate ? reply.body.size() * 2 + 10 : reply.body.size();
+    const qsizetype announced = reply.truncate || reply.stall ? reply.body.size() * 2 + 10 : reply.body.size();
     out += "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n";
     if (!head)
         out += reply.body;
+    if (reply.hold) {
+        m_held.append({QPointer<QTcpSocket>(socket), out});
+        return;
+    }
     socket->write(out);
     if (reply.truncate) {
         socket->flush();
         socket->disconnectFromHost();
     }
+}
+
+void BackendDouble::releaseHeldReplies()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[socket, bytes] : held) {
+        if (socket)
+            socket->write(bytes);
+    }
+}
+
+qint64 BackendDouble::bytesInFlight() const
+{
+    qint64 total = 0;
+    for (const QByteArray &buffer : m_buffers)
+        total += buffer.size();
+    return total;
 }
 
 void BackendDouble::onSocketText(QWebSocket *socket, const QString &text)

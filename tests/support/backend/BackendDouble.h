@@ -40,8 +40,15 @@ struct ScriptedReply
     bool truncate = false;
     // Never answer and keep the connection open: a server that hangs (for time limits in virtual time).
     bool silent = false;
+    // Announce a longer body than sent and keep the connection open: a transfer that stalls.
+    bool stall = false;
+    // Kept back until releaseHeldReplies(): a reply still on its way while the test acts.
+    bool hold = false;
 
     static ScriptedReply json(int status, const nlohmann::ordered_json &body);
+    static ScriptedReply html(int status, QByteArray body);
+    // The page an nginx proxy answers with while the service behind it is down.
+    static ScriptedReply nginxUnavailable();
 };
 
 // A local backend on 127.0.0.1: HTTP for REST/auth/storage/functions and a WebSocket at
@@ -66,6 +73,10 @@ public:
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Bytes received of requests that are not complete yet (a body still being sent).
+    qint64 bytesInFlight() const;
+    qsizetype heldReplyCount() const { return m_held.size(); }
+    void releaseHeldReplies();
 
     // Realtime side.
     bool autoAcceptJoins = true;
@@ -107,6 +118,7 @@ private:
     QList<QUrl> m_socketUrls;
     int m_socketAttempts = 0;
     QList<nlohmann::ordered_json> m_socketMessages;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
     int m_socketConnections = 0;
 };
 

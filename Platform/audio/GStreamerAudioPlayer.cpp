@@ -1,0 +1,292 @@
+#include "audio/GStreamerAudioPlayer.h"
+
+#include "support/Logger.h"
+
+#include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
+#include <qcoro/qcorosignal.h>
+
+#include <gst/gst.h>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace quorvel {
+
+namespace {
+
+// playbin's "flags": audio only, with its own volume element (so mute works on every sink).
+constexpr guint playbinAudioFlags = 0x02 | 0x10;
+
+const Logger &playerLog()
+{
+    static const Logger log(QStringLiteral("AudioPlayer"));
+    return log;
+}
+
+bool initialiseGStreamer(QString *problem)
+{
+    static std::once_flag once;
+    static bool ready = false;
+    static QString reason;
+    std::call_once(once, [] {
+        GError *error = nullptr;
+        ready = gst_init_check(nullptr, nullptr, &error);
+        if (!ready) {
+            reason = QStringLiteral("GStreamer could not start: ")
+                + (error ? QString::fromUtf8(error->message) : QStringLiteral("unknown reason"));
+            g_clear_error(&error);
+        }
+    });
+    if (!ready && problem)
+        *problem = reason;
+    return ready;
+}
+
+GstClockTime toClockTime(double seconds)
+{
+    return GstClockTime(std::llround(std::max(0.0, seconds) * double(GST_SECOND)));
+}
+
+} // namespace
+
+struct GStreamerAudioPlayer::Pipeline
+{
+    GstElement *playbin = nullptr;
+    GstBus *bus = nullptr;
+};
+
+std::optional<QString> GStreamerAudioPlayer::unavailableReason()
+{
+    QString problem;
+    if (!initialiseGStreamer(&problem))
+        return problem;
+    for (const char *name : {"playbin", "scaletempo"}) {
+        GstElementFactory *factory = gst_element_factory_find(name);
+        if (!factory)
+            return QStringLiteral("the GStreamer element %1 is not installed").arg(QString::fromLatin1(name));
+        gst_object_unref(factory);
+    }
+    return std::nullopt;
+}
+
+GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
+    : AudioPlayer(parent)
+    , m_pipeline(std::make_unique<Pipeline>())
+{
+    m_tick.setInterval(250);
+    connect(&m_tick, &QTimer::timeout, this, [this] { Q_EMIT ticked(currentTime()); });
+
+    if (!initialiseGStreamer(nullptr)) {
+        m_status = Status::failed;
+        return;
+    }
+    m_pipeline->playbin = gst_element_factory_make("playbin", nullptr);
+    GstElement *tempo = gst_element_factory_make("scaletempo", nullptr);
+    if (!m_pipeline->playbin || !tempo) {
+        if (tempo)
+            gst_object_unref(tempo);
+        playerLog().error(u"❌", u"GStreamer's playbin or scaletempo is missing");
+        m_status = Status::failed;
+        return;
+    }
+    g_object_set(m_pipeline->playbin, "uri", url.toEncoded().constData(), "flags", playbinAudioFlags,
+                 "audio-filter", tempo, nullptr);
+
+    // Messages come from streaming threads; each is handed to this object's thread and dropped with it.
+    m_pipeline->bus = gst_element_get_bus(m_pipeline->playbin);
+    gst_bus_set_sync_handler(
+        m_pipeline->bus,
+        [](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
+            switch (GST_MESSAGE_TYPE(message)) {
+            case GST_MESSAGE_ERROR:
+            case GST_MESSAGE_EOS:
+            case GST_MESSAGE_ASYNC_DONE:
+                break;
+            default:
+                return GST_BUS_DROP;
+            }
+            auto *player = static_cast<GStreamerAudioPlayer *>(data);
+            std::shared_ptr<GstMessage> kept(gst_message_ref(message), gst_message_unref);
+            QMetaObject::invokeMethod(
+                player, [player, kept] { player->handleBusMessage(kept.get()); }, Qt::QueuedConnection);
+            return GST_BUS_DROP;
+        },
+        this, nullptr);
+
+    if (gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        fail();
+}
+
+GStreamerAudioPlayer::~GStreamerAudioPlayer()
+{
+    m_tick.stop();
+    // Stopping joins the streaming threads, so no handler call is in flight once it is removed; messages
+    // already queued to this object die with it.
+    if (m_pipeline->playbin)
+        gst_element_set_state(m_pipeline->playbin, GST_STATE_NULL);
+    if (m_pipeline->bus) {
+        gst_bus_set_sync_handler(m_pipeline->bus, nullptr, nullptr, nullptr);
+        gst_object_unref(m_pipeline->bus);
+    }
+    if (m_pipeline->playbin)
+        gst_object_unref(m_pipeline->playbin);
+}
+
+void GStreamerAudioPlayer::handleBusMessage(void *raw)
+{
+    auto *message = static_cast<GstMessage *>(raw);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (!m_prerolled) {
+            m_prerolled = true;
+            if (m_status == Status::unknown) {
+                m_status = Status::readyToPlay;
+                Q_EMIT statusChanged(m_status);
+            }
+            if (m_seekAfterPreroll) {
+                sendSeek(*std::exchange(m_seekAfterPreroll, std::nullopt), m_appliedRate);
+                return;
+            }
+        }
+        Q_EMIT ticked(currentTime());
+        Q_EMIT settled();
+        return;
+    case GST_MESSAGE_EOS:
+        m_playing = false;
+        m_tick.stop();
+        Q_EMIT reachedEnd();
+        return;
+    case GST_MESSAGE_ERROR: {
+        GError *error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        // The message text can carry the address, whose query holds a signed token: log only its kind.
+        playerLog().error(u"❌", QStringLiteral("Playback failed (%1 %2)")
+                                    .arg(error ? QString::fromUtf8(g_quark_to_string(error->domain)) : QString())
+                                    .arg(error ? error->code : 0));
+        g_clear_error(&error);
+        fail();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void GStreamerAudioPlayer::fail()
+{
+    m_playing = false;
+    m_tick.stop();
+    if (m_status != Status::failed) {
+        m_status = Status::failed;
+        Q_EMIT statusChanged(m_status);
+    }
+    Q_EMIT settled();
+}
+
+void GStreamerAudioPlayer::sendSeek(double seconds, double rate)
+{
+    m_appliedRate = rate;
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek(m_pipeline->playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, toClockTime(seconds),
+                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)) {
+        // Nothing will settle for a refused seek; waiters go on at once.
+        QMetaObject::invokeMethod(this, &GStreamerAudioPlayer::settled, Qt::QueuedConnection);
+    }
+}
+
+void GStreamerAudioPlayer::setDefaultRate(float rate)
+{
+    m_defaultRate = rate;
+}
+
+void GStreamerAudioPlayer::setRate(float rate)
+{
+    if (!m_pipeline->playbin || m_status == Status::failed)
+        return;
+    if (rate <= 0) {
+        pause();
+        return;
+    }
+    if (m_prerolled) {
+        const double position = currentTime();
+        sendSeek(std::isfinite(position) ? position : 0.0, rate);
+    } else {
+        m_appliedRate = rate;
+    }
+    if (!m_playing) {
+        m_playing = true;
+        gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
+        m_tick.start();
+    }
+}
+
+void GStreamerAudioPlayer::play()
+{
+    if (!m_pipeline->playbin || m_status == Status::failed)
+        return;
+    if (m_prerolled && m_appliedRate != double(m_defaultRate)) {
+        const double position = currentTime();
+        sendSeek(std::isfinite(position) ? position : 0.0, m_defaultRate);
+    } else if (!m_prerolled) {
+        m_appliedRate = m_defaultRate;
+    }
+    m_playing = true;
+    gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
+    m_tick.start();
+}
+
+void GStreamerAudioPlayer::pause()
+{
+    m_playing = false;
+    m_tick.stop();
+    if (m_pipeline->playbin && m_status != Status::failed)
+        gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED);
+}
+
+void GStreamerAudioPlayer::setMuted(bool muted)
+{
+    if (m_pipeline->playbin)
+        g_object_set(m_pipeline->playbin, "mute", gboolean(muted), nullptr);
+}
+
+double GStreamerAudioPlayer::currentTime() const
+{
+    gint64 position = 0;
+    if (!m_pipeline->playbin || !gst_element_query_position(m_pipeline->playbin, GST_FORMAT_TIME, &position)
+        || position < 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return double(position) / double(GST_SECOND);
+}
+
+QCoro::Task<> GStreamerAudioPlayer::seek(double seconds)
+{
+    if (!m_pipeline->playbin || m_status == Status::failed)
+        co_return;
+    if (!m_prerolled)
+        m_seekAfterPreroll = seconds;
+    else
+        sendSeek(seconds, m_appliedRate);
+    co_await qCoro(this, &GStreamerAudioPlayer::settled);
+}
+
+QCoro::Task<std::optional<double>> GStreamerAudioPlayer::loadDuration()
+{
+    QPointer<GStreamerAudioPlayer> self(this);
+    while (self && !m_prerolled && m_status != Status::failed)
+        co_await qCoro(this, &GStreamerAudioPlayer::settled);
+    if (!self || m_status == Status::failed)
+        co_return std::nullopt;
+    gint64 duration = 0;
+    if (!gst_element_query_duration(m_pipeline->playbin, GST_FORMAT_TIME, &duration) || duration < 0)
+        co_return std::nullopt;
+    co_return double(duration) / double(GST_SECOND);
+}
+
+std::unique_ptr<AudioPlayer> GStreamerAudioPlayerFactory::create(const QUrl &url)
+{
+    return std::make_unique<GStreamerAudioPlayer>(url);
+}
+
+} // namespace quorvel

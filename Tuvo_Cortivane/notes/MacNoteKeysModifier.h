@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtQml/QJSValue>
+#include <QtQml/qqml.h>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <functional>
+
+class QKeyEvent;
+
+namespace quorvel {
+
+// Space and the left and right arrows for the note page, without a menu command. Watches the key
+// presses of the page's own window (the target item's window()) and hands them to the page only while
+// nothing else wants them: no popup or dialog is open, no Ctrl, Alt or Meta is held, and the focus is
+// not in a text input or another control (a focused list does not block). The handler answers whether
+// it used the key; a used key goes no further.
+class MacNoteKeysModifier : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
+    // QML handlers: spaceHandler() and arrowHandler(step), each returning true when the key was used.
+    Q_PROPERTY(QJSValue spaceHandler READ spaceHandler WRITE setSpaceHandler NOTIFY handlersChanged)
+    Q_PROPERTY(QJSValue arrowHandler READ arrowHandler WRITE setArrowHandler NOTIFY handlersChanged)
+
+public:
+    explicit MacNoteKeysModifier(QObject *parent = nullptr);
+    ~MacNoteKeysModifier() override;
+
+    QQuickItem *target() const { return m_target; }
+    void setTarget(QQuickItem *target);
+    QJSValue spaceHandler() const { return m_spaceHandler; }
+    void setSpaceHandler(const QJSValue &handler);
+    QJSValue arrowHandler() const { return m_arrowHandler; }
+    void setArrowHandler(const QJSValue &handler);
+
+    // The page's handlers from C++ (they take precedence over the QML ones).
+    std::function<bool()> onSpace;
+    std::function<bool(int step)> onArrow;
+
+    // The window the monitor watches (null until the target is in one).
+    QQuickWindow *window() const { return m_window; }
+
+    // Whether the key event is the page's to handle; if so, the handler's answer (true: swallow).
+    bool handleKeyDown(QKeyEvent *event);
+
+    // A popup or dialog of the window's overlay is open.
+    static bool hasOpenPopup(QQuickWindow *window);
+    // A focused item that takes keys itself: a text input, or a control that is not part of a list.
+    static bool focusTakesKeys(QQuickItem *focus);
+
+Q_SIGNALS:
+    void targetChanged();
+    void handlersChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followWindow();
+    bool callSpace();
+    bool callArrow(int step);
+
+    QPointer<QQuickItem> m_target;
+    QPointer<QQuickWindow> m_window;
+    QJSValue m_spaceHandler;
+    QJSValue m_arrowHandler;
+};
+
+} // namespace quorvel

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+// A small spinner beside a secondary line, while something is being generated or loaded.
+RowLayout {
+    id: root
+    property string text
+
+    SystemPalette { id: systemPalette }
+    spacing: 8
+
+    SmallSpinner {
+        objectName: "statusLineSpinner"
+        Layout.preferredWidth: 14
+        Layout.preferredHeight: 14
+        Accessible.ignored: true
+    }
+    Label {
+        objectName: "statusLineText"
+        text: root.text
+        textFormat: Text.PlainText
+        font.pixelSize: 13
+        color: Qt.rgba(systemPalette.text.r, systemPalette.text.g, systemPalette.text.b, 0.6)
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+}

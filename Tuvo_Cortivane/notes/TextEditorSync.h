@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtQml/qqml.h>
+#include <QtQuick/QQuickItem>
+
+class QTextDocument;
+
+namespace quorvel {
+
+// Keeps a QML TextEdit and its owner's text in step, as the note page's in-place editors need: every
+// keystroke reaches the owner at once; a text replaced from outside is shown with the caret clamped to
+// its end, nothing selected and an empty undo history; the same text set again changes nothing. In
+// single-line mode (a title) every run of line breaks and tabs that reaches the text becomes one space.
+class TextEditorSync : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *editor READ editor WRITE setEditor NOTIFY editorChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(bool singleLine READ singleLine WRITE setSingleLine NOTIFY singleLineChanged)
+    Q_PROPERTY(qreal lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
+
+public:
+    explicit TextEditorSync(QObject *parent = nullptr);
+
+    QQuickItem *editor() const { return m_editor; }
+    void setEditor(QQuickItem *editor);
+    // The owner's copy; a value other than the one last agreed on is a replacement from outside.
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    bool singleLine() const { return m_singleLine; }
+    void setSingleLine(bool value);
+    qreal lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(qreal value);
+
+    // Line feed, carriage return, tab, vertical tab, form feed, next line, line and paragraph separators.
+    static bool isLineBreak(char32_t scalar);
+    // Each run of line breaks becomes one space; nothing is trimmed.
+    Q_INVOKABLE static QString replacingLineBreaks(const QString &text);
+    // The clipboard's plain text, its line breaks replaced in single-line mode.
+    Q_INVOKABLE QString pasteText() const;
+    Q_INVOKABLE bool canUndo() const;
+
+Q_SIGNALS:
+    void editorChanged();
+    void textChanged();
+    void singleLineChanged();
+    void lineSpacingChanged();
+    // The user changed the text: the owner stores it.
+    void edited(const QString &text);
+
+private Q_SLOTS:
+    void editorTextChanged();
+
+private:
+    void replaceFromOutside(const QString &text);
+    void removeLineBreaksInPlace();
+    void applyLineSpacing();
+    QTextDocument *document() const;
+    QString editorText() const;
+
+    QPointer<QQuickItem> m_editor;
+    QString m_text;
+    QString m_current;
+    bool m_singleLine = false;
+    qreal m_lineSpacing = 0;
+    bool m_applying = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,307 @@
+#include "BackendTestFixture.h"
+
+#include "backend/AuthEventStream.h"
+#include "backend/StorageBucket.h"
+#include "LogCapture.h"
+
+#include <QtCore/QIODevice>
+#include <QtTest/QTest>
+
+#include <cstring>
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+BackendErrorKind kindOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendError &backendError) {
+        return backendError.kind();
+    } catch (...) {
+    }
+    return BackendErrorKind::invalidRequest;
+}
+
+class BackendSessionTest : public BackendClientTest
+{
+protected:
+    BackendSessionTest()
+    {
+        QObject::connect(&client->auth(), &AuthClient::changed, &client->auth(),
+                         [this](const AuthChange &change) { events.append(change.event); });
+    }
+
+    static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 5000); }
+
+    QString storedAccessToken() const
+    {
+        const QByteArray stored = secrets.contents().value(QStringLiteral("session"));
+        if (stored.isEmpty())
+            return {};
+        return QString::fromStdString(Json::parse(stored.toStdString()).value("access_token", ""));
+    }
+
+    QList<AuthEvent> events;
+};
+
+// A recording whose bytes become readable only as the test lets them through: a slow uplink.
+class MeteredRecording : public QIODevice
+{
+public:
+    explicit MeteredRecording(qint64 size)
+        : m_data(size, 'a')
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    void release(qint64 bytes)
+    {
+        m_allowed = std::min<qint64>(m_allowed + bytes, m_data.size());
+        Q_EMIT readyRead();
+    }
+    qint64 released() const { return m_allowed; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    bool atEnd() const override { return pos() >= m_data.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_allowed - pos());
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_allowed = 0;
+};
+
+// --- transport -------------------------------------------------------------------------------------
+
+TEST_F(BackendSessionTest, SlowUplinkThatKeepsSendingIsNotCutOffAndAStalledTransferIs)
+{
+    signIn();
+    const QByteArray path = "/storage/v1/object/journal-recordings/2b5a1c9e-0000-4000-8000-000000000001/meeting.m4a";
+    backend.on("POST", path, ScriptedReply::json(200, {{"Key", "journal-recordings/2b5a1c9e-0000-4000-8000-000000000001/meeting.m4a"},
+                                                        {"Id", "8f3e2c1a-5b6d-4e7f-8a9b-0c1d2e3f4a5b"}}));
+    // 2 MiB at 64 KiB per 20 s of virtual time: over ten minutes in all, never a minute without progress.
+    constexpr qint64 total = 2 * 1024 * 1024;
+    constexpr qint64 chunk = 64 * 1024;
+    auto recording = std::make_shared<MeteredRecording>(total);
+    auto outcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> upload = trackOutcome(client->storage(QStringLiteral("journal-recordings"))
+                                     .uploadDevice(QStringLiteral("2b5a1c9e-0000-4000-8000-000000000001/meeting.m4a"), recording),
+                                 outcome);
+    while (recording->released() < total && !outcome->done) {
+        recording->release(chunk);
+        ASSERT_TRUE(waitUntil([&] { return backend.bytesInFlight() >= recording->released() || outcome->done; }));
+        clock.advance(20s);
+    }
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+    EXPECT_FALSE(outcome->error) << (outcome->error ? toString(kindOf(outcome->error)).toStdString() : "");
+    const auto uploads = backend.requestsTo("POST", path);
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads.first().body.size(), total);
+
+    // A download whose server stops sending fails once a whole minute passes without a byte.
+    ScriptedReply stalled = ScriptedReply::html(200, QByteArray(4096, 'x'));
+    stalled.stall = true;
+    backend.on("GET", "/storage/v1/object/journal-recordings/2b5a1c9e-0000-4000-8000-000000000001/old.m4a", stalled);
+    auto downloadOutcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> download = trackOutcome(client->storage(QStringLiteral("journal-recordings"))
+                                       .download(QStringLiteral("2b5a1c9e-0000-4000-8000-000000000001/old.m4a")),
+                                   downloadOutcome);
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("GET", "/storage/v1/object/journal-recordings/2b5a1c9e-0000-4000-8000-000000000001/old.m4a").isEmpty(); }));
+    clock.advance(59s);
+    QTest::qWait(5);
+    EXPECT_FALSE(downloadOutcome->done);
+    clock.advance(61s); // past a minute without a byte, whenever the first bytes were read
+    ASSERT_TRUE(waitUntil([&] { return downloadOutcome->done; }));
+    EXPECT_EQ(kindOf(downloadOutcome->error), BackendErrorKind::timeout);
+}
+
+// --- refresh ---------------------------------------------------------------------------------------
+
+TEST_F(BackendSessionTest, EventsPushedInABurstAllArriveAndTheWaiterSurvivesThem)
+{
+    // Two changes pushed before the listener wakes (an initial session and a refresh at start-up).
+    AuthEventStream stream;
+    auto received = std::make_shared<QList<AuthEvent>>();
+    auto outcome = std::make_shared<TaskOutcome>();
+    struct Listener
+    {
+        static QCoro::Task<> run(AuthEventStream *stream, std::shared_ptr<QList<AuthEvent>> received)
+        {
+            while (const std::optional<AuthChange> change = co_await stream->next())
+                received->append(change->event);
+        }
+    };
+    QCoro::Task<> listener = trackOutcome(Listener::run(&stream, received), outcome);
+    for (int round = 0; round < 3; ++round) {
+        stream.push(AuthChange{AuthEvent::tokenRefreshed, std::nullopt});
+        stream.push(AuthChange{AuthEvent::initialSession, std::nullopt});
+        stream.push(AuthChange{AuthEvent::userUpdated, std::nullopt});
+        ASSERT_TRUE(waitUntil([&] { return received->size() == 3 * (round + 1); }));
+        QTest::qWait(5); // the late wake-ups of the burst run here
+    }
+    stream.close();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+    EXPECT_EQ(received->first(), AuthEvent::tokenRefreshed);
+}
+
+TEST_F(BackendSessionTest, OnlyARefusalFromTheTokenEndpointEndsTheSession)
+{
+    struct Case
+    {
+        const char *name;
+        ScriptedReply reply;
+        bool ends;
+        QString code;
+    };
+    ScriptedReply cut = ScriptedReply::json(200, sessionJson("x", "y", 0));
+    cut.truncate = true;
+    const QList<Case> cases = {
+        {"nginx 503 page", ScriptedReply::nginxUnavailable(), false, {}},
+        {"gateway 502", ScriptedReply::json(502, {{"message", "An invalid response was received from the upstream server"}}), false, {}},
+        {"cloudflare 504", ScriptedReply::html(504, "error code: 504"), false, {}},
+        {"proxy 403 page", ScriptedReply::html(403, "<html><body><h1>403 Forbidden</h1></body></html>"), false, {}},
+        {"connection lost", cut, false, {}},
+        {"unknown refresh token", ScriptedReply::json(400, {{"code", 400}, {"error_code", "refresh_token_not_found"},
+                                                            {"msg", "Invalid Refresh Token: Refresh Token Not Found"}}),
+         true, QStringLiteral("refresh_token_not_found")},
+        {"older grant refusal", ScriptedReply::json(400, {{"error", "invalid_grant"}, {"error_description", "Invalid Refresh Token: Already Used"}}),
+         true, QStringLiteral("invalid_grant")},
+        {"revoked session", ScriptedReply::json(403, {{"code", 403}, {"error_code", "session_not_found"},
+                                                      {"msg", "Session from session_id claim in JWT does not exist"}}),
+         true, QStringLiteral("session_not_found")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("access-old", 30);
+        events.clear();
+        backend.on("POST", "/auth/v1/token", c.reply);
+        const BackendError error = errorOf(client->auth().session());
+        EXPECT_EQ(client->auth().currentSession().has_value(), !c.ends);
+        EXPECT_EQ(storedAccessToken(), c.ends ? QString() : QStringLiteral("access-old"));
+        EXPECT_EQ(events.contains(AuthEvent::signedOut), c.ends);
+        if (c.ends) {
+            EXPECT_EQ(error.code(), c.code);
+            continue;
+        }
+        // Kept sessions are retried with back-off: nothing at once, a new try after 2 s, then 4 s.
+        LogCapture logs;
+        const auto retriesFailed = [&] { return logs.lines().filter(QStringLiteral("keeping the session")).size(); };
+        backend.clearRequests();
+        clock.advance(1s);
+        QTest::qWait(5);
+        EXPECT_TRUE(backend.requestsTo("POST", "/auth/v1/token").isEmpty());
+        clock.advance(1s);
+        ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("POST", "/auth/v1/token").size() == 1 && retriesFailed() == 1; }));
+        backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, sessionJson("access-new", "refresh-2", nowSecs() + 3600)));
+        clock.advance(AuthClient::refreshRetryDelay(1) - 1s);
+        QTest::qWait(5);
+        EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/token").size(), 1);
+        clock.advance(1s);
+        ASSERT_TRUE(waitUntil([&] { return storedAccessToken() == QStringLiteral("access-new"); }));
+        EXPECT_FALSE(events.contains(AuthEvent::signedOut));
+        EXPECT_EQ(client->auth().currentSession()->accessToken, QStringLiteral("access-new"));
+    }
+}
+
+TEST_F(BackendSessionTest, ARefreshReplyStartedBeforeSignOutOrAnAccountChangeRestoresNothing)
+{
+    // Sign-out while the refresh is out.
+    signIn("access-a", 3600);
+    ScriptedReply late = ScriptedReply::json(200, sessionJson("access-a2", "refresh-a2", nowSecs() + 3600));
+    late.hold = true;
+    backend.on("POST", "/auth/v1/token", late);
+    backend.on("POST", "/auth/v1/logout", ScriptedReply{.status = 204, .body = {}, .headers = {}});
+    auto refresh = std::make_shared<TaskOutcome>();
+    QCoro::Task<> refreshing = trackOutcome(client->auth().refreshSession(), refresh);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
+    runTask(client->auth().signOut());
+    events.clear();
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] { return refresh->done; }));
+    EXPECT_TRUE(refresh->error);
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+    EXPECT_TRUE(storedAccessToken().isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+
+    // Account A's refresh comes back after B has signed in: B stays.
+    signIn("access-a", 3600);
+    backend.on("POST", "/auth/v1/token", late);
+    auto refreshA = std::make_shared<TaskOutcome>();
+    QCoro::Task<> refreshingA = trackOutcome(client->auth().refreshSession(), refreshA);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
+    Json userB = sessionJson("access-b", "refresh-b", nowSecs() + 3600);
+    userB["user"]["id"] = "7c1d2e3f-0000-4000-8000-00000000000b";
+    backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, userB));
+    runTask(client->auth().signInWithPassword(QStringLiteral("bo@example.com"), QStringLiteral("pw-b")));
+    events.clear();
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] { return refreshA->done; }));
+    EXPECT_EQ(client->auth().currentSession()->accessToken, QStringLiteral("access-b"));
+    EXPECT_EQ(storedAccessToken(), QStringLiteral("access-b"));
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(BackendSessionTest, AuthErrorsKeepTheServersErrorCodeBesideTheStatus)
+{
+    backend.on("POST", "/auth/v1/verify", ScriptedReply::json(403, {{"code", 403}, {"error_code", "otp_expired"},
+                                                                     {"msg", "Token has expired or is invalid"}}));
+    const BackendError error = errorOf(client->auth().verifyOtp(QStringLiteral("ada@example.com"), QStringLiteral("123456"),
+                                                                QStringLiteral("email")));
+    EXPECT_EQ(error.status(), 403);
+    EXPECT_EQ(error.code(), QStringLiteral("otp_expired"));
+    EXPECT_EQ(error.message(), QStringLiteral("Token has expired or is invalid"));
+    // Database errors keep their own code.
+    const BackendError database = BackendError::fromHttpReply(
+        409, R"({"code":"23505","details":"Key (id)=(1) already exists.","hint":null,"message":"duplicate key value violates unique constraint \"notes_pkey\""})");
+    EXPECT_EQ(database.code(), QStringLiteral("23505"));
+}
+
+// --- sign-out --------------------------------------------------------------------------------------
+
+TEST_F(BackendSessionTest, SignOutRenewsAnExpiredTokenAndAlwaysEndsTheLocalSession)
+{
+    signIn("access-expired", 10);
+    clock.advance(60s); // the access token is past its time
+    backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, sessionJson("access-fresh", "refresh-2", nowSecs() + 3600)));
+    backend.on("POST", "/auth/v1/logout", [](const RecordedRequest &request) {
+        return request.header("Authorization") == "Bearer access-fresh"
+                   ? ScriptedReply{.status = 204, .body = {}, .headers = {}}
+                   : ScriptedReply::json(401, {{"code", 401}, {"error_code", "bad_jwt"}, {"msg", "invalid JWT: token is expired"}});
+    });
+    runTask(client->auth().signOut(SignOutScope::global));
+    const auto logouts = backend.requestsTo("POST", "/auth/v1/logout");
+    ASSERT_EQ(logouts.size(), 1);
+    EXPECT_EQ(logouts.first().header("Authorization"), "Bearer access-fresh");
+    EXPECT_EQ(logouts.first().rawQuery, "scope=global");
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+
+    // A server that cannot be told still leaves this device signed out.
+    ScriptedReply cut = ScriptedReply::json(200, Json::object());
+    cut.truncate = true;
+    for (const ScriptedReply &reply : {ScriptedReply::nginxUnavailable(), cut}) {
+        signIn("access-1", 3600);
+        events.clear();
+        backend.on("POST", "/auth/v1/logout", reply);
+        runTask(client->auth().signOut());
+        EXPECT_FALSE(client->auth().currentSession().has_value());
+        EXPECT_TRUE(storedAccessToken().isEmpty());
+        EXPECT_EQ(events, QList<AuthEvent>{AuthEvent::signedOut});
+    }
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,224 @@
+#include "AudioSignals.h"
+#include "PulseServer.h"
+#include "TaskRunner.h"
+
+#include "audio/GStreamerAudioPlayer.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace quorvel;
+
+namespace {
+
+// Serves one file over HTTP/1.1 on 127.0.0.1, answering Range requests with 206 as souphttpsrc needs.
+class RangeFileServer : public QObject
+{
+public:
+    explicit RangeFileServer(QByteArray body)
+        : m_body(std::move(body))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/tone.m4a").arg(m_server.serverPort())); }
+    int rangeRequests = 0;
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &request = m_pending[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        qint64 first = 0;
+        qint64 last = m_body.size() - 1;
+        bool ranged = false;
+        const QRegularExpression range(QStringLiteral("(?im)^range:\\s*bytes=(\\d+)-(\\d*)"));
+        const QRegularExpressionMatch match = range.match(QString::fromLatin1(request));
+        if (match.hasMatch()) {
+            ranged = true;
+            ++rangeRequests;
+            first = match.captured(1).toLongLong();
+            if (!match.captured(2).isEmpty())
+                last = std::min(last, match.captured(2).toLongLong());
+        }
+        m_pending.remove(socket);
+        QByteArray head;
+        if (ranged && first >= m_body.size()) {
+            head = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + QByteArray::number(m_body.size())
+                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            socket->write(head);
+        } else {
+            const QByteArray part = m_body.mid(first, last - first + 1);
+            head = ranged ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + QByteArray::number(first) + "-"
+                               + QByteArray::number(last) + "/" + QByteArray::number(m_body.size()) + "\r\n"
+                          : QByteArray("HTTP/1.1 200 OK\r\n");
+            head += "Accept-Ranges: bytes\r\nContent-Type: audio/mp4\r\nContent-Length: " + QByteArray::number(part.size())
+                + "\r\nConnection: close\r\n\r\n";
+            socket->write(head + part);
+        }
+        socket->disconnectFromHost();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    QTcpServer m_server;
+    QByteArray m_body;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+// Records the null sink's monitor (what the player plays) as mono float samples.
+class SinkMonitor
+{
+public:
+    SinkMonitor()
+    {
+        m_process.start(QStringLiteral("parec"), {QStringLiteral("--device=testsink.monitor"), QStringLiteral("--raw"),
+                                                  QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
+                                                  QStringLiteral("--rate=44100")});
+        m_process.waitForStarted(5000);
+    }
+    ~SinkMonitor()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QList<float> stop()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+        const QByteArray bytes = m_process.readAllStandardOutput();
+        QList<float> samples(bytes.size() / qsizetype(sizeof(float)));
+        std::memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * sizeof(float));
+        return samples;
+    }
+
+private:
+    QProcess m_process;
+};
+
+struct SpeedReading
+{
+    double frequency = 0;
+    double positionSpeed = 0;
+};
+
+// Listens to about a second of playback: the tone heard and how fast the position moved.
+SpeedReading listen(GStreamerAudioPlayer &player)
+{
+    // The monitor starts first (a new recording stream makes the sound server settle its latency). After a
+    // speed change the reported position needs about a second to settle on the new speed.
+    SinkMonitor monitor;
+    QTest::qWaitFor([&] { return std::isfinite(player.currentTime()); }, 3000);
+    const double start = player.currentTime();
+    QTest::qWaitFor([&] { return player.currentTime() > start + 0.3; }, 3000);
+    QTest::qWait(1500);
+
+    // The median speed of 100 ms steps, so that a stall of a loaded machine does not count.
+    QElapsedTimer wall;
+    wall.start();
+    QList<double> speeds;
+    double lastTime = 0;
+    double lastPosition = player.currentTime();
+    for (int i = 0; i < 12; ++i) {
+        QTest::qWait(100);
+        const double time = double(wall.nsecsElapsed()) / 1e9;
+        const double position = player.currentTime();
+        if (std::isfinite(position) && std::isfinite(lastPosition))
+            speeds.append((position - lastPosition) / (time - lastTime));
+        lastTime = time;
+        lastPosition = position;
+    }
+    const QList<float> heard = monitor.stop();
+    std::sort(speeds.begin(), speeds.end());
+    return {test::toneFrequency(heard, 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2]};
+}
+
+class GStreamerAudioPlayerTest : public test::PulseServerTest
+{
+protected:
+    void SetUp() override
+    {
+        test::PulseServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (const std::optional<QString> reason = GStreamerAudioPlayer::unavailableReason())
+            GTEST_SKIP() << "no GStreamer player here: " << reason->toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
+            GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
+        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), 14.0);
+    }
+
+    // Plays `url` at 1.5× and 2×, seeks exactly and reaches the end.
+    void playsWithItsPitchKept(const QUrl &url)
+    {
+        GStreamerAudioPlayer player(url);
+        const std::optional<double> length = test::runTask(player.loadDuration());
+        ASSERT_TRUE(length);
+        EXPECT_NEAR(*length, 14.0, 0.1);
+        ASSERT_EQ(player.status(), AudioPlayer::Status::readyToPlay);
+
+        player.setDefaultRate(1.5f);
+        player.play();
+        const SpeedReading faster = listen(player);
+        EXPECT_NEAR(faster.frequency, 440, 440 * 0.03) << "at 1.5×";
+        EXPECT_NEAR(faster.positionSpeed, 1.5, 0.1);
+
+        player.setRate(2.0f);
+        const SpeedReading fastest = listen(player);
+        EXPECT_NEAR(fastest.frequency, 440, 440 * 0.03) << "at 2×";
+        EXPECT_NEAR(fastest.positionSpeed, 2.0, 0.1);
+
+        player.pause();
+        test::runTask(player.seek(2.345));
+        EXPECT_NEAR(player.currentTime(), 2.345, 0.05);
+
+        QSignalSpy ended(&player, &AudioPlayer::reachedEnd);
+        test::runTask(player.seek(13.0));
+        player.play();
+        EXPECT_TRUE(ended.wait(5000)) << "the end is reported";
+    }
+
+    QString tonePath;
+};
+
+TEST_F(GStreamerAudioPlayerTest, playsAFileFasterAtTheSamePitch)
+{
+    playsWithItsPitchKept(QUrl::fromLocalFile(tonePath));
+}
+
+TEST_F(GStreamerAudioPlayerTest, playsOverHttpFromAServerThatAnswersRanges)
+{
+    QFile file(tonePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    RangeFileServer server(file.readAll());
+    playsWithItsPitchKept(server.url());
+}
+
+TEST_F(GStreamerAudioPlayerTest, aMissingFileFails)
+{
+    GStreamerAudioPlayer player(QUrl::fromLocalFile(pathTo(QStringLiteral("missing.m4a"))));
+    QSignalSpy status(&player, &AudioPlayer::statusChanged);
+    EXPECT_FALSE(test::runTask(player.loadDuration()));
+    EXPECT_EQ(player.status(), AudioPlayer::Status::failed);
+}
+
+} // namespace
