@@ -273,8 +273,9 @@ QCoro::Task<BackendResponse> PostgrestQuery::run(QPointer<BackendClient> client,
     const bool success = response.status >= 200 && response.status <= 299;
     if (maybeSingle || !success || response.body.size() < offThreadCheckBytes)
         co_return finish(std::move(response), maybeSingle);
-    // A page of rows runs to megabytes: its check would hold the calling (UI) thread for frames.
-    const bool valid = co_await QtConcurrent::run([body = response.body] {
+    // A page of rows runs to megabytes: its check would hold the calling (UI) thread for frames. The future
+    // is a named local: GCC destroys a capturing lambda inside a co_await expression twice.
+    QFuture<bool> checked = QtConcurrent::run([body = response.body] {
         try {
             checkBackendJson(body);
             return true;
@@ -282,6 +283,7 @@ QCoro::Task<BackendResponse> PostgrestQuery::run(QPointer<BackendClient> client,
             return false;
         }
     });
+    const bool valid = co_await checked;
     if (!valid)
         checkBackendJson(response.body); // throws the same error here, on the caller's thread
     co_return response;
