@@ -51,15 +51,30 @@ std::optional<QString> symbolFor(const QByteArray &word)
     return std::nullopt;
 }
 
-// A byte of the document's single-byte code page (Windows-1252 unless it names another).
-QString ansiCharacter(char byte, int codePage)
+// Bytes of the document's single-byte code page (Windows-1252 unless it names another).
+class AnsiCodePage
 {
-    QStringDecoder decoder(QByteArray("windows-" + QByteArray::number(codePage)).constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Latin1);
-    QString decoded = decoder.decode(QByteArrayView(&byte, 1));
-    return decoded.isEmpty() ? QString(QChar(char16_t(uchar(byte)))) : decoded;
-}
+public:
+    explicit AnsiCodePage(int codePage) { select(codePage); }
+
+    void select(int codePage)
+    {
+        m_decoder = QStringDecoder(QByteArray("windows-" + QByteArray::number(codePage)).constData());
+        if (!m_decoder.isValid())
+            m_decoder = QStringDecoder(QStringConverter::Latin1);
+    }
+
+    QString character(char byte)
+    {
+        if (uchar(byte) < 128)
+            return QString(QLatin1Char(byte));
+        const QString decoded = m_decoder.decode(QByteArrayView(&byte, 1));
+        return decoded.isEmpty() ? QString(QChar(char16_t(uchar(byte)))) : decoded;
+    }
+
+private:
+    QStringDecoder m_decoder;
+};
 
 int hexValue(char digit)
 {
@@ -88,7 +103,7 @@ std::optional<QString> plainText(const QByteArray &rtf)
     QString text;
     QList<RtfGroup> groups;
     RtfGroup current;
-    int codePage = 1252;
+    AnsiCodePage codePage(1252);
     int fallbackToSkip = 0; // characters still to drop after a \u character
     const qsizetype size = trimmed.size();
     qsizetype index = 0;
@@ -123,7 +138,7 @@ std::optional<QString> plainText(const QByteArray &rtf)
             continue;
         }
         if (c != '\\') {
-            append(uchar(c) < 128 ? QString(QLatin1Char(c)) : ansiCharacter(c, codePage));
+            append(codePage.character(c));
             ++index;
             continue;
         }
@@ -146,7 +161,7 @@ std::optional<QString> plainText(const QByteArray &rtf)
                 const int high = index < size ? hexValue(trimmed[index]) : -1;
                 const int low = index + 1 < size ? hexValue(trimmed[index + 1]) : -1;
                 if (high >= 0 && low >= 0) {
-                    append(ansiCharacter(char(high * 16 + low), codePage));
+                    append(codePage.character(char(high * 16 + low)));
                     index += 2;
                 }
                 break;
@@ -178,7 +193,7 @@ std::optional<QString> plainText(const QByteArray &rtf)
         } else if (word == "uc" && hasNumber) {
             current.unicodeFallbackLength = std::max(0, number);
         } else if (word == "ansicpg" && hasNumber) {
-            codePage = number;
+            codePage.select(number);
         } else if (isHiddenDestination(word)) {
             current.hidden = true;
         } else if (const std::optional<QString> symbol = symbolFor(word)) {

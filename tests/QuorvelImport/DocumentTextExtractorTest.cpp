@@ -159,6 +159,9 @@ TEST(RtfTextTest, OnlyRtfDocumentsAreRead)
 {
     EXPECT_EQ(RtfText::plainText("plain text"), std::nullopt);
     EXPECT_EQ(RtfText::plainText("{\\rtf1 \\uc2\\u955 XYZ\\'e0}"), u"\u03BBZ\u00E0"_s);
+    // Bytes follow the document's code page: 0x80 is the euro sign in Windows-1252, a Cyrillic letter in 1251.
+    EXPECT_EQ(RtfText::plainText("{\\rtf1\\ansi\\'80}"), u"\u20AC"_s);
+    EXPECT_EQ(RtfText::plainText("{\\rtf1\\ansi\\ansicpg1251 \\'c0}"), u"\u0410"_s);
 }
 
 TEST(DocumentTextExtractorTypes, ExtensionsAndMimeTypes)
