@@ -9,8 +9,14 @@
 #include "ai/TranscriptionTestControls.h"
 #include "analytics/AnalyticsService.h"
 #include "analytics/FirstUseAnalytics.h"
+#include "assistant/HandoffBriefService.h"
 #include "boards/BoardService.h"
 #include "capture/VoiceEntryUploader.h"
+#include "editing/EntryActionService.h"
+#include "editing/EntryConversationService.h"
+#include "editing/EntryEditService.h"
+#include "editing/EntryManualEditService.h"
+#include "feedback/FeedbackService.h"
 #include "folders/FolderPickerMenu.h"
 #include "folders/ThemeDataStore.h"
 #include "folders/ThemeStore.h"
@@ -22,6 +28,7 @@
 #include "onboarding/OnboardingContentService.h"
 #include "sharing/CollaborationService.h"
 #include "sharing/PublicShareService.h"
+#include "tasks/NoteWriteQueue.h"
 #include "tasks/SupabaseDataStores.h"
 #include "tasks/TaskStore.h"
 #include "teams/SupabaseTeamDataStore.h"
@@ -123,7 +130,8 @@ TaskStore &TaskStore::shared()
     static TaskStore *const instance = [] {
         SupabaseService &gateway = SupabaseService::shared();
         auto *data = new SupabaseTaskDataStore(gateway, CollaborationService::shared());
-        return new TaskStore(Collaborators{*data, Clock::system(), UuidSource::system(), gateway.analytics()});
+        return new TaskStore(Collaborators{*data, Clock::system(), UuidSource::system(), gateway.analytics(),
+                                           std::nullopt, NoteWriteQueue::shared()});
     }();
     return *instance;
 }
@@ -191,6 +199,63 @@ VoiceEntryUploader &VoiceEntryUploader::shared()
         auto *bucket = new RecordingsBucket(gateway, UuidSource::system());
         return new VoiceEntryUploader(Collaborators{gateway, *bucket, Clock::system(), UuidSource::system()});
     }();
+    return *instance;
+}
+
+// The note services' one data store over the shared gateway.
+static EntryDataStore &sharedEntryDataStore()
+{
+    static SupabaseEntryDataStore *const store = new SupabaseEntryDataStore(SupabaseService::shared());
+    return *store;
+}
+
+EntryManualEditService &EntryManualEditService::shared()
+{
+    static EntryManualEditService *const instance = new EntryManualEditService(
+        Collaborators{sharedEntryDataStore(), Clock::system(), UuidSource::system(), std::nullopt, NoteWriteQueue::shared()});
+    return *instance;
+}
+
+EntryEditService &EntryEditService::shared()
+{
+    static EntryEditService *const instance =
+        new EntryEditService(Collaborators{sharedEntryDataStore(), Clock::system(), NoteWriteQueue::shared()});
+    return *instance;
+}
+
+namespace {
+
+// The shared hand-off brief service needs a configured backend to be built; asked for only when a brief
+// is, a run without a backend still gets its other extras (and the brief the configuration error).
+class SharedHandoffBriefs final : public HandoffBriefProviding
+{
+public:
+    QCoro::Task<QString> writeBrief(QUuid entryId, bool regenerate) override
+    {
+        return HandoffBriefService::shared().writeBrief(entryId, regenerate);
+    }
+    QCoro::Task<> removeBrief(QUuid entryId) override { return HandoffBriefService::shared().removeBrief(entryId); }
+};
+
+} // namespace
+
+EntryActionService &EntryActionService::shared()
+{
+    static EntryActionService *const instance = new EntryActionService(
+        sharedEntryDataStore(), OpenAIService::shared(), ElevenLabsTTSService::shared(), *new SharedHandoffBriefs);
+    return *instance;
+}
+
+EntryConversationService &EntryConversationService::shared()
+{
+    static EntryConversationService *const instance = new EntryConversationService(
+        Collaborators{sharedEntryDataStore(), Clock::system(), UuidSource::system()});
+    return *instance;
+}
+
+FeedbackService &FeedbackService::shared()
+{
+    static FeedbackService *const instance = new FeedbackService(SupabaseService::shared());
     return *instance;
 }
 

@@ -17,6 +17,12 @@ public:
 
     const QString &detail() const { return m_detail; }
 
+    // The same case with the same text.
+    friend bool operator==(const EntryActionError &a, const EntryActionError &b)
+    {
+        return a.kind() == b.kind() && a.m_detail == b.m_detail;
+    }
+
 private:
     EntryActionError(EntryActionErrorKind kind, QString detail)
         : KindedError(kind, sentenceFor(kind, detail))

@@ -1,5 +1,7 @@
 #include "gateway/StorageFolderWalk.h"
 
+#include "gateway/EntryStorageNaming.h"
+
 #include "backend/BackendClient.h"
 #include "support/UuidText.h"
 
@@ -26,7 +28,7 @@ StorageFolderWalk::StorageFolderWalk(BackendClient &client)
 
 bool StorageFolderWalk::isUserFolder(const QString &name, const QUuid &userId)
 {
-    return name.toLower() == lowerText(userId);
+    return EntryStorageNaming::isUserFolder(name, userId);
 }
 
 bool StorageFolderWalk::isNoteFile(const QString &name, const QUuid &entryId)
@@ -138,7 +140,7 @@ QCoro::Task<QStringList> StorageFolderWalk::collectEntryStoragePaths(QUuid userI
     QStringList paths;
     const QStringList roots = co_await userStorageRoots(bucket, userId);
     for (const QString &root : roots) {
-        for (const QString &folder : {root, root + QStringLiteral("/images"), root + QStringLiteral("/documents")}) {
+        for (const QString &folder : EntryStorageNaming::userFolders(root)) {
             const QStringList names = co_await listStorageFiles(bucket, folder, search);
             for (const QString &name : names) {
                 if (isNoteFile(name, entryId))

@@ -3,6 +3,7 @@
 #include "backend/BackendError.h"
 #include "gateway/SupabaseError.h"
 #include "gateway/VoiceEntryUploadError.h"
+#include "notes/JournalTaskDTO.h"
 #include "support/Clock.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -56,12 +57,6 @@ void InMemoryEntryDataStore::begin(const QString &requirement)
         std::rethrow_exception(failure);
 }
 
-QString InMemoryEntryDataStore::storedPath(const QUuid &entryId, const QString &fileName)
-{
-    const QString user = userId ? lowerText(*userId) : QStringLiteral("anonymous");
-    return user + u'/' + lowerText(entryId) + u'/' + fileName;
-}
-
 QCoro::Task<JournalEntry> InMemoryEntryDataStore::insertEntry(JournalEntry entry)
 {
     begin(QStringLiteral("insertEntry"));
@@ -83,6 +78,17 @@ QCoro::Task<JournalEntry> InMemoryEntryDataStore::fetchEntry(QUuid entryId)
 QCoro::Task<> InMemoryEntryDataStore::updateEntry(QUuid entryId, Json columns)
 {
     begin(QStringLiteral("updateEntry"));
+    // A kept note takes its new task list as the backend row would, so a later read sees it.
+    const auto entry = entries.find(entryId);
+    if (entry != entries.end() && columns.contains("generated_tasks") && columns["generated_tasks"].is_array()) {
+        QList<JournalTask> kept;
+        for (const Json &element : columns["generated_tasks"]) {
+            const JournalTaskDTO dto = JournalTaskDTO::read(element, m_clock, m_uuids);
+            if (std::optional<JournalTask> task = JournalTask::initFromDTO(dto, entryId, m_clock))
+                kept.append(std::move(*task));
+        }
+        entry->generatedTasks = std::move(kept);
+    }
     entryUpdates.append({entryId, std::move(columns)});
     co_return;
 }
@@ -187,7 +193,11 @@ QCoro::Task<QString> InMemoryEntryDataStore::uploadEntryAudio(QUrl fileUrl, QUui
 QCoro::Task<QString> InMemoryEntryDataStore::uploadImageAttachment(QByteArray jpeg, QUuid entryId)
 {
     begin(QStringLiteral("uploadImageAttachment"));
-    const QString path = storedPath(entryId, QStringLiteral("images/") + lowerText(m_uuids.next()) + QStringLiteral(".jpg"));
+    if (!userId)
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+    // The bucket's own form: {user-id}/images/{entry-id}-{random-id}.jpg
+    const QString path = lowerText(*userId) + QStringLiteral("/images/") + lowerText(entryId) + u'-'
+                         + lowerText(m_uuids.next()) + QStringLiteral(".jpg");
     files.insert(path, std::move(jpeg));
     co_return path;
 }
@@ -203,7 +213,10 @@ QCoro::Task<QString> InMemoryEntryDataStore::uploadAudioData(QByteArray bytes, Q
                                                              QString)
 {
     begin(QStringLiteral("uploadAudioData"));
-    const QString path = storedPath(entryId, lowerText(m_uuids.next()) + suffix);
+    if (!userId)
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+    // The bucket's own form: {USER-ID}/{ENTRY-ID}-{suffix}; a second upload replaces the first.
+    const QString path = upperText(*userId) + u'/' + upperText(entryId) + u'-' + suffix;
     files.insert(path, std::move(bytes));
     co_return path;
 }

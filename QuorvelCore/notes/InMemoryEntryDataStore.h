@@ -14,7 +14,8 @@ class Clock;
 class UuidSource;
 
 // Notes, their tasks, links and files kept in memory for demos, probes and tests. Column updates are
-// logged in `entryUpdates` (the note itself keeps its fields); every requirement called is logged by
+// logged in `entryUpdates`; of the columns, the note itself takes only a new "generated_tasks" list (so
+// a later read sees it). Files get the bucket's paths. Every requirement called is logged by
 // name in `calls`, `failNext` makes the next call throw and `failNextCallOf` the next call of one
 // requirement.
 class InMemoryEntryDataStore final : public EntryDataStore
@@ -68,7 +69,6 @@ public:
 
 private:
     void begin(const QString &requirement);
-    QString storedPath(const QUuid &entryId, const QString &fileName);
 
     const Clock &m_clock;
     UuidSource &m_uuids;

@@ -36,6 +36,12 @@ TaskJSONBMirror::WriteNote writeNoteOf(TaskDataStore *store)
     return [store](QUuid noteId, Json fields) { return store->updateEntry(noteId, std::move(fields)); };
 }
 
+// A copy whose store went away before its turn on a shared queue.
+QCoro::Task<> skippedMirror()
+{
+    co_return;
+}
+
 } // namespace
 
 TaskStore::TaskStore(Collaborators collaborators, QObject *parent)
@@ -45,7 +51,8 @@ TaskStore::TaskStore(Collaborators collaborators, QObject *parent)
     , m_uuids(collaborators.uuids)
     , m_analytics(collaborators.analytics)
     , m_zone(collaborators.zone)
-    , m_mirrors(NoteWriteQueue::create())
+    , m_mirrors(collaborators.noteWrites ? collaborators.noteWrites : NoteWriteQueue::create())
+    , m_ownsMirrors(!collaborators.noteWrites)
 {
 }
 
@@ -57,7 +64,9 @@ QTimeZone TaskStore::zone() const
 
 TaskStore::~TaskStore()
 {
-    m_mirrors->dropWaiting();
+    // A shared queue runs on for its other writers; this store's waiting copies then find it gone.
+    if (m_ownsMirrors)
+        m_mirrors->dropWaiting();
 }
 
 // ---- published state ------------------------------------------------------------------------------
@@ -684,7 +693,10 @@ void TaskStore::scheduleMirror(const QUuid &taskId)
     const JournalTask task = m_tasks[index];
     const QUuid entryId = *task.entryId;
     TaskDataStore *store = &m_data;
-    m_mirrors->enqueue(entryId, [task, entryId, store, taskId] { return mirrorIntoEntry(task, entryId, store, taskId); });
+    const QPointer<TaskStore> guard(this);
+    m_mirrors->enqueue(entryId, [guard, task, entryId, store, taskId] {
+        return guard ? mirrorIntoEntry(task, entryId, store, taskId) : skippedMirror();
+    });
 }
 
 void TaskStore::scheduleDeleteMirror(const JournalTask &removed)
@@ -693,7 +705,10 @@ void TaskStore::scheduleDeleteMirror(const JournalTask &removed)
         return;
     const QUuid entryId = *removed.entryId;
     TaskDataStore *store = &m_data;
-    m_mirrors->enqueue(entryId, [removed, entryId, store] { return mirrorDeleteIntoEntry(removed, entryId, store); });
+    const QPointer<TaskStore> guard(this);
+    m_mirrors->enqueue(entryId, [guard, removed, entryId, store] {
+        return guard ? mirrorDeleteIntoEntry(removed, entryId, store) : skippedMirror();
+    });
 }
 
 QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, QUuid taskId)

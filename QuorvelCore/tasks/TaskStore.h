@@ -56,6 +56,9 @@ public:
         // The user's calendar for today, tomorrow and due groups; none follows the system's zone as it
         // is at each use.
         std::optional<QTimeZone> zone = std::nullopt;
+        // The queue the note copies share with every other writer of a note's task list; none gives
+        // the store a queue of its own.
+        std::shared_ptr<NoteWriteQueue> noteWrites = nullptr;
     };
 
     // A loaded list older than this is reloaded when the app becomes active again.
@@ -173,6 +176,7 @@ private:
 
     std::optional<QTimeZone> m_zone;
     std::shared_ptr<NoteWriteQueue> m_mirrors;
+    bool m_ownsMirrors = false;
     Logger m_log{QStringLiteral("TaskStore")};
 
     SortedTaskList m_tasks;

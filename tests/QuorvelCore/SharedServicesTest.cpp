@@ -12,6 +12,15 @@
 #include "ai/OpenAISpeechService.h"
 #include "ai/TranscriptionTestControls.h"
 #include "capture/VoiceEntryUploader.h"
+#include "editing/EntryActionService.h"
+#include "editing/EntryConversationError.h"
+#include "editing/EntryConversationService.h"
+#include "editing/EntryEditError.h"
+#include "editing/EntryEditService.h"
+#include "editing/EntryManualEditError.h"
+#include "editing/EntryManualEditService.h"
+#include "assistant/EntryActionError.h"
+#include "feedback/FeedbackService.h"
 #include "backend/BackendError.h"
 #include "boards/BoardService.h"
 #include "folders/FolderPickerMenu.h"
@@ -123,6 +132,32 @@ TEST_F(SharedServicesTest, StoresAreBuiltOnceOverTheSharedGatewayAndWorkSignedOu
     const auto shareError = errorOf<ShareError>(shares.currentShare(QUuid::createUuid()));
     ASSERT_TRUE(shareError);
     EXPECT_EQ(shareError->kind(), ShareErrorKind::notAuthenticated);
+}
+
+TEST_F(SharedServicesTest, TheNoteServicesAreOneInstanceEachOverOneNoteStoreAndRefuseSignedOut)
+{
+    EntryManualEditService &manual = EntryManualEditService::shared();
+    EntryEditService &edits = EntryEditService::shared();
+    EXPECT_EQ(&EntryManualEditService::shared(), &manual);
+    EXPECT_EQ(&EntryEditService::shared(), &edits);
+    EXPECT_EQ(&EntryActionService::shared(), &EntryActionService::shared());
+    EXPECT_EQ(&EntryConversationService::shared(), &EntryConversationService::shared());
+    EXPECT_EQ(&manual.dataStore(), &edits.dataStore());
+    EXPECT_NE(dynamic_cast<SupabaseEntryDataStore *>(&manual.dataStore()), nullptr);
+
+    const QUuid note = QUuid::createUuid();
+    EXPECT_EQ(errorOf<EntryManualEditError>(manual.updateTitle(note, u"T"_qs))->kind(), EntryManualEditErrorKind::notAuthenticated);
+    EXPECT_EQ(errorOf<EntryEditError>(edits.reprocess(note))->kind(), EntryEditErrorKind::notAuthenticated);
+    EXPECT_EQ(errorOf<EntryActionError>(EntryActionService::shared().translate(note, u"German"_qs, false))->kind(),
+              EntryActionErrorKind::notAuthenticated);
+    EXPECT_EQ(errorOf<EntryConversationError>(EntryConversationService::shared().chat(note, u"Why?"_qs))->kind(),
+              EntryConversationErrorKind::notAuthenticated);
+
+    FeedbackService *fromWorker = nullptr;
+    std::thread([&] { fromWorker = &FeedbackService::shared(); }).join();
+    EXPECT_EQ(fromWorker, &FeedbackService::shared());
+    EXPECT_EQ(&FeedbackService::shared().supabase(), &SupabaseService::shared());
+    EXPECT_FALSE(FeedbackService::shared().cachedToken());
 }
 
 // Signed in (as far as the idle gateway knows), every store's call travels through its production

@@ -104,11 +104,13 @@ TEST(InMemoryEntryDataStore, servesTheNoteServicesThroughTheProtocol)
     EntryDataStore &store = memory;
     const QUuid entryId = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-0000000000E1");
 
+    memory.userId = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB");
     EXPECT_FALSE(store.primaryRecordingLanguage());
     test::runTask(store.clearEntryFields(entryId, {QStringLiteral("email_draft"), QStringLiteral("email_draft")}));
     EXPECT_EQ(memory.entryUpdates.value(0).second.dump(), R"({"email_draft":null})");
 
-    const QString path = test::runTask(store.uploadAudioData("abc", entryId, QStringLiteral(".mp3"), QStringLiteral("audio/mpeg")));
+    const QString path = test::runTask(store.uploadAudioData("abc", entryId, QStringLiteral("summary.mp3"), QStringLiteral("audio/mpeg")));
+    EXPECT_EQ(path, u"2B5A1C9E-0000-4000-8000-0000000000AB/AAAAAAAA-0000-4000-8000-0000000000E1-summary.mp3");
     EXPECT_EQ(memory.files.value(path), "abc");
     test::runTask(store.removeAudioSummaryFile(path));
     EXPECT_TRUE(memory.files.isEmpty());

@@ -1,0 +1,469 @@
+#include "editing/EntryManualEditService.h"
+
+#include "editing/EntryManualEditError.h"
+#include "editing/TranscribeAudioCall.h"
+#include "notes/EntryDataStore.h"
+#include "support/Clock.h"
+#include "support/DateCoding.h"
+#include "support/ErrorDescription.h"
+#include "support/TextRules.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+#include "tasks/NoteWriteQueue.h"
+#include "tasks/TaskJSONBMirror.h"
+#include "tasks/TaskReorder.h"
+
+namespace quorvel {
+
+namespace {
+
+// A failure as the caller sees it: this service's own errors unchanged, anything else as network.
+[[noreturn]] void rethrowAsManualEditError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EntryManualEditError &) {
+        throw;
+    } catch (...) {
+        throw EntryManualEditError::network(describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> orManualEditError(QCoro::Task<> call)
+{
+    const CallFailure outcome = co_await failureOf(std::move(call));
+    if (outcome.error)
+        rethrowAsManualEditError(outcome.error);
+}
+
+// Nothing for a blank text.
+std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = trimmedWhitespaceAndNewlines(*text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+qsizetype indexOfTask(const QList<JournalTask> &tasks, const QUuid &taskId)
+{
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (tasks[i].id == taskId)
+            return i;
+    }
+    throw EntryManualEditError::notFound();
+}
+
+// What a changed task no longer keeps: its board place, rank, reminders and owner as the store knew them.
+void clearBoardFields(JournalTask &task)
+{
+    task.eisenhowerQuadrant.reset();
+    task.listRank.reset();
+    task.remindAt.reset();
+    task.remindedAt.reset();
+    task.ownerUserId.reset();
+    task.ownerInfo.reset();
+}
+
+} // namespace
+
+EntryManualEditService::EntryManualEditService(Collaborators collaborators)
+    : m_data(collaborators.dataStore)
+    , m_clock(collaborators.clock)
+    , m_uuids(collaborators.uuids)
+    , m_zone(collaborators.zone)
+    , m_noteWrites(collaborators.noteWrites ? collaborators.noteWrites : NoteWriteQueue::shared())
+{
+}
+
+QUuid EntryManualEditService::requireUser() const
+{
+    const std::optional<QUuid> userId = m_data.currentUserId();
+    if (!userId)
+        throw EntryManualEditError::notAuthenticated();
+    return *userId;
+}
+
+QString EntryManualEditService::now() const
+{
+    return DateCoding::formatInternetDateTimeWithFraction(m_clock.now());
+}
+
+QTimeZone EntryManualEditService::zone() const
+{
+    return m_zone.value_or(QTimeZone::systemTimeZone());
+}
+
+QCoro::Task<JournalEntry> EntryManualEditService::loadEntry(QUuid entryId)
+{
+    std::exception_ptr failure;
+    try {
+        JournalEntry entry = co_await m_data.fetchEntry(entryId);
+        co_return entry;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsManualEditError(failure);
+}
+
+QCoro::Task<EntryManualEditService::FoundTask> EntryManualEditService::loadTask(QUuid entryId, QUuid taskId)
+{
+    const JournalEntry entry = co_await loadEntry(entryId);
+    FoundTask found{entry.generatedTasks, 0};
+    found.index = indexOfTask(found.tasks, taskId);
+    co_return found;
+}
+
+QCoro::Task<> EntryManualEditService::writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks)
+{
+    // A coding failure of the list passes unchanged; only the write becomes network.
+    Json columns = Json::object();
+    columns["generated_tasks"] = TaskJSONBMirror::generatedTasksJSON(tasks);
+    columns["updated_at"] = now().toStdString();
+    co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+}
+
+// ---- the note --------------------------------------------------------------------------------------
+
+QCoro::Task<JournalEntry> EntryManualEditService::createEntry(QString title, QString text,
+                                                              std::optional<QString> summary,
+                                                              std::optional<QUuid> projectId,
+                                                              std::optional<QUuid> themeId, QStringList tags)
+{
+    const QUuid userId = requireUser();
+    const QDateTime created = m_clock.now();
+    JournalEntry entry;
+    entry.id = m_uuids.next();
+    entry.userId = lowerText(userId);
+    entry.projectId = projectId;
+    entry.themeId = projectId ? themeId : std::nullopt;
+    entry.title = trimmedWhitespaceAndNewlines(title);
+    entry.timestamp = created;
+    entry.rawContent = text;
+    entry.allRawContent = QStringList{text};
+    entry.aiSummary = std::move(summary);
+    entry.tags = std::move(tags);
+    entry.processingStatus = ProcessingStatus::completed;
+    entry.sourceType = EntrySourceType::text;
+    entry.createdAt = created;
+    entry.updatedAt = created;
+    std::exception_ptr failure;
+    try {
+        JournalEntry saved = co_await m_data.insertEntry(std::move(entry));
+        co_return saved;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsManualEditError(failure);
+}
+
+QCoro::Task<> EntryManualEditService::updateTitle(QUuid entryId, QString title)
+{
+    requireUser();
+    const QString trimmed = trimmedWhitespaceAndNewlines(title);
+    if (trimmed.isEmpty())
+        throw EntryManualEditError::emptyTitle();
+    Json columns = Json::object();
+    columns["title"] = trimmed.toStdString();
+    columns["updated_at"] = now().toStdString();
+    co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+}
+
+QCoro::Task<> EntryManualEditService::updateText(QUuid entryId, QString text)
+{
+    requireUser();
+    const JournalEntry entry = co_await loadEntry(entryId);
+    QStringList pieces{text};
+    pieces += entry.allRawContent.mid(1);
+    Json columns = Json::object();
+    columns["raw_content"] = text.toStdString();
+    columns["all_raw_content"] = JsonValueCoding<QStringList>::encode(pieces, JsonOptions{});
+    columns["updated_at"] = now().toStdString();
+    co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+}
+
+QCoro::Task<QString> EntryManualEditService::appendDictation(QUuid entryId, QUrl audioFile)
+{
+    requireUser();
+    const QString suffix = QStringLiteral("-manual-dictation-") + lowerText(m_uuids.next());
+    QString path;
+    std::exception_ptr failure;
+    try {
+        path = co_await m_data.uploadEntryAudio(audioFile, entryId, suffix);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        rethrowAsManualEditError(failure);
+
+    const TranscribeAudioRequest request{path, std::nullopt, m_data.primaryRecordingLanguage(), std::nullopt};
+    QString transcript;
+    try {
+        const Json reply = co_await m_data.invokeFunctionJson(TranscribeAudioRequest::functionName, request.toJson());
+        transcript = TranscribeAudioReply::fromJson(reply).text;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        rethrowAsManualEditError(failure);
+
+    const QString text = trimmedWhitespaceAndNewlines(transcript);
+    if (text.isEmpty())
+        throw EntryManualEditError::emptyTranscription();
+    const JournalEntry entry = co_await loadEntry(entryId);
+    Json columns = Json::object();
+    columns["all_raw_content"] = JsonValueCoding<QStringList>::encode(entry.allRawContent + QStringList{text}, JsonOptions{});
+    columns["updated_at"] = now().toStdString();
+    co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+    co_return text;
+}
+
+// ---- tasks -----------------------------------------------------------------------------------------
+
+QCoro::Task<JournalTask> EntryManualEditService::addTask(QUuid entryId, QString title, std::optional<QString> description)
+{
+    const QUuid userId = requireUser();
+    const QString trimmed = trimmedWhitespaceAndNewlines(title);
+    if (trimmed.isEmpty())
+        throw EntryManualEditError::emptyTitle();
+    // The job is a named value: a temporary closure in a co_await expression may be destroyed twice.
+    std::function<QCoro::Task<JournalTask>()> job = [this, entryId, userId, trimmed, description] {
+        return addTaskInTurn(entryId, userId, trimmed, description);
+    };
+    QCoro::Task<JournalTask> queued = NoteWriteQueue::run<JournalTask>(m_noteWrites, entryId, std::move(job));
+    JournalTask result = co_await std::move(queued);
+    co_return result;
+}
+
+QCoro::Task<JournalTask> EntryManualEditService::addTaskInTurn(QUuid entryId, QUuid userId, QString title,
+                                                               std::optional<QString> description)
+{
+    const JournalEntry entry = co_await loadEntry(entryId);
+    JournalTask task;
+    task.id = m_uuids.next();
+    task.entryId = entryId;
+    task.projectId = entry.projectId;
+    task.title = title;
+    task.description = trimmedOrNone(description);
+    task.addedToTodoList = true;
+    task.priority = TaskPriority::medium;
+    task.order = entry.generatedTasks.size();
+    // The task's day is the user's local day, kept as its UTC midnight like every other task writer.
+    task.scheduledDate = TaskReorder::dayKey(m_clock.now(), zone());
+    const QList<JournalTask> tasks = entry.generatedTasks + QList<JournalTask>{task};
+
+    std::exception_ptr failure;
+    try {
+        co_await orManualEditError(m_data.insertEntryTask(task, userId));
+        co_await writeGeneratedTasks(entryId, tasks);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await failureOf(m_data.deleteTask(task.id));
+        std::rethrow_exception(failure);
+    }
+    co_return task;
+}
+
+QCoro::Task<JournalTask> EntryManualEditService::editTask(QUuid entryId, QUuid taskId, QString title,
+                                                          std::optional<QString> description)
+{
+    const QUuid userId = requireUser();
+    const QString trimmed = trimmedWhitespaceAndNewlines(title);
+    if (trimmed.isEmpty())
+        throw EntryManualEditError::emptyTitle();
+    std::function<QCoro::Task<JournalTask>()> job = [this, entryId, taskId, userId, trimmed, description] {
+        return editTaskInTurn(entryId, taskId, userId, trimmed, description);
+    };
+    QCoro::Task<JournalTask> queued = NoteWriteQueue::run<JournalTask>(m_noteWrites, entryId, std::move(job));
+    JournalTask result = co_await std::move(queued);
+    co_return result;
+}
+
+QCoro::Task<JournalTask> EntryManualEditService::editTaskInTurn(QUuid entryId, QUuid taskId, QUuid userId, QString title,
+                                                                std::optional<QString> description)
+{
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
+    const JournalTask original = tasks[index];
+    tasks[index].title = title;
+    tasks[index].description = trimmedOrNone(description);
+    const JournalTask changed = tasks[index];
+    co_await writeRowThenList(entryId, userId, changed, original, tasks);
+    co_return changed;
+}
+
+QCoro::Task<JournalTask> EntryManualEditService::setTaskPriority(QUuid entryId, QUuid taskId, TaskPriority priority)
+{
+    const QUuid userId = requireUser();
+    std::function<QCoro::Task<JournalTask>()> job = [this, entryId, taskId, userId, priority] {
+        return setTaskPriorityInTurn(entryId, taskId, userId, priority);
+    };
+    QCoro::Task<JournalTask> queued = NoteWriteQueue::run<JournalTask>(m_noteWrites, entryId, std::move(job));
+    JournalTask result = co_await std::move(queued);
+    co_return result;
+}
+
+QCoro::Task<JournalTask> EntryManualEditService::setTaskPriorityInTurn(QUuid entryId, QUuid taskId, QUuid userId,
+                                                                       TaskPriority priority)
+{
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
+    const JournalTask original = tasks[index];
+    tasks[index].priority = priority;
+    clearBoardFields(tasks[index]);
+    const JournalTask changed = tasks[index];
+    co_await writeRowThenList(entryId, userId, changed, original, tasks);
+    co_return changed;
+}
+
+QCoro::Task<JournalTask> EntryManualEditService::setTaskOnTodoList(QUuid entryId, QUuid taskId, bool onList)
+{
+    const QUuid userId = requireUser();
+    std::function<QCoro::Task<JournalTask>()> job = [this, entryId, taskId, userId, onList] {
+        return setTaskOnTodoListInTurn(entryId, taskId, userId, onList);
+    };
+    QCoro::Task<JournalTask> queued = NoteWriteQueue::run<JournalTask>(m_noteWrites, entryId, std::move(job));
+    JournalTask result = co_await std::move(queued);
+    co_return result;
+}
+
+QCoro::Task<JournalTask> EntryManualEditService::setTaskOnTodoListInTurn(QUuid entryId, QUuid taskId, QUuid userId,
+                                                                         bool onList)
+{
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
+    tasks[index].addedToTodoList = onList;
+    tasks[index].entryId = tasks[index].entryId.value_or(entryId);
+    clearBoardFields(tasks[index]);
+    const JournalTask changed = tasks[index];
+    // The upsert makes the row when there was none; it stays even when the list write fails.
+    co_await orManualEditError(m_data.upsertEntryTask(changed, userId));
+    co_await writeGeneratedTasks(entryId, tasks);
+    co_return changed;
+}
+
+QCoro::Task<> EntryManualEditService::setTaskCompleted(QUuid entryId, QUuid taskId, bool completed)
+{
+    const QUuid userId = requireUser();
+    std::function<QCoro::Task<>()> job = [this, entryId, taskId, userId, completed] {
+        return setTaskCompletedInTurn(entryId, taskId, userId, completed);
+    };
+    QCoro::Task<> queued = NoteWriteQueue::run<void>(m_noteWrites, entryId, std::move(job));
+    co_await std::move(queued);
+}
+
+QCoro::Task<> EntryManualEditService::setTaskCompletedInTurn(QUuid entryId, QUuid taskId, QUuid userId, bool completed)
+{
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
+    const JournalTask original = tasks[index];
+    tasks[index].isCompleted = completed;
+    tasks[index].completedAt = completed ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
+    if (original.addedToTodoList) {
+        co_await writeRowThenList(entryId, userId, tasks[index], original, tasks);
+        co_return;
+    }
+    // No row: only the list is written, and its failure passes unchanged.
+    Json columns = Json::object();
+    columns["generated_tasks"] = TaskJSONBMirror::generatedTasksJSON(tasks);
+    columns["updated_at"] = now().toStdString();
+    co_await m_data.updateEntry(entryId, std::move(columns));
+}
+
+QCoro::Task<> EntryManualEditService::deleteTask(QUuid entryId, QUuid taskId)
+{
+    requireUser();
+    std::function<QCoro::Task<>()> job = [this, entryId, taskId] {
+        return deleteTaskInTurn(entryId, taskId);
+    };
+    QCoro::Task<> queued = NoteWriteQueue::run<void>(m_noteWrites, entryId, std::move(job));
+    co_await std::move(queued);
+}
+
+QCoro::Task<> EntryManualEditService::deleteTaskInTurn(QUuid entryId, QUuid taskId)
+{
+    FoundTask found = co_await loadTask(entryId, taskId);
+    QList<JournalTask> &tasks = found.tasks;
+    const qsizetype index = found.index;
+    const JournalTask removed = tasks.takeAt(index);
+    for (qsizetype i = 0; i < tasks.size(); ++i)
+        tasks[i].order = i;
+
+    std::exception_ptr failure;
+    try {
+        co_await orManualEditError(m_data.deleteTask(taskId));
+        co_await writeGeneratedTasks(entryId, tasks);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // Only a task on the to-do list had a row worth putting back.
+    if (removed.addedToTodoList) {
+        if (const std::optional<QUuid> userId = m_data.currentUserId())
+            co_await failureOf(m_data.insertEntryTask(removed, *userId));
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> EntryManualEditService::writeRowThenList(QUuid entryId, QUuid userId, JournalTask changed,
+                                                       JournalTask original, QList<JournalTask> tasks)
+{
+    std::exception_ptr failure;
+    try {
+        co_await orManualEditError(m_data.updateEntryTask(changed, userId));
+        co_await writeGeneratedTasks(entryId, std::move(tasks));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    co_await failureOf(m_data.updateEntryTask(original, userId));
+    std::rethrow_exception(failure);
+}
+
+// ---- links -----------------------------------------------------------------------------------------
+
+QCoro::Task<EntryReference> EntryManualEditService::addLink(QUuid fromEntryId, QUuid toEntryId)
+{
+    requireUser();
+    if (fromEntryId == toEntryId)
+        throw EntryManualEditError::cannotLinkEntryToItself();
+    std::exception_ptr failure;
+    try {
+        EntryReference reference = co_await m_data.addEntryReference(fromEntryId, toEntryId);
+        co_return reference;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsManualEditError(failure);
+}
+
+QCoro::Task<> EntryManualEditService::removeLink(QUuid referenceId)
+{
+    requireUser();
+    co_await orManualEditError(m_data.deleteEntryReference(referenceId));
+}
+
+QCoro::Task<QList<EntryReference>> EntryManualEditService::fetchLinks(QUuid entryId)
+{
+    requireUser();
+    std::exception_ptr failure;
+    try {
+        QList<EntryReference> links = co_await m_data.fetchEntryReferences(entryId);
+        co_return links;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowAsManualEditError(failure);
+}
+
+} // namespace quorvel

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "notes/EntryReference.h"
+#include "notes/JournalEntry.h"
+#include "notes/JournalTask.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
+#include <QtCore/QUrl>
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class EntryDataStore;
+class NoteWriteQueue;
+class UuidSource;
+
+// The user's own edits of a note: a new note, its title, text, dictated additions, tasks and links.
+// A task lives in the note's "generated_tasks" list and, while it is on the to-do list, in a
+// journal_tasks row: the row is written first, then the whole list; a failed step puts the row back
+// where the operation says so. Every change of the list runs on the note's write queue, so two edits
+// of one note never put back each other's list. Failures are EntryManualEditError (a failure of the
+// task list's own coding passes unchanged). Only the sign-in is checked: who may edit is the caller's
+// business. UI-thread only.
+class EntryManualEditService
+{
+public:
+    struct Collaborators
+    {
+        EntryDataStore &dataStore;
+        const Clock &clock;
+        UuidSource &uuids;
+        // The user's calendar for a new task's day; none follows the system's zone at each use.
+        std::optional<QTimeZone> zone = std::nullopt;
+        // Shared with every other writer of a note's task list; none takes the app's one queue.
+        std::shared_ptr<NoteWriteQueue> noteWrites = nullptr;
+    };
+
+    explicit EntryManualEditService(Collaborators collaborators);
+
+    // Over the shared gateway's note store; built on first use, never released.
+    static EntryManualEditService &shared();
+
+    EntryDataStore &dataStore() const { return m_data; }
+
+    // A completed text note; the title is trimmed, the text is not; the folder only with a project.
+    QCoro::Task<JournalEntry> createEntry(QString title, QString text, std::optional<QString> summary,
+                                          std::optional<QUuid> projectId, std::optional<QUuid> themeId,
+                                          QStringList tags);
+    QCoro::Task<> updateTitle(QUuid entryId, QString title);
+    // Replaces the first text piece; later additions stay.
+    QCoro::Task<> updateText(QUuid entryId, QString text);
+    // Uploads and transcribes a spoken addition and appends its text; answers the trimmed text.
+    QCoro::Task<QString> appendDictation(QUuid entryId, QUrl audioFile);
+
+    QCoro::Task<JournalTask> addTask(QUuid entryId, QString title, std::optional<QString> description);
+    QCoro::Task<JournalTask> editTask(QUuid entryId, QUuid taskId, QString title, std::optional<QString> description);
+    QCoro::Task<JournalTask> setTaskPriority(QUuid entryId, QUuid taskId, TaskPriority priority);
+    QCoro::Task<JournalTask> setTaskOnTodoList(QUuid entryId, QUuid taskId, bool onList);
+    QCoro::Task<> setTaskCompleted(QUuid entryId, QUuid taskId, bool completed);
+    QCoro::Task<> deleteTask(QUuid entryId, QUuid taskId);
+
+    QCoro::Task<EntryReference> addLink(QUuid fromEntryId, QUuid toEntryId);
+    QCoro::Task<> removeLink(QUuid referenceId);
+    // Outgoing links first, then incoming ones, each once.
+    QCoro::Task<QList<EntryReference>> fetchLinks(QUuid entryId);
+
+private:
+    QUuid requireUser() const;
+    QString now() const;
+    QTimeZone zone() const;
+    QCoro::Task<JournalEntry> loadEntry(QUuid entryId);
+    // The note's task list and where the task is in it; notFound when it is not there.
+    struct FoundTask
+    {
+        QList<JournalTask> tasks;
+        qsizetype index = 0;
+    };
+    QCoro::Task<FoundTask> loadTask(QUuid entryId, QUuid taskId);
+    QCoro::Task<> writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks);
+
+    // The task operations, run in the note's turn on the write queue.
+    QCoro::Task<JournalTask> addTaskInTurn(QUuid entryId, QUuid userId, QString title, std::optional<QString> description);
+    QCoro::Task<JournalTask> editTaskInTurn(QUuid entryId, QUuid taskId, QUuid userId, QString title,
+                                            std::optional<QString> description);
+    QCoro::Task<JournalTask> setTaskPriorityInTurn(QUuid entryId, QUuid taskId, QUuid userId, TaskPriority priority);
+    QCoro::Task<JournalTask> setTaskOnTodoListInTurn(QUuid entryId, QUuid taskId, QUuid userId, bool onList);
+    QCoro::Task<> setTaskCompletedInTurn(QUuid entryId, QUuid taskId, QUuid userId, bool completed);
+    QCoro::Task<> deleteTaskInTurn(QUuid entryId, QUuid taskId);
+    // Writes the changed task's row, then the list; on a failure puts the row back as read and throws.
+    QCoro::Task<> writeRowThenList(QUuid entryId, QUuid userId, JournalTask changed, JournalTask original,
+                                   QList<JournalTask> tasks);
+
+    EntryDataStore &m_data;
+    const Clock &m_clock;
+    UuidSource &m_uuids;
+    std::optional<QTimeZone> m_zone;
+    std::shared_ptr<NoteWriteQueue> m_noteWrites;
+};
+
+} // namespace quorvel
