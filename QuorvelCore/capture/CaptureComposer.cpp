@@ -4,6 +4,7 @@
 #include "capture/CaptureDocumentReading.h"
 #include "capture/CaptureNoteEntry.h"
 #include "capture/LinkPaste.h"
+#include "editing/EntryManualEditError.h"
 #include "notes/EntryDataStore.h"
 #include "notes/JournalEntry.h"
 #include "notes/JournalTask.h"
@@ -41,6 +42,7 @@ CaptureComposer::CaptureComposer(Collaborators collaborators, QObject *parent)
     , m_clock(collaborators.clock)
     , m_uuids(collaborators.uuids)
     , m_zone(collaborators.zone)
+    , m_manualEdits({.dataStore = collaborators.entryStore, .clock = collaborators.clock, .uuids = collaborators.uuids})
     , m_linkSaver(collaborators.entryStore, [clock = &collaborators.clock] { return clock->now(); },
                   collaborators.uuids)
 {
@@ -309,9 +311,10 @@ QCoro::Task<std::optional<CaptureResult>> CaptureComposer::submitLink(QUrl url)
 
 QCoro::Task<CaptureResult> CaptureComposer::saveTypedNote(QString title, QString body)
 {
-    const std::optional<QUuid> userId = m_entryStore.currentUserId();
+    EntryDataStore &store = m_manualEdits.dataStore();
+    const std::optional<QUuid> userId = store.currentUserId();
     if (!userId)
-        throw CaptureComposerError::saveFailed(u"not signed in"_s);
+        throw EntryManualEditError::notAuthenticated();
     const QDateTime now = m_clock.now();
     JournalEntry fields = captureNoteEntry(m_uuids.next(), lowerText(*userId), now, body, ProcessingStatus::completed,
                                            EntrySourceType::text);
@@ -321,12 +324,12 @@ QCoro::Task<CaptureResult> CaptureComposer::saveTypedNote(QString title, QString
     std::optional<JournalEntry> saved;
     std::exception_ptr failure;
     try {
-        saved = co_await m_entryStore.insertEntry(entry);
+        saved = co_await store.insertEntry(entry);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        throw CaptureComposerError::saveFailed(u"the database refused the write"_s);
+        throw EntryManualEditError::network(describeError(failure));
     co_return CaptureResult::note(saved->id, title);
 }
 

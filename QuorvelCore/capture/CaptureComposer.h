@@ -4,6 +4,7 @@
 #include "capture/CaptureMode.h"
 #include "capture/CaptureResult.h"
 #include "capture/SharedLinkSaver.h"
+#include "editing/EntryManualEditService.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -131,6 +132,8 @@ private:
     const Clock &m_clock;
     UuidSource &m_uuids;
     QTimeZone m_zone;
+    // Typed notes are saved through its store.
+    EntryManualEditService m_manualEdits;
     SharedLinkSaver m_linkSaver;
 
     CaptureMode m_mode = CaptureMode::note;

@@ -5,6 +5,7 @@
 #include "backend/BackendError.h"
 #include "capture/CaptureComposerError.h"
 #include "capture/CaptureDocumentReading.h"
+#include "editing/EntryManualEditError.h"
 #include "support/Json.h"
 #include "support/TextRules.h"
 
@@ -58,6 +59,9 @@ QString rawFailureReason(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const OpenAIError &ai) {
         return aiReason(ai);
+    } catch (const EntryManualEditError &edit) {
+        return edit.kind() == EntryManualEditErrorKind::notAuthenticated ? u"not signed in"_s
+                                                                         : u"the database refused the write"_s;
     } catch (const BackendError &backend) {
         if (backend.isTransport())
             return backend.sentence();

@@ -4,6 +4,7 @@
 #include "ai/OpenAIError.h"
 #include "backend/BackendError.h"
 #include "capture/CaptureDocumentReading.h"
+#include "editing/EntryManualEditError.h"
 #include "support/JsonDecodingError.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,12 @@ TEST(CaptureUserMessage, ComposerAndReaderTextsStandAloneOthersBecomeAReason)
     EXPECT_EQ(message(queryError(u"23505"_s, u"duplicate key value violates unique constraint"_s)),
               u"Couldn't save the note: 23505 duplicate key value violates unique constraint"_s);
     EXPECT_EQ(message(std::runtime_error("boom")), u"Couldn't save the note: unexpected runtime_error"_s);
+    EXPECT_EQ(message(EntryManualEditError::notAuthenticated()), u"Couldn't save the note: not signed in"_s);
+    for (const EntryManualEditError &refused :
+         {EntryManualEditError::network(u"The network connection was lost."_s), EntryManualEditError::emptyTitle(),
+          EntryManualEditError::emptyTranscription(), EntryManualEditError::notFound(),
+          EntryManualEditError::cannotLinkEntryToItself()})
+        EXPECT_EQ(message(refused), u"Couldn't save the note: the database refused the write"_s) << refused.what();
 }
 
 TEST(CaptureNoteTitle, FirstNonEmptyLineOfAtMostEightyCharacters)
