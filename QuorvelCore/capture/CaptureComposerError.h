@@ -4,8 +4,6 @@
 
 #include <QtCore/QString>
 
-#include <exception>
-#include <optional>
 
 namespace quorvel {
 
@@ -53,12 +51,5 @@ private:
     QString m_name;
     QString m_reason;
 };
-
-// The capture box's short reason for any failure: first non-empty line, trimmed, at most 160 characters
-// and an ellipsis. AI errors read as fixed phrases, backend query errors as "code message", transport
-// failures as their description, anything else as "unexpected " + the error's type name.
-QString captureFailureReason(const std::exception_ptr &error);
-// The message an AI service error body carries ("message", "error.message" or "error"), untrimmed.
-std::optional<QString> aiErrorBodyMessage(const QString &body);
 
 } // namespace quorvel

@@ -1,6 +1,8 @@
 #include "capture/SharedLinkSaver.h"
 
+#include "capture/CaptureComposer.h"
 #include "capture/CaptureComposerError.h"
+#include "capture/CaptureNoteEntry.h"
 #include "notes/EntryDataStore.h"
 #include "notes/JournalEntry.h"
 #include "support/DateCoding.h"
@@ -44,16 +46,8 @@ QCoro::Task<SharedLinkSaveOutcome> SharedLinkSaver::save(QUrl url, QString instr
     const QString body = linkBody(linkText, note);
     const QString userText = lowerText(*userId);
 
-    JournalEntry fields;
-    fields.id = m_uuids.next();
-    fields.userId = userText;
-    fields.timestamp = now;
-    fields.createdAt = now;
-    fields.updatedAt = now;
-    fields.rawContent = body;
-    fields.allRawContent = {body};
-    fields.processingStatus = ProcessingStatus::processing;
-    fields.sourceType = EntrySourceType::share;
+    JournalEntry fields =
+        captureNoteEntry(m_uuids.next(), userText, now, body, ProcessingStatus::processing, EntrySourceType::share);
     fields.sourceURL = linkText;
     const JournalEntry entry = JournalEntry::make(std::move(fields));
 
@@ -65,7 +59,7 @@ QCoro::Task<SharedLinkSaveOutcome> SharedLinkSaver::save(QUrl url, QString instr
         insertError = std::current_exception();
     }
     if (insertError)
-        throw CaptureComposerError::saveFailed(captureFailureReason(insertError));
+        throw CaptureComposerError::saveFailed(CaptureComposer::failureReason(insertError));
     const QUuid savedId = inserted->id;
 
     Json metadata = Json::object();
@@ -91,7 +85,7 @@ QCoro::Task<SharedLinkSaveOutcome> SharedLinkSaver::save(QUrl url, QString instr
         } catch (...) {
             // The note is removed on a best-effort basis; the update's failure is what the user sees.
         }
-        throw CaptureComposerError::saveFailed(captureFailureReason(updateError));
+        throw CaptureComposerError::saveFailed(CaptureComposer::failureReason(updateError));
     }
 
     m_recentSaves.insert(linkText, RecentSave{savedId, now});

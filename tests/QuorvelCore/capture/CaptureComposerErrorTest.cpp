@@ -1,10 +1,15 @@
+#include "capture/CaptureComposer.h"
 #include "capture/CaptureComposerError.h"
 
 #include "ai/OpenAIError.h"
 #include "backend/BackendError.h"
+#include "capture/CaptureDocumentReading.h"
+#include "editing/EntryManualEditError.h"
 #include "support/JsonDecodingError.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +19,7 @@ namespace {
 template<typename Error>
 QString reasonOf(const Error &error)
 {
-    return captureFailureReason(std::make_exception_ptr(error));
+    return CaptureComposer::failureReason(std::make_exception_ptr(error));
 }
 
 BackendError queryError(const QString &code, const QString &message)
@@ -61,6 +66,44 @@ TEST(CaptureComposerError, UserTexts)
               u"scan.pdf has no text to pull out \u2014 a scanned PDF needs OCR first."_s);
     EXPECT_EQ(CaptureComposerError::withoutPayload(CaptureComposerErrorKind::tooManyPhotos).sentence(),
               u"Up to 5 photos per note."_s);
+}
+
+
+TEST(CaptureUserMessage, ComposerAndReaderTextsStandAloneOthersBecomeAReason)
+{
+    const auto message = [](auto error) { return CaptureComposer::userMessage(std::make_exception_ptr(error)); };
+    EXPECT_EQ(message(CaptureComposerError::withoutPayload(CaptureComposerErrorKind::empty)), u"Nothing to save yet."_s);
+    EXPECT_EQ(message(DocumentTextError(u"\".key\" files aren't supported."_s)), u"\".key\" files aren't supported."_s);
+    EXPECT_EQ(message(DocumentTextError(QString())), u"Couldn't read that file."_s);
+    EXPECT_EQ(message(queryError(u"23505"_s, u"duplicate key value violates unique constraint"_s)),
+              u"Couldn't save the note: 23505 duplicate key value violates unique constraint"_s);
+    EXPECT_EQ(message(std::runtime_error("boom")), u"Couldn't save the note: unexpected runtime_error"_s);
+    EXPECT_EQ(message(EntryManualEditError::notAuthenticated()), u"Couldn't save the note: not signed in"_s);
+    for (const EntryManualEditError &refused :
+         {EntryManualEditError::network(u"The network connection was lost."_s), EntryManualEditError::emptyTitle(),
+          EntryManualEditError::emptyTranscription(), EntryManualEditError::notFound(),
+          EntryManualEditError::cannotLinkEntryToItself()})
+        EXPECT_EQ(message(refused), u"Couldn't save the note: the database refused the write"_s) << refused.what();
+}
+
+TEST(CaptureNoteTitle, FirstNonEmptyLineOfAtMostEightyCharacters)
+{
+    EXPECT_EQ(CaptureComposer::noteTitle(u"    "_s), u"Untitled"_s);
+    EXPECT_EQ(CaptureComposer::noteTitle(u"\n\nHello\nWorld"_s), u"Hello"_s);
+    EXPECT_EQ(CaptureComposer::noteTitle(u"  Buy milk  \n and bread"_s), u"Buy milk"_s);
+    EXPECT_EQ(CaptureComposer::noteTitle(QString(100, u'x')), QString(80, u'x'));
+    QString flags;
+    for (int index = 0; index < 81; ++index)
+        flags += u"🇳🇿"_s;
+    EXPECT_EQ(CaptureComposer::noteTitle(flags), flags.left(80 * 4));
+}
+
+TEST(CaptureFailureReason, AiBodiesThatAreNotObjectsHaveNoMessage)
+{
+    EXPECT_EQ(CaptureComposer::aiErrorBodyMessage(u"[1, 2]"_s), std::nullopt);
+    EXPECT_EQ(CaptureComposer::aiErrorBodyMessage(u"<html>503</html>"_s), std::nullopt);
+    EXPECT_EQ(CaptureComposer::aiErrorBodyMessage(uR"({"message": "  spaced  "})"_s), u"  spaced  "_s);
+    EXPECT_EQ(CaptureComposer::aiErrorBodyMessage(uR"({"error": {"message": ""}})"_s), std::nullopt);
 }
 
 } // namespace

@@ -1,0 +1,153 @@
+#include "DocumentTextExtractor.h"
+
+#include "DocxText.h"
+#include "RtfText.h"
+
+#include "support/FileReadError.h"
+#include "support/Logger.h"
+#include "support/TextRules.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::DocumentTextExtractor {
+
+ExtractionError::ExtractionError(ExtractionErrorKind kind, QString subject, QString sentence)
+    : DocumentTextError(std::move(sentence))
+    , m_kind(kind)
+    , m_subject(std::move(subject))
+{
+}
+
+ExtractionError ExtractionError::unsupportedType(const QString &extension)
+{
+    return ExtractionError(ExtractionErrorKind::unsupportedType, extension,
+                           u"\"."_s + extension + u"\" files aren't supported."_s);
+}
+
+ExtractionError ExtractionError::unreadable(const QString &fileName)
+{
+    return ExtractionError(ExtractionErrorKind::unreadable, fileName, u"Couldn't read "_s + fileName + u'.');
+}
+
+const QSet<QString> &supportedExtensions()
+{
+    static const QSet<QString> extensions = {u"pdf"_s, u"txt"_s, u"md"_s, u"csv"_s, u"rtf"_s, u"docx"_s};
+    return extensions;
+}
+
+QString mimeType(const QString &extension)
+{
+    const QString lower = extension.toLower();
+    if (lower == u"pdf")
+        return u"application/pdf"_s;
+    if (lower == u"txt")
+        return u"text/plain"_s;
+    if (lower == u"md")
+        return u"text/markdown"_s;
+    if (lower == u"csv")
+        return u"text/csv"_s;
+    if (lower == u"rtf")
+        return u"application/rtf"_s;
+    if (lower == u"docx")
+        return u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s;
+    return u"application/octet-stream"_s;
+}
+
+namespace {
+
+// Poppler reports every damaged file on stderr; the caller already learns it as unreadable.
+void quietPopplerMessage(const QString &message, const QVariant &)
+{
+    Logger(u"DocumentText"_s).debug(u"📄"_s, message);
+}
+
+QString pdfText(const QString &path, const QString &name)
+{
+    static const bool quieted = [] {
+        Poppler::setDebugErrorFunction(quietPopplerMessage, QVariant());
+        return true;
+    }();
+    Q_UNUSED(quieted);
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        throw ExtractionError::unreadable(name);
+    QStringList pages;
+    for (int index = 0; index < document->numPages(); ++index) {
+        const std::unique_ptr<Poppler::Page> page = document->page(index);
+        if (page)
+            pages.append(page->text(QRectF()));
+    }
+    return pages.join(u'\n');
+}
+
+// UTF-8 first; text that is not valid UTF-8 is read by its byte-order mark, else as Windows-1252
+// (the usual encoding of such files), whose decoding never fails.
+QString plainFileText(const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ExtractionError::unreadable(name);
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder byMark(*marked);
+        text = byMark.decode(bytes);
+        if (!byMark.hasError())
+            return text;
+    }
+    QStringDecoder windows("windows-1252");
+    if (!windows.isValid())
+        windows = QStringDecoder(QStringConverter::Latin1);
+    text = windows.decode(bytes);
+    if (windows.hasError())
+        throw ExtractionError::unreadable(name);
+    return text;
+}
+
+QString rtfText(const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileReadError();
+    const std::optional<QString> text = RtfText::plainText(file.readAll());
+    if (!text)
+        throw ExtractionError::unreadable(name);
+    return *text;
+}
+
+} // namespace
+
+QString extract(const QUrl &file)
+{
+    const QString path = file.toLocalFile();
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QString extension = info.suffix().toLower();
+    if (!supportedExtensions().contains(extension))
+        throw ExtractionError::unsupportedType(extension);
+    QString text;
+    if (extension == u"pdf")
+        text = pdfText(path, name);
+    else if (extension == u"rtf")
+        text = rtfText(path, name);
+    else if (extension == u"docx")
+        text = DocxText::text(path);
+    else
+        text = plainFileText(path, name);
+    return trimmedWhitespaceAndNewlines(text);
+}
+
+} // namespace quorvel::DocumentTextExtractor

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "capture/CaptureDocumentReading.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+namespace quorvel {
+
+// Plain text out of an attached document, by its extension: PDF, plain text, Markdown, CSV, RTF and
+// Word documents. Synchronous, stateless, any thread.
+namespace DocumentTextExtractor {
+
+enum class ExtractionErrorKind { unsupportedType, unreadable };
+
+// The reader's own refusal; its sentence is shown to the user as it is.
+class ExtractionError : public DocumentTextError
+{
+public:
+    // `extension` lower-cased, empty for a file without one.
+    static ExtractionError unsupportedType(const QString &extension);
+    static ExtractionError unreadable(const QString &fileName);
+
+    ExtractionErrorKind kind() const noexcept { return m_kind; }
+    // The extension or the file name.
+    const QString &subject() const noexcept { return m_subject; }
+    const QString &message() const noexcept { return sentence(); }
+
+private:
+    ExtractionError(ExtractionErrorKind kind, QString subject, QString sentence);
+
+    ExtractionErrorKind m_kind;
+    QString m_subject;
+};
+
+// "pdf", "txt", "md", "csv", "rtf" and "docx".
+const QSet<QString> &supportedExtensions();
+QString mimeType(const QString &extension);
+// The document's text trimmed at both ends; empty for a PDF without a text layer. Throws
+// ExtractionError, ZipError (damaged or oversized Word documents) or FileReadError (an RTF file that
+// cannot be read).
+QString extract(const QUrl &file);
+
+} // namespace DocumentTextExtractor
+
+// The importer's reader as the capture composer sees it.
+class DocumentTextReader final : public CaptureDocumentReading
+{
+public:
+    QSet<QString> supportedExtensions() const override { return DocumentTextExtractor::supportedExtensions(); }
+    QString extractText(const QUrl &file) const override { return DocumentTextExtractor::extract(file); }
+};
+
+} // namespace quorvel

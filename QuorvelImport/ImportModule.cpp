@@ -1,1 +1,0 @@
-// The import library (ZIP reader, document text, chat-export detection, share import) grows here.

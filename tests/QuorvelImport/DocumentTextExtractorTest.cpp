@@ -1,0 +1,180 @@
+#include "DocumentTextExtractor.h"
+#include "DocxText.h"
+#include "RtfText.h"
+#include "ZipReader.h"
+
+#include "ZipArchiveBuilder.h"
+
+#include "TempFolderTest.h"
+
+#include "capture/CaptureComposerError.h"
+
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+const QString dataDir = QStringLiteral(TUVO_TEST_DATA_DIR);
+
+QUrl fixture(const QString &name)
+{
+    return QUrl::fromLocalFile(dataDir + u'/' + name);
+}
+
+class DocumentTextExtractorTest : public TempFolderTest
+{
+protected:
+    QUrl written(const QString &name, const QByteArray &bytes)
+    {
+        EXPECT_TRUE(ZipArchiveBuilder::write(pathTo(name), bytes));
+        return QUrl::fromLocalFile(pathTo(name));
+    }
+
+    static std::optional<DocumentTextExtractor::ExtractionError> extractionError(const QUrl &file)
+    {
+        try {
+            DocumentTextExtractor::extract(file);
+        } catch (const DocumentTextExtractor::ExtractionError &error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    static std::optional<ZipErrorKind> zipError(const QUrl &file)
+    {
+        try {
+            DocumentTextExtractor::extract(file);
+        } catch (const ZipError &error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(DocumentTextExtractorTest, ReadsEachKindOfDocument)
+{
+    const QString pdf = DocumentTextExtractor::extract(fixture(u"text.pdf"_s));
+    EXPECT_TRUE(pdf.startsWith(u"Quarterly plan"_s)) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(u"Ship the importer"_s)) << pdf.toStdString();
+    EXPECT_EQ(DocumentTextExtractor::extract(fixture(u"scan.pdf"_s)), QString());
+
+    EXPECT_EQ(DocumentTextExtractor::extract(fixture(u"tabs.docx"_s)),
+              u"Hello\t world\nFish & Chips \U0001F41F A&nbsp; &amp; <b>\nCell one\nCell two"_s);
+    EXPECT_EQ(DocumentTextExtractor::extract(fixture(u"escapes.rtf"_s)),
+              u"Café {braces} and a back\\slash\nTab\there € euro\nnext\nLast line"_s);
+    EXPECT_EQ(DocumentTextExtractor::extract(fixture(u"latin1.txt"_s)), u"Café crème brûlée\r\nnaïve"_s);
+
+    QFile::copy(dataDir + u"/text.pdf"_s, pathTo(u"Report.PDF"_s));
+    EXPECT_TRUE(DocumentTextExtractor::extract(QUrl::fromLocalFile(pathTo(u"Report.PDF"_s))).startsWith(u"Quarterly"_s));
+    EXPECT_EQ(DocumentTextExtractor::extract(written(u"blank.md"_s, " \n\t\r\n")), QString());
+    EXPECT_EQ(DocumentTextExtractor::extract(written(u"utf8.csv"_s, "name,city\nZoë,Kraków\n")), u"name,city\nZoë,Kraków"_s);
+}
+
+TEST_F(DocumentTextExtractorTest, RefusalsCarryTheirOwnMessage)
+{
+    const auto unsupported = extractionError(written(u"notes"_s, "plain"));
+    ASSERT_TRUE(unsupported);
+    EXPECT_EQ(unsupported->kind(), DocumentTextExtractor::ExtractionErrorKind::unsupportedType);
+    EXPECT_EQ(unsupported->message(), u"\".\" files aren't supported."_s);
+    EXPECT_EQ(extractionError(written(u"sheet.XLS"_s, "x"))->message(), u"\".xls\" files aren't supported."_s);
+
+    EXPECT_EQ(extractionError(written(u"broken.pdf"_s, "not a pdf at all"))->message(), u"Couldn't read broken.pdf."_s);
+    EXPECT_EQ(extractionError(written(u"plain.rtf"_s, "just text"))->message(), u"Couldn't read plain.rtf."_s);
+    EXPECT_EQ(extractionError(QUrl::fromLocalFile(pathTo(u"gone.txt"_s)))->message(), u"Couldn't read gone.txt."_s);
+
+    ZipArchiveBuilder otherCase;
+    otherCase.deflate("word/Document.xml", "<w:p><w:t>x</w:t></w:p>");
+    EXPECT_EQ(extractionError(written(u"case.docx"_s, otherCase.build()))->message(), u"Couldn't read case.docx."_s);
+    EXPECT_EQ(zipError(written(u"fake.docx"_s, "PK but not really an archive")), ZipErrorKind::notAZip);
+}
+
+TEST_F(DocumentTextExtractorTest, AWordDocumentIsNeverInflatedBeyondItsLimit)
+{
+    ZipArchiveBuilder declaredLarge;
+    declaredLarge.stored("word/document.xml", "<w:p/>", 10'000'001);
+    EXPECT_EQ(zipError(written(u"declared.docx"_s, declaredLarge.build())), ZipErrorKind::tooLarge);
+
+    // A bomb: the record declares a small document that inflates to 12 MB.
+    ZipArchiveBuilder bomb;
+    bomb.deflate("word/document.xml", QByteArray(12'000'000, ' '), 2048);
+    EXPECT_EQ(zipError(written(u"bomb.docx"_s, bomb.build())), ZipErrorKind::tooLarge);
+
+    // Exactly at the limit is read.
+    const QByteArray paragraph = "<w:p><w:r><w:t>edge</w:t></w:r></w:p>";
+    QByteArray xml = paragraph + QByteArray(10'000'000 - paragraph.size(), ' ');
+    ZipArchiveBuilder atLimit;
+    atLimit.deflate("word/document.xml", xml);
+    EXPECT_EQ(DocumentTextExtractor::extract(written(u"limit.docx"_s, atLimit.build())), u"edge"_s);
+}
+
+TEST(DocxTextTest, ParagraphsKeepTextTabsAndCells)
+{
+    struct Case
+    {
+        const char *name;
+        QString xml;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"tab forms", u"<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:tab /><w:t>c</w:t></w:r></w:p>"_s, u"a\tb\tc"_s},
+        {"blank paragraph is kept", u"<w:p><w:r><w:t xml:space=\"preserve\">  </w:t></w:r></w:p><w:p><w:r><w:t>x</w:t></w:r></w:p>"_s,
+         u"x"_s},
+        {"tables, rows and tab stops are not text", u"<w:tbl><w:tr><w:tc><w:p><w:tabs/><w:r><w:t>one</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"_s,
+         u"one"_s},
+        {"unterminated run", u"<w:p><w:r><w:t>kept</w:t><w:t>lost"_s, u"kept"_s},
+        {"text after the last paragraph", u"<w:p><w:t>a</w:t></w:p><w:t>tail</w:t>"_s, u"a\ntail"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DocxText::paragraphsOf(c.xml), c.text);
+    }
+}
+
+TEST(DocxTextTest, ReferencesDecodeOnlyWhenValid)
+{
+    struct Case
+    {
+        QString raw;
+        QString decoded;
+    };
+    const QList<Case> cases = {
+        {u"no references"_s, u"no references"_s},
+        {u"Fish &amp; Chips &#x1F41F; &#65;&nbsp; &"_s, u"Fish & Chips \U0001F41F A&nbsp; &"_s},
+        {u"&lt;&gt;&quot;&apos;"_s, u"<>\"'"_s},
+        {u"&#xD800; &#1114112; &#X41; &#+66;"_s, u"&#xD800; &#1114112; A B"_s},
+        {u"&#4294967296; &#x; &averyverylongname;"_s, u"&#4294967296; &#x; &averyverylongname;"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DocxText::decodeEntities(c.raw), c.decoded) << c.raw.toStdString();
+    EXPECT_EQ(DocxText::decodeEntity(u"#0"), QString(QChar(u'\0')));
+}
+
+TEST(RtfTextTest, OnlyRtfDocumentsAreRead)
+{
+    EXPECT_EQ(RtfText::plainText("plain text"), std::nullopt);
+    EXPECT_EQ(RtfText::plainText("{\\rtf1 \\uc2\\u955 XYZ\\'e0}"), u"\u03BBZ\u00E0"_s);
+    // Bytes follow the document's code page: 0x80 is the euro sign in Windows-1252, a Cyrillic letter in 1251.
+    EXPECT_EQ(RtfText::plainText("{\\rtf1\\ansi\\'80}"), u"\u20AC"_s);
+    EXPECT_EQ(RtfText::plainText("{\\rtf1\\ansi\\ansicpg1251 \\'c0}"), u"\u0410"_s);
+}
+
+TEST(DocumentTextExtractorTypes, ExtensionsAndMimeTypes)
+{
+    QStringList extensions = DocumentTextExtractor::supportedExtensions().values();
+    std::sort(extensions.begin(), extensions.end());
+    // The composer's unsupported-file sentence lists this same set.
+    EXPECT_EQ(extensions.join(u", "_s), CaptureComposerError::supportedDocumentExtensions);
+    EXPECT_EQ(DocumentTextExtractor::mimeType(u"DOCX"_s),
+              u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s);
+    EXPECT_EQ(DocumentTextExtractor::mimeType(u"md"_s), u"text/markdown"_s);
+    EXPECT_EQ(DocumentTextExtractor::mimeType(u"pages"_s), u"application/octet-stream"_s);
+}
+
+} // namespace
+} // namespace quorvel::test
