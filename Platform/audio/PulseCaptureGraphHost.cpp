@@ -186,8 +186,8 @@ private:
         }
 
         m_output = sink.facts->index;
-        m_rate = sink.facts->spec.rate;
-        m_channels = std::max(int(sink.facts->spec.channels), 1);
+        m_rate = sink.facts->sampleFormat.rate;
+        m_channels = std::max(int(sink.facts->sampleFormat.channels), 1);
         m_frameBytes = qsizetype(sizeof(float)) * m_channels;
         m_timeline = std::make_unique<StreamTimeline>(double(m_rate));
         m_backlog = std::make_unique<MicrophoneBacklog>(
@@ -495,9 +495,9 @@ std::optional<double> PulseCaptureGraphHost::audioDeviceNominalSampleRate(quint3
     connection->lock();
     const auto sink = connection->sink({}, outputDevice);
     connection->unlock();
-    if (!sink.facts || sink.facts->spec.rate == 0)
+    if (!sink.facts || sink.facts->sampleFormat.rate == 0)
         return std::nullopt;
-    return double(sink.facts->spec.rate);
+    return double(sink.facts->sampleFormat.rate);
 }
 
 std::unique_ptr<DeviceListener> PulseCaptureGraphHost::listenForDefaultDevices(std::function<void()> changed)

@@ -30,7 +30,7 @@ struct SinkFacts
     quint32 index = PA_INVALID_INDEX;
     QByteArray name;
     QByteArray monitorSource;
-    pa_sample_spec spec{};
+    pa_sample_spec sampleFormat{};
     pa_channel_map channels{};
 };
 

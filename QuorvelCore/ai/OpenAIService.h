@@ -105,7 +105,7 @@ public:
     // One emoji for a project title; "📁" for an empty title or any failure after the token fetch.
     QCoro::Task<QString> generateProjectEmoji(QString title);
 
-    // ---- the parts the operations share (public for tests) -----------------------------------------
+    // ---- shared by the operations (public for tests) --------------------------------------------------
     // One chat completion: the first choice's content, untrimmed and never blank.
     QCoro::Task<QString> sendChatRequest(ChatRequest request, QString token);
     // The content of a status-200 chat answer; invalidResponse or emptyCompletion.

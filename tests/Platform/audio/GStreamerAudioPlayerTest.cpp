@@ -130,16 +130,22 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     QTest::qWaitFor([&] { return std::isfinite(player.currentTime()); }, 3000);
     const double start = player.currentTime();
     QTest::qWaitFor([&] { return player.currentTime() > start + 0.3; }, 3000);
-    QTest::qWait(1500);
+    // Two seconds of the recording (a second or more of playing) let the reported position settle on the new speed.
+    const double settling = player.currentTime();
+    QTest::qWaitFor([&] { return player.currentTime() > settling + 2.0; }, 5000);
 
-    // The median speed of 100 ms steps, so that a stall of a loaded machine does not count.
+    // The median speed of steps of 0.2 s of the recording, so that a stall of a loaded machine does not count.
     QElapsedTimer wall;
     wall.start();
     QList<double> speeds;
     double lastTime = 0;
     double lastPosition = player.currentTime();
     for (int i = 0; i < 12; ++i) {
-        QTest::qWait(100);
+        const double from = lastPosition;
+        QTest::qWaitFor([&] {
+            const double position = player.currentTime();
+            return std::isfinite(position) && position >= from + 0.2;
+        }, 2000);
         const double time = double(wall.nsecsElapsed()) / 1e9;
         const double position = player.currentTime();
         if (std::isfinite(position) && std::isfinite(lastPosition))

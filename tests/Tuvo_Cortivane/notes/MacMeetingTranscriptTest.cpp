@@ -4,6 +4,7 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace quorvel;
@@ -138,8 +139,12 @@ TEST(MacMeetingTranscriptView, dimsAllButTheSpokenTurn)
     QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(20, 8)).toPoint());
     ASSERT_TRUE(rig.player->isPlaying());
     EXPECT_EQ(transcript.activeIndex(), 1);
-    QTest::qWait(350);
-    EXPECT_NEAR(test::findVisualItem(window, QStringLiteral("transcriptText0"))->property("color").value<QColor>().alphaF(), 0.55, 0.01);
+    // The colours fade; wait for the fade itself to end.
+    const auto firstAlpha = [&] {
+        return test::findVisualItem(window, QStringLiteral("transcriptText0"))->property("color").value<QColor>().alphaF();
+    };
+    QTest::qWaitFor([&] { return std::abs(firstAlpha() - 0.55) < 0.01; }, 3000);
+    EXPECT_NEAR(firstAlpha(), 0.55, 0.01);
     EXPECT_DOUBLE_EQ(test::findVisualItem(window, QStringLiteral("transcriptText1"))->property("color").value<QColor>().alphaF(), 1.0);
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("meeting-transcript-active-turn")).isEmpty());
 }
