@@ -55,12 +55,16 @@ ThemeSummary makeFolder(const QString &name, const std::optional<QString> &emoji
     return ThemeSummary{*parseUuidText(QString::fromLatin1(uuid)), project, name, emoji, 0};
 }
 
-RootViewTest::RootViewTest()
-    : BackendServiceTest(QStringLiteral("anon-key-root"))
+RootViewRig::RootViewRig()
+    : sessions(secrets)
+    , client(backend.url(), QStringLiteral("anon-key-root"), sessions, clock,
+             BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
+    , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), QStringLiteral("anon-key-root")}, standard,
+                                             shared, analytics, clock, notifications})
 {
 }
 
-std::unique_ptr<RootViewState> RootViewTest::makeRoot(QStringList arguments)
+std::unique_ptr<RootViewState> RootViewRig::makeRoot(QStringList arguments)
 {
     arguments.prepend(QStringLiteral("/usr/bin/tuvo-cortivane"));
     RootViewServices services{
@@ -79,7 +83,7 @@ std::unique_ptr<RootViewState> RootViewTest::makeRoot(QStringList arguments)
     return std::make_unique<RootViewState>(std::move(services));
 }
 
-void RootViewTest::signIn(const QString &userId)
+void RootViewRig::signIn(const QString &userId)
 {
     BackendUser user;
     user.id = userId;
@@ -89,7 +93,7 @@ void RootViewTest::signIn(const QString &userId)
     settle();
 }
 
-void RootViewTest::settle()
+void RootViewRig::settle()
 {
     for (int round = 0; round < 3; ++round)
         QCoreApplication::processEvents();

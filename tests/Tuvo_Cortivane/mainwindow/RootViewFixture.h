@@ -1,6 +1,8 @@
 #pragma once
 
-#include "BackendServiceFixture.h"
+#include "BackendDouble.h"
+#include "ManualClock.h"
+#include "TaskRunner.h"
 #include "FakeThemeDataStore.h"
 #include "Gate.h"
 
@@ -8,8 +10,17 @@
 #include "RootViewState.h"
 
 #include "accessibility/AccessibilityTrust.h"
+#include "analytics/AnalyticsService.h"
+#include "backend/AuthSessionStore.h"
+#include "backend/BackendClient.h"
+#include "gateway/SupabaseService.h"
+#include "preferences/InMemoryPreferences.h"
+#include "secrets/InMemorySecretStore.h"
+#include "support/NotificationCenter.h"
 #include "boards/BoardService.h"
 #include "folders/ThemeStore.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -45,16 +56,26 @@ ThemeSummary makeFolder(const QString &name, const std::optional<QString> &emoji
 
 // The main window's state over a real gateway (signed in by publishing a user), a folder store on the
 // in-memory data store, scripted projects and in-memory preferences; the app-level actions are counted.
-class RootViewTest : public BackendServiceTest
+// A plain member set, so fixtures of other kinds can hold one.
+struct RootViewRig
 {
-protected:
-    RootViewTest();
+    RootViewRig();
 
     std::unique_ptr<RootViewState> makeRoot(QStringList arguments = {});
     void signIn(const QString &userId = QStringLiteral("2B5A1C9E-0000-4000-8000-0000000000A1"));
     // Lets queued work (keyed tasks after an account change, the dictionary hop) run.
     static void settle();
 
+    BackendDouble backend;
+    ManualClock clock;
+    InMemorySecretStore secrets;
+    SecretSessionStore sessions;
+    BackendClient client;
+    InMemoryPreferences standard;
+    InMemoryPreferences shared;
+    InMemoryAnalyticsService analytics;
+    NotificationCenter notifications;
+    SupabaseService service;
     FakeThemeDataStore themeData;
     BoardService boards;
     ThemeStore themes{themeData, boards};
@@ -64,6 +85,10 @@ protected:
     int settingsOpened = 0;
     int dictionaryOpened = 0;
     QList<QStringList> demoRuns;
+};
+
+class RootViewTest : public ::testing::Test, public RootViewRig
+{
 };
 
 } // namespace quorvel::test
