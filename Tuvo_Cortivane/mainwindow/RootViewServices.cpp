@@ -10,6 +10,7 @@
 #include "UnbuiltFeatures.h"
 
 #include "folders/ThemeStore.h"
+#include "planning/ProjectsViewModel.h"
 #include "gateway/SupabaseService.h"
 #include "preferences/SettingsPreferences.h"
 #include "support/NotificationCenter.h"
@@ -21,22 +22,29 @@ namespace quorvel {
 
 namespace {
 
-// Until the project list's view model is wired in.
-class IdleMainWindowProjects final : public MainWindowProjects
+// The shared project view model as the main window reads it.
+class SharedProjectList final : public MainWindowProjects
 {
 public:
-    const QList<Project> &projects() const override { return m_none; }
-    bool isLoading() const override { return false; }
-    QCoro::Task<> load() override { co_return; }
-    QCoro::Task<bool> deleteProject(QUuid) override { co_return false; }
+    explicit SharedProjectList(ProjectsViewModel &model)
+        : m_model(model)
+    {
+        connect(&model, &ProjectsViewModel::projectsChanged, this, &MainWindowProjects::projectsChanged);
+        connect(&model, &ProjectsViewModel::isLoadingChanged, this, &MainWindowProjects::isLoadingChanged);
+    }
+
+    const QList<Project> &projects() const override { return m_model.projects(); }
+    bool isLoading() const override { return m_model.isLoading(); }
+    QCoro::Task<> load() override { return m_model.load(); }
+    QCoro::Task<bool> deleteProject(QUuid id) override { return m_model.deleteProject(id); }
 
 private:
-    QList<Project> m_none;
+    ProjectsViewModel &m_model;
 };
 
 MainWindowProjects &appProjects()
 {
-    static auto *projects = new IdleMainWindowProjects;
+    static auto *projects = new SharedProjectList(ProjectsViewModel::shared());
     return *projects;
 }
 

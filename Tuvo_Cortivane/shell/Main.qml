@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 ApplicationWindow {
     id: window
@@ -9,26 +9,19 @@ ApplicationWindow {
     title: "Tuvo Cortivane"
     width: 1100
     height: 720
-    minimumWidth: 640
-    minimumHeight: 420
+    minimumWidth: 900
+    minimumHeight: 600
     visible: true
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 16
-
-        Label {
-            objectName: "appTitle"
-            text: "Tuvo Cortivane"
-            font.pixelSize: 28
-            font.weight: Font.DemiBold
-        }
+        spacing: 0
 
         Rectangle {
             objectName: "backendMissingBanner"
             visible: !AppConfiguration.backendConfigured
             Layout.fillWidth: true
+            Layout.margins: visible ? 12 : 0
             implicitHeight: problemText.implicitHeight + 24
             radius: 8
             color: "#FFF4E5"
@@ -45,7 +38,14 @@ ApplicationWindow {
             }
         }
 
-        Item { Layout.fillHeight: true }
+        RootView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            rootState: RootViewState {}
+            toolbarState: MainToolbarState {}
+            recordState: RecordToolbarButtonState {}
+            updater: null
+        }
     }
 
     // The one-time consent before meeting recording, shown while the shared gate asks for it.
