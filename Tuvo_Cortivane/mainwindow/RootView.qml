@@ -31,7 +31,7 @@ Item {
 
     Component {
         id: signIn
-        UnavailableScreen { objectName: "signInView"; title: "Sign in" }
+        SignInView {}
     }
     Component {
         id: wizard

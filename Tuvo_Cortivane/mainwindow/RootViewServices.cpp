@@ -1,10 +1,10 @@
 #include "RootViewServices.h"
 
 #include "MainWindowProjects.h"
-#include "MainWindowRequests.h"
 
 #include "FirstRunWizard.h"
 #include "LaunchDemos.h"
+#include "MainWindowActivator.h"
 #include "ReadAloudCoordinator.h"
 #include "TextInsertionService.h"
 #include "UnbuiltFeatures.h"
@@ -16,7 +16,6 @@
 #include "support/NotificationCenter.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTimer>
 
 namespace quorvel {
 
@@ -65,10 +64,7 @@ RootViewServices RootViewServices::forApp()
         [] { return TextInsertionService::shared().isProcessTrusted(); },
         [&defaults, arguments](const BackendUser &user) { return FirstRunWizard::shouldShow(user, defaults, arguments); },
         [] { UnbuiltFeatures::report(QStringLiteral("The settings window")); },
-        [] {
-            QTimer::singleShot(0, QCoreApplication::instance(),
-                               [] { NotificationCenter::shared().post(MainWindowRequests::openDictionary); });
-        },
+        [] { MainWindowActivator::shared().openDictionary(); },
         [](const QStringList &launchArguments) {
             ReadAloudCoordinator::shared().runDemo(launchArguments);
             PolishCoordinator::runDemo(launchArguments, PolishCoordinator::shared());

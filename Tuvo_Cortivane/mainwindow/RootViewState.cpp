@@ -8,6 +8,8 @@
 #include "ProjectDialogs.h"
 #include "SidebarProjectsModel.h"
 
+#include "EntryOpenRequest.h"
+
 #include "folders/ThemeStore.h"
 #include "gateway/SupabaseService.h"
 #include "preferences/Preferences.h"
@@ -308,8 +310,9 @@ void RootViewState::openSearchResult(const QString &entryId)
     if (!id)
         return;
     setSelection(SidebarRoute::fixed(SidebarRoute::Kind::chats));
-    QVariantMap request{{QStringLiteral("entryId"), *id}};
-    m_services.notifications.post(MainWindowRequests::openEntry, nullptr, MainWindowRequests::withPayload(request));
+    const EntryOpenRequest request{*id, std::nullopt};
+    m_services.notifications.post(MainWindowRequests::openEntry, nullptr,
+                                  MainWindowRequests::withPayload(QVariant::fromValue(request)));
 }
 
 void RootViewState::clearAskPin()

@@ -24,7 +24,8 @@ Item {
         objectName: "updateBannerButton"
         width: parent.width
         implicitHeight: row.implicitHeight + 16
-        ToolTip.text: "A newer version of Tuvo is ready to install"
+        readonly property string help: "A newer version of Tuvo is ready to install"
+        ToolTip.text: help
         ToolTip.visible: hovered
         onClicked: banner.install()
 

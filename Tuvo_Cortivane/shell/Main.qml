@@ -13,6 +13,25 @@ ApplicationWindow {
     minimumHeight: 600
     visible: true
 
+    // Controls take their colours from the app's palette, light or dark as the appearance says.
+    palette.window: Palette.window
+    palette.windowText: Palette.text
+    palette.base: Palette.raisedSurface
+    palette.alternateBase: Palette.surface
+    palette.text: Palette.text
+    palette.button: Palette.surface
+    palette.buttonText: Palette.text
+    palette.highlight: Palette.brand
+    palette.highlightedText: "white"
+    palette.placeholderText: Palette.tertiaryText
+    palette.mid: Palette.separator
+    palette.midlight: Palette.surface
+    palette.light: Palette.raisedSurface
+    palette.dark: Palette.secondaryText
+    palette.toolTipBase: Palette.raisedSurface
+    palette.toolTipText: Palette.text
+    palette.link: Palette.accent
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -44,7 +63,7 @@ ApplicationWindow {
             rootState: RootViewState {}
             toolbarState: MainToolbarState {}
             recordState: RecordToolbarButtonState {}
-            updater: null
+            updater: UpdaterService
         }
     }
 

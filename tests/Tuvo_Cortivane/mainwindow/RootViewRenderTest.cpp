@@ -11,6 +11,8 @@
 #include "MainWindowMeetings.h"
 #include "ProjectDialogs.h"
 #include "RecordToolbarButtonState.h"
+#include "UpdateChecker.h"
+#include "UpdaterService.h"
 
 #include "support/UuidText.h"
 
@@ -45,12 +47,7 @@ Window {
     property RootViewState rootState: null
     property MainToolbarState toolbarState: null
     property RecordToolbarButtonState recordState: null
-    property QtObject updater: QtObject {
-        objectName: "updaterStub"
-        property string availableVersion
-        property int checks: 0
-        function checkForUpdates() { checks += 1 }
-    }
+    property QtObject updater: null
     Loader {
         anchors.fill: parent
         active: window.rootState !== null && window.toolbarState !== null && window.recordState !== null
@@ -109,6 +106,7 @@ protected:
         harness = std::make_unique<QmlHarness>();
         window = loadNoteViewHost(*harness, folder, rootHost);
         ASSERT_NE(window, nullptr);
+        window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
         window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
         window->setProperty("recordState", QVariant::fromValue(record.get()));
         window->setProperty("rootState", QVariant::fromValue(root.get()));
@@ -177,6 +175,8 @@ protected:
 
     RootViewRig rig;
     ScriptedMeetings meetings;
+    ScriptedUpdateChecker updateChecker;
+    UpdaterService updater{updateChecker, rig.clock};
     std::unique_ptr<InMemoryShortcutRegistry> shortcuts;
     std::unique_ptr<FocusTimerService> focus;
     std::unique_ptr<MainToolbarState> toolbar;
@@ -437,20 +437,19 @@ TEST_F(RootViewRenderTest, theUpdateBannerFollowsTheAvailableVersion)
 {
     show();
     signInToWindow();
-    QObject *updater = object(u"updaterStub"_s);
-    ASSERT_TRUE(updater);
     EXPECT_FALSE(shows(u"updateBanner"_s));
-    updater->setProperty("availableVersion", u"2.4.1"_s);
+    updateChecker.reportFound(u"2.4.1"_s);
     EXPECT_TRUE(item(u"updateBanner"_s)->property("shown").toBool());
     // The picture waits for the fade to end.
     QTest::qWaitFor([&] { return item(u"updateBanner"_s)->opacity() == 1.0; }, 2000);
     EXPECT_EQ(text(u"updateBannerTitle"_s), u"Update to 2.4.1"_s);
     EXPECT_EQ(text(u"updateBannerSubtitle"_s), u"Click to install"_s);
+    EXPECT_EQ(object(u"updateBannerButton"_s)->property("help").toString(), u"A newer version of Tuvo is ready to install"_s);
     render(u"update-banner"_s);
     click(u"updateBannerButton"_s);
-    EXPECT_EQ(updater->property("checks").toInt(), 1);
+    EXPECT_EQ(updateChecker.userChecks, 1);
     EXPECT_TRUE(item(u"updateBanner"_s)->property("shown").toBool()) << "clicking does not hide it";
-    updater->setProperty("availableVersion", QString());
+    updateChecker.reportNotFound();
     EXPECT_FALSE(item(u"updateBanner"_s)->property("shown").toBool());
 }
 

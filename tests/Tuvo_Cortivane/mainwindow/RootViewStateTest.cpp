@@ -1,5 +1,6 @@
 #include "RootViewFixture.h"
 
+#include "EntryOpenRequest.h"
 #include "FirstRunPromptKeys.h"
 #include "MainWindowRequests.h"
 #include "ProjectDialogs.h"
@@ -152,15 +153,15 @@ TEST_F(RootViewSelection, searchResultsOpenTheNotesListAndPostTheOpenRequestWith
 {
     auto root = makeRoot();
     root->appear();
-    QList<QVariantMap> posted;
+    QList<std::optional<EntryOpenRequest>> posted;
     QObject receiver;
-    notifications.addObserver(R::openEntry, &receiver, [&posted](const Notification &n) { posted.append(n.userInfo); });
+    notifications.addObserver(R::openEntry, &receiver,
+                              [&posted](const Notification &n) { posted.append(EntryOpenRequest::from(n)); });
     root->setSelection(SidebarRoute::forProject(rootAtlas.id));
     root->openSearchResult(upperText(rootNote));
     EXPECT_EQ(root->selection(), SidebarRoute::fixed(Kind::chats));
     ASSERT_EQ(posted.size(), 1);
-    const QVariantMap request = R::withPayload(QVariantMap{{u"entryId"_s, rootNote}});
-    EXPECT_EQ(posted.first(), request);
+    EXPECT_EQ(posted.first(), (EntryOpenRequest{rootNote, std::nullopt}));
 }
 
 TEST_F(RootViewSelection, theSearchItemIsAbsentOnMediaAndDictationOnly)
