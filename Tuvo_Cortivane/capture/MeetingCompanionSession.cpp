@@ -42,7 +42,7 @@ struct PreparedCompanionAdd
 
 namespace {
 
-const QString unreadableImageSentence = u"Couldn't read that image."_s;
+const QString companionUnreadableImage = u"Couldn't read that image."_s;
 
 Logger &companionLog()
 {
@@ -50,24 +50,24 @@ Logger &companionLog()
     return log;
 }
 
-QString countSentence(int limit, const QString &things)
+QString companionCountSentence(int limit, const QString &things)
 {
     return u"Up to "_s + QString::number(limit) + QLatin1Char(' ') + things + u" per meeting."_s;
 }
 
-QString unreadableFileSentence(const QString &fileName)
+QString companionUnreadableFile(const QString &fileName)
 {
     return u"Couldn't read "_s + fileName + QLatin1Char('.');
 }
 
-PreparedCompanionAdd refusedAdd(QString sentence)
+PreparedCompanionAdd companionRefusal(QString sentence)
 {
     PreparedCompanionAdd refused;
     refused.refusal = std::move(sentence);
     return refused;
 }
 
-QString supportedFilesSentence()
+QString companionSupportedFiles()
 {
     QStringList extensions = DocumentTextExtractor::supportedExtensions().values();
     std::sort(extensions.begin(), extensions.end());
@@ -79,7 +79,7 @@ PreparedCompanionAdd prepareCompanionImage(const QImage &image)
     std::optional<QByteArray> jpeg = MeetingCompanionSession::downscaledJPEG(
         image, MeetingCompanionSession::maxImageSide, MeetingCompanionSession::jpegQuality);
     if (!jpeg)
-        return refusedAdd(unreadableImageSentence);
+        return companionRefusal(companionUnreadableImage);
     PreparedCompanionAdd prepared;
     prepared.bytes = std::move(*jpeg);
     return prepared;
@@ -90,19 +90,19 @@ PreparedCompanionAdd prepareCompanionDocument(const QUrl &file)
     const QString fileName = file.fileName();
     const QString extension = QFileInfo(fileName).suffix().toLower();
     if (!DocumentTextExtractor::supportedExtensions().contains(extension))
-        return refusedAdd(supportedFilesSentence());
+        return companionRefusal(companionSupportedFiles());
     QFile source(file.toLocalFile());
     if (!file.isLocalFile() || !source.open(QIODevice::ReadOnly))
-        return refusedAdd(unreadableFileSentence(fileName));
+        return companionRefusal(companionUnreadableFile(fileName));
     // The size is checked before the bytes are read, so a huge file is never held whole.
     if (source.size() > MeetingCompanionSession::maxDocumentBytes)
-        return refusedAdd(u"Documents up to 20 MB."_s);
+        return companionRefusal(u"Documents up to 20 MB."_s);
     PreparedCompanionAdd prepared;
     prepared.bytes = source.read(MeetingCompanionSession::maxDocumentBytes + 1);
     if (source.error() != QFileDevice::NoError)
-        return refusedAdd(unreadableFileSentence(fileName));
+        return companionRefusal(companionUnreadableFile(fileName));
     if (prepared.bytes.size() > MeetingCompanionSession::maxDocumentBytes)
-        return refusedAdd(u"Documents up to 20 MB."_s);
+        return companionRefusal(u"Documents up to 20 MB."_s);
     QString text;
     try {
         text = DocumentTextExtractor::extract(file);
@@ -127,13 +127,13 @@ PreparedCompanionAdd prepareCompanionFile(const QUrl &file)
         return prepareCompanionDocument(file);
     QFile source(file.toLocalFile());
     if (!file.isLocalFile() || !source.open(QIODevice::ReadOnly))
-        return refusedAdd(unreadableFileSentence(fileName));
+        return companionRefusal(companionUnreadableFile(fileName));
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        return refusedAdd(unreadableFileSentence(fileName));
+        return companionRefusal(companionUnreadableFile(fileName));
     const QImage image = QImage::fromData(bytes);
     if (image.isNull())
-        return refusedAdd(unreadableImageSentence);
+        return companionRefusal(companionUnreadableImage);
     return prepareCompanionImage(image);
 }
 
@@ -145,7 +145,7 @@ RecordingsBucket &sharedCompanionStorage()
 }
 
 // Deletions whose failure leaves the file in storage and nothing else.
-QCoro::Task<> deleteStoredQuietly(RecordingsBucket &storage, QStringList paths)
+QCoro::Task<> deleteCompanionFiles(RecordingsBucket &storage, QStringList paths)
 {
     for (const QString &path : paths) {
         QCoro::Task<> removal = storage.removeStorageFile(path);
@@ -155,10 +155,18 @@ QCoro::Task<> deleteStoredQuietly(RecordingsBucket &storage, QStringList paths)
     }
 }
 
-QCoro::Task<> runOnWorker(std::function<PreparedCompanionAdd()> work, PreparedCompanionAdd *result)
+// An escaped failure becomes `failureSentence`: every add must reach its turn, or later ones would wait forever.
+QCoro::Task<> prepareCompanionOnWorker(std::function<PreparedCompanionAdd()> work, QString failureSentence,
+                          PreparedCompanionAdd *result)
 {
     QFuture<PreparedCompanionAdd> running = QtConcurrent::run(std::move(work));
-    *result = co_await std::move(running);
+    try {
+        *result = co_await std::move(running);
+    } catch (...) {
+        companionLog().warning(u"⚠️", u"Preparing an attachment failed: %1"_s.arg(
+                                          failureDescription(std::current_exception())));
+        *result = companionRefusal(std::move(failureSentence));
+    }
 }
 
 } // namespace
@@ -231,7 +239,7 @@ QCoro::Task<> MeetingCompanionSession::addImage(QImage image)
     const quint64 ticket = m_nextTicket++;
     QPointer<MeetingCompanionSession> self(this);
     PreparedCompanionAdd prepared;
-    QCoro::Task<> work = runOnWorker([image] { return prepareCompanionImage(image); }, &prepared);
+    QCoro::Task<> work = prepareCompanionOnWorker([image] { return prepareCompanionImage(image); }, companionUnreadableImage, &prepared);
     co_await std::move(work);
     if (!self)
         co_return;
@@ -244,7 +252,8 @@ QCoro::Task<> MeetingCompanionSession::addFile(QUrl file)
     const quint64 ticket = m_nextTicket++;
     QPointer<MeetingCompanionSession> self(this);
     PreparedCompanionAdd prepared;
-    QCoro::Task<> work = runOnWorker([file] { return prepareCompanionFile(file); }, &prepared);
+    QCoro::Task<> work = prepareCompanionOnWorker([file] { return prepareCompanionFile(file); },
+                                     companionUnreadableFile(file.fileName()), &prepared);
     co_await std::move(work);
     if (!self)
         co_return;
@@ -257,7 +266,8 @@ QCoro::Task<> MeetingCompanionSession::addDocument(QUrl file)
     const quint64 ticket = m_nextTicket++;
     QPointer<MeetingCompanionSession> self(this);
     PreparedCompanionAdd prepared;
-    QCoro::Task<> work = runOnWorker([file] { return prepareCompanionDocument(file); }, &prepared);
+    QCoro::Task<> work = prepareCompanionOnWorker([file] { return prepareCompanionDocument(file); },
+                                     companionUnreadableFile(file.fileName()), &prepared);
     co_await std::move(work);
     if (!self)
         co_return;
@@ -288,7 +298,7 @@ void MeetingCompanionSession::apply(const PreparedCompanionAdd &prepared)
     const QUuid id = m_uuids.next();
     if (!prepared.isDocument) {
         if (!m_draft.addImage(id)) {
-            setError(countSentence(MeetingCompanionDraft::maxImages, u"images"_s));
+            setError(companionCountSentence(MeetingCompanionDraft::maxImages, u"images"_s));
             return;
         }
         m_imagePayloads.insert(id, prepared.bytes);
@@ -297,7 +307,7 @@ void MeetingCompanionSession::apply(const PreparedCompanionAdd &prepared)
         return;
     }
     if (!m_draft.addDocument(id, prepared.name, prepared.mime, prepared.bytes.size(), prepared.charCount, nowISO())) {
-        setError(countSentence(MeetingCompanionDraft::maxDocuments, u"documents"_s));
+        setError(companionCountSentence(MeetingCompanionDraft::maxDocuments, u"documents"_s));
         return;
     }
     std::optional<QString> text;
@@ -318,7 +328,7 @@ void MeetingCompanionSession::addLink(const QString &address, const QString &tit
         return;
     }
     if (m_draft.links.size() >= MeetingCompanionDraft::maxLinks)
-        setError(countSentence(MeetingCompanionDraft::maxLinks, u"links"_s));
+        setError(companionCountSentence(MeetingCompanionDraft::maxLinks, u"links"_s));
     else
         setError(u"That doesn't look like a web link."_s);
 }
@@ -329,7 +339,7 @@ void MeetingCompanionSession::removeImage(const QUuid &id)
     const std::optional<QString> path = m_draft.removeImage(id);
     Q_EMIT draftChanged();
     if (path)
-        fireAndForget(deleteStoredQuietly(m_storage, {*path}), u"MeetingCompanionSession"_s);
+        fireAndForget(deleteCompanionFiles(m_storage, {*path}), u"MeetingCompanionSession"_s);
 }
 
 void MeetingCompanionSession::removeDocument(const QUuid &id)
@@ -342,7 +352,7 @@ void MeetingCompanionSession::removeDocument(const QUuid &id)
     QStringList stored{paths->first};
     if (paths->second)
         stored.append(*paths->second);
-    fireAndForget(deleteStoredQuietly(m_storage, stored), u"MeetingCompanionSession"_s);
+    fireAndForget(deleteCompanionFiles(m_storage, stored), u"MeetingCompanionSession"_s);
 }
 
 std::optional<QImage> MeetingCompanionSession::imagePreview(const QUuid &id) const
@@ -388,7 +398,7 @@ QCoro::Task<> MeetingCompanionSession::uploadImage(QUuid id)
                                   [&](const auto &image) { return image.id == id; });
     if (!held && path) {
         // Removed while it uploaded: nothing will refer to the stored copy.
-        fireAndForget(deleteStoredQuietly(storage, {*path}), u"MeetingCompanionSession"_s);
+        fireAndForget(deleteCompanionFiles(storage, {*path}), u"MeetingCompanionSession"_s);
     } else if (path) {
         m_draft.markImageUploaded(id, *path, nowISO());
     } else {
@@ -422,7 +432,7 @@ QCoro::Task<> MeetingCompanionSession::uploadDocument(QUuid id)
         QStringList stored{paths->documentPath};
         if (paths->textPath)
             stored.append(*paths->textPath);
-        fireAndForget(deleteStoredQuietly(storage, stored), u"MeetingCompanionSession"_s);
+        fireAndForget(deleteCompanionFiles(storage, stored), u"MeetingCompanionSession"_s);
     } else if (paths) {
         m_draft.markDocumentUploaded(id, paths->documentPath, paths->textPath);
     } else {
@@ -473,7 +483,7 @@ QCoro::Task<MeetingCompanionFinish> MeetingCompanionSession::finish(MeetingCaptu
         if (!self)
             co_return withoutCompanion();
         if (path && !m_imagePayloads.contains(image.id))
-            fireAndForget(deleteStoredQuietly(storage, {*path}), u"MeetingCompanionSession"_s);
+            fireAndForget(deleteCompanionFiles(storage, {*path}), u"MeetingCompanionSession"_s);
         else if (path)
             m_draft.markImageUploaded(image.id, *path, nowISO());
         else
@@ -501,7 +511,7 @@ QCoro::Task<MeetingCompanionFinish> MeetingCompanionSession::finish(MeetingCaptu
             QStringList stored{paths->documentPath};
             if (paths->textPath)
                 stored.append(*paths->textPath);
-            fireAndForget(deleteStoredQuietly(storage, stored), u"MeetingCompanionSession"_s);
+            fireAndForget(deleteCompanionFiles(storage, stored), u"MeetingCompanionSession"_s);
         } else if (paths) {
             m_draft.markDocumentUploaded(document.id, paths->documentPath, paths->textPath);
         } else {
@@ -531,7 +541,7 @@ QCoro::Task<> MeetingCompanionSession::discard()
         if (document.textPath)
             stored.append(*document.textPath);
     }
-    QCoro::Task<> deleting = deleteStoredQuietly(storage, stored);
+    QCoro::Task<> deleting = deleteCompanionFiles(storage, stored);
     co_await std::move(deleting);
 }
 

@@ -23,19 +23,19 @@ using Json = nlohmann::ordered_json;
 const QUuid companionEntryId = QUuid::fromString(u"E1E2E3E4-0000-4000-8000-0000000000EF");
 const QByteArray companionObjects = "/storage/v1/object/journal-recordings/";
 
-QUuid storageId(int n)
+QUuid companionStorageId(int n)
 {
     return QUuid::fromString(u"A0B0C0D0-0000-4000-8000-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
 }
 
-QImage filledPicture(int width, int height)
+QImage companionPicture(int width, int height)
 {
     QImage picture(width, height, QImage::Format_ARGB32);
     picture.fill(QColor(200, 40, 90));
     return picture;
 }
 
-QCoro::Task<> finishInto(MeetingCompanionSession *companion, MeetingCompanionFinish *into)
+QCoro::Task<> finishCompanionInto(MeetingCompanionSession *companion, MeetingCompanionFinish *into)
 {
     QCoro::Task<MeetingCompanionFinish> finishing = companion->finish(MeetingCaptureContext{}, 60);
     *into = co_await std::move(finishing);
@@ -54,7 +54,7 @@ protected:
     QByteArray stem(const char *folderName, int n) const
     {
         return lowerId + '/' + folderName + '/' + lowerText(companionEntryId).toLatin1() + '-'
-               + lowerText(storageId(n)).toLatin1();
+               + lowerText(companionStorageId(n)).toLatin1();
     }
     QByteArray imagePath(int n) const { return stem("images", n) + ".jpg"; }
     QByteArray documentPath(int n, const char *extension) const { return stem("documents", n) + '.' + extension; }
@@ -129,8 +129,9 @@ protected:
 
     QTemporaryDir folder;
     SequentialUuidSource sessionIds{{companionEntryId}};
-    SequentialUuidSource storageIds{{storageId(1), storageId(2), storageId(3), storageId(4), storageId(5),
-                                     storageId(6), storageId(7), storageId(8)}};
+    SequentialUuidSource storageIds{{companionStorageId(1), companionStorageId(2), companionStorageId(3),
+                                     companionStorageId(4), companionStorageId(5), companionStorageId(6),
+                                     companionStorageId(7), companionStorageId(8)}};
     RecordingsBucket bucket{service, storageIds};
     std::unique_ptr<MeetingCompanionSession> session =
         std::make_unique<MeetingCompanionSession>(bucket, clock, sessionIds);
@@ -138,21 +139,21 @@ protected:
 
 // ---- images ------------------------------------------------------------------------------------
 
-struct ShrinkCase
+struct CompanionShrinkCase
 {
     QSize source;
     QSize prepared;
 };
 
-class CompanionImageShrinking : public ::testing::TestWithParam<ShrinkCase>
+class CompanionImageShrinking : public ::testing::TestWithParam<CompanionShrinkCase>
 {
 };
 
 TEST_P(CompanionImageShrinking, KeepsTheLongestSideWithinTheLimitWithoutEnlarging)
 {
-    const ShrinkCase shrink = GetParam();
+    const CompanionShrinkCase shrink = GetParam();
     const std::optional<QByteArray> jpeg = MeetingCompanionSession::downscaledJPEG(
-        filledPicture(shrink.source.width(), shrink.source.height()), 2048, 70);
+        companionPicture(shrink.source.width(), shrink.source.height()), 2048, 70);
     ASSERT_TRUE(jpeg);
     const QImage decoded = QImage::fromData(*jpeg, "JPEG");
     EXPECT_EQ(decoded.size(), shrink.prepared);
@@ -160,9 +161,9 @@ TEST_P(CompanionImageShrinking, KeepsTheLongestSideWithinTheLimitWithoutEnlargin
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CompanionImageShrinking,
-                         ::testing::Values(ShrinkCase{{4000, 3000}, {2048, 1536}}, ShrinkCase{{1000, 500}, {1000, 500}},
-                                           ShrinkCase{{1, 5000}, {1, 2048}}, ShrinkCase{{5000, 1}, {2048, 1}},
-                                           ShrinkCase{{2048, 2048}, {2048, 2048}}, ShrinkCase{{3001, 2049}, {2048, 1398}}));
+                         ::testing::Values(CompanionShrinkCase{{4000, 3000}, {2048, 1536}}, CompanionShrinkCase{{1000, 500}, {1000, 500}},
+                                           CompanionShrinkCase{{1, 5000}, {1, 2048}}, CompanionShrinkCase{{5000, 1}, {2048, 1}},
+                                           CompanionShrinkCase{{2048, 2048}, {2048, 2048}}, CompanionShrinkCase{{3001, 2049}, {2048, 1398}}));
 
 TEST(CompanionImageShrinkingFailures, AnEmptyImageGivesNothing)
 {
@@ -177,7 +178,7 @@ TEST_F(MeetingCompanionSessionTest, AnImageIsShrunkAndStoredUnderTheNotesIdAtOnc
     QObject::connect(session.get(), &MeetingCompanionSession::uploadsInFlightChanged,
                      [&] { inFlight.append(session->uploadsInFlight()); });
 
-    runTask(session->addImage(filledPicture(4000, 3000)));
+    runTask(session->addImage(companionPicture(4000, 3000)));
     ASSERT_EQ(session->draft().images.size(), 1);
     const QUuid imageId = session->draft().images[0].id;
     EXPECT_EQ(session->draft().images[0].state, MeetingCompanionDraft::UploadState(MeetingCompanionDraft::Pending{}));
@@ -205,8 +206,8 @@ TEST_F(MeetingCompanionSessionTest, ASixthImageIsPreparedButRefusedAndNeverUploa
     for (int n = 1; n <= 5; ++n)
         store(imagePath(n));
     for (int n = 0; n < 5; ++n)
-        runTask(session->addImage(filledPicture(40, 30)));
-    runTask(session->addImage(filledPicture(40, 30)));
+        runTask(session->addImage(companionPicture(40, 30)));
+    runTask(session->addImage(companionPicture(40, 30)));
     waitForUploads();
     EXPECT_EQ(error(), u"Up to 5 images per meeting."_s);
     EXPECT_EQ(session->draft().images.size(), 5);
@@ -303,7 +304,7 @@ TEST_F(MeetingCompanionSessionTest, ADroppedFileGoesTheImageOrTheDocumentWayByIt
     {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        filledPicture(3000, 100).save(&buffer, "PNG");
+        companionPicture(3000, 100).save(&buffer, "PNG");
     }
     store(imagePath(1));
     store(documentPath(2, "md"));
@@ -341,7 +342,7 @@ TEST_F(MeetingCompanionSessionTest, AddsAreAppliedInTheOrderTheyWereAskedFor)
     store(textPath(2));
     // Shrinking the large picture takes its worker longer than reading the small file; the picture still
     // comes first.
-    QCoro::Task<> image = session->addImage(filledPicture(6000, 4000));
+    QCoro::Task<> image = session->addImage(companionPicture(6000, 4000));
     QCoro::Task<> document = session->addDocument(writeFile(u"short.txt"_s, "Agenda"));
     runTask(std::move(document));
     EXPECT_EQ(session->draft().images.size(), 1);
@@ -357,9 +358,9 @@ TEST_F(MeetingCompanionSessionTest, AddsAreAppliedInTheOrderTheyWereAskedFor)
 TEST_F(MeetingCompanionSessionTest, ASessionDestroyedWhileItsWorkIsOutIgnoresTheResults)
 {
     store(imagePath(1), true);
-    runTask(session->addImage(filledPicture(10, 10)));
+    runTask(session->addImage(companionPicture(10, 10)));
     waitForHeld(1);
-    QCoro::Task<> image = session->addImage(filledPicture(4000, 3000));
+    QCoro::Task<> image = session->addImage(companionPicture(4000, 3000));
     QCoro::Task<> document = session->addDocument(writeFile(u"long.txt"_s, QByteArray(5'000'000, 'w')));
     session.reset();
     runTask(std::move(image));
@@ -402,7 +403,7 @@ TEST_F(MeetingCompanionSessionTest, RemovingDeletesWhatWasStoredAndNothingElse)
     store(textPath(1));
     refuse(imagePath(2));
     runTask(session->addDocument(writeFile(u"minutes.txt"_s, "Decisions")));
-    runTask(session->addImage(filledPicture(10, 10)));
+    runTask(session->addImage(companionPicture(10, 10)));
     waitForUploads();
     const QUuid documentId = session->draft().documents[0].id;
     const QUuid imageId = session->draft().images[0].id;
@@ -420,7 +421,7 @@ TEST_F(MeetingCompanionSessionTest, RemovingDeletesWhatWasStoredAndNothingElse)
 TEST_F(MeetingCompanionSessionTest, AnImageRemovedWhileItUploadsIsDeletedOnceStored)
 {
     store(imagePath(1), true);
-    runTask(session->addImage(filledPicture(10, 10)));
+    runTask(session->addImage(companionPicture(10, 10)));
     waitForHeld(1);
     session->removeImage(session->draft().images[0].id);
     EXPECT_TRUE(deleted().isEmpty());
@@ -446,7 +447,7 @@ TEST_F(MeetingCompanionSessionTest, FinishUploadsWhatFailedDuringTheMeeting)
     refuse(documentPath(2, "csv"));
     session->setNoteText(u"  Ship on Friday \n"_s);
     session->addLink(u"https://example.com/plan"_s, u"Plan"_s);
-    runTask(session->addImage(filledPicture(10, 10)));
+    runTask(session->addImage(companionPicture(10, 10)));
     runTask(session->addDocument(writeFile(u"budget.csv"_s, "item,cost\nrent,10\n")));
     waitForUploads();
     EXPECT_FALSE(session->draft().firstImagePath());
@@ -481,7 +482,7 @@ TEST_F(MeetingCompanionSessionTest, AnItemThatFailsTwiceIsLeftOutOfTheNote)
 {
     refuse(imagePath(1));
     refuse(imagePath(2));
-    runTask(session->addImage(filledPicture(10, 10)));
+    runTask(session->addImage(companionPicture(10, 10)));
     waitForUploads();
     const MeetingCompanionFinish finished = runTask(session->finish(MeetingCaptureContext{}, 60));
     EXPECT_FALSE(finished.seed.imageAttachments);
@@ -492,11 +493,11 @@ TEST_F(MeetingCompanionSessionTest, AnItemThatFailsTwiceIsLeftOutOfTheNote)
 TEST_F(MeetingCompanionSessionTest, FinishWaitsForARunningUploadInsteadOfSendingItAgain)
 {
     store(imagePath(1), true);
-    runTask(session->addImage(filledPicture(10, 10)));
+    runTask(session->addImage(companionPicture(10, 10)));
     waitForHeld(1);
     auto outcome = std::make_shared<TaskOutcome>();
     MeetingCompanionFinish finished;
-    QCoro::Task<> finishing = trackOutcome(finishInto(session.get(), &finished), outcome);
+    QCoro::Task<> finishing = trackOutcome(finishCompanionInto(session.get(), &finished), outcome);
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome->done);
     backend.releaseHeldReplies();
@@ -513,8 +514,8 @@ TEST_F(MeetingCompanionSessionTest, DiscardDeletesEveryStoredFile)
     store(imagePath(2));
     store(documentPath(3, "txt"));
     store(textPath(3));
-    runTask(session->addImage(filledPicture(10, 10)));
-    runTask(session->addImage(filledPicture(20, 10)));
+    runTask(session->addImage(companionPicture(10, 10)));
+    runTask(session->addImage(companionPicture(20, 10)));
     runTask(session->addDocument(writeFile(u"minutes.txt"_s, "Decisions")));
     waitForUploads();
     backend.on("DELETE", "/storage/v1/object/journal-recordings", ScriptedReply::nginxUnavailable());
@@ -530,7 +531,7 @@ TEST_F(MeetingCompanionSessionTest, DiscardWaitsForRunningUploadsAndDeletesThemT
 {
     store(imagePath(1), true);
     store(documentPath(2, "txt"), true);
-    runTask(session->addImage(filledPicture(10, 10)));
+    runTask(session->addImage(companionPicture(10, 10)));
     runTask(session->addDocument(writeFile(u"minutes.txt"_s, "")));
     waitForHeld(2);
     auto outcome = std::make_shared<TaskOutcome>();
