@@ -156,17 +156,44 @@ QCoro::Task<> deleteCompanionFiles(RecordingsBucket &storage, QStringList paths)
 }
 
 // An escaped failure becomes `failureSentence`: every add must reach its turn, or later ones would wait forever.
-QCoro::Task<> prepareCompanionOnWorker(std::function<PreparedCompanionAdd()> work, QString failureSentence,
-                          PreparedCompanionAdd *result)
+QCoro::Task<PreparedCompanionAdd> prepareCompanionOnWorker(std::function<PreparedCompanionAdd()> work,
+                                                           QString failureSentence)
 {
     QFuture<PreparedCompanionAdd> running = QtConcurrent::run(std::move(work));
     try {
-        *result = co_await std::move(running);
+        co_return co_await std::move(running);
     } catch (...) {
         companionLog().warning(u"⚠️", u"Preparing an attachment failed: %1"_s.arg(
                                           failureDescription(std::current_exception())));
-        *result = companionRefusal(std::move(failureSentence));
     }
+    co_return companionRefusal(std::move(failureSentence));
+}
+
+// The stored path, or nothing when the upload failed (a failure shows only as the item's state).
+QCoro::Task<std::optional<QString>> storeCompanionImage(RecordingsBucket &storage, QByteArray jpeg, QUuid entryId)
+{
+    try {
+        QCoro::Task<QString> upload = storage.uploadImageAttachment(std::move(jpeg), entryId);
+        co_return co_await std::move(upload);
+    } catch (...) {
+        companionLog().warning(u"⚠️", u"Image upload failed: %1"_s.arg(failureDescription(std::current_exception())));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<DocumentUploadPaths>> storeCompanionDocument(RecordingsBucket &storage, QByteArray bytes,
+                                                                       QString extension, QString mime,
+                                                                       std::optional<QString> text, QUuid entryId)
+{
+    try {
+        QCoro::Task<DocumentUploadPaths> upload =
+            storage.uploadDocumentAttachment(std::move(bytes), extension, mime, std::move(text), entryId);
+        co_return co_await std::move(upload);
+    } catch (...) {
+        companionLog().warning(u"⚠️",
+                               u"Document upload failed: %1"_s.arg(failureDescription(std::current_exception())));
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -236,54 +263,30 @@ std::optional<QByteArray> MeetingCompanionSession::downscaledJPEG(const QImage &
 
 QCoro::Task<> MeetingCompanionSession::addImage(QImage image)
 {
-    const quint64 ticket = m_nextTicket++;
-    QPointer<MeetingCompanionSession> self(this);
-    PreparedCompanionAdd prepared;
-    QCoro::Task<> work = prepareCompanionOnWorker([image] { return prepareCompanionImage(image); }, companionUnreadableImage, &prepared);
-    co_await std::move(work);
-    if (!self)
-        co_return;
-    QCoro::Task<> applying = applyInTurn(std::move(prepared), ticket);
-    co_await std::move(applying);
+    return addPrepared([image] { return prepareCompanionImage(image); }, companionUnreadableImage);
 }
 
 QCoro::Task<> MeetingCompanionSession::addFile(QUrl file)
 {
-    const quint64 ticket = m_nextTicket++;
-    QPointer<MeetingCompanionSession> self(this);
-    PreparedCompanionAdd prepared;
-    QCoro::Task<> work = prepareCompanionOnWorker([file] { return prepareCompanionFile(file); },
-                                     companionUnreadableFile(file.fileName()), &prepared);
-    co_await std::move(work);
-    if (!self)
-        co_return;
-    QCoro::Task<> applying = applyInTurn(std::move(prepared), ticket);
-    co_await std::move(applying);
+    return addPrepared([file] { return prepareCompanionFile(file); }, companionUnreadableFile(file.fileName()));
 }
 
 QCoro::Task<> MeetingCompanionSession::addDocument(QUrl file)
 {
-    const quint64 ticket = m_nextTicket++;
-    QPointer<MeetingCompanionSession> self(this);
-    PreparedCompanionAdd prepared;
-    QCoro::Task<> work = prepareCompanionOnWorker([file] { return prepareCompanionDocument(file); },
-                                     companionUnreadableFile(file.fileName()), &prepared);
-    co_await std::move(work);
-    if (!self)
-        co_return;
-    QCoro::Task<> applying = applyInTurn(std::move(prepared), ticket);
-    co_await std::move(applying);
+    return addPrepared([file] { return prepareCompanionDocument(file); }, companionUnreadableFile(file.fileName()));
 }
 
-QCoro::Task<> MeetingCompanionSession::applyInTurn(PreparedCompanionAdd prepared, quint64 ticket)
+QCoro::Task<> MeetingCompanionSession::addPrepared(std::function<PreparedCompanionAdd()> work, QString failureSentence)
 {
+    const quint64 ticket = m_nextTicket++;
     QPointer<MeetingCompanionSession> self(this);
+    QCoro::Task<PreparedCompanionAdd> preparing = prepareCompanionOnWorker(std::move(work), std::move(failureSentence));
+    const PreparedCompanionAdd prepared = co_await std::move(preparing);
     // Workers may finish out of order; results land in the order the adds were asked for.
-    while (m_nextToApply != ticket) {
+    while (self && m_nextToApply != ticket)
         co_await SignalWake(this, &MeetingCompanionSession::workSettled);
-        if (!self)
-            co_return;
-    }
+    if (!self)
+        co_return;
     apply(prepared);
     ++m_nextToApply;
     Q_EMIT workSettled();
@@ -383,28 +386,12 @@ void MeetingCompanionSession::startDocumentUpload(const QUuid &id)
 QCoro::Task<> MeetingCompanionSession::uploadImage(QUuid id)
 {
     QPointer<MeetingCompanionSession> self(this);
-    RecordingsBucket &storage = m_storage;
-    std::optional<QString> path;
-    try {
-        QCoro::Task<QString> upload = storage.uploadImageAttachment(m_imagePayloads.value(id), m_entryId);
-        path = co_await std::move(upload);
-    } catch (...) {
-        companionLog().warning(u"⚠️", u"Image upload failed: %1"_s.arg(failureDescription(std::current_exception())));
-    }
+    QCoro::Task<std::optional<QString>> storing = storeCompanionImage(m_storage, m_imagePayloads.value(id), m_entryId);
+    const std::optional<QString> path = co_await std::move(storing);
     if (!self)
         co_return;
     m_uploading.remove(id);
-    const bool held = std::any_of(m_draft.images.cbegin(), m_draft.images.cend(),
-                                  [&](const auto &image) { return image.id == id; });
-    if (!held && path) {
-        // Removed while it uploaded: nothing will refer to the stored copy.
-        fireAndForget(deleteCompanionFiles(storage, {*path}), u"MeetingCompanionSession"_s);
-    } else if (path) {
-        m_draft.markImageUploaded(id, *path, nowISO());
-    } else {
-        m_draft.markImageFailed(id);
-    }
-    Q_EMIT draftChanged();
+    recordImageUpload(id, path);
     changeUploadsInFlight(-1);
     Q_EMIT workSettled();
 }
@@ -412,35 +399,50 @@ QCoro::Task<> MeetingCompanionSession::uploadImage(QUuid id)
 QCoro::Task<> MeetingCompanionSession::uploadDocument(QUuid id)
 {
     QPointer<MeetingCompanionSession> self(this);
-    RecordingsBucket &storage = m_storage;
     const DocumentPayload payload = m_documentPayloads.value(id);
-    std::optional<DocumentUploadPaths> paths;
-    try {
-        QCoro::Task<DocumentUploadPaths> upload = storage.uploadDocumentAttachment(
-            payload.bytes, payload.extension, payload.mime, payload.text, m_entryId);
-        paths = co_await std::move(upload);
-    } catch (...) {
-        companionLog().warning(u"⚠️",
-                               u"Document upload failed: %1"_s.arg(failureDescription(std::current_exception())));
-    }
+    QCoro::Task<std::optional<DocumentUploadPaths>> storing = storeCompanionDocument(
+        m_storage, payload.bytes, payload.extension, payload.mime, payload.text, m_entryId);
+    const std::optional<DocumentUploadPaths> paths = co_await std::move(storing);
     if (!self)
         co_return;
     m_uploading.remove(id);
+    recordDocumentUpload(id, paths);
+    changeUploadsInFlight(-1);
+    Q_EMIT workSettled();
+}
+
+void MeetingCompanionSession::recordImageUpload(const QUuid &id, const std::optional<QString> &path)
+{
+    const bool held = std::any_of(m_draft.images.cbegin(), m_draft.images.cend(),
+                                  [&](const MeetingCompanionDraft::ImageDraft &image) { return image.id == id; });
+    if (!held && path) {
+        // Removed while it uploaded: nothing will refer to the stored copy.
+        fireAndForget(deleteCompanionFiles(m_storage, {*path}), u"MeetingCompanionSession"_s);
+        return;
+    }
+    if (path)
+        m_draft.markImageUploaded(id, *path, nowISO());
+    else
+        m_draft.markImageFailed(id);
+    Q_EMIT draftChanged();
+}
+
+void MeetingCompanionSession::recordDocumentUpload(const QUuid &id, const std::optional<DocumentUploadPaths> &paths)
+{
     const bool held = std::any_of(m_draft.documents.cbegin(), m_draft.documents.cend(),
-                                  [&](const auto &document) { return document.id == id; });
+                                  [&](const MeetingCompanionDraft::DocumentDraft &document) { return document.id == id; });
     if (!held && paths) {
         QStringList stored{paths->documentPath};
         if (paths->textPath)
             stored.append(*paths->textPath);
-        fireAndForget(deleteCompanionFiles(storage, stored), u"MeetingCompanionSession"_s);
-    } else if (paths) {
-        m_draft.markDocumentUploaded(id, paths->documentPath, paths->textPath);
-    } else {
-        m_draft.markDocumentFailed(id);
+        fireAndForget(deleteCompanionFiles(m_storage, stored), u"MeetingCompanionSession"_s);
+        return;
     }
+    if (paths)
+        m_draft.markDocumentUploaded(id, paths->documentPath, paths->textPath);
+    else
+        m_draft.markDocumentFailed(id);
     Q_EMIT draftChanged();
-    changeUploadsInFlight(-1);
-    Q_EMIT workSettled();
 }
 
 bool MeetingCompanionSession::busy() const
@@ -468,56 +470,29 @@ QCoro::Task<MeetingCompanionFinish> MeetingCompanionSession::finish(MeetingCaptu
     if (!self)
         co_return withoutCompanion();
 
+    // One after another; an item removed meanwhile is skipped, or deleted again once stored.
     const QList<MeetingCompanionDraft::ImageDraft> images = m_draft.images;
     for (const MeetingCompanionDraft::ImageDraft &image : images) {
         if (image.uploadedPath() || !m_imagePayloads.contains(image.id))
             continue;
-        std::optional<QString> path;
-        try {
-            QCoro::Task<QString> upload = storage.uploadImageAttachment(m_imagePayloads.value(image.id), m_entryId);
-            path = co_await std::move(upload);
-        } catch (...) {
-            companionLog().warning(u"⚠️",
-                                   u"Image upload failed again: %1"_s.arg(failureDescription(std::current_exception())));
-        }
+        QCoro::Task<std::optional<QString>> storing =
+            storeCompanionImage(storage, m_imagePayloads.value(image.id), m_entryId);
+        const std::optional<QString> path = co_await std::move(storing);
         if (!self)
             co_return withoutCompanion();
-        if (path && !m_imagePayloads.contains(image.id))
-            fireAndForget(deleteCompanionFiles(storage, {*path}), u"MeetingCompanionSession"_s);
-        else if (path)
-            m_draft.markImageUploaded(image.id, *path, nowISO());
-        else
-            m_draft.markImageFailed(image.id);
-        Q_EMIT draftChanged();
+        recordImageUpload(image.id, path);
     }
-
     const QList<MeetingCompanionDraft::DocumentDraft> documents = m_draft.documents;
     for (const MeetingCompanionDraft::DocumentDraft &document : documents) {
         if (document.uploadedPath() || !m_documentPayloads.contains(document.id))
             continue;
         const DocumentPayload payload = m_documentPayloads.value(document.id);
-        std::optional<DocumentUploadPaths> paths;
-        try {
-            QCoro::Task<DocumentUploadPaths> upload = storage.uploadDocumentAttachment(
-                payload.bytes, payload.extension, payload.mime, payload.text, m_entryId);
-            paths = co_await std::move(upload);
-        } catch (...) {
-            companionLog().warning(
-                u"⚠️", u"Document upload failed again: %1"_s.arg(failureDescription(std::current_exception())));
-        }
+        QCoro::Task<std::optional<DocumentUploadPaths>> storing = storeCompanionDocument(
+            storage, payload.bytes, payload.extension, payload.mime, payload.text, m_entryId);
+        const std::optional<DocumentUploadPaths> paths = co_await std::move(storing);
         if (!self)
             co_return withoutCompanion();
-        if (paths && !m_documentPayloads.contains(document.id)) {
-            QStringList stored{paths->documentPath};
-            if (paths->textPath)
-                stored.append(*paths->textPath);
-            fireAndForget(deleteCompanionFiles(storage, stored), u"MeetingCompanionSession"_s);
-        } else if (paths) {
-            m_draft.markDocumentUploaded(document.id, paths->documentPath, paths->textPath);
-        } else {
-            m_draft.markDocumentFailed(document.id);
-        }
-        Q_EMIT draftChanged();
+        recordDocumentUpload(document.id, paths);
     }
 
     co_return MeetingCompanionFinish{m_draft.metadataSeed(context, durationSeconds), m_draft.firstImagePath()};

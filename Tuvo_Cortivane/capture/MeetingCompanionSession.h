@@ -14,12 +14,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
 
 class Clock;
 class RecordingsBucket;
+struct DocumentUploadPaths;
 class UuidSource;
 struct PreparedCompanionAdd;
 
@@ -105,7 +107,7 @@ private:
         QString mime;
         std::optional<QString> text;
     };
-    QCoro::Task<> applyInTurn(PreparedCompanionAdd prepared, quint64 ticket);
+    QCoro::Task<> addPrepared(std::function<PreparedCompanionAdd()> work, QString failureSentence);
     void apply(const PreparedCompanionAdd &prepared);
     void setError(const QString &sentence);
     void changeUploadsInFlight(int delta);
@@ -114,6 +116,9 @@ private:
     void startDocumentUpload(const QUuid &id);
     QCoro::Task<> uploadImage(QUuid id);
     QCoro::Task<> uploadDocument(QUuid id);
+    // The outcome of an upload; a copy stored for an item removed meanwhile is deleted.
+    void recordImageUpload(const QUuid &id, const std::optional<QString> &path);
+    void recordDocumentUpload(const QUuid &id, const std::optional<DocumentUploadPaths> &paths);
     // Awaits every add that is being prepared and every upload that runs.
     QCoro::Task<> settle();
     bool busy() const;
