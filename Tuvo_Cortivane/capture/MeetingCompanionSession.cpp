@@ -151,7 +151,8 @@ QCoro::Task<> deleteCompanionFiles(RecordingsBucket &storage, QStringList paths)
         QCoro::Task<> removal = storage.removeStorageFile(path);
         const CallFailure failure = co_await failureOf(std::move(removal));
         if (failure.error)
-            companionLog().warning(u"⚠️", u"Could not delete %1: %2"_s.arg(path, failureDescription(failure.error)));
+            companionLog().warning(u"⚠️",
+                                   u"Could not delete %1: %2"_s.arg(path, failureDescription(failure.error)));
     }
 }
 
@@ -176,7 +177,8 @@ QCoro::Task<std::optional<QString>> storeCompanionImage(RecordingsBucket &storag
         QCoro::Task<QString> upload = storage.uploadImageAttachment(std::move(jpeg), entryId);
         co_return co_await std::move(upload);
     } catch (...) {
-        companionLog().warning(u"⚠️", u"Image upload failed: %1"_s.arg(failureDescription(std::current_exception())));
+        companionLog().warning(u"⚠️",
+                               u"Image upload failed: %1"_s.arg(failureDescription(std::current_exception())));
     }
     co_return std::nullopt;
 }
@@ -249,7 +251,8 @@ std::optional<QByteArray> MeetingCompanionSession::downscaledJPEG(const QImage &
         return longest <= longestSide ? length : std::max<qint64>(1, length * longestSide / longest);
     };
     const QSize target(int(side(width)), int(side(height)));
-    QImage drawn = target == image.size() ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage drawn = target == image.size() ? image
+                                          : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     drawn = drawn.convertToFormat(QImage::Format_RGB888);
     if (drawn.isNull())
         return std::nullopt;
@@ -274,6 +277,21 @@ QCoro::Task<> MeetingCompanionSession::addFile(QUrl file)
 QCoro::Task<> MeetingCompanionSession::addDocument(QUrl file)
 {
     return addPrepared([file] { return prepareCompanionDocument(file); }, companionUnreadableFile(file.fileName()));
+}
+
+void MeetingCompanionSession::startAddingImage(const QImage &image)
+{
+    fireAndForget(addImage(image), u"MeetingCompanionSession"_s);
+}
+
+void MeetingCompanionSession::startAddingFile(const QUrl &file)
+{
+    fireAndForget(addFile(file), u"MeetingCompanionSession"_s);
+}
+
+void MeetingCompanionSession::startAddingDocument(const QUrl &file)
+{
+    fireAndForget(addDocument(file), u"MeetingCompanionSession"_s);
 }
 
 QCoro::Task<> MeetingCompanionSession::addPrepared(std::function<PreparedCompanionAdd()> work, QString failureSentence)
@@ -429,8 +447,9 @@ void MeetingCompanionSession::recordImageUpload(const QUuid &id, const std::opti
 
 void MeetingCompanionSession::recordDocumentUpload(const QUuid &id, const std::optional<DocumentUploadPaths> &paths)
 {
-    const bool held = std::any_of(m_draft.documents.cbegin(), m_draft.documents.cend(),
-                                  [&](const MeetingCompanionDraft::DocumentDraft &document) { return document.id == id; });
+    const bool held =
+        std::any_of(m_draft.documents.cbegin(), m_draft.documents.cend(),
+                    [&](const MeetingCompanionDraft::DocumentDraft &document) { return document.id == id; });
     if (!held && paths) {
         QStringList stored{paths->documentPath};
         if (paths->textPath)

@@ -76,6 +76,10 @@ public:
     // An image file goes the image way, anything else the document way.
     QCoro::Task<> addFile(QUrl file);
     QCoro::Task<> addDocument(QUrl file);
+    // The panel's forms of the three adds: they start the add and return at once.
+    Q_INVOKABLE void startAddingImage(const QImage &image);
+    Q_INVOKABLE void startAddingFile(const QUrl &file);
+    Q_INVOKABLE void startAddingDocument(const QUrl &file);
     // An empty title means none.
     Q_INVOKABLE void addLink(const QString &address, const QString &title = QString());
     // Deletes what was stored for the item.

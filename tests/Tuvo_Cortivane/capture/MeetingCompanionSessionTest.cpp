@@ -321,6 +321,21 @@ TEST_F(MeetingCompanionSessionTest, ADroppedFileGoesTheImageOrTheDocumentWayByIt
     EXPECT_EQ(QImage::fromData(uploads()[0].body, "JPEG").size(), QSize(2048, 68));
 }
 
+TEST_F(MeetingCompanionSessionTest, ThePanelStartsAddsThroughItsInvokableForms)
+{
+    store(documentPath(1, "rtf"));
+    store(textPath(1));
+    store(imagePath(2));
+    ASSERT_TRUE(QMetaObject::invokeMethod(session.get(), "startAddingDocument",
+                                          Q_ARG(QUrl, writeFile(u"memo.rtf"_s, "{\\rtf1\\ansi Budget}"))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(session.get(), "startAddingImage", Q_ARG(QImage, companionPicture(5, 5))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->draft().images.size() == 1; }));
+    waitForUploads();
+    ASSERT_EQ(session->draft().documents.size(), 1);
+    EXPECT_EQ(session->draft().documents[0].mime, u"application/rtf"_s);
+    EXPECT_EQ(uploads().size(), 3);
+}
+
 TEST_F(MeetingCompanionSessionTest, AFourthDocumentIsRefusedAndNothingOfItIsKept)
 {
     for (int n = 1; n <= 3; ++n) {
