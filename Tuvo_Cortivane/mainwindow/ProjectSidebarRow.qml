@@ -78,7 +78,8 @@ ItemDelegate {
             implicitHeight: 22
             flat: true
             Accessible.name: "New Folder in " + row.projectName
-            ToolTip.text: "New Folder in “" + row.projectName + "”"
+            readonly property string help: "New Folder in “" + row.projectName + "”"
+            ToolTip.text: help
             ToolTip.visible: hovered
             contentItem: Symbol { name: "folder.badge.plus"; size: 13; color: Palette.secondaryText }
             onClicked: row.newFolder()

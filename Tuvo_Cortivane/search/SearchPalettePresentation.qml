@@ -15,6 +15,12 @@ Item {
 
     implicitHeight: palette.height + 64
 
+    // The palette's demonstration acts only under its launch switch.
+    Component.onCompleted: {
+        if (Qt.application.arguments.indexOf("--demo-search-palette") >= 0)
+            UnbuiltFeatures.report("The search palette demonstration")
+    }
+
     Rectangle {
         id: palette
         objectName: "searchPalette"

@@ -56,11 +56,7 @@ ThemeSummary makeFolder(const QString &name, const std::optional<QString> &emoji
 }
 
 RootViewRig::RootViewRig()
-    : sessions(secrets)
-    , client(backend.url(), QStringLiteral("anon-key-root"), sessions, clock,
-             BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})
-    , service(SupabaseService::Collaborators{client, SupabaseConfig{backend.url(), QStringLiteral("anon-key-root")}, standard,
-                                             shared, analytics, clock, notifications})
+    : BackendServiceRig(QStringLiteral("anon-key-root"))
 {
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "BackendDouble.h"
-#include "ManualClock.h"
-#include "TaskRunner.h"
+#include "BackendServiceFixture.h"
 #include "FakeThemeDataStore.h"
 #include "Gate.h"
 
@@ -10,13 +8,6 @@
 #include "RootViewState.h"
 
 #include "accessibility/AccessibilityTrust.h"
-#include "analytics/AnalyticsService.h"
-#include "backend/AuthSessionStore.h"
-#include "backend/BackendClient.h"
-#include "gateway/SupabaseService.h"
-#include "preferences/InMemoryPreferences.h"
-#include "secrets/InMemorySecretStore.h"
-#include "support/NotificationCenter.h"
 #include "boards/BoardService.h"
 #include "folders/ThemeStore.h"
 
@@ -57,7 +48,7 @@ ThemeSummary makeFolder(const QString &name, const std::optional<QString> &emoji
 // The main window's state over a real gateway (signed in by publishing a user), a folder store on the
 // in-memory data store, scripted projects and in-memory preferences; the app-level actions are counted.
 // A plain member set, so fixtures of other kinds can hold one.
-struct RootViewRig
+struct RootViewRig : BackendServiceRig
 {
     RootViewRig();
 
@@ -66,16 +57,6 @@ struct RootViewRig
     // Lets queued work (keyed tasks after an account change, the dictionary hop) run.
     static void settle();
 
-    BackendDouble backend;
-    ManualClock clock;
-    InMemorySecretStore secrets;
-    SecretSessionStore sessions;
-    BackendClient client;
-    InMemoryPreferences standard;
-    InMemoryPreferences shared;
-    InMemoryAnalyticsService analytics;
-    NotificationCenter notifications;
-    SupabaseService service;
     FakeThemeDataStore themeData;
     BoardService boards;
     ThemeStore themes{themeData, boards};

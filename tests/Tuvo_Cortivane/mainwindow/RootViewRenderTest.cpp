@@ -453,4 +453,69 @@ TEST_F(RootViewRenderTest, theUpdateBannerFollowsTheAvailableVersion)
     EXPECT_FALSE(item(u"updateBanner"_s)->property("shown").toBool());
 }
 
+const QByteArray sidebarRowsHost = R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Window
+
+Window {
+    width: 320
+    height: 90
+    visible: true
+    Column {
+        width: parent.width
+        ProjectSidebarRow {
+            objectName: "offering"
+            width: parent.width
+            projectName: "Garden 🌱"
+            projectEmoji: "🏡"
+            hasNewFolderAction: true
+        }
+        ProjectSidebarRow {
+            objectName: "plain"
+            width: parent.width
+            projectName: "Archive"
+            projectEmoji: "🗄️"
+        }
+        ThemeSidebarRow { objectName: "emptyEmoji"; width: parent.width; themeName: "Loose ends"; themeEmoji: "" }
+    }
+}
+)";
+
+TEST(ProjectSidebarRowView, theNewFolderButtonAppearsOnlyUnderThePointerAndOnlyWhenOffered)
+{
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = loadNoteViewHost(harness, folder, sidebarRowsHost);
+    ASSERT_NE(window, nullptr);
+    QQuickItem *offering = findVisualItem(window, u"offering"_s);
+    QQuickItem *offeringButton = findVisualItem(window, u"offeringNewFolder"_s);
+    QQuickItem *plainButton = findVisualItem(window, u"plainNewFolder"_s);
+    ASSERT_TRUE(offering && offeringButton && plainButton);
+    // The pointer starts over the folder row, away from both project rows.
+    QTest::mouseMove(window, QPoint(160, 80));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(offering->property("isHovering").toBool());
+    EXPECT_EQ(offeringButton->opacity(), 0.0);
+    EXPECT_FALSE(offeringButton->isEnabled());
+    EXPECT_FALSE(plainButton->isVisible());
+
+    QTest::mouseMove(window, offering->mapToScene(QPointF(100, 15)).toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(offering->property("isHovering").toBool());
+    EXPECT_EQ(offeringButton->opacity(), 1.0);
+    EXPECT_TRUE(offeringButton->isEnabled());
+    EXPECT_EQ(offeringButton->property("help").toString(), u"New Folder in “Garden 🌱”"_s);
+    EXPECT_EQ(harness.saveGrab(u"sidebar-rows-hover"_s).isEmpty(), false);
+
+    QQuickItem *plain = findVisualItem(window, u"plain"_s);
+    QTest::mouseMove(window, plain->mapToScene(QPointF(100, 15)).toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(plain->property("isHovering").toBool());
+    EXPECT_FALSE(plainButton->isVisible()) << "no action, no button, whatever the pointer does";
+    EXPECT_EQ(offeringButton->opacity(), 0.0);
+    EXPECT_TRUE(findVisualItem(window, u"emptyEmojiSymbol"_s)->isVisible()) << "an empty emoji shows the folder symbol";
+    EXPECT_FALSE(findVisualItem(window, u"emptyEmojiEmoji"_s)->isVisible());
+}
+
 } // namespace
