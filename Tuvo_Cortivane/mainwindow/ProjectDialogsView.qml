@@ -3,7 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The sidebar's dialogs, each up while its field in the state holds a value.
+// The sidebar's dialogs, each up while its field in the state holds a value. The buttons act through the
+// state, which closes the dialog after reading what it needs.
 Item {
     id: host
     required property ProjectDialogs dialogs
@@ -36,17 +37,15 @@ Item {
                 onAccepted: host.dialogs.createFolder()
             }
         }
-        footer: DialogButtonBox {
+        footer: DialogFooter {
             Button {
                 objectName: "newFolderCreate"
                 text: "Create"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 onClicked: host.dialogs.createFolder()
             }
             Button {
                 objectName: "newFolderCancel"
                 text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 onClicked: host.dialogs.cancelNewFolder()
             }
         }
@@ -67,11 +66,10 @@ Item {
             text: host.dialogs.folderErrorMessage
             wrapMode: Text.Wrap
         }
-        footer: DialogButtonBox {
+        footer: DialogFooter {
             Button {
                 objectName: "folderErrorOk"
                 text: "OK"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 onClicked: host.dialogs.dismissFolderError()
             }
         }
@@ -101,18 +99,16 @@ Item {
             text: host.dialogs.deleteMessage
             wrapMode: Text.Wrap
         }
-        footer: DialogButtonBox {
+        footer: DialogFooter {
             Button {
                 objectName: "deleteProjectConfirm"
                 text: "Delete"
                 palette.buttonText: Palette.destructive
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: host.dialogs.deleteProject()
             }
             Button {
                 objectName: "deleteProjectCancel"
                 text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 onClicked: host.dialogs.cancelDelete()
             }
         }
