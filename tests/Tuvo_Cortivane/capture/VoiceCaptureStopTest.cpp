@@ -100,6 +100,20 @@ TEST_F(VoiceCaptureStopTest, AFileThatFailsTheCheckIsKeptAndExplained)
     }
 }
 
+TEST_F(VoiceCaptureStopTest, AFileWhoseLengthCannotBeReadIsQueuedWithTheRecordersTime)
+{
+    // A finished movie whose header declares no length: the check passes, no length can be read.
+    microphone.finishedBytes = Mp4Boxes::ftyp() + Mp4Boxes::box("mdat", QByteArray(64, '\x11'))
+                             + Mp4Boxes::box("moov", Mp4Boxes::mvhd(1000, 0));
+    startLiveVoiceNote();
+    runFor(3s);
+    const double timerSeconds = recorder->recordingDuration();
+    stopAndSettle();
+    ASSERT_EQ(phase(), PhaseState::idle) << coordinator->errorMessage().toStdString();
+    ASSERT_EQ(store->all().size(), 1);
+    EXPECT_DOUBLE_EQ(store->all().first().durationSeconds, timerSeconds);
+}
+
 TEST_F(VoiceCaptureStopTest, ARecorderThatStalledShowsItsOwnSentence)
 {
     microphone.finishedBytes = Mp4Boxes::finishedRecording(5.0);
