@@ -66,8 +66,9 @@ protected:
     {
         CaptureUploadQueueTest::SetUp();
         microphone.finishedBytes = Mp4Boxes::finishedRecording(1.0);
-        recorder = std::make_unique<MacVoiceRecorder>(QStringLiteral("recordings"), 128000, microphone, clock, pathTo(QStringLiteral("data")));
-        engine = std::make_unique<MeetingCaptureEngine>(soundSystem, clock, pathTo(QStringLiteral("data")));
+        recorder = std::make_unique<MacVoiceRecorder>(QStringLiteral("recordings"), 128000, *audioInput, clock,
+                                                      pathTo(QStringLiteral("data")));
+        engine = std::make_unique<MeetingCaptureEngine>(*graphHost, clock, pathTo(QStringLiteral("data")));
         preferences.setBool(RecordingConsentGate::acknowledgedKey, true);
         preferences.setBool(VoiceCaptureCoordinator::seenPrimerKey, true);
         coordinator = std::make_unique<VoiceCaptureCoordinator>(VoiceCaptureCoordinator::Collaborators{
@@ -188,6 +189,9 @@ protected:
 
     InMemoryAudioInput microphone;
     InMemoryCaptureGraphHost soundSystem;
+    // What the recorder and the engine record from; a fixture may point them elsewhere before SetUp.
+    AudioInput *audioInput = &microphone;
+    CaptureGraphHost *graphHost = &soundSystem;
     std::unique_ptr<MacVoiceRecorder> recorder;
     std::unique_ptr<MeetingCaptureEngine> engine;
     InMemoryPreferences preferences;
