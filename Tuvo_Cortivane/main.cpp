@@ -1,8 +1,11 @@
+#include "appearance/AppAppearance.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
 #include "shell/AppConfiguration.h"
+#include "shell/MainWindowActivator.h"
 #include "shell/MainWindowLoader.h"
+#include "preferences/SettingsPreferences.h"
 #include "support/Logger.h"
 
 #include <QtGui/QGuiApplication>
@@ -27,5 +30,10 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     if (!quorvel::loadMainWindow(engine))
         return 1;
+    // The stored appearance and "--appearance", then the main window in front when a route switch asks for it.
+    quorvel::MainWindowActivator::shared().launchHook(QGuiApplication::arguments(),
+                                                      quorvel::SettingsPreferences::standard(),
+                                                      quorvel::AppAppearance::shared(),
+                                                      [&engine] { quorvel::loadMainWindow(engine); });
     return QGuiApplication::exec();
 }

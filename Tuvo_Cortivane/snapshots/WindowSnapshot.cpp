@@ -10,9 +10,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <qcoro/qcorotimer.h>
 
 #include <cmath>
 
@@ -155,6 +158,17 @@ QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments
     QPointer<QQuickWindow> main = mainWindow;
     const auto delay = std::chrono::milliseconds(qint64(std::llround(delaySeconds(arguments) * 1000.0)));
     co_await clock.sleep(delay);
+    // A window presented a moment ago gets its new size a few turns later: let its content catch up first.
+    for (int turns = 0; turns < 50 && main && main->contentItem()
+                        && main->contentItem()->size() != QSizeF(main->size());
+         ++turns) {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+    }
+    if (main)
+        main->contentItem()->polish();
     if (const std::optional<QString> composite = argumentValue(arguments, QStringLiteral("--snapshot-composite"))) {
         writeCompositeNamed(main, composite->split(u',', Qt::SkipEmptyParts), *name);
         co_return;

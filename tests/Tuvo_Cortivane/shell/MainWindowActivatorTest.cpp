@@ -13,6 +13,7 @@
 #include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -186,9 +187,8 @@ TEST_F(MainWindowActivatorTest, ASnapshotWithNoDelayIsWrittenRightAfterThePresen
         {u"app"_s, u"--open-actions"_s, u"--snapshot"_s, u"launch-actions"_s, u"--snapshot-delay"_s, u"0"_s});
     test::runTask(std::move(presenting));
     clock.advance(0ms);
-    QCoreApplication::processEvents();
-
-    ASSERT_TRUE(QFile::exists(path)) << log.lines().join(u'\n').toStdString();
+    // The picture waits for the window's content to take its new size (a few event-loop turns).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000)) << log.lines().join(u'\n').toStdString();
     const QImage picture(path);
     EXPECT_EQ(picture.size(), QSize(720, 520) * main->devicePixelRatio());
     EXPECT_EQ(picture.pixelColor(10, 10), QColor(u"#e51195"_s));
