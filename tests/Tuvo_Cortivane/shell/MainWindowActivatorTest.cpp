@@ -24,14 +24,14 @@ using namespace std::chrono_literals;
 namespace quorvel {
 namespace {
 
-struct LaunchCase
+struct ActivatorLaunchCase
 {
     const char *name;
     QStringList arguments;
     bool requests;
 };
 
-class LaunchRequestTable : public ::testing::TestWithParam<LaunchCase>
+class LaunchRequestTable : public ::testing::TestWithParam<ActivatorLaunchCase>
 {
 };
 
@@ -42,17 +42,17 @@ TEST_P(LaunchRequestTable, RouteSwitchesBringTheMainWindowUp)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, LaunchRequestTable,
-    ::testing::Values(LaunchCase{"none", {u"/usr/bin/tuvo-cortivane"_s}, false},
-                      LaunchCase{"openEntry", {u"app"_s, u"--open-entry"_s, u"8E1D7A0B-5C3E-4F7A-9B1D-2E6F8A9C0D1E"_s}, true},
-                      LaunchCase{"openAnything", {u"app"_s, u"--open-whatever-comes"_s}, true},
-                      LaunchCase{"openDictionary", {u"app"_s, u"--open-dictionary"_s}, true},
-                      LaunchCase{"newProject", {u"app"_s, u"--new-project"_s}, true},
-                      LaunchCase{"newProjectLonger", {u"app"_s, u"--new-projects"_s}, false},
-                      LaunchCase{"editFirstProject", {u"app"_s, u"--edit-first-project"_s}, true},
-                      LaunchCase{"editFirstProjectLonger", {u"app"_s, u"--edit-first-project=1"_s}, false},
-                      LaunchCase{"programPathCounts", {u"--open-here"_s}, true},
-                      LaunchCase{"singleDash", {u"app"_s, u"-open-actions"_s}, false},
-                      LaunchCase{"snapshotAlone", {u"app"_s, u"--snapshot"_s, u"x"_s}, false}),
+    ::testing::Values(ActivatorLaunchCase{"none", {u"/usr/bin/tuvo-cortivane"_s}, false},
+                      ActivatorLaunchCase{"openEntry", {u"app"_s, u"--open-entry"_s, u"8E1D7A0B-5C3E-4F7A-9B1D-2E6F8A9C0D1E"_s}, true},
+                      ActivatorLaunchCase{"openAnything", {u"app"_s, u"--open-whatever-comes"_s}, true},
+                      ActivatorLaunchCase{"openDictionary", {u"app"_s, u"--open-dictionary"_s}, true},
+                      ActivatorLaunchCase{"newProject", {u"app"_s, u"--new-project"_s}, true},
+                      ActivatorLaunchCase{"newProjectLonger", {u"app"_s, u"--new-projects"_s}, false},
+                      ActivatorLaunchCase{"editFirstProject", {u"app"_s, u"--edit-first-project"_s}, true},
+                      ActivatorLaunchCase{"editFirstProjectLonger", {u"app"_s, u"--edit-first-project=1"_s}, false},
+                      ActivatorLaunchCase{"programPathCounts", {u"--open-here"_s}, true},
+                      ActivatorLaunchCase{"singleDash", {u"app"_s, u"-open-actions"_s}, false},
+                      ActivatorLaunchCase{"snapshotAlone", {u"app"_s, u"--snapshot"_s, u"x"_s}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MainWindowFrameTest, CentredOnTheFreeAreaAtMostFourteenFortyByNineSixty)
