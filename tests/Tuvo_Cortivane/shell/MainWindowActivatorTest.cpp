@@ -2,6 +2,7 @@
 #include "AppAppearance.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "QmlHarness.h"
 #include "TaskRunner.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/NotificationCenter.h"
@@ -194,6 +195,40 @@ TEST_F(MainWindowActivatorTest, ASnapshotWithNoDelayIsWrittenRightAfterThePresen
     EXPECT_EQ(picture.pixelColor(10, 10), QColor(u"#e51195"_s));
     EXPECT_TRUE(log.lines().contains(u"📸 [WindowSnapshot] wrote %1x%2 → "_s.arg(picture.width()).arg(picture.height()) + path))
         << log.lines().join(u'\n').toStdString();
+}
+
+TEST_F(MainWindowActivatorTest, ASnapshotShowsTheContentLaidOutForThePresentedSize)
+{
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.loadInline(R"(
+import QtQuick
+Window {
+    objectName: "mainWindow"; width: 400; height: 300; color: "white"
+    Rectangle { anchors.right: parent.right; anchors.top: parent.top; width: 40; height: 40; color: "#e51195" }
+}
+)");
+    // The first QML of a process may load asynchronously.
+    if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    ASSERT_TRUE(window);
+    screenArea = QRect(0, 0, 800, 600);
+    MainWindowActivator onHarness({clock, notifications, [window] { return QList<QWindow *>{window}; }, [this] { return screenArea; }});
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                         + u"/Quorvel/snapshots/laid-out.png"_s;
+    QFile::remove(path);
+
+    QCoro::Task<> presenting = onHarness.presentAfterLaunch(
+        {u"app"_s, u"--open-media"_s, u"--snapshot"_s, u"laid-out"_s, u"--snapshot-delay"_s, u"0"_s});
+    test::runTask(std::move(presenting));
+    clock.advance(0ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000));
+
+    const QImage picture(path);
+    const qreal ratio = window->devicePixelRatio();
+    ASSERT_EQ(picture.size(), QSize(720, 520) * ratio);
+    // The corner square follows the new right edge, not the 400-pixel one the window was loaded with.
+    EXPECT_EQ(picture.pixelColor(int(700 * ratio), int(10 * ratio)), QColor(u"#e51195"_s));
+    EXPECT_EQ(picture.pixelColor(int(380 * ratio), int(10 * ratio)), QColor(Qt::white));
 }
 
 TEST_F(MainWindowActivatorTest, OpeningTheDictionaryMarksTheTabAndPostsOnALaterTurn)
