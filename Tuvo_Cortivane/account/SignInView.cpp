@@ -10,12 +10,12 @@ namespace quorvel {
 
 namespace {
 
-QString describe(const std::exception_ptr &error)
+QString signInFailureText(const std::exception_ptr &error)
 {
     return describeError(error, QStringLiteral("Something went wrong. Please try again."));
 }
 
-qsizetype characterCount(const QString &text)
+qsizetype codeCharacterCount(const QString &text)
 {
     return text.toUcs4().size();
 }
@@ -62,7 +62,7 @@ bool SignInView::isValidEmail(const QString &email)
 
 bool SignInView::canVerify() const
 {
-    return !m_isWorking && characterCount(m_code) >= 6;
+    return !m_isWorking && codeCharacterCount(m_code) >= 6;
 }
 
 QString SignInView::phaseName() const
@@ -215,7 +215,7 @@ QCoro::Task<> SignInView::sendCode(bool resend)
     }
     if (m_phase == Phase::confirmNew)
         m_phase = Phase::email;
-    m_errorMessage = friendlyMessage(describe(failure));
+    m_errorMessage = friendlyMessage(signInFailureText(failure));
     m_isWorking = false;
     Q_EMIT changed();
 }
@@ -239,7 +239,7 @@ QCoro::Task<> SignInView::verify()
         co_return;
     if (failure) {
         m_code.clear();
-        m_errorMessage = friendlyMessage(describe(failure));
+        m_errorMessage = friendlyMessage(signInFailureText(failure));
     }
     m_isWorking = false;
     Q_EMIT changed();
@@ -255,7 +255,7 @@ void SignInView::sanitizeCode(const QString &text)
             filtered.append(QString::fromUcs4(&c, 1));
     m_code = filtered;
     Q_EMIT changed();
-    if (characterCount(filtered) == 6 && !m_isWorking)
+    if (codeCharacterCount(filtered) == 6 && !m_isWorking)
         verifyCode();
 }
 
@@ -307,7 +307,7 @@ QCoro::Task<> SignInView::awaitBrowser(QString provider, std::function<QCoro::Ta
     if (!self || !failure)
         co_return;
     m_isWaitingForBrowser = false;
-    m_errorMessage = QStringLiteral("Couldn't start ") + provider + QStringLiteral(" sign-in: ") + describe(failure);
+    m_errorMessage = QStringLiteral("Couldn't start ") + provider + QStringLiteral(" sign-in: ") + signInFailureText(failure);
     Q_EMIT changed();
 }
 

@@ -8,7 +8,7 @@ namespace quorvel {
 
 namespace {
 
-Color hex(const char16_t *text)
+Color paletteHex(const char16_t *text)
 {
     return Color::fromHex(QStringView(text));
 }
@@ -26,35 +26,35 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
 {
     static const Colors light{
         .accent = Color::brandPink(),
-        .window = hex(u"ffffff"),
-        .sidebar = hex(u"f4f4f6"),
-        .surface = hex(u"f7f7f8"),
-        .raisedSurface = hex(u"ffffff"),
-        .text = hex(u"1d1d1f"),
-        .secondaryText = hex(u"6e6e73"),
-        .tertiaryText = hex(u"9a9aa0"),
-        .separator = hex(u"dcdce0"),
+        .window = paletteHex(u"ffffff"),
+        .sidebar = paletteHex(u"f4f4f6"),
+        .surface = paletteHex(u"f7f7f8"),
+        .raisedSurface = paletteHex(u"ffffff"),
+        .text = paletteHex(u"1d1d1f"),
+        .secondaryText = paletteHex(u"6e6e73"),
+        .tertiaryText = paletteHex(u"9a9aa0"),
+        .separator = paletteHex(u"dcdce0"),
         .selection = Color::brandPink().withOpacity(0.14),
-        .fill = hex(u"1d1d1f").withOpacity(0.05),
-        .destructive = hex(u"d92d20"),
-        .success = hex(u"1e9e4a"),
-        .warning = hex(u"c77700"),
+        .fill = paletteHex(u"1d1d1f").withOpacity(0.05),
+        .destructive = paletteHex(u"d92d20"),
+        .success = paletteHex(u"1e9e4a"),
+        .warning = paletteHex(u"c77700"),
     };
     static const Colors dark{
-        .accent = hex(u"f0469f"),
-        .window = hex(u"1e1e20"),
-        .sidebar = hex(u"252528"),
-        .surface = hex(u"2a2a2d"),
-        .raisedSurface = hex(u"323236"),
-        .text = hex(u"f2f2f4"),
-        .secondaryText = hex(u"a7a7ad"),
-        .tertiaryText = hex(u"77777d"),
-        .separator = hex(u"3a3a3e"),
+        .accent = paletteHex(u"f0469f"),
+        .window = paletteHex(u"1e1e20"),
+        .sidebar = paletteHex(u"252528"),
+        .surface = paletteHex(u"2a2a2d"),
+        .raisedSurface = paletteHex(u"323236"),
+        .text = paletteHex(u"f2f2f4"),
+        .secondaryText = paletteHex(u"a7a7ad"),
+        .tertiaryText = paletteHex(u"77777d"),
+        .separator = paletteHex(u"3a3a3e"),
         .selection = Color::brandPink().withOpacity(0.28),
-        .fill = hex(u"ffffff").withOpacity(0.07),
-        .destructive = hex(u"ff6159"),
-        .success = hex(u"3ccf6e"),
-        .warning = hex(u"ffb340"),
+        .fill = paletteHex(u"ffffff").withOpacity(0.07),
+        .destructive = paletteHex(u"ff6159"),
+        .success = paletteHex(u"3ccf6e"),
+        .warning = paletteHex(u"ffb340"),
     };
     return appearance == ColorAppearance::dark ? dark : light;
 }

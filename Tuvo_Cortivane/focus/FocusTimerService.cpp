@@ -55,6 +55,17 @@ void FocusTimerService::setSelectedDurationMinutes(qint64 minutes)
     }
 }
 
+QString FocusTimerService::stateName() const
+{
+    switch (m_state) {
+    case State::idle: return QStringLiteral("idle");
+    case State::running: return QStringLiteral("running");
+    case State::paused: return QStringLiteral("paused");
+    case State::completed: return QStringLiteral("completed");
+    }
+    return {};
+}
+
 double FocusTimerService::progress() const
 {
     if (m_plannedDurationSeconds <= 0)

@@ -23,6 +23,7 @@ class FocusTimerService : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
     Q_PROPERTY(qint64 plannedDurationSeconds READ plannedDurationSeconds NOTIFY plannedDurationSecondsChanged)
     Q_PROPERTY(qint64 remainingSeconds READ remainingSeconds NOTIFY remainingSecondsChanged)
     Q_PROPERTY(qint64 selectedDurationMinutes READ selectedDurationMinutes WRITE setSelectedDurationMinutes NOTIFY
@@ -45,6 +46,8 @@ public:
     static FocusTimerService *create(QQmlEngine *, QJSEngine *);
 
     State state() const { return m_state; }
+    // "idle", "running", "paused" or "completed", for QML.
+    QString stateName() const;
     qint64 plannedDurationSeconds() const { return m_plannedDurationSeconds; }
     qint64 remainingSeconds() const { return m_remainingSeconds; }
     qint64 selectedDurationMinutes() const { return m_selectedDurationMinutes; }

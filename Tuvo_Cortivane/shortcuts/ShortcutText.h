@@ -35,6 +35,7 @@ class GlobalShortcutTexts : public QObject
 
 public:
     explicit GlobalShortcutTexts(GlobalShortcutRegistry &registry, QObject *parent = nullptr);
+    // Over the registry shared when QML first asks, so start-up installs the X11 registry before loading QML.
     static GlobalShortcutTexts *create(QQmlEngine *, QJSEngine *);
 
     int revision() const { return m_revision; }

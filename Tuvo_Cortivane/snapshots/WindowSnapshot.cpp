@@ -10,9 +10,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <qcoro/qcorotimer.h>
 
 #include <cmath>
 
@@ -26,12 +29,12 @@ const Logger &snapshotLog()
     return log;
 }
 
-void say(const QString &message)
+void snapshotSay(const QString &message)
 {
     snapshotLog().info(u"📸", message);
 }
 
-QQuickWindow *windowNamed(const QString &name, bool visibleOnly)
+QQuickWindow *snapshotWindowNamed(const QString &name, bool visibleOnly)
 {
     for (QWindow *window : QGuiApplication::topLevelWindows())
         if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName() == name
@@ -40,13 +43,13 @@ QQuickWindow *windowNamed(const QString &name, bool visibleOnly)
     return nullptr;
 }
 
-QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &arguments)
+QQuickWindow *chooseSnapshotWindow(QQuickWindow *mainWindow, const QStringList &arguments)
 {
     if (arguments.contains(QStringLiteral("--snapshot-sheet")))
         // Sheets are items inside their window here, so the window's own picture holds them.
-        say(QStringLiteral("--snapshot-sheet passed but no sheet is attached"));
+        snapshotSay(QStringLiteral("--snapshot-sheet passed but no sheet is attached"));
     if (const std::optional<QString> name = argumentValue(arguments, QStringLiteral("--snapshot-window"))) {
-        if (QQuickWindow *window = windowNamed(*name, false)) {
+        if (QQuickWindow *window = snapshotWindowNamed(*name, false)) {
             window->raise();
             return window;
         }
@@ -62,7 +65,7 @@ QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &argument
     return mainWindow;
 }
 
-QString quotedList(const QStringList &names)
+QString quotedWindowNames(const QStringList &names)
 {
     QStringList quoted;
     for (const QString &name : names)
@@ -74,12 +77,12 @@ void writeCompositeNamed(QQuickWindow *mainWindow, const QStringList &names, con
 {
     QList<QQuickWindow *> chosen;
     for (const QString &name : names) {
-        QQuickWindow *window = name == u"main" ? mainWindow : windowNamed(name, true);
+        QQuickWindow *window = name == u"main" ? mainWindow : snapshotWindowNamed(name, true);
         if (window)
             chosen.append(window);
     }
     if (chosen.isEmpty()) {
-        say(QStringLiteral("--snapshot-composite found none of ") + quotedList(names));
+        snapshotSay(QStringLiteral("--snapshot-composite found none of ") + quotedWindowNames(names));
         return;
     }
     QRect area;
@@ -88,7 +91,7 @@ void writeCompositeNamed(QQuickWindow *mainWindow, const QStringList &names, con
     const qreal scale = chosen.constFirst()->devicePixelRatio();
     QImage canvas(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)), QImage::Format_ARGB32);
     if (canvas.isNull()) {
-        say(QStringLiteral("could not allocate the composite canvas"));
+        snapshotSay(QStringLiteral("could not allocate the composite canvas"));
         return;
     }
     canvas.fill(QColor::fromRgbF(0.45f, 0.45f, 0.45f, 1.0f));
@@ -137,7 +140,7 @@ void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appear
     else if (lower == u"light")
         appearance.setForced(ColorAppearance::light);
     else
-        say(QStringLiteral("unknown --appearance \"") + *value + u'"');
+        snapshotSay(QStringLiteral("unknown --appearance \"") + *value + u'"');
 }
 
 void scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock)
@@ -155,13 +158,24 @@ QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments
     QPointer<QQuickWindow> main = mainWindow;
     const auto delay = std::chrono::milliseconds(qint64(std::llround(delaySeconds(arguments) * 1000.0)));
     co_await clock.sleep(delay);
+    // A window presented a moment ago gets its new size a few turns later: let its content catch up first.
+    for (int turns = 0; turns < 50 && main && main->contentItem()
+                        && main->contentItem()->size() != QSizeF(main->size());
+         ++turns) {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+    }
+    if (main)
+        main->contentItem()->polish();
     if (const std::optional<QString> composite = argumentValue(arguments, QStringLiteral("--snapshot-composite"))) {
         writeCompositeNamed(main, composite->split(u',', Qt::SkipEmptyParts), *name);
         co_return;
     }
-    QQuickWindow *window = chooseWindow(main, arguments);
+    QQuickWindow *window = chooseSnapshotWindow(main, arguments);
     if (!window) {
-        say(QStringLiteral("window has no content view"));
+        snapshotSay(QStringLiteral("window has no content view"));
         co_return;
     }
     writePNG(window, *name);
@@ -183,7 +197,7 @@ std::optional<QString> writePNG(QQuickWindow *window, const QString &name)
     const QImage picture = window ? window->grabWindow() : QImage();
     if (picture.isNull()) {
         const QSize size = window ? window->size() : QSize();
-        say(QStringLiteral("could not allocate a bitmap for (0.0, 0.0, %1, %2)")
+        snapshotSay(QStringLiteral("could not allocate a bitmap for (0.0, 0.0, %1, %2)")
                 .arg(QString::number(double(size.width()), 'f', 1), QString::number(double(size.height()), 'f', 1)));
         return std::nullopt;
     }
@@ -195,25 +209,25 @@ std::optional<QString> writeBitmapPNG(const QImage &image, const QString &name, 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        say(QStringLiteral("PNG encoding failed"));
+        snapshotSay(QStringLiteral("PNG encoding failed"));
         return std::nullopt;
     }
     const std::optional<QString> path = picturePath(name);
     if (!path) {
-        say(QStringLiteral("write failed: the picture name must be a plain file name"));
+        snapshotSay(QStringLiteral("write failed: the picture name must be a plain file name"));
         return std::nullopt;
     }
     if (!QDir().mkpath(QFileInfo(*path).absolutePath())) {
-        say(QStringLiteral("write failed: could not create ") + QFileInfo(*path).absolutePath());
+        snapshotSay(QStringLiteral("write failed: could not create ") + QFileInfo(*path).absolutePath());
         return std::nullopt;
     }
     QFile file(*path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        say(QStringLiteral("write failed: ") + file.errorString());
+        snapshotSay(QStringLiteral("write failed: ") + file.errorString());
         return std::nullopt;
     }
     file.close();
-    say(QStringLiteral("wrote ") + description + QStringLiteral(" → ") + *path);
+    snapshotSay(QStringLiteral("wrote ") + description + QStringLiteral(" → ") + *path);
     return path;
 }
 

@@ -17,14 +17,14 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 namespace {
 
-struct StoredCase
+struct StoredAppearanceCase
 {
     const char *name;
     std::optional<QString> stored;
     AppearancePreference expected;
 };
 
-class StoredAppearanceTest : public ::testing::TestWithParam<StoredCase>
+class StoredAppearanceTest : public ::testing::TestWithParam<StoredAppearanceCase>
 {
 };
 
@@ -38,14 +38,14 @@ TEST_P(StoredAppearanceTest, ReadsOnlyTheExactLowerCaseTexts)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredAppearanceTest,
-    ::testing::Values(StoredCase{"nothing", std::nullopt, AppearancePreference::system},
-                      StoredCase{"light", u"light"_s, AppearancePreference::light},
-                      StoredCase{"dark", u"dark"_s, AppearancePreference::dark},
-                      StoredCase{"system", u"system"_s, AppearancePreference::system},
-                      StoredCase{"capitalDark", u"Dark"_s, AppearancePreference::system},
-                      StoredCase{"upperLight", u"LIGHT"_s, AppearancePreference::system},
-                      StoredCase{"padded", u" dark"_s, AppearancePreference::system},
-                      StoredCase{"empty", u""_s, AppearancePreference::system}),
+    ::testing::Values(StoredAppearanceCase{"nothing", std::nullopt, AppearancePreference::system},
+                      StoredAppearanceCase{"light", u"light"_s, AppearancePreference::light},
+                      StoredAppearanceCase{"dark", u"dark"_s, AppearancePreference::dark},
+                      StoredAppearanceCase{"system", u"system"_s, AppearancePreference::system},
+                      StoredAppearanceCase{"capitalDark", u"Dark"_s, AppearancePreference::system},
+                      StoredAppearanceCase{"upperLight", u"LIGHT"_s, AppearancePreference::system},
+                      StoredAppearanceCase{"padded", u" dark"_s, AppearancePreference::system},
+                      StoredAppearanceCase{"empty", u""_s, AppearancePreference::system}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AppearancePreferenceTest, CasesRoundTripInDeclarationOrder)

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 namespace {
 
-QQuickWindow *loadWithAppModule(test::QmlHarness &harness, const QByteArray &qml)
+QQuickWindow *loadPaletteWindow(test::QmlHarness &harness, const QByteArray &qml)
 {
     harness.engine().addImportPath(u"qrc:/"_s);
     if (QQuickWindow *window = harness.loadInline(qml))
@@ -30,7 +30,7 @@ TEST(PaletteViewTest, ViewsDrawWithTheAppsPaletteAndRedrawWhenTheAppearanceChang
     appearance.setForced(ColorAppearance::light);
 
     test::QmlHarness harness;
-    QQuickWindow *window = loadWithAppModule(harness, R"(
+    QQuickWindow *window = loadPaletteWindow(harness, R"(
 import TuvoCortivane
 import QtQuick
 Window {

@@ -123,6 +123,7 @@ TEST_F(FocusTimerServiceTest, TheToggleRulePausesARunningSessionAndStartsOrResum
     clock.advance(3s);
     timer.toggle();
     EXPECT_EQ(timer.state(), State::paused);
+    EXPECT_EQ(timer.stateName(), u"paused"_s);
     timer.toggle();
     EXPECT_EQ(timer.state(), State::running);
     EXPECT_EQ(timer.remainingSeconds(), 1497);

@@ -9,14 +9,14 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 namespace {
 
-struct LinkCase
+struct SafeLinkCase
 {
     const char *name;
     const char16_t *address;
     SafeLinkOpener::Verdict verdict;
 };
 
-class SafeLinkOpenerTable : public ::testing::TestWithParam<LinkCase>
+class SafeLinkOpenerTable : public ::testing::TestWithParam<SafeLinkCase>
 {
 };
 
@@ -50,24 +50,24 @@ using Verdict = SafeLinkOpener::Verdict;
 INSTANTIATE_TEST_SUITE_P(
     Links, SafeLinkOpenerTable,
     ::testing::Values(
-        LinkCase{"https", u"https://example.com/page?q=secret", Verdict::allowed},
-        LinkCase{"httpUpperCaseScheme", u"HTTP://example.com/a", Verdict::allowed},
-        LinkCase{"httpsWithPort", u"https://example.com:8443/x", Verdict::allowed},
-        LinkCase{"userInfo", u"https://secret:pw@evil.example/", Verdict::userInfo},
-        LinkCase{"userNameOnly", u"https://secret@evil.example/", Verdict::userInfo},
-        LinkCase{"noHost", u"https:///secret/path", Verdict::noHost},
-        LinkCase{"hostless", u"https:secret", Verdict::noHost},
-        LinkCase{"file", u"file:///etc/secret", Verdict::badScheme},
-        LinkCase{"javascript", u"javascript:alert('secret')", Verdict::badScheme},
-        LinkCase{"data", u"data:text/html,<b>secret</b>", Verdict::badScheme},
-        LinkCase{"ftp", u"ftp://evil.example/secret", Verdict::badScheme},
-        LinkCase{"relative", u"/secret/path", Verdict::badScheme},
-        LinkCase{"empty", u"", Verdict::badScheme},
-        LinkCase{"appNoteLink", u"quorvel://open/note/8E1D7A0B-5C3E-4F7A-9B1D-2E6F8A9C0D1E", Verdict::allowed},
-        LinkCase{"appCallback", u"quorvel://auth/callback?code=secret", Verdict::unknownAppHost},
-        LinkCase{"appCalendarCallback", u"quorvel://calendar?connected=true&error=secret", Verdict::unknownAppHost},
-        LinkCase{"appUnknownHost", u"quorvel://settings/secret", Verdict::unknownAppHost},
-        LinkCase{"appNoHost", u"quorvel:secret", Verdict::noHost}),
+        SafeLinkCase{"https", u"https://example.com/page?q=secret", Verdict::allowed},
+        SafeLinkCase{"httpUpperCaseScheme", u"HTTP://example.com/a", Verdict::allowed},
+        SafeLinkCase{"httpsWithPort", u"https://example.com:8443/x", Verdict::allowed},
+        SafeLinkCase{"userInfo", u"https://secret:pw@evil.example/", Verdict::userInfo},
+        SafeLinkCase{"userNameOnly", u"https://secret@evil.example/", Verdict::userInfo},
+        SafeLinkCase{"noHost", u"https:///secret/path", Verdict::noHost},
+        SafeLinkCase{"hostless", u"https:secret", Verdict::noHost},
+        SafeLinkCase{"file", u"file:///etc/secret", Verdict::badScheme},
+        SafeLinkCase{"javascript", u"javascript:alert('secret')", Verdict::badScheme},
+        SafeLinkCase{"data", u"data:text/html,<b>secret</b>", Verdict::badScheme},
+        SafeLinkCase{"ftp", u"ftp://evil.example/secret", Verdict::badScheme},
+        SafeLinkCase{"relative", u"/secret/path", Verdict::badScheme},
+        SafeLinkCase{"empty", u"", Verdict::badScheme},
+        SafeLinkCase{"appNoteLink", u"quorvel://open/note/8E1D7A0B-5C3E-4F7A-9B1D-2E6F8A9C0D1E", Verdict::allowed},
+        SafeLinkCase{"appCallback", u"quorvel://auth/callback?code=secret", Verdict::unknownAppHost},
+        SafeLinkCase{"appCalendarCallback", u"quorvel://calendar?connected=true&error=secret", Verdict::unknownAppHost},
+        SafeLinkCase{"appUnknownHost", u"quorvel://settings/secret", Verdict::unknownAppHost},
+        SafeLinkCase{"appNoHost", u"quorvel:secret", Verdict::noHost}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SafeLinkOpenerTest, ADesktopThatOpensNothingIsReported)

@@ -2,6 +2,7 @@
 #include "AppAppearance.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "QmlHarness.h"
 #include "TaskRunner.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/NotificationCenter.h"
@@ -13,6 +14,7 @@
 #include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,14 +25,14 @@ using namespace std::chrono_literals;
 namespace quorvel {
 namespace {
 
-struct LaunchCase
+struct ActivatorLaunchCase
 {
     const char *name;
     QStringList arguments;
     bool requests;
 };
 
-class LaunchRequestTable : public ::testing::TestWithParam<LaunchCase>
+class LaunchRequestTable : public ::testing::TestWithParam<ActivatorLaunchCase>
 {
 };
 
@@ -41,17 +43,17 @@ TEST_P(LaunchRequestTable, RouteSwitchesBringTheMainWindowUp)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, LaunchRequestTable,
-    ::testing::Values(LaunchCase{"none", {u"/usr/bin/tuvo-cortivane"_s}, false},
-                      LaunchCase{"openEntry", {u"app"_s, u"--open-entry"_s, u"8E1D7A0B-5C3E-4F7A-9B1D-2E6F8A9C0D1E"_s}, true},
-                      LaunchCase{"openAnything", {u"app"_s, u"--open-whatever-comes"_s}, true},
-                      LaunchCase{"openDictionary", {u"app"_s, u"--open-dictionary"_s}, true},
-                      LaunchCase{"newProject", {u"app"_s, u"--new-project"_s}, true},
-                      LaunchCase{"newProjectLonger", {u"app"_s, u"--new-projects"_s}, false},
-                      LaunchCase{"editFirstProject", {u"app"_s, u"--edit-first-project"_s}, true},
-                      LaunchCase{"editFirstProjectLonger", {u"app"_s, u"--edit-first-project=1"_s}, false},
-                      LaunchCase{"programPathCounts", {u"--open-here"_s}, true},
-                      LaunchCase{"singleDash", {u"app"_s, u"-open-actions"_s}, false},
-                      LaunchCase{"snapshotAlone", {u"app"_s, u"--snapshot"_s, u"x"_s}, false}),
+    ::testing::Values(ActivatorLaunchCase{"none", {u"/usr/bin/tuvo-cortivane"_s}, false},
+                      ActivatorLaunchCase{"openEntry", {u"app"_s, u"--open-entry"_s, u"8E1D7A0B-5C3E-4F7A-9B1D-2E6F8A9C0D1E"_s}, true},
+                      ActivatorLaunchCase{"openAnything", {u"app"_s, u"--open-whatever-comes"_s}, true},
+                      ActivatorLaunchCase{"openDictionary", {u"app"_s, u"--open-dictionary"_s}, true},
+                      ActivatorLaunchCase{"newProject", {u"app"_s, u"--new-project"_s}, true},
+                      ActivatorLaunchCase{"newProjectLonger", {u"app"_s, u"--new-projects"_s}, false},
+                      ActivatorLaunchCase{"editFirstProject", {u"app"_s, u"--edit-first-project"_s}, true},
+                      ActivatorLaunchCase{"editFirstProjectLonger", {u"app"_s, u"--edit-first-project=1"_s}, false},
+                      ActivatorLaunchCase{"programPathCounts", {u"--open-here"_s}, true},
+                      ActivatorLaunchCase{"singleDash", {u"app"_s, u"-open-actions"_s}, false},
+                      ActivatorLaunchCase{"snapshotAlone", {u"app"_s, u"--snapshot"_s, u"x"_s}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MainWindowFrameTest, CentredOnTheFreeAreaAtMostFourteenFortyByNineSixty)
@@ -186,14 +188,47 @@ TEST_F(MainWindowActivatorTest, ASnapshotWithNoDelayIsWrittenRightAfterThePresen
         {u"app"_s, u"--open-actions"_s, u"--snapshot"_s, u"launch-actions"_s, u"--snapshot-delay"_s, u"0"_s});
     test::runTask(std::move(presenting));
     clock.advance(0ms);
-    QCoreApplication::processEvents();
-
-    ASSERT_TRUE(QFile::exists(path)) << log.lines().join(u'\n').toStdString();
+    // The picture waits for the window's content to take its new size (a few event-loop turns).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000)) << log.lines().join(u'\n').toStdString();
     const QImage picture(path);
     EXPECT_EQ(picture.size(), QSize(720, 520) * main->devicePixelRatio());
     EXPECT_EQ(picture.pixelColor(10, 10), QColor(u"#e51195"_s));
     EXPECT_TRUE(log.lines().contains(u"📸 [WindowSnapshot] wrote %1x%2 → "_s.arg(picture.width()).arg(picture.height()) + path))
         << log.lines().join(u'\n').toStdString();
+}
+
+TEST_F(MainWindowActivatorTest, ASnapshotShowsTheContentLaidOutForThePresentedSize)
+{
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.loadInline(R"(
+import QtQuick
+Window {
+    objectName: "mainWindow"; width: 400; height: 300; color: "white"
+    Rectangle { anchors.right: parent.right; anchors.top: parent.top; width: 40; height: 40; color: "#e51195" }
+}
+)");
+    // The first QML of a process may load asynchronously.
+    if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    ASSERT_TRUE(window);
+    screenArea = QRect(0, 0, 800, 600);
+    MainWindowActivator onHarness({clock, notifications, [window] { return QList<QWindow *>{window}; }, [this] { return screenArea; }});
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                         + u"/Quorvel/snapshots/laid-out.png"_s;
+    QFile::remove(path);
+
+    QCoro::Task<> presenting = onHarness.presentAfterLaunch(
+        {u"app"_s, u"--open-media"_s, u"--snapshot"_s, u"laid-out"_s, u"--snapshot-delay"_s, u"0"_s});
+    test::runTask(std::move(presenting));
+    clock.advance(0ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000));
+
+    const QImage picture(path);
+    const qreal ratio = window->devicePixelRatio();
+    ASSERT_EQ(picture.size(), QSize(720, 520) * ratio);
+    // The corner square follows the new right edge, not the 400-pixel one the window was loaded with.
+    EXPECT_EQ(picture.pixelColor(int(700 * ratio), int(10 * ratio)), QColor(u"#e51195"_s));
+    EXPECT_EQ(picture.pixelColor(int(380 * ratio), int(10 * ratio)), QColor(Qt::white));
 }
 
 TEST_F(MainWindowActivatorTest, OpeningTheDictionaryMarksTheTabAndPostsOnALaterTurn)

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 namespace {
 
-struct DefaultCase
+struct ShortcutDefaultCase
 {
     GlobalShortcutName name;
     const char *nameText;
@@ -21,7 +21,7 @@ struct DefaultCase
     const char16_t *readable;
 };
 
-class ShortcutDefaultsTable : public ::testing::TestWithParam<DefaultCase>
+class ShortcutDefaultsTable : public ::testing::TestWithParam<ShortcutDefaultCase>
 {
 };
 
@@ -29,7 +29,7 @@ TEST_P(ShortcutDefaultsTable, DefaultsAreStoredAsPortableTextAndShownNatively)
 {
     InMemoryPreferences preferences;
     InMemoryShortcutRegistry registry(preferences);
-    const DefaultCase &c = GetParam();
+    const ShortcutDefaultCase &c = GetParam();
 
     EXPECT_EQ(GlobalShortcutNames::toString(c.name), QString::fromLatin1(c.nameText));
     EXPECT_EQ(GlobalShortcutNames::parse(QString::fromLatin1(c.nameText)), c.name);
@@ -43,15 +43,15 @@ TEST_P(ShortcutDefaultsTable, DefaultsAreStoredAsPortableTextAndShownNatively)
 INSTANTIATE_TEST_SUITE_P(
     Names, ShortcutDefaultsTable,
     ::testing::Values(
-        DefaultCase{GlobalShortcutName::startRecording, "startRecording", u"", u"", u"no shortcut set"},
-        DefaultCase{GlobalShortcutName::startMeetingRecording, "startMeetingRecording", u"Meta+Shift+M", u"Meta+Shift+M", u"Shift + Meta + M"},
-        DefaultCase{GlobalShortcutName::toggleFocusTimer, "toggleFocusTimer", u"Meta+Shift+T", u"Meta+Shift+T", u"Shift + Meta + T"},
-        DefaultCase{GlobalShortcutName::startDictation, "startDictation", u"Meta+Shift+D", u"Meta+Shift+D", u"Shift + Meta + D"},
-        DefaultCase{GlobalShortcutName::readAloud, "readAloud", u"Meta+Shift+R", u"Meta+Shift+R", u"Shift + Meta + R"},
-        DefaultCase{GlobalShortcutName::polishSelection, "polishSelection", u"Meta+Shift+P", u"Meta+Shift+P", u"Shift + Meta + P"},
-        DefaultCase{GlobalShortcutName::saveCopiedLink, "saveCopiedLink", u"Meta+Shift+S", u"Meta+Shift+S", u"Shift + Meta + S"},
-        DefaultCase{GlobalShortcutName::callTuvo, "callTuvo", u"Meta+Shift+C", u"Meta+Shift+C", u"Shift + Meta + C"},
-        DefaultCase{GlobalShortcutName::cancelDictation, "cancelDictation", u"", u"", u"no shortcut set"}),
+        ShortcutDefaultCase{GlobalShortcutName::startRecording, "startRecording", u"", u"", u"no shortcut set"},
+        ShortcutDefaultCase{GlobalShortcutName::startMeetingRecording, "startMeetingRecording", u"Meta+Shift+M", u"Meta+Shift+M", u"Shift + Meta + M"},
+        ShortcutDefaultCase{GlobalShortcutName::toggleFocusTimer, "toggleFocusTimer", u"Meta+Shift+T", u"Meta+Shift+T", u"Shift + Meta + T"},
+        ShortcutDefaultCase{GlobalShortcutName::startDictation, "startDictation", u"Meta+Shift+D", u"Meta+Shift+D", u"Shift + Meta + D"},
+        ShortcutDefaultCase{GlobalShortcutName::readAloud, "readAloud", u"Meta+Shift+R", u"Meta+Shift+R", u"Shift + Meta + R"},
+        ShortcutDefaultCase{GlobalShortcutName::polishSelection, "polishSelection", u"Meta+Shift+P", u"Meta+Shift+P", u"Shift + Meta + P"},
+        ShortcutDefaultCase{GlobalShortcutName::saveCopiedLink, "saveCopiedLink", u"Meta+Shift+S", u"Meta+Shift+S", u"Shift + Meta + S"},
+        ShortcutDefaultCase{GlobalShortcutName::callTuvo, "callTuvo", u"Meta+Shift+C", u"Meta+Shift+C", u"Shift + Meta + C"},
+        ShortcutDefaultCase{GlobalShortcutName::cancelDictation, "cancelDictation", u"", u"", u"no shortcut set"}),
     [](const auto &info) { return std::string(info.param.nameText); });
 
 TEST(ShortcutTextTest, ModifierWordsComeInAFixedOrderBeforeTheKey)
