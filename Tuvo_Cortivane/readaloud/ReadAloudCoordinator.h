@@ -9,6 +9,8 @@ class QJSEngine;
 
 namespace quorvel {
 
+class GlobalShortcutRegistry;
+
 // Reading text aloud. So far what the main window's toolbar and launch use of it; reading itself comes
 // with its own issue.
 class ReadAloudCoordinator : public QObject
@@ -19,10 +21,12 @@ class ReadAloudCoordinator : public QObject
     Q_PROPERTY(QString hintText READ hintText NOTIFY hintTextChanged)
 
 public:
-    using QObject::QObject;
+    // The hint names the "readAloud" shortcut of `shortcuts` (the shared registry by default).
+    explicit ReadAloudCoordinator(GlobalShortcutRegistry *shortcuts = nullptr, QObject *parent = nullptr);
     static ReadAloudCoordinator &shared();
     static ReadAloudCoordinator *create(QQmlEngine *, QJSEngine *);
 
+    // Names the read-aloud shortcut, spelled out, when one is set.
     virtual QString hintText() const;
     // `fromToolbar`: the toolbar's button started it.
     Q_INVOKABLE virtual void begin(bool fromToolbar);
@@ -31,6 +35,9 @@ public:
 
 Q_SIGNALS:
     void hintTextChanged();
+
+private:
+    GlobalShortcutRegistry &m_shortcuts;
 };
 
 } // namespace quorvel

@@ -3,6 +3,10 @@
 #include "LaunchRoutes.h"
 #include "SidebarRoute.h"
 
+#include "InMemoryShortcutRegistry.h"
+#include "ReadAloudCoordinator.h"
+#include "preferences/InMemoryPreferences.h"
+
 #include "support/UuidText.h"
 
 #include <QtCore/QSet>
@@ -168,6 +172,21 @@ TEST(AccountCard, initialsFromTheDisplayName)
     };
     for (const auto &c : cases)
         EXPECT_EQ(AccountCard::accountInitials(c.profile), QString::fromUtf8(c.initials)) << c.initials;
+}
+
+TEST(ReadAloudCoordinator, theToolbarHintSpellsOutTheShortcutWhenOneIsSet)
+{
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry shortcuts(preferences);
+    ReadAloudCoordinator readAloud(&shortcuts);
+    int changes = 0;
+    QObject::connect(&readAloud, &ReadAloudCoordinator::hintTextChanged, [&changes] { ++changes; });
+    EXPECT_EQ(readAloud.hintText(), u"Read aloud — select an area or paste text. With text selected in any app, press "
+                                    u"Shift + Meta + R."_s);
+    shortcuts.setShortcut(GlobalShortcutName::readAloud, std::nullopt);
+    EXPECT_EQ(readAloud.hintText(), u"Read aloud — select an area or paste text"_s);
+    shortcuts.setShortcut(GlobalShortcutName::polishSelection, std::nullopt);
+    EXPECT_EQ(changes, 1) << "only the read-aloud shortcut changes the hint";
 }
 
 } // namespace

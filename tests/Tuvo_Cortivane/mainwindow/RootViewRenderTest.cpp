@@ -10,6 +10,7 @@
 #include "MainToolbarState.h"
 #include "MainWindowMeetings.h"
 #include "ProjectDialogs.h"
+#include "ReadAloudCoordinator.h"
 #include "RecordToolbarButtonState.h"
 #include "UpdateChecker.h"
 #include "UpdaterService.h"
@@ -288,7 +289,9 @@ TEST_F(RootViewRenderTest, toolbarHelpTextsFollowTheTimerTheShortcutsTheMeetings
     show();
     signInToWindow();
     EXPECT_EQ(help(u"toolbarSearch"_s), u"Search all entries (Ctrl+K)"_s);
-    EXPECT_EQ(help(u"toolbarReadAloud"_s), u"Read aloud — select an area or paste text"_s);
+    // The read-aloud coordinator's own hint (its rule is tested with it).
+    EXPECT_EQ(help(u"toolbarReadAloud"_s), ReadAloudCoordinator::shared().hintText());
+    EXPECT_TRUE(help(u"toolbarReadAloud"_s).startsWith(u"Read aloud — select an area or paste text"_s));
     EXPECT_EQ(help(u"toolbarFocus"_s), u"Start 25-min focus (Meta+Shift+T)"_s);
     EXPECT_EQ(text(u"toolbarFocus"_s), QString()) << "a symbol, its title for assistive technology";
     EXPECT_EQ(object(u"toolbarFocus"_s)->property("title").toString(), u"Start Focus"_s);
