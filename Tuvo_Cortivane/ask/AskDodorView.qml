@@ -5,7 +5,7 @@ import QtQuick
 UnavailableScreen {
     objectName: "askDodorView"
     title: "Ask"
-    property var pinnedEntryIds: []
+    required property AskDodorViewModel vm
     property string seedPrompt
     signal clearPin()
 }

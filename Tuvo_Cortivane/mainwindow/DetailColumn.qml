@@ -53,7 +53,8 @@ Item {
         delegate: AskDodorView {
             parent: detail
             anchors.fill: parent
-            pinnedEntryIds: detail.rootState.askPinnedEntryIds
+            // The all-notes scope: no project.
+            vm: AskSessionStore.model("", "", detail.rootState.askPinnedEntryIds)
             seedPrompt: detail.rootState.askSeedPrompt
             onClearPin: detail.rootState.clearAskPin()
         }

@@ -182,7 +182,10 @@ Rectangle {
                 availableVersion: sidebar.updater && sidebar.updater.availableVersion ? sidebar.updater.availableVersion : ""
                 onInstall: sidebar.updater.checkForUpdates()
             }
-            IPhonePromoPill { Layout.fillWidth: true }
+            IPhonePromoPill {
+                Layout.fillWidth: true
+                presence: IPhonePresenceService
+            }
             AccountCardView {
                 Layout.fillWidth: true
                 card: sidebar.rootState.accountCard
