@@ -20,6 +20,10 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("ellipsis"), 0xE5D3},           // more_horiz
         {QStringLiteral("xmark"), 0xE5CD},              // close
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
+        {QStringLiteral("waveform"), 0xE1B8},           // graphic_eq
+        {QStringLiteral("speaker.slash"), 0xE04F},      // volume_off
+        {QStringLiteral("stop.fill"), 0xE047},          // stop
+        {QStringLiteral("trash"), 0xE872},              // delete
     };
     return table;
 }
