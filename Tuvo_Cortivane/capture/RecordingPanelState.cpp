@@ -9,8 +9,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char *panelReadNames[] = {"phase",        "errorMessage", "captureKind", "recordingDuration",
-                                          "audioLevel", "isPaused",     "isSilent"};
+constexpr const char *panelReadNames[] = {"phase",      "errorMessage", "isMeeting", "captureKind",
+                                          "recordingDuration", "audioLevel",   "isPaused",  "isSilent"};
 
 // An enum property reads as its key ("recording"); anything else as its text.
 QString textOfProperty(const QObject *object, const char *name)
@@ -21,9 +21,10 @@ QString textOfProperty(const QObject *object, const char *name)
         return {};
     const QMetaProperty property = meta->property(index);
     const QVariant value = property.read(object);
+    // Compared in lower case: an enum key may be written "Recording".
     if (property.isEnumType())
-        return QString::fromLatin1(property.enumerator().valueToKey(value.toInt()));
-    return value.toString();
+        return QString::fromLatin1(property.enumerator().valueToKey(value.toInt())).toLower();
+    return value.toString().toLower();
 }
 
 } // namespace
@@ -55,7 +56,8 @@ void RecordingPanelState::refresh()
         return;
     m_phase = textOfProperty(m_coordinator, "phase");
     m_errorMessage = read("errorMessage").toString();
-    m_kind = textOfProperty(m_coordinator, "captureKind");
+    const QVariant isMeeting = read("isMeeting");
+    m_meeting = isMeeting.isValid() ? isMeeting.toBool() : textOfProperty(m_coordinator, "captureKind") == QLatin1String("meeting");
     m_duration = read("recordingDuration").toDouble();
     m_level = read("audioLevel").toDouble();
     m_paused = read("isPaused").toBool();
@@ -73,11 +75,10 @@ QString RecordingPanelState::statusText() const
         return {};
     if (m_paused)
         return QStringLiteral("Paused");
-    const bool meeting = m_kind == QLatin1String("meeting");
     if (m_silent)
-        return meeting ? QStringLiteral("Recording meeting — no sound is coming in")
-                       : QStringLiteral("Recording — no sound is coming in");
-    return meeting ? QStringLiteral("Recording meeting") : QStringLiteral("Recording");
+        return m_meeting ? QStringLiteral("Recording meeting — no sound is coming in")
+                         : QStringLiteral("Recording — no sound is coming in");
+    return m_meeting ? QStringLiteral("Recording meeting") : QStringLiteral("Recording");
 }
 
 QString RecordingPanelState::durationText() const

@@ -9,8 +9,8 @@ namespace quorvel {
 
 // What the floating recording panel shows of the capture coordinator and the two things it can ask of
 // it. Reads the coordinator's published `phase` ("idle", "recording", "uploading", "error"; an enum or its
-// text), `errorMessage`, `captureKind` ("voiceNote"/"meeting"), `recordingDuration`, `audioLevel`,
-// `isPaused` and `isSilent`, and follows their change signals.
+// text), `errorMessage`, `isMeeting` (or a `captureKind` text, "meeting"), `recordingDuration`,
+// `audioLevel`, `isPaused` and `isSilent`, and follows their change signals.
 class RecordingPanelState : public QObject
 {
     Q_OBJECT
@@ -57,7 +57,7 @@ private:
     QPointer<QObject> m_coordinator;
     QString m_phase;
     QString m_errorMessage;
-    QString m_kind;
+    bool m_meeting = false;
     double m_duration = 0;
     double m_level = 0;
     bool m_paused = false;

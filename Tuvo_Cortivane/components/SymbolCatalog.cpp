@@ -22,8 +22,6 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
         {QStringLiteral("waveform"), 0xE1B8},           // graphic_eq
         {QStringLiteral("speaker.slash"), 0xE04F},      // volume_off
-        {QStringLiteral("stop.fill"), 0xE047},          // stop
-        {QStringLiteral("trash"), 0xE872},              // delete
     };
     return table;
 }

@@ -56,7 +56,7 @@ protected:
         return found ? found->property("text").toString() : QString();
     }
 
-    // Everything the alert's window shows lies inside it and the text is not cut.
+    // The message lies inside the window uncut, under a symbol that has a glyph.
     void expectLaidOut(QQuickWindow *window, const char *textName)
     {
         QQuickItem *body = harness.findItem(QString::fromLatin1(textName));
@@ -64,6 +64,9 @@ protected:
         EXPECT_FALSE(body->property("truncated").toBool());
         const QRectF box = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
         EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(box));
+        QObject *symbol = harness.find(QStringLiteral("alertSymbol"));
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_TRUE(symbol->property("known").toBool()) << "the symbol has a glyph";
     }
 
     // A sound-settings program in a private folder that notes when it ran.
@@ -98,12 +101,12 @@ TEST_F(MeetingDialogsTest, PrimerExplainsAndContinueLetsTheMeetingStart)
     QQuickWindow *window = waitForWindow("systemAudioPrimerDialog");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->title(), QStringLiteral("Record meetings on this computer"));
-    EXPECT_EQ(text("systemAudioPrimerTitle"), QStringLiteral("Record meetings on this computer"));
-    EXPECT_EQ(text("systemAudioPrimerText"),
+    EXPECT_EQ(text("alertHeading"), QStringLiteral("Record meetings on this computer"));
+    EXPECT_EQ(text("alertMessage"),
               QStringLiteral("To capture the other side of the call, Tuvo Cortivane records what this computer plays, together "
                              "with your microphone. The meeting is recorded locally — nothing joins the call and nobody is notified."));
     EXPECT_EQ(text("systemAudioPrimerContinue"), QStringLiteral("Continue"));
-    expectLaidOut(window, "systemAudioPrimerText");
+    expectLaidOut(window, "alertMessage");
     harness.saveGrab(QStringLiteral("system-audio-primer"));
 
     QCoreApplication::processEvents();
@@ -130,8 +133,8 @@ TEST_F(MeetingDialogsTest, NoAudioAlertOffersTheSoundSettingsWhenInstalled)
     ASSERT_TRUE(window);
     ASSERT_EQ(waitForWindow("noSystemAudioAlertDialog"), window.data());
     EXPECT_EQ(window->title(), QStringLiteral("No system audio reached this recording"));
-    EXPECT_EQ(text("noSystemAudioTitle"), QStringLiteral("No system audio reached this recording"));
-    EXPECT_EQ(text("noSystemAudioText"), NoSystemAudioAlert::text());
+    EXPECT_EQ(text("alertHeading"), QStringLiteral("No system audio reached this recording"));
+    EXPECT_EQ(text("alertMessage"), NoSystemAudioAlert::text());
     EXPECT_FALSE(NoSystemAudioAlert::text().contains(QStringLiteral("macOS")));
     EXPECT_TRUE(NoSystemAudioAlert::text().contains(QStringLiteral("Quick note in the tray window")));
     QQuickItem *open = harness.findItem(QStringLiteral("noSystemAudioOpenSettings"));
@@ -139,7 +142,7 @@ TEST_F(MeetingDialogsTest, NoAudioAlertOffersTheSoundSettingsWhenInstalled)
     EXPECT_TRUE(open->isVisible());
     EXPECT_EQ(open->property("text").toString(), QStringLiteral("Open Sound Settings"));
     EXPECT_EQ(text("noSystemAudioCancel"), QStringLiteral("Cancel"));
-    expectLaidOut(window, "noSystemAudioText");
+    expectLaidOut(window, "alertMessage");
     harness.saveGrab(QStringLiteral("no-system-audio-alert"));
 
     click(window, open);

@@ -36,10 +36,10 @@ protected:
         return found && found->isVisible();
     }
 
-    void record(const QString &kind, double seconds, float level)
+    void record(bool meeting, double seconds, float level)
     {
         coordinator.phase = Phase::recording;
-        coordinator.captureKind = kind;
+        coordinator.isMeeting = meeting;
         coordinator.recordingDuration = seconds;
         coordinator.audioLevel = level;
         coordinator.publish();
@@ -62,7 +62,7 @@ bool insideWindow(QQuickItem *item)
 TEST_F(RecordingPanelTest, ShowBuildsATopmostToolPanelAndHideDropsIt)
 {
     EXPECT_FALSE(controller.hasPanel());
-    record(QStringLiteral("voiceNote"), 5, 0.2f);
+    record(false, 5, 0.2f);
     QPointer<QQuickWindow> first = showPanel();
     ASSERT_TRUE(first);
     EXPECT_TRUE(controller.hasPanel());
@@ -95,7 +95,7 @@ TEST_F(RecordingPanelTest, StatusFollowsTheCoordinator)
     {
         const char *name;
         Phase phase;
-        const char *kind;
+        bool meeting;
         bool paused;
         bool silent;
         const char *status;
@@ -103,16 +103,16 @@ TEST_F(RecordingPanelTest, StatusFollowsTheCoordinator)
         bool discardEnabled;
     };
     const Step steps[] = {
-        {"voice note", Phase::recording, "voiceNote", false, false, "Recording", true, true},
-        {"meeting", Phase::recording, "meeting", false, false, "Recording meeting", true, true},
-        {"paused meeting", Phase::recording, "meeting", true, false, "Paused", true, true},
-        {"silent voice note", Phase::recording, "voiceNote", false, true, "Recording — no sound is coming in", true, true},
-        {"silent meeting", Phase::recording, "meeting", false, true, "Recording meeting — no sound is coming in", true, true},
-        {"saving", Phase::uploading, "meeting", false, false, "Saving…", false, false},
+        {"voice note", Phase::recording, false, false, false, "Recording", true, true},
+        {"meeting", Phase::recording, true, false, false, "Recording meeting", true, true},
+        {"paused meeting", Phase::recording, true, true, false, "Paused", true, true},
+        {"silent voice note", Phase::recording, false, false, true, "Recording — no sound is coming in", true, true},
+        {"silent meeting", Phase::recording, true, false, true, "Recording meeting — no sound is coming in", true, true},
+        {"saving", Phase::uploading, true, false, false, "Saving…", false, false},
     };
     for (const Step &step : steps) {
         coordinator.phase = step.phase;
-        coordinator.captureKind = QString::fromUtf8(step.kind);
+        coordinator.isMeeting = step.meeting;
         coordinator.isPaused = step.paused;
         coordinator.isSilent = step.silent;
         coordinator.publish();
@@ -125,7 +125,7 @@ TEST_F(RecordingPanelTest, StatusFollowsTheCoordinator)
 TEST_F(RecordingPanelTest, LongMeetingShowsHoursAndStopsThroughTheToggle)
 {
     coordinator.isPaused = false;
-    record(QStringLiteral("meeting"), 3723, 0.8f);
+    record(true, 3723, 0.8f);
     QQuickWindow *panel = showPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(text("recordingPanelStatus"), QStringLiteral("Recording meeting"));

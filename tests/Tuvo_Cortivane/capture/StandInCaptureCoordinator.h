@@ -11,7 +11,7 @@ class StandInCaptureCoordinator : public QObject
     Q_OBJECT
     Q_PROPERTY(Phase phase MEMBER phase NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage MEMBER errorMessage NOTIFY stateChanged)
-    Q_PROPERTY(QString captureKind MEMBER captureKind NOTIFY stateChanged)
+    Q_PROPERTY(bool isMeeting MEMBER isMeeting NOTIFY stateChanged)
     Q_PROPERTY(double recordingDuration MEMBER recordingDuration NOTIFY recordingDurationChanged)
     Q_PROPERTY(float audioLevel MEMBER audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isPaused MEMBER isPaused NOTIFY stateChanged)
@@ -23,7 +23,7 @@ public:
 
     Phase phase = Phase::idle;
     QString errorMessage;
-    QString captureKind = QStringLiteral("voiceNote");
+    bool isMeeting = false;
     double recordingDuration = 0;
     float audioLevel = 0;
     bool isPaused = false;
