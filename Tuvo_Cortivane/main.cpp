@@ -1,4 +1,5 @@
 #include "capture/AppCaptureUploadQueue.h"
+#include "capture/VoiceCaptureCoordinator.h"
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
 #include "shell/AppConfiguration.h"
@@ -21,11 +22,15 @@ int main(int argc, char *argv[])
     // The gateway belongs to the main thread: build it here, before anything else can ask for it.
     // Without a backend it stays idle and signed out while the window says what is missing.
     quorvel::SupabaseService::shared();
+    // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
+    quorvel::VoiceCaptureCoordinator::shared();
     // Recordings left by an earlier run are recovered, and waiting ones uploaded, from launch on.
     quorvel::AppCaptureUploadQueue::shared().queue().start();
 
     QQmlApplicationEngine engine;
     if (!quorvel::loadMainWindow(engine))
         return 1;
+    // "--demo-companion-panel", "--demo-silence-warning", "--demo-stop-note": read once.
+    quorvel::VoiceCaptureCoordinator::shared().runDemoSwitches(QCoreApplication::arguments());
     return QGuiApplication::exec();
 }
