@@ -1,5 +1,7 @@
 #include "MeetingCompanionPanelController.h"
 
+#include "MeetingCompanionSession.h"
+
 #include <QtQuick/QQuickWindow>
 
 namespace quorvel {
@@ -23,6 +25,11 @@ void MeetingCompanionPanelController::show(MeetingCompanionSession *session)
     }
     m_panel->show();
     m_panel->raise();
+}
+
+MeetingCompanionSession *MeetingCompanionPanelController::session() const
+{
+    return m_session;
 }
 
 void MeetingCompanionPanelController::close()

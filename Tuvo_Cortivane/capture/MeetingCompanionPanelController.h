@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 #include <memory>
 
@@ -28,11 +29,13 @@ public:
     void close();
 
     QQuickWindow *panel() const { return m_panel.get(); }
-    MeetingCompanionSession *session() const { return m_session; }
+    // The session the panel was built for; none when closed or when the session is gone.
+    MeetingCompanionSession *session() const;
 
 private:
     std::unique_ptr<QQuickWindow> m_panel;
-    MeetingCompanionSession *m_session = nullptr;
+    // The coordinator owns the session; a session that goes first leaves this empty.
+    QPointer<MeetingCompanionSession> m_session;
 };
 
 } // namespace quorvel

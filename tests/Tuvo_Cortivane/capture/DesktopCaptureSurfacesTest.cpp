@@ -3,6 +3,7 @@
 
 #include "DesktopCaptureSurfaces.h"
 #include "MeetingCompanionPanelController.h"
+#include "MeetingCompanionSession.h"
 #include "QuickActionsCoordinator.h"
 #include "RecordingPanelController.h"
 
@@ -63,15 +64,19 @@ TEST_F(DesktopCaptureSurfacesTest, CompanionPanelOpensOnceAndCloses)
     surfaces.closeCompanionPanel();
     EXPECT_EQ(surfaces.companionPanel(), nullptr);
 
-    surfaces.openCompanionPanel(nullptr);
+    auto session = std::make_unique<MeetingCompanionSession>();
+    surfaces.openCompanionPanel(session.get());
     ASSERT_NE(surfaces.companionPanel(), nullptr);
+    EXPECT_EQ(surfaces.companionPanel()->session(), session.get());
     QPointer<QQuickWindow> panel = surfaces.companionPanel()->panel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(panel->flags().testFlag(Qt::Tool));
     EXPECT_TRUE(panel->flags().testFlag(Qt::WindowStaysOnTopHint));
-    surfaces.openCompanionPanel(nullptr);
+    surfaces.openCompanionPanel(session.get());
     EXPECT_EQ(surfaces.companionPanel()->panel(), panel.data()) << "a second open brings the same panel forward";
+    session.reset();
+    EXPECT_EQ(surfaces.companionPanel()->session(), nullptr) << "a session that went first is not kept";
 
     surfaces.closeCompanionPanel();
     EXPECT_EQ(surfaces.companionPanel(), nullptr);
