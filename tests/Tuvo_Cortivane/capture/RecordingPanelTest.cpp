@@ -120,6 +120,20 @@ TEST_F(RecordingPanelTest, StatusFollowsTheCoordinator)
         EXPECT_EQ(item("recordingPanelStop")->isEnabled(), step.stopEnabled) << step.name;
         EXPECT_EQ(item("recordingPanelDiscard")->isEnabled(), step.discardEnabled) << step.name;
     }
+
+    // The longest status beside a ten-hour time still fits the panel.
+    coordinator.phase = Phase::recording;
+    coordinator.isMeeting = true;
+    coordinator.isPaused = false;
+    coordinator.isSilent = true;
+    coordinator.recordingDuration = 36123;
+    coordinator.publish();
+    // The grab lays the panel out again for the wider time.
+    harness.saveGrab(QStringLiteral("recording-panel-silent-meeting"));
+    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("10:02:03"));
+    EXPECT_FALSE(item("recordingPanelStatus")->property("truncated").toBool());
+    for (const char *name : {"recordingPanelStatus", "recordingPanelDuration"})
+        EXPECT_TRUE(insideWindow(item(name))) << name;
 }
 
 TEST_F(RecordingPanelTest, LongMeetingShowsHoursAndStopsThroughTheToggle)
