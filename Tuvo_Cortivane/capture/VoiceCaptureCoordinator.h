@@ -239,9 +239,10 @@ private:
 
     // Meeting safeguards.
     QCoro::Task<> showSystemAudioPrimer();
-    void startMeetingWatches();
-    static QCoro::Task<> watchSystemAudio(QPointer<VoiceCaptureCoordinator> self);
-    static QCoro::Task<> watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self);
+    void startMeetingWatches(quint64 generation);
+    bool stillRecordingMeeting(quint64 generation) const;
+    static QCoro::Task<> watchSystemAudio(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
+    static QCoro::Task<> watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
     static QCoro::Task<> postLimitWarning(QPointer<VoiceCaptureCoordinator> self, double limitSeconds);
     void phaseDidChange();
     void scheduleStopNoteClear();
