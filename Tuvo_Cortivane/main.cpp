@@ -1,4 +1,5 @@
 #include "capture/AppCaptureUploadQueue.h"
+#include "capture/DesktopCaptureSurfaces.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
@@ -30,7 +31,13 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     if (!quorvel::loadMainWindow(engine))
         return 1;
+    // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
+    quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
+    quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // "--demo-companion-panel", "--demo-silence-warning", "--demo-stop-note": read once.
     quorvel::VoiceCaptureCoordinator::shared().runDemoSwitches(QCoreApplication::arguments());
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    // The coordinator lives on; its surfaces end with this engine.
+    quorvel::VoiceCaptureCoordinator::shared().setSurfaces(nullptr);
+    return status;
 }

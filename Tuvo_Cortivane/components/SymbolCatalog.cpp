@@ -20,6 +20,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("ellipsis"), 0xE5D3},           // more_horiz
         {QStringLiteral("xmark"), 0xE5CD},              // close
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
+        {QStringLiteral("waveform"), 0xE1B8},           // graphic_eq
+        {QStringLiteral("speaker.slash"), 0xE04F},      // volume_off
     };
     return table;
 }
