@@ -1,10 +1,13 @@
+#include "appearance/AppAppearance.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "capture/DesktopCaptureSurfaces.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
 #include "shell/AppConfiguration.h"
+#include "shell/MainWindowActivator.h"
 #include "shell/MainWindowLoader.h"
+#include "preferences/SettingsPreferences.h"
 #include "support/Logger.h"
 
 #include <QtGui/QGuiApplication>
@@ -36,6 +39,11 @@ int main(int argc, char *argv[])
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // "--demo-companion-panel", "--demo-silence-warning", "--demo-stop-note": read once.
     quorvel::VoiceCaptureCoordinator::shared().runDemoSwitches(QCoreApplication::arguments());
+    // The stored appearance and "--appearance", then the main window in front when a route switch asks for it.
+    quorvel::MainWindowActivator::shared().launchHook(QGuiApplication::arguments(),
+                                                      quorvel::SettingsPreferences::standard(),
+                                                      quorvel::AppAppearance::shared(),
+                                                      [&engine] { quorvel::loadMainWindow(engine); });
     const int status = QGuiApplication::exec();
     // The coordinator lives on; its surfaces end with this engine.
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(nullptr);

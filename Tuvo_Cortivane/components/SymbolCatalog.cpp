@@ -22,6 +22,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
         {QStringLiteral("waveform"), 0xE1B8},           // graphic_eq
         {QStringLiteral("speaker.slash"), 0xE04F},      // volume_off
+        {QStringLiteral("person.crop.circle.badge.checkmark"), 0xE174}, // how_to_reg
+        {QStringLiteral("questionmark.circle"), 0xE887}, // help
+        {QStringLiteral("envelope.badge"), 0xF18A},      // mark_email_unread
+        {QStringLiteral("apple.logo"), 0xEA77},          // login (the icon font has no maker logos)
+        {QStringLiteral("globe"), 0xE80B},               // public
     };
     return table;
 }
