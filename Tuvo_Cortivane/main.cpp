@@ -1,5 +1,6 @@
 #include "appearance/AppAppearance.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "capture/DesktopCaptureSurfaces.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
@@ -33,6 +34,9 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     if (!quorvel::loadMainWindow(engine))
         return 1;
+    // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
+    quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
+    quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // "--demo-companion-panel", "--demo-silence-warning", "--demo-stop-note": read once.
     quorvel::VoiceCaptureCoordinator::shared().runDemoSwitches(QCoreApplication::arguments());
     // The stored appearance and "--appearance", then the main window in front when a route switch asks for it.
@@ -40,5 +44,8 @@ int main(int argc, char *argv[])
                                                       quorvel::SettingsPreferences::standard(),
                                                       quorvel::AppAppearance::shared(),
                                                       [&engine] { quorvel::loadMainWindow(engine); });
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    // The coordinator lives on; its surfaces end with this engine.
+    quorvel::VoiceCaptureCoordinator::shared().setSurfaces(nullptr);
+    return status;
 }

@@ -42,6 +42,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("ellipsis"), 0xE5D3},           // more_horiz
         {QStringLiteral("xmark"), 0xE5CD},              // close
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
+        {QStringLiteral("waveform"), 0xE1B8},           // graphic_eq
+        {QStringLiteral("speaker.slash"), 0xE04F},      // volume_off
         {QStringLiteral("person.crop.circle.badge.checkmark"), 0xE174}, // how_to_reg
         {QStringLiteral("questionmark.circle"), 0xE887}, // help
         {QStringLiteral("envelope.badge"), 0xF18A},      // mark_email_unread
