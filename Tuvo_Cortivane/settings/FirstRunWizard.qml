@@ -9,6 +9,8 @@ Item {
     objectName: "firstRunWizard"
     signal finish()
 
+    Rectangle { anchors.fill: parent; color: Palette.window }
+
     ColumnLayout {
         anchors.centerIn: parent
         spacing: 12
