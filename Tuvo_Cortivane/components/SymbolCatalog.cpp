@@ -10,6 +10,28 @@ const QHash<QString, char16_t> &glyphs()
 {
     // Material Icons code points.
     static const QHash<QString, char16_t> table{
+        // The main window: sidebar destinations, project menu, footer, toolbar.
+        {QStringLiteral("square.grid.2x2"), 0xE9B0},       // grid_view
+        {QStringLiteral("note.text"), 0xE873},             // description
+        {QStringLiteral("square.grid.3x3"), 0xE5C3},       // apps
+        {QStringLiteral("checklist"), 0xE6B1},             // checklist
+        {QStringLiteral("sparkles"), 0xE65F},              // auto_awesome
+        {QStringLiteral("dodor.head.profile"), 0xEA4A},    // psychology
+        {QStringLiteral("text.cursor"), 0xE262},           // text_fields
+        {QStringLiteral("plus"), 0xE145},                  // add
+        {QStringLiteral("pencil"), 0xE3C9},                // edit
+        {QStringLiteral("trash"), 0xE872},                 // delete
+        {QStringLiteral("gearshape"), 0xE8B8},             // settings
+        {QStringLiteral("arrow.down.circle.fill"), 0xF181}, // arrow_circle_down
+        {QStringLiteral("magnifyingglass"), 0xE8B6},       // search
+        {QStringLiteral("speaker.wave.2.fill"), 0xE050},   // volume_up
+        {QStringLiteral("play.circle.fill"), 0xE038},      // play_circle_filled
+        {QStringLiteral("pause.circle.fill"), 0xE035},     // pause_circle_filled
+        {QStringLiteral("video.fill"), 0xE04B},            // videocam
+        {QStringLiteral("mic.fill"), 0xE029},              // mic
+        {QStringLiteral("stop.circle.fill"), 0xEF71},      // stop_circle
+        {QStringLiteral("bell"), 0xE7F4},                  // notifications
+        {QStringLiteral("phone.fill"), 0xE0CD},            // phone
         {QStringLiteral("checkmark"), 0xE5CA},          // check
         {QStringLiteral("chevron.down"), 0xE5CF},       // expand_more
         {QStringLiteral("folder.badge.plus"), 0xE2CC},  // create_new_folder

@@ -1,21 +1,16 @@
 #include "EntryOpenRequest.h"
 
+#include "MainWindowRequests.h"
+
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
 
 namespace quorvel {
 
-namespace {
-// The main window's request names and payload key (see its request table).
-const QString openActionsRequest = QStringLiteral("Quorvel.OpenActions");
-const QString openEntryRequest = QStringLiteral("Quorvel.OpenEntry");
-const QString requestPayloadKey = QStringLiteral("object");
-} // namespace
-
 std::optional<EntryOpenRequest> EntryOpenRequest::from(const Notification &notification)
 {
-    const QVariant payload = notification.userInfo.value(requestPayloadKey);
+    const QVariant payload = MainWindowRequests::payload(notification);
     if (!payload.canConvert<EntryOpenRequest>())
         return std::nullopt;
     return payload.value<EntryOpenRequest>();
@@ -23,12 +18,12 @@ std::optional<EntryOpenRequest> EntryOpenRequest::from(const Notification &notif
 
 QCoro::Task<> postOpenEntryRequest(NotificationCenter &center, Clock &clock, QUuid entryId, std::optional<QUuid> taskId)
 {
-    const QVariantMap payload{{requestPayloadKey, QVariant::fromValue(EntryOpenRequest{entryId, taskId})}};
-    center.post(openActionsRequest);
+    const QVariantMap payload = MainWindowRequests::withPayload(QVariant::fromValue(EntryOpenRequest{entryId, taskId}));
+    center.post(MainWindowRequests::openActions);
     co_await clock.sleep(std::chrono::milliseconds(150));
-    center.post(openEntryRequest, nullptr, payload);
+    center.post(MainWindowRequests::openEntry, nullptr, payload);
     co_await clock.sleep(std::chrono::milliseconds(700));
-    center.post(openEntryRequest, nullptr, payload);
+    center.post(MainWindowRequests::openEntry, nullptr, payload);
 }
 
 void postOpenEntryRequest(QUuid entryId, std::optional<QUuid> taskId)

@@ -9,8 +9,8 @@ ApplicationWindow {
     title: "Tuvo Cortivane"
     width: 1100
     height: 720
-    minimumWidth: 640
-    minimumHeight: 420
+    minimumWidth: 900
+    minimumHeight: 600
     visible: true
 
     // Controls take their colours from the app's palette, light or dark as the appearance says.
@@ -34,20 +34,13 @@ ApplicationWindow {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 16
-
-        Label {
-            objectName: "appTitle"
-            text: "Tuvo Cortivane"
-            font.pixelSize: 28
-            font.weight: Font.DemiBold
-        }
+        spacing: 0
 
         Rectangle {
             objectName: "backendMissingBanner"
             visible: !AppConfiguration.backendConfigured
             Layout.fillWidth: true
+            Layout.margins: visible ? 12 : 0
             implicitHeight: problemText.implicitHeight + 24
             radius: 8
             color: "#FFF4E5"
@@ -64,7 +57,14 @@ ApplicationWindow {
             }
         }
 
-        Item { Layout.fillHeight: true }
+        RootView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            rootState: RootViewState {}
+            toolbarState: MainToolbarState {}
+            recordState: RecordToolbarButtonState {}
+            updater: UpdaterService
+        }
     }
 
     // The one-time consent before meeting recording, shown while the shared gate asks for it.

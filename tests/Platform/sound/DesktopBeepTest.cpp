@@ -1,3 +1,4 @@
+#include "PrivateXServer.h"
 #include "PulseServer.h"
 
 #include "sound/DesktopBeep.h"
@@ -34,42 +35,6 @@ private:
     QByteArray m_previous;
 };
 
-// A private X server (Xvfb) on a display number of its own, stopped by its process id.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) {
-            m_problem = QStringLiteral("Xvfb is not installed (scripts/setup installs it)");
-            return;
-        }
-        const int number = 400 + static_cast<int>(QCoreApplication::applicationPid() % 500);
-        m_display = ":" + QByteArray::number(number);
-        m_process.start(program, {QString::fromLatin1(m_display), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("64x64x24")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (!QTest::qWaitFor([&] { return QFile::exists(socket) || m_process.state() == QProcess::NotRunning; }, 10000)
-            || m_process.state() == QProcess::NotRunning)
-            m_problem = QStringLiteral("Xvfb did not start on ") + QString::fromLatin1(m_display);
-    }
-    ~PrivateXServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(5000);
-        }
-    }
-    const QByteArray &display() const { return m_display; }
-    const QString &problem() const { return m_problem; }
-
-private:
-    QProcess m_process;
-    QByteArray m_display;
-    QString m_problem;
-};
-
 using DesktopBeepOnSoundServerTest = test::PulseServerTest;
 
 } // namespace
@@ -87,7 +52,7 @@ TEST(DesktopBeep, WithNoSoundServerAndNoDisplayNothingSoundsAndNothingBreaks)
 
 TEST(DesktopBeep, RingsTheXBellWhenTheSoundThemeCannotPlay)
 {
-    const PrivateXServer x;
+    const test::PrivateXServer x;
     if (!x.problem().isEmpty())
         GTEST_SKIP() << x.problem().toStdString();
     const NoSoundServer noServer;

@@ -2,7 +2,7 @@
 
 namespace quorvel::test {
 
-BackendServiceTest::BackendServiceTest(const QString &anonKey)
+BackendServiceRig::BackendServiceRig(const QString &anonKey)
     : sessions(secrets)
     , client(backend.url(), anonKey, sessions, clock,
              BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")})

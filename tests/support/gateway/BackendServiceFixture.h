@@ -19,12 +19,11 @@
 namespace quorvel::test {
 
 // A SupabaseService over a client of a fresh backend double, in virtual time, with in-memory
-// preferences, secrets and analytics. The gateway fixtures build on it with their own public key.
-class BackendServiceTest : public ::testing::Test
+// preferences, secrets and analytics; a plain member set, so fixtures of other kinds can hold one.
+struct BackendServiceRig
 {
-protected:
     // Defined in the .cpp: every gateway test would otherwise compile the whole construction again.
-    explicit BackendServiceTest(const QString &anonKey);
+    explicit BackendServiceRig(const QString &anonKey);
 
     BackendDouble backend;
     ManualClock clock;
@@ -36,6 +35,16 @@ protected:
     InMemoryAnalyticsService analytics;
     NotificationCenter notifications;
     SupabaseService service;
+};
+
+// The gateway fixtures build on it with their own public key.
+class BackendServiceTest : public ::testing::Test, public BackendServiceRig
+{
+protected:
+    explicit BackendServiceTest(const QString &anonKey)
+        : BackendServiceRig(anonKey)
+    {
+    }
 };
 
 } // namespace quorvel::test

@@ -1,0 +1,99 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The screen of the selected destination. The Ask screen and the project page start afresh when their
+// identity changes (a one-element model replaces its delegate when the element changes).
+Item {
+    id: detail
+    objectName: "detailColumn"
+    required property RootViewState rootState
+    readonly property string screen: rootState.detailScreen
+
+    Label {
+        objectName: "detailMessage"
+        anchors.fill: parent
+        visible: text.length > 0
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.Wrap
+        color: Palette.secondaryText
+        font.pixelSize: 15
+        text: detail.screen === "none" ? "Select a destination from the sidebar"
+            : detail.screen === "projectUnavailable" ? "Project unavailable"
+            : detail.screen === "folderUnavailable" ? "Folder unavailable" : ""
+    }
+
+    DashboardView {
+        anchors.fill: parent
+        visible: detail.screen === "dashboard"
+        onJumpTo: routeId => detail.rootState.selectFixed(routeId)
+    }
+    Loader {
+        anchors.fill: parent
+        active: detail.screen === "chats"
+        sourceComponent: ChatsView { initialEntryID: detail.rootState.mediaEntryId }
+    }
+    Repeater {
+        model: detail.screen === "media" ? [detail.rootState.userId] : []
+        delegate: MacMediaLibraryView {
+            required property string modelData
+            parent: detail
+            anchors.fill: parent
+            accountId: modelData
+            onOpenEntry: entryId => detail.rootState.openMediaEntry(entryId)
+        }
+    }
+    ActionsView {
+        anchors.fill: parent
+        visible: detail.screen === "actions"
+    }
+    Repeater {
+        model: detail.screen === "ask" ? [detail.rootState.askSurfaceGeneration] : []
+        delegate: AskDodorView {
+            parent: detail
+            anchors.fill: parent
+            // The all-notes scope: no project.
+            vm: AskSessionStore.model("", "", detail.rootState.askPinnedEntryIds)
+            seedPrompt: detail.rootState.askSeedPrompt
+            onClearPin: detail.rootState.clearAskPin()
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: detail.screen === "dodorGraph"
+        sourceComponent: DodorBoardView { isTriaging: false }
+    }
+    DictationHistoryView {
+        anchors.fill: parent
+        visible: detail.screen === "dictation"
+    }
+    Repeater {
+        model: detail.screen === "project" ? [detail.rootState.detailIdentity] : []
+        delegate: ProjectDetailView {
+            parent: detail
+            anchors.fill: parent
+            projectName: detail.rootState.detailProjectName
+            projectEmoji: detail.rootState.detailProjectEmoji
+            themeId: detail.rootState.detailThemeId
+            themeName: detail.rootState.detailThemeName
+        }
+    }
+
+    // Ctrl+K opens the palette on the pages whose toolbar has no search item.
+    Button {
+        objectName: "hiddenSearchButton"
+        visible: !detail.rootState.hasSearchItem
+        width: 0
+        height: 0
+        opacity: 0
+        text: ""
+        Accessible.ignored: true
+        onClicked: detail.rootState.openSearchPalette()
+        Shortcut {
+            enabled: !detail.rootState.hasSearchItem
+            sequence: "Ctrl+K"
+            onActivated: detail.rootState.openSearchPalette()
+        }
+    }
+}

@@ -1,0 +1,87 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The signed-in window: the sidebar, the detail column under its toolbar, the search palette over the top,
+// the sheets and the sidebar's dialogs.
+Rectangle {
+    id: split
+    objectName: "mainSplitView"
+    required property RootViewState rootState
+    required property MainToolbarState toolbarState
+    required property RecordToolbarButtonState recordState
+    required property var updater
+    color: Palette.window
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        MainSidebar {
+            rootState: split.rootState
+            updater: split.updater
+            Layout.fillHeight: true
+            Layout.preferredWidth: 260
+            Layout.minimumWidth: 220
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: Palette.separator
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+            MainToolbar {
+                rootState: split.rootState
+                toolbarState: split.toolbarState
+                recordState: split.recordState
+                Layout.fillWidth: true
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Palette.separator
+            }
+            DetailColumn {
+                rootState: split.rootState
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+        }
+    }
+
+    SearchPalettePresentation {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        presented: split.rootState.showSearchPalette
+        onOpen: entryId => split.rootState.openSearchResult(entryId)
+        onDismiss: split.rootState.showSearchPalette = false
+    }
+
+    SendNotetakerSheet {
+        id: notetakerSheet
+        onDismissed: split.rootState.showSendNotetaker = false
+    }
+    SheetPresenter { shown: split.rootState.showSendNotetaker; sheet: notetakerSheet }
+    AnalyticsConsentPrompt {
+        id: analyticsSheet
+        onDismissed: split.rootState.dismissAnalyticsConsent()
+    }
+    SheetPresenter { shown: split.rootState.showAnalyticsConsent; sheet: analyticsSheet }
+    AutoInsertSetupSheet {
+        id: autoInsertSheet
+        onDismissed: split.rootState.dismissAutoInsertSetup()
+    }
+    SheetPresenter { shown: split.rootState.showAutoInsertSetup; sheet: autoInsertSheet }
+    RecordingLanguagePrompt {
+        id: languageSheet
+        onDismissed: split.rootState.dismissLanguagePrompt()
+    }
+    SheetPresenter { shown: split.rootState.showLanguagePrompt; sheet: languageSheet }
+
+    ProjectDialogsView { dialogs: split.rootState.dialogs }
+}

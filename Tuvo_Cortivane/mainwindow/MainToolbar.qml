@@ -1,0 +1,78 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The detail column's toolbar: search, call, read aloud, notifications, focus, notetaker and record, at
+// the trailing end.
+Rectangle {
+    id: toolbar
+    objectName: "mainToolbar"
+    required property RootViewState rootState
+    required property MainToolbarState toolbarState
+    required property RecordToolbarButtonState recordState
+    color: Palette.window
+    implicitHeight: 44
+
+    RowLayout {
+        objectName: "mainToolbarItems"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        ToolbarItem {
+            objectName: "toolbarSearch"
+            visible: toolbar.rootState.hasSearchItem
+            title: "Search"
+            symbol: "magnifyingglass"
+            help: "Search all entries (Ctrl+K)"
+            onClicked: toolbar.rootState.openSearchPalette()
+            Shortcut {
+                enabled: toolbar.rootState.hasSearchItem
+                sequence: "Ctrl+K"
+                onActivated: toolbar.rootState.openSearchPalette()
+            }
+        }
+        TuvoCallToolbarButton {}
+        ToolbarItem {
+            objectName: "toolbarReadAloud"
+            title: "Read Aloud"
+            symbol: "speaker.wave.2.fill"
+            help: ReadAloudCoordinator.hintText
+            onClicked: ReadAloudCoordinator.begin(true)
+            ReadAloudToolbarAnchor { anchors.fill: parent }
+        }
+        NotificationsBell {}
+        ToolbarItem {
+            objectName: "toolbarFocus"
+            title: toolbar.toolbarState.focusTitle
+            symbol: toolbar.toolbarState.focusSymbol
+            help: toolbar.toolbarState.focusHelp
+            tint: Palette.brand
+            onClicked: toolbar.toolbarState.pressFocus()
+        }
+        ToolbarItem {
+            objectName: "toolbarNotetaker"
+            visible: toolbar.toolbarState.hasNotetaker
+            title: "Send Notetaker"
+            symbol: "video.fill"
+            help: toolbar.toolbarState.notetakerHelp
+            tint: Palette.brand
+            onClicked: toolbar.rootState.showSendNotetaker = true
+            Rectangle {
+                objectName: "toolbarNotetakerBadge"
+                visible: toolbar.toolbarState.hasImminentMeeting
+                width: 7
+                height: 7
+                radius: 3.5
+                color: Palette.brand
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.9)
+                x: parent.width - width - 6 + 4
+                y: 5 - 3
+            }
+        }
+        RecordToolbarButton { buttonState: toolbar.recordState }
+    }
+}

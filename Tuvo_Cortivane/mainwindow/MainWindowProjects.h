@@ -1,0 +1,41 @@
+#pragma once
+
+#include "planning/Project.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+namespace quorvel {
+
+// What the main window reads and asks of the user's project list.
+class MainWindowProjects : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual const QList<Project> &projects() const = 0;
+    virtual bool isLoading() const = 0;
+    // Never throws: a failure is the list's own to record.
+    virtual QCoro::Task<> load() = 0;
+    // Whether the backend deleted it.
+    virtual QCoro::Task<bool> deleteProject(QUuid id) = 0;
+
+    std::optional<Project> projectWithId(const QUuid &id) const
+    {
+        for (const Project &project : projects()) {
+            if (project.id == id)
+                return project;
+        }
+        return std::nullopt;
+    }
+
+Q_SIGNALS:
+    void projectsChanged();
+    void isLoadingChanged();
+};
+
+} // namespace quorvel

@@ -1,0 +1,117 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The sidebar's dialogs, each up while its field in the state holds a value. The buttons act through the
+// state, which closes the dialog after reading what it needs.
+Item {
+    id: host
+    required property ProjectDialogs dialogs
+    anchors.fill: parent
+
+    Dialog {
+        id: newFolder
+        objectName: "newFolderDialog"
+        title: "New Folder"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 360
+        closePolicy: Popup.CloseOnEscape
+        onClosed: host.dialogs.newFolderOpen = false
+        contentItem: ColumnLayout {
+            spacing: 10
+            Label {
+                objectName: "newFolderMessage"
+                Layout.fillWidth: true
+                text: host.dialogs.newFolderMessage
+                wrapMode: Text.Wrap
+            }
+            TextField {
+                id: folderName
+                objectName: "newFolderName"
+                Layout.fillWidth: true
+                placeholderText: "Folder name"
+                text: host.dialogs.newFolderName
+                onTextEdited: host.dialogs.newFolderName = text
+                onAccepted: host.dialogs.createFolder()
+            }
+        }
+        footer: DialogFooter {
+            Button {
+                objectName: "newFolderCreate"
+                text: "Create"
+                onClicked: host.dialogs.createFolder()
+            }
+            Button {
+                objectName: "newFolderCancel"
+                text: "Cancel"
+                onClicked: host.dialogs.cancelNewFolder()
+            }
+        }
+    }
+    SheetPresenter { shown: host.dialogs.newFolderOpen; sheet: newFolder }
+
+    Dialog {
+        id: folderError
+        objectName: "folderErrorDialog"
+        title: "Couldn’t Create Folder"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 360
+        closePolicy: Popup.CloseOnEscape
+        onClosed: host.dialogs.folderErrorOpen = false
+        contentItem: Label {
+            objectName: "folderErrorMessage"
+            text: host.dialogs.folderErrorMessage
+            wrapMode: Text.Wrap
+        }
+        footer: DialogFooter {
+            Button {
+                objectName: "folderErrorOk"
+                text: "OK"
+                onClicked: host.dialogs.dismissFolderError()
+            }
+        }
+    }
+    SheetPresenter { shown: host.dialogs.folderErrorOpen; sheet: folderError }
+
+    ProjectEditorSheet {
+        id: editor
+        creates: host.dialogs.projectEditorCreates
+        projectName: host.dialogs.projectEditorProjectName
+        onSaved: projectId => host.dialogs.projectEditorSaved(projectId)
+        onDismissed: host.dialogs.projectEditorOpen = false
+    }
+    SheetPresenter { shown: host.dialogs.projectEditorOpen; sheet: editor }
+
+    Dialog {
+        id: confirmDelete
+        objectName: "deleteProjectDialog"
+        title: "Delete Project?"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 380
+        closePolicy: Popup.CloseOnEscape
+        onClosed: host.dialogs.deleteConfirmationOpen = false
+        contentItem: Label {
+            objectName: "deleteProjectMessage"
+            text: host.dialogs.deleteMessage
+            wrapMode: Text.Wrap
+        }
+        footer: DialogFooter {
+            Button {
+                objectName: "deleteProjectConfirm"
+                text: "Delete"
+                palette.buttonText: Palette.destructive
+                onClicked: host.dialogs.deleteProject()
+            }
+            Button {
+                objectName: "deleteProjectCancel"
+                text: "Cancel"
+                onClicked: host.dialogs.cancelDelete()
+            }
+        }
+    }
+    SheetPresenter { shown: host.dialogs.deleteConfirmationOpen; sheet: confirmDelete }
+}

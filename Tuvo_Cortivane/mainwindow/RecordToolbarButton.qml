@@ -1,0 +1,15 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// Starts or stops a voice note through the capture coordinator.
+ToolbarItem {
+    id: button
+    objectName: "toolbarRecord"
+    required property RecordToolbarButtonState buttonState
+    title: buttonState.label
+    symbol: buttonState.symbol
+    help: buttonState.helpText
+    tint: buttonState.tintRed ? "#E5484D" : Palette.brand
+    onClicked: buttonState.press()
+}

@@ -1,0 +1,76 @@
+#include "RootViewServices.h"
+
+#include "MainWindowProjects.h"
+
+#include "FirstRunWizard.h"
+#include "LaunchDemos.h"
+#include "MainWindowActivator.h"
+#include "ReadAloudCoordinator.h"
+#include "TextInsertionService.h"
+#include "UnbuiltFeatures.h"
+
+#include "folders/ThemeStore.h"
+#include "planning/ProjectsViewModel.h"
+#include "gateway/SupabaseService.h"
+#include "preferences/SettingsPreferences.h"
+#include "support/NotificationCenter.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace quorvel {
+
+namespace {
+
+// The shared project view model as the main window reads it.
+class SharedProjectList final : public MainWindowProjects
+{
+public:
+    explicit SharedProjectList(ProjectsViewModel &model)
+        : m_model(model)
+    {
+        connect(&model, &ProjectsViewModel::projectsChanged, this, &MainWindowProjects::projectsChanged);
+        connect(&model, &ProjectsViewModel::isLoadingChanged, this, &MainWindowProjects::isLoadingChanged);
+    }
+
+    const QList<Project> &projects() const override { return m_model.projects(); }
+    bool isLoading() const override { return m_model.isLoading(); }
+    QCoro::Task<> load() override { return m_model.load(); }
+    QCoro::Task<bool> deleteProject(QUuid id) override { return m_model.deleteProject(id); }
+
+private:
+    ProjectsViewModel &m_model;
+};
+
+MainWindowProjects &appProjects()
+{
+    static auto *projects = new SharedProjectList(ProjectsViewModel::shared());
+    return *projects;
+}
+
+} // namespace
+
+RootViewServices RootViewServices::forApp()
+{
+    SupabaseService &account = SupabaseService::shared();
+    const QStringList arguments = QCoreApplication::arguments();
+    Preferences &defaults = account.standardPreferences();
+    return RootViewServices{
+        account,
+        appProjects(),
+        ThemeStore::shared(),
+        defaults,
+        NotificationCenter::shared(),
+        arguments,
+        [] { return TextInsertionService::shared().isProcessTrusted(); },
+        [&defaults, arguments](const BackendUser &user) { return FirstRunWizard::shouldShow(user, defaults, arguments); },
+        [] { UnbuiltFeatures::report(QStringLiteral("The settings window")); },
+        [] { MainWindowActivator::shared().openDictionary(); },
+        [](const QStringList &launchArguments) {
+            ReadAloudCoordinator::shared().runDemo(launchArguments);
+            PolishCoordinator::runDemo(launchArguments, PolishCoordinator::shared());
+            LinkSaveCoordinator::runLaunchProbe(launchArguments, LinkSaveCoordinator::shared());
+        },
+    };
+}
+
+} // namespace quorvel

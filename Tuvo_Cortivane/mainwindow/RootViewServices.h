@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtCore/QStringList>
+
+#include <functional>
+
+namespace quorvel {
+
+class MainWindowProjects;
+class NotificationCenter;
+class Preferences;
+class SupabaseService;
+class ThemeStore;
+struct BackendUser;
+
+// What the main window's content is built over; the app's shared instances by default (forApp), private
+// ones in tests.
+struct RootViewServices
+{
+    SupabaseService &account;
+    MainWindowProjects &projects;
+    ThemeStore &themes;
+    Preferences &defaults;
+    NotificationCenter &notifications;
+    QStringList arguments;
+    // Whether synthetic keys can reach other programs (asked only when the set-up prompt is due).
+    std::function<bool()> isProcessTrusted;
+    std::function<bool(const BackendUser &)> shouldShowFirstRunWizard;
+    std::function<void()> openSettings;
+    // Activates the window and asks for the dictation page's Dictionary tab.
+    std::function<void()> openDictionary;
+    // The other screens' demonstration hooks; each acts only under its own launch switch.
+    std::function<void(const QStringList &)> runLaunchDemos;
+
+    static RootViewServices forApp();
+};
+
+} // namespace quorvel

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "AccountCard.h"
+#include "AskSurfaceIdentity.h"
+#include "ProjectDialogs.h"
+#include "RootViewServices.h"
+#include "SidebarProjectsModel.h"
+#include "SidebarRoute.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quorvel {
+
+struct Notification;
+
+// The main window's content: the sign-in gate, the first-run decision, the selected destination and
+// what the detail column shows for it, the sheets and the hooks that launch switches, in-process requests
+// and the signed-in account steer.
+class RootViewState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // "signIn", "wizard", "pending" (first-run not decided yet) or "window".
+    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    // The selected route's id; empty when nothing is selected.
+    Q_PROPERTY(QString selectionId READ selectionId NOTIFY selectionChanged)
+    Q_PROPERTY(bool hasSearchItem READ hasSearchItem NOTIFY selectionChanged)
+    // "none", a fixed route's id, "project", "projectUnavailable", "folderUnavailable".
+    Q_PROPERTY(QString detailScreen READ detailScreen NOTIFY detailChanged)
+    Q_PROPERTY(QString detailProjectName READ detailProjectName NOTIFY detailChanged)
+    Q_PROPERTY(QString detailProjectEmoji READ detailProjectEmoji NOTIFY detailChanged)
+    Q_PROPERTY(QString detailThemeId READ detailThemeId NOTIFY detailChanged)
+    Q_PROPERTY(QString detailThemeName READ detailThemeName NOTIFY detailChanged)
+    // The project page starts afresh when this changes (the project's id, or the folder's).
+    Q_PROPERTY(QString detailIdentity READ detailIdentity NOTIFY detailChanged)
+    Q_PROPERTY(QString mediaEntryId READ mediaEntryId NOTIFY mediaEntryIdChanged)
+    Q_PROPERTY(QStringList askPinnedEntryIds READ askPinnedEntryIds NOTIFY askChanged)
+    Q_PROPERTY(QString askSeedPrompt READ askSeedPrompt NOTIFY askChanged)
+    // Rises whenever the Ask screen's identity changes, so the view builds a fresh one.
+    Q_PROPERTY(int askSurfaceGeneration READ askSurfaceGeneration NOTIFY askChanged)
+    Q_PROPERTY(bool showSendNotetaker READ showSendNotetaker WRITE setShowSendNotetaker NOTIFY showSendNotetakerChanged)
+    Q_PROPERTY(bool showSearchPalette READ showSearchPalette WRITE setShowSearchPalette NOTIFY showSearchPaletteChanged)
+    Q_PROPERTY(bool showAnalyticsConsent READ showAnalyticsConsent NOTIFY firstRunPromptChanged)
+    Q_PROPERTY(bool showAutoInsertSetup READ showAutoInsertSetup NOTIFY firstRunPromptChanged)
+    Q_PROPERTY(bool showLanguagePrompt READ showLanguagePrompt NOTIFY firstRunPromptChanged)
+    // The signed-in user's upper-case id; the media library is rebuilt when it changes.
+    Q_PROPERTY(QString userId READ userIdText NOTIFY userIdChanged)
+    Q_PROPERTY(quorvel::ProjectDialogs *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(quorvel::SidebarProjectsModel *sidebarProjects READ sidebarProjects CONSTANT)
+    Q_PROPERTY(quorvel::AccountCard *accountCard READ accountCard CONSTANT)
+
+public:
+    // Over the app's shared services.
+    explicit RootViewState(QObject *parent = nullptr);
+    RootViewState(RootViewServices services, QObject *parent = nullptr);
+    ~RootViewState() override;
+
+    const RootViewServices &services() const { return m_services; }
+
+    QString content() const;
+    const std::optional<SidebarRoute> &selection() const { return m_selection; }
+    void setSelection(std::optional<SidebarRoute> route);
+    QString selectionId() const { return m_selection ? m_selection->id() : QString(); }
+    bool hasSearchItem() const;
+
+    QString detailScreen() const;
+    QString detailProjectName() const;
+    QString detailProjectEmoji() const;
+    QString detailThemeId() const;
+    QString detailThemeName() const;
+    QString detailIdentity() const;
+
+    const std::optional<QUuid> &mediaEntryIdValue() const { return m_mediaEntryId; }
+    QString mediaEntryId() const;
+    const QList<QUuid> &askPinned() const { return m_askPinnedEntryIds; }
+    QStringList askPinnedEntryIds() const;
+    const std::optional<QString> &askSeed() const { return m_askSeedPrompt; }
+    QString askSeedPrompt() const { return m_askSeedPrompt.value_or(QString()); }
+    AskSurfaceIdentity askIdentity() const { return {m_askPinnedEntryIds, m_askSeedPrompt}; }
+    int askSurfaceGeneration() const { return m_askSurfaceGeneration; }
+
+    bool showSendNotetaker() const { return m_showSendNotetaker; }
+    void setShowSendNotetaker(bool show);
+    bool showSearchPalette() const { return m_showSearchPalette; }
+    void setShowSearchPalette(bool show);
+    const std::optional<bool> &showFirstRunWizard() const { return m_showFirstRunWizard; }
+    bool showAnalyticsConsent() const { return m_showAnalyticsConsent; }
+    bool showAutoInsertSetup() const { return m_showAutoInsertSetup; }
+    bool showLanguagePrompt() const { return m_showLanguagePrompt; }
+
+    QString userIdText() const;
+    ProjectDialogs *dialogs() const { return m_dialogs; }
+    SidebarProjectsModel *sidebarProjects() const { return m_sidebarProjects; }
+    AccountCard *accountCard() const { return m_accountCard; }
+
+    // The view came on screen: the account hook, the launch switches, "--open-project" and the request
+    // receivers; disappear() stops the receivers.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void disappear();
+
+    // Sidebar rows and the screens' callbacks.
+    Q_INVOKABLE void selectFixed(const QString &id);
+    Q_INVOKABLE void selectProject(const QString &projectId);
+    Q_INVOKABLE void selectTheme(const QString &projectId, const QString &themeId);
+    Q_INVOKABLE void clearSelection() { setSelection(std::nullopt); }
+    Q_INVOKABLE void openMediaEntry(const QString &entryId);
+    Q_INVOKABLE void openSearchResult(const QString &entryId);
+    Q_INVOKABLE void clearAskPin();
+    Q_INVOKABLE void finishFirstRunWizard();
+    Q_INVOKABLE void openSearchPalette() { setShowSearchPalette(true); }
+    Q_INVOKABLE void openSettings() { m_services.openSettings(); }
+    // Dismissals of the three first-run sheets; the first two go on with the chain.
+    Q_INVOKABLE void dismissAnalyticsConsent();
+    Q_INVOKABLE void dismissAutoInsertSetup();
+    Q_INVOKABLE void dismissLanguagePrompt();
+
+    // The hooks, public for tests.
+    void accountChanged();
+    void applyLaunchRoutes();
+    QCoro::Task<> openProjectFromArguments();
+    QCoro::Task<> startUp();
+    void offerAnalyticsConsent();
+    void offerAutoInsertSetup();
+    void offerLanguagePrompt();
+
+Q_SIGNALS:
+    void contentChanged();
+    void selectionChanged();
+    void detailChanged();
+    void mediaEntryIdChanged();
+    void askChanged();
+    void showSendNotetakerChanged();
+    void showSearchPaletteChanged();
+    void firstRunPromptChanged();
+    void userIdChanged();
+
+private:
+    void observeRequests();
+    void handleRequest(const Notification &notification);
+    void selectionDidChange();
+    void setAsk(QList<QUuid> pinned, std::optional<QString> seed);
+    void setMediaEntryId(std::optional<QUuid> id);
+    void setShowFirstRunWizard(std::optional<bool> show);
+    void contentMayHaveChanged();
+    void followUserId();
+    bool hasArgument(const QString &argument) const { return m_services.arguments.contains(argument); }
+
+    RootViewServices m_services;
+    std::optional<SidebarRoute> m_selection = SidebarRoute::fixed(SidebarRoute::Kind::dashboard);
+    std::optional<QUuid> m_mediaEntryId;
+    QList<QUuid> m_askPinnedEntryIds;
+    std::optional<QString> m_askSeedPrompt;
+    int m_askSurfaceGeneration = 0;
+    bool m_showSendNotetaker = false;
+    bool m_showSearchPalette = false;
+    std::optional<bool> m_showFirstRunWizard;
+    bool m_showAnalyticsConsent = false;
+    bool m_showAutoInsertSetup = false;
+    bool m_showLanguagePrompt = false;
+
+    bool m_onScreen = false;
+    QString m_lastContent;
+    std::optional<QUuid> m_userId;
+    // A newer run of a keyed task makes the older one stop at its next step.
+    int m_startUpRun = 0;
+
+    ProjectDialogs *m_dialogs = nullptr;
+    SidebarProjectsModel *m_sidebarProjects = nullptr;
+    AccountCard *m_accountCard = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,22 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One labelled item of the main window's toolbar: a symbol over nothing but its tooltip, its title read
+// by assistive technology.
+ToolButton {
+    id: item
+    property string title
+    property string symbol
+    property string help
+    property color tint: Palette.secondaryText
+    flat: true
+    implicitWidth: 34
+    implicitHeight: 32
+    Accessible.name: title
+    ToolTip.text: help
+    ToolTip.visible: hovered
+    ToolTip.delay: 500
+    contentItem: Symbol { name: item.symbol; size: 18; color: item.tint }
+}

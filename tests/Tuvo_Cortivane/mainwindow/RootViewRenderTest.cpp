@@ -1,0 +1,524 @@
+#include "RootViewFixture.h"
+#include "../capture/VoiceCaptureCoordinatorFixture.h"
+
+#include "../notes/NoteViewHost.h"
+#include "QmlHarness.h"
+
+#include "FirstRunPromptKeys.h"
+#include "FocusTimerService.h"
+#include "InMemoryShortcutRegistry.h"
+#include "MainToolbarState.h"
+#include "MainWindowMeetings.h"
+#include "ProjectDialogs.h"
+#include "ReadAloudCoordinator.h"
+#include "RecordToolbarButtonState.h"
+#include "UpdateChecker.h"
+#include "UpdaterService.h"
+
+#include "support/UuidText.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Project renderAtlas = makeProject(u"Atlas"_s, u"🗺️"_s, "11111111-1111-4111-8111-111111111111");
+const Project renderLong = makeProject(u"Quarterly planning for the northern warehouse expansion and its suppliers"_s,
+                                       u"🏗️"_s, "22222222-2222-4222-8222-222222222222");
+const ThemeSummary renderFolderA = makeFolder(u"Supplier calls and the follow-ups nobody wrote down yet"_s, u"📞"_s,
+                                              "AAAAAAAA-0000-4000-8000-00000000000A", renderLong.id);
+const ThemeSummary renderFolderB = makeFolder(u"Site visits"_s, std::nullopt, "AAAAAAAA-0000-4000-8000-00000000000B",
+                                              renderLong.id);
+
+const QByteArray rootHost = R"(
+import QtQuick
+import QtQuick.Window
+import TuvoCortivane
+
+Window {
+    id: window
+    width: 1100
+    height: 720
+    visible: true
+    property RootViewState rootState: null
+    property MainToolbarState toolbarState: null
+    property RecordToolbarButtonState recordState: null
+    property QtObject updater: null
+    Loader {
+        anchors.fill: parent
+        active: window.rootState !== null && window.toolbarState !== null && window.recordState !== null
+        sourceComponent: RootView {
+            rootState: window.rootState
+            toolbarState: window.toolbarState
+            recordState: window.recordState
+            updater: window.updater
+        }
+    }
+}
+)";
+
+class ScriptedMeetings final : public MainWindowMeetings
+{
+public:
+    std::optional<CalendarMeetingPreview> imminent() const override { return imminentMeeting; }
+    QList<CalendarMeetingPreview> upcomingMeetings() const override { return upcoming; }
+    QString timingLabel(const CalendarMeetingPreview &) const override { return label; }
+
+    void publish() { Q_EMIT meetingsChanged(); }
+
+    std::optional<CalendarMeetingPreview> imminentMeeting;
+    QList<CalendarMeetingPreview> upcoming;
+    QString label;
+};
+
+// The whole main window content offscreen, over the rig's state, a real focus timer on the manual clock,
+// the in-memory shortcuts and a capture coordinator on the in-memory microphone.
+class RootViewRenderTest : public VoiceCaptureCoordinatorTest
+{
+protected:
+    void SetUp() override
+    {
+        VoiceCaptureCoordinatorTest::SetUp();
+        // The first-run questions are answered, so the pictures show the window itself.
+        rig.standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
+        rig.standard.setBool(FirstRunPromptKeys::autoInsertSetupDismissed, true);
+        rig.standard.setBool(FirstRunPromptKeys::recordingLanguageAsked, true);
+        shortcuts = std::make_unique<InMemoryShortcutRegistry>(rig.standard);
+        focus = std::make_unique<FocusTimerService>(rig.clock, [](qint64) -> QCoro::Task<> { co_return; });
+        toolbar = std::make_unique<MainToolbarState>(*focus, *shortcuts, meetings);
+        record = std::make_unique<RecordToolbarButtonState>(*coordinator, *shortcuts);
+    }
+
+    void TearDown() override
+    {
+        harness.reset();
+        root.reset();
+        VoiceCaptureCoordinatorTest::TearDown();
+    }
+
+    void show(QStringList arguments = {})
+    {
+        root = rig.makeRoot(std::move(arguments));
+        harness = std::make_unique<QmlHarness>();
+        window = loadNoteViewHost(*harness, folder, rootHost);
+        ASSERT_NE(window, nullptr);
+        window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
+        window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
+        window->setProperty("recordState", QVariant::fromValue(record.get()));
+        window->setProperty("rootState", QVariant::fromValue(root.get()));
+        pump();
+    }
+
+    void signInToWindow()
+    {
+        rig.signIn();
+        pump();
+    }
+
+    static void pump()
+    {
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents();
+    }
+
+    QQuickItem *item(const QString &name) const { return findVisualItem(window, name); }
+    QObject *object(const QString &name) const
+    {
+        if (QObject *found = harness->find(name))
+            return found;
+        return item(name);
+    }
+    bool shows(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+    QString text(const QString &name) const
+    {
+        QObject *found = object(name);
+        return found ? found->property("text").toString() : u"<missing "_s + name + u">"_s;
+    }
+    QString help(const QString &name) const
+    {
+        QObject *found = object(name);
+        return found ? found->property("help").toString() : u"<missing "_s + name + u">"_s;
+    }
+    // The toolbar items that are shown, in order.
+    QStringList toolbarItems() const
+    {
+        QStringList names;
+        QQuickItem *row = item(u"mainToolbarItems"_s);
+        if (!row)
+            return {u"<no toolbar>"_s};
+        for (QQuickItem *child : row->childItems()) {
+            if (child->isVisible() && !child->objectName().isEmpty())
+                names.append(child->objectName());
+        }
+        return names;
+    }
+    void click(const QString &name)
+    {
+        QObject *found = object(name);
+        ASSERT_NE(found, nullptr) << name.toStdString();
+        QMetaObject::invokeMethod(found, "clicked");
+        pump();
+    }
+    void render(const QString &name)
+    {
+        pump();
+        EXPECT_FALSE(harness->saveGrab(u"root-view-"_s + name).isEmpty());
+    }
+
+    RootViewRig rig;
+    ScriptedMeetings meetings;
+    ScriptedUpdateChecker updateChecker;
+    UpdaterService updater{updateChecker, rig.clock};
+    std::unique_ptr<InMemoryShortcutRegistry> shortcuts;
+    std::unique_ptr<FocusTimerService> focus;
+    std::unique_ptr<MainToolbarState> toolbar;
+    std::unique_ptr<RecordToolbarButtonState> record;
+    std::unique_ptr<RootViewState> root;
+    std::unique_ptr<QmlHarness> harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(RootViewRenderTest, signInThenPendingThenTheWindow)
+{
+    show();
+    EXPECT_TRUE(shows(u"signInView"_s));
+    EXPECT_FALSE(item(u"mainSplitView"_s));
+    render(u"sign-in"_s);
+
+    BackendUser user;
+    user.id = u"2B5A1C9E-0000-4000-8000-0000000000A1"_s;
+    rig.service.publishSignedIn(user);
+    // Before the account hook has decided the first run: an empty view, no split view.
+    EXPECT_TRUE(item(u"pendingView"_s));
+    EXPECT_FALSE(item(u"mainSplitView"_s));
+    render(u"pending"_s);
+    pump();
+    EXPECT_TRUE(shows(u"mainSplitView"_s));
+    EXPECT_EQ(text(u"sidebarTitle"_s), u"Tuvo Cortivane"_s);
+}
+
+TEST_F(RootViewRenderTest, theFirstRunWizardFillsTheWindowUntilItFinishes)
+{
+    rig.wizardWanted = true;
+    show();
+    signInToWindow();
+    EXPECT_TRUE(shows(u"firstRunWizard"_s));
+    EXPECT_FALSE(item(u"mainToolbar"_s));
+    render(u"wizard"_s);
+    click(u"firstRunWizardFinish"_s);
+    EXPECT_TRUE(shows(u"mainToolbar"_s));
+}
+
+TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMediaAndDictation)
+{
+    rig.projects.loadedList = QList<Project>{renderAtlas, renderLong};
+    rig.themeData.stored = {renderFolderA, renderFolderB};
+    show();
+    signInToWindow();
+    const QStringList seven{u"toolbarSearch"_s,  u"tuvoCallButton"_s, u"toolbarReadAloud"_s, u"notificationsBell"_s,
+                            u"toolbarFocus"_s,   u"toolbarNotetaker"_s, u"toolbarRecord"_s};
+    meetings.upcoming = {CalendarMeetingPreview{u"m1"_s, u"Stand-up"_s, u"2026-12-17T10:00:00Z"_s}};
+    meetings.publish();
+    const struct
+    {
+        const char *route;
+        const char *screen;
+    } routes[] = {{"dashboard", "dashboardView"},   {"chats", "chatsView"},        {"media", "mediaLibraryView"},
+                  {"actions", "actionsView"},       {"ask", "askDodorView"},       {"dodorGraph", "dodorBoardView"},
+                  {"dictation", "dictationHistoryView"}};
+    for (const auto &route : routes) {
+        const QString id = QString::fromLatin1(route.route);
+        click(u"sidebarRow_"_s + id);
+        EXPECT_EQ(root->selectionId(), id);
+        EXPECT_TRUE(shows(QString::fromLatin1(route.screen))) << route.route;
+        QStringList expected = seven;
+        if (id == u"media"_s || id == u"dictation"_s)
+            expected.removeOne(u"toolbarSearch"_s);
+        EXPECT_EQ(toolbarItems(), expected) << route.route;
+        EXPECT_EQ(shows(u"hiddenSearchButton"_s), expected.size() == 6) << route.route;
+        render(u"route-"_s + id);
+    }
+
+    click(u"projectRow_"_s + upperText(renderAtlas.id));
+    EXPECT_TRUE(shows(u"projectDetailView"_s));
+    EXPECT_EQ(text(u"projectDetailViewTitle"_s), u"🗺️ Atlas"_s);
+    render(u"route-project"_s);
+
+    root->selectTheme(upperText(renderLong.id), upperText(renderFolderB.id));
+    pump();
+    EXPECT_EQ(text(u"projectDetailViewTitle"_s), renderLong.emoji + u" "_s + renderLong.name + u" › Site visits"_s);
+    render(u"route-folder"_s);
+
+    root->clearSelection();
+    pump();
+    EXPECT_EQ(text(u"detailMessage"_s), u"Select a destination from the sidebar"_s);
+    EXPECT_EQ(toolbarItems(), seven) << "no selection keeps the whole toolbar";
+    render(u"route-none"_s);
+}
+
+TEST_F(RootViewRenderTest, aProjectRouteShownBeforeTheListArrivesTurnsIntoThePage)
+{
+    rig.projects.holdLoads = true;
+    rig.projects.loadedList = QList<Project>{renderAtlas};
+    show({u"--open-project"_s, upperText(renderAtlas.id)});
+    signInToWindow();
+    root->setSelection(SidebarRoute::forProject(renderAtlas.id));
+    pump();
+    EXPECT_EQ(text(u"detailMessage"_s), u"Project unavailable"_s);
+    EXPECT_EQ(text(u"projectsEmptyText"_s), u"Loading…"_s);
+    render(u"project-unavailable"_s);
+    rig.projects.loadGate.release();
+    pump();
+    EXPECT_FALSE(shows(u"detailMessage"_s));
+    EXPECT_TRUE(shows(u"projectDetailView"_s));
+    render(u"project-arrived"_s);
+}
+
+TEST_F(RootViewRenderTest, toolbarHelpTextsFollowTheTimerTheShortcutsTheMeetingsAndTheRecorder)
+{
+    show();
+    signInToWindow();
+    EXPECT_EQ(help(u"toolbarSearch"_s), u"Search all entries (Ctrl+K)"_s);
+    // The read-aloud coordinator's own hint (its rule is tested with it).
+    EXPECT_EQ(help(u"toolbarReadAloud"_s), ReadAloudCoordinator::shared().hintText());
+    EXPECT_TRUE(help(u"toolbarReadAloud"_s).startsWith(u"Read aloud — select an area or paste text"_s));
+    EXPECT_EQ(help(u"toolbarFocus"_s), u"Start 25-min focus (Meta+Shift+T)"_s);
+    EXPECT_EQ(text(u"toolbarFocus"_s), QString()) << "a symbol, its title for assistive technology";
+    EXPECT_EQ(object(u"toolbarFocus"_s)->property("title").toString(), u"Start Focus"_s);
+    EXPECT_FALSE(shows(u"toolbarNotetaker"_s)) << "no meetings, no notetaker";
+    EXPECT_EQ(help(u"toolbarRecord"_s), u"Start a voice entry"_s);
+
+    shortcuts->setShortcut(GlobalShortcutName::toggleFocusTimer, std::nullopt);
+    shortcuts->setShortcut(GlobalShortcutName::startRecording, QKeySequence(u"Meta+Shift+V"_s));
+    focus->setSelectedDurationMinutes(50);
+    pump();
+    EXPECT_EQ(help(u"toolbarFocus"_s), u"Start 50-min focus"_s);
+    EXPECT_EQ(help(u"toolbarRecord"_s), u"Start a voice entry (Meta+Shift+V)"_s);
+
+    click(u"toolbarFocus"_s);
+    EXPECT_EQ(focus->state(), FocusTimerService::State::running);
+    EXPECT_EQ(object(u"toolbarFocus"_s)->property("title").toString(), u"Pause Focus"_s);
+    EXPECT_EQ(object(u"toolbarFocus"_s)->property("symbol").toString(), u"pause.circle.fill"_s);
+    EXPECT_EQ(help(u"toolbarFocus"_s), u"Pause focus timer"_s);
+    click(u"toolbarFocus"_s);
+    EXPECT_EQ(help(u"toolbarFocus"_s), u"Resume focus timer"_s);
+
+    meetings.upcoming = {CalendarMeetingPreview{u"m1"_s, u"Stand-up"_s, u"2026-12-17T10:00:00Z"_s}};
+    meetings.publish();
+    pump();
+    EXPECT_TRUE(shows(u"toolbarNotetaker"_s));
+    EXPECT_FALSE(shows(u"toolbarNotetakerBadge"_s));
+    EXPECT_EQ(help(u"toolbarNotetaker"_s), u"Send your Cortivane notetaker to a meeting"_s);
+    meetings.imminentMeeting = CalendarMeetingPreview{u"m2"_s, u"Design review 🎨"_s, u"2026-12-17T09:05:00Z"_s};
+    meetings.label = u"in 4 min"_s;
+    meetings.publish();
+    pump();
+    EXPECT_TRUE(shows(u"toolbarNotetakerBadge"_s));
+    EXPECT_EQ(help(u"toolbarNotetaker"_s), u"In 4 min — Design review 🎨"_s);
+    click(u"toolbarNotetaker"_s);
+    EXPECT_TRUE(root->showSendNotetaker());
+    render(u"toolbar-notetaker"_s);
+
+    click(u"toolbarRecord"_s);
+    settle();
+    pump();
+    ASSERT_TRUE(record->isRecording());
+    EXPECT_EQ(object(u"toolbarRecord"_s)->property("title").toString(), u"Stop Recording"_s);
+    EXPECT_EQ(help(u"toolbarRecord"_s), u"Stop the current recording"_s);
+    EXPECT_EQ(object(u"toolbarRecord"_s)->property("symbol").toString(), u"stop.circle.fill"_s);
+    render(u"toolbar-recording"_s);
+    coordinator->cancelCapture();
+    settle();
+}
+
+TEST_F(RootViewRenderTest, sidebarListsLoadingNoProjectsAndProjectsWithTheirFolders)
+{
+    rig.projects.holdLoads = true;
+    show();
+    signInToWindow();
+    EXPECT_EQ(text(u"projectsEmptyText"_s), u"Loading…"_s);
+    render(u"sidebar-loading"_s);
+    rig.projects.loadGate.release();
+    pump();
+    EXPECT_EQ(text(u"projectsEmptyText"_s), u"No projects"_s);
+    render(u"sidebar-no-projects"_s);
+
+    rig.themeData.stored = {renderFolderA, renderFolderB};
+    runTask(rig.themes.refresh());
+    rig.projects.publish({renderAtlas, renderLong});
+    UserProfile profile;
+    profile.fullName = u"Mara van der Berg"_s;
+    profile.email = u"mara.vanderberg@example.com"_s;
+    rig.service.setUserProfile(profile);
+    pump();
+    EXPECT_FALSE(shows(u"projectsEmptyText"_s));
+    const QString longRow = u"projectRow_"_s + upperText(renderLong.id);
+    EXPECT_FALSE(shows(u"projectRow_"_s + upperText(renderAtlas.id) + u"Disclosure"_s));
+    EXPECT_TRUE(shows(longRow + u"Disclosure"_s));
+    EXPECT_FALSE(item(u"themeRow_"_s + upperText(renderFolderA.id))) << "folders start collapsed";
+    QMetaObject::invokeMethod(item(longRow), "toggled");
+    pump();
+    EXPECT_TRUE(shows(u"themeRow_"_s + upperText(renderFolderA.id) + u"Emoji"_s));
+    EXPECT_TRUE(shows(u"themeRow_"_s + upperText(renderFolderB.id) + u"Symbol"_s)) << "no emoji: the folder symbol";
+    EXPECT_EQ(text(u"accountInitials"_s), u"MV"_s);
+    EXPECT_EQ(text(u"accountName"_s), u"Mara van der Berg"_s);
+    // The new-folder button is there but invisible and inert until the pointer is over the row.
+    QQuickItem *newFolder = item(longRow + u"NewFolder"_s);
+    ASSERT_TRUE(newFolder);
+    EXPECT_EQ(newFolder->opacity(), 0.0);
+    EXPECT_FALSE(newFolder->isEnabled());
+    click(u"themeRow_"_s + upperText(renderFolderA.id));
+    EXPECT_EQ(root->selection(), SidebarRoute::forTheme(renderLong.id, renderFolderA.id));
+    render(u"sidebar-projects"_s);
+    click(longRow);
+    EXPECT_EQ(root->selection(), SidebarRoute::forProject(renderLong.id));
+}
+
+TEST_F(RootViewRenderTest, eachDialogShowsItsTextsAndActsThroughTheState)
+{
+    rig.projects.loadedList = QList<Project>{renderAtlas, renderLong};
+    show();
+    signInToWindow();
+    ProjectDialogs *dialogs = root->dialogs();
+
+    dialogs->openNewFolderForProject(upperText(renderAtlas.id));
+    pump();
+    EXPECT_TRUE(object(u"newFolderDialog"_s)->property("opened").toBool() || object(u"newFolderDialog"_s)->property("visible").toBool());
+    EXPECT_EQ(object(u"newFolderDialog"_s)->property("title").toString(), u"New Folder"_s);
+    EXPECT_EQ(text(u"newFolderMessage"_s), u"Create a folder in “Atlas”."_s);
+    EXPECT_EQ(object(u"newFolderName"_s)->property("placeholderText").toString(), u"Folder name"_s);
+    render(u"dialog-new-folder"_s);
+    object(u"newFolderName"_s)->setProperty("text", u"   "_s);
+    dialogs->setNewFolderName(u"   "_s);
+    click(u"newFolderCreate"_s);
+    EXPECT_TRUE(rig.themeData.created.isEmpty()) << "a blank name makes no request";
+    EXPECT_FALSE(dialogs->newFolderOpen());
+
+    rig.themeData.stored = {makeFolder(u"Ideas"_s, std::nullopt, "AAAAAAAA-0000-4000-8000-0000000000C1", renderAtlas.id)};
+    runTask(rig.themes.refresh());
+    dialogs->openNewFolderForProject(upperText(renderAtlas.id));
+    dialogs->setNewFolderName(u"Ideas"_s);
+    click(u"newFolderCreate"_s);
+    pump();
+    EXPECT_TRUE(dialogs->folderErrorOpen());
+    EXPECT_EQ(object(u"folderErrorDialog"_s)->property("title").toString(), u"Couldn’t Create Folder"_s);
+    EXPECT_EQ(text(u"folderErrorMessage"_s), u"A folder named “Ideas” already exists in this project."_s);
+    render(u"dialog-folder-error"_s);
+    click(u"folderErrorOk"_s);
+    EXPECT_FALSE(dialogs->folderErrorOpen());
+
+    dialogs->editProject(upperText(renderLong.id));
+    pump();
+    EXPECT_EQ(object(u"projectEditorSheet"_s)->property("title").toString(), u"Edit “"_s + renderLong.name + u"”"_s);
+    render(u"dialog-project-editor"_s);
+    click(u"projectEditorSheetClose"_s);
+    EXPECT_FALSE(dialogs->projectEditorOpen());
+
+    root->setSelection(SidebarRoute::forProject(renderAtlas.id));
+    dialogs->askToDeleteProject(upperText(renderAtlas.id));
+    pump();
+    EXPECT_EQ(object(u"deleteProjectDialog"_s)->property("title").toString(), u"Delete Project?"_s);
+    EXPECT_EQ(text(u"deleteProjectMessage"_s),
+              u"“Atlas” will be deleted. Entries and tasks keep their content — they just lose the project link."_s);
+    render(u"dialog-delete-project"_s);
+    click(u"deleteProjectConfirm"_s);
+    EXPECT_EQ(root->selection(), SidebarRoute::fixed(SidebarRoute::Kind::dashboard));
+    EXPECT_TRUE(shows(u"dashboardView"_s));
+}
+
+TEST_F(RootViewRenderTest, theUpdateBannerFollowsTheAvailableVersion)
+{
+    show();
+    signInToWindow();
+    EXPECT_FALSE(shows(u"updateBanner"_s));
+    updateChecker.reportFound(u"2.4.1"_s);
+    EXPECT_TRUE(item(u"updateBanner"_s)->property("shown").toBool());
+    // The picture waits for the fade to end.
+    QTest::qWaitFor([&] { return item(u"updateBanner"_s)->opacity() == 1.0; }, 2000);
+    EXPECT_EQ(text(u"updateBannerTitle"_s), u"Update to 2.4.1"_s);
+    EXPECT_EQ(text(u"updateBannerSubtitle"_s), u"Click to install"_s);
+    EXPECT_EQ(object(u"updateBannerButton"_s)->property("help").toString(), u"A newer version of Tuvo is ready to install"_s);
+    render(u"update-banner"_s);
+    click(u"updateBannerButton"_s);
+    EXPECT_EQ(updateChecker.userChecks, 1);
+    EXPECT_TRUE(item(u"updateBanner"_s)->property("shown").toBool()) << "clicking does not hide it";
+    updateChecker.reportNotFound();
+    EXPECT_FALSE(item(u"updateBanner"_s)->property("shown").toBool());
+}
+
+const QByteArray sidebarRowsHost = R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Window
+
+Window {
+    width: 320
+    height: 90
+    visible: true
+    Column {
+        width: parent.width
+        ProjectSidebarRow {
+            objectName: "offering"
+            width: parent.width
+            projectName: "Garden 🌱"
+            projectEmoji: "🏡"
+            hasNewFolderAction: true
+        }
+        ProjectSidebarRow {
+            objectName: "plain"
+            width: parent.width
+            projectName: "Archive"
+            projectEmoji: "🗄️"
+        }
+        ThemeSidebarRow { objectName: "emptyEmoji"; width: parent.width; themeName: "Loose ends"; themeEmoji: "" }
+    }
+}
+)";
+
+TEST(ProjectSidebarRowView, theNewFolderButtonAppearsOnlyUnderThePointerAndOnlyWhenOffered)
+{
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = loadNoteViewHost(harness, folder, sidebarRowsHost);
+    ASSERT_NE(window, nullptr);
+    QQuickItem *offering = findVisualItem(window, u"offering"_s);
+    QQuickItem *offeringButton = findVisualItem(window, u"offeringNewFolder"_s);
+    QQuickItem *plainButton = findVisualItem(window, u"plainNewFolder"_s);
+    ASSERT_TRUE(offering && offeringButton && plainButton);
+    // The pointer starts over the folder row, away from both project rows.
+    QTest::mouseMove(window, QPoint(160, 80));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(offering->property("isHovering").toBool());
+    EXPECT_EQ(offeringButton->opacity(), 0.0);
+    EXPECT_FALSE(offeringButton->isEnabled());
+    EXPECT_FALSE(plainButton->isVisible());
+
+    QTest::mouseMove(window, offering->mapToScene(QPointF(100, 15)).toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(offering->property("isHovering").toBool());
+    EXPECT_EQ(offeringButton->opacity(), 1.0);
+    EXPECT_TRUE(offeringButton->isEnabled());
+    EXPECT_EQ(offeringButton->property("help").toString(), u"New Folder in “Garden 🌱”"_s);
+    EXPECT_EQ(harness.saveGrab(u"sidebar-rows-hover"_s).isEmpty(), false);
+
+    QQuickItem *plain = findVisualItem(window, u"plain"_s);
+    QTest::mouseMove(window, plain->mapToScene(QPointF(100, 15)).toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(plain->property("isHovering").toBool());
+    EXPECT_FALSE(plainButton->isVisible()) << "no action, no button, whatever the pointer does";
+    EXPECT_EQ(offeringButton->opacity(), 0.0);
+    EXPECT_TRUE(findVisualItem(window, u"emptyEmojiSymbol"_s)->isVisible()) << "an empty emoji shows the folder symbol";
+    EXPECT_FALSE(findVisualItem(window, u"emptyEmojiEmoji"_s)->isVisible());
+}
+
+} // namespace
