@@ -1,8 +1,8 @@
-#include "capture/AppCaptureUploadQueue.h"
+#include "capture/RecordingConsentAlert.h"
 #include "gateway/BackendSettings.h"
-#include "gateway/SupabaseService.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
+#include "startup/StartupSequence.h"
 #include "support/Logger.h"
 
 #include <QtGui/QGuiApplication>
@@ -18,13 +18,14 @@ int main(int argc, char *argv[])
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
     if (!configuration.backendConfigured())
         quorvel::Logger(QStringLiteral("App")).warning(u"⚠️", configuration.backendProblem());
-    // The gateway belongs to the main thread: build it here, before anything else can ask for it.
-    // Without a backend it stays idle and signed out while the window says what is missing.
-    quorvel::SupabaseService::shared();
-    // Recordings left by an earlier run are recovered, and waiting ones uploaded, from launch on.
-    quorvel::AppCaptureUploadQueue::shared().queue().start();
+
+    // Everything the app starts, in its fixed order, on this (the user-interface) thread and before any
+    // window; the trace of its steps is the "quorvel.startup" debug category.
+    quorvel::StartupSequence startup(QCoreApplication::arguments());
+    startup.run();
 
     QQmlApplicationEngine engine;
+    quorvel::setRecordingConsentAlertEngine(&engine);
     if (!quorvel::loadMainWindow(engine))
         return 1;
     return QGuiApplication::exec();

@@ -1,0 +1,25 @@
+#include "HotKeyHandlers.h"
+
+#include "support/Logger.h"
+
+namespace quorvel::HotKeyHandlers {
+namespace {
+
+void notBuiltYet(const char16_t *handler)
+{
+    Logger(QStringLiteral("QuorvelMacApp")).debug(u"⌨️", QString::fromUtf16(handler) + QStringLiteral(": nothing to do in this build"));
+}
+
+} // namespace
+
+void onStartRecordingKey() { notBuiltYet(u"onStartRecordingKey"); }
+void onStartMeetingKey() { notBuiltYet(u"onStartMeetingKey"); }
+void onToggleFocusTimerKey() { notBuiltYet(u"onToggleFocusTimerKey"); }
+void onStartDictationKey() { notBuiltYet(u"onStartDictationKey"); }
+void onCancelDictationKey() { notBuiltYet(u"onCancelDictationKey"); }
+void onReadAloudKey() { notBuiltYet(u"onReadAloudKey"); }
+void onPolishSelectionKey() { notBuiltYet(u"onPolishSelectionKey"); }
+void onSaveCopiedLinkKey() { notBuiltYet(u"onSaveCopiedLinkKey"); }
+void onCallTuvoKey() { notBuiltYet(u"onCallTuvoKey"); }
+
+} // namespace quorvel::HotKeyHandlers
