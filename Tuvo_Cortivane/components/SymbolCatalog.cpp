@@ -20,6 +20,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("ellipsis"), 0xE5D3},           // more_horiz
         {QStringLiteral("xmark"), 0xE5CD},              // close
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
+        {QStringLiteral("person.crop.circle.badge.checkmark"), 0xE174}, // how_to_reg
+        {QStringLiteral("questionmark.circle"), 0xE887}, // help
+        {QStringLiteral("envelope.badge"), 0xF18A},      // mark_email_unread
+        {QStringLiteral("apple.logo"), 0xEA77},          // login (the icon font has no maker logos)
+        {QStringLiteral("globe"), 0xE80B},               // public
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #include "HotKeyHandlers.h"
 
+#include "FocusTimerService.h"
 #include "support/Logger.h"
 
 namespace quorvel::HotKeyHandlers {
@@ -14,7 +15,15 @@ void notBuiltYet(const char16_t *handler)
 
 void onStartRecordingKey() { notBuiltYet(u"onStartRecordingKey"); }
 void onStartMeetingKey() { notBuiltYet(u"onStartMeetingKey"); }
-void onToggleFocusTimerKey() { notBuiltYet(u"onToggleFocusTimerKey"); }
+void onToggleFocusTimerKey()
+{
+    // Running pauses; idle, paused and completed start (a paused session resumes).
+    FocusTimerService &focus = FocusTimerService::shared();
+    if (focus.state() == FocusTimerService::State::running)
+        focus.pause();
+    else
+        focus.start();
+}
 void onStartDictationKey() { notBuiltYet(u"onStartDictationKey"); }
 void onCancelDictationKey() { notBuiltYet(u"onCancelDictationKey"); }
 void onReadAloudKey() { notBuiltYet(u"onReadAloudKey"); }

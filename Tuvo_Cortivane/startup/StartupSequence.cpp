@@ -13,6 +13,8 @@
 #include "account/TimeZoneSync.h"
 #include "analytics/AppOpenedAnalytics.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "QuickNoteChordTrigger.h"
+#include "X11ShortcutRegistry.h"
 #include "capture/LaunchKind.h"
 #include "capture/RecordingConsentAlert.h"
 #include "capture/RecordingConsentGate.h"
@@ -39,6 +41,19 @@ const QString skippedSuffix = QStringLiteral(" (skipped: demo or probe launch)")
 
 // A step whose service is not part of this build yet.
 void notInThisBuild() {}
+
+// The registry over X11 grabs when the display is X11, made once; the in-memory one otherwise.
+GlobalShortcutRegistry &startupShortcutRegistry()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        if (X11ShortcutRegistry *x11 = X11ShortcutRegistry::createForApplication(SettingsPreferences::standard(),
+                                                                                 QCoreApplication::instance()))
+            GlobalShortcutRegistry::setShared(x11);
+    }
+    return GlobalShortcutRegistry::shared();
+}
 
 void whenActive(QObject *context, std::function<void()> action)
 {
@@ -96,9 +111,22 @@ void StartupSequence::addSteps()
     add(QStringLiteral("RecordingConsentGate.setPresenter"),
         [] { RecordingConsentGate::shared().installPresenter(&presentRecordingConsentAlert); });
     add(QStringLiteral("NSInitialToolTipDelay"), [] { AppToolTip::registerDefaultDelay(toolTipDelayMs); });
-    add(QStringLiteral("QuickNoteChordTrigger.start"), notInThisBuild);
-    add(QStringLiteral("cancelDictation.clear"), notInThisBuild);
-    add(QStringLiteral("hotKeyHandlers.register"), notInThisBuild);
+    add(QStringLiteral("QuickNoteChordTrigger.start"), [] { QuickNoteChordTrigger::shared().start(); });
+    // A combination given to cancelDictation lasts until the next launch: dictation binds Escape itself.
+    add(QStringLiteral("cancelDictation.clear"),
+        [] { startupShortcutRegistry().setShortcut(GlobalShortcutName::cancelDictation, std::nullopt); });
+    add(QStringLiteral("hotKeyHandlers.register"), [] {
+        GlobalShortcutRegistry &registry = startupShortcutRegistry();
+        registry.onKeyDown(GlobalShortcutName::startRecording, &HotKeyHandlers::onStartRecordingKey);
+        registry.onKeyDown(GlobalShortcutName::startMeetingRecording, &HotKeyHandlers::onStartMeetingKey);
+        registry.onKeyDown(GlobalShortcutName::toggleFocusTimer, &HotKeyHandlers::onToggleFocusTimerKey);
+        registry.onKeyDown(GlobalShortcutName::startDictation, &HotKeyHandlers::onStartDictationKey);
+        registry.onKeyDown(GlobalShortcutName::cancelDictation, &HotKeyHandlers::onCancelDictationKey);
+        registry.onKeyDown(GlobalShortcutName::readAloud, &HotKeyHandlers::onReadAloudKey);
+        registry.onKeyDown(GlobalShortcutName::polishSelection, &HotKeyHandlers::onPolishSelectionKey);
+        registry.onKeyDown(GlobalShortcutName::saveCopiedLink, &HotKeyHandlers::onSaveCopiedLinkKey);
+        registry.onKeyDown(GlobalShortcutName::callTuvo, &HotKeyHandlers::onCallTuvoKey);
+    });
     add(QStringLiteral("TuvoCallCoordinator.shared"), notInThisBuild);
     add(QStringLiteral("MacAnalytics.appOpened"), [] {
         // The consent-gated analytics bootstrap is not part of this build; the gateway's service reports.
