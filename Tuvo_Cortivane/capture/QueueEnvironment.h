@@ -35,9 +35,13 @@ private Q_SLOTS:
     void prepareForSleep(bool start);
 };
 
-// Keeps the computer from sleeping while the returned handle lives (logind "sleep" inhibitor lock,
-// "block" mode). Without a system bus the handle holds nothing.
-std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus = QDBusConnection::systemBus());
+// What an inhibitor lock holds back: sleep alone (an upload), or sleep and the idle action too (a recording).
+enum class InhibitScope { sleep, sleepAndIdle };
+
+// Keeps the computer from sleeping while the returned handle lives (logind inhibitor lock, "block" mode;
+// what = "sleep", or "sleep:idle" for `sleepAndIdle`). Without a system bus the handle holds nothing.
+std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus = QDBusConnection::systemBus(),
+                                   InhibitScope scope = InhibitScope::sleep);
 
 // One copy of the app at a time: a lock file in the user's runtime folder, held for the process
 // lifetime once taken. A copy that started second takes it over when the first has ended.

@@ -1,6 +1,7 @@
 #include "HotKeyHandlers.h"
 
 #include "FocusTimerService.h"
+#include "capture/VoiceCaptureCoordinator.h"
 #include "support/Logger.h"
 
 namespace quorvel::HotKeyHandlers {
@@ -13,8 +14,8 @@ void notBuiltYet(const char16_t *handler)
 
 } // namespace
 
-void onStartRecordingKey() { notBuiltYet(u"onStartRecordingKey"); }
-void onStartMeetingKey() { notBuiltYet(u"onStartMeetingKey"); }
+void onStartRecordingKey() { VoiceCaptureCoordinator::shared().toggleCapture(true); }
+void onStartMeetingKey() { VoiceCaptureCoordinator::shared().toggleCapture(false); }
 void onToggleFocusTimerKey()
 {
     // Running pauses; idle, paused and completed start (a paused session resumes).

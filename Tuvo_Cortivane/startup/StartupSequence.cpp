@@ -13,6 +13,7 @@
 #include "account/TimeZoneSync.h"
 #include "analytics/AppOpenedAnalytics.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "capture/VoiceCaptureCoordinator.h"
 #include "QuickNoteChordTrigger.h"
 #include "X11ShortcutRegistry.h"
 #include "capture/LaunchKind.h"
@@ -103,8 +104,8 @@ void StartupSequence::addSteps()
     const QStringList &arguments = m_arguments;
     add(QStringLiteral("startCrashReporting"), [] { startCrashReporting(CrashReportingSettings::fromBuild()); });
     add(QStringLiteral("migrateSandboxContainer"), [] { migrateSandboxContainer(SettingsPreferences::standard()); });
-    // The capture coordinator's creation builds the upload queue it hands finished recordings to.
-    add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { AppCaptureUploadQueue::shared(); });
+    // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
+    add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { VoiceCaptureCoordinator::shared(); });
     add(QStringLiteral("CaptureUploadQueue.start"), [] { AppCaptureUploadQueue::shared().queue().start(); });
     // The queue itself seeds its demonstration captures ("--demo-pending-captures").
     add(QStringLiteral("PendingCapturesDemo.seedIfRequested"), notInThisBuild);
@@ -163,10 +164,23 @@ void StartupSequence::addSteps()
     });
     add(QStringLiteral("runNotePageClicksProbeIfRequested"), notInThisBuild);
     add(QStringLiteral("CallDetectionService.start"), notInThisBuild);
-    add(QStringLiteral("VoiceCaptureCoordinator.demoPanels"), notInThisBuild);
+    // The demonstration panels are windows: they open on the first turn of the event loop, once the
+    // window engine is there.
+    add(QStringLiteral("VoiceCaptureCoordinator.demoPanels"), [this, arguments] {
+        const bool companion = arguments.contains(QStringLiteral("--demo-companion-panel"));
+        const bool silence = arguments.contains(QStringLiteral("--demo-silence-warning"));
+        if (!companion && !silence)
+            return;
+        QTimer::singleShot(0, this, [companion, silence] {
+            if (companion)
+                VoiceCaptureCoordinator::shared().demoCompanionPanel();
+            if (silence)
+                VoiceCaptureCoordinator::shared().demoSilenceWarning();
+        });
+    });
     add(QStringLiteral("demoStopNote"), [arguments] {
         if (arguments.contains(QStringLiteral("--demo-stop-note")))
-            notInThisBuild();
+            VoiceCaptureCoordinator::shared().limitReachedStop(recordingLimitSeconds);
     });
     add(QStringLiteral("observeActivation"), [this] { whenActive(this, [this] { handleDidBecomeActive(); }); });
     // The first turn of the event loop is the end of launching.

@@ -5,6 +5,7 @@
 #include "StartupSequence.h"
 
 #include "analytics/AnalyticsService.h"
+#include "capture/VoiceCaptureCoordinator.h"
 #include "analytics/AppOpenedAnalytics.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/QuorvelError.h"
@@ -107,6 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceCase{"snapshot", {program, QStringLiteral("--snapshot=main")}, false},
                       TraceCase{"spike", {program, QStringLiteral("--spike-system-audio")}, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(StartupSequenceTest, DemoStopNoteShowsTheFourHourStopNoteWithoutARecording)
+{
+    StartupSequence sequence({program, QStringLiteral("--demo-stop-note")});
+    for (const StartupSequence::Step &step : sequence.steps())
+        if (step.name != u"demoStopNote")
+            sequence.replaceAction(step.name, [] {});
+    sequence.run();
+    EXPECT_EQ(VoiceCaptureCoordinator::shared().lastStopNote(), QStringLiteral("Stopped at the 4-hour limit — saved"));
+}
 
 TEST(StartupSequenceTest, AStepThatThrowsIsLoggedAndTheNextStepsRun)
 {
