@@ -1,6 +1,9 @@
+#include "appearance/AppAppearance.h"
 #include "capture/RecordingConsentAlert.h"
 #include "gateway/BackendSettings.h"
+#include "preferences/SettingsPreferences.h"
 #include "shell/AppConfiguration.h"
+#include "shell/MainWindowActivator.h"
 #include "shell/MainWindowLoader.h"
 #include "startup/StartupSequence.h"
 #include "support/Logger.h"
@@ -28,5 +31,10 @@ int main(int argc, char *argv[])
     quorvel::setRecordingConsentAlertEngine(&engine);
     if (!quorvel::loadMainWindow(engine))
         return 1;
+    // The stored appearance and "--appearance", then the main window in front when a route switch asks for it.
+    quorvel::MainWindowActivator::shared().launchHook(QGuiApplication::arguments(),
+                                                      quorvel::SettingsPreferences::standard(),
+                                                      quorvel::AppAppearance::shared(),
+                                                      [&engine] { quorvel::loadMainWindow(engine); });
     return QGuiApplication::exec();
 }

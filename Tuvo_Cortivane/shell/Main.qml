@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 ApplicationWindow {
     id: window
@@ -12,6 +12,25 @@ ApplicationWindow {
     minimumWidth: 640
     minimumHeight: 420
     visible: true
+
+    // Controls take their colours from the app's palette, light or dark as the appearance says.
+    palette.window: Palette.window
+    palette.windowText: Palette.text
+    palette.base: Palette.raisedSurface
+    palette.alternateBase: Palette.surface
+    palette.text: Palette.text
+    palette.button: Palette.surface
+    palette.buttonText: Palette.text
+    palette.highlight: Palette.brand
+    palette.highlightedText: "white"
+    palette.placeholderText: Palette.tertiaryText
+    palette.mid: Palette.separator
+    palette.midlight: Palette.surface
+    palette.light: Palette.raisedSurface
+    palette.dark: Palette.secondaryText
+    palette.toolTipBase: Palette.raisedSurface
+    palette.toolTipText: Palette.text
+    palette.link: Palette.accent
 
     ColumnLayout {
         anchors.fill: parent

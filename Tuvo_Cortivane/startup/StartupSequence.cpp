@@ -24,7 +24,11 @@
 #include "notifications/AppNotificationCenter.h"
 #include "notifications/UserNotificationCenter.h"
 #include "preferences/SettingsPreferences.h"
+#include "shell/EntryOpenRequest.h"
+#include "shell/MainWindowActivator.h"
+#include "support/Clock.h"
 #include "support/FireAndForget.h"
+#include "support/NotificationCenter.h"
 #include "support/Logger.h"
 #include "support/QuorvelError.h"
 #include "tasks/TaskStore.h"
@@ -149,6 +153,13 @@ void StartupSequence::addSteps()
         collaborators.snooze = [](QUuid taskId, QString title, std::optional<QUuid> entryId, int minutes) {
             return MacReminderScheduler::shared().snooze(taskId, std::move(title), entryId, minutes);
         };
+        collaborators.hasMainWindow = [] { return MainWindowActivator::shared().mainWindow() != nullptr; };
+        collaborators.openMainWindow = [] { MainWindowActivator::shared().openMainWindow(); };
+        collaborators.activate = [] { MainWindowActivator::shared().activate(); };
+        collaborators.postOpenEntryRequest = [](QUuid entryId, std::optional<QUuid> taskId) {
+            return postOpenEntryRequest(NotificationCenter::shared(), Clock::system(), entryId, taskId);
+        };
+        collaborators.postOpenActions = [] { NotificationCenter::shared().post(QStringLiteral("Quorvel.OpenActions")); };
         MacNotificationDelegate::configureShared(std::move(collaborators));
         UserNotificationCenter &center = appNotificationCenter();
         center.setDelegate(&MacNotificationDelegate::shared());

@@ -1,0 +1,234 @@
+#include "WindowSnapshot.h"
+
+#include "AppAppearance.h"
+#include "support/Clock.h"
+#include "support/FireAndForget.h"
+#include "support/Logger.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <qcoro/qcorotimer.h>
+
+#include <cmath>
+
+namespace quorvel::WindowSnapshot {
+
+namespace {
+
+const Logger &snapshotLog()
+{
+    static const Logger log(QStringLiteral("WindowSnapshot"));
+    return log;
+}
+
+void say(const QString &message)
+{
+    snapshotLog().info(u"📸", message);
+}
+
+QQuickWindow *windowNamed(const QString &name, bool visibleOnly)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName() == name
+                                                                && (!visibleOnly || quick->isVisible()))
+            return quick;
+    return nullptr;
+}
+
+QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &arguments)
+{
+    if (arguments.contains(QStringLiteral("--snapshot-sheet")))
+        // Sheets are items inside their window here, so the window's own picture holds them.
+        say(QStringLiteral("--snapshot-sheet passed but no sheet is attached"));
+    if (const std::optional<QString> name = argumentValue(arguments, QStringLiteral("--snapshot-window"))) {
+        if (QQuickWindow *window = windowNamed(*name, false)) {
+            window->raise();
+            return window;
+        }
+    }
+    if (arguments.contains(QStringLiteral("--open-settings"))) {
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName().contains(u"Settings")) {
+                quick->resize(820, 760);
+                quick->raise();
+                return quick;
+            }
+    }
+    return mainWindow;
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << u'"' + name + u'"';
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
+void writeCompositeNamed(QQuickWindow *mainWindow, const QStringList &names, const QString &pictureName)
+{
+    QList<QQuickWindow *> chosen;
+    for (const QString &name : names) {
+        QQuickWindow *window = name == u"main" ? mainWindow : windowNamed(name, true);
+        if (window)
+            chosen.append(window);
+    }
+    if (chosen.isEmpty()) {
+        say(QStringLiteral("--snapshot-composite found none of ") + quotedList(names));
+        return;
+    }
+    QRect area;
+    for (QQuickWindow *window : chosen)
+        area = area.united(window->frameGeometry());
+    const qreal scale = chosen.constFirst()->devicePixelRatio();
+    QImage canvas(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)), QImage::Format_ARGB32);
+    if (canvas.isNull()) {
+        say(QStringLiteral("could not allocate the composite canvas"));
+        return;
+    }
+    canvas.fill(QColor::fromRgbF(0.45f, 0.45f, 0.45f, 1.0f));
+    QPainter painter(&canvas);
+    for (QQuickWindow *window : chosen) {
+        const QImage picture = window->grabWindow();
+        if (picture.isNull())
+            continue;
+        const QPoint offset = window->geometry().topLeft() - area.topLeft();
+        painter.drawImage(QPointF(offset.x() * scale, offset.y() * scale), picture);
+    }
+    painter.end();
+    writeBitmapPNG(canvas, pictureName,
+                   QStringLiteral("%1x%2 composite of %3 windows").arg(canvas.width()).arg(canvas.height()).arg(chosen.size()));
+}
+
+} // namespace
+
+std::optional<QString> argumentValue(const QStringList &arguments, const QString &name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments.at(at + 1);
+}
+
+double delaySeconds(const QStringList &arguments)
+{
+    const std::optional<QString> text = argumentValue(arguments, QStringLiteral("--snapshot-delay"));
+    if (!text)
+        return 10.0;
+    bool ok = false;
+    const double seconds = text->toDouble(&ok);
+    // A negative or non-finite wait cannot be slept: the default.
+    return ok && std::isfinite(seconds) && seconds >= 0 ? seconds : 10.0;
+}
+
+void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appearance)
+{
+    const std::optional<QString> value = argumentValue(arguments, QStringLiteral("--appearance"));
+    if (!value)
+        return;
+    const QString lower = value->toLower();
+    if (lower == u"dark")
+        appearance.setForced(ColorAppearance::dark);
+    else if (lower == u"light")
+        appearance.setForced(ColorAppearance::light);
+    else
+        say(QStringLiteral("unknown --appearance \"") + *value + u'"');
+}
+
+void scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock)
+{
+    if (!argumentValue(arguments, QStringLiteral("--snapshot")))
+        return;
+    fireAndForget(snapshotAfterDelay(mainWindow, arguments, clock), QStringLiteral("WindowSnapshot"));
+}
+
+QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments, Clock &clock)
+{
+    const std::optional<QString> name = argumentValue(arguments, QStringLiteral("--snapshot"));
+    if (!name)
+        co_return;
+    QPointer<QQuickWindow> main = mainWindow;
+    const auto delay = std::chrono::milliseconds(qint64(std::llround(delaySeconds(arguments) * 1000.0)));
+    co_await clock.sleep(delay);
+    // A window presented a moment ago gets its new size a few turns later: let its content catch up first.
+    for (int turns = 0; turns < 50 && main && main->contentItem()
+                        && main->contentItem()->size() != QSizeF(main->size());
+         ++turns) {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+    }
+    if (main)
+        main->contentItem()->polish();
+    if (const std::optional<QString> composite = argumentValue(arguments, QStringLiteral("--snapshot-composite"))) {
+        writeCompositeNamed(main, composite->split(u',', Qt::SkipEmptyParts), *name);
+        co_return;
+    }
+    QQuickWindow *window = chooseWindow(main, arguments);
+    if (!window) {
+        say(QStringLiteral("window has no content view"));
+        co_return;
+    }
+    writePNG(window, *name);
+}
+
+std::optional<QString> picturePath(const QString &name)
+{
+    // The name comes from the command line: it names a file in the folder, never a path elsewhere.
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u".."
+        || name.contains(QChar(0)))
+        return std::nullopt;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + QStringLiteral("/Quorvel/snapshots");
+    return folder + u'/' + (name.endsWith(QStringLiteral(".png")) ? name : name + QStringLiteral(".png"));
+}
+
+std::optional<QString> writePNG(QQuickWindow *window, const QString &name)
+{
+    const QImage picture = window ? window->grabWindow() : QImage();
+    if (picture.isNull()) {
+        const QSize size = window ? window->size() : QSize();
+        say(QStringLiteral("could not allocate a bitmap for (0.0, 0.0, %1, %2)")
+                .arg(QString::number(double(size.width()), 'f', 1), QString::number(double(size.height()), 'f', 1)));
+        return std::nullopt;
+    }
+    return writeBitmapPNG(picture, name, QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height()));
+}
+
+std::optional<QString> writeBitmapPNG(const QImage &image, const QString &name, const QString &description)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        say(QStringLiteral("PNG encoding failed"));
+        return std::nullopt;
+    }
+    const std::optional<QString> path = picturePath(name);
+    if (!path) {
+        say(QStringLiteral("write failed: the picture name must be a plain file name"));
+        return std::nullopt;
+    }
+    if (!QDir().mkpath(QFileInfo(*path).absolutePath())) {
+        say(QStringLiteral("write failed: could not create ") + QFileInfo(*path).absolutePath());
+        return std::nullopt;
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        say(QStringLiteral("write failed: ") + file.errorString());
+        return std::nullopt;
+    }
+    file.close();
+    say(QStringLiteral("wrote ") + description + QStringLiteral(" → ") + *path);
+    return path;
+}
+
+} // namespace quorvel::WindowSnapshot
