@@ -1,19 +1,37 @@
 #include "capture/AppCaptureUploadQueue.h"
+#include "capture/LaunchKind.h"
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
+#include "links/LinkHandover.h"
+#include "links/SchemeHandlerRegistration.h"
+#include "links/SingleInstance.h"
+#include "meetings/CallDetectionService.h"
+#include "meetings/MeetingAlertCoordinator.h"
+#include "meetings/UpcomingMeetingService.h"
+#include "shell/MacAppWiring.h"
 #include "shell/AppConfiguration.h"
-#include "shell/MainWindowLoader.h"
+#include "shell/QuorvelMacApp.h"
 #include "support/Logger.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
+#include <QtWidgets/QApplication>
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    // A QApplication: the tray icon needs the widgets module.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    // The tray icon keeps the app running while no window is open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    // A later launch hands its link to the copy that runs and ends here.
+    if (const std::optional<int> handedOver = quorvel::handOverToRunningCopy(quorvel::SingleInstance::shared(), arguments))
+        return *handedOver;
+    if (quorvel::isNormalLaunch(arguments))
+        quorvel::SchemeHandlerRegistration::registerHandler(QCoreApplication::applicationFilePath());
 
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
     if (!configuration.backendConfigured())
@@ -24,8 +42,17 @@ int main(int argc, char *argv[])
     // Recordings left by an earlier run are recovered, and waiting ones uploaded, from launch on.
     quorvel::AppCaptureUploadQueue::shared().queue().start();
 
+    quorvel::QuorvelMacApp macApp(quorvel::sharedMacAppCollaborators());
+    quorvel::MenuBarWindowState &menuBarWindow = quorvel::sharedMenuBarWindowState();
     QQmlApplicationEngine engine;
-    if (!quorvel::loadMainWindow(engine))
+    if (!macApp.buildScenes(engine, menuBarWindow))
         return 1;
-    return QGuiApplication::exec();
+    quorvel::followSharedServices(macApp);
+    quorvel::UpcomingMeetingService::shared().start();
+    quorvel::MeetingAlertCoordinator::shared().start();
+    quorvel::CallDetectionService::shared().start();
+    macApp.listenForOtherLaunches(quorvel::SingleInstance::shared());
+    if (const std::optional<QString> link = quorvel::launchLink(arguments))
+        macApp.handleMainWindowURL(*link);
+    return QApplication::exec();
 }

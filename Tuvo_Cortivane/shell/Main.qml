@@ -9,9 +9,11 @@ ApplicationWindow {
     title: "Tuvo Cortivane"
     width: 1100
     height: 720
-    minimumWidth: 640
-    minimumHeight: 420
+    minimumWidth: 900
+    minimumHeight: 600
     visible: true
+
+    menuBar: AppMenuBar {}
 
     ColumnLayout {
         anchors.fill: parent
