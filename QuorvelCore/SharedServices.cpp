@@ -26,6 +26,7 @@
 #include "gateway/SupabaseService.h"
 #include "notes/MacNotePlayer.h"
 #include "onboarding/OnboardingContentService.h"
+#include "planning/ProjectsViewModel.h"
 #include "sharing/CollaborationService.h"
 #include "sharing/PublicShareService.h"
 #include "tasks/NoteWriteQueue.h"
@@ -256,6 +257,12 @@ EntryConversationService &EntryConversationService::shared()
 FeedbackService &FeedbackService::shared()
 {
     static FeedbackService *const instance = new FeedbackService(SupabaseService::shared());
+    return *instance;
+}
+
+ProjectsViewModel &ProjectsViewModel::shared()
+{
+    static ProjectsViewModel *const instance = new ProjectsViewModel(SupabaseService::shared());
     return *instance;
 }
 

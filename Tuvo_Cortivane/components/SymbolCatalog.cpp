@@ -20,6 +20,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("ellipsis"), 0xE5D3},           // more_horiz
         {QStringLiteral("xmark"), 0xE5CD},              // close
         {QStringLiteral("waveform.badge.exclamationmark"), 0xE1B8}, // graphic_eq
+        {QStringLiteral("person.crop.circle.badge.checkmark"), 0xE174}, // how_to_reg
+        {QStringLiteral("questionmark.circle"), 0xE887}, // help
+        {QStringLiteral("envelope.badge"), 0xF18A},      // mark_email_unread
+        {QStringLiteral("apple.logo"), 0xEA77},          // login (the icon font has no maker logos)
+        {QStringLiteral("globe"), 0xE80B},               // public
         // The menu-bar window and the tray icon.
         {QStringLiteral("video.fill"), 0xE04B},                 // videocam
         {QStringLiteral("camera.fill"), 0xE412},                // photo_camera
@@ -27,7 +32,6 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("phone.fill"), 0xE0CD},                 // phone
         {QStringLiteral("phone.down.fill"), 0xE0B1},            // call_end
         {QStringLiteral("bubble.left.and.bubble.right.fill"), 0xE0BF}, // forum
-        {QStringLiteral("globe"), 0xE80B},                      // public
         {QStringLiteral("text.cursor"), 0xE262},                // text_fields
         {QStringLiteral("stop.fill"), 0xE047},                  // stop
         {QStringLiteral("record.circle"), 0xE837},              // radio_button_checked

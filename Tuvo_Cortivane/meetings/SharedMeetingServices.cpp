@@ -1,6 +1,7 @@
-// The process-wide meeting services. They are built here, not in the core, because they open links
-// through the app's desktop opener.
-#include "shell/BrowserFlows.h"
+// The process-wide meeting services. They are built here, not in the core, because meeting links open
+// through the app's SafeLinkOpener.
+#include "account/AppAccountServices.h"
+#include "links/SafeLinkOpener.h"
 
 #include "gateway/RecordingsBucket.h"
 #include "gateway/SupabaseService.h"
@@ -42,10 +43,10 @@ UpcomingMeetingService &UpcomingMeetingService::shared()
         auto *service = new UpcomingMeetingService(
             Backend{
                 .isAuthenticated = [&gateway] { return gateway.isAuthenticated(); },
-                .fetchConnectionStatus = [] { return sharedCalendarGateway().fetchCalendarConnectionStatus(); },
-                .fetchEvents = [](QDateTime start, QDateTime end) { return sharedCalendarGateway().fetchCalendarEvents(start, end); },
+                .fetchConnectionStatus = [] { return appCalendarGateway().fetchCalendarConnectionStatus(); },
+                .fetchEvents = [](QDateTime start, QDateTime end) { return appCalendarGateway().fetchCalendarEvents(start, end); },
                 .createRecallBot = sendRecallBot,
-                .openUrl = openWebLink,
+                .openUrl = [](const QUrl &url) { SafeLinkOpener::shared().open(url); },
             },
             NotetakerSettingsStore::shared(), Clock::system(), NotificationCenter::shared());
         QObject::connect(&gateway, &SupabaseService::isAuthenticatedChanged, service,

@@ -1,6 +1,7 @@
 #include "MacAppWiring.h"
 
-#include "BrowserFlows.h"
+#include "account/AppAccountServices.h"
+#include "focus/FocusTimerService.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarLabel.h"
 #include "menubar/MenuBarWindowState.h"
@@ -31,12 +32,12 @@ QCoro::Task<bool> sharedNoteIsAvailable(QUuid entryId)
 
 QCoro::Task<> sharedOAuthCallback(QUrl url)
 {
-    co_await sharedOAuthSignIn().handleOAuthCallback(std::move(url));
+    co_await appOAuthSignIn().handleOAuthCallback(std::move(url));
 }
 
 QCoro::Task<> sharedCalendarAuthorization()
 {
-    co_await sharedCalendarGateway().authorizeGoogleCalendar();
+    co_await appCalendarGateway().authorizeGoogleCalendar();
 }
 
 } // namespace
@@ -88,11 +89,24 @@ void followSharedServices(QuorvelMacApp &app)
     QObject::connect(&DictationCoordinator::shared(), &DictationCoordinator::phaseChanged, &window, updateWindow);
     updateWindow();
 
-    auto updateLabel = [&app, &meetings] {
+    FocusTimerService &focus = FocusTimerService::shared();
+    auto updateLabel = [&app, &meetings, &focus] {
+        MenuBarLabel::FocusState focusState = MenuBarLabel::FocusState::idle;
+        switch (focus.state()) {
+        case FocusTimerService::State::idle: focusState = MenuBarLabel::FocusState::idle; break;
+        case FocusTimerService::State::running: focusState = MenuBarLabel::FocusState::running; break;
+        case FocusTimerService::State::paused: focusState = MenuBarLabel::FocusState::paused; break;
+        case FocusTimerService::State::completed: focusState = MenuBarLabel::FocusState::completed; break;
+        }
         if (MenuBarExtra *extra = app.menuBarExtra())
-            extra->setLabel(MenuBarLabel::from({.recording = false, .meetingLabel = meetings.menuBarLabel()}));
+            extra->setLabel(MenuBarLabel::from({.recording = false,
+                                                .focus = focusState,
+                                                .focusRemainingText = focus.remainingText(),
+                                                .meetingLabel = meetings.menuBarLabel()}));
     };
     QObject::connect(&meetings, &UpcomingMeetingService::menuBarLabelChanged, &app, updateLabel);
+    QObject::connect(&focus, &FocusTimerService::stateChanged, &app, updateLabel);
+    QObject::connect(&focus, &FocusTimerService::remainingSecondsChanged, &app, updateLabel);
     updateLabel();
 
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &meetings, [&meetings](Qt::ApplicationState state) {

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "support/Color.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtGui/QColor>
+#include <QtGui/QPalette>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace quorvel {
+
+class AppAppearance;
+
+// The app's one set of colours for light and dark, following the application's appearance. QtQuick has a
+// Palette type of its own, so a view lists "import TuvoCortivane" before "import QtQuick" (the first import wins).
+class Palette : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    Q_PROPERTY(QColor brand READ brand CONSTANT)
+    Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    Q_PROPERTY(QColor window READ window NOTIFY changed)
+    Q_PROPERTY(QColor sidebar READ sidebar NOTIFY changed)
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
+    Q_PROPERTY(QColor raisedSurface READ raisedSurface NOTIFY changed)
+    Q_PROPERTY(QColor text READ text NOTIFY changed)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
+    Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY changed)
+    Q_PROPERTY(QColor separator READ separator NOTIFY changed)
+    Q_PROPERTY(QColor selection READ selection NOTIFY changed)
+    Q_PROPERTY(QColor fill READ fill NOTIFY changed)
+    Q_PROPERTY(QColor destructive READ destructive NOTIFY changed)
+    Q_PROPERTY(QColor success READ success NOTIFY changed)
+    Q_PROPERTY(QColor warning READ warning NOTIFY changed)
+
+public:
+    struct Colors
+    {
+        Color accent, window, sidebar, surface, raisedSurface, text, secondaryText, tertiaryText, separator, selection,
+            fill, destructive, success, warning;
+    };
+
+    explicit Palette(AppAppearance &appearance, QObject *parent = nullptr);
+
+    static const Colors &colors(ColorAppearance appearance);
+    // The same colours as Qt's palette, for controls and SystemPalette.
+    static QPalette qtPalette(ColorAppearance appearance);
+    static QColor toQColor(const Color &color);
+
+    // The instance QML sees: over AppAppearance::shared(), owned by C++.
+    static Palette &shared();
+    static Palette *create(QQmlEngine *, QJSEngine *);
+
+    bool dark() const;
+    QColor brand() const { return toQColor(Color::brandPink()); }
+    QColor accent() const { return toQColor(current().accent); }
+    QColor window() const { return toQColor(current().window); }
+    QColor sidebar() const { return toQColor(current().sidebar); }
+    QColor surface() const { return toQColor(current().surface); }
+    QColor raisedSurface() const { return toQColor(current().raisedSurface); }
+    QColor text() const { return toQColor(current().text); }
+    QColor secondaryText() const { return toQColor(current().secondaryText); }
+    QColor tertiaryText() const { return toQColor(current().tertiaryText); }
+    QColor separator() const { return toQColor(current().separator); }
+    QColor selection() const { return toQColor(current().selection); }
+    QColor fill() const { return toQColor(current().fill); }
+    QColor destructive() const { return toQColor(current().destructive); }
+    QColor success() const { return toQColor(current().success); }
+    QColor warning() const { return toQColor(current().warning); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    const Colors &current() const;
+
+    QPointer<AppAppearance> m_appearance;
+};
+
+} // namespace quorvel

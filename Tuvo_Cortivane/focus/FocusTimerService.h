@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace quorvel {
+
+class Clock;
+class ClockTimer;
+
+// The one focus countdown. It counts one-second ticks of its clock (late ticks are not made up), and a session
+// that reaches zero is recorded through `logSession`. It makes no sound.
+class FocusTimerService : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(qint64 plannedDurationSeconds READ plannedDurationSeconds NOTIFY plannedDurationSecondsChanged)
+    Q_PROPERTY(qint64 remainingSeconds READ remainingSeconds NOTIFY remainingSecondsChanged)
+    Q_PROPERTY(qint64 selectedDurationMinutes READ selectedDurationMinutes WRITE setSelectedDurationMinutes NOTIFY
+                   selectedDurationMinutesChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY remainingSecondsChanged)
+    Q_PROPERTY(QString remainingText READ remainingText NOTIFY remainingSecondsChanged)
+
+public:
+    enum class State { idle, running, paused, completed };
+    Q_ENUM(State)
+
+    // Records a completed focus session of that many whole minutes; may throw.
+    using SessionLogger = std::function<QCoro::Task<>(qint64 minutes)>;
+
+    FocusTimerService(Clock &clock, SessionLogger logSession, QObject *parent = nullptr);
+    ~FocusTimerService() override;
+
+    // Over the system clock and the shared gateway's focus sessions.
+    static FocusTimerService &shared();
+    static FocusTimerService *create(QQmlEngine *, QJSEngine *);
+
+    State state() const { return m_state; }
+    qint64 plannedDurationSeconds() const { return m_plannedDurationSeconds; }
+    qint64 remainingSeconds() const { return m_remainingSeconds; }
+    qint64 selectedDurationMinutes() const { return m_selectedDurationMinutes; }
+    // Non-positive values are refused: a session needs a length.
+    void setSelectedDurationMinutes(qint64 minutes);
+    double progress() const;
+    // "%d:%02d" of minutes and seconds; minutes never fold into hours.
+    QString remainingText() const;
+
+    // Fresh start from the selection, or resume when paused; nothing while running.
+    Q_INVOKABLE void start();
+    // Only a running session pauses.
+    Q_INVOKABLE void pause();
+    // Ends the session unrecorded, back to idle with the stopped session's length.
+    Q_INVOKABLE void stop();
+    // Pause while running, else start: the one rule of every single start-or-pause control.
+    Q_INVOKABLE void toggle();
+
+Q_SIGNALS:
+    void stateChanged();
+    void plannedDurationSecondsChanged();
+    void remainingSecondsChanged();
+    void selectedDurationMinutesChanged();
+
+private:
+    void startTicking();
+    void tick();
+    void setState(State state);
+    void setPlanned(qint64 seconds);
+    void setRemaining(qint64 seconds);
+    static QCoro::Task<> logCompletedSession(SessionLogger logSession, qint64 minutes);
+
+    Clock &m_clock;
+    SessionLogger m_logSession;
+    std::unique_ptr<ClockTimer> m_timer;
+    State m_state = State::idle;
+    qint64 m_plannedDurationSeconds = 1500;
+    qint64 m_remainingSeconds = 1500;
+    qint64 m_selectedDurationMinutes = 25;
+};
+
+} // namespace quorvel

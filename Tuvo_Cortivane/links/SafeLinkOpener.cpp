@@ -1,0 +1,155 @@
+#include "SafeLinkOpener.h"
+
+#include <QtCore/QMetaEnum>
+#include <QtCore/QUrlQuery>
+#include <QtGui/QDesktopServices>
+#include <QtQml/QJSEngine>
+
+namespace quorvel {
+
+namespace {
+
+QString refusalSentence(LinkRefusal kind)
+{
+    switch (kind) {
+    case LinkRefusal::unsafe: return QStringLiteral("This link can't be opened safely.");
+    case LinkRefusal::noHandler: return QStringLiteral("No browser could open the link.");
+    }
+    return QStringLiteral("This link can't be opened safely.");
+}
+
+QString verdictName(SafeLinkOpener::Verdict verdict)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<SafeLinkOpener::Verdict>().valueToKey(int(verdict)));
+}
+
+// One line per address in a mail draft: a line break in a caller's address would start a new header.
+bool isPlainMailAddress(const QString &address)
+{
+    if (address.isEmpty() || address.size() > 254)
+        return false;
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1)
+        return false;
+    for (QChar c : address)
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == u'?' || c == u'&' || c == u',' || c == u'<'
+            || c == u'>' || c == u'%' || c == u'#')
+            return false;
+    return true;
+}
+
+} // namespace
+
+LinkRefusedError::LinkRefusedError(LinkRefusal kind)
+    : KindedError(kind, refusalSentence(kind))
+{
+}
+
+SafeLinkOpener::SafeLinkOpener(Launcher launcher, QObject *parent)
+    : QObject(parent)
+    , m_launcher(std::move(launcher))
+{
+}
+
+SafeLinkOpener &SafeLinkOpener::shared()
+{
+    static SafeLinkOpener *instance = new SafeLinkOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    return *instance;
+}
+
+SafeLinkOpener *SafeLinkOpener::create(QQmlEngine *, QJSEngine *)
+{
+    SafeLinkOpener *instance = &shared();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+bool SafeLinkOpener::isKnownAppHost(const QString &host)
+{
+    // Only note links: the sign-in and calendar callbacks come from the browser and are never opened by us.
+    return host == u"open";
+}
+
+SafeLinkOpener::Verdict SafeLinkOpener::check(const QUrl &url)
+{
+    if (!url.isValid() || url.isRelative())
+        return url.isEmpty() || url.isRelative() ? Verdict::badScheme : Verdict::malformed;
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == u"https" || scheme == u"http";
+    const bool app = scheme == u"quorvel";
+    if (!web && !app)
+        return Verdict::badScheme;
+    if (!url.userInfo().isEmpty() || url.toString().section(u'/', 2, 2).contains(u'@'))
+        return Verdict::userInfo;
+    if (url.host().isEmpty())
+        return Verdict::noHost;
+    if (app && !isKnownAppHost(url.host().toLower()))
+        return Verdict::unknownAppHost;
+    return Verdict::allowed;
+}
+
+bool SafeLinkOpener::open(const QUrl &url)
+{
+    const Verdict verdict = check(url);
+    if (verdict != Verdict::allowed) {
+        // The address may carry tokens or personal data: only its kind is logged.
+        const QString scheme = url.scheme().isEmpty() ? QStringLiteral("none") : url.scheme().left(16);
+        m_log.warning(u"🚫", QStringLiteral("refused a link (%1, scheme %2)").arg(verdictName(verdict), scheme));
+        return false;
+    }
+    return launch(url);
+}
+
+bool SafeLinkOpener::openText(const QString &text)
+{
+    return open(QUrl(text.trimmed(), QUrl::StrictMode));
+}
+
+QUrl SafeLinkOpener::mailDraftUrl(const QString &address, const QString &subject, const QString &body)
+{
+    if (!isPlainMailAddress(address))
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address);
+    QUrlQuery query;
+    if (!subject.isEmpty())
+        query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(QUrl::toPercentEncoding(subject)));
+    if (!body.isEmpty())
+        query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body)));
+    if (!query.isEmpty())
+        url.setQuery(query);
+    return url;
+}
+
+bool SafeLinkOpener::openMailDraft(const QString &address, const QString &subject, const QString &body)
+{
+    const QUrl url = mailDraftUrl(address, subject, body);
+    if (url.isEmpty()) {
+        m_log.warning(u"🚫", QStringLiteral("refused a mail draft to an address that is not plain"));
+        return false;
+    }
+    return launch(url);
+}
+
+std::function<void(const QUrl &)> SafeLinkOpener::browserOpener()
+{
+    return [this](const QUrl &url) {
+        if (check(url) != Verdict::allowed) {
+            open(url);
+            throw LinkRefusedError(LinkRefusal::unsafe);
+        }
+        if (!launch(url))
+            throw LinkRefusedError(LinkRefusal::noHandler);
+    };
+}
+
+bool SafeLinkOpener::launch(const QUrl &url)
+{
+    if (m_launcher && m_launcher(url))
+        return true;
+    m_log.warning(u"⚠️", QStringLiteral("the desktop did not open a %1 link").arg(url.scheme().left(16)));
+    return false;
+}
+
+} // namespace quorvel

@@ -1,0 +1,131 @@
+#include "PlanningGatewayFixture.h"
+
+#include "LogCapture.h"
+
+#include "planning/ProjectsViewModel.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char *const shedId = "3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30";
+const char *const novelId = "a1b2c3d4-0000-4000-8000-00000000beef";
+
+// Two rows as PostgREST sends them: microsecond "+00:00" times, one with a short offset.
+Json projectRows()
+{
+    return Json::parse(R"([
+      {"id":"3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30","user_id":"2b5a1c9e-0000-4000-8000-0000000000cd",
+       "name":"Garden shed","description":null,"goal":"Finish the roof","deadline":null,"keywords":["wood","roof"],
+       "color":"#50C878","emoji":"🏡","is_hidden":false,
+       "created_at":"2026-02-01T08:12:45.123456+00:00","updated_at":"2026-04-18 19:03:07.9+00"},
+      {"id":"a1b2c3d4-0000-4000-8000-00000000beef","user_id":"2b5a1c9e-0000-4000-8000-0000000000cd",
+       "name":"Novel","description":"Chapters and notes","goal":null,"deadline":"2026-09-30","keywords":[],
+       "color":"#9B59B6","emoji":"📚","is_hidden":false,
+       "created_at":"2025-11-03T21:40:02.004512+00:00","updated_at":"2026-03-02T10:00:00.000001+00:00"}
+    ])");
+}
+
+class ProjectsViewModelTest : public PlanningGatewayTest
+{
+protected:
+    ProjectsViewModel model{service};
+};
+
+TEST_F(ProjectsViewModelTest, SignedOutLoadsAnEmptyListWithoutARequest)
+{
+    QSignalSpy loading(&model, &ProjectsViewModel::isLoadingChanged);
+    runTask(model.load());
+    EXPECT_TRUE(model.projects().isEmpty());
+    EXPECT_EQ(model.errorMessage(), std::nullopt);
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(loading.size(), 2);
+    EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+TEST_F(ProjectsViewModelTest, LoadsTheRowsInTheBackendsOrderAndIsLoadingOnlyMeanwhile)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    ScriptedReply held = ScriptedReply::json(200, projectRows());
+    held.hold = true;
+    backend.on("GET", "/rest/v1/projects", held);
+
+    QCoro::Task<> load = model.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 5000));
+    EXPECT_TRUE(model.isLoading());
+    backend.releaseHeldReplies();
+    runTask(std::move(load));
+
+    EXPECT_FALSE(model.isLoading());
+    ASSERT_EQ(model.count(), 2);
+    EXPECT_EQ(model.projects()[0].name, u"Garden shed"_s);
+    EXPECT_EQ(model.projects()[0].updatedAt, QDateTime(QDate(2026, 4, 18), QTime(19, 3, 7, 900), Qt::UTC));
+    EXPECT_EQ(model.projects()[1].name, u"Novel"_s);
+    EXPECT_EQ(query(onlyRequest()), u"select=*&order=updated_at.desc"_s);
+    EXPECT_EQ(model.project(QUuid::fromString(QLatin1String(novelId)))->description, u"Chapters and notes"_s);
+    EXPECT_EQ(model.project(std::nullopt), std::nullopt);
+    EXPECT_EQ(model.project(QUuid::fromString(u"00000000-0000-4000-8000-000000000001"_s)), std::nullopt);
+}
+
+TEST_F(ProjectsViewModelTest, AFailedLoadKeepsTheListAndShowsTheErrorsOwnWords)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
+    runTask(model.load());
+    ASSERT_EQ(model.count(), 2);
+
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::nginxUnavailable());
+    LogCapture log;
+    runTask(model.load());
+
+    EXPECT_EQ(model.count(), 2);
+    EXPECT_FALSE(model.isLoading());
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_FALSE(model.errorMessage()->startsWith(u"Couldn't"_s));
+    EXPECT_FALSE(model.errorMessage()->isEmpty());
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(u"[ProjectsVM] fetch failed: "_s)) << log.lines()[0].toStdString();
+
+    // The next load starts with the message cleared.
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, Json::array()));
+    runTask(model.load());
+    EXPECT_EQ(model.errorMessage(), std::nullopt);
+    EXPECT_EQ(model.count(), 0);
+}
+
+TEST_F(ProjectsViewModelTest, DeleteRemovesTheProjectOnlyAfterTheBackendConfirmed)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
+    runTask(model.load());
+    const QUuid shed = QUuid::fromString(QLatin1String(shedId));
+
+    backend.on("DELETE", "/rest/v1/projects",
+               ScriptedReply::json(409, Json::parse(R"({"code":"23503","details":"Key is still referenced from table \"journal_entries\".","hint":null,"message":"update or delete on table \"projects\" violates foreign key constraint"})")));
+    LogCapture log;
+    EXPECT_FALSE(runTask(model.deleteProject(shed)));
+    EXPECT_EQ(model.count(), 2);
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->startsWith(u"Couldn't delete the project: "_s)) << model.errorMessage()->toStdString();
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(u"[ProjectsVM] delete failed: "_s));
+
+    backend.on("DELETE", "/rest/v1/projects", ScriptedReply::json(200, Json::array({projectRows()[0]})));
+    EXPECT_TRUE(runTask(model.deleteProject(shed)));
+    ASSERT_EQ(model.count(), 1);
+    EXPECT_EQ(model.projects()[0].name, u"Novel"_s);
+    const RecordedRequest sent = backend.requests().last();
+    EXPECT_EQ(sent.method, "DELETE");
+    EXPECT_EQ(query(sent), u"id=eq.3F9A2C4E-1B7D-4E8F-A0C6-5D2B9E1F7A30"_s);
+    // A successful delete leaves an earlier message in place.
+    EXPECT_TRUE(model.errorMessage());
+}
+
+} // namespace
+} // namespace quorvel::test

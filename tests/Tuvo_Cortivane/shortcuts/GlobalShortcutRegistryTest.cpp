@@ -1,0 +1,123 @@
+#include "GlobalShortcutName.h"
+#include "InMemoryShortcutRegistry.h"
+#include "ShortcutText.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtTest/QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+namespace {
+
+struct DefaultCase
+{
+    GlobalShortcutName name;
+    const char *nameText;
+    const char16_t *stored;   // portable text, empty for none
+    const char16_t *display;  // native text
+    const char16_t *readable;
+};
+
+class ShortcutDefaultsTable : public ::testing::TestWithParam<DefaultCase>
+{
+};
+
+TEST_P(ShortcutDefaultsTable, DefaultsAreStoredAsPortableTextAndShownNatively)
+{
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry registry(preferences);
+    const DefaultCase &c = GetParam();
+
+    EXPECT_EQ(GlobalShortcutNames::toString(c.name), QString::fromLatin1(c.nameText));
+    EXPECT_EQ(GlobalShortcutNames::parse(QString::fromLatin1(c.nameText)), c.name);
+    const QString stored = QString::fromUtf16(c.stored);
+    EXPECT_EQ(preferences.stringValue(u"shortcuts/"_s + QString::fromLatin1(c.nameText)),
+              stored.isEmpty() ? std::nullopt : std::optional(stored));
+    EXPECT_EQ(ShortcutText::displayText(registry.shortcut(c.name)), QString::fromUtf16(c.display));
+    EXPECT_EQ(ShortcutText::readableShortcutText(registry, c.name), QString::fromUtf16(c.readable));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShortcutDefaultsTable,
+    ::testing::Values(
+        DefaultCase{GlobalShortcutName::startRecording, "startRecording", u"", u"", u"no shortcut set"},
+        DefaultCase{GlobalShortcutName::startMeetingRecording, "startMeetingRecording", u"Meta+Shift+M", u"Meta+Shift+M", u"Shift + Meta + M"},
+        DefaultCase{GlobalShortcutName::toggleFocusTimer, "toggleFocusTimer", u"Meta+Shift+T", u"Meta+Shift+T", u"Shift + Meta + T"},
+        DefaultCase{GlobalShortcutName::startDictation, "startDictation", u"Meta+Shift+D", u"Meta+Shift+D", u"Shift + Meta + D"},
+        DefaultCase{GlobalShortcutName::readAloud, "readAloud", u"Meta+Shift+R", u"Meta+Shift+R", u"Shift + Meta + R"},
+        DefaultCase{GlobalShortcutName::polishSelection, "polishSelection", u"Meta+Shift+P", u"Meta+Shift+P", u"Shift + Meta + P"},
+        DefaultCase{GlobalShortcutName::saveCopiedLink, "saveCopiedLink", u"Meta+Shift+S", u"Meta+Shift+S", u"Shift + Meta + S"},
+        DefaultCase{GlobalShortcutName::callTuvo, "callTuvo", u"Meta+Shift+C", u"Meta+Shift+C", u"Shift + Meta + C"},
+        DefaultCase{GlobalShortcutName::cancelDictation, "cancelDictation", u"", u"", u"no shortcut set"}),
+    [](const auto &info) { return std::string(info.param.nameText); });
+
+TEST(ShortcutTextTest, ModifierWordsComeInAFixedOrderBeforeTheKey)
+{
+    const auto readable = [](QKeyCombination combination) { return ShortcutText::readable(QKeySequence(combination)); };
+    EXPECT_EQ(readable(Qt::AltModifier | Qt::Key_M), u"Alt + M"_s);
+    EXPECT_EQ(readable(Qt::MetaModifier | Qt::ControlModifier | Qt::Key_K), u"Ctrl + Meta + K"_s);
+    EXPECT_EQ(readable(Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier | Qt::Key_F5),
+              u"Ctrl + Alt + Shift + Meta + F5"_s);
+    EXPECT_EQ(readable(QKeyCombination(Qt::Key_Escape)), u"Esc"_s);
+    EXPECT_EQ(ShortcutText::readable(std::nullopt), u"no shortcut set"_s);
+}
+
+TEST(GlobalShortcutRegistryTest, AClearedDefaultStaysClearedAcrossStartsAndANameWithoutOneLosesItsValue)
+{
+    InMemoryPreferences preferences;
+    {
+        InMemoryShortcutRegistry registry(preferences);
+        QSignalSpy changed(&registry, &GlobalShortcutRegistry::shortcutChanged);
+        registry.setShortcut(GlobalShortcutName::readAloud, std::nullopt);
+        registry.setShortcut(GlobalShortcutName::startRecording, QKeySequence(u"Meta+Shift+N"_s));
+        EXPECT_EQ(changed.size(), 2);
+        EXPECT_EQ(registry.bindingChanges(),
+                  (QList{GlobalShortcutName::readAloud, GlobalShortcutName::startRecording}));
+    }
+    {
+        InMemoryShortcutRegistry restarted(preferences);
+        EXPECT_EQ(restarted.shortcut(GlobalShortcutName::readAloud), std::nullopt);
+        EXPECT_EQ(restarted.shortcut(GlobalShortcutName::startRecording), QKeySequence(u"Meta+Shift+N"_s));
+        restarted.setShortcut(GlobalShortcutName::startRecording, std::nullopt);
+    }
+    EXPECT_FALSE(preferences.contains(u"shortcuts/startRecording"_s));
+    EXPECT_EQ(preferences.stringValue(u"shortcuts/readAloud"_s), u""_s);
+
+    // Damaged stored text reads as none rather than as a surprise combination.
+    preferences.setString(u"shortcuts/callTuvo"_s, u"Hyper+Nonsense+"_s);
+    InMemoryShortcutRegistry damaged(preferences);
+    EXPECT_EQ(damaged.shortcut(GlobalShortcutName::callTuvo), std::nullopt);
+}
+
+TEST(GlobalShortcutRegistryTest, APressRunsEveryHandlerOfItsNameOnALaterTurnEachTime)
+{
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry registry(preferences);
+    int focusToggles = 0;
+    int calls = 0;
+    registry.onKeyDown(GlobalShortcutName::toggleFocusTimer, [&] { ++focusToggles; });
+    registry.onKeyDown(GlobalShortcutName::callTuvo, [&] { ++calls; });
+
+    EXPECT_TRUE(registry.press(QKeySequence(u"Meta+Shift+T"_s)));
+    EXPECT_TRUE(registry.press(QKeySequence(u"Meta+Shift+T"_s)));
+    EXPECT_EQ(focusToggles, 0); // not inside the key callback
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusToggles, 2); // two presses, two runs, nothing merged
+    EXPECT_EQ(calls, 0);
+
+    // Unbound combinations, and a name whose default was cleared, do nothing.
+    EXPECT_FALSE(registry.press(QKeySequence(u"Ctrl+Shift+T"_s)));
+    registry.setShortcut(GlobalShortcutName::callTuvo, std::nullopt);
+    EXPECT_FALSE(registry.press(QKeySequence(u"Meta+Shift+C"_s)));
+    registry.removeHandlers(GlobalShortcutName::toggleFocusTimer);
+    EXPECT_TRUE(registry.press(QKeySequence(u"Meta+Shift+T"_s)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusToggles, 2);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace
+} // namespace quorvel
