@@ -9,8 +9,8 @@ ApplicationWindow {
     title: "Tuvo Cortivane"
     width: 1100
     height: 720
-    minimumWidth: 640
-    minimumHeight: 420
+    minimumWidth: 900
+    minimumHeight: 600
     visible: true
 
     // Controls take their colours from the app's palette, light or dark as the appearance says.
@@ -31,6 +31,8 @@ ApplicationWindow {
     palette.toolTipBase: Palette.raisedSurface
     palette.toolTipText: Palette.text
     palette.link: Palette.accent
+
+    menuBar: AppMenuBar {}
 
     ColumnLayout {
         anchors.fill: parent

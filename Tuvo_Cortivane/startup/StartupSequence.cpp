@@ -21,6 +21,9 @@
 #include "capture/RecordingConsentGate.h"
 #include "gateway/SupabaseService.h"
 #include "localnotifications/NotificationCategoryRegistry.h"
+#include "meetings/CallDetectionService.h"
+#include "meetings/MeetingAlertCoordinator.h"
+#include "meetings/UpcomingMeetingService.h"
 #include "notifications/AppNotificationCenter.h"
 #include "notifications/UserNotificationCenter.h"
 #include "preferences/SettingsPreferences.h"
@@ -166,7 +169,11 @@ void StartupSequence::addSteps()
         NotificationCategoryRegistry::registerOn(center);
     });
     add(QStringLiteral("MacReminderScheduler.start"), [] { MacReminderScheduler::startShared(); }, true);
-    add(QStringLiteral("backgroundServices.start"), notInThisBuild);
+    // The dictation trigger and the watch listener are not part of this build.
+    add(QStringLiteral("backgroundServices.start"), [] {
+        UpcomingMeetingService::shared().start();
+        MeetingAlertCoordinator::shared().start();
+    });
     add(QStringLiteral("launchSwitchEntries"), notInThisBuild);
     add(QStringLiteral("EntryPageDemo.requestedMode"), [] {
         if (const auto &mode = EntryPageDemo::requestedMode())
@@ -174,7 +181,7 @@ void StartupSequence::addSteps()
                 .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build").arg(EntryPageDemo::toString(*mode)));
     });
     add(QStringLiteral("runNotePageClicksProbeIfRequested"), notInThisBuild);
-    add(QStringLiteral("CallDetectionService.start"), notInThisBuild);
+    add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
     // The demonstration panels are windows: they open on the first turn of the event loop, once the
     // window engine is there.
     add(QStringLiteral("VoiceCaptureCoordinator.demoPanels"), [this, arguments] {

@@ -24,7 +24,8 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+        // -noreset: the check below is a client too, and a server resets when its last client leaves.
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("1280x800x24")});
         if (!m_server.waitForStarted(5000))
@@ -32,9 +33,24 @@ public:
         // Xvfb writes its display number once it accepts clients.
         QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; }, 10000);
         const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number);
+        if (number.isEmpty())
+            return;
+        const QString display = QStringLiteral(":") + QString::fromLatin1(number);
+        // Ready once a client gets through.
+        if (QTest::qWaitFor([&] { return accepts(display) || m_server.state() != QProcess::Running; }, 10000)
+            && m_server.state() == QProcess::Running)
+            m_display = display;
     }
+
+    static bool accepts(const QString &display)
+    {
+        xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        const bool connected = !xcb_connection_has_error(connection);
+        xcb_disconnect(connection);
+        return connected;
+    }
+
+    QString errors() { return QString::fromLocal8Bit(m_server.readAllStandardError()); }
     ~PrivateXServer()
     {
         if (m_server.state() == QProcess::NotRunning)
@@ -131,7 +147,8 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
         app.kill();
         app.waitForFinished(10000);
     }
-    ASSERT_TRUE(shown && stillRunning) << "no window within 5 s:\n" << output.toStdString();
+    ASSERT_TRUE(shown && stillRunning) << "no window within 5 s:\n"
+                                       << output.toStdString() << "\nX server:\n" << server.errors().toStdString();
     EXPECT_LE(elapsed, 5000);
 
     QStringList trace;

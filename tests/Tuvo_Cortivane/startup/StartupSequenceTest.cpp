@@ -2,6 +2,7 @@
 #include "ManualClock.h"
 #include "TaskRunner.h"
 
+#include "AppToolTip.h"
 #include "StartupSequence.h"
 
 #include "analytics/AnalyticsService.h"
@@ -117,6 +118,18 @@ TEST(StartupSequenceTest, DemoStopNoteShowsTheFourHourStopNoteWithoutARecording)
             sequence.replaceAction(step.name, [] {});
     sequence.run();
     EXPECT_EQ(VoiceCaptureCoordinator::shared().lastStopNote(), QStringLiteral("Stopped at the 4-hour limit — saved"));
+}
+
+TEST(StartupSequenceTest, TheToolTipDelayIsRegisteredForTheWholeApp)
+{
+    AppToolTip::registerDefaultDelay(0);
+    StartupSequence sequence({program});
+    for (const StartupSequence::Step &step : sequence.steps())
+        if (step.name != u"NSInitialToolTipDelay")
+            sequence.replaceAction(step.name, [] {});
+    sequence.run();
+    EXPECT_EQ(AppToolTip::registeredDelay(), 500);
+    EXPECT_EQ(AppToolTip().delay(), 500);
 }
 
 TEST(StartupSequenceTest, AStepThatThrowsIsLoggedAndTheNextStepsRun)
