@@ -175,10 +175,13 @@ void StartupSequence::addSteps()
         MeetingAlertCoordinator::shared().start();
     });
     add(QStringLiteral("launchSwitchEntries"), notInThisBuild);
-    add(QStringLiteral("EntryPageDemo.requestedMode"), [] {
-        if (const auto &mode = EntryPageDemo::requestedMode())
+    add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
+        // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
+        m_entryPageMode = EntryPageDemo::modeIn(arguments);
+        if (m_entryPageMode)
             Logger(QStringLiteral("QuorvelMacApp"))
-                .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build").arg(EntryPageDemo::toString(*mode)));
+                .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build")
+                                 .arg(EntryPageDemo::toString(*m_entryPageMode)));
     });
     add(QStringLiteral("runNotePageClicksProbeIfRequested"), notInThisBuild);
     add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });

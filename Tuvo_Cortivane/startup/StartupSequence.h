@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EntryPageDemo.h"
+
 #include <QtCore/QList>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QObject>
@@ -63,6 +65,8 @@ public:
     void handleDidBecomeActive();
     void handleDidFinishLaunching();
     int activationsHandled() const { return m_activationsHandled; }
+    // The note-page demonstration "--demo-entry-page" named, as the step read it.
+    const std::optional<EntryPageDemo::Mode> &entryPageMode() const { return m_entryPageMode; }
 
 Q_SIGNALS:
     void activationHandled();
@@ -80,6 +84,7 @@ private:
     ActivationHooks m_activation;
     bool m_ran = false;
     int m_activationsHandled = 0;
+    std::optional<EntryPageDemo::Mode> m_entryPageMode;
 };
 
 } // namespace quorvel

@@ -120,6 +120,20 @@ TEST(StartupSequenceTest, DemoStopNoteShowsTheFourHourStopNoteWithoutARecording)
     EXPECT_EQ(VoiceCaptureCoordinator::shared().lastStopNote(), QStringLiteral("Stopped at the 4-hour limit — saved"));
 }
 
+TEST(StartupSequenceTest, DemoEntryPageTodosIsReadOnceAsTodos)
+{
+    StartupSequence sequence({program, QStringLiteral("--demo-entry-page"), QStringLiteral("todos")});
+    for (const StartupSequence::Step &step : sequence.steps())
+        if (step.name != u"EntryPageDemo.requestedMode")
+            sequence.replaceAction(step.name, [] {});
+    EXPECT_EQ(sequence.entryPageMode(), std::nullopt) << "read by its step, not before";
+    LogCapture log;
+    sequence.run();
+    EXPECT_FALSE(sequence.isNormalLaunch());
+    EXPECT_EQ(sequence.entryPageMode(), EntryPageDemo::Mode::todos);
+    EXPECT_TRUE(log.contains(QStringLiteral("🧪 [QuorvelMacApp] note-page demonstration \"todos\" is not part of this build")));
+}
+
 TEST(StartupSequenceTest, TheToolTipDelayIsRegisteredForTheWholeApp)
 {
     AppToolTip::registerDefaultDelay(0);
