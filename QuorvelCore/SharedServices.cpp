@@ -3,6 +3,7 @@
 // kept for the whole run; tests build their own instances through the constructors instead.
 
 #include "account/ProfileGateway.h"
+#include "account/TimeZoneSync.h"
 #include "ai/ElevenLabsTTSService.h"
 #include "ai/OpenAIService.h"
 #include "ai/OpenAISpeechService.h"
@@ -29,6 +30,7 @@
 #include "planning/ProjectsViewModel.h"
 #include "sharing/CollaborationService.h"
 #include "sharing/PublicShareService.h"
+#include "timezone/TimeZoneMonitor.h"
 #include "tasks/NoteWriteQueue.h"
 #include "tasks/SupabaseDataStores.h"
 #include "tasks/TaskStore.h"
@@ -284,6 +286,18 @@ MacNotePlayer::Collaborators MacNotePlayer::appCollaborators()
     collaborators.clock = &Clock::system();
     collaborators.players = &players;
     return collaborators;
+}
+
+TimeZoneSync &TimeZoneSync::shared()
+{
+    static TimeZoneSync *const instance = [] {
+        static ProfileGateway profiles(SupabaseService::shared());
+        return new TimeZoneSync(
+            Collaborators{SupabaseService::shared(), [](QString zoneId) { return profiles.saveProfileTimeZone(std::move(zoneId)); },
+                          [] { return QString::fromUtf8(TimeZoneMonitor::shared().zone().id()); }},
+            &TimeZoneMonitor::shared());
+    }();
+    return *instance;
 }
 
 } // namespace quorvel

@@ -1,50 +1,71 @@
 #include "appearance/AppAppearance.h"
-#include "capture/AppCaptureUploadQueue.h"
 #include "capture/DesktopCaptureSurfaces.h"
+#include "capture/LaunchKind.h"
+#include "capture/RecordingConsentAlert.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "gateway/BackendSettings.h"
-#include "gateway/SupabaseService.h"
-#include "shell/AppConfiguration.h"
-#include "shell/MainWindowActivator.h"
-#include "shell/MainWindowLoader.h"
+#include "links/LinkHandover.h"
+#include "links/SchemeHandlerRegistration.h"
+#include "links/SingleInstance.h"
 #include "preferences/SettingsPreferences.h"
+#include "shell/AppConfiguration.h"
+#include "shell/MacAppWiring.h"
+#include "shell/MainWindowActivator.h"
+#include "shell/QuorvelMacApp.h"
+#include "startup/StartupSequence.h"
 #include "support/Logger.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
+#include <QtWidgets/QApplication>
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Quorvel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    // A QApplication: the tray icon needs the widgets module.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    // The tray icon keeps the app running while no window is open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    // A later launch hands its link to the copy that runs and ends here, before anything starts.
+    if (const std::optional<int> handedOver = quorvel::handOverToRunningCopy(quorvel::SingleInstance::shared(), arguments))
+        return *handedOver;
+    if (quorvel::isNormalLaunch(arguments))
+        quorvel::SchemeHandlerRegistration::registerHandler(QCoreApplication::applicationFilePath());
 
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
     if (!configuration.backendConfigured())
         quorvel::Logger(QStringLiteral("App")).warning(u"⚠️", configuration.backendProblem());
-    // The gateway belongs to the main thread: build it here, before anything else can ask for it.
-    // Without a backend it stays idle and signed out while the window says what is missing.
-    quorvel::SupabaseService::shared();
-    // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
-    quorvel::VoiceCaptureCoordinator::shared();
-    // Recordings left by an earlier run are recovered, and waiting ones uploaded, from launch on.
-    quorvel::AppCaptureUploadQueue::shared().queue().start();
 
+    // Everything the app starts, in its fixed order, on this (the user-interface) thread and before any
+    // window; the trace of its steps is the "quorvel.startup" debug category.
+    quorvel::StartupSequence startup(arguments);
+    startup.run();
+
+    quorvel::QuorvelMacApp macApp(quorvel::sharedMacAppCollaborators());
+    quorvel::MenuBarWindowState &menuBarWindow = quorvel::sharedMenuBarWindowState();
     QQmlApplicationEngine engine;
-    if (!quorvel::loadMainWindow(engine))
+    quorvel::setRecordingConsentAlertEngine(&engine);
+    // The stored appearance and "--appearance", then the main window in front when a route switch asks for it.
+    macApp.setLaunchHook([&macApp, arguments] {
+        quorvel::MainWindowActivator::shared().launchHook(arguments, quorvel::SettingsPreferences::standard(),
+                                                          quorvel::AppAppearance::shared(), [&macApp] {
+                                                              if (QQuickWindow *window = macApp.mainWindow())
+                                                                  window->show();
+                                                          });
+    });
+    if (!macApp.buildScenes(engine, menuBarWindow))
         return 1;
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
     quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
-    // "--demo-companion-panel", "--demo-silence-warning", "--demo-stop-note": read once.
-    quorvel::VoiceCaptureCoordinator::shared().runDemoSwitches(QCoreApplication::arguments());
-    // The stored appearance and "--appearance", then the main window in front when a route switch asks for it.
-    quorvel::MainWindowActivator::shared().launchHook(QGuiApplication::arguments(),
-                                                      quorvel::SettingsPreferences::standard(),
-                                                      quorvel::AppAppearance::shared(),
-                                                      [&engine] { quorvel::loadMainWindow(engine); });
-    const int status = QGuiApplication::exec();
+    quorvel::followSharedServices(macApp);
+    macApp.listenForOtherLaunches(quorvel::SingleInstance::shared());
+    if (const std::optional<QString> link = quorvel::launchLink(arguments))
+        macApp.handleMainWindowURL(*link);
+    const int status = QApplication::exec();
     // The coordinator lives on; its surfaces end with this engine.
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(nullptr);
     return status;

@@ -11,6 +11,8 @@ namespace quorvel {
 namespace {
 const QString kNotetakerMaxRecordingKey = QStringLiteral("notetakerMaxRecordingSeconds");
 const QString kNotetakerCompanionKey = QStringLiteral("notetakerCompanionOpensAutomatically");
+const QString kNotetakerAlertLeadKey = QStringLiteral("notetakerAlertLeadSeconds");
+const QString kNotetakerMenuBarKey = QStringLiteral("notetakerShowNextMeetingInMenuBar");
 } // namespace
 
 NotetakerSettingsStore::NotetakerSettingsStore(Preferences &preferences, QObject *parent)
@@ -18,6 +20,10 @@ NotetakerSettingsStore::NotetakerSettingsStore(Preferences &preferences, QObject
     , m_preferences(preferences)
 {
     // A present key is used as stored, without a range check.
+    if (m_preferences.contains(kNotetakerAlertLeadKey))
+        m_alertLeadSeconds = m_preferences.doubleValue(kNotetakerAlertLeadKey).value_or(0);
+    if (m_preferences.contains(kNotetakerMenuBarKey))
+        m_showNextMeetingInMenuBar = m_preferences.boolValue(kNotetakerMenuBarKey).value_or(false);
     if (m_preferences.contains(kNotetakerMaxRecordingKey))
         m_maxRecordingSeconds = m_preferences.doubleValue(kNotetakerMaxRecordingKey).value_or(0);
     if (m_preferences.contains(kNotetakerCompanionKey))
@@ -28,6 +34,20 @@ NotetakerSettingsStore &NotetakerSettingsStore::shared()
 {
     static auto *store = new NotetakerSettingsStore(SettingsPreferences::standard());
     return *store;
+}
+
+void NotetakerSettingsStore::setAlertLeadSeconds(double seconds)
+{
+    m_alertLeadSeconds = seconds;
+    m_preferences.setDouble(kNotetakerAlertLeadKey, seconds);
+    Q_EMIT alertLeadSecondsChanged();
+}
+
+void NotetakerSettingsStore::setShowNextMeetingInMenuBar(bool show)
+{
+    m_showNextMeetingInMenuBar = show;
+    m_preferences.setBool(kNotetakerMenuBarKey, show);
+    Q_EMIT showNextMeetingInMenuBarChanged();
 }
 
 void NotetakerSettingsStore::setMaxRecordingSeconds(double seconds)

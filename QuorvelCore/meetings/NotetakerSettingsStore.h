@@ -14,17 +14,26 @@ class NotetakerSettingsStore final : public QObject
     Q_OBJECT
     Q_PROPERTY(double maxRecordingSeconds READ maxRecordingSeconds WRITE setMaxRecordingSeconds NOTIFY
                    maxRecordingSecondsChanged)
+    Q_PROPERTY(double alertLeadSeconds READ alertLeadSeconds WRITE setAlertLeadSeconds NOTIFY alertLeadSecondsChanged)
+    Q_PROPERTY(bool showNextMeetingInMenuBar READ showNextMeetingInMenuBar WRITE setShowNextMeetingInMenuBar NOTIFY
+                   showNextMeetingInMenuBarChanged)
     Q_PROPERTY(bool companionOpensAutomatically READ companionOpensAutomatically WRITE
                    setCompanionOpensAutomatically NOTIFY companionOpensAutomaticallyChanged)
 
 public:
     static constexpr double defaultMaxRecordingSeconds = 14400;
+    static constexpr double defaultAlertLeadSeconds = 300;
 
     explicit NotetakerSettingsStore(Preferences &preferences, QObject *parent = nullptr);
 
     // Over the standard preferences, created on first use.
     static NotetakerSettingsStore &shared();
 
+    // How long before a calendar meeting its heads-up card shows.
+    double alertLeadSeconds() const { return m_alertLeadSeconds; }
+    void setAlertLeadSeconds(double seconds);
+    bool showNextMeetingInMenuBar() const { return m_showNextMeetingInMenuBar; }
+    void setShowNextMeetingInMenuBar(bool show);
     // 0 or less: no limit.
     double maxRecordingSeconds() const { return m_maxRecordingSeconds; }
     void setMaxRecordingSeconds(double seconds);
@@ -35,11 +44,15 @@ public:
     static QString limitLabel(double seconds);
 
 Q_SIGNALS:
+    void alertLeadSecondsChanged();
+    void showNextMeetingInMenuBarChanged();
     void maxRecordingSecondsChanged();
     void companionOpensAutomaticallyChanged();
 
 private:
     Preferences &m_preferences;
+    double m_alertLeadSeconds = defaultAlertLeadSeconds;
+    bool m_showNextMeetingInMenuBar = true;
     double m_maxRecordingSeconds = defaultMaxRecordingSeconds;
     bool m_companionOpensAutomatically = true;
 };

@@ -8,6 +8,7 @@
 #include "LaunchKind.h"
 #include "MeetingRemux.h"
 #include "QueueEnvironment.h"
+#include "links/SingleInstance.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
@@ -32,7 +33,6 @@ struct AppCaptureUploadQueue::Parts
     std::unique_ptr<OwnerBoundBackend> ownerBound;
     std::unique_ptr<PendingCaptureUploader> uploader;
     std::unique_ptr<SupabaseEntryDataStore> entries;
-    SingleInstanceLock lock;
     QtNetworkStatusMonitor network;
     LogindWakeMonitor wake;
     std::unique_ptr<CaptureUploadQueue> queue;
@@ -82,14 +82,13 @@ AppCaptureUploadQueue::AppCaptureUploadQueue(SupabaseService &supabase, QStringL
             co_return;
         };
 
-    SingleInstanceLock *lock = &d->lock;
     const QString storeDirectory = d->store->directory();
     d->queue = std::make_unique<CaptureUploadQueue>(CaptureUploadQueue::Collaborators{
         .store = *d->store,
         .uploader = *d->uploader,
         .currentUserId = currentUserId,
         .deleteServerEntry = std::move(deleteServerEntry),
-        .otherInstanceRunning = [lock] { return lock->anotherCopyRunning(); },
+        .otherInstanceRunning = [] { return SingleInstance::shared().anotherCopyRunning(); },
         .clock = Clock::system(),
         .notifications = NotificationCenter::shared(),
         .revealFile = [storeDirectory](QString path) { revealInFolder(path, storeDirectory); },

@@ -86,29 +86,6 @@ std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus, Inhi
     return inhibition;
 }
 
-SingleInstanceLock::SingleInstanceLock(QString path)
-    : m_lock(path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Stale only when its process is gone, never by age.
-    m_lock.setStaleLockTime(0);
-}
-
-QString SingleInstanceLock::defaultPath()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(u"tuvo-cortivane.lock"_s);
-}
-
-bool SingleInstanceLock::anotherCopyRunning()
-{
-    if (!m_held)
-        m_held = m_lock.tryLock(0);
-    return !m_held;
-}
-
 std::optional<QString> folderToReveal(const QString &filePath, const QString &storeDirectory)
 {
     const QFileInfo file(filePath);

@@ -2,7 +2,6 @@
 
 #include "CaptureUploadQueue.h"
 
-#include <QtCore/QLockFile>
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
 
@@ -42,22 +41,6 @@ enum class InhibitScope { sleep, sleepAndIdle };
 // what = "sleep", or "sleep:idle" for `sleepAndIdle`). Without a system bus the handle holds nothing.
 std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus = QDBusConnection::systemBus(),
                                    InhibitScope scope = InhibitScope::sleep);
-
-// One copy of the app at a time: a lock file in the user's runtime folder, held for the process
-// lifetime once taken. A copy that started second takes it over when the first has ended.
-class SingleInstanceLock
-{
-public:
-    explicit SingleInstanceLock(QString path = defaultPath());
-    // $XDG_RUNTIME_DIR/tuvo-cortivane.lock
-    static QString defaultPath();
-
-    bool anotherCopyRunning();
-
-private:
-    QLockFile m_lock;
-    bool m_held = false;
-};
 
 // The folder to show for a capture's audio file: the file must exist inside the store's folder
 // (symbolic links resolved). nullopt otherwise.

@@ -32,7 +32,13 @@ QString RecordingConsentSheetModel::cancelButton() const
 
 bool RecordingConsentSheetModel::presenting() const
 {
-    return m_gate && m_gate->isPresenting();
+    return m_alone || (m_gate && m_gate->isPresenting());
+}
+
+void RecordingConsentSheetModel::presentAlone()
+{
+    m_alone = true;
+    Q_EMIT presentingChanged();
 }
 
 void RecordingConsentSheetModel::setGate(RecordingConsentGate *gate)

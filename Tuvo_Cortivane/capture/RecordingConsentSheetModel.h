@@ -34,6 +34,8 @@ public:
     bool presenting() const;
 
     void setGate(RecordingConsentGate *gate);
+    // Shown whatever the gate's flag says: the sheet is the content of the consent alert's own window.
+    void presentAlone();
     std::function<void()> onAcknowledge;
     std::function<void()> onCancel;
 
@@ -46,6 +48,7 @@ Q_SIGNALS:
 private:
     QPointer<RecordingConsentGate> m_gate;
     QMetaObject::Connection m_connection;
+    bool m_alone = false;
 };
 
 } // namespace quorvel

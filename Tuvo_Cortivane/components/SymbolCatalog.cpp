@@ -49,6 +49,23 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("envelope.badge"), 0xF18A},      // mark_email_unread
         {QStringLiteral("apple.logo"), 0xEA77},          // login (the icon font has no maker logos)
         {QStringLiteral("globe"), 0xE80B},               // public
+        // The menu-bar window and the tray icon.
+        {QStringLiteral("camera.fill"), 0xE412},                // photo_camera
+        {QStringLiteral("person.2.fill"), 0xE7FB},              // people
+        {QStringLiteral("phone.down.fill"), 0xE0B1},            // call_end
+        {QStringLiteral("bubble.left.and.bubble.right.fill"), 0xE0BF}, // forum
+        {QStringLiteral("stop.fill"), 0xE047},                  // stop
+        {QStringLiteral("record.circle"), 0xE837},              // radio_button_checked
+        {QStringLiteral("macwindow"), 0xE069},                  // web_asset
+        {QStringLiteral("power"), 0xE8AC},                      // power_settings_new
+        {QStringLiteral("person.crop.circle.badge.exclamationmark"), 0xE853}, // account_circle
+        {QStringLiteral("calendar"), 0xE878},                   // event
+        {QStringLiteral("calendar.badge.plus"), 0xE24F},        // insert_invitation
+        {QStringLiteral("checkmark.circle"), 0xE92D},           // check_circle_outline
+        {QStringLiteral("checkmark.circle.fill"), 0xE86C},      // check_circle
+        {QStringLiteral("arrow.up.right.square"), 0xE89E},      // open_in_new
+        {QStringLiteral("video.badge.waveform"), 0xE070},       // video_call
+        {QStringLiteral("timer"), 0xE425},                      // timer
     };
     return table;
 }

@@ -37,6 +37,7 @@ Item {
             Layout.preferredWidth: 26
             Layout.preferredHeight: 26
             ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
             ToolTip.text: bar.playTip
             Accessible.name: bar.playTip
             onClicked: bar.togglePlayback()
@@ -141,6 +142,7 @@ Item {
             Layout.minimumWidth: 34
             Layout.preferredHeight: 26
             ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
             ToolTip.text: qsTr("Playback speed")
             Accessible.name: qsTr("Playback speed")
             onClicked: bar.cycleRate()
@@ -160,6 +162,7 @@ Item {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 26
             ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
             ToolTip.text: qsTr("Close player")
             Accessible.name: qsTr("Close player")
             onClicked: bar.close()

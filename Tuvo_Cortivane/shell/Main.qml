@@ -32,6 +32,8 @@ ApplicationWindow {
     palette.toolTipText: Palette.text
     palette.link: Palette.accent
 
+    menuBar: AppMenuBar {}
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0

@@ -65,6 +65,14 @@ public:
 
     // Opens a new main window (the app's window loader); set by the launch hook.
     void setOpenMainWindow(std::function<void()> open) { m_openMainWindow = std::move(open); }
+    // Opens a new main window when an opener is set; false (nothing done) before that.
+    bool openMainWindow()
+    {
+        if (!m_openMainWindow)
+            return false;
+        m_openMainWindow();
+        return true;
+    }
     void presentAfterLaunchIfRequested(const QStringList &arguments);
     QCoro::Task<> presentAfterLaunch(QStringList arguments);
 

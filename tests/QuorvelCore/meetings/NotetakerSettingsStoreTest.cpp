@@ -14,15 +14,21 @@ TEST(NotetakerSettingsStoreTest, AbsentKeysGiveDefaultsAndPresentOnesAreUsedAsSt
     NotetakerSettingsStore defaults(fresh);
     EXPECT_EQ(defaults.maxRecordingSeconds(), 14400);
     EXPECT_TRUE(defaults.companionOpensAutomatically());
+    EXPECT_EQ(defaults.alertLeadSeconds(), 300);
+    EXPECT_TRUE(defaults.showNextMeetingInMenuBar());
 
     // No range check: a stored 0 or a negative limit stays, a stored false is not the default.
     for (const double stored : {0.0, -5.0, 1800.0}) {
         InMemoryPreferences preferences;
         preferences.setDouble(QStringLiteral("notetakerMaxRecordingSeconds"), stored);
         preferences.setBool(QStringLiteral("notetakerCompanionOpensAutomatically"), false);
+        preferences.setDouble(QStringLiteral("notetakerAlertLeadSeconds"), stored);
+        preferences.setBool(QStringLiteral("notetakerShowNextMeetingInMenuBar"), false);
         NotetakerSettingsStore store(preferences);
         EXPECT_EQ(store.maxRecordingSeconds(), stored);
         EXPECT_FALSE(store.companionOpensAutomatically());
+        EXPECT_EQ(store.alertLeadSeconds(), stored);
+        EXPECT_FALSE(store.showNextMeetingInMenuBar());
     }
 }
 

@@ -244,28 +244,6 @@ TEST_F(QueueStartupTest, RescanAfterAFailedStopTakesTheStoppedFileAtOnce)
     EXPECT_EQ(store->all().size(), 1);
 }
 
-TEST(SingleInstanceLockTest, SecondCopyWaitsUntilTheFirstHasEnded)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(u"run/tuvo-cortivane.lock"_s);
-    auto first = std::make_unique<SingleInstanceLock>(path);
-    SingleInstanceLock second(path);
-    EXPECT_FALSE(first->anotherCopyRunning());
-    EXPECT_TRUE(second.anotherCopyRunning());
-    EXPECT_FALSE(first->anotherCopyRunning()) << "the lock is held for the process lifetime";
-    first.reset();
-    EXPECT_FALSE(second.anotherCopyRunning()) << "alone again, the second copy takes over";
-}
-
-TEST(SingleInstanceLockTest, DefaultPathIsInTheRuntimeFolder)
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        EXPECT_TRUE(SingleInstanceLock::defaultPath().startsWith(QString::fromLocal8Bit(runtime)));
-    }
-    EXPECT_TRUE(SingleInstanceLock::defaultPath().endsWith(u"/tuvo-cortivane.lock"_s));
-}
-
 TEST(FolderToRevealTest, OnlyFilesInsideTheStoreFolder)
 {
     QTemporaryDir root;

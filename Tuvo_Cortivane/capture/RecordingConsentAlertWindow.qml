@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import TuvoCortivane
+
+// The consent sheet as an alert of its own: a dialog window modal to the whole application.
+ApplicationWindow {
+    id: alert
+    objectName: "recordingConsentAlert"
+
+    property RecordingConsentSheetModel sheetModel: null
+
+    title: sheetModel ? sheetModel.title : ""
+    flags: Qt.Dialog
+    modality: Qt.ApplicationModal
+    width: 500
+    height: Math.max(300, sheet.implicitHeight + 40)
+    minimumWidth: 420
+
+    RecordingConsentSheet {
+        id: sheet
+        model: alert.sheetModel
+    }
+}

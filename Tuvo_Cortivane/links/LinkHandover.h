@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace quorvel {
+
+class SingleInstance;
+
+// The link a launch was given (the desktop runs "tuvo-cortivane <link>"): the first argument after the
+// program that is an absolute address; switches are skipped.
+std::optional<QString> launchLink(const QStringList &arguments);
+
+// A normal launch either becomes the running copy (listening for later launches; nothing returned) or
+// hands its link, or "activate", to the copy that runs and returns the exit code to end with.
+// Demonstration and probe launches neither listen nor hand over.
+std::optional<int> handOverToRunningCopy(SingleInstance &instance, const QStringList &arguments);
+
+} // namespace quorvel

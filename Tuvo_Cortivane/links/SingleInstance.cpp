@@ -1,0 +1,194 @@
+#include "SingleInstance.h"
+
+#include "capture/LaunchKind.h"
+#include "support/Logger.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+Logger instanceLog()
+{
+    return Logger(u"SingleInstance"_s);
+}
+
+} // namespace
+
+PeerCredentials peerCredentials(qintptr socketDescriptor)
+{
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (socketDescriptor < 0 || getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return {};
+    return {qint64(credentials.pid), qint64(credentials.uid)};
+}
+
+SingleInstance::SingleInstance(QString folder, bool mayHold, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::move(folder))
+    , m_mayHold(mayHold)
+    , m_lock(QDir(m_folder).filePath(u"tuvo-cortivane.lock"_s))
+{
+    QDir().mkpath(m_folder);
+    // Stale only when its process is gone, never by age.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server) {
+        m_server->close();
+        QLocalServer::removeServer(socketPath());
+    }
+}
+
+SingleInstance &SingleInstance::shared()
+{
+    // Never destroyed: the queue may ask while the process ends.
+    static SingleInstance *const instance = new SingleInstance(defaultFolder(), isNormalLaunch(QCoreApplication::arguments()));
+    return *instance;
+}
+
+QString SingleInstance::defaultFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+QString SingleInstance::lockPath() const
+{
+    return m_lock.fileName();
+}
+
+QString SingleInstance::socketPath() const
+{
+    return QDir(m_folder).filePath(u"tuvo-cortivane.socket"_s);
+}
+
+bool SingleInstance::anotherCopyRunning()
+{
+    if (m_held)
+        return false;
+    if (!m_mayHold) {
+        // Ask without keeping it, so a later normal launch is not turned away.
+        if (!m_lock.tryLock(0))
+            return true;
+        m_lock.unlock();
+        return false;
+    }
+    m_held = m_lock.tryLock(0);
+    return !m_held;
+}
+
+bool SingleInstance::listen()
+{
+    if (!m_mayHold || anotherCopyRunning())
+        return false;
+    if (m_server)
+        return m_server->isListening();
+    // Holding the lock means no live copy listens: a socket file left here belongs to a copy that died.
+    QLocalServer::removeServer(socketPath());
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(socketPath())) {
+        instanceLog().error(u"⚠️", u"Could not listen for links from other launches: "_s + m_server->errorString());
+        m_server.reset();
+        return false;
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    return true;
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void SingleInstance::acceptConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const PeerCredentials peer = peerCredentials(socket->socketDescriptor());
+        if (peer.uid != qint64(::getuid())) {
+            instanceLog().warning(u"⚠️", u"Refused a connection from another user (pid "_s + QString::number(peer.pid) + u")"_s);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A sender that never finishes its line does not keep the connection.
+        QTimer::singleShot(connectionTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        if (socket->bytesAvailable() > 0)
+            readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket *socket)
+{
+    // One line per connection; the socket's own buffer holds what has arrived so far.
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxMessageBytes) {
+            instanceLog().warning(u"⚠️", u"Refused a link longer than 8 KiB from another launch"_s);
+            socket->abort();
+        }
+        return;
+    }
+    QByteArray line = socket->readLine(maxMessageBytes + 2);
+    if (!line.endsWith('\n') || line.size() > maxMessageBytes + 1) {
+        instanceLog().warning(u"⚠️", u"Refused a link longer than 8 KiB from another launch"_s);
+        socket->abort();
+        return;
+    }
+    line.chop(1);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString message = decoder.decode(line);
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (decoder.hasError() || message.isEmpty())
+        return;
+    Q_EMIT messageReceived(message);
+}
+
+bool SingleInstance::forward(const QString &socketPath, const QByteArray &message, int timeoutMs)
+{
+    if (message.size() > maxMessageBytes || message.contains('\n'))
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    // The running copy may have taken the lock a moment before it listens.
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (!socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            QThread::msleep(50);
+            continue;
+        }
+        socket.write(message + '\n');
+        if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+            return false;
+        while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState
+               && socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+        }
+        return socket.readLine().trimmed() == "ok";
+    }
+    return false;
+}
+
+} // namespace quorvel

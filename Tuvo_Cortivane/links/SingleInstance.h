@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QLockFile>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace quorvel {
+
+class Clock;
+
+// One copy of the app per user. A normal launch takes the lock file in the user's runtime folder and
+// listens on a socket beside it that only this user can open; a later launch hands the running copy its
+// link (or "activate") over that socket and ends. The lock is taken over when the copy that held it has
+// ended, also when it was killed, and so is the socket it left. Demonstration and probe launches never
+// hold the lock: they only ask whether a copy runs.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maxMessageBytes = 8192;
+    static constexpr auto activateMessage = "activate";
+    static constexpr int connectionTimeoutMs = 5000;
+
+    explicit SingleInstance(QString folder = defaultFolder(), bool mayHold = true, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // The process's one owner, holding only in a normal launch.
+    static SingleInstance &shared();
+    // $XDG_RUNTIME_DIR (the temporary folder when unset).
+    static QString defaultFolder();
+    QString lockPath() const;
+    QString socketPath() const;
+
+    // True while another copy holds the lock. A copy that may hold takes it on the first ask it can.
+    bool anotherCopyRunning();
+    // Takes the lock and listens; false when another copy holds the lock or the socket cannot be made.
+    bool listen();
+    bool isListening() const;
+
+    // Hands `message` to the copy listening at `socketPath` and waits for its answer (blocking; only for
+    // a launch that is about to end). False when nobody answered in time.
+    static bool forward(const QString &socketPath, const QByteArray &message, int timeoutMs = 2000);
+
+Q_SIGNALS:
+    // A link, or activateMessage, from another launch of this user.
+    void messageReceived(const QString &message);
+
+private:
+    void acceptConnection();
+    void readFrom(QLocalSocket *socket);
+
+    QString m_folder;
+    bool m_mayHold;
+    QLockFile m_lock;
+    bool m_held = false;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+// The process id and user id of the other end of a local socket; uid -1 when unknown.
+struct PeerCredentials
+{
+    qint64 pid = -1;
+    qint64 uid = -1;
+};
+PeerCredentials peerCredentials(qintptr socketDescriptor);
+
+} // namespace quorvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "MenuBarLabel.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPoint>
+#include <QtCore/QPointer>
+#include <QtGui/QIcon>
+#include <QtQuick/QQuickWindow>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+class QSystemTrayIcon;
+
+namespace quorvel {
+
+class MenuBarWindowState;
+
+// The menu-bar extra on a Linux desktop: a tray icon (a StatusNotifierItem when a host is registered,
+// else XEmbed) whose icon and tooltip follow the label, and the menu-bar window in a frameless popup
+// beside the pointer (hosts give no icon geometry), closing when it loses focus.
+class MenuBarExtra : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int popupGap = 8;
+
+    MenuBarExtra(QQmlApplicationEngine &engine, MenuBarWindowState &view, QObject *parent = nullptr);
+    ~MenuBarExtra() override;
+
+    void setLabel(const MenuBarLabel &label);
+    const MenuBarLabel &label() const { return m_label; }
+    QSystemTrayIcon &trayIcon() const { return *m_tray; }
+
+    // Opens the window beside `pointer` (or closes it when it is open).
+    void togglePopup(QPoint pointer);
+    void showPopup(QPoint pointer);
+    void closePopup();
+    QQuickWindow *popup() const { return m_popup; }
+    bool isPopupOpen() const;
+
+    // Where a window of `size` goes beside the pointer, inside `available`: centred on the pointer's x,
+    // below it in the upper half of the screen, above it in the lower half.
+    static QPoint popupPosition(QPoint pointer, QSize size, QRect available);
+    static QIcon iconFor(MenuBarLabel::Icon icon);
+
+Q_SIGNALS:
+    void popupShown();
+
+private:
+    QQuickWindow *ensurePopup();
+
+    QQmlApplicationEngine &m_engine;
+    MenuBarWindowState &m_view;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    QPointer<QQuickWindow> m_popup;
+    MenuBarLabel m_label;
+};
+
+} // namespace quorvel

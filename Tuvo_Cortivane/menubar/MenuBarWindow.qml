@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Window
+import TuvoCortivane
+
+// The frameless popup that holds the menu-bar window; its height follows the content.
+Window {
+    id: popup
+    required property MenuBarWindowState view
+
+    objectName: "menuBarPopup"
+    title: "Tuvo Cortivane"
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    width: 340
+    height: content.implicitHeight
+    color: "transparent"
+
+    MenuBarWindowView {
+        id: content
+        view: popup.view
+        anchors.fill: parent
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: popup.close()
+    }
+}

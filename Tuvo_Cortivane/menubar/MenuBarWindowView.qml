@@ -1,0 +1,455 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+// The window that drops from the tray icon: meetings, focus, capture tiles and the footer, or the
+// sign-in hint. Everything it shows comes from `view`.
+Rectangle {
+    id: root
+    required property MenuBarWindowState view
+
+    readonly property color brand: "#e51195"
+    readonly property color primaryText: "#1d1d1f"
+    readonly property color secondaryText: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.6)
+    readonly property color tertiaryText: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.3)
+    readonly property color tileFill: Qt.rgba(116 / 255, 116 / 255, 128 / 255, 0.18 * 0.4)
+
+    objectName: "menuBarWindowView"
+    width: 340
+    implicitHeight: column.implicitHeight + 28
+    color: "#f6f6f7"
+    radius: 10
+    border.color: Qt.rgba(0, 0, 0, 0.12)
+
+    component Caption: Label {
+        font.pixelSize: 11
+        color: root.secondaryText
+        wrapMode: Text.WordWrap
+    }
+
+    component Divider: Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Qt.rgba(0, 0, 0, 0.1)
+    }
+
+    component Tile: AbstractButton {
+        id: tile
+        property string symbol
+        property string title
+        property color tint: root.brand
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: tileColumn.implicitHeight + 16
+        background: Rectangle {
+            radius: 10
+            color: tile.down ? Qt.darker(root.tileFill, 1.4) : root.tileFill
+        }
+        contentItem: Item {
+            ColumnLayout {
+                id: tileColumn
+                anchors.centerIn: parent
+                spacing: 4
+                Symbol {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: tile.symbol
+                    size: 16
+                    color: tile.tint
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: tile.title
+                    font.pixelSize: 10
+                    color: root.primaryText
+                }
+            }
+        }
+    }
+
+    component MeetingRow: RowLayout {
+        id: row
+        required property var modelData
+        spacing: 8
+        Layout.fillWidth: true
+        Rectangle {
+            implicitWidth: 6
+            implicitHeight: 6
+            radius: 3
+            color: row.modelData.color
+        }
+        Label {
+            text: row.modelData.time
+            font.pixelSize: 11
+            color: root.secondaryText
+        }
+        Label {
+            objectName: "meetingRowTitle"
+            Layout.fillWidth: true
+            text: row.modelData.title
+            font.pixelSize: 11
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: root.primaryText
+        }
+        ToolButton {
+            implicitWidth: 22
+            implicitHeight: 22
+            ToolTip.text: "Open the meeting link"
+            ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
+            contentItem: Symbol { name: "arrow.up.right.square"; size: 13; color: root.secondaryText }
+            onClicked: root.view.openMeetingLink(row.modelData.id)
+        }
+    }
+
+    component DayList: ColumnLayout {
+        id: dayList
+        property string title
+        property var rows: []
+        visible: rows.length > 0
+        spacing: 4
+        Layout.fillWidth: true
+        Label {
+            text: dayList.title
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+            color: root.tertiaryText
+        }
+        Repeater {
+            model: dayList.rows
+            delegate: MeetingRow {}
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 12
+
+        // Meetings: the connect prompt, or the featured card (or a state line) and the day lists.
+        ColumnLayout {
+            objectName: "connectPrompt"
+            visible: root.view.signedIn && root.view.meetingsBlock !== "list"
+            spacing: 8
+            Layout.fillWidth: true
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Symbol { name: "calendar.badge.plus"; size: 16; color: root.brand }
+                Caption {
+                    objectName: "connectPromptText"
+                    Layout.fillWidth: true
+                    text: root.view.promptText
+                }
+            }
+            Button {
+                objectName: "connectButton"
+                text: root.view.connectInFlight ? "" : root.view.promptTitle
+                font.pixelSize: 11
+                SmallSpinner {
+                    anchors.centerIn: parent
+                    visible: root.view.connectInFlight
+                }
+                onClicked: root.view.connectCalendar()
+            }
+        }
+
+        RowLayout {
+            objectName: "meetingsStateLine"
+            visible: root.view.signedIn && root.view.meetingsBlock === "list" && root.view.stateLine !== ""
+            spacing: 8
+            Layout.fillWidth: true
+            SmallSpinner {
+                visible: root.view.stateLine === "loading"
+                color: root.secondaryText
+            }
+            Symbol {
+                visible: root.view.stateLine !== "loading"
+                name: root.view.stateLine === "unavailable" ? "calendar" : "checkmark.circle"
+                size: 14
+                color: root.secondaryText
+            }
+            Label {
+                objectName: "meetingsStateText"
+                text: root.view.stateLine === "loading" ? "Loading your calendar…"
+                    : root.view.stateLine === "unavailable" ? "Couldn't check your calendar just now"
+                    : "No meetings today or tomorrow"
+                font.pixelSize: root.view.stateLine === "loading" ? 11 : 12
+                color: root.secondaryText
+            }
+        }
+
+        Rectangle {
+            id: card
+            objectName: "featuredCard"
+            readonly property var meeting: root.view.featured
+            readonly property bool highlighted: meeting.highlighted === true
+            visible: root.view.signedIn && root.view.meetingsBlock === "list" && meeting.id !== undefined
+            Layout.fillWidth: true
+            implicitHeight: cardColumn.implicitHeight + 24
+            radius: 12
+            color: root.tileFill
+            border.width: highlighted ? 1 : 0.5
+            border.color: highlighted ? Qt.rgba(229 / 255, 17 / 255, 149 / 255, 0.55) : Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.6 * 0.15)
+
+            ColumnLayout {
+                id: cardColumn
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 10
+
+                RowLayout {
+                    spacing: 10
+                    Layout.fillWidth: true
+                    Rectangle {
+                        implicitWidth: 30
+                        implicitHeight: 30
+                        radius: 15
+                        color: card.meeting.color !== undefined ? card.meeting.color : "transparent"
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: card.meeting.symbol !== undefined ? card.meeting.symbol : "phone.fill"
+                            size: 14
+                            color: "white"
+                        }
+                    }
+                    ColumnLayout {
+                        spacing: 2
+                        Layout.fillWidth: true
+                        Label {
+                            objectName: "featuredTitle"
+                            Layout.fillWidth: true
+                            text: card.meeting.title !== undefined ? card.meeting.title : ""
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: root.primaryText
+                        }
+                        Label {
+                            objectName: "featuredTiming"
+                            text: card.meeting.timing !== undefined ? card.meeting.timing : ""
+                            font.pixelSize: 11
+                            color: card.highlighted ? root.brand : root.secondaryText
+                        }
+                    }
+                }
+
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    Button {
+                        objectName: "joinButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        implicitHeight: 26
+                        font.pixelSize: 11
+                        palette.button: root.brand
+                        palette.buttonText: "white"
+                        contentItem: RowLayout {
+                            spacing: 4
+                            Item { Layout.fillWidth: true }
+                            Symbol { name: "arrow.up.right.square"; size: 12; color: "white" }
+                            Label { text: "Join"; color: "white"; font.pixelSize: 11 }
+                            Item { Layout.fillWidth: true }
+                        }
+                        background: Rectangle { radius: 6; color: root.brand }
+                        onClicked: root.view.joinFeatured()
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        implicitHeight: 26
+                        Button {
+                            id: notetakerButton
+                            objectName: "notetakerButton"
+                            anchors.fill: parent
+                            visible: card.meeting.dispatch === "idle" || card.meeting.dispatch === "failed"
+                            font.pixelSize: 11
+                            ToolTip.text: card.meeting.dispatch === "failed" ? card.meeting.dispatchMessage
+                                                                            : "Send your Cortivane notetaker and open the meeting"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: AppToolTip.delay
+                            contentItem: RowLayout {
+                                spacing: 4
+                                Item { Layout.fillWidth: true }
+                                Symbol { name: "video.badge.waveform"; size: 12; color: root.primaryText }
+                                Label {
+                                    objectName: "notetakerButtonText"
+                                    text: card.meeting.dispatch === "failed" ? "Retry Notetaker" : "Send Notetaker"
+                                    font.pixelSize: 11
+                                    color: root.primaryText
+                                }
+                                Item { Layout.fillWidth: true }
+                            }
+                            background: Rectangle {
+                                radius: 6
+                                color: notetakerButton.down ? "#e4e4e8" : "white"
+                                border.color: Qt.rgba(0, 0, 0, 0.15)
+                            }
+                            onClicked: root.view.sendFeaturedNotetaker()
+                        }
+                        RowLayout {
+                            objectName: "notetakerSending"
+                            anchors.centerIn: parent
+                            visible: card.meeting.dispatch === "dispatching"
+                            spacing: 6
+                            SmallSpinner { implicitWidth: 14; implicitHeight: 14 }
+                            Label { text: "Sending…"; font.pixelSize: 11; color: root.primaryText }
+                        }
+                        RowLayout {
+                            objectName: "notetakerSent"
+                            anchors.centerIn: parent
+                            visible: card.meeting.dispatch === "sent"
+                            spacing: 4
+                            Symbol { name: "checkmark.circle.fill"; size: 12; color: "#34c759" }
+                            Label { text: "Notetaker sent"; font.pixelSize: 11; font.weight: Font.DemiBold; color: "#28a745" }
+                        }
+                    }
+                }
+
+                Label {
+                    objectName: "notetakerLine"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: card.meeting.notetakerLine !== undefined ? card.meeting.notetakerLine : ""
+                    font.pixelSize: 10
+                    wrapMode: Text.WordWrap
+                    color: root.tertiaryText
+                }
+            }
+        }
+
+        DayList {
+            objectName: "todayList"
+            title: "Today"
+            rows: root.view.signedIn && root.view.meetingsBlock === "list" ? root.view.todayRows : []
+        }
+        DayList {
+            objectName: "tomorrowList"
+            title: "Tomorrow"
+            rows: root.view.signedIn && root.view.meetingsBlock === "list" ? root.view.tomorrowRows : []
+        }
+
+        Divider { visible: root.view.signedIn }
+
+        // The focus timer's pill belongs to the focus feature; until it exists this place stays empty.
+        Item {
+            objectName: "focusPillPlace"
+            visible: false
+        }
+
+        RowLayout {
+            objectName: "captureRow"
+            visible: root.view.signedIn
+            spacing: 8
+            Layout.fillWidth: true
+            Tile {
+                objectName: "dictateTile"
+                symbol: "text.cursor"
+                title: root.view.dictationRunning ? "Finish" : "Dictate"
+                onClicked: root.view.toggleDictation()
+            }
+            Tile {
+                objectName: "meetingTile"
+                symbol: root.view.meetingRecording ? "stop.fill" : "record.circle"
+                title: root.view.meetingRecording ? "Stop" : "Meeting"
+                tint: root.view.meetingRecording ? "#ff3b30" : root.brand
+                onClicked: root.view.toggleMeeting()
+            }
+            Tile {
+                objectName: "quickNoteTile"
+                symbol: root.view.voiceNoteRecording ? "stop.fill" : "mic.fill"
+                title: root.view.voiceNoteRecording ? "Stop" : "Quick note"
+                tint: root.view.voiceNoteRecording ? "#ff3b30" : root.brand
+                onClicked: root.view.toggleQuickNote()
+            }
+            Tile {
+                objectName: "callTile"
+                visible: root.view.callAvailable
+                symbol: root.view.callActive ? "phone.down.fill" : "phone.fill"
+                title: root.view.callActive ? "End call" : "Call Tuvo"
+                tint: root.view.callActive ? "#ff3b30" : root.brand
+                onClicked: root.view.toggleCall()
+            }
+            Tile {
+                objectName: "openTile"
+                symbol: "macwindow"
+                title: "Open"
+                tint: root.secondaryText
+                onClicked: root.view.openMainWindow()
+            }
+        }
+
+        ColumnLayout {
+            objectName: "signInHint"
+            visible: !root.view.signedIn
+            spacing: 8
+            Layout.fillWidth: true
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Symbol { name: "person.crop.circle.badge.exclamationmark"; size: 16; color: root.secondaryText }
+                Caption {
+                    Layout.fillWidth: true
+                    text: "Sign in to Tuvo Cortivane to see meetings and capture notes."
+                }
+            }
+            Button {
+                objectName: "openAppButton"
+                text: "Open Tuvo Cortivane"
+                font.pixelSize: 11
+                onClicked: root.view.openMainWindow()
+            }
+        }
+
+        Divider {}
+
+        RowLayout {
+            objectName: "footer"
+            Layout.fillWidth: true
+            spacing: 6
+            ToolButton {
+                objectName: "islandToggle"
+                visible: root.view.islandVisible || root.view.signedIn
+                text: root.view.islandVisible ? "Hide widget" : "Show widget"
+                font.pixelSize: 11
+                palette.buttonText: root.secondaryText
+                onClicked: root.view.toggleIsland()
+            }
+            ToolButton {
+                objectName: "resetIsland"
+                visible: root.view.islandVisible
+                text: "Reset position"
+                font.pixelSize: 11
+                palette.buttonText: root.secondaryText
+                onClicked: root.view.resetIslandPosition()
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "settingsButton"
+                ToolTip.text: "Settings"
+                ToolTip.visible: hovered
+                ToolTip.delay: AppToolTip.delay
+                contentItem: Symbol { name: "gearshape"; size: 16; color: root.secondaryText }
+                onClicked: root.view.openSettings()
+            }
+            ToolButton {
+                objectName: "quitButton"
+                ToolTip.text: "Quit Tuvo Cortivane"
+                ToolTip.visible: hovered
+                ToolTip.delay: AppToolTip.delay
+                contentItem: Symbol { name: "power"; size: 16; color: root.secondaryText }
+                onClicked: root.view.quit()
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: root.view.quit()
+    }
+}

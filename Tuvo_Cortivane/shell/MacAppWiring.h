@@ -1,0 +1,17 @@
+#pragma once
+
+#include "QuorvelMacApp.h"
+
+namespace quorvel {
+
+class MenuBarWindowState;
+
+// The application object's collaborators over the shared services of this process.
+QuorvelMacApp::Collaborators sharedMacAppCollaborators();
+// The menu-bar window's state over the shared services (made once, never released).
+MenuBarWindowState &sharedMenuBarWindowState();
+// Keeps the tray label, the menu-bar window and the meetings' poll in step with the shared services
+// and the application's activity.
+void followSharedServices(QuorvelMacApp &app);
+
+} // namespace quorvel

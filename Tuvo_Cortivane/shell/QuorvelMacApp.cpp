@@ -1,0 +1,250 @@
+#include "QuorvelMacApp.h"
+
+#include "MainWindowLoader.h"
+#include "links/SingleInstance.h"
+#include "menubar/MenuBarExtra.h"
+#include "menubar/MenuBarWindowState.h"
+
+#include "sharing/NoteLink.h"
+#include "support/FireAndForget.h"
+#include "support/Logger.h"
+#include "support/NotificationCenter.h"
+#include "support/QuorvelError.h"
+#include "support/UuidText.h"
+
+#include <QtCore/QTimer>
+#include <QtQml/QJSEngine>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
+#include <QtQuick/QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+QuorvelMacApp *s_macApp = nullptr;
+
+Logger appLog()
+{
+    return Logger(u"QuorvelMacApp"_s);
+}
+
+// The host of "scheme://host…" exactly as written; empty when the text has no authority.
+QString writtenHost(QStringView text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0 || !text.mid(colon + 1).startsWith(u"//"))
+        return {};
+    QStringView authority = text.mid(colon + 3);
+    for (qsizetype i = 0; i < authority.size(); ++i) {
+        const QChar c = authority[i];
+        if (c == u'/' || c == u'?' || c == u'#') {
+            authority = authority.left(i);
+            break;
+        }
+    }
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
+        authority = authority.mid(at + 1);
+    if (const qsizetype port = authority.indexOf(u':'); port >= 0)
+        authority = authority.left(port);
+    return authority.toString();
+}
+
+} // namespace
+
+QuorvelMacApp::QuorvelMacApp(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+{
+    s_macApp = this;
+}
+
+QuorvelMacApp::~QuorvelMacApp()
+{
+    delete m_settingsWindow;
+    if (s_macApp == this)
+        s_macApp = nullptr;
+}
+
+QuorvelMacApp *QuorvelMacApp::instance()
+{
+    return s_macApp;
+}
+
+QuorvelMacApp *QuorvelMacApp::create(QQmlEngine *engine, QJSEngine *)
+{
+    if (!s_macApp) {
+        // A window loaded without the application (a view test): its menu commands do nothing.
+        appLog().warning(u"⚠️", u"A window was loaded before the application was made; its menu does nothing."_s);
+        auto *inert = new QuorvelMacApp(Collaborators{.notifications = NotificationCenter::shared()}, engine);
+        QJSEngine::setObjectOwnership(inert, QJSEngine::CppOwnership);
+        return inert;
+    }
+    QJSEngine::setObjectOwnership(s_macApp, QJSEngine::CppOwnership);
+    return s_macApp;
+}
+
+QQuickWindow *QuorvelMacApp::buildScenes(QQmlApplicationEngine &engine, MenuBarWindowState &menuBarWindow)
+{
+    m_engine = &engine;
+    m_mainWindow = loadMainWindow(engine);
+    if (m_mainWindow) {
+        m_mainWindow->setMinimumSize(QSize(mainWindowMinimumWidth, mainWindowMinimumHeight));
+    }
+    m_menuBarExtra = std::make_unique<MenuBarExtra>(engine, menuBarWindow);
+    // The tray icon exists at every launch, also when no window opens: the launch hook hangs on it.
+    if (m_launchHook)
+        std::exchange(m_launchHook, {})();
+    return m_mainWindow;
+}
+
+QQuickWindow *QuorvelMacApp::loadSettingsWindow()
+{
+    if (m_settingsWindow || !m_engine)
+        return m_settingsWindow;
+    QQmlComponent component(m_engine, QUrl(u"qrc:/TuvoCortivane/settings/SettingsWindow.qml"_s));
+    QObject *made = component.create();
+    m_settingsWindow = qobject_cast<QQuickWindow *>(made);
+    if (!m_settingsWindow) {
+        delete made;
+        appLog().error(u"❌", u"The settings window could not be loaded: "_s + component.errorString());
+        return nullptr;
+    }
+    QJSEngine::setObjectOwnership(m_settingsWindow, QJSEngine::CppOwnership);
+    return m_settingsWindow;
+}
+
+void QuorvelMacApp::openSettings()
+{
+    if (QQuickWindow *window = loadSettingsWindow()) {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+bool QuorvelMacApp::isOAuthCallbackURL(const QString &url)
+{
+    if (!url.startsWith(u"quorvel://") || !QUrl(url, QUrl::StrictMode).isValid())
+        return false;
+    const QString host = writtenHost(url);
+    return host == u"auth" || host == u"login-callback" || host == u"calendar";
+}
+
+void QuorvelMacApp::handleMainWindowURL(const QString &url)
+{
+    if (const std::optional<QUuid> entryId = NoteLink::noteId(QUrl(url, QUrl::StrictMode))) {
+        fireAndForget(openNoteLink(*entryId), u"QuorvelMacApp.openNoteLink"_s);
+        return;
+    }
+    if (isOAuthCallbackURL(url))
+        fireAndForget(handleOAuthCallback(QUrl(url), u"Failed to handle OAuth callback: "_s), u"QuorvelMacApp.oauth"_s);
+}
+
+void QuorvelMacApp::handleSettingsURL(const QString &url)
+{
+    if (isOAuthCallbackURL(url))
+        fireAndForget(handleOAuthCallback(QUrl(url), u"Failed to handle Settings OAuth callback: "_s),
+                      u"QuorvelMacApp.oauth"_s);
+}
+
+QCoro::Task<> QuorvelMacApp::handleOAuthCallback(QUrl url, QString failurePrefix)
+{
+    try {
+        co_await m_collaborators.handleOAuthCallback(url);
+    } catch (...) {
+        appLog().warning(u"⚠️", failurePrefix + describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> QuorvelMacApp::openNoteLink(QUuid entryId)
+{
+    QPointer<QuorvelMacApp> self = this;
+    const QString prefix = u"note link "_s + upperText(entryId);
+    bool available = false;
+    try {
+        available = co_await m_collaborators.noteIsAvailable(entryId);
+    } catch (...) {
+        appLog().warning(u"⚠️", prefix + u": couldn't check the note, not opened"_s);
+        co_return;
+    }
+    if (!available) {
+        appLog().warning(u"⚠️", prefix + u": note not available, not opened"_s);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    activateMainWindow();
+    if (m_collaborators.postOpenEntryRequest)
+        co_await m_collaborators.postOpenEntryRequest(entryId);
+}
+
+void QuorvelMacApp::activateMainWindow()
+{
+    if (m_collaborators.activateMainWindow) {
+        m_collaborators.activateMainWindow();
+        return;
+    }
+    if (m_mainWindow) {
+        m_mainWindow->show();
+        m_mainWindow->raise();
+        m_mainWindow->requestActivate();
+    }
+}
+
+void QuorvelMacApp::receiveFromOtherLaunch(const QString &message)
+{
+    if (message == QLatin1String(SingleInstance::activateMessage))
+        activateMainWindow();
+    else
+        handleMainWindowURL(message);
+}
+
+void QuorvelMacApp::listenForOtherLaunches(SingleInstance &instance)
+{
+    connect(&instance, &SingleInstance::messageReceived, this, &QuorvelMacApp::receiveFromOtherLaunch);
+}
+
+void QuorvelMacApp::checkForUpdates()
+{
+    if (m_collaborators.checkForUpdates)
+        m_collaborators.checkForUpdates();
+}
+
+void QuorvelMacApp::toggleVoiceRecording()
+{
+    if (m_collaborators.toggleVoiceNote)
+        m_collaborators.toggleVoiceNote();
+}
+
+void QuorvelMacApp::sendNotetaker()
+{
+    activateMainWindow();
+    // After the current turn, so the window that answers it is in front and listening.
+    QTimer::singleShot(0, this, [this] { m_collaborators.notifications.post(QString::fromUtf16(sendNotetakerNotification)); });
+}
+
+QString QuorvelMacApp::recordingMenuTitle() const
+{
+    return m_voiceRecording ? u"Stop Recording"_s : u"Start Voice Recording"_s;
+}
+
+void QuorvelMacApp::setVoiceRecording(bool recording)
+{
+    if (m_voiceRecording == recording)
+        return;
+    m_voiceRecording = recording;
+    Q_EMIT voiceRecordingChanged();
+}
+
+void QuorvelMacApp::setCanCheckForUpdates(bool canCheck)
+{
+    if (m_canCheckForUpdates == canCheck)
+        return;
+    m_canCheckForUpdates = canCheck;
+    Q_EMIT canCheckForUpdatesChanged();
+}
+
+} // namespace quorvel

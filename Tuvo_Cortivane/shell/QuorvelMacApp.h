@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtCore/QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <QtQuick/QQuickWindow>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class QQmlApplicationEngine;
+
+namespace quorvel {
+
+class MenuBarExtra;
+class MenuBarWindowState;
+class NotificationCenter;
+class SingleInstance;
+
+// The application: its three scenes (the main window "main", the menu-bar extra as a tray icon, the
+// settings window), the application menu's commands and the handling of delivered links.
+// Start-up builds one, wires its collaborators and calls buildScenes; links from other launches arrive
+// through handleMainWindowURL.
+class QuorvelMacApp : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString recordingMenuTitle READ recordingMenuTitle NOTIFY voiceRecordingChanged)
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+
+public:
+    static constexpr int mainWindowMinimumWidth = 900;
+    static constexpr int mainWindowMinimumHeight = 600;
+    static constexpr auto sendNotetakerNotification = u"Quorvel.SendNotetaker";
+
+    struct Collaborators
+    {
+        // The backend's OAuth callback handling (`SupabaseService.handleOAuthCallback`); throws on failure.
+        std::function<QCoro::Task<>(QUrl)> handleOAuthCallback;
+        // Whether the note can be read by the signed-in user; throws when the read fails.
+        std::function<QCoro::Task<bool>(QUuid)> noteIsAvailable;
+        // Brings the main window to the front (opening one when needed); by default the loaded one.
+        std::function<void()> activateMainWindow;
+        std::function<QCoro::Task<>(QUuid)> postOpenEntryRequest;
+        std::function<void()> checkForUpdates;
+        // `VoiceCaptureCoordinator.toggleVoiceNote` with no project and no folder.
+        std::function<void()> toggleVoiceNote;
+        NotificationCenter &notifications;
+    };
+
+    explicit QuorvelMacApp(Collaborators collaborators, QObject *parent = nullptr);
+    ~QuorvelMacApp() override;
+
+    // The instance QML sees; set before any window loads.
+    static QuorvelMacApp *instance();
+    static QuorvelMacApp *create(class QQmlEngine *, class QJSEngine *);
+
+    // Scenes: loads the main window and makes the tray icon (the launch hook runs with it). The
+    // settings window is made on first use. Returns the main window, or nullptr when it failed to load.
+    // `menuBarWindow`: the state of the window that drops from the tray icon (outlives the app object).
+    QQuickWindow *buildScenes(QQmlApplicationEngine &engine, MenuBarWindowState &menuBarWindow);
+    QQuickWindow *mainWindow() const { return m_mainWindow; }
+    QQuickWindow *settingsWindow() const { return m_settingsWindow; }
+    MenuBarExtra *menuBarExtra() const { return m_menuBarExtra.get(); }
+    // Runs once, when the tray icon is made (the main window's launch hook).
+    void setLaunchHook(std::function<void()> hook) { m_launchHook = std::move(hook); }
+    Q_INVOKABLE void openSettings();
+
+    // Links and "activate" from later launches go to the main window.
+    void listenForOtherLaunches(SingleInstance &instance);
+    void receiveFromOtherLaunch(const QString &message);
+    void activateMainWindow();
+
+    // Delivered links, as the text that came (QUrl folds the case of scheme and host, and the
+    // callback test compares them exactly).
+    void handleMainWindowURL(const QString &url);
+    void handleSettingsURL(const QString &url);
+    // Scheme exactly "quorvel", host exactly "auth", "login-callback" or "calendar".
+    static bool isOAuthCallbackURL(const QString &url);
+    QCoro::Task<> openNoteLink(QUuid entryId);
+
+    // Application menu.
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void toggleVoiceRecording();
+    Q_INVOKABLE void sendNotetaker();
+
+    QString recordingMenuTitle() const;
+    bool canCheckForUpdates() const { return m_canCheckForUpdates; }
+    // Inputs the start-up wires to the capture coordinator and the updater.
+    void setVoiceRecording(bool recording);
+    void setCanCheckForUpdates(bool canCheck);
+
+Q_SIGNALS:
+    void voiceRecordingChanged();
+    void canCheckForUpdatesChanged();
+
+private:
+    QCoro::Task<> handleOAuthCallback(QUrl url, QString failurePrefix);
+    QQuickWindow *loadSettingsWindow();
+
+    Collaborators m_collaborators;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QPointer<QQuickWindow> m_mainWindow;
+    QPointer<QQuickWindow> m_settingsWindow;
+    std::unique_ptr<MenuBarExtra> m_menuBarExtra;
+    std::function<void()> m_launchHook;
+    bool m_voiceRecording = false;
+    bool m_canCheckForUpdates = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "GlobalShortcutRegistry.h"
+
+#include <QtCore/QSet>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+struct xcb_connection_t;
+
+namespace quorvel {
+
+class X11KeyGrabber;
+
+// The shortcut registry on an X11 display: every stored combination is grabbed on the root window, and
+// each press runs the name's handlers as a task of its own on the user-interface thread. A combination
+// another program holds is reported taken and logged; the name then has no working shortcut until it is
+// given another. Under Wayland the grabs come through XWayland, which hands them over only while one of
+// our windows has focus; that is logged once.
+class X11ShortcutRegistry final : public GlobalShortcutRegistry
+{
+    Q_OBJECT
+
+public:
+    X11ShortcutRegistry(Preferences &preferences, xcb_connection_t *connection, quint32 rootWindow,
+                        QObject *parent = nullptr);
+    ~X11ShortcutRegistry() override;
+
+    // Over the application's display when it runs on X11 (XWayland included); null otherwise, logged.
+    static X11ShortcutRegistry *createForApplication(Preferences &preferences, QObject *parent = nullptr);
+
+    // A combination another program holds.
+    bool isTaken(GlobalShortcutName name) const { return m_taken.contains(name); }
+    bool isGrabbed(GlobalShortcutName name) const;
+
+    // The X keysym and modifier bits of a one-chord combination; none for keys that have no keysym here.
+    static std::optional<std::pair<quint32, quint16>> x11Combination(const QKeySequence &sequence);
+
+Q_SIGNALS:
+    void shortcutTaken(quorvel::GlobalShortcutName name);
+
+protected:
+    void bindingChanged(GlobalShortcutName name) override;
+
+private:
+    std::unique_ptr<X11KeyGrabber> m_grabber;
+    QSet<GlobalShortcutName> m_taken;
+};
+
+} // namespace quorvel

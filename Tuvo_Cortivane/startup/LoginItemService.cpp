@@ -1,0 +1,130 @@
+#include "LoginItemService.h"
+
+#include "RelocationOffer.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QGuiApplication>
+
+namespace quorvel {
+
+LoginItemService::LoginItemService(QString autostartFolder, QString command, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::move(autostartFolder))
+    , m_command(std::move(command))
+{
+    m_status = readStatus();
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                refreshStatus();
+        });
+}
+
+LoginItemService &LoginItemService::shared()
+{
+    static LoginItemService *const instance = new LoginItemService(defaultAutostartFolder(), defaultCommand());
+    return *instance;
+}
+
+QString LoginItemService::defaultAutostartFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+}
+
+QString LoginItemService::defaultCommand()
+{
+    // An AppImage runs from a temporary mount; the image itself is what must start at login.
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    return appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
+}
+
+QString LoginItemService::entryPath() const
+{
+    return QDir(m_folder).filePath(entryFileName);
+}
+
+QString LoginItemService::quotedExecArgument(const QString &argument)
+{
+    // Desktop-entry Exec rules: a quoted argument escapes " ` $ \ with a backslash, and "%" is doubled;
+    // the value as a whole then escapes every backslash once more.
+    QString quoted;
+    for (const QChar character : argument) {
+        if (character == u'"' || character == u'`' || character == u'$' || character == u'\\')
+            quoted += QLatin1Char('\\');
+        if (character == u'%')
+            quoted += QLatin1Char('%');
+        quoted += character;
+    }
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    quoted.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QByteArray LoginItemService::entryText() const
+{
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Name=Tuvo Cortivane\n"
+                                  "Exec=%1\n"
+                                  "Icon=tuvo-cortivane\n"
+                                  "Terminal=false\n"
+                                  "X-GNOME-Autostart-enabled=true\n")
+                       .arg(quotedExecArgument(m_command));
+    text.remove(QLatin1Char('\r'));
+    return text.toUtf8();
+}
+
+LoginItemService::Status LoginItemService::readStatus() const
+{
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::notRegistered;
+    bool inMainGroup = false;
+    for (const QByteArray &rawLine : file.readAll().split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (inMainGroup && equals > 0 && line.left(equals).trimmed() == "Hidden"
+            && line.mid(equals + 1).trimmed() == "true")
+            return Status::notRegistered;
+    }
+    return Status::enabled;
+}
+
+void LoginItemService::refreshStatus()
+{
+    const Status status = readStatus();
+    const bool changed = status != m_status;
+    m_status = status;
+    if (changed)
+        Q_EMIT statusChanged();
+}
+
+void LoginItemService::setEnabled(bool enabled)
+{
+    if (isRunningFromDiskImage())
+        return;
+    QString failure;
+    if (enabled) {
+        QDir().mkpath(m_folder);
+        QSaveFile file(entryPath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(entryText()) < 0 || !file.commit())
+            failure = QStringLiteral("Couldn't turn on starting at login: ") + file.errorString();
+    } else if (readStatus() != Status::notRegistered || QFile::exists(entryPath())) {
+        QFile file(entryPath());
+        if (file.exists() && !file.remove())
+            failure = QStringLiteral("Couldn't turn off starting at login: ") + file.errorString();
+    }
+    refreshStatus();
+    if (!failure.isEmpty())
+        throw LoginItemError(failure);
+}
+
+} // namespace quorvel

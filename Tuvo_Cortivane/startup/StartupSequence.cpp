@@ -1,0 +1,267 @@
+#include "StartupSequence.h"
+
+#include "AppToolTip.h"
+#include "CrashReporting.h"
+#include "EntryPageDemo.h"
+#include "HotKeyHandlers.h"
+#include "RelocationOffer.h"
+#include "SandboxMigration.h"
+
+#include "MacActionsSignals.h"
+#include "MacNotificationDelegate.h"
+#include "MacReminderScheduler.h"
+#include "account/TimeZoneSync.h"
+#include "analytics/AppOpenedAnalytics.h"
+#include "capture/AppCaptureUploadQueue.h"
+#include "capture/VoiceCaptureCoordinator.h"
+#include "QuickNoteChordTrigger.h"
+#include "X11ShortcutRegistry.h"
+#include "capture/LaunchKind.h"
+#include "capture/RecordingConsentAlert.h"
+#include "capture/RecordingConsentGate.h"
+#include "gateway/SupabaseService.h"
+#include "localnotifications/NotificationCategoryRegistry.h"
+#include "meetings/CallDetectionService.h"
+#include "meetings/MeetingAlertCoordinator.h"
+#include "meetings/UpcomingMeetingService.h"
+#include "notifications/AppNotificationCenter.h"
+#include "notifications/UserNotificationCenter.h"
+#include "preferences/SettingsPreferences.h"
+#include "shell/EntryOpenRequest.h"
+#include "shell/MainWindowActivator.h"
+#include "support/Clock.h"
+#include "support/FireAndForget.h"
+#include "support/NotificationCenter.h"
+#include "support/Logger.h"
+#include "support/QuorvelError.h"
+#include "tasks/TaskStore.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+
+namespace quorvel {
+
+Q_LOGGING_CATEGORY(lcStartup, "quorvel.startup", QtInfoMsg)
+
+namespace {
+
+const QString skippedSuffix = QStringLiteral(" (skipped: demo or probe launch)");
+
+// A step whose service is not part of this build yet.
+void notInThisBuild() {}
+
+// The registry over X11 grabs when the display is X11, made once; the in-memory one otherwise.
+GlobalShortcutRegistry &startupShortcutRegistry()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        if (X11ShortcutRegistry *x11 = X11ShortcutRegistry::createForApplication(SettingsPreferences::standard(),
+                                                                                 QCoreApplication::instance()))
+            GlobalShortcutRegistry::setShared(x11);
+    }
+    return GlobalShortcutRegistry::shared();
+}
+
+void whenActive(QObject *context, std::function<void()> action)
+{
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, context,
+                         [action = std::move(action)](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 action();
+                         });
+}
+
+} // namespace
+
+StartupSequence::StartupSequence(QStringList arguments, QObject *parent)
+    : QObject(parent)
+    , m_arguments(std::move(arguments))
+    , m_normalLaunch(quorvel::isNormalLaunch(m_arguments))
+{
+    m_activation.appOpenedOnActivation = [] {
+        MacAnalytics::appOpenedOnActivation(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
+                                            QDateTime::currentDateTimeUtc());
+    };
+    m_activation.reloadTasksIfStale = [] { return TaskStore::shared().reloadIfStale(); };
+    addSteps();
+}
+
+StartupSequence::~StartupSequence() = default;
+
+void StartupSequence::add(QString name, std::function<void()> action, bool normalLaunchOnly)
+{
+    m_steps.append({std::move(name), std::move(action), normalLaunchOnly});
+}
+
+bool StartupSequence::replaceAction(const QString &name, std::function<void()> action)
+{
+    for (Step &step : m_steps) {
+        if (step.name == name) {
+            step.action = std::move(action);
+            return true;
+        }
+    }
+    return false;
+}
+
+void StartupSequence::addSteps()
+{
+    const QStringList &arguments = m_arguments;
+    add(QStringLiteral("startCrashReporting"), [] { startCrashReporting(CrashReportingSettings::fromBuild()); });
+    add(QStringLiteral("migrateSandboxContainer"), [] { migrateSandboxContainer(SettingsPreferences::standard()); });
+    // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
+    add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { VoiceCaptureCoordinator::shared(); });
+    add(QStringLiteral("CaptureUploadQueue.start"), [] { AppCaptureUploadQueue::shared().queue().start(); });
+    // The queue itself seeds its demonstration captures ("--demo-pending-captures").
+    add(QStringLiteral("PendingCapturesDemo.seedIfRequested"), notInThisBuild);
+    add(QStringLiteral("RecordingConsentGate.setPresenter"),
+        [] { RecordingConsentGate::shared().installPresenter(&presentRecordingConsentAlert); });
+    add(QStringLiteral("NSInitialToolTipDelay"), [] { AppToolTip::registerDefaultDelay(toolTipDelayMs); });
+    add(QStringLiteral("QuickNoteChordTrigger.start"), [] { QuickNoteChordTrigger::shared().start(); });
+    // A combination given to cancelDictation lasts until the next launch: dictation binds Escape itself.
+    add(QStringLiteral("cancelDictation.clear"),
+        [] { startupShortcutRegistry().setShortcut(GlobalShortcutName::cancelDictation, std::nullopt); });
+    add(QStringLiteral("hotKeyHandlers.register"), [] {
+        GlobalShortcutRegistry &registry = startupShortcutRegistry();
+        registry.onKeyDown(GlobalShortcutName::startRecording, &HotKeyHandlers::onStartRecordingKey);
+        registry.onKeyDown(GlobalShortcutName::startMeetingRecording, &HotKeyHandlers::onStartMeetingKey);
+        registry.onKeyDown(GlobalShortcutName::toggleFocusTimer, &HotKeyHandlers::onToggleFocusTimerKey);
+        registry.onKeyDown(GlobalShortcutName::startDictation, &HotKeyHandlers::onStartDictationKey);
+        registry.onKeyDown(GlobalShortcutName::cancelDictation, &HotKeyHandlers::onCancelDictationKey);
+        registry.onKeyDown(GlobalShortcutName::readAloud, &HotKeyHandlers::onReadAloudKey);
+        registry.onKeyDown(GlobalShortcutName::polishSelection, &HotKeyHandlers::onPolishSelectionKey);
+        registry.onKeyDown(GlobalShortcutName::saveCopiedLink, &HotKeyHandlers::onSaveCopiedLinkKey);
+        registry.onKeyDown(GlobalShortcutName::callTuvo, &HotKeyHandlers::onCallTuvoKey);
+    });
+    add(QStringLiteral("TuvoCallCoordinator.shared"), notInThisBuild);
+    add(QStringLiteral("MacAnalytics.appOpened"), [] {
+        // The consent-gated analytics bootstrap is not part of this build; the gateway's service reports.
+        MacAnalytics::appOpened(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
+                                QDateTime::currentDateTimeUtc());
+    });
+    add(QStringLiteral("sharedServices.create"), [] {
+        TimeZoneSync &sync = TimeZoneSync::shared();
+        whenActive(&sync, [&sync] { sync.applicationBecameActive(); });
+    });
+    add(QStringLiteral("MacActionsSignals.shared"), [] { MacActionsSignals::shared(); }, true);
+    add(QStringLiteral("ClaudeCodeBridge.start"), notInThisBuild, true);
+    add(QStringLiteral("claudeCodeProbe"), notInThisBuild);
+    add(QStringLiteral("MacNotificationDelegate.shared"), [] {
+        MacNotificationDelegate::Collaborators collaborators;
+        collaborators.completeTask = [](QUuid taskId, QString title, std::optional<QUuid> entryId) {
+            return MacReminderScheduler::shared().completeTask(taskId, std::move(title), entryId);
+        };
+        collaborators.snooze = [](QUuid taskId, QString title, std::optional<QUuid> entryId, int minutes) {
+            return MacReminderScheduler::shared().snooze(taskId, std::move(title), entryId, minutes);
+        };
+        collaborators.hasMainWindow = [] { return MainWindowActivator::shared().mainWindow() != nullptr; };
+        collaborators.openMainWindow = [] { MainWindowActivator::shared().openMainWindow(); };
+        collaborators.activate = [] { MainWindowActivator::shared().activate(); };
+        collaborators.postOpenEntryRequest = [](QUuid entryId, std::optional<QUuid> taskId) {
+            return postOpenEntryRequest(NotificationCenter::shared(), Clock::system(), entryId, taskId);
+        };
+        collaborators.postOpenActions = [] { NotificationCenter::shared().post(QStringLiteral("Quorvel.OpenActions")); };
+        MacNotificationDelegate::configureShared(std::move(collaborators));
+        UserNotificationCenter &center = appNotificationCenter();
+        center.setDelegate(&MacNotificationDelegate::shared());
+        NotificationCategoryRegistry::registerOn(center);
+    });
+    add(QStringLiteral("MacReminderScheduler.start"), [] { MacReminderScheduler::startShared(); }, true);
+    // The dictation trigger and the watch listener are not part of this build.
+    add(QStringLiteral("backgroundServices.start"), [] {
+        UpcomingMeetingService::shared().start();
+        MeetingAlertCoordinator::shared().start();
+    });
+    add(QStringLiteral("launchSwitchEntries"), notInThisBuild);
+    add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
+        // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
+        m_entryPageMode = EntryPageDemo::modeIn(arguments);
+        if (m_entryPageMode)
+            Logger(QStringLiteral("QuorvelMacApp"))
+                .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build")
+                                 .arg(EntryPageDemo::toString(*m_entryPageMode)));
+    });
+    add(QStringLiteral("runNotePageClicksProbeIfRequested"), notInThisBuild);
+    add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
+    // The demonstration panels are windows: they open on the first turn of the event loop, once the
+    // window engine is there.
+    add(QStringLiteral("VoiceCaptureCoordinator.demoPanels"), [this, arguments] {
+        const bool companion = arguments.contains(QStringLiteral("--demo-companion-panel"));
+        const bool silence = arguments.contains(QStringLiteral("--demo-silence-warning"));
+        if (!companion && !silence)
+            return;
+        QTimer::singleShot(0, this, [companion, silence] {
+            if (companion)
+                VoiceCaptureCoordinator::shared().demoCompanionPanel();
+            if (silence)
+                VoiceCaptureCoordinator::shared().demoSilenceWarning();
+        });
+    });
+    add(QStringLiteral("demoStopNote"), [arguments] {
+        if (arguments.contains(QStringLiteral("--demo-stop-note")))
+            VoiceCaptureCoordinator::shared().limitReachedStop(recordingLimitSeconds);
+    });
+    add(QStringLiteral("observeActivation"), [this] { whenActive(this, [this] { handleDidBecomeActive(); }); });
+    // The first turn of the event loop is the end of launching.
+    add(QStringLiteral("observeFinishedLaunching"),
+        [this] { QTimer::singleShot(0, this, &StartupSequence::handleDidFinishLaunching); });
+    // The scenes bind the shared backend, capture, meetings, focus and update services on first use.
+    add(QStringLiteral("stateBindings"), notInThisBuild);
+}
+
+void StartupSequence::run()
+{
+    if (m_ran)
+        return;
+    m_ran = true;
+    const qsizetype count = m_steps.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        const Step &step = m_steps[index];
+        const bool skipped = step.normalLaunchOnly && !m_normalLaunch;
+        const QString line = step.name + (skipped ? skippedSuffix : QString());
+        m_trace.append(line);
+        qCDebug(lcStartup).noquote() << QStringLiteral("startup %1/%2 %3").arg(index + 1).arg(count).arg(line);
+        if (!skipped && step.action)
+            runStep(step);
+    }
+}
+
+void StartupSequence::runStep(const Step &step)
+{
+    // A service that cannot start logs why; the launch goes on with the next step.
+    try {
+        step.action();
+    } catch (...) {
+        Logger(QStringLiteral("QuorvelMacApp"))
+            .warning(u"⚠️", QStringLiteral("%1 could not start: %2").arg(step.name, describeError(std::current_exception())));
+    }
+}
+
+void StartupSequence::handleDidBecomeActive()
+{
+    // Each activation runs on its own; one still reloading does not hold the next back.
+    fireAndForget(runActivation(QPointer(this), m_activation), QStringLiteral("QuorvelMacApp"));
+}
+
+QCoro::Task<> StartupSequence::runActivation(QPointer<StartupSequence> self, ActivationHooks hooks)
+{
+    if (hooks.appOpenedOnActivation)
+        hooks.appOpenedOnActivation();
+    if (hooks.reloadTasksIfStale) {
+        QCoro::Task<> reloading = hooks.reloadTasksIfStale();
+        co_await std::move(reloading);
+    }
+    if (self) {
+        ++self->m_activationsHandled;
+        Q_EMIT self->activationHandled();
+    }
+}
+
+void StartupSequence::handleDidFinishLaunching()
+{
+    offerMoveToApplications();
+}
+
+} // namespace quorvel

@@ -1,0 +1,123 @@
+#include "UpcomingMeetingsFixture.h"
+
+#include "meetings/CallDetectionService.h"
+#include "meetings/MeetingAlertCoordinator.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+class RecordingAlertPanel final : public MeetingAlertPanel
+{
+public:
+    explicit RecordingAlertPanel(QStringList &calls)
+        : m_calls(calls)
+    {
+    }
+    void show() override { m_calls.append(u"show"_s); }
+    void hide() override { m_calls.append(u"hide"_s); }
+
+private:
+    QStringList &m_calls;
+};
+
+struct AlertFixture : UpcomingMeetingsFixture
+{
+    QStringList panelCalls;
+    std::unique_ptr<MeetingAlertCoordinator> alerts;
+
+    void makeAlerts(QStringList arguments = {})
+    {
+        alerts = std::make_unique<MeetingAlertCoordinator>(service, settings, clock, std::move(arguments));
+        alerts->setPanelFactory([this](MeetingAlertCoordinator &) { return std::make_unique<RecordingAlertPanel>(panelCalls); });
+    }
+    QString active() const { return alerts->activeMeeting() ? alerts->activeMeeting()->id : QString(); }
+};
+
+TEST(MeetingAlertCoordinatorTest, CreationStartsNothing)
+{
+    AlertFixture f;
+    f.makeAlerts();
+    EXPECT_FALSE(f.alerts->hasStarted());
+    EXPECT_FALSE(f.alerts->activeMeeting());
+    EXPECT_EQ(f.alerts->now(), f.clock.now());
+    EXPECT_TRUE(f.panelCalls.isEmpty()) << "the panel is made on first use";
+}
+
+TEST(MeetingAlertCoordinatorTest, AlertsWithinTheLeadUntilTwoMinutesAfterTheStart)
+{
+    AlertFixture f;
+    f.events = {calendarEvent("blank", startIn(f.clock, 200), "No link", "zoom", "  "),
+                calendarEvent("m1", startIn(f.clock, 301)), calendarEvent("m2", startIn(f.clock, 400))};
+    f.refresh();
+    f.makeAlerts();
+    f.alerts->start();
+    EXPECT_EQ(f.active(), QString()) << "301 s ahead is outside the five minutes; a blank link never alerts";
+
+    f.clock.advance(std::chrono::seconds(1));
+    f.alerts->evaluate();
+    EXPECT_EQ(f.active(), u"m1"_s);
+    EXPECT_EQ(f.panelCalls, QStringList{u"show"_s});
+
+    f.clock.advance(std::chrono::seconds(300 + 121));
+    f.alerts->evaluate();
+    EXPECT_EQ(f.active(), u"m2"_s) << "two minutes after its start m1 expires and the next comes up";
+
+    f.alerts->dismiss();
+    f.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.active(), QString()) << "a dismissed meeting does not alert again after a reload";
+    EXPECT_EQ(f.panelCalls, (QStringList{u"show"_s, u"hide"_s, u"show"_s, u"hide"_s}));
+}
+
+TEST(MeetingAlertCoordinatorTest, TheTickAndALeadChangeReEvaluate)
+{
+    AlertFixture f;
+    f.events = {calendarEvent("m1", startIn(f.clock, 330))};
+    f.refresh();
+    f.makeAlerts();
+    f.alerts->start();
+    EXPECT_EQ(f.active(), QString());
+
+    f.clock.advance(std::chrono::seconds(15));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.active(), QString()) << "315 s ahead";
+    f.clock.advance(std::chrono::seconds(15));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.active(), u"m1"_s) << "the 15 s tick brought it up at 300 s";
+
+    f.settings.setAlertLeadSeconds(120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.active(), QString()) << "a lower lead closes an alert that is up";
+}
+
+TEST(MeetingAlertCoordinatorTest, TheDemoSwitchShowsASampleAndNothingElse)
+{
+    AlertFixture f;
+    f.events = {calendarEvent("m1", startIn(f.clock, 60))};
+    f.refresh();
+    f.makeAlerts({u"tuvo-cortivane"_s, u"--demo-meeting-alert"_s});
+    f.alerts->start();
+    ASSERT_EQ(f.active(), u"demo-meeting-alert"_s);
+    EXPECT_EQ(f.alerts->activeMeeting()->title, u"Design sync — meeting alert card"_s);
+    EXPECT_EQ(f.service.startDate(*f.alerts->activeMeeting()), f.clock.now().addSecs(240));
+    f.clock.advance(std::chrono::seconds(15));
+    f.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.active(), u"demo-meeting-alert"_s);
+    EXPECT_EQ(f.alerts->now(), f.clock.now());
+}
+
+TEST(CallDetectionServiceTest, StartsOnce)
+{
+    CallDetectionService &service = CallDetectionService::shared();
+    service.start();
+    service.start();
+    EXPECT_TRUE(service.hasStarted());
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,133 @@
+#include "links/LinkHandover.h"
+#include "links/SingleInstance.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalSocket>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+// Sends raw bytes the way another launch would, and returns what the running copy answered.
+QByteArray sendRaw(const QString &socketPath, const QByteArray &bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(0) && socket.state() != QLocalSocket::ConnectedState) {
+        if (!QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000))
+            return "no connection";
+    }
+    socket.write(bytes);
+    QByteArray answer;
+    [[maybe_unused]] const bool answered = QTest::qWaitFor([&] {
+        answer += socket.readAll();
+        return answer.endsWith('\n') || socket.state() == QLocalSocket::UnconnectedState;
+    }, 2000);
+    return answer;
+}
+
+TEST(SingleInstanceTest, TheFirstCopyHoldsUntilItEnds)
+{
+    QTemporaryDir folder;
+    auto first = std::make_unique<SingleInstance>(folder.filePath(u"run"_s));
+    SingleInstance second(folder.filePath(u"run"_s));
+    SingleInstance probe(folder.filePath(u"run"_s), false);
+    EXPECT_FALSE(first->anotherCopyRunning());
+    EXPECT_TRUE(second.anotherCopyRunning());
+    EXPECT_TRUE(probe.anotherCopyRunning());
+    EXPECT_FALSE(first->anotherCopyRunning()) << "held for the process lifetime";
+    first.reset();
+    EXPECT_FALSE(probe.anotherCopyRunning()) << "a probe asks without taking the lock";
+    EXPECT_FALSE(second.anotherCopyRunning()) << "alone again, the second copy takes over";
+    EXPECT_FALSE(probe.listen()) << "a probe never listens";
+}
+
+TEST(SingleInstanceTest, LivesInTheRuntimeFolderAndOnlyThisUserMayConnect)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        EXPECT_EQ(SingleInstance::defaultFolder(), QString::fromLocal8Bit(runtime));
+    }
+
+    QTemporaryDir folder;
+    SingleInstance instance(folder.path());
+    ASSERT_TRUE(instance.listen());
+    EXPECT_EQ(instance.socketPath(), folder.filePath(u"tuvo-cortivane.socket"_s));
+    EXPECT_EQ(QFileInfo(instance.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const PeerCredentials peer = peerCredentials(pair[0]);
+    EXPECT_EQ(peer.uid, qint64(getuid()));
+    EXPECT_EQ(peer.pid, qint64(getpid()));
+    close(pair[0]);
+    close(pair[1]);
+
+    if (getuid() == 0) {
+        // Another user cannot even reach the socket.
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setuid(65534) != 0)
+                _exit(3);
+            QLocalSocket socket;
+            socket.connectToServer(instance.socketPath());
+            _exit(socket.waitForConnected(1000) ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+TEST(SingleInstanceTest, TakesOneLineOfAtMost8KiBPerConnection)
+{
+    QTemporaryDir folder;
+    SingleInstance instance(folder.path());
+    ASSERT_TRUE(instance.listen());
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
+
+    const QByteArray link = "quorvel://open/note/6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    EXPECT_EQ(sendRaw(instance.socketPath(), link + "\nquorvel://auth/second\n"), "ok\n");
+    const QByteArray longest = "https://example.com/?q=" + QByteArray(SingleInstance::maxMessageBytes - 23, 'a');
+    ASSERT_EQ(longest.size(), SingleInstance::maxMessageBytes);
+    EXPECT_EQ(sendRaw(instance.socketPath(), longest + "\n"), "ok\n");
+    EXPECT_EQ(sendRaw(instance.socketPath(), longest + "b\n"), "") << "one byte more is refused";
+    EXPECT_EQ(sendRaw(instance.socketPath(), QByteArray(20000, 'x')), "");
+    EXPECT_EQ(sendRaw(instance.socketPath(), "\xff\xfe\n"), "ok\n");
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(received.size(), 2) << "one line per connection; invalid text is dropped";
+    EXPECT_EQ(received[0][0].toString(), QString::fromUtf8(link));
+    EXPECT_EQ(received[1][0].toString().size(), SingleInstance::maxMessageBytes);
+}
+
+TEST(SingleInstanceTest, FindsTheLaunchLink)
+{
+    const struct
+    {
+        QStringList arguments;
+        std::optional<QString> link;
+    } cases[] = {
+        {{u"tuvo"_s}, std::nullopt},
+        {{u"tuvo"_s, u"quorvel://open/note/x"_s}, u"quorvel://open/note/x"_s},
+        {{u"tuvo"_s, u"--appearance"_s, u"quorvel://auth/callback?code=1"_s}, u"quorvel://auth/callback?code=1"_s},
+        {{u"tuvo"_s, u"notes.txt"_s}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(launchLink(c.arguments), c.link) << c.arguments.join(u' ').toStdString();
+}
+
+} // namespace
+} // namespace quorvel::test

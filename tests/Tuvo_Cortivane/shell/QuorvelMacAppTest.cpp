@@ -1,0 +1,172 @@
+#include "Gate.h"
+#include "LogCapture.h"
+#include "TaskRunner.h"
+
+#include "sharing/NoteLink.h"
+#include "shell/QuorvelMacApp.h"
+#include "support/NotificationCenter.h"
+#include "support/QuorvelError.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+const QUuid noteId = QUuid(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_s);
+
+// The application object over recording collaborators.
+struct MacAppFixture
+{
+    enum class Note { present, absent, failing };
+
+    NotificationCenter notifications;
+    Note note = Note::present;
+    QList<QUrl> callbacks;
+    std::exception_ptr callbackError;
+    QList<QUuid> checked;
+    QStringList calls;
+    QuorvelMacApp app{QuorvelMacApp::Collaborators{
+        .handleOAuthCallback = [this](QUrl url) { return handleCallback(url); },
+        .noteIsAvailable = [this](QUuid id) { return noteIsAvailable(id); },
+        .activateMainWindow = [this] { calls.append(u"activate"_s); },
+        .postOpenEntryRequest = [this](QUuid id) { return openEntry(id); },
+        .checkForUpdates = [this] { calls.append(u"checkForUpdates"_s); },
+        .toggleVoiceNote = [this] { calls.append(u"toggleVoiceNote"_s); },
+        .notifications = notifications,
+    }};
+
+    QCoro::Task<> handleCallback(QUrl url)
+    {
+        callbacks.append(url);
+        if (callbackError)
+            std::rethrow_exception(callbackError);
+        co_return;
+    }
+    QCoro::Task<bool> noteIsAvailable(QUuid id)
+    {
+        checked.append(id);
+        if (note == Note::failing)
+            throw QuorvelError(u"JWT expired"_s);
+        co_return note == Note::present;
+    }
+    QCoro::Task<> openEntry(QUuid id)
+    {
+        calls.append(u"open "_s + id.toString(QUuid::WithoutBraces));
+        co_return;
+    }
+};
+
+TEST(QuorvelMacAppTest, RoutesDeliveredLinks)
+{
+    const QString web = u"https://"_s + NoteLink::webHost();
+    const QString id = noteId.toString(QUuid::WithoutBraces);
+    enum Route { note, callback, ignored };
+    const struct
+    {
+        QString url;
+        Route main;
+        Route settings;
+    } cases[] = {
+        {u"quorvel://open/note/"_s + id, note, ignored},
+        {u"quorvel://open/note/"_s + id.toUpper() + u"/"_s, note, ignored},
+        {u"QUORVEL://OPEN/note/"_s + id, note, ignored},
+        {web + u"/open/note/"_s + id, note, ignored},
+        {u"quorvel://note/"_s + id, ignored, ignored},
+        {u"quorvel://open/note/not-a-uuid"_s, ignored, ignored},
+        {u"quorvel://open/note//"_s + id, ignored, ignored},
+        {u"quorvel://open:8080/note/"_s + id, ignored, ignored},
+        {u"quorvel://ana@open/note/"_s + id, ignored, ignored},
+        {web + u":8443/open/note/"_s + id, ignored, ignored},
+        {u"quorvel://auth/callback?code=abc123"_s, callback, callback},
+        {u"quorvel://login-callback#access_token=x"_s, callback, callback},
+        {u"quorvel://calendar?status=connected"_s, callback, callback},
+        {u"QUORVEL://auth/callback?code=abc123"_s, ignored, ignored},
+        {u"quorvel://AUTH/callback?code=abc123"_s, ignored, ignored},
+        {u"quorvel://settings"_s, ignored, ignored},
+        {u"https://example.com/open/note/"_s + id, ignored, ignored},
+    };
+    for (const auto &c : cases) {
+        for (const bool toSettings : {false, true}) {
+            MacAppFixture f;
+            LogCapture log;
+            if (toSettings)
+                f.app.handleSettingsURL(c.url);
+            else
+                f.app.handleMainWindowURL(c.url);
+            QCoreApplication::processEvents();
+            const Route expected = toSettings ? c.settings : c.main;
+            EXPECT_EQ(f.checked, expected == note ? QList<QUuid>{noteId} : QList<QUuid>{}) << c.url.toStdString() << toSettings;
+            EXPECT_EQ(f.callbacks, expected == callback ? QList<QUrl>{QUrl(c.url)} : QList<QUrl>{}) << c.url.toStdString() << toSettings;
+            if (expected == ignored) {
+                EXPECT_TRUE(log.lines().isEmpty()) << "nothing is logged for an ignored link";
+            }
+        }
+    }
+}
+
+TEST(QuorvelMacAppTest, OpensALinkedNoteOnlyAfterTheBackendConfirmsIt)
+{
+    const struct
+    {
+        MacAppFixture::Note note;
+        QStringList calls;
+        QString line;
+    } cases[] = {
+        {MacAppFixture::Note::present, {u"activate"_s, u"open 6f9619ff-8b86-d011-b42d-00c04fc964ff"_s}, {}},
+        {MacAppFixture::Note::absent, {},
+         u"⚠️ [QuorvelMacApp] note link 6F9619FF-8B86-D011-B42D-00C04FC964FF: note not available, not opened"_s},
+        {MacAppFixture::Note::failing, {},
+         u"⚠️ [QuorvelMacApp] note link 6F9619FF-8B86-D011-B42D-00C04FC964FF: couldn't check the note, not opened"_s},
+    };
+    for (const auto &c : cases) {
+        MacAppFixture f;
+        f.note = c.note;
+        LogCapture log;
+        runTask(f.app.openNoteLink(noteId));
+        EXPECT_EQ(f.calls, c.calls);
+        EXPECT_EQ(log.lines(), c.line.isEmpty() ? QStringList{} : QStringList{c.line});
+        EXPECT_FALSE(log.contains(u"JWT"_s)) << "the error itself is not logged";
+    }
+}
+
+TEST(QuorvelMacAppTest, AFailedCallbackIsLoggedWithTheWindowItCameTo)
+{
+    MacAppFixture f;
+    f.callbackError = std::make_exception_ptr(QuorvelError(u"Invalid PKCE code verifier."_s));
+    LogCapture log;
+    f.app.handleMainWindowURL(u"quorvel://auth/callback?code=abc"_s);
+    f.app.handleSettingsURL(u"quorvel://calendar?code=def"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.lines(), (QStringList{u"⚠️ [QuorvelMacApp] Failed to handle OAuth callback: Invalid PKCE code verifier."_s,
+                                        u"⚠️ [QuorvelMacApp] Failed to handle Settings OAuth callback: Invalid PKCE code verifier."_s}));
+}
+
+TEST(QuorvelMacAppTest, MenuCommandsAndOtherLaunches)
+{
+    MacAppFixture f;
+    EXPECT_EQ(f.app.recordingMenuTitle(), u"Start Voice Recording"_s);
+    f.app.setVoiceRecording(true);
+    EXPECT_EQ(f.app.recordingMenuTitle(), u"Stop Recording"_s);
+    f.app.toggleVoiceRecording();
+    f.app.checkForUpdates();
+
+    int posted = 0;
+    f.notifications.addObserver(u"Quorvel.SendNotetaker"_s, &f.app, [&](const Notification &) { ++posted; });
+    f.app.sendNotetaker();
+    EXPECT_EQ(posted, 0) << "posted after the current turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted, 1);
+
+    f.app.receiveFromOtherLaunch(u"activate"_s);
+    f.app.receiveFromOtherLaunch(u"quorvel://open/note/"_s + noteId.toString(QUuid::WithoutBraces));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.calls, (QStringList{u"toggleVoiceNote"_s, u"checkForUpdates"_s, u"activate"_s, u"activate"_s, u"activate"_s,
+                                    u"open 6f9619ff-8b86-d011-b42d-00c04fc964ff"_s}));
+}
+
+} // namespace
+} // namespace quorvel::test

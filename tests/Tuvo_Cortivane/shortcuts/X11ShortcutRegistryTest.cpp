@@ -1,0 +1,191 @@
+// System-wide shortcuts on a real X server (Xvfb): grabs, presses sent through XTest by another client,
+// a combination another client holds, and what is stored across restarts.
+#include "LogCapture.h"
+
+#include "X11ShortcutRegistry.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+namespace quorvel::test {
+namespace {
+
+constexpr quint32 superLeft = 0xffeb;
+constexpr quint32 shiftLeft = 0xffe1;
+constexpr quint32 capsLock = 0xffe5;
+
+// Another client on the same display: it types through XTest and can grab keys for itself.
+class OtherClient
+{
+public:
+    OtherClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_symbols(xcb_key_symbols_alloc(m_connection))
+    {
+    }
+    ~OtherClient()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+
+    xcb_keycode_t keycode(quint32 keysym)
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        return code;
+    }
+
+    void press(quint32 keysym, bool down)
+    {
+        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(keysym), XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+    }
+
+    // Holds the keys down in order and lets them go in reverse.
+    void chord(std::initializer_list<quint32> keysyms)
+    {
+        for (quint32 keysym : keysyms)
+            press(keysym, true);
+        for (auto keysym = std::rbegin(keysyms); keysym != std::rend(keysyms); ++keysym)
+            press(*keysym, false);
+        xcb_flush(m_connection);
+    }
+
+    bool grab(quint32 keysym, quint16 modifiers)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_generic_error_t *error = xcb_request_check(
+            m_connection, xcb_grab_key_checked(m_connection, 1, root, modifiers, keycode(keysym), XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
+        std::free(error);
+        return error == nullptr;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_key_symbols_t *m_symbols;
+};
+
+class X11ShortcutRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X server (runs under xvfb-run)";
+        registry.reset(X11ShortcutRegistry::createForApplication(preferences));
+        ASSERT_TRUE(registry);
+    }
+
+    // Presses arrive in order: once a marker chord (Meta+Shift+D) pressed after them has run its
+    // handler, every earlier press has run its own.
+    bool settledAt(const int &count, int expected)
+    {
+        if (markerHandlerInstalled == false) {
+            registry->onKeyDown(GlobalShortcutName::startDictation, [this] { ++markers; });
+            markerHandlerInstalled = true;
+        }
+        const int before = markers;
+        other.chord({superLeft, shiftLeft, 'd'});
+        const bool markerSeen = QTest::qWaitFor([&] { return markers > before; }, 5000);
+        return markerSeen && count == expected;
+    }
+
+    int markers = 0;
+    bool markerHandlerInstalled = false;
+
+    InMemoryPreferences preferences;
+    std::unique_ptr<X11ShortcutRegistry> registry;
+    OtherClient other;
+};
+
+TEST_F(X11ShortcutRegistryTest, MetaShiftMRunsItsHandlerOncePerPressAlsoWithCapsLockOn)
+{
+    ASSERT_TRUE(registry->isGrabbed(GlobalShortcutName::startMeetingRecording));
+    int meetings = 0;
+    registry->onKeyDown(GlobalShortcutName::startMeetingRecording, [&] { ++meetings; });
+
+    other.chord({superLeft, shiftLeft, 'm'});
+    EXPECT_TRUE(settledAt(meetings, 1)) << meetings;
+    other.chord({superLeft, shiftLeft, 'm'});
+    EXPECT_TRUE(settledAt(meetings, 2)) << meetings;
+
+    other.chord({capsLock});
+    other.chord({superLeft, shiftLeft, 'm'});
+    other.chord({capsLock});
+    EXPECT_TRUE(settledAt(meetings, 3)) << meetings;
+
+    other.chord({shiftLeft, 'm'});
+    EXPECT_TRUE(settledAt(meetings, 3)) << "Shift+M alone is no shortcut";
+    EXPECT_EQ(markers, 4) << "each marker press ran its handler once";
+}
+
+TEST_F(X11ShortcutRegistryTest, ACombinationAnotherClientHoldsIsReportedTaken)
+{
+    ASSERT_TRUE(other.grab('x', XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT));
+    LogCapture log;
+    registry->setShortcut(GlobalShortcutName::readAloud, QKeySequence(QStringLiteral("Meta+Shift+X")));
+    EXPECT_TRUE(registry->isTaken(GlobalShortcutName::readAloud));
+    EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::readAloud));
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [GlobalShortcuts] Meta+Shift+X is taken by another program: readAloud has no shortcut until it is free or changed")))
+        << log.lines().join(u"\n").toStdString();
+
+    registry->setShortcut(GlobalShortcutName::readAloud, QKeySequence(QStringLiteral("Meta+Shift+Y")));
+    EXPECT_FALSE(registry->isTaken(GlobalShortcutName::readAloud));
+    EXPECT_TRUE(registry->isGrabbed(GlobalShortcutName::readAloud));
+}
+
+TEST_F(X11ShortcutRegistryTest, DefaultsAreStoredOnceAndAClearedOneStaysClearedAfterARestart)
+{
+    const QString key = GlobalShortcutRegistry::storageKey(GlobalShortcutName::readAloud);
+    EXPECT_EQ(preferences.stringValue(key), QStringLiteral("Meta+Shift+R"));
+    registry->setShortcut(GlobalShortcutName::readAloud, std::nullopt);
+    EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::readAloud));
+
+    registry.reset(); // the app quits and starts again over the same preferences
+    registry.reset(X11ShortcutRegistry::createForApplication(preferences));
+    EXPECT_EQ(registry->shortcut(GlobalShortcutName::readAloud), std::nullopt);
+    EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::readAloud));
+    EXPECT_TRUE(registry->isGrabbed(GlobalShortcutName::startMeetingRecording));
+    EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::startRecording)) << "no default, nothing stored";
+
+    int reads = 0;
+    registry->onKeyDown(GlobalShortcutName::readAloud, [&] { ++reads; });
+    other.chord({superLeft, shiftLeft, 'r'});
+    EXPECT_TRUE(settledAt(reads, 0));
+}
+
+TEST(X11CombinationTest, QtCombinationsInXTerms)
+{
+    using Combination = std::optional<std::pair<quint32, quint16>>;
+    EXPECT_EQ(X11ShortcutRegistry::x11Combination(QKeySequence(QStringLiteral("Meta+Shift+M"))), (Combination{{'m', 0x41}}));
+    EXPECT_EQ(X11ShortcutRegistry::x11Combination(QKeySequence(QStringLiteral("Ctrl+Alt+F5"))), (Combination{{0xffc2, 0xc}}));
+    EXPECT_EQ(X11ShortcutRegistry::x11Combination(QKeySequence(Qt::Key_Escape)), (Combination{{0xff1b, 0}}));
+    EXPECT_EQ(X11ShortcutRegistry::x11Combination(QKeySequence(QStringLiteral("Meta+M, Meta+N"))), std::nullopt);
+}
+
+} // namespace
+} // namespace quorvel::test
+
+int main(int argc, char **argv)
+{
+    // A real X connection when a display is there; the offscreen platform (and a skip) otherwise.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
