@@ -1,5 +1,6 @@
 #include "capture/AppCaptureUploadQueue.h"
 #include "capture/LaunchKind.h"
+#include "capture/VoiceCaptureCoordinator.h"
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
 #include "links/LinkHandover.h"
@@ -39,6 +40,8 @@ int main(int argc, char *argv[])
     // The gateway belongs to the main thread: build it here, before anything else can ask for it.
     // Without a backend it stays idle and signed out while the window says what is missing.
     quorvel::SupabaseService::shared();
+    // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
+    quorvel::VoiceCaptureCoordinator::shared();
     // Recordings left by an earlier run are recovered, and waiting ones uploaded, from launch on.
     quorvel::AppCaptureUploadQueue::shared().queue().start();
 
@@ -51,6 +54,8 @@ int main(int argc, char *argv[])
     quorvel::UpcomingMeetingService::shared().start();
     quorvel::MeetingAlertCoordinator::shared().start();
     quorvel::CallDetectionService::shared().start();
+    // "--demo-companion-panel", "--demo-silence-warning", "--demo-stop-note": read once.
+    quorvel::VoiceCaptureCoordinator::shared().runDemoSwitches(arguments);
     macApp.listenForOtherLaunches(quorvel::SingleInstance::shared());
     if (const std::optional<QString> link = quorvel::launchLink(arguments))
         macApp.handleMainWindowURL(*link);

@@ -8,6 +8,14 @@ DictationCoordinator &DictationCoordinator::shared()
     return *coordinator;
 }
 
+void DictationCoordinator::setPhase(Phase phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
 bool DictationCoordinator::isBusy(Phase phase)
 {
     switch (phase) {

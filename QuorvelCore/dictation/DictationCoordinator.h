@@ -19,6 +19,8 @@ public:
     static DictationCoordinator &shared();
 
     Phase phase() const { return m_phase; }
+    // Emits phaseChanged when the value differs.
+    void setPhase(Phase phase);
     // Listening, transcribing or inserting: a recording may not start.
     static bool isBusy(Phase phase);
 

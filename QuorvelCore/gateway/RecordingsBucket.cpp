@@ -200,12 +200,26 @@ QCoro::Task<DocumentUploadPaths> RecordingsBucket::uploadDocumentAttachment(QByt
     const QString documentPath = stem + QLatin1Char('.') + fileExtension.toLower();
     QCoro::Task<QString> documentUpload = uploadBytes(documentPath, std::move(bytes), contentType);
     paths.documentPath = co_await std::move(documentUpload);
-    // A failing companion leaves the stored document in place; the caller sees the failure.
-    if (extractedText && !extractedText->isEmpty()) {
+    if (!extractedText || extractedText->isEmpty())
+        co_return paths;
+    std::exception_ptr textFailure;
+    try {
         QCoro::Task<QString> textUpload = uploadBytes(stem + u".txt"_s, extractedText->toUtf8(), u"text/plain"_s);
         paths.textPath = co_await std::move(textUpload);
+    } catch (...) {
+        textFailure = std::current_exception();
     }
-    co_return paths;
+    if (!textFailure)
+        co_return paths;
+    // The caller counts the document as not stored and may send it again: the first copy would stay behind.
+    try {
+        QCoro::Task<> removal = removeStorageFile(paths.documentPath);
+        co_await std::move(removal);
+    } catch (...) {
+        m_log.warning(u"⚠️", u"Could not remove %1 after its text failed: %2"_s.arg(
+                                 paths.documentPath, describeError(std::current_exception())));
+    }
+    std::rethrow_exception(textFailure);
 }
 
 QCoro::Task<> RecordingsBucket::removeStorageFile(QString path)

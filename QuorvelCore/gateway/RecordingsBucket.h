@@ -44,7 +44,8 @@ public:
     QCoro::Task<QString> uploadAudioData(QByteArray bytes, QUuid entryId, QString suffix, QString contentType);
     // {user-id}/images/{entry-id}-{random-id}.jpg
     QCoro::Task<QString> uploadImageAttachment(QByteArray jpeg, QUuid entryId);
-    // {user-id}/documents/{entry-id}-{random-id}.{ext} and, with text, the same stem + ".txt".
+    // {user-id}/documents/{entry-id}-{random-id}.{ext} and, with text, the same stem + ".txt". When the
+    // text fails, the stored document is removed again before the failure is thrown.
     QCoro::Task<DocumentUploadPaths> uploadDocumentAttachment(QByteArray bytes, QString fileExtension,
                                                               QString contentType, std::optional<QString> extractedText,
                                                               QUuid entryId);

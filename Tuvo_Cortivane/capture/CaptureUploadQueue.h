@@ -146,6 +146,8 @@ public:
 
     // Called once for every upload that ends as uploaded, with the capture as it was handed over.
     std::function<void(const PendingCapture &)> onUploaded;
+    // Replaces the hook asked before every rescan pass (the capture coordinator sets it once it exists).
+    void setCaptureFiles(std::function<CaptureFilesState()> captureFiles) { m_captureFiles = std::move(captureFiles); }
 
     // Stamps the owner, moves the audio in and writes the record before any network call, then sends it.
     // Throws the store's error after moving the audio back where it came from.

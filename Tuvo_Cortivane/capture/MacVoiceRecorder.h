@@ -73,6 +73,8 @@ public:
     QCoro::Task<QString> stopRecording();
     // Stops and deletes the current file; nothing when not recording.
     void cancelRecording();
+    // The silence warning's state without a recording ("--demo-silence-warning").
+    void showSilenceForDemo() { setSilent(true); }
 
 Q_SIGNALS:
     void isRecordingChanged();

@@ -65,6 +65,10 @@ public:
     // The file being written; empty when none is.
     QString currentFile() const { return m_cafURL.value_or(QString()); }
     int graphRebuilds() const { return m_graphRebuilds; }
+    // A graph rebuild is waiting for its debounce, running or retrying.
+    bool isRebuilding() const { return m_rebuildTask != nullptr; }
+    // The silence warning's state without a recording ("--demo-silence-warning").
+    void showSilenceForDemo() { setSilent(true); }
     int keepAliveRestarts() const { return m_keepAliveRestarts; }
 
     // Returns once the recording runs (at once when one already does); throws EngineError.

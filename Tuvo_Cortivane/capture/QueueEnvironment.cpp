@@ -62,7 +62,7 @@ void LogindWakeMonitor::prepareForSleep(bool start)
         Q_EMIT woke();
 }
 
-std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus)
+std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus, InhibitScope scope)
 {
     struct Inhibition
     {
@@ -72,7 +72,8 @@ std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus)
     if (!bus.isConnected())
         return inhibition;
     QDBusMessage call = QDBusMessage::createMethodCall(login1Service, login1Path, login1Manager, u"Inhibit"_s);
-    call << u"sleep"_s << u"Tuvo Cortivane"_s << why << u"block"_s;
+    const QString what = scope == InhibitScope::sleepAndIdle ? u"sleep:idle"_s : u"sleep"_s;
+    call << what << u"Tuvo Cortivane"_s << why << u"block"_s;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     const std::weak_ptr<Inhibition> weak = inhibition;
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [weak](QDBusPendingCallWatcher *finished) {

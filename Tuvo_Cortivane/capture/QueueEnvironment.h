@@ -34,9 +34,13 @@ private Q_SLOTS:
     void prepareForSleep(bool start);
 };
 
-// Keeps the computer from sleeping while the returned handle lives (logind "sleep" inhibitor lock,
-// "block" mode). Without a system bus the handle holds nothing.
-std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus = QDBusConnection::systemBus());
+// What an inhibitor lock holds back: sleep alone (an upload), or sleep and the idle action too (a recording).
+enum class InhibitScope { sleep, sleepAndIdle };
+
+// Keeps the computer from sleeping while the returned handle lives (logind inhibitor lock, "block" mode;
+// what = "sleep", or "sleep:idle" for `sleepAndIdle`). Without a system bus the handle holds nothing.
+std::shared_ptr<void> inhibitSleep(const QString &why, QDBusConnection bus = QDBusConnection::systemBus(),
+                                   InhibitScope scope = InhibitScope::sleep);
 
 // The folder to show for a capture's audio file: the file must exist inside the store's folder
 // (symbolic links resolved). nullopt otherwise.

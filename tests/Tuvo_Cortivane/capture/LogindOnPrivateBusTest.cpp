@@ -105,4 +105,13 @@ TEST_F(LogindOnPrivateBusTest, UploadAsksForASleepInhibitor)
     handle.reset();
 }
 
+TEST_F(LogindOnPrivateBusTest, RecordingAlsoHoldsBackTheIdleAction)
+{
+    std::shared_ptr<void> handle =
+        inhibitSleep(u"Tuvo Cortivane recording in progress"_s, *client, InhibitScope::sleepAndIdle);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return standIn.inhibits == 1; }, 5000));
+    EXPECT_EQ(standIn.lastInhibit, (QStringList{u"sleep:idle"_s, u"Tuvo Cortivane"_s,
+                                                u"Tuvo Cortivane recording in progress"_s, u"block"_s}));
+}
+
 #include "LogindOnPrivateBusTest.moc"

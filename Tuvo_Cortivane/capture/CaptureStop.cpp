@@ -1,0 +1,177 @@
+// The capture coordinator's stop: end the engine, check the file, hand it to the upload queue.
+#include "VoiceCaptureCoordinator.h"
+
+#include "audio/AudioFileReader.h"
+#include "capture/AudioContainerCheck.h"
+#include "onboarding/ModeUsageTracker.h"
+#include "support/Clock.h"
+#include "support/Logger.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace quorvel {
+
+namespace {
+
+// What the stop learns of a finished file, read off the UI thread.
+struct FinishedFileFacts
+{
+    AudioContainerCheck::Verdict verdict = AudioContainerCheck::Verdict::empty;
+    std::optional<double> duration;
+};
+
+FinishedFileFacts inspectFinishedFile(const QString &path)
+{
+    return {AudioContainerCheck::inspectFile(path), AudioFileReader::duration(path)};
+}
+
+QCoro::Task<FinishedFileFacts> inspectFinishedFileInBackground(QString path)
+{
+    QFuture<FinishedFileFacts> facts = QtConcurrent::run(inspectFinishedFile, path);
+    FinishedFileFacts result = co_await std::move(facts);
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<> VoiceCaptureCoordinator::stopCapture(QPointer<VoiceCaptureCoordinator> self)
+{
+    // Cleared first: a second toggle while this stop runs must not take it for a start in flight.
+    self->m_engineLive = false;
+    if (self->m_captureKind.meeting) {
+        QCoro::Task<> stopping = stopMeeting(self, self->m_captureKind.context);
+        co_await std::move(stopping);
+    } else {
+        QCoro::Task<> stopping = stopVoiceNote(self);
+        co_await std::move(stopping);
+    }
+}
+
+QCoro::Task<> VoiceCaptureCoordinator::stopVoiceNote(QPointer<VoiceCaptureCoordinator> self)
+{
+    const std::optional<QUuid> projectId = self->m_pendingProjectId;
+    const std::optional<QUuid> themeId = self->m_pendingThemeId;
+    const QUuid id = self->m_pendingVoiceEntryId.value_or(QUuid::createUuid());
+    const QDateTime startedAt = self->m_captureStartedAt.value_or(self->m_clock.now());
+    const double fallbackDuration = self->m_recorder.recordingDuration();
+    self->setPhase(Phase::uploading());
+
+    QString file;
+    try {
+        QCoro::Task<QString> stopping = self->m_recorder.stopRecording();
+        file = co_await std::move(stopping);
+    } catch (...) {
+        if (self) {
+            self->endActivity();
+            self->setPhase(Phase::error(describe(std::current_exception())));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->endActivity();
+    const FinishedFileFacts facts = co_await inspectFinishedFileInBackground(file);
+    if (!self)
+        co_return;
+    if (facts.verdict != AudioContainerCheck::Verdict::ok) {
+        // The file stays where the recorder left it.
+        self->setPhase(Phase::error(AudioContainerCheck::userMessage(facts.verdict)));
+        co_return;
+    }
+
+    PendingCapture capture(id, PendingCapture::Kind::voiceNote, QString(), facts.duration.value_or(fallbackDuration),
+                           startedAt, projectId, themeId, voicePlaceholder, std::nullopt, std::nullopt,
+                           PendingCapture::Origin::uploadFailed, PendingCapture::Status::waiting(), std::nullopt);
+    if (!self->enqueueOrRescan(file, capture))
+        co_return;
+    self->m_lastVoiceNoteEntryId = id;
+    Q_EMIT self->lastVoiceNoteEntryIdChanged();
+    self->m_pendingProjectId.reset();
+    self->m_pendingThemeId.reset();
+    self->m_pendingVoiceEntryId.reset();
+    self->m_captureStartedAt.reset();
+    self->setCaptureKind(CaptureKind::voiceNote());
+    self->setPhase(Phase::idle());
+    self->hideRecordingPanel();
+    self->m_modes.markUsed(FourWaysMode::quickNote);
+}
+
+QCoro::Task<> VoiceCaptureCoordinator::stopMeeting(QPointer<VoiceCaptureCoordinator> self,
+                                                   std::optional<MeetingCaptureContext> stopContext)
+{
+    const QDateTime startedAt = self->m_captureStartedAt.value_or(self->m_clock.now());
+    const std::shared_ptr<MeetingCompanionSession> session = self->m_companionSession;
+    const double fallbackDuration = self->m_meetingEngine.recordingDuration();
+    self->setPhase(Phase::uploading());
+
+    QString file;
+    try {
+        QCoro::Task<QString> stopping = self->m_meetingEngine.stop();
+        file = co_await std::move(stopping);
+    } catch (...) {
+        if (self) {
+            self->endActivity();
+            self->setPhase(Phase::error(describe(std::current_exception())));
+            self->m_queue.rescanAfterFailedStop();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->endActivity();
+    const FinishedFileFacts facts = co_await inspectFinishedFileInBackground(file);
+    if (!self)
+        co_return;
+    if (facts.verdict != AudioContainerCheck::Verdict::ok) {
+        self->setPhase(Phase::error(AudioContainerCheck::userMessage(facts.verdict)));
+        co_return;
+    }
+
+    const MeetingCaptureContext context = stopContext.value_or(MeetingCaptureContext{});
+    const double duration = facts.duration.value_or(fallbackDuration);
+    CompanionOutcome outcome;
+    if (session) {
+        QCoro::Task<CompanionOutcome> finishing = finishCompanion(session, context, duration);
+        outcome = co_await std::move(finishing);
+        if (!self)
+            co_return;
+    } else {
+        outcome = {QUuid::createUuid(), context.metadataSeed(duration), std::nullopt};
+    }
+
+    std::optional<Json> metadata;
+    try {
+        metadata = outcome.seed.anyJSON();
+    } catch (const std::exception &error) {
+        // A seed that cannot be written does not stop the recording from being kept.
+        Logger(QStringLiteral("VoiceCaptureCoordinator"))
+            .warning(u"⚠️", QStringLiteral("meeting queued without metadata: ") + QString::fromUtf8(error.what()));
+    }
+    PendingCapture capture(outcome.id, PendingCapture::Kind::meeting, QString(), duration, startedAt, std::nullopt,
+                           std::nullopt, meetingPlaceholder, std::move(metadata), outcome.firstImagePath,
+                           PendingCapture::Origin::uploadFailed, PendingCapture::Status::waiting(), std::nullopt);
+    if (!self->enqueueOrRescan(file, capture))
+        co_return;
+    self->dismissCompanion();
+    self->m_captureStartedAt.reset();
+    self->setCaptureKind(CaptureKind::voiceNote());
+    self->setPhase(Phase::idle());
+    self->hideRecordingPanel();
+    self->m_modes.markUsed(FourWaysMode::meeting);
+}
+
+bool VoiceCaptureCoordinator::enqueueOrRescan(const QString &file, const PendingCapture &capture)
+{
+    try {
+        m_queue.enqueue(file, capture);
+        return true;
+    } catch (...) {
+        setPhase(Phase::error(QStringLiteral("Couldn't queue the recording: ") + describe(std::current_exception())));
+        // The file is still in its capture folder: the rescan offers it again.
+        m_queue.rescanAfterFailedStop();
+        return false;
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,286 @@
+#pragma once
+
+#include "CaptureUploadQueue.h"
+#include "MacVoiceRecorder.h"
+#include "MeetingCaptureEngine.h"
+#include "meetings/EntryMetadataSeed.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace quorvel {
+
+class AnalyticsService;
+class CaptureSurfaces;
+class Clock;
+class DictationCoordinator;
+class MeetingCompanionSession;
+class ModeUsageTracker;
+class NotetakerSettingsStore;
+class Preferences;
+class RecordingConsentGate;
+class UserNotificationCenter;
+template<typename Value>
+class Settlement;
+
+// The one owner of recording: every start, stop and discard of a voice note or a meeting goes through
+// it. It holds the capture state all capture views observe, refuses a start while another capture or a
+// dictation is busy, holds back sleep and idle while recording, shows the recording panel and the
+// meeting companion, checks every finished file and hands it to the upload queue. Meetings get a length
+// limit with a warning, a one-time primer and a watchdog for missing system audio. UI thread only.
+class VoiceCaptureCoordinator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(PhaseState phase READ phaseState NOTIFY phaseChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY phaseChanged)
+    Q_PROPERTY(bool isMeeting READ isMeeting NOTIFY captureKindChanged)
+    Q_PROPERTY(QString meetingTitle READ meetingTitle NOTIFY captureKindChanged)
+    Q_PROPERTY(QString lastStopNote READ lastStopNoteText NOTIFY lastStopNoteChanged)
+    Q_PROPERTY(double recordingDuration READ recordingDuration NOTIFY recordingDurationChanged)
+    Q_PROPERTY(float audioLevel READ audioLevel NOTIFY audioLevelChanged)
+    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(bool isSilent READ isSilent NOTIFY isSilentChanged)
+    Q_PROPERTY(quorvel::MacVoiceRecorder *recorder READ recorder CONSTANT)
+    Q_PROPERTY(quorvel::MeetingCaptureEngine *meetingEngine READ meetingEngine CONSTANT)
+    Q_PROPERTY(bool widgetIsHandlingRecordingUI READ widgetIsHandlingRecordingUI WRITE setWidgetIsHandlingRecordingUI
+                   NOTIFY widgetIsHandlingRecordingUIChanged)
+    Q_PROPERTY(bool inlineWindowIsHandlingRecordingUI READ inlineWindowIsHandlingRecordingUI WRITE
+                   setInlineWindowIsHandlingRecordingUI NOTIFY inlineWindowIsHandlingRecordingUIChanged)
+
+public:
+    enum class PhaseState { idle, recording, uploading, error };
+    Q_ENUM(PhaseState)
+
+    // Two error phases are equal when their messages are.
+    struct Phase
+    {
+        PhaseState state = PhaseState::idle;
+        QString message; // error only
+
+        static Phase idle() { return {}; }
+        static Phase recording() { return {PhaseState::recording, {}}; }
+        static Phase uploading() { return {PhaseState::uploading, {}}; }
+        static Phase error(QString message) { return {PhaseState::error, std::move(message)}; }
+        bool operator==(const Phase &) const = default;
+    };
+
+    // A voice note, or a meeting with the calendar context it was started with (none from a hot key).
+    struct CaptureKind
+    {
+        bool meeting = false;
+        std::optional<MeetingCaptureContext> context;
+
+        static CaptureKind voiceNote() { return {}; }
+        static CaptureKind meetingWith(std::optional<MeetingCaptureContext> context) { return {true, std::move(context)}; }
+        bool operator==(const CaptureKind &) const = default;
+    };
+
+    static inline const QString activityReason = QStringLiteral("Tuvo Cortivane recording in progress");
+    static inline const QString voicePlaceholder = QStringLiteral("🎤 Processing voice note...");
+    static inline const QString meetingPlaceholder = QStringLiteral("🎙️ Processing meeting recording…");
+    static inline const QString seenPrimerKey = QStringLiteral("hasSeenSystemAudioPrimer");
+    static inline const QString capturedSystemAudioKey = QStringLiteral("hasCapturedSystemAudioOnce");
+    static constexpr std::chrono::milliseconds limitTick{1000};
+    static constexpr std::chrono::milliseconds watchdogTick{500};
+    static constexpr double firstSystemAudioWaitSeconds = 90;
+    static constexpr double laterSystemAudioWaitSeconds = 5;
+    static constexpr std::chrono::milliseconds stopNoteLifetime{6000};
+
+    struct Collaborators
+    {
+        MacVoiceRecorder &recorder;
+        MeetingCaptureEngine &meetingEngine;
+        // Its onUploaded and captureFiles hooks are set to this coordinator's.
+        CaptureUploadQueue &queue;
+        Clock &clock;
+        // "hasSeenSystemAudioPrimer", "hasCapturedSystemAudioOnce"
+        Preferences &preferences;
+        NotetakerSettingsStore &notetaker;
+        DictationCoordinator &dictation;
+        RecordingConsentGate &consent;
+        UserNotificationCenter &notifications;
+        ModeUsageTracker &modes;
+        AnalyticsService &analytics;
+        // Holds back sleep and idle while the returned handle lives (none: nothing is held).
+        std::function<std::shared_ptr<void>(QString)> beginActivity = {};
+        // A new companion session for a meeting (none: meetings run without one).
+        std::function<std::shared_ptr<MeetingCompanionSession>()> makeCompanionSession = {};
+    };
+
+    explicit VoiceCaptureCoordinator(Collaborators collaborators, QObject *parent = nullptr);
+    ~VoiceCaptureCoordinator() override;
+
+    // The app's coordinator over the default sound devices, the app's upload queue and the standard
+    // preferences; built on first use on the main thread (before the queue starts), never released.
+    static VoiceCaptureCoordinator &shared();
+    static VoiceCaptureCoordinator *create(QQmlEngine *, QJSEngine *);
+
+    // What shows or sounds on the desktop; a silent stand-in until one is set. Not owned.
+    void setSurfaces(CaptureSurfaces *surfaces);
+    CaptureSurfaces &surfaces() const;
+
+    const Phase &phase() const { return m_phase; }
+    // Any assignment that changes the value runs the stop note's rules.
+    void setPhase(Phase phase);
+    PhaseState phaseState() const { return m_phase.state; }
+    QString errorMessage() const { return m_phase.message; }
+    const CaptureKind &captureKind() const { return m_captureKind; }
+    bool isMeeting() const { return m_captureKind.meeting; }
+    QString meetingTitle() const;
+    const std::optional<QUuid> &lastVoiceNoteEntryId() const { return m_lastVoiceNoteEntryId; }
+    const std::optional<QString> &lastStopNote() const { return m_lastStopNote; }
+    QString lastStopNoteText() const { return m_lastStopNote.value_or(QString()); }
+    bool engineLive() const { return m_engineLive; }
+    bool holdsActivity() const { return m_activityToken != nullptr; }
+    MeetingCompanionSession *companionSession() const { return m_companionSession.get(); }
+
+    // Taken from the recorder for a voice note, from the meeting engine for a meeting.
+    double recordingDuration() const;
+    float audioLevel() const;
+    bool isPaused() const;
+    bool isSilent() const;
+    MacVoiceRecorder *recorder() const { return &m_recorder; }
+    MeetingCaptureEngine *meetingEngine() const { return &m_meetingEngine; }
+
+    bool widgetIsHandlingRecordingUI() const { return m_widgetIsHandlingRecordingUI; }
+    void setWidgetIsHandlingRecordingUI(bool handling);
+    bool inlineWindowIsHandlingRecordingUI() const { return m_inlineWindowIsHandlingRecordingUI; }
+    void setInlineWindowIsHandlingRecordingUI(bool handling);
+
+    // Either hot key: stops a running capture of either kind; otherwise starts a voice note (true) or a
+    // meeting behind the recording-consent gate (false).
+    Q_INVOKABLE void toggleCapture(bool voiceNote);
+    Q_INVOKABLE void toggleVoiceNote() { toggleVoiceNote(std::nullopt, std::nullopt); }
+    // Stops a running capture (discards it when its engine is not live yet), ignores while uploading,
+    // else starts a voice note filed under the project and folder (a folder needs its project).
+    void toggleVoiceNote(std::optional<QUuid> projectId, std::optional<QUuid> themeId);
+    // Beeps while anything records or uploads.
+    void startMeeting(std::optional<MeetingCaptureContext> context);
+    Q_INVOKABLE void startMeeting() { startMeeting(std::nullopt); }
+    // Discards the running capture (or leaves an error) without queueing anything.
+    Q_INVOKABLE void cancelCapture();
+    // Closes the companion panel and discards the companion's uploads.
+    Q_INVOKABLE void closeCompanion();
+
+    // What the upload queue must leave alone in its rescans.
+    CaptureUploadQueue::CaptureFilesState captureFilesState() const;
+    // The queue's hook once a capture's note reached the backend.
+    void onUploaded(const PendingCapture &capture);
+
+    // Demonstration states behind launch switches, each run once at start-up when its switch is given.
+    void demoCompanionPanel();
+    void demoSilenceWarning();
+    // Shows the stop note of an automatic stop at `limitSeconds`.
+    void limitReachedStop(double limitSeconds);
+    // "--demo-companion-panel", "--demo-silence-warning", "--demo-stop-note" among `arguments`.
+    void runDemoSwitches(const QStringList &arguments);
+
+Q_SIGNALS:
+    void phaseChanged();
+    void captureKindChanged();
+    void lastVoiceNoteEntryIdChanged();
+    void lastStopNoteChanged();
+    void recordingDurationChanged();
+    void audioLevelChanged();
+    void isPausedChanged();
+    void isSilentChanged();
+    void widgetIsHandlingRecordingUIChanged();
+    void inlineWindowIsHandlingRecordingUIChanged();
+
+private:
+    // Start paths.
+    bool dictationBusy();
+    void startVoiceNote();
+    static QCoro::Task<> beginMeeting(QPointer<VoiceCaptureCoordinator> self, std::optional<MeetingCaptureContext> context);
+    // Waits for the start before it, then starts the engine; a stale or cancelled start ends its engine.
+    static QCoro::Task<> runStart(QPointer<VoiceCaptureCoordinator> self, std::shared_ptr<Settlement<bool>> previous,
+                                  std::shared_ptr<Settlement<bool>> done, quint64 generation, bool meeting);
+    void chainStart(bool meeting);
+    void handleStartFailure(std::exception_ptr error);
+    // The error's user sentence.
+    static QString describe(std::exception_ptr error);
+    void beginActivity();
+    void endActivity();
+    void setCaptureKind(CaptureKind kind);
+
+    // Stop paths.
+    static QCoro::Task<> stopCapture(QPointer<VoiceCaptureCoordinator> self);
+    static QCoro::Task<> stopVoiceNote(QPointer<VoiceCaptureCoordinator> self);
+    static QCoro::Task<> stopMeeting(QPointer<VoiceCaptureCoordinator> self, std::optional<MeetingCaptureContext> context);
+    // False (and the error phase, and a rescan) when the queue could not take the file.
+    bool enqueueOrRescan(const QString &file, const PendingCapture &capture);
+
+    // Panel and companion.
+    struct CompanionOutcome
+    {
+        QUuid id;
+        EntryMetadataSeed seed;
+        std::optional<QString> firstImagePath;
+    };
+    void showRecordingPanel();
+    void hideRecordingPanel();
+    void openCompanion();
+    void dismissCompanion();
+    static QCoro::Task<CompanionOutcome> finishCompanion(std::shared_ptr<MeetingCompanionSession> session,
+                                                         MeetingCaptureContext context, double durationSeconds);
+    static QCoro::Task<> discardCompanion(std::shared_ptr<MeetingCompanionSession> session);
+
+    // Meeting safeguards.
+    QCoro::Task<> showSystemAudioPrimer();
+    void startMeetingWatches();
+    static QCoro::Task<> watchSystemAudio(QPointer<VoiceCaptureCoordinator> self);
+    static QCoro::Task<> watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self);
+    static QCoro::Task<> postLimitWarning(QPointer<VoiceCaptureCoordinator> self, double limitSeconds);
+    void phaseDidChange();
+    void scheduleStopNoteClear();
+    void clearStopNote();
+    void setLastStopNote(std::optional<QString> note);
+
+    MacVoiceRecorder &m_recorder;
+    MeetingCaptureEngine &m_meetingEngine;
+    CaptureUploadQueue &m_queue;
+    Clock &m_clock;
+    Preferences &m_preferences;
+    NotetakerSettingsStore &m_notetaker;
+    DictationCoordinator &m_dictation;
+    RecordingConsentGate &m_consent;
+    UserNotificationCenter &m_notifications;
+    ModeUsageTracker &m_modes;
+    AnalyticsService &m_analytics;
+    std::function<std::shared_ptr<void>(QString)> m_beginActivity;
+    std::function<std::shared_ptr<MeetingCompanionSession>()> m_makeCompanionSession;
+    CaptureSurfaces *m_surfaces = nullptr;
+
+    Phase m_phase;
+    CaptureKind m_captureKind;
+    std::optional<QUuid> m_lastVoiceNoteEntryId;
+    std::optional<QString> m_lastStopNote;
+    std::unique_ptr<ClockTimer> m_lastStopNoteClear;
+    std::shared_ptr<MeetingCompanionSession> m_companionSession;
+    bool m_companionPanelOpen = false;
+    // The start in flight (or the last one); a newer start waits for it before calling its engine.
+    std::shared_ptr<Settlement<bool>> m_startTask;
+    quint64 m_startGeneration = 0;
+    bool m_engineLive = false;
+    std::shared_ptr<void> m_activityToken;
+    bool m_widgetIsHandlingRecordingUI = false;
+    bool m_inlineWindowIsHandlingRecordingUI = false;
+    std::optional<QUuid> m_pendingProjectId;
+    std::optional<QUuid> m_pendingThemeId;
+    std::optional<QUuid> m_pendingVoiceEntryId;
+    std::optional<QDateTime> m_captureStartedAt;
+};
+
+} // namespace quorvel

@@ -1,0 +1,123 @@
+#include "PulseServer.h"
+#include "VoiceCaptureCoordinatorFixture.h"
+
+#include "audio/PulseAudioInput.h"
+#include "audio/PulseCaptureGraphHost.h"
+#include "capture/AudioContainerCheck.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+
+using namespace quorvel;
+using namespace quorvel::test;
+using namespace std::chrono_literals;
+using PhaseState = VoiceCaptureCoordinator::PhaseState;
+
+namespace {
+
+// The coordinator over the private PulseAudio server: the sine source is the microphone and the null
+// sink's monitor the other side of the call. The coordinator's waits run in virtual time; the audio runs
+// in real time.
+class VoiceCapturePulseTest : public WithPulseServer<VoiceCaptureCoordinatorTest>
+{
+protected:
+    VoiceCapturePulseTest()
+    {
+        audioInput = &pulseMicrophone;
+        graphHost = &pulseSoundSystem;
+    }
+
+    void TearDown() override
+    {
+        if (coordinator)
+            coordinator->cancelCapture();
+        WithPulseServer<VoiceCaptureCoordinatorTest>::TearDown();
+    }
+
+    // Turns the event loop for `seconds` of real time while virtual time keeps pace, so the duration
+    // ticks follow the audio.
+    void recordFor(double seconds)
+    {
+        QElapsedTimer wall;
+        wall.start();
+        qint64 followed = 0;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                const qint64 now = wall.elapsed();
+                clock.advance(std::chrono::milliseconds(now - followed));
+                followed = now;
+                return now >= qint64(seconds * 1000);
+            },
+            int(seconds * 1000) + 5000);
+        EXPECT_TRUE(done);
+    }
+
+    // The record and its audio in the pending store.
+    std::pair<PendingCapture, QString> onlyStored() const
+    {
+        const QList<PendingCapture> stored = store->all();
+        EXPECT_EQ(stored.size(), 1);
+        if (stored.isEmpty())
+            return {};
+        return {stored.first(), QDir(pathTo(QStringLiteral("pending"))).filePath(stored.first().audioFileName)};
+    }
+
+    PulseAudioInput pulseMicrophone;
+    PulseCaptureGraphHost pulseSoundSystem;
+};
+
+TEST_F(VoiceCapturePulseTest, AVoiceNoteFromTheMicrophoneReachesThePendingStore)
+{
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
+    ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
+    recordFor(2.0);
+
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            if (phase() == PhaseState::uploading)
+                clock.advance(50ms);
+            return phase() != PhaseState::uploading;
+        },
+        15000));
+    ASSERT_EQ(phase(), PhaseState::idle) << coordinator->errorMessage().toStdString();
+    const auto [capture, audio] = onlyStored();
+    EXPECT_EQ(capture.kind, PendingCapture::Kind::voiceNote);
+    EXPECT_EQ(capture.placeholderContent, QStringLiteral("🎤 Processing voice note..."));
+    EXPECT_EQ(capture.id, coordinator->lastVoiceNoteEntryId());
+    EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
+    EXPECT_GE(capture.durationSeconds, 1.0) << "measured from the file";
+    EXPECT_LE(capture.durationSeconds, 3.0);
+}
+
+TEST_F(VoiceCapturePulseTest, AThreeSecondMeetingReachesThePendingStore)
+{
+    coordinator->startMeeting(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
+    ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
+    // An idle null sink renders in 2 s blocks: wait for the first audio before timing anything.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            clock.advance(250ms);
+            return coordinator->recordingDuration() > 0;
+        },
+        15000));
+    const double before = coordinator->recordingDuration();
+    recordFor(3.0);
+    EXPECT_EQ(phase(), PhaseState::recording) << "audio arrived: the watchdog let it run";
+    EXPECT_EQ(preferences.boolValue(VoiceCaptureCoordinator::capturedSystemAudioKey), true);
+
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return phase() != PhaseState::uploading; }, 15000));
+    ASSERT_EQ(phase(), PhaseState::idle) << coordinator->errorMessage().toStdString();
+    const auto [capture, audio] = onlyStored();
+    EXPECT_EQ(capture.kind, PendingCapture::Kind::meeting);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
+    EXPECT_NEAR(capture.durationSeconds, before + 3.0, 1.0);
+    ASSERT_TRUE(capture.metadata);
+    EXPECT_NEAR((*capture.metadata)["meeting"]["duration_seconds"].get<double>(), capture.durationSeconds, 1e-9);
+    EXPECT_TRUE(modes.used().contains(FourWaysMode::meeting));
+}
+
+} // namespace
