@@ -1,13 +1,17 @@
 #include "Gate.h"
 #include "LogCapture.h"
+#include "QmlHarness.h"
 #include "TaskRunner.h"
 
 #include "sharing/NoteLink.h"
+#include "shell/AppConfiguration.h"
+#include "shell/MainWindowLoader.h"
 #include "shell/QuorvelMacApp.h"
 #include "support/NotificationCenter.h"
 #include "support/QuorvelError.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtQuick/QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +170,53 @@ TEST(QuorvelMacAppTest, MenuCommandsAndOtherLaunches)
     QCoreApplication::processEvents();
     EXPECT_EQ(f.calls, (QStringList{u"toggleVoiceNote"_s, u"checkForUpdates"_s, u"activate"_s, u"activate"_s, u"activate"_s,
                                     u"open 6f9619ff-8b86-d011-b42d-00c04fc964ff"_s}));
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+QObject *findAction(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QObject *child : root->children()) {
+        if (QObject *found = findAction(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(QuorvelMacAppMenuTest, TheApplicationMenuFollowsTheUpdaterAndTheRecording)
+{
+    MacAppFixture f;
+    AppConfiguration configuration{BackendSettings{}};
+    QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(window->minimumWidth(), QuorvelMacApp::mainWindowMinimumWidth);
+    EXPECT_GE(window->minimumHeight(), QuorvelMacApp::mainWindowMinimumHeight);
+    QObject *bar = window->property("menuBar").value<QObject *>();
+    QObject *updates = findAction(bar, u"checkForUpdatesAction"_s);
+    QObject *recording = findAction(bar, u"voiceRecordingAction"_s);
+    ASSERT_NE(updates, nullptr);
+    ASSERT_NE(recording, nullptr);
+    ASSERT_NE(findAction(bar, u"aboutAction"_s), nullptr);
+    EXPECT_EQ(updates->property("text").toString(), u"Check for Updates…"_s);
+    EXPECT_FALSE(updates->property("enabled").toBool()) << "disabled while the updater cannot check";
+    f.app.setCanCheckForUpdates(true);
+    EXPECT_TRUE(updates->property("enabled").toBool());
+    EXPECT_EQ(recording->property("text").toString(), u"Start Voice Recording"_s);
+    f.app.setVoiceRecording(true);
+    EXPECT_EQ(recording->property("text").toString(), u"Stop Recording"_s);
+    QMetaObject::invokeMethod(findAction(bar, u"sendNotetakerAction"_s), "trigger");
+    QMetaObject::invokeMethod(recording, "trigger");
+    EXPECT_EQ(f.calls, (QStringList{u"activate"_s, u"toggleVoiceNote"_s}));
+    EXPECT_EQ(findAction(bar, u"newWindowAction"_s), nullptr);
 }
 
 } // namespace
