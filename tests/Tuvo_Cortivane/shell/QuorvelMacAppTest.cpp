@@ -217,6 +217,7 @@ TEST(QuorvelMacAppMenuTest, TheApplicationMenuFollowsTheUpdaterAndTheRecording)
     QMetaObject::invokeMethod(recording, "trigger");
     EXPECT_EQ(f.calls, (QStringList{u"activate"_s, u"toggleVoiceNote"_s}));
     EXPECT_EQ(findAction(bar, u"newWindowAction"_s), nullptr);
+    EXPECT_FALSE(harness.saveGrab(u"main-window-menu"_s).isEmpty());
 }
 
 } // namespace
