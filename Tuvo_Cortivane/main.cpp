@@ -19,6 +19,14 @@
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // A later launch hands its link to the copy that runs and ends here, before any window system work.
+    quorvel::SingleInstance &instance = quorvel::SingleInstance::shared(arguments);
+    if (const std::optional<int> handedOver = quorvel::handOverToRunningCopy(instance, arguments))
+        return *handedOver;
+
     // A QApplication: the tray icon needs the widgets module.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
@@ -27,12 +35,10 @@ int main(int argc, char *argv[])
     // The tray icon keeps the app running while no window is open.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList arguments = QCoreApplication::arguments();
-    // A later launch hands its link to the copy that runs and ends here.
-    if (const std::optional<int> handedOver = quorvel::handOverToRunningCopy(quorvel::SingleInstance::shared(), arguments))
-        return *handedOver;
-    if (quorvel::isNormalLaunch(arguments))
+    if (quorvel::isNormalLaunch(arguments)) {
+        instance.listen();
         quorvel::SchemeHandlerRegistration::registerHandler(QCoreApplication::applicationFilePath());
+    }
 
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
     if (!configuration.backendConfigured())
@@ -56,7 +62,7 @@ int main(int argc, char *argv[])
     quorvel::CallDetectionService::shared().start();
     // "--demo-companion-panel", "--demo-silence-warning", "--demo-stop-note": read once.
     quorvel::VoiceCaptureCoordinator::shared().runDemoSwitches(arguments);
-    macApp.listenForOtherLaunches(quorvel::SingleInstance::shared());
+    macApp.listenForOtherLaunches(instance);
     if (const std::optional<QString> link = quorvel::launchLink(arguments))
         macApp.handleMainWindowURL(*link);
     return QApplication::exec();
