@@ -1,4 +1,5 @@
 #include "capture/AppCaptureUploadQueue.h"
+#include "capture/DesktopCaptureSurfaces.h"
 #include "capture/LaunchKind.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "gateway/BackendSettings.h"
@@ -56,6 +57,9 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     if (!macApp.buildScenes(engine, menuBarWindow))
         return 1;
+    // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
+    quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
+    quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     quorvel::followSharedServices(macApp);
     quorvel::UpcomingMeetingService::shared().start();
     quorvel::MeetingAlertCoordinator::shared().start();
@@ -65,5 +69,8 @@ int main(int argc, char *argv[])
     macApp.listenForOtherLaunches(instance);
     if (const std::optional<QString> link = quorvel::launchLink(arguments))
         macApp.handleMainWindowURL(*link);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The coordinator lives on; its surfaces end with this engine.
+    quorvel::VoiceCaptureCoordinator::shared().setSurfaces(nullptr);
+    return status;
 }

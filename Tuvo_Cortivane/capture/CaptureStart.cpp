@@ -145,8 +145,8 @@ QCoro::Task<> VoiceCaptureCoordinator::runStart(QPointer<VoiceCaptureCoordinator
         done->succeed(true);
         co_return;
     }
-    MacVoiceRecorder *recorder = &self->m_recorder;
-    MeetingCaptureEngine *engine = &self->m_meetingEngine;
+    QPointer<MacVoiceRecorder> recorder(&self->m_recorder);
+    QPointer<MeetingCaptureEngine> engine(&self->m_meetingEngine);
     std::exception_ptr failure;
     try {
         if (meeting) {
@@ -164,11 +164,12 @@ QCoro::Task<> VoiceCaptureCoordinator::runStart(QPointer<VoiceCaptureCoordinator
         if (current) {
             self->m_engineLive = true;
             if (meeting)
-                self->startMeetingWatches();
+                self->startMeetingWatches(generation);
         } else if (meeting) {
             // Cancelled, stopped or superseded while starting: no orphan recording may keep running.
-            engine->cancel();
-        } else {
+            if (engine)
+                engine->cancel();
+        } else if (recorder) {
             recorder->cancelRecording();
         }
     } else if (current) {

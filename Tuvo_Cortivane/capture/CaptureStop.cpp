@@ -57,30 +57,14 @@ QCoro::Task<> VoiceCaptureCoordinator::stopVoiceNote(QPointer<VoiceCaptureCoordi
     const double fallbackDuration = self->m_recorder.recordingDuration();
     self->setPhase(Phase::uploading());
 
-    QString file;
-    try {
-        QCoro::Task<QString> stopping = self->m_recorder.stopRecording();
-        file = co_await std::move(stopping);
-    } catch (...) {
-        if (self) {
-            self->endActivity();
-            self->setPhase(Phase::error(describe(std::current_exception())));
-        }
+    QCoro::Task<std::optional<CheckedFile>> finishing =
+        finishAndCheck(self, self->m_recorder.stopRecording(), false);
+    const std::optional<CheckedFile> checked = co_await std::move(finishing);
+    if (!self || !checked)
         co_return;
-    }
-    if (!self)
-        co_return;
-    self->endActivity();
-    const FinishedFileFacts facts = co_await inspectFinishedFileInBackground(file);
-    if (!self)
-        co_return;
-    if (facts.verdict != AudioContainerCheck::Verdict::ok) {
-        // The file stays where the recorder left it.
-        self->setPhase(Phase::error(AudioContainerCheck::userMessage(facts.verdict)));
-        co_return;
-    }
+    const QString file = checked->path;
 
-    PendingCapture capture(id, PendingCapture::Kind::voiceNote, QString(), facts.duration.value_or(fallbackDuration),
+    PendingCapture capture(id, PendingCapture::Kind::voiceNote, QString(), checked->duration.value_or(fallbackDuration),
                            startedAt, projectId, themeId, voicePlaceholder, std::nullopt, std::nullopt,
                            PendingCapture::Origin::uploadFailed, PendingCapture::Status::waiting(), std::nullopt);
     if (!self->enqueueOrRescan(file, capture))
@@ -105,35 +89,18 @@ QCoro::Task<> VoiceCaptureCoordinator::stopMeeting(QPointer<VoiceCaptureCoordina
     const double fallbackDuration = self->m_meetingEngine.recordingDuration();
     self->setPhase(Phase::uploading());
 
-    QString file;
-    try {
-        QCoro::Task<QString> stopping = self->m_meetingEngine.stop();
-        file = co_await std::move(stopping);
-    } catch (...) {
-        if (self) {
-            self->endActivity();
-            self->setPhase(Phase::error(describe(std::current_exception())));
-            self->m_queue.rescanAfterFailedStop();
-        }
+    QCoro::Task<std::optional<CheckedFile>> finishing = finishAndCheck(self, self->m_meetingEngine.stop(), true);
+    const std::optional<CheckedFile> checked = co_await std::move(finishing);
+    if (!self || !checked)
         co_return;
-    }
-    if (!self)
-        co_return;
-    self->endActivity();
-    const FinishedFileFacts facts = co_await inspectFinishedFileInBackground(file);
-    if (!self)
-        co_return;
-    if (facts.verdict != AudioContainerCheck::Verdict::ok) {
-        self->setPhase(Phase::error(AudioContainerCheck::userMessage(facts.verdict)));
-        co_return;
-    }
+    const QString file = checked->path;
 
     const MeetingCaptureContext context = stopContext.value_or(MeetingCaptureContext{});
-    const double duration = facts.duration.value_or(fallbackDuration);
+    const double duration = checked->duration.value_or(fallbackDuration);
     CompanionOutcome outcome;
     if (session) {
-        QCoro::Task<CompanionOutcome> finishing = finishCompanion(session, context, duration);
-        outcome = co_await std::move(finishing);
+        QCoro::Task<CompanionOutcome> companionFinish = finishCompanion(session, context, duration);
+        outcome = co_await std::move(companionFinish);
         if (!self)
             co_return;
     } else {
@@ -159,6 +126,37 @@ QCoro::Task<> VoiceCaptureCoordinator::stopMeeting(QPointer<VoiceCaptureCoordina
     self->setPhase(Phase::idle());
     self->hideRecordingPanel();
     self->m_modes.markUsed(FourWaysMode::meeting);
+}
+
+QCoro::Task<std::optional<VoiceCaptureCoordinator::CheckedFile>>
+VoiceCaptureCoordinator::finishAndCheck(QPointer<VoiceCaptureCoordinator> self, QCoro::Task<QString> stopping,
+                                        bool rescanOnStopFailure)
+{
+    QString file;
+    try {
+        file = co_await std::move(stopping);
+    } catch (...) {
+        if (self) {
+            self->endActivity();
+            self->setPhase(Phase::error(describe(std::current_exception())));
+            // A meeting engine that failed may have left its file in the capture folder.
+            if (rescanOnStopFailure)
+                self->m_queue.rescanAfterFailedStop();
+        }
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    self->endActivity();
+    const FinishedFileFacts facts = co_await inspectFinishedFileInBackground(file);
+    if (!self)
+        co_return std::nullopt;
+    if (facts.verdict != AudioContainerCheck::Verdict::ok) {
+        // Nothing is queued: the file stays where the engine left it.
+        self->setPhase(Phase::error(AudioContainerCheck::userMessage(facts.verdict)));
+        co_return std::nullopt;
+    }
+    co_return CheckedFile{file, facts.duration};
 }
 
 bool VoiceCaptureCoordinator::enqueueOrRescan(const QString &file, const PendingCapture &capture)

@@ -42,7 +42,7 @@ struct PreparedCompanionAdd
 
 namespace {
 
-const QString unreadableImageSentence = u"Couldn't read that image."_s;
+const QString companionUnreadableImage = u"Couldn't read that image."_s;
 
 Logger &companionLog()
 {
@@ -50,24 +50,24 @@ Logger &companionLog()
     return log;
 }
 
-QString countSentence(int limit, const QString &things)
+QString companionCountSentence(int limit, const QString &things)
 {
     return u"Up to "_s + QString::number(limit) + QLatin1Char(' ') + things + u" per meeting."_s;
 }
 
-QString unreadableFileSentence(const QString &fileName)
+QString companionUnreadableFile(const QString &fileName)
 {
     return u"Couldn't read "_s + fileName + QLatin1Char('.');
 }
 
-PreparedCompanionAdd refusedAdd(QString sentence)
+PreparedCompanionAdd companionRefusal(QString sentence)
 {
     PreparedCompanionAdd refused;
     refused.refusal = std::move(sentence);
     return refused;
 }
 
-QString supportedFilesSentence()
+QString companionSupportedFiles()
 {
     QStringList extensions = DocumentTextExtractor::supportedExtensions().values();
     std::sort(extensions.begin(), extensions.end());
@@ -79,7 +79,7 @@ PreparedCompanionAdd prepareCompanionImage(const QImage &image)
     std::optional<QByteArray> jpeg = MeetingCompanionSession::downscaledJPEG(
         image, MeetingCompanionSession::maxImageSide, MeetingCompanionSession::jpegQuality);
     if (!jpeg)
-        return refusedAdd(unreadableImageSentence);
+        return companionRefusal(companionUnreadableImage);
     PreparedCompanionAdd prepared;
     prepared.bytes = std::move(*jpeg);
     return prepared;
@@ -90,19 +90,19 @@ PreparedCompanionAdd prepareCompanionDocument(const QUrl &file)
     const QString fileName = file.fileName();
     const QString extension = QFileInfo(fileName).suffix().toLower();
     if (!DocumentTextExtractor::supportedExtensions().contains(extension))
-        return refusedAdd(supportedFilesSentence());
+        return companionRefusal(companionSupportedFiles());
     QFile source(file.toLocalFile());
     if (!file.isLocalFile() || !source.open(QIODevice::ReadOnly))
-        return refusedAdd(unreadableFileSentence(fileName));
+        return companionRefusal(companionUnreadableFile(fileName));
     // The size is checked before the bytes are read, so a huge file is never held whole.
     if (source.size() > MeetingCompanionSession::maxDocumentBytes)
-        return refusedAdd(u"Documents up to 20 MB."_s);
+        return companionRefusal(u"Documents up to 20 MB."_s);
     PreparedCompanionAdd prepared;
     prepared.bytes = source.read(MeetingCompanionSession::maxDocumentBytes + 1);
     if (source.error() != QFileDevice::NoError)
-        return refusedAdd(unreadableFileSentence(fileName));
+        return companionRefusal(companionUnreadableFile(fileName));
     if (prepared.bytes.size() > MeetingCompanionSession::maxDocumentBytes)
-        return refusedAdd(u"Documents up to 20 MB."_s);
+        return companionRefusal(u"Documents up to 20 MB."_s);
     QString text;
     try {
         text = DocumentTextExtractor::extract(file);
@@ -127,13 +127,13 @@ PreparedCompanionAdd prepareCompanionFile(const QUrl &file)
         return prepareCompanionDocument(file);
     QFile source(file.toLocalFile());
     if (!file.isLocalFile() || !source.open(QIODevice::ReadOnly))
-        return refusedAdd(unreadableFileSentence(fileName));
+        return companionRefusal(companionUnreadableFile(fileName));
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        return refusedAdd(unreadableFileSentence(fileName));
+        return companionRefusal(companionUnreadableFile(fileName));
     const QImage image = QImage::fromData(bytes);
     if (image.isNull())
-        return refusedAdd(unreadableImageSentence);
+        return companionRefusal(companionUnreadableImage);
     return prepareCompanionImage(image);
 }
 
@@ -145,20 +145,57 @@ RecordingsBucket &sharedCompanionStorage()
 }
 
 // Deletions whose failure leaves the file in storage and nothing else.
-QCoro::Task<> deleteStoredQuietly(RecordingsBucket &storage, QStringList paths)
+QCoro::Task<> deleteCompanionFiles(RecordingsBucket &storage, QStringList paths)
 {
     for (const QString &path : paths) {
         QCoro::Task<> removal = storage.removeStorageFile(path);
         const CallFailure failure = co_await failureOf(std::move(removal));
         if (failure.error)
-            companionLog().warning(u"⚠️", u"Could not delete %1: %2"_s.arg(path, failureDescription(failure.error)));
+            companionLog().warning(u"⚠️",
+                                   u"Could not delete %1: %2"_s.arg(path, failureDescription(failure.error)));
     }
 }
 
-QCoro::Task<> runOnWorker(std::function<PreparedCompanionAdd()> work, PreparedCompanionAdd *result)
+// An escaped failure becomes `failureSentence`: every add must reach its turn, or later ones would wait forever.
+QCoro::Task<PreparedCompanionAdd> prepareCompanionOnWorker(std::function<PreparedCompanionAdd()> work,
+                                                           QString failureSentence)
 {
     QFuture<PreparedCompanionAdd> running = QtConcurrent::run(std::move(work));
-    *result = co_await std::move(running);
+    try {
+        co_return co_await std::move(running);
+    } catch (...) {
+        companionLog().warning(u"⚠️", u"Preparing an attachment failed: %1"_s.arg(
+                                          failureDescription(std::current_exception())));
+    }
+    co_return companionRefusal(std::move(failureSentence));
+}
+
+// The stored path, or nothing when the upload failed (a failure shows only as the item's state).
+QCoro::Task<std::optional<QString>> storeCompanionImage(RecordingsBucket &storage, QByteArray jpeg, QUuid entryId)
+{
+    try {
+        QCoro::Task<QString> upload = storage.uploadImageAttachment(std::move(jpeg), entryId);
+        co_return co_await std::move(upload);
+    } catch (...) {
+        companionLog().warning(u"⚠️",
+                               u"Image upload failed: %1"_s.arg(failureDescription(std::current_exception())));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<DocumentUploadPaths>> storeCompanionDocument(RecordingsBucket &storage, QByteArray bytes,
+                                                                       QString extension, QString mime,
+                                                                       std::optional<QString> text, QUuid entryId)
+{
+    try {
+        QCoro::Task<DocumentUploadPaths> upload =
+            storage.uploadDocumentAttachment(std::move(bytes), extension, mime, std::move(text), entryId);
+        co_return co_await std::move(upload);
+    } catch (...) {
+        companionLog().warning(u"⚠️",
+                               u"Document upload failed: %1"_s.arg(failureDescription(std::current_exception())));
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -214,7 +251,8 @@ std::optional<QByteArray> MeetingCompanionSession::downscaledJPEG(const QImage &
         return longest <= longestSide ? length : std::max<qint64>(1, length * longestSide / longest);
     };
     const QSize target(int(side(width)), int(side(height)));
-    QImage drawn = target == image.size() ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage drawn = target == image.size() ? image
+                                          : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     drawn = drawn.convertToFormat(QImage::Format_RGB888);
     if (drawn.isNull())
         return std::nullopt;
@@ -228,52 +266,45 @@ std::optional<QByteArray> MeetingCompanionSession::downscaledJPEG(const QImage &
 
 QCoro::Task<> MeetingCompanionSession::addImage(QImage image)
 {
-    const quint64 ticket = m_nextTicket++;
-    QPointer<MeetingCompanionSession> self(this);
-    PreparedCompanionAdd prepared;
-    QCoro::Task<> work = runOnWorker([image] { return prepareCompanionImage(image); }, &prepared);
-    co_await std::move(work);
-    if (!self)
-        co_return;
-    QCoro::Task<> applying = applyInTurn(std::move(prepared), ticket);
-    co_await std::move(applying);
+    return addPrepared([image] { return prepareCompanionImage(image); }, companionUnreadableImage);
 }
 
 QCoro::Task<> MeetingCompanionSession::addFile(QUrl file)
 {
-    const quint64 ticket = m_nextTicket++;
-    QPointer<MeetingCompanionSession> self(this);
-    PreparedCompanionAdd prepared;
-    QCoro::Task<> work = runOnWorker([file] { return prepareCompanionFile(file); }, &prepared);
-    co_await std::move(work);
-    if (!self)
-        co_return;
-    QCoro::Task<> applying = applyInTurn(std::move(prepared), ticket);
-    co_await std::move(applying);
+    return addPrepared([file] { return prepareCompanionFile(file); }, companionUnreadableFile(file.fileName()));
 }
 
 QCoro::Task<> MeetingCompanionSession::addDocument(QUrl file)
 {
-    const quint64 ticket = m_nextTicket++;
-    QPointer<MeetingCompanionSession> self(this);
-    PreparedCompanionAdd prepared;
-    QCoro::Task<> work = runOnWorker([file] { return prepareCompanionDocument(file); }, &prepared);
-    co_await std::move(work);
-    if (!self)
-        co_return;
-    QCoro::Task<> applying = applyInTurn(std::move(prepared), ticket);
-    co_await std::move(applying);
+    return addPrepared([file] { return prepareCompanionDocument(file); }, companionUnreadableFile(file.fileName()));
 }
 
-QCoro::Task<> MeetingCompanionSession::applyInTurn(PreparedCompanionAdd prepared, quint64 ticket)
+void MeetingCompanionSession::startAddingImage(const QImage &image)
 {
+    fireAndForget(addImage(image), u"MeetingCompanionSession"_s);
+}
+
+void MeetingCompanionSession::startAddingFile(const QUrl &file)
+{
+    fireAndForget(addFile(file), u"MeetingCompanionSession"_s);
+}
+
+void MeetingCompanionSession::startAddingDocument(const QUrl &file)
+{
+    fireAndForget(addDocument(file), u"MeetingCompanionSession"_s);
+}
+
+QCoro::Task<> MeetingCompanionSession::addPrepared(std::function<PreparedCompanionAdd()> work, QString failureSentence)
+{
+    const quint64 ticket = m_nextTicket++;
     QPointer<MeetingCompanionSession> self(this);
+    QCoro::Task<PreparedCompanionAdd> preparing = prepareCompanionOnWorker(std::move(work), std::move(failureSentence));
+    const PreparedCompanionAdd prepared = co_await std::move(preparing);
     // Workers may finish out of order; results land in the order the adds were asked for.
-    while (m_nextToApply != ticket) {
+    while (self && m_nextToApply != ticket)
         co_await SignalWake(this, &MeetingCompanionSession::workSettled);
-        if (!self)
-            co_return;
-    }
+    if (!self)
+        co_return;
     apply(prepared);
     ++m_nextToApply;
     Q_EMIT workSettled();
@@ -288,7 +319,7 @@ void MeetingCompanionSession::apply(const PreparedCompanionAdd &prepared)
     const QUuid id = m_uuids.next();
     if (!prepared.isDocument) {
         if (!m_draft.addImage(id)) {
-            setError(countSentence(MeetingCompanionDraft::maxImages, u"images"_s));
+            setError(companionCountSentence(MeetingCompanionDraft::maxImages, u"images"_s));
             return;
         }
         m_imagePayloads.insert(id, prepared.bytes);
@@ -297,7 +328,7 @@ void MeetingCompanionSession::apply(const PreparedCompanionAdd &prepared)
         return;
     }
     if (!m_draft.addDocument(id, prepared.name, prepared.mime, prepared.bytes.size(), prepared.charCount, nowISO())) {
-        setError(countSentence(MeetingCompanionDraft::maxDocuments, u"documents"_s));
+        setError(companionCountSentence(MeetingCompanionDraft::maxDocuments, u"documents"_s));
         return;
     }
     std::optional<QString> text;
@@ -318,7 +349,7 @@ void MeetingCompanionSession::addLink(const QString &address, const QString &tit
         return;
     }
     if (m_draft.links.size() >= MeetingCompanionDraft::maxLinks)
-        setError(countSentence(MeetingCompanionDraft::maxLinks, u"links"_s));
+        setError(companionCountSentence(MeetingCompanionDraft::maxLinks, u"links"_s));
     else
         setError(u"That doesn't look like a web link."_s);
 }
@@ -329,7 +360,7 @@ void MeetingCompanionSession::removeImage(const QUuid &id)
     const std::optional<QString> path = m_draft.removeImage(id);
     Q_EMIT draftChanged();
     if (path)
-        fireAndForget(deleteStoredQuietly(m_storage, {*path}), u"MeetingCompanionSession"_s);
+        fireAndForget(deleteCompanionFiles(m_storage, {*path}), u"MeetingCompanionSession"_s);
 }
 
 void MeetingCompanionSession::removeDocument(const QUuid &id)
@@ -342,7 +373,7 @@ void MeetingCompanionSession::removeDocument(const QUuid &id)
     QStringList stored{paths->first};
     if (paths->second)
         stored.append(*paths->second);
-    fireAndForget(deleteStoredQuietly(m_storage, stored), u"MeetingCompanionSession"_s);
+    fireAndForget(deleteCompanionFiles(m_storage, stored), u"MeetingCompanionSession"_s);
 }
 
 std::optional<QImage> MeetingCompanionSession::imagePreview(const QUuid &id) const
@@ -373,28 +404,12 @@ void MeetingCompanionSession::startDocumentUpload(const QUuid &id)
 QCoro::Task<> MeetingCompanionSession::uploadImage(QUuid id)
 {
     QPointer<MeetingCompanionSession> self(this);
-    RecordingsBucket &storage = m_storage;
-    std::optional<QString> path;
-    try {
-        QCoro::Task<QString> upload = storage.uploadImageAttachment(m_imagePayloads.value(id), m_entryId);
-        path = co_await std::move(upload);
-    } catch (...) {
-        companionLog().warning(u"⚠️", u"Image upload failed: %1"_s.arg(failureDescription(std::current_exception())));
-    }
+    QCoro::Task<std::optional<QString>> storing = storeCompanionImage(m_storage, m_imagePayloads.value(id), m_entryId);
+    const std::optional<QString> path = co_await std::move(storing);
     if (!self)
         co_return;
     m_uploading.remove(id);
-    const bool held = std::any_of(m_draft.images.cbegin(), m_draft.images.cend(),
-                                  [&](const auto &image) { return image.id == id; });
-    if (!held && path) {
-        // Removed while it uploaded: nothing will refer to the stored copy.
-        fireAndForget(deleteStoredQuietly(storage, {*path}), u"MeetingCompanionSession"_s);
-    } else if (path) {
-        m_draft.markImageUploaded(id, *path, nowISO());
-    } else {
-        m_draft.markImageFailed(id);
-    }
-    Q_EMIT draftChanged();
+    recordImageUpload(id, path);
     changeUploadsInFlight(-1);
     Q_EMIT workSettled();
 }
@@ -402,35 +417,51 @@ QCoro::Task<> MeetingCompanionSession::uploadImage(QUuid id)
 QCoro::Task<> MeetingCompanionSession::uploadDocument(QUuid id)
 {
     QPointer<MeetingCompanionSession> self(this);
-    RecordingsBucket &storage = m_storage;
     const DocumentPayload payload = m_documentPayloads.value(id);
-    std::optional<DocumentUploadPaths> paths;
-    try {
-        QCoro::Task<DocumentUploadPaths> upload = storage.uploadDocumentAttachment(
-            payload.bytes, payload.extension, payload.mime, payload.text, m_entryId);
-        paths = co_await std::move(upload);
-    } catch (...) {
-        companionLog().warning(u"⚠️",
-                               u"Document upload failed: %1"_s.arg(failureDescription(std::current_exception())));
-    }
+    QCoro::Task<std::optional<DocumentUploadPaths>> storing = storeCompanionDocument(
+        m_storage, payload.bytes, payload.extension, payload.mime, payload.text, m_entryId);
+    const std::optional<DocumentUploadPaths> paths = co_await std::move(storing);
     if (!self)
         co_return;
     m_uploading.remove(id);
-    const bool held = std::any_of(m_draft.documents.cbegin(), m_draft.documents.cend(),
-                                  [&](const auto &document) { return document.id == id; });
+    recordDocumentUpload(id, paths);
+    changeUploadsInFlight(-1);
+    Q_EMIT workSettled();
+}
+
+void MeetingCompanionSession::recordImageUpload(const QUuid &id, const std::optional<QString> &path)
+{
+    const bool held = std::any_of(m_draft.images.cbegin(), m_draft.images.cend(),
+                                  [&](const MeetingCompanionDraft::ImageDraft &image) { return image.id == id; });
+    if (!held && path) {
+        // Removed while it uploaded: nothing will refer to the stored copy.
+        fireAndForget(deleteCompanionFiles(m_storage, {*path}), u"MeetingCompanionSession"_s);
+        return;
+    }
+    if (path)
+        m_draft.markImageUploaded(id, *path, nowISO());
+    else
+        m_draft.markImageFailed(id);
+    Q_EMIT draftChanged();
+}
+
+void MeetingCompanionSession::recordDocumentUpload(const QUuid &id, const std::optional<DocumentUploadPaths> &paths)
+{
+    const bool held =
+        std::any_of(m_draft.documents.cbegin(), m_draft.documents.cend(),
+                    [&](const MeetingCompanionDraft::DocumentDraft &document) { return document.id == id; });
     if (!held && paths) {
         QStringList stored{paths->documentPath};
         if (paths->textPath)
             stored.append(*paths->textPath);
-        fireAndForget(deleteStoredQuietly(storage, stored), u"MeetingCompanionSession"_s);
-    } else if (paths) {
-        m_draft.markDocumentUploaded(id, paths->documentPath, paths->textPath);
-    } else {
-        m_draft.markDocumentFailed(id);
+        fireAndForget(deleteCompanionFiles(m_storage, stored), u"MeetingCompanionSession"_s);
+        return;
     }
+    if (paths)
+        m_draft.markDocumentUploaded(id, paths->documentPath, paths->textPath);
+    else
+        m_draft.markDocumentFailed(id);
     Q_EMIT draftChanged();
-    changeUploadsInFlight(-1);
-    Q_EMIT workSettled();
 }
 
 bool MeetingCompanionSession::busy() const
@@ -458,56 +489,29 @@ QCoro::Task<MeetingCompanionFinish> MeetingCompanionSession::finish(MeetingCaptu
     if (!self)
         co_return withoutCompanion();
 
+    // One after another; an item removed meanwhile is skipped, or deleted again once stored.
     const QList<MeetingCompanionDraft::ImageDraft> images = m_draft.images;
     for (const MeetingCompanionDraft::ImageDraft &image : images) {
         if (image.uploadedPath() || !m_imagePayloads.contains(image.id))
             continue;
-        std::optional<QString> path;
-        try {
-            QCoro::Task<QString> upload = storage.uploadImageAttachment(m_imagePayloads.value(image.id), m_entryId);
-            path = co_await std::move(upload);
-        } catch (...) {
-            companionLog().warning(u"⚠️",
-                                   u"Image upload failed again: %1"_s.arg(failureDescription(std::current_exception())));
-        }
+        QCoro::Task<std::optional<QString>> storing =
+            storeCompanionImage(storage, m_imagePayloads.value(image.id), m_entryId);
+        const std::optional<QString> path = co_await std::move(storing);
         if (!self)
             co_return withoutCompanion();
-        if (path && !m_imagePayloads.contains(image.id))
-            fireAndForget(deleteStoredQuietly(storage, {*path}), u"MeetingCompanionSession"_s);
-        else if (path)
-            m_draft.markImageUploaded(image.id, *path, nowISO());
-        else
-            m_draft.markImageFailed(image.id);
-        Q_EMIT draftChanged();
+        recordImageUpload(image.id, path);
     }
-
     const QList<MeetingCompanionDraft::DocumentDraft> documents = m_draft.documents;
     for (const MeetingCompanionDraft::DocumentDraft &document : documents) {
         if (document.uploadedPath() || !m_documentPayloads.contains(document.id))
             continue;
         const DocumentPayload payload = m_documentPayloads.value(document.id);
-        std::optional<DocumentUploadPaths> paths;
-        try {
-            QCoro::Task<DocumentUploadPaths> upload = storage.uploadDocumentAttachment(
-                payload.bytes, payload.extension, payload.mime, payload.text, m_entryId);
-            paths = co_await std::move(upload);
-        } catch (...) {
-            companionLog().warning(
-                u"⚠️", u"Document upload failed again: %1"_s.arg(failureDescription(std::current_exception())));
-        }
+        QCoro::Task<std::optional<DocumentUploadPaths>> storing = storeCompanionDocument(
+            storage, payload.bytes, payload.extension, payload.mime, payload.text, m_entryId);
+        const std::optional<DocumentUploadPaths> paths = co_await std::move(storing);
         if (!self)
             co_return withoutCompanion();
-        if (paths && !m_documentPayloads.contains(document.id)) {
-            QStringList stored{paths->documentPath};
-            if (paths->textPath)
-                stored.append(*paths->textPath);
-            fireAndForget(deleteStoredQuietly(storage, stored), u"MeetingCompanionSession"_s);
-        } else if (paths) {
-            m_draft.markDocumentUploaded(document.id, paths->documentPath, paths->textPath);
-        } else {
-            m_draft.markDocumentFailed(document.id);
-        }
-        Q_EMIT draftChanged();
+        recordDocumentUpload(document.id, paths);
     }
 
     co_return MeetingCompanionFinish{m_draft.metadataSeed(context, durationSeconds), m_draft.firstImagePath()};
@@ -531,7 +535,7 @@ QCoro::Task<> MeetingCompanionSession::discard()
         if (document.textPath)
             stored.append(*document.textPath);
     }
-    QCoro::Task<> deleting = deleteStoredQuietly(storage, stored);
+    QCoro::Task<> deleting = deleteCompanionFiles(storage, stored);
     co_await std::move(deleting);
 }
 

@@ -14,12 +14,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
 
 class Clock;
 class RecordingsBucket;
+struct DocumentUploadPaths;
 class UuidSource;
 struct PreparedCompanionAdd;
 
@@ -74,6 +76,10 @@ public:
     // An image file goes the image way, anything else the document way.
     QCoro::Task<> addFile(QUrl file);
     QCoro::Task<> addDocument(QUrl file);
+    // The panel's forms of the three adds: they start the add and return at once.
+    Q_INVOKABLE void startAddingImage(const QImage &image);
+    Q_INVOKABLE void startAddingFile(const QUrl &file);
+    Q_INVOKABLE void startAddingDocument(const QUrl &file);
     // An empty title means none.
     Q_INVOKABLE void addLink(const QString &address, const QString &title = QString());
     // Deletes what was stored for the item.
@@ -105,7 +111,7 @@ private:
         QString mime;
         std::optional<QString> text;
     };
-    QCoro::Task<> applyInTurn(PreparedCompanionAdd prepared, quint64 ticket);
+    QCoro::Task<> addPrepared(std::function<PreparedCompanionAdd()> work, QString failureSentence);
     void apply(const PreparedCompanionAdd &prepared);
     void setError(const QString &sentence);
     void changeUploadsInFlight(int delta);
@@ -114,6 +120,9 @@ private:
     void startDocumentUpload(const QUuid &id);
     QCoro::Task<> uploadImage(QUuid id);
     QCoro::Task<> uploadDocument(QUuid id);
+    // The outcome of an upload; a copy stored for an item removed meanwhile is deleted.
+    void recordImageUpload(const QUuid &id, const std::optional<QString> &path);
+    void recordDocumentUpload(const QUuid &id, const std::optional<DocumentUploadPaths> &paths);
     // Awaits every add that is being prepared and every upload that runs.
     QCoro::Task<> settle();
     bool busy() const;

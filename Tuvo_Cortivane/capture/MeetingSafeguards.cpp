@@ -28,13 +28,19 @@ QCoro::Task<> VoiceCaptureCoordinator::showSystemAudioPrimer()
     co_await std::move(primer);
 }
 
-void VoiceCaptureCoordinator::startMeetingWatches()
+void VoiceCaptureCoordinator::startMeetingWatches(quint64 generation)
 {
-    fireAndForget(watchSystemAudio(QPointer<VoiceCaptureCoordinator>(this)), safeguardsTag);
-    fireAndForget(watchMeetingLimit(QPointer<VoiceCaptureCoordinator>(this)), safeguardsTag);
+    fireAndForget(watchSystemAudio(QPointer<VoiceCaptureCoordinator>(this), generation), safeguardsTag);
+    fireAndForget(watchMeetingLimit(QPointer<VoiceCaptureCoordinator>(this), generation), safeguardsTag);
 }
 
-QCoro::Task<> VoiceCaptureCoordinator::watchSystemAudio(QPointer<VoiceCaptureCoordinator> self)
+bool VoiceCaptureCoordinator::stillRecordingMeeting(quint64 generation) const
+{
+    // A watch of an earlier meeting must not act on the next one.
+    return m_captureKind.meeting && m_phase.state == PhaseState::recording && m_startGeneration == generation;
+}
+
+QCoro::Task<> VoiceCaptureCoordinator::watchSystemAudio(QPointer<VoiceCaptureCoordinator> self, quint64 generation)
 {
     const double wait = self->m_preferences.boolValue(capturedSystemAudioKey).value_or(false)
                           ? laterSystemAudioWaitSeconds
@@ -45,7 +51,7 @@ QCoro::Task<> VoiceCaptureCoordinator::watchSystemAudio(QPointer<VoiceCaptureCoo
     while (elapsed < wait) {
         QCoro::Task<> sleeping = clock->sleep(watchdogTick);
         co_await std::move(sleeping);
-        if (!self || !self->m_captureKind.meeting || self->m_phase.state != PhaseState::recording)
+        if (!self || !self->stillRecordingMeeting(generation))
             co_return;
         MeetingCaptureEngine &engine = self->m_meetingEngine;
         // Paused time and graph rebuilds are not the system's silence.
@@ -58,8 +64,7 @@ QCoro::Task<> VoiceCaptureCoordinator::watchSystemAudio(QPointer<VoiceCaptureCoo
         if (!engine.isRebuilding())
             elapsed += tickSeconds;
     }
-    if (!self || !self->m_captureKind.meeting || self->m_phase.state != PhaseState::recording
-        || self->m_meetingEngine.recordingDuration() != 0)
+    if (!self || !self->stillRecordingMeeting(generation) || self->m_meetingEngine.recordingDuration() != 0)
         co_return;
     self->m_meetingEngine.cancel();
     self->m_engineLive = false;
@@ -71,14 +76,14 @@ QCoro::Task<> VoiceCaptureCoordinator::watchSystemAudio(QPointer<VoiceCaptureCoo
     self->surfaces().showNoSystemAudioAlert();
 }
 
-QCoro::Task<> VoiceCaptureCoordinator::watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self)
+QCoro::Task<> VoiceCaptureCoordinator::watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self, quint64 generation)
 {
     MeetingRecordingLimit limit;
     Clock *clock = &self->m_clock;
     for (;;) {
         QCoro::Task<> sleeping = clock->sleep(limitTick);
         co_await std::move(sleeping);
-        if (!self || !self->m_captureKind.meeting || self->m_phase.state != PhaseState::recording)
+        if (!self || !self->stillRecordingMeeting(generation))
             co_return;
         // Read every tick: a change in Settings takes effect at once.
         const double limitSeconds = self->m_notetaker.maxRecordingSeconds();

@@ -219,6 +219,14 @@ private:
     static QCoro::Task<> stopCapture(QPointer<VoiceCaptureCoordinator> self);
     static QCoro::Task<> stopVoiceNote(QPointer<VoiceCaptureCoordinator> self);
     static QCoro::Task<> stopMeeting(QPointer<VoiceCaptureCoordinator> self, std::optional<MeetingCaptureContext> context);
+    struct CheckedFile
+    {
+        QString path;
+        std::optional<double> duration; // none when the file's audio cannot be measured
+    };
+    // Awaits the engine's stop, ends the activity and checks the file; none once an error phase is set.
+    static QCoro::Task<std::optional<CheckedFile>> finishAndCheck(QPointer<VoiceCaptureCoordinator> self,
+                                                                  QCoro::Task<QString> stopping, bool rescanOnStopFailure);
     // False (and the error phase, and a rescan) when the queue could not take the file.
     bool enqueueOrRescan(const QString &file, const PendingCapture &capture);
 
@@ -239,9 +247,10 @@ private:
 
     // Meeting safeguards.
     QCoro::Task<> showSystemAudioPrimer();
-    void startMeetingWatches();
-    static QCoro::Task<> watchSystemAudio(QPointer<VoiceCaptureCoordinator> self);
-    static QCoro::Task<> watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self);
+    void startMeetingWatches(quint64 generation);
+    bool stillRecordingMeeting(quint64 generation) const;
+    static QCoro::Task<> watchSystemAudio(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
+    static QCoro::Task<> watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
     static QCoro::Task<> postLimitWarning(QPointer<VoiceCaptureCoordinator> self, double limitSeconds);
     void phaseDidChange();
     void scheduleStopNoteClear();

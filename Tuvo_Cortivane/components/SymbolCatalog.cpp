@@ -47,6 +47,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("arrow.up.right.square"), 0xE89E},      // open_in_new
         {QStringLiteral("video.badge.waveform"), 0xE070},       // video_call
         {QStringLiteral("timer"), 0xE425},                      // timer
+        {QStringLiteral("waveform"), 0xE1B8},           // graphic_eq
+        {QStringLiteral("speaker.slash"), 0xE04F},      // volume_off
     };
     return table;
 }

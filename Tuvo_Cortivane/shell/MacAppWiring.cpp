@@ -7,6 +7,7 @@
 #include "menubar/MenuBarWindowState.h"
 
 #include "account/OAuthSignIn.h"
+#include "capture/QuickActionsCoordinator.h"
 #include "capture/RecordingConsentGate.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
@@ -64,6 +65,8 @@ MenuBarWindowState &sharedMenuBarWindowState()
                     if (QuorvelMacApp *app = QuorvelMacApp::instance())
                         app->activateMainWindow();
                 },
+            .showIsland = [] { QuickActionsCoordinator::shared().show(); },
+            .hideIsland = [] { QuickActionsCoordinator::shared().hide(); },
             .openSettings =
                 [] {
                     if (QuorvelMacApp *app = QuorvelMacApp::instance())
@@ -91,12 +94,14 @@ void followSharedServices(QuorvelMacApp &app)
         state.dictationRunning = DictationCoordinator::isBusy(DictationCoordinator::shared().phase());
         state.meetingRecording = recording() && voice.isMeeting();
         state.voiceNoteRecording = recording() && !voice.isMeeting();
+        state.islandVisible = QuickActionsCoordinator::shared().isVisible();
         window.setCaptureState(state);
     };
     QObject::connect(&gateway, &SupabaseService::isAuthenticatedChanged, &window, updateWindow);
     QObject::connect(&DictationCoordinator::shared(), &DictationCoordinator::phaseChanged, &window, updateWindow);
     QObject::connect(&voice, &VoiceCaptureCoordinator::phaseChanged, &window, updateWindow);
     QObject::connect(&voice, &VoiceCaptureCoordinator::captureKindChanged, &window, updateWindow);
+    QObject::connect(&QuickActionsCoordinator::shared(), &QuickActionsCoordinator::isVisibleChanged, &window, updateWindow);
     updateWindow();
 
     auto updateMenu = [&app, recording] { app.setVoiceRecording(recording()); };

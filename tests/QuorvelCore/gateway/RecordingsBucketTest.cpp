@@ -190,6 +190,22 @@ TEST_F(RecordingsBucketTest, DocumentWithTextAddsACompanionWithTheSameStem)
     EXPECT_EQ(uploads().size(), 3);
 }
 
+TEST_F(RecordingsBucketTest, ADocumentWhoseTextFailsIsRemovedAgain)
+{
+    signIn();
+    backend.on("POST", objectPrefix + uploadPaths[5], ScriptedReply::json(200, Json{{"Key", "journal-recordings/x"}}));
+    backend.on("POST", objectPrefix + uploadPaths[6], ScriptedReply::nginxUnavailable());
+    backend.on("DELETE", "/storage/v1/object/journal-recordings", ScriptedReply::nginxUnavailable());
+    const auto error = errorOf<BackendError>(
+        bucket.uploadDocumentAttachment("pdf", u"pdf"_s, u"application/pdf"_s, u"Extracted words"_s, entryId));
+    // The text's failure is what the caller sees, even when the clean-up fails as well.
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), BackendErrorKind::http);
+    const QList<RecordedRequest> removals = backend.requestsTo("DELETE", "/storage/v1/object/journal-recordings");
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_EQ(removals[0].json(), (Json{{"prefixes", {uploadPaths[5].toStdString()}}}));
+}
+
 TEST_F(RecordingsBucketTest, TwoImagesOfOneNoteLandAtTwoPaths)
 {
     signIn();

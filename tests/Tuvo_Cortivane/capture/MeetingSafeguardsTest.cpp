@@ -183,6 +183,22 @@ TEST_F(MeetingSafeguardsTest, AudioArrivingEndsTheWatchAndShortensLaterWaits)
     EXPECT_EQ(surfaces.noAudioAlerts, 1);
 }
 
+TEST_F(MeetingSafeguardsTest, AnEarlierMeetingsWatchesLeaveTheNextMeetingAlone)
+{
+    notetaker.setMaxRecordingSeconds(200);
+    startLiveMeeting();
+    runFor(85s, 500ms);
+    coordinator->cancelCapture();
+    startLiveMeeting();
+    runFor(80s, 500ms);
+    EXPECT_EQ(phase(), PhaseState::recording) << "the second meeting has its own 90 s";
+    EXPECT_EQ(surfaces.noAudioAlerts, 0);
+    EXPECT_TRUE(notificationCenter.added.isEmpty());
+    runFor(10s, 500ms);
+    EXPECT_EQ(phase(), PhaseState::idle);
+    EXPECT_EQ(surfaces.noAudioAlerts, 1);
+}
+
 TEST_F(MeetingSafeguardsTest, DemoSwitchesShowTheirStatesWithoutRecording)
 {
     coordinator->runDemoSwitches({QStringLiteral("tuvo-cortivane"), QStringLiteral("--demo-silence-warning")});

@@ -88,7 +88,7 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteFromTheMicrophoneReachesThePendingStore)
     EXPECT_EQ(capture.id, coordinator->lastVoiceNoteEntryId());
     EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
     EXPECT_GE(capture.durationSeconds, 1.0) << "measured from the file";
-    EXPECT_LE(capture.durationSeconds, 3.0);
+    EXPECT_LE(capture.durationSeconds, 10.0) << "the sine source hands audio over ahead of real time";
 }
 
 TEST_F(VoiceCapturePulseTest, AThreeSecondMeetingReachesThePendingStore)

@@ -23,12 +23,15 @@ TEST_F(VoiceCaptureStartTest, AVoiceNoteStartsRecordingAndGoesLiveOnceTheRecorde
     EXPECT_FALSE(coordinator->engineLive());
     EXPECT_EQ(phases.count(), 1);
     EXPECT_FALSE(coordinator->isMeeting());
+    EXPECT_EQ(coordinator->captureFilesState().state, CaptureUploadQueue::CaptureFilesState::Case::recording);
+    EXPECT_TRUE(coordinator->captureFilesState().files.isEmpty()) << "no file is known yet";
     EXPECT_EQ(surfaces.panelShows, 1);
     EXPECT_EQ(activityReasons, QStringList{QStringLiteral("Tuvo Cortivane recording in progress")});
     EXPECT_TRUE(activityHeld());
 
     ASSERT_TRUE(runUntil([this] { return coordinator->engineLive(); }));
     EXPECT_TRUE(recorder->isRecording());
+    EXPECT_EQ(coordinator->captureFilesState().files, QSet<QString>{recorder->currentURL()});
     EXPECT_EQ(surfaces.beeps, 0);
     EXPECT_EQ(activityReasons.size(), 1) << "one activity for one capture";
 

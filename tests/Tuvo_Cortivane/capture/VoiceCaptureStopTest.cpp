@@ -100,6 +100,20 @@ TEST_F(VoiceCaptureStopTest, AFileThatFailsTheCheckIsKeptAndExplained)
     }
 }
 
+TEST_F(VoiceCaptureStopTest, AFileWhoseLengthCannotBeReadIsQueuedWithTheRecordersTime)
+{
+    // A finished movie whose header declares no length: the check passes, no length can be read.
+    microphone.finishedBytes = Mp4Boxes::ftyp() + Mp4Boxes::box("mdat", QByteArray(64, '\x11'))
+                             + Mp4Boxes::box("moov", Mp4Boxes::mvhd(1000, 0));
+    startLiveVoiceNote();
+    runFor(3s);
+    const double timerSeconds = recorder->recordingDuration();
+    stopAndSettle();
+    ASSERT_EQ(phase(), PhaseState::idle) << coordinator->errorMessage().toStdString();
+    ASSERT_EQ(store->all().size(), 1);
+    EXPECT_DOUBLE_EQ(store->all().first().durationSeconds, timerSeconds);
+}
+
 TEST_F(VoiceCaptureStopTest, ARecorderThatStalledShowsItsOwnSentence)
 {
     microphone.finishedBytes = Mp4Boxes::finishedRecording(5.0);
@@ -214,7 +228,7 @@ protected:
 TEST_F(VoiceCaptureRescanTest, AFailedEnqueueIsExplainedAndTheFileOfferedAgainByTheRescan)
 {
     queue->start();
-    settle();
+    ASSERT_TRUE(runUntil([this] { return queue->triggersInstalled(); })) << "launch recovery never ended";
     LogCapture log;
     startLiveMeeting();
     const QString file = engine->currentFile();
@@ -237,27 +251,29 @@ TEST_F(VoiceCaptureRescanTest, AFailedEnqueueIsExplainedAndTheFileOfferedAgainBy
     EXPECT_TRUE(coordinator->isMeeting()) << "the kind stays with the error";
     EXPECT_TRUE(QFile::exists(file)) << "left for the rescan";
 
-    // The pass at once cannot take it either; the later one does once the folder can be made again
-    // (by then the file is no longer fresh).
-    runFor(5s, 1s);
+    // The pass at once cannot take it either (its measuring runs on the queue's own worker, hence the
+    // real wait); the later one does once the folder can be made again and the file is no longer fresh.
+    const QString rescanLine = QStringLiteral("[CaptureUploadQueue] rescan after a failed stop: ran(leftovers: 1, orphans: 0)");
+    ASSERT_TRUE(QTest::qWaitFor([&log, &rescanLine] { return !log.lines().filter(rescanLine).isEmpty(); }, 15000));
+    EXPECT_TRUE(QFile::exists(file));
     QFile::remove(pending);
     QFile recording(file);
     ASSERT_TRUE(recording.open(QIODevice::ReadWrite));
     ASSERT_TRUE(recording.setFileTime(clock.now().addSecs(-600), QFileDevice::FileModificationTime));
     recording.close();
     runFor(130s, 1s);
-    EXPECT_EQ(log.lines().filter(QStringLiteral("[CaptureUploadQueue] rescan after a failed stop: ")).size(), 1);
-    ASSERT_EQ(queue->items().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return queue->items().size() == 1; }, 15000));
     const PendingCapture &recovered = queue->items().first();
     EXPECT_EQ(recovered.origin, PendingCapture::Origin::recovered);
     EXPECT_EQ(recovered.kind, PendingCapture::Kind::meeting);
     EXPECT_TRUE(QFile::exists(QDir(pending).filePath(recovered.audioFileName)));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(VoiceCaptureRescanTest, TheQueueLeavesTheFileBeingWrittenAlone)
 {
     queue->start();
-    settle();
+    ASSERT_TRUE(runUntil([this] { return queue->triggersInstalled(); })) << "launch recovery never ended";
     startLiveVoiceNote();
     const QString file = recorder->currentURL();
     runFor(1s);

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import TuvoCortivane
+
+// Why a meeting ended without sound from this computer, with the sound settings one click away when a
+// settings program is installed. Escape or closing the window cancels.
+AlertWindow {
+    objectName: "noSystemAudioAlertDialog"
+
+    required property NoSystemAudioAlert alert
+
+    symbolName: "speaker.slash"
+    heading: alert.title
+    message: alert.text
+    onDismissed: alert.cancel()
+
+    Button {
+        objectName: "noSystemAudioCancel"
+        text: alert.cancelButton
+        onClicked: alert.cancel()
+    }
+    Button {
+        objectName: "noSystemAudioOpenSettings"
+        visible: alert.offersSettings
+        text: alert.settingsButton
+        highlighted: true
+        onClicked: alert.openSettings()
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace quorvel {
+
+// The capture island's coordinator. So far only whether the island is shown; the island panel itself
+// comes with the island.
+class QuickActionsCoordinator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isVisible READ isVisible NOTIFY isVisibleChanged)
+
+public:
+    explicit QuickActionsCoordinator(QObject *parent = nullptr);
+
+    static QuickActionsCoordinator &shared();
+    static QuickActionsCoordinator *create(QQmlEngine *, QJSEngine *);
+
+    bool isVisible() const { return m_isVisible; }
+
+    Q_INVOKABLE void show();
+    Q_INVOKABLE void hide();
+
+Q_SIGNALS:
+    void isVisibleChanged();
+
+private:
+    bool m_isVisible = false;
+};
+
+} // namespace quorvel
