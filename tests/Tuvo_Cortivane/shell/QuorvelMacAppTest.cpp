@@ -2,7 +2,10 @@
 #include "LogCapture.h"
 #include "QmlHarness.h"
 #include "TaskRunner.h"
+#include "UpcomingMeetingsFixture.h"
 
+#include "menubar/MenuBarExtra.h"
+#include "menubar/MenuBarWindowState.h"
 #include "sharing/NoteLink.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
@@ -11,7 +14,9 @@
 #include "support/QuorvelError.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickWindow>
+#include <QtWidgets/QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +223,54 @@ TEST(QuorvelMacAppMenuTest, TheApplicationMenuFollowsTheUpdaterAndTheRecording)
     EXPECT_EQ(f.calls, (QStringList{u"activate"_s, u"toggleVoiceNote"_s}));
     EXPECT_EQ(findAction(bar, u"newWindowAction"_s), nullptr);
     EXPECT_FALSE(harness.saveGrab(u"main-window-menu"_s).isEmpty());
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(QuorvelMacAppScenesTest, BuildsItsScenesAndEndsAfterItsEngine)
+{
+    AppConfiguration configuration{BackendSettings{}};
+    UpcomingMeetingsFixture meetings;
+    auto app = std::make_unique<MacAppFixture>();
+    MenuBarWindowState menuBarWindow(meetings.service, meetings.clock,
+                                     {.activateMainWindow = [&app] { app->app.activateMainWindow(); }});
+    int hookRuns = 0;
+    app->app.setLaunchHook([&] { ++hookRuns; });
+    // As in main: the engine is made after the application object and ends before it.
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *main = app->app.buildScenes(*engine, menuBarWindow);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(hookRuns, 1) << "the launch hook runs when the tray icon is made";
+    EXPECT_EQ(main->minimumSize(), QSize(900, 600));
+    ASSERT_NE(app->app.menuBarExtra(), nullptr);
+    EXPECT_EQ(app->app.menuBarExtra()->trayIcon().toolTip(), u"Tuvo Cortivane"_s);
+
+    app->app.openSettings();
+    ASSERT_NE(app->app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app->app.settingsWindow()->isVisible());
+    app->app.menuBarExtra()->showPopup(QPoint(1000, 10));
+    ASSERT_NE(app->app.menuBarExtra()->popup(), nullptr);
+    EXPECT_EQ(app->app.menuBarExtra()->popup()->width(), 340);
+    EXPECT_TRUE(app->app.menuBarExtra()->isPopupOpen());
+    menuBarWindow.openMainWindow();
+    EXPECT_FALSE(app->app.menuBarExtra()->isPopupOpen()) << "a button that leads elsewhere closes it";
+    EXPECT_EQ(app->calls, QStringList{u"activate"_s});
+
+    engine.reset();
+    app.reset();
+}
+
+TEST(QuorvelMacAppScenesTest, ThePopupSitsBesideThePointerOnTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(340, 480);
+    EXPECT_EQ(MenuBarExtra::popupPosition({1000, 10}, size, screen), QPoint(830, 18)) << "below a pointer in the top half";
+    EXPECT_EQ(MenuBarExtra::popupPosition({1900, 1070}, size, screen), QPoint(1580, 582)) << "above it at the bottom, inside the right edge";
+    EXPECT_EQ(MenuBarExtra::popupPosition({5, 500}, size, screen), QPoint(0, 18 + 500 - 10)) << "inside the left edge";
 }
 
 } // namespace
