@@ -20,6 +20,14 @@
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // A later launch hands its link to the copy that runs and ends here, before any window system work.
+    quorvel::SingleInstance &instance = quorvel::SingleInstance::shared(arguments);
+    if (const std::optional<int> handedOver = quorvel::handOverToRunningCopy(instance, arguments))
+        return *handedOver;
+
     // A QApplication: the tray icon needs the widgets module.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
@@ -28,12 +36,10 @@ int main(int argc, char *argv[])
     // The tray icon keeps the app running while no window is open.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList arguments = QCoreApplication::arguments();
-    // A later launch hands its link to the copy that runs and ends here, before anything starts.
-    if (const std::optional<int> handedOver = quorvel::handOverToRunningCopy(quorvel::SingleInstance::shared(), arguments))
-        return *handedOver;
-    if (quorvel::isNormalLaunch(arguments))
+    if (quorvel::isNormalLaunch(arguments)) {
+        instance.listen();
         quorvel::SchemeHandlerRegistration::registerHandler(QCoreApplication::applicationFilePath());
+    }
 
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
     if (!configuration.backendConfigured())
@@ -62,7 +68,7 @@ int main(int argc, char *argv[])
     quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     quorvel::followSharedServices(macApp);
-    macApp.listenForOtherLaunches(quorvel::SingleInstance::shared());
+    macApp.listenForOtherLaunches(instance);
     if (const std::optional<QString> link = quorvel::launchLink(arguments))
         macApp.handleMainWindowURL(*link);
     const int status = QApplication::exec();

@@ -91,6 +91,21 @@ bool InactiveWindowTracker::boundsContain(QPointF local) const
     return local.x() >= 0 && local.y() >= 0 && local.x() < width() && local.y() < height();
 }
 
+void InactiveWindowTracker::traceEntered(QStringView reader, QPointF scenePoint) const
+{
+    if (IslandTrace::enabled())
+        IslandTrace::write(reader.toString() + u" mouseEntered at "_s + IslandTrace::text(scenePoint) + u" frame="_s
+                           + IslandTrace::text(QRectF(position(), size())));
+}
+
+void InactiveWindowTracker::traceResync(QStringView reader, QPointF local, QRectF visible, bool inside) const
+{
+    if (IslandTrace::enabled())
+        IslandTrace::write(reader.toString() + u" sync frame="_s + IslandTrace::text(QRectF(position(), size())) + u" visible="_s
+                           + IslandTrace::text(visible) + u" local="_s + IslandTrace::text(local) + u" inside="_s
+                           + (inside ? u"true"_s : u"false"_s));
+}
+
 void InactiveWindowTracker::runResync()
 {
     const QRectF visible = visibleRect();
@@ -136,9 +151,8 @@ void AlwaysOnHoverReader::pointerEntered(QPointF scenePoint)
 void AlwaysOnHoverReader::pointerMoved(QPointF scenePoint)
 {
     const bool inside = isVisible() && boundsContain(mapFromScene(scenePoint));
-    if (inside && !m_isInside && IslandTrace::enabled())
-        IslandTrace::write(u"hover mouseEntered at "_s + IslandTrace::text(scenePoint) + u" frame="_s
-                           + IslandTrace::text(QRectF(position(), size())));
+    if (inside && !m_isInside)
+        traceEntered(u"hover", scenePoint);
     report(inside);
 }
 
@@ -153,11 +167,8 @@ void AlwaysOnHoverReader::resync(std::optional<QPointF> local, QRectF visible)
         report(false);
         return;
     }
-    const bool inside = visible.contains(*local) && boundsContain(*local);
-    if (IslandTrace::enabled())
-        IslandTrace::write(u"hover sync frame="_s + IslandTrace::text(QRectF(position(), size())) + u" visible="_s
-                           + IslandTrace::text(visible) + u" local="_s + IslandTrace::text(*local) + u" inside="_s
-                           + (inside ? u"true"_s : u"false"_s));
+    const bool inside = visiblyContains(*local, visible);
+    traceResync(u"hover", *local, visible, inside);
     report(inside);
 }
 
@@ -176,9 +187,7 @@ PointerLocationReader::PointerLocationReader(QQuickItem *parent)
 
 void PointerLocationReader::pointerEntered(QPointF scenePoint)
 {
-    if (IslandTrace::enabled())
-        IslandTrace::write(u"pointer mouseEntered at "_s + IslandTrace::text(scenePoint) + u" frame="_s
-                           + IslandTrace::text(QRectF(position(), size())));
+    traceEntered(u"pointer", scenePoint);
     reportScenePoint(scenePoint);
 }
 
@@ -207,11 +216,8 @@ void PointerLocationReader::resync(std::optional<QPointF> local, QRectF visible)
         report(std::nullopt);
         return;
     }
-    const bool inside = visible.contains(*local) && boundsContain(*local);
-    if (IslandTrace::enabled())
-        IslandTrace::write(u"pointer sync frame="_s + IslandTrace::text(QRectF(position(), size())) + u" visible="_s
-                           + IslandTrace::text(visible) + u" local="_s + IslandTrace::text(*local) + u" inside="_s
-                           + (inside ? u"true"_s : u"false"_s));
+    const bool inside = visiblyContains(*local, visible);
+    traceResync(u"pointer", *local, visible, inside);
     report(inside ? local : std::nullopt);
 }
 

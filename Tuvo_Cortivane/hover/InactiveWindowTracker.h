@@ -36,6 +36,11 @@ protected:
     // The part of the item that shows, in item coordinates (clipped by its window and clipping parents).
     QRectF visibleRect() const;
     bool boundsContain(QPointF local) const;
+    // A re-check counts only the part that shows; enter and move events count the whole bounds.
+    bool visiblyContains(QPointF local, QRectF visible) const { return visible.contains(local) && boundsContain(local); }
+    // "<reader> mouseEntered at …" and "<reader> sync frame=…" lines, when the island trace is on.
+    void traceEntered(QStringView reader, QPointF scenePoint) const;
+    void traceResync(QStringView reader, QPointF local, QRectF visible, bool inside) const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;

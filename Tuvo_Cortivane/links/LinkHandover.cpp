@@ -27,7 +27,7 @@ std::optional<QString> launchLink(const QStringList &arguments)
 
 std::optional<int> handOverToRunningCopy(SingleInstance &instance, const QStringList &arguments)
 {
-    if (!isNormalLaunch(arguments) || instance.listen() || !instance.anotherCopyRunning())
+    if (!isNormalLaunch(arguments) || !instance.anotherCopyRunning())
         return std::nullopt;
     const std::optional<QString> link = launchLink(arguments);
     const QByteArray message = link ? link->toUtf8() : QByteArray(SingleInstance::activateMessage);

@@ -13,9 +13,10 @@ class SingleInstance;
 // program that is an absolute address; switches are skipped.
 std::optional<QString> launchLink(const QStringList &arguments);
 
-// A normal launch either becomes the running copy (listening for later launches; nothing returned) or
-// hands its link, or "activate", to the copy that runs and returns the exit code to end with.
-// Demonstration and probe launches neither listen nor hand over.
+// A normal launch either becomes the running copy (it takes the lock; nothing returned, and it listens
+// once the application exists) or hands its link, or "activate", to the copy that runs and returns the
+// exit code to end with. Runs before the application object exists, so a hand-over is quick.
+// Demonstration and probe launches neither take the lock nor hand over.
 std::optional<int> handOverToRunningCopy(SingleInstance &instance, const QStringList &arguments);
 
 } // namespace quorvel

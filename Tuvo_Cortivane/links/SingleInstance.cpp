@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringDecoder>
@@ -14,9 +15,13 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -59,11 +64,16 @@ SingleInstance::~SingleInstance()
     }
 }
 
-SingleInstance &SingleInstance::shared()
+SingleInstance &SingleInstance::shared(const QStringList &arguments)
 {
     // Never destroyed: the queue may ask while the process ends.
-    static SingleInstance *const instance = new SingleInstance(defaultFolder(), isNormalLaunch(QCoreApplication::arguments()));
+    static SingleInstance *const instance = new SingleInstance(defaultFolder(), isNormalLaunch(arguments));
     return *instance;
+}
+
+SingleInstance &SingleInstance::shared()
+{
+    return shared(QCoreApplication::arguments());
 }
 
 QString SingleInstance::defaultFolder()
@@ -171,22 +181,45 @@ bool SingleInstance::forward(const QString &socketPath, const QByteArray &messag
 {
     if (message.size() > maxMessageBytes || message.contains('\n'))
         return false;
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    if (path.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
     const QDeadlineTimer deadline(timeoutMs);
     // The running copy may have taken the lock a moment before it listens.
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath);
-        if (!socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+            ::close(fd);
             QThread::msleep(50);
             continue;
         }
-        socket.write(message + '\n');
-        if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
-            return false;
-        while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState
-               && socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+        const QByteArray line = message + '\n';
+        qsizetype written = 0;
+        while (written < line.size()) {
+            const ssize_t sent = ::send(fd, line.constData() + written, size_t(line.size() - written), MSG_NOSIGNAL);
+            if (sent <= 0)
+                break;
+            written += sent;
         }
-        return socket.readLine().trimmed() == "ok";
+        QByteArray answer;
+        while (written == line.size() && !answer.contains('\n') && !deadline.hasExpired()) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, int(std::max<qint64>(1, deadline.remainingTime()))) <= 0)
+                break;
+            char buffer[16];
+            const ssize_t received = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (received <= 0)
+                break;
+            answer.append(buffer, received);
+        }
+        ::close(fd);
+        return answer.startsWith("ok\n");
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <QtCore/QLockFile>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 
@@ -31,7 +32,9 @@ public:
     explicit SingleInstance(QString folder = defaultFolder(), bool mayHold = true, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The process's one owner, holding only in a normal launch.
+    // The process's one owner, holding only in a normal launch. The first call decides from `arguments`
+    // (main asks before the application object exists); later calls may omit them.
+    static SingleInstance &shared(const QStringList &arguments);
     static SingleInstance &shared();
     // $XDG_RUNTIME_DIR (the temporary folder when unset).
     static QString defaultFolder();
@@ -44,8 +47,9 @@ public:
     bool listen();
     bool isListening() const;
 
-    // Hands `message` to the copy listening at `socketPath` and waits for its answer (blocking; only for
-    // a launch that is about to end). False when nobody answered in time.
+    // Hands `message` to the copy listening at `socketPath` and waits for its answer (blocking, plain
+    // sockets, so it runs before the application object exists; only for a launch that is about to end).
+    // False when nobody answered in time.
     static bool forward(const QString &socketPath, const QByteArray &message, int timeoutMs = 2000);
 
 Q_SIGNALS:

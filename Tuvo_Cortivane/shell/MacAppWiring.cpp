@@ -7,7 +7,9 @@
 #include "menubar/MenuBarWindowState.h"
 
 #include "account/OAuthSignIn.h"
+#include "capture/QuickActionsCoordinator.h"
 #include "capture/RecordingConsentGate.h"
+#include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/CalendarGateway.h"
@@ -47,6 +49,7 @@ QuorvelMacApp::Collaborators sharedMacAppCollaborators()
     return QuorvelMacApp::Collaborators{
         .handleOAuthCallback = sharedOAuthCallback,
         .noteIsAvailable = sharedNoteIsAvailable,
+        .toggleVoiceNote = [] { VoiceCaptureCoordinator::shared().toggleVoiceNote(); },
         .notifications = NotificationCenter::shared(),
     };
 }
@@ -56,11 +59,14 @@ MenuBarWindowState &sharedMenuBarWindowState()
     static MenuBarWindowState *const state = new MenuBarWindowState(
         UpcomingMeetingService::shared(), Clock::system(),
         MenuBarWindowState::Actions{
+            .toggleCapture = [](bool voiceNote) { VoiceCaptureCoordinator::shared().toggleCapture(voiceNote); },
             .activateMainWindow =
                 [] {
                     if (QuorvelMacApp *app = QuorvelMacApp::instance())
                         app->activateMainWindow();
                 },
+            .showIsland = [] { QuickActionsCoordinator::shared().show(); },
+            .hideIsland = [] { QuickActionsCoordinator::shared().hide(); },
             .openSettings =
                 [] {
                     if (QuorvelMacApp *app = QuorvelMacApp::instance())
@@ -79,18 +85,31 @@ void followSharedServices(QuorvelMacApp &app)
     UpcomingMeetingService &meetings = UpcomingMeetingService::shared();
     MenuBarWindowState &window = sharedMenuBarWindowState();
 
-    auto updateWindow = [&gateway, &window] {
+    VoiceCaptureCoordinator &voice = VoiceCaptureCoordinator::shared();
+    auto recording = [&voice] { return voice.phaseState() == VoiceCaptureCoordinator::PhaseState::recording; };
+
+    auto updateWindow = [&gateway, &window, &voice, recording] {
         MenuBarWindowState::CaptureState state = window.captureState();
         state.signedIn = gateway.isAuthenticated();
         state.dictationRunning = DictationCoordinator::isBusy(DictationCoordinator::shared().phase());
+        state.meetingRecording = recording() && voice.isMeeting();
+        state.voiceNoteRecording = recording() && !voice.isMeeting();
+        state.islandVisible = QuickActionsCoordinator::shared().isVisible();
         window.setCaptureState(state);
     };
     QObject::connect(&gateway, &SupabaseService::isAuthenticatedChanged, &window, updateWindow);
     QObject::connect(&DictationCoordinator::shared(), &DictationCoordinator::phaseChanged, &window, updateWindow);
+    QObject::connect(&voice, &VoiceCaptureCoordinator::phaseChanged, &window, updateWindow);
+    QObject::connect(&voice, &VoiceCaptureCoordinator::captureKindChanged, &window, updateWindow);
+    QObject::connect(&QuickActionsCoordinator::shared(), &QuickActionsCoordinator::isVisibleChanged, &window, updateWindow);
     updateWindow();
 
+    auto updateMenu = [&app, recording] { app.setVoiceRecording(recording()); };
+    QObject::connect(&voice, &VoiceCaptureCoordinator::phaseChanged, &app, updateMenu);
+    updateMenu();
+
     FocusTimerService &focus = FocusTimerService::shared();
-    auto updateLabel = [&app, &meetings, &focus] {
+    auto updateLabel = [&app, &meetings, &focus, recording] {
         MenuBarLabel::FocusState focusState = MenuBarLabel::FocusState::idle;
         switch (focus.state()) {
         case FocusTimerService::State::idle: focusState = MenuBarLabel::FocusState::idle; break;
@@ -99,7 +118,7 @@ void followSharedServices(QuorvelMacApp &app)
         case FocusTimerService::State::completed: focusState = MenuBarLabel::FocusState::completed; break;
         }
         if (MenuBarExtra *extra = app.menuBarExtra())
-            extra->setLabel(MenuBarLabel::from({.recording = false,
+            extra->setLabel(MenuBarLabel::from({.recording = recording(),
                                                 .focus = focusState,
                                                 .focusRemainingText = focus.remainingText(),
                                                 .meetingLabel = meetings.menuBarLabel()}));
@@ -107,6 +126,7 @@ void followSharedServices(QuorvelMacApp &app)
     QObject::connect(&meetings, &UpcomingMeetingService::menuBarLabelChanged, &app, updateLabel);
     QObject::connect(&focus, &FocusTimerService::stateChanged, &app, updateLabel);
     QObject::connect(&focus, &FocusTimerService::remainingSecondsChanged, &app, updateLabel);
+    QObject::connect(&voice, &VoiceCaptureCoordinator::phaseChanged, &app, updateLabel);
     updateLabel();
 
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &meetings, [&meetings](Qt::ApplicationState state) {

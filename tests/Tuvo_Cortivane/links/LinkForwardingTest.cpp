@@ -12,6 +12,9 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -67,20 +70,23 @@ protected:
         ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
     }
 
-    ino_t socketInode() const
+    // The socket file's identity: its inode and change time (an inode number can be reused at once).
+    std::optional<std::tuple<ino_t, time_t, long>> socketIdentity() const
     {
         struct stat status{};
-        return ::stat(QFile::encodeName(socketPath()).constData(), &status) == 0 ? status.st_ino : 0;
+        if (::stat(QFile::encodeName(socketPath()).constData(), &status) != 0)
+            return std::nullopt;
+        return std::tuple{status.st_ino, status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
     }
 
     // Waits on the first copy, not on a timer: it listens once its own socket exists (not one left behind).
     void startListening(QProcess &app)
     {
-        const ino_t leftBehind = socketInode();
+        const auto leftBehind = socketIdentity();
         start(app, {});
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            const ino_t current = socketInode();
-            return (current != 0 && current != leftBehind) || app.state() == QProcess::NotRunning;
+            const auto current = socketIdentity();
+            return (current && current != leftBehind) || app.state() == QProcess::NotRunning;
         }, 30000));
         ASSERT_EQ(app.state(), QProcess::Running) << app.readAll().toStdString();
     }
@@ -90,7 +96,8 @@ protected:
         QElapsedTimer elapsed;
         elapsed.start();
         start(m_second, {linkedNote});
-        ASSERT_TRUE(m_second.waitForFinished(2000)) << "the second launch hands over and ends within 2 s";
+        ASSERT_TRUE(m_second.waitForFinished(2000)) << "the second launch hands over and ends within 2 s:\n"
+                                                     << m_second.readAll().toStdString();
         EXPECT_LT(elapsed.elapsed(), 2000);
         EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_second.exitCode(), 0) << m_second.readAll().toStdString();

@@ -1,13 +1,22 @@
 #include "Gate.h"
 #include "LogCapture.h"
+#include "QmlHarness.h"
 #include "TaskRunner.h"
+#include "UpcomingMeetingsFixture.h"
 
+#include "menubar/MenuBarExtra.h"
+#include "menubar/MenuBarWindowState.h"
 #include "sharing/NoteLink.h"
+#include "shell/AppConfiguration.h"
+#include "shell/MainWindowLoader.h"
 #include "shell/QuorvelMacApp.h"
 #include "support/NotificationCenter.h"
 #include "support/QuorvelError.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQuick/QQuickWindow>
+#include <QtWidgets/QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +175,102 @@ TEST(QuorvelMacAppTest, MenuCommandsAndOtherLaunches)
     QCoreApplication::processEvents();
     EXPECT_EQ(f.calls, (QStringList{u"toggleVoiceNote"_s, u"checkForUpdates"_s, u"activate"_s, u"activate"_s, u"activate"_s,
                                     u"open 6f9619ff-8b86-d011-b42d-00c04fc964ff"_s}));
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+QObject *findAction(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QObject *child : root->children()) {
+        if (QObject *found = findAction(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(QuorvelMacAppMenuTest, TheApplicationMenuFollowsTheUpdaterAndTheRecording)
+{
+    MacAppFixture f;
+    AppConfiguration configuration{BackendSettings{}};
+    QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(window->minimumWidth(), QuorvelMacApp::mainWindowMinimumWidth);
+    EXPECT_GE(window->minimumHeight(), QuorvelMacApp::mainWindowMinimumHeight);
+    QObject *bar = window->property("menuBar").value<QObject *>();
+    QObject *updates = findAction(bar, u"checkForUpdatesAction"_s);
+    QObject *recording = findAction(bar, u"voiceRecordingAction"_s);
+    ASSERT_NE(updates, nullptr);
+    ASSERT_NE(recording, nullptr);
+    ASSERT_NE(findAction(bar, u"aboutAction"_s), nullptr);
+    EXPECT_EQ(updates->property("text").toString(), u"Check for Updates…"_s);
+    EXPECT_FALSE(updates->property("enabled").toBool()) << "disabled while the updater cannot check";
+    f.app.setCanCheckForUpdates(true);
+    EXPECT_TRUE(updates->property("enabled").toBool());
+    EXPECT_EQ(recording->property("text").toString(), u"Start Voice Recording"_s);
+    f.app.setVoiceRecording(true);
+    EXPECT_EQ(recording->property("text").toString(), u"Stop Recording"_s);
+    QMetaObject::invokeMethod(findAction(bar, u"sendNotetakerAction"_s), "trigger");
+    QMetaObject::invokeMethod(recording, "trigger");
+    EXPECT_EQ(f.calls, (QStringList{u"activate"_s, u"toggleVoiceNote"_s}));
+    EXPECT_EQ(findAction(bar, u"newWindowAction"_s), nullptr);
+    EXPECT_FALSE(harness.saveGrab(u"main-window-menu"_s).isEmpty());
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST(QuorvelMacAppScenesTest, BuildsItsScenesAndEndsAfterItsEngine)
+{
+    AppConfiguration configuration{BackendSettings{}};
+    UpcomingMeetingsFixture meetings;
+    auto app = std::make_unique<MacAppFixture>();
+    MenuBarWindowState menuBarWindow(meetings.service, meetings.clock,
+                                     {.activateMainWindow = [&app] { app->app.activateMainWindow(); }});
+    int hookRuns = 0;
+    app->app.setLaunchHook([&] { ++hookRuns; });
+    // As in main: the engine is made after the application object and ends before it.
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *main = app->app.buildScenes(*engine, menuBarWindow);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(hookRuns, 1) << "the launch hook runs when the tray icon is made";
+    EXPECT_EQ(main->minimumSize(), QSize(900, 600));
+    ASSERT_NE(app->app.menuBarExtra(), nullptr);
+    EXPECT_EQ(app->app.menuBarExtra()->trayIcon().toolTip(), u"Tuvo Cortivane"_s);
+
+    app->app.openSettings();
+    ASSERT_NE(app->app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app->app.settingsWindow()->isVisible());
+    app->app.menuBarExtra()->showPopup(QPoint(1000, 10));
+    ASSERT_NE(app->app.menuBarExtra()->popup(), nullptr);
+    EXPECT_EQ(app->app.menuBarExtra()->popup()->width(), 340);
+    EXPECT_TRUE(app->app.menuBarExtra()->isPopupOpen());
+    menuBarWindow.openMainWindow();
+    EXPECT_FALSE(app->app.menuBarExtra()->isPopupOpen()) << "a button that leads elsewhere closes it";
+    EXPECT_EQ(app->calls, QStringList{u"activate"_s});
+
+    engine.reset();
+    app.reset();
+}
+
+TEST(QuorvelMacAppScenesTest, ThePopupSitsBesideThePointerOnTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(340, 480);
+    EXPECT_EQ(MenuBarExtra::popupPosition({1000, 10}, size, screen), QPoint(830, 18)) << "below a pointer in the top half";
+    EXPECT_EQ(MenuBarExtra::popupPosition({1900, 1070}, size, screen), QPoint(1580, 582)) << "above it at the bottom, inside the right edge";
+    EXPECT_EQ(MenuBarExtra::popupPosition({5, 500}, size, screen), QPoint(0, 18 + 500 - 10)) << "inside the left edge";
 }
 
 } // namespace
