@@ -6,25 +6,39 @@
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutText.h"
 
+#include "meetings/UpcomingMeetingService.h"
+#include "support/Clock.h"
 #include "support/TextRules.h"
 
 namespace quorvel {
 
 namespace {
 
-class NoMeetings final : public MainWindowMeetings
+// The toolbar's view of the shared upcoming-meeting service.
+class SharedUpcomingMeetings final : public MainWindowMeetings
 {
 public:
-    std::optional<CalendarMeetingPreview> imminent() const override { return std::nullopt; }
-    QList<CalendarMeetingPreview> upcomingMeetings() const override { return {}; }
-    QString timingLabel(const CalendarMeetingPreview &) const override { return {}; }
+    SharedUpcomingMeetings()
+    {
+        connect(&UpcomingMeetingService::shared(), &UpcomingMeetingService::changed, this,
+                &MainWindowMeetings::meetingsChanged);
+    }
+    std::optional<CalendarMeetingPreview> imminent() const override { return UpcomingMeetingService::shared().imminent(); }
+    QList<CalendarMeetingPreview> upcomingMeetings() const override
+    {
+        return UpcomingMeetingService::shared().upcomingMeetings();
+    }
+    QString timingLabel(const CalendarMeetingPreview &meeting) const override
+    {
+        return UpcomingMeetingService::shared().timingLabel(meeting, Clock::system().now());
+    }
 };
 
 } // namespace
 
 MainWindowMeetings &MainToolbarState::appMeetings()
 {
-    static auto *meetings = new NoMeetings;
+    static auto *meetings = new SharedUpcomingMeetings;
     return *meetings;
 }
 

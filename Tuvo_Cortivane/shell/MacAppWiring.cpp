@@ -5,6 +5,8 @@
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarLabel.h"
 #include "menubar/MenuBarWindowState.h"
+#include "shell/EntryOpenRequest.h"
+#include "updates/UpdaterService.h"
 
 #include "account/OAuthSignIn.h"
 #include "capture/QuickActionsCoordinator.h"
@@ -49,6 +51,10 @@ QuorvelMacApp::Collaborators sharedMacAppCollaborators()
     return QuorvelMacApp::Collaborators{
         .handleOAuthCallback = sharedOAuthCallback,
         .noteIsAvailable = sharedNoteIsAvailable,
+        .postOpenEntryRequest = [](QUuid entryId) -> QCoro::Task<> {
+            return postOpenEntryRequest(NotificationCenter::shared(), Clock::system(), entryId);
+        },
+        .checkForUpdates = [] { UpdaterService::shared().checkForUpdates(); },
         .toggleVoiceNote = [] { VoiceCaptureCoordinator::shared().toggleVoiceNote(); },
         .notifications = NotificationCenter::shared(),
     };
