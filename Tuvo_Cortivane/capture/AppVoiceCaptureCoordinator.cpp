@@ -1,4 +1,4 @@
-// The app's one capture coordinator and the parts it is built over.
+// The app's one capture coordinator and the recorders it is built over.
 #include "VoiceCaptureCoordinator.h"
 
 #include "AppCaptureUploadQueue.h"
@@ -19,7 +19,7 @@ namespace quorvel {
 
 namespace {
 
-struct AppCaptureParts
+struct AppCaptureEngines
 {
     PulseAudioInput microphone;
     PulseCaptureGraphHost soundSystem;
@@ -34,10 +34,10 @@ VoiceCaptureCoordinator &VoiceCaptureCoordinator::shared()
 {
     // Never destroyed: recordings and their tasks may still refer to it while the process ends.
     static VoiceCaptureCoordinator *instance = [] {
-        auto *parts = new AppCaptureParts;
+        auto *engines = new AppCaptureEngines;
         return new VoiceCaptureCoordinator(Collaborators{
-            .recorder = parts->recorder,
-            .meetingEngine = parts->meetingEngine,
+            .recorder = engines->recorder,
+            .meetingEngine = engines->meetingEngine,
             .queue = AppCaptureUploadQueue::shared().queue(),
             .clock = Clock::system(),
             .preferences = SettingsPreferences::standard(),

@@ -32,11 +32,11 @@ QString AccountCard::initials() const
 QString AccountCard::accountInitials(const std::optional<UserProfile> &profile)
 {
     const QString source = profile ? profile->displayName() : QStringLiteral("T");
-    const QStringList pieces = source.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = source.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     // Whole characters, so an emoji or an accented letter made of several code units stays whole.
-    if (pieces.size() < 2)
+    if (words.size() < 2)
         return upperCased(graphemePrefix(source, 2));
-    return upperCased(graphemePrefix(pieces.at(0), 1) + graphemePrefix(pieces.at(1), 1));
+    return upperCased(graphemePrefix(words.at(0), 1) + graphemePrefix(words.at(1), 1));
 }
 
 } // namespace quorvel
