@@ -81,7 +81,7 @@ QString MenuBarWindowState::promptText() const
 {
     if (meetingsBlock() == u"reconnect")
         return u"Tuvo can't see your calendar events. Reconnect Google Calendar and leave the calendar permission ticked."_s;
-    return u"Connect Google Calendar to get a heads-up 5 minutes before each call — record it on this Mac or send the AI notetaker."_s;
+    return u"Connect Google Calendar to get a heads-up 5 minutes before each call — record it on this computer or send the AI notetaker."_s;
 }
 
 std::optional<CalendarMeetingPreview> MenuBarWindowState::featuredMeeting() const
@@ -121,7 +121,7 @@ QVariantMap MenuBarWindowState::featured() const
         notetakerLine = status->autoJoinEnabled.value_or(false)
                             ? u"Auto-notetaker on · joins "_s + QString::number(status->leadTimeMinutes.value_or(3))
                                   + u" min before every call"_s
-                            : u"You choose per meeting — record on this Mac or send the notetaker"_s;
+                            : u"You choose per meeting — record on this computer or send the notetaker"_s;
     }
     return {
         {u"id"_s, meeting->id},

@@ -170,7 +170,7 @@ TEST(MenuBarWindowViewTest, FeaturedCardInEachDispatchState)
     r.show({.signedIn = true, .callAvailable = true});
     EXPECT_EQ(r.text("featuredTiming"), u"in 4 min"_s);
     EXPECT_EQ(r.text("notetakerButtonText"), u"Send Notetaker"_s);
-    EXPECT_EQ(r.text("notetakerLine"), u"You choose per meeting — record on this Mac or send the notetaker"_s);
+    EXPECT_EQ(r.text("notetakerLine"), u"You choose per meeting — record on this computer or send the notetaker"_s);
     r.save("featured-idle");
 
     r.botGate.emplace();
