@@ -75,7 +75,9 @@ void UpcomingMeetingService::start()
     if (m_hasStarted)
         return;
     m_hasStarted = true;
-    m_wasAuthenticated = m_backend.isAuthenticated();
+    m_wasAuthenticated = signedIn();
+    m_account = currentAccount();
+    m_dispatchAccount = m_account;
     connect(&m_settings, &NotetakerSettingsStore::showNextMeetingInMenuBarChanged, this,
             &UpcomingMeetingService::updateDerivedState);
     schedulePoll(activePollSeconds);
@@ -89,11 +91,50 @@ void UpcomingMeetingService::start()
 
 void UpcomingMeetingService::authenticationChanged()
 {
-    const bool now = m_backend.isAuthenticated();
-    if (!m_hasStarted || now == m_wasAuthenticated)
+    const bool now = signedIn();
+    const std::optional<QString> account = currentAccount();
+    if (!m_hasStarted || (now == m_wasAuthenticated && account == m_account))
         return;
+    const bool anotherAccount = account != m_account;
     m_wasAuthenticated = now;
+    m_account = account;
+    ++m_generation;
+    if (account && account != m_dispatchAccount) {
+        m_dispatchAccount = account;
+        m_dispatchStates.clear();
+    }
+    // Nothing of the previous account stays on show while a load for this one waits.
+    if (anotherAccount || !now)
+        clearAccountState(now);
     fireAndForget(refresh(), u"UpcomingMeetings.auth"_s);
+}
+
+bool UpcomingMeetingService::signedIn() const
+{
+    // The gateway names the new user before it flips the flag: a flag without a user is no sign-in.
+    return m_backend.isAuthenticated() && (!m_backend.account || m_backend.account().has_value());
+}
+
+std::optional<QString> UpcomingMeetingService::currentAccount() const
+{
+    return m_backend.account ? m_backend.account() : std::nullopt;
+}
+
+void UpcomingMeetingService::clearAccountState(bool loadPending)
+{
+    m_connectionStatus.reset();
+    m_upcomingMeetings.clear();
+    m_loadState = {loadPending ? LoadState::Kind::loading : LoadState::Kind::idle, {}};
+    m_calendarIssue.reset();
+    m_reconnectParked.reset();
+    m_imminent.reset();
+    m_nextMeeting.reset();
+    const bool labelChanged = m_menuBarLabel.has_value();
+    m_menuBarLabel.reset();
+    Q_EMIT upcomingMeetingsChanged();
+    if (labelChanged)
+        Q_EMIT menuBarLabelChanged();
+    Q_EMIT changed();
 }
 
 void UpcomingMeetingService::applicationBecameActive()
@@ -124,39 +165,45 @@ QCoro::Task<> UpcomingMeetingService::refresh()
 {
     QPointer<UpcomingMeetingService> self = this;
     if (std::shared_ptr<Settlement<bool>> running = m_inFlight) {
+        const quint64 sharedGeneration = m_inFlightGeneration;
         co_await Settlement<bool>::result(running);
+        if (!self)
+            co_return;
+        // The shared load belonged to the previous sign-in state and was not shown: load again,
+        // unless another waiter already did.
+        if (m_generation != sharedGeneration) {
+            if (m_finishedGeneration != m_generation)
+                co_await refresh();
+            co_return;
+        }
         // A sign-out during the shared load still clears the state.
-        if (self && !m_backend.isAuthenticated())
+        if (!signedIn())
             co_await performRefresh();
         co_return;
     }
     auto settlement = std::make_shared<Settlement<bool>>();
     m_inFlight = settlement;
+    const quint64 generation = m_generation;
+    m_inFlightGeneration = generation;
     co_await performRefresh();
-    if (self && m_inFlight == settlement)
-        m_inFlight.reset();
+    if (self) {
+        if (m_inFlight == settlement)
+            m_inFlight.reset();
+        m_finishedGeneration = generation;
+    }
     settlement->succeed(true);
 }
 
 QCoro::Task<> UpcomingMeetingService::performRefresh()
 {
     QPointer<UpcomingMeetingService> self = this;
-    if (!m_backend.isAuthenticated()) {
-        m_connectionStatus.reset();
-        m_upcomingMeetings.clear();
-        m_loadState = {LoadState::Kind::idle, {}};
-        m_calendarIssue.reset();
-        m_reconnectParked.reset();
-        m_imminent.reset();
-        m_nextMeeting.reset();
-        const bool labelChanged = m_menuBarLabel.has_value();
-        m_menuBarLabel.reset();
-        Q_EMIT upcomingMeetingsChanged();
-        if (labelChanged)
-            Q_EMIT menuBarLabelChanged();
-        Q_EMIT changed();
+    if (!signedIn()) {
+        clearAccountState(false);
         co_return;
     }
+    const quint64 generation = m_generation;
+    // A reply for a sign-in state that has since changed is not shown.
+    auto stale = [&self, generation] { return !self || self->m_generation != generation; };
     m_loadState = {LoadState::Kind::loading, {}};
     Q_EMIT changed();
 
@@ -164,7 +211,7 @@ QCoro::Task<> UpcomingMeetingService::performRefresh()
     try {
         status = co_await m_backend.fetchConnectionStatus();
     } catch (...) {
-        if (!self)
+        if (stale())
             co_return;
         logFailure(u"status"_s, std::current_exception());
         m_calendarIssue = CalendarIssue::unavailable;
@@ -172,7 +219,7 @@ QCoro::Task<> UpcomingMeetingService::performRefresh()
         Q_EMIT changed();
         co_return;
     }
-    if (!self)
+    if (stale())
         co_return;
     m_connectionStatus = status;
 
@@ -201,7 +248,7 @@ QCoro::Task<> UpcomingMeetingService::performRefresh()
     try {
         events = co_await m_backend.fetchEvents(now, windowEnd.toUTC());
     } catch (...) {
-        if (!self)
+        if (stale())
             co_return;
         const std::exception_ptr error = std::current_exception();
         logFailure(u"events"_s, error);
@@ -217,7 +264,7 @@ QCoro::Task<> UpcomingMeetingService::performRefresh()
         }
         co_return;
     }
-    if (!self)
+    if (stale())
         co_return;
     // Stable: equal starts keep the backend's order; a start that does not parse sorts last.
     std::stable_sort(events.begin(), events.end(), [this](const CalendarMeetingPreview &a, const CalendarMeetingPreview &b) {
@@ -409,14 +456,17 @@ QCoro::Task<> UpcomingMeetingService::sendNotetaker(CalendarMeetingPreview meeti
         co_return;
     }
     setDispatchState(meeting.id, {DispatchState::Kind::dispatching, {}});
+    const std::optional<QString> account = m_dispatchAccount;
+    // A reply that comes after another account signed in is not that account's.
+    auto stale = [&self, &account] { return !self || self->m_dispatchAccount != account; };
     try {
         co_await m_backend.createRecallBot(meeting.meetingURL, meeting.title);
     } catch (...) {
-        if (self)
+        if (!stale())
             setDispatchState(meeting.id, {DispatchState::Kind::failed, dispatchFailureMessage(std::current_exception())});
         co_return;
     }
-    if (!self)
+    if (stale())
         co_return;
     setDispatchState(meeting.id, {DispatchState::Kind::sent, {}});
     openMeetingLink(meeting);

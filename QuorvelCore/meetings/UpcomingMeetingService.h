@@ -66,6 +66,8 @@ public:
         std::function<QCoro::Task<>(QString, QString)> createRecallBot;
         // Opens a meeting link; only ever given http(s) addresses.
         std::function<void(const QUrl &)> openUrl;
+        // Who is signed in (none while nobody is); without it every signed-in state counts as one account.
+        std::function<std::optional<QString>()> account;
     };
 
     UpcomingMeetingService(Backend backend, NotetakerSettingsStore &settings, Clock &clock,
@@ -78,7 +80,7 @@ public:
 
     // Polls, ticks and follows the sign-in state from now on; runs once.
     void start();
-    // The sign-in state changed (the app forwards the gateway's signal).
+    // The sign-in state or the signed-in account changed (the app forwards the gateway's signals).
     void authenticationChanged();
     // The app became active (poll every minute and refresh) or inactive (every five minutes).
     void applicationBecameActive();
@@ -125,6 +127,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> performRefresh();
+    bool signedIn() const;
+    std::optional<QString> currentAccount() const;
+    // Drops what was shown for the previous sign-in state.
+    void clearAccountState(bool loadPending);
     QList<CalendarMeetingPreview> meetingsOn(const QDate &day) const;
     void schedulePoll(qint64 seconds);
     void setUpcomingMeetings(QList<CalendarMeetingPreview> meetings);
@@ -149,8 +155,15 @@ private:
     std::unique_ptr<ClockTimer> m_imminentTicker;
     bool m_hasStarted = false;
     bool m_wasAuthenticated = false;
+    std::optional<QString> m_account;
+    // The account whose notetaker requests m_dispatchStates holds.
+    std::optional<QString> m_dispatchAccount;
+    // Grows at every sign-in change; a reply to a load begun before it is not shown.
+    quint64 m_generation = 0;
     // Refreshes made while one runs wait for it instead of starting their own.
     std::shared_ptr<Settlement<bool>> m_inFlight;
+    quint64 m_inFlightGeneration = 0;
+    quint64 m_finishedGeneration = 0;
     std::optional<ReconnectParked> m_reconnectParked;
 };
 

@@ -18,9 +18,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -194,6 +196,10 @@ bool SingleInstance::forward(const QString &socketPath, const QByteArray &messag
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return false;
+        // A copy that has stopped accepting fills its queue, and a plain connect would then wait for ever.
+        const qint64 remainingMs = std::max<qint64>(1, deadline.remainingTime());
+        const timeval limit{time_t(remainingMs / 1000), suseconds_t((remainingMs % 1000) * 1000)};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
             ::close(fd);
             QThread::msleep(50);

@@ -47,10 +47,17 @@ UpcomingMeetingService &UpcomingMeetingService::shared()
                 .fetchEvents = [](QDateTime start, QDateTime end) { return appCalendarGateway().fetchCalendarEvents(start, end); },
                 .createRecallBot = sendRecallBot,
                 .openUrl = [](const QUrl &url) { SafeLinkOpener::shared().open(url); },
+                .account = [&gateway]() -> std::optional<QString> {
+                    const std::optional<QUuid> id = gateway.currentUserId();
+                    return id ? std::optional<QString>(id->toString(QUuid::WithoutBraces)) : std::nullopt;
+                },
             },
             NotetakerSettingsStore::shared(), Clock::system(), NotificationCenter::shared());
         QObject::connect(&gateway, &SupabaseService::isAuthenticatedChanged, service,
                          &UpcomingMeetingService::authenticationChanged);
+        // Another account can sign in without the flag changing.
+        QObject::connect(&gateway, &SupabaseService::currentUserIdChanged, service,
+                         [service] { service->authenticationChanged(); });
         return service;
     }();
     return *instance;

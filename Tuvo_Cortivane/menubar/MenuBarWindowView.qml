@@ -86,6 +86,8 @@ Rectangle {
         Label {
             objectName: "meetingRowTitle"
             Layout.fillWidth: true
+            // A right-to-left title still starts beside its time, as every other row does.
+            horizontalAlignment: Text.AlignLeft
             text: row.modelData.title
             font.pixelSize: 11
             elide: Text.ElideRight
@@ -221,6 +223,7 @@ Rectangle {
                         Label {
                             objectName: "featuredTitle"
                             Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
                             text: card.meeting.title !== undefined ? card.meeting.title : ""
                             font.pixelSize: 12
                             font.weight: Font.DemiBold

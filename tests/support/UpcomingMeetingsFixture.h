@@ -45,6 +45,7 @@ struct UpcomingMeetingsFixture
     NotetakerSettingsStore settings{preferences};
     NotificationCenter notifications;
     bool signedIn = true;
+    QString account = QStringLiteral("ana");
     CalendarConnectionStatus status = CalendarConnectionStatus::fromJson(
         Json::parse(R"({"connected":true,"calendarId":"primary","googleAccountEmail":"ana@example.com",)"
                     R"("autoJoinEnabled":false,"leadTimeMinutes":3,"updatedAt":"2026-01-02T08:00:00.123456+00:00"})"));
@@ -57,6 +58,7 @@ struct UpcomingMeetingsFixture
     QList<QPair<QString, QString>> botCalls;
     QList<QUrl> opened;
     std::optional<Gate> statusGate;
+    std::optional<Gate> eventsGate;
     std::optional<Gate> botGate;
     UpcomingMeetingService service{
         UpcomingMeetingService::Backend{
@@ -65,6 +67,7 @@ struct UpcomingMeetingsFixture
             .fetchEvents = [this](QDateTime start, QDateTime end) { return fetchEvents(start, end); },
             .createRecallBot = [this](QString url, QString title) { return createBot(url, title); },
             .openUrl = [this](const QUrl &url) { opened.append(url); },
+            .account = [this] { return signedIn ? std::optional<QString>(account) : std::nullopt; },
         },
         settings, clock, notifications, QTimeZone::utc()};
     QDateTime lastEventsStart;
@@ -86,9 +89,13 @@ struct UpcomingMeetingsFixture
         ++eventsCalls;
         lastEventsStart = start;
         lastEventsEnd = end;
-        if (eventsError)
-            std::rethrow_exception(eventsError);
+        // The reply is the calendar as it was when asked.
         QList<CalendarMeetingPreview> answer = events;
+        std::exception_ptr error = eventsError;
+        if (eventsGate)
+            co_await *eventsGate;
+        if (error)
+            std::rethrow_exception(error);
         co_return answer;
     }
     QCoro::Task<> createBot(QString url, QString title)

@@ -254,6 +254,60 @@ TEST(UpcomingMeetingServiceTest, PollsEveryMinuteWhileActiveAndTicksTheDerivedSt
     EXPECT_TRUE(f.service.upcomingMeetings().isEmpty()) << "a sign-out clears at once";
 }
 
+// Ana's poll is still on the wire when the sign-in changes; its reply must never reach Ben's view.
+TEST(UpcomingMeetingServiceTest, AReplyForThePreviousAccountIsNeverShown)
+{
+    const struct
+    {
+        const char *name;
+        bool signOutFirst;
+    } cases[] = {{"another account signs in directly", false}, {"sign-out, then another account", true}};
+    for (const auto &c : cases) {
+        UpcomingMeetingsFixture f;
+        f.events = {calendarEvent("ana-1", startIn(f.clock, 600), "Ana's board meeting")};
+        f.service.start();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.service.upcomingMeetings().size(), 1) << c.name;
+        f.botGate.emplace();
+        auto dispatch = f.service.sendNotetaker(f.service.upcomingMeetings().first());
+
+        f.eventsGate.emplace();
+        f.clock.advance(std::chrono::seconds(60));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f.eventsGate->isWaiting()) << c.name;
+
+        if (c.signOutFirst) {
+            f.signedIn = false;
+            f.service.authenticationChanged();
+            EXPECT_TRUE(f.service.upcomingMeetings().isEmpty()) << c.name << ": a sign-out clears at once";
+            EXPECT_EQ(f.service.loadState().kind, Kind::idle) << c.name;
+            f.signedIn = true;
+        }
+        f.account = u"ben"_s;
+        f.events = {calendarEvent("ben-1", startIn(f.clock, 1800), "Ben's dentist")};
+        f.service.authenticationChanged();
+        EXPECT_TRUE(f.service.upcomingMeetings().isEmpty()) << c.name;
+        EXPECT_FALSE(f.service.menuBarLabel()) << c.name;
+        EXPECT_FALSE(f.service.imminent()) << c.name;
+        EXPECT_EQ(f.service.loadState().kind, Kind::loading) << c.name;
+        EXPECT_EQ(f.service.dispatchState(u"ana-1"_s).kind, UpcomingMeetingService::DispatchState::Kind::idle) << c.name;
+
+        f.eventsGate->release();
+        f.botGate->release();
+        runTask(std::move(dispatch));
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (const CalendarMeetingPreview &meeting : f.service.upcomingMeetings())
+            shown.append(meeting.id);
+        EXPECT_EQ(shown, QStringList{u"ben-1"_s}) << c.name;
+        EXPECT_TRUE(f.service.menuBarLabel().value_or(QString()).startsWith(u"Ben's dentist · in "_s)) << c.name;
+        EXPECT_EQ(f.eventsCalls, 3) << c.name << ": Ben's calendar is read once more, at once";
+        EXPECT_EQ(f.service.dispatchState(u"ana-1"_s).kind, UpcomingMeetingService::DispatchState::Kind::idle)
+            << c.name << ": Ana's notetaker reply is not Ben's";
+        EXPECT_TRUE(f.opened.isEmpty()) << c.name;
+    }
+}
+
 TEST(UpcomingMeetingServiceTest, SendsTheNotetakerOnceAndOpensTheLink)
 {
     UpcomingMeetingsFixture f;

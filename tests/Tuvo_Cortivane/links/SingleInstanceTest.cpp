@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <future>
+
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +115,33 @@ TEST(SingleInstanceTest, TakesOneLineOfAtMost8KiBPerConnection)
     ASSERT_EQ(received.size(), 2) << "one line per connection; invalid text is dropped";
     EXPECT_EQ(received[0][0].toString(), QString::fromUtf8(link));
     EXPECT_EQ(received[1][0].toString().size(), SingleInstance::maxMessageBytes);
+}
+
+// The running copy hangs and its queue of unaccepted connections is full: a new launch gives up at its
+// deadline instead of waiting for ever.
+TEST(SingleInstanceTest, ALaunchGivesUpOnACopyThatStoppedAccepting)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"stuck.socket"_s);
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    // One waiting connection fills a queue of length 0; nobody ever accepts.
+    const int queued = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(queued, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+
+    auto handed = std::async(std::launch::async, [&] { return SingleInstance::forward(path, "activate", 200); });
+    const bool ended = handed.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended)
+        shutdown(listener, SHUT_RDWR); // wakes the stuck connect so the test can end
+    close(listener);
+    EXPECT_TRUE(ended) << "the launch waited past its deadline";
+    EXPECT_FALSE(handed.get());
+    close(queued);
 }
 
 TEST(SingleInstanceTest, FindsTheLaunchLink)

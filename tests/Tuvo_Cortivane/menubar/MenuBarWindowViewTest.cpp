@@ -35,6 +35,14 @@ Window {
 }
 )";
 
+void collectVisualItems(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
+{
+    if (root->objectName() == name)
+        found.append(root);
+    for (QQuickItem *child : root->childItems())
+        collectVisualItems(child, name, found);
+}
+
 struct RenderedWindow : UpcomingMeetingsFixture
 {
     QTemporaryDir folder;
@@ -191,6 +199,61 @@ TEST(MenuBarWindowViewTest, FeaturedCardInEachDispatchState)
     QCoreApplication::processEvents();
     EXPECT_TRUE(r.shown("notetakerSent"));
     r.save("featured-sent");
+}
+
+// A full calendar in a locale with another script: long titles elide on one line in the day lists,
+// the featured title wraps to two lines at most, and only five rows a day are shown.
+TEST(MenuBarWindowViewTest, AFullDayOfLongTitlesInAnotherScript)
+{
+    const struct
+    {
+        const char *name;
+        QLocale locale;
+    } cases[] = {{"full-day-en", QLocale(QLocale::English, QLocale::UnitedStates)},
+                 {"full-day-ar", QLocale(QLocale::Arabic, QLocale::Egypt)},
+                 {"full-day-hi", QLocale(QLocale::Hindi, QLocale::India)}};
+    const QLocale before;
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        RenderedWindow r;
+        r.clock.advanceTo(QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
+        r.events = {calendarEvent("t0", startIn(r.clock, 300),
+                                  "اجتماع التخطيط الربعي مع فرق المنتج والتصميم والبحث 🚀📈 — Quarterly planning")};
+        const char *titles[] = {"साप्ताहिक समीक्षा बैठक — टीम के साथ विस्तृत चर्चा और अगले कदम",
+                                "👩🏽‍💻👨🏿‍🚀 Pairing session on the import pipeline with the whole platform team",
+                                "مراجعة العقد", "Customer call — Acme GmbH (renewal, pricing questions, SSO, audit logs)",
+                                "1:1 Zoë ☕️", "Hiring debrief"};
+        qint64 offset = 3600;
+        for (const char *title : titles) {
+            r.events.append(calendarEvent(QByteArray("t").append(QByteArray::number(offset)).constData(), startIn(r.clock, offset), title));
+            offset += 2700;
+        }
+        for (int i = 0; i < 7; ++i)
+            r.events.append(calendarEvent(QByteArray("m").append(QByteArray::number(i)).constData(), startIn(r.clock, 86400 + i * 1800),
+                                          i % 2 ? "Sprint planning and estimation for the mobile and desktop clients" : "تحديث يومي 🗓️"));
+        r.refresh();
+        r.show({.signedIn = true, .callAvailable = true});
+        EXPECT_EQ(r.state->todayRows().size(), 5) << c.name;
+        EXPECT_EQ(r.state->tomorrowRows().size(), 5) << c.name;
+        QCoreApplication::processEvents();
+        QQuickItem *view = findVisualItem(r.window, u"menuBarWindowView"_s);
+        QList<QQuickItem *> rowTitles;
+        collectVisualItems(view, u"meetingRowTitle"_s, rowTitles);
+        EXPECT_EQ(rowTitles.size(), 10) << c.name;
+        for (QQuickItem *title : std::as_const(rowTitles)) {
+            if (!title->isVisible())
+                continue;
+            EXPECT_LE(title->mapToItem(view, QPointF(title->width(), 0)).x(), view->width() - 14 + 0.5) << c.name;
+            EXPECT_LE(title->height(), 20) << c.name << ": one line";
+            EXPECT_EQ(title->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft))
+                << c.name << ": " << title->property("text").toString().toStdString() << " starts beside its time";
+        }
+        QQuickItem *featuredTitle = findVisualItem(r.window, u"featuredTitle"_s);
+        EXPECT_LE(featuredTitle->property("lineCount").toInt(), 2) << c.name;
+        EXPECT_EQ(featuredTitle->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft)) << c.name;
+        r.save(c.name);
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace
