@@ -81,6 +81,13 @@ QCoro::Task<QString> RecordingsBucket::uploadAudioFile(QString filePath, QUuid e
         m_log.warning(u"⚠️", u"Create the bucket 'journal-recordings' in the backend project"_s);
     }
 
+    // The path names the account read before the check: another one may have signed in meanwhile, and
+    // its token must not write into this folder.
+    if (m_service.currentUserId() != userId) {
+        m_log.error(u"❌", u"The account changed while the bucket was checked - not uploading"_s);
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+    }
+
     const QFileInfo info(filePath);
     if (!info.exists()) {
         m_log.error(u"❌", u"File does not exist at path: %1"_s.arg(filePath));
@@ -253,6 +260,22 @@ QCoro::Task<bool> RecordingsBucket::verifyStorageBucket()
         m_log.error(u"❌", u"3. User doesn't have permission to access bucket"_s);
     }
     co_return false;
+}
+
+std::optional<QUuid> RecordingsBucket::signedInUserId() const
+{
+    return m_service.currentUserId();
+}
+
+std::optional<QUuid> RecordingsBucket::ownerOf(const QString &path)
+{
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return std::nullopt;
+    const QUuid owner = QUuid::fromString(QStringView(path).left(slash));
+    if (owner.isNull())
+        return std::nullopt;
+    return owner;
 }
 
 QUuid RecordingsBucket::requireUserForMedia() const

@@ -55,6 +55,10 @@ public:
     // True when the bucket's top level can be listed; never throws.
     QCoro::Task<bool> verifyStorageBucket();
 
+    std::optional<QUuid> signedInUserId() const;
+    // The account whose folder `path` lies in (its first segment, in either letter case), or none.
+    static std::optional<QUuid> ownerOf(const QString &path);
+
     // A loadable address: outside https addresses unchanged, bucket objects as a signed address. Throws
     // UrlError(badUrl), SupabaseError(notAuthenticated), CancellationError when the account changed
     // while signing, or the signing error.

@@ -144,10 +144,29 @@ RecordingsBucket &sharedCompanionStorage()
     return bucket;
 }
 
+// Only the account that stored a file may delete it: after a sign-out or another sign-in the request
+// would carry someone else's token, so the file is left where it is.
+bool inSignedInFolder(const RecordingsBucket &storage, const QString &path)
+{
+    const std::optional<QUuid> user = storage.signedInUserId();
+    return user && RecordingsBucket::ownerOf(path) == user;
+}
+
+// Stored while another account was signed in: the note will belong to the signed-in one, which cannot
+// read that copy.
+bool storedForAnotherAccount(const RecordingsBucket &storage, const std::optional<QString> &path)
+{
+    return path && storage.signedInUserId() && !inSignedInFolder(storage, *path);
+}
+
 // Deletions whose failure leaves the file in storage and nothing else.
 QCoro::Task<> deleteCompanionFiles(RecordingsBucket &storage, QStringList paths)
 {
     for (const QString &path : paths) {
+        if (!inSignedInFolder(storage, path)) {
+            companionLog().warning(u"⚠️", u"Left %1 in storage: the account that stored it is not signed in"_s.arg(path));
+            continue;
+        }
         QCoro::Task<> removal = storage.removeStorageFile(path);
         const CallFailure failure = co_await failureOf(std::move(removal));
         if (failure.error)
@@ -492,7 +511,8 @@ QCoro::Task<MeetingCompanionFinish> MeetingCompanionSession::finish(MeetingCaptu
     // One after another; an item removed meanwhile is skipped, or deleted again once stored.
     const QList<MeetingCompanionDraft::ImageDraft> images = m_draft.images;
     for (const MeetingCompanionDraft::ImageDraft &image : images) {
-        if (image.uploadedPath() || !m_imagePayloads.contains(image.id))
+        const bool stored = image.uploadedPath() && !storedForAnotherAccount(storage, image.uploadedPath());
+        if (stored || !m_imagePayloads.contains(image.id))
             continue;
         QCoro::Task<std::optional<QString>> storing =
             storeCompanionImage(storage, m_imagePayloads.value(image.id), m_entryId);
@@ -503,7 +523,8 @@ QCoro::Task<MeetingCompanionFinish> MeetingCompanionSession::finish(MeetingCaptu
     }
     const QList<MeetingCompanionDraft::DocumentDraft> documents = m_draft.documents;
     for (const MeetingCompanionDraft::DocumentDraft &document : documents) {
-        if (document.uploadedPath() || !m_documentPayloads.contains(document.id))
+        const bool stored = document.uploadedPath() && !storedForAnotherAccount(storage, document.uploadedPath());
+        if (stored || !m_documentPayloads.contains(document.id))
             continue;
         const DocumentPayload payload = m_documentPayloads.value(document.id);
         QCoro::Task<std::optional<DocumentUploadPaths>> storing = storeCompanionDocument(

@@ -88,8 +88,9 @@ public:
     // The prepared picture of an image draft; nothing when the session holds none for the id.
     std::optional<QImage> imagePreview(const QUuid &id) const;
 
-    // Waits for running adds and uploads, uploads once more what has not reached storage, and answers
-    // the note's seed with the first stored image.
+    // Waits for running adds and uploads, uploads once more what has not reached storage (or reached it
+    // while another account was signed in), and answers the note's seed with the first stored image.
+    // Only the signed-in account's files are ever deleted.
     QCoro::Task<MeetingCompanionFinish> finish(MeetingCaptureContext context, double durationSeconds);
     // Waits for running adds and uploads, then deletes everything that reached storage.
     QCoro::Task<> discard();

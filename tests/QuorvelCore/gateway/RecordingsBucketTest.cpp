@@ -253,6 +253,22 @@ TEST_F(RecordingsBucketTest, AMissingRecordingFailsAfterTheBucketCheckWithoutUpl
     EXPECT_EQ(backend.requests()[0].path, bucketListPath);
 }
 
+TEST_F(RecordingsBucketTest, AnAccountChangeDuringTheBucketCheckUploadsNothing)
+{
+    signIn();
+    backend.on("POST", objectPrefix + uploadPaths[0], ScriptedReply::json(200, Json{{"Key", "journal-recordings/x"}}));
+    backend.on("POST", bucketListPath, [this](const RecordedRequest &) {
+        service.publishSignedIn(BackendUser::fromJson(
+            Json{{"id", "7c3d2e1f-0000-4000-8000-0000000000cd"}, {"email", "grace@example.com"},
+                 {"created_at", "2026-01-01T00:00:00Z"}}));
+        return ScriptedReply::json(200, Json::array());
+    });
+    const auto error = errorOf<SupabaseError>(bucket.uploadAudioFile(recording(), entryId));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), SupabaseErrorKind::notAuthenticated);
+    EXPECT_TRUE(uploads().isEmpty()) << "the first account's folder is never written after the switch";
+}
+
 TEST_F(RecordingsBucketTest, UploadErrorsReachTheCallerUnchanged)
 {
     signIn();

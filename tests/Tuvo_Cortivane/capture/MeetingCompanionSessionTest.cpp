@@ -127,6 +127,28 @@ protected:
 
     QString error() const { return session->lastActionError().value_or(u"<none>"_s); }
 
+    // Another account signs in on this device: the client's token and the published user both change.
+    void signInOtherAccount()
+    {
+        const Json other{{"access_token", "access-secret-2"},
+                         {"token_type", "bearer"},
+                         {"expires_in", 3600},
+                         {"expires_at", clock.now().toSecsSinceEpoch() + 3600},
+                         {"refresh_token", "refresh-secret-2"},
+                         {"user", {{"id", otherLowerId.toStdString()}, {"email", "grace@example.com"},
+                                   {"created_at", "2026-01-01T00:00:00Z"}}}};
+        backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, other));
+        runTask(client.auth().signInWithPassword(u"grace@example.com"_s, u"pw-grace"_s));
+        service.publishSignedIn(BackendUser::fromJson(other["user"]));
+    }
+    QByteArray otherImagePath(int n) const
+    {
+        return otherLowerId + "/images/" + lowerText(companionEntryId).toLatin1() + '-'
+               + lowerText(companionStorageId(n)).toLatin1() + ".jpg";
+    }
+
+    static inline const QByteArray otherLowerId = "7c3d2e1f-0000-4000-8000-0000000000cd";
+
     QTemporaryDir folder;
     SequentialUuidSource sessionIds{{companionEntryId}};
     SequentialUuidSource storageIds{{companionStorageId(1), companionStorageId(2), companionStorageId(3),
@@ -557,6 +579,56 @@ TEST_F(MeetingCompanionSessionTest, DiscardWaitsForRunningUploadsAndDeletesThemT
     backend.releaseHeldReplies();
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }));
     EXPECT_EQ(deleted(), (QStringList{QString::fromLatin1(imagePath(1)), QString::fromLatin1(documentPath(2, "txt"))}));
+}
+
+// ---- a second account ---------------------------------------------------------------------------
+
+TEST_F(MeetingCompanionSessionTest, AnotherAccountNeverDeletesWhatTheFirstStored)
+{
+    store(imagePath(1));
+    store(imagePath(2), true);
+    runTask(session->addImage(companionPicture(10, 10)));
+    runTask(session->addImage(companionPicture(20, 10)));
+    waitForHeld(1);
+    // The second upload was sent with the first account's token and is answered after the switch.
+    signInOtherAccount();
+    backend.releaseHeldReplies();
+    waitForUploads();
+    ASSERT_EQ(session->draft().images[1].uploadedPath(), QString::fromLatin1(imagePath(2)));
+
+    session->removeImage(session->draft().images[0].id);
+    store(otherImagePath(3));
+    runTask(session->addImage(companionPicture(30, 10)));
+    waitForUploads();
+    runTask(session->discard());
+    QCoreApplication::processEvents();
+    // Only the signed-in account's own file is deleted, with its own token.
+    EXPECT_EQ(deleted(), QStringList{QString::fromLatin1(otherImagePath(3))});
+    for (const RecordedRequest &request : backend.requestsTo("DELETE", "/storage/v1/object/journal-recordings"))
+        EXPECT_EQ(request.header("Authorization"), "Bearer access-secret-2");
+
+    // Signed out, nothing is sent at all.
+    service.publishSignedOut();
+    backend.clearRequests();
+    runTask(session->discard());
+    EXPECT_TRUE(deleted().isEmpty());
+}
+
+TEST_F(MeetingCompanionSessionTest, FinishStoresAgainUnderTheSignedInAccountWhatAnotherStored)
+{
+    store(imagePath(1));
+    runTask(session->addImage(companionPicture(10, 10)));
+    waitForUploads();
+    signInOtherAccount();
+    store(otherImagePath(2));
+
+    const MeetingCompanionFinish finished = runTask(session->finish(MeetingCaptureContext{}, 60));
+    EXPECT_EQ(finished.firstImagePath, QString::fromLatin1(otherImagePath(2)));
+    ASSERT_EQ(finished.seed.imageAttachments.value_or(QList<EntryMetadataSeed::ImageAttachmentSeed>{}).size(), 1);
+    EXPECT_EQ((*finished.seed.imageAttachments)[0].path, QString::fromLatin1(otherImagePath(2)));
+    ASSERT_EQ(uploads().size(), 2);
+    EXPECT_EQ(uploads()[1].header("Authorization"), "Bearer access-secret-2");
+    EXPECT_TRUE(deleted().isEmpty()) << "the first account's copy cannot be deleted with this token";
 }
 
 // ---- a document whose text does not reach storage ----------------------------------------------
