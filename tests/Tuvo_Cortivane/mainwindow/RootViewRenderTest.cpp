@@ -429,7 +429,7 @@ TEST_F(RootViewRenderTest, eachDialogShowsItsTextsAndActsThroughTheState)
     pump();
     EXPECT_EQ(object(u"deleteProjectDialog"_s)->property("title").toString(), u"Delete Project?"_s);
     EXPECT_EQ(text(u"deleteProjectMessage"_s),
-              u"“Atlas” will be deleted. Entries and tasks keep their content — they just lose the project link."_s);
+              u"\u200E“Atlas” will be deleted. Entries and tasks keep their content — they just lose the project link."_s);
     render(u"dialog-delete-project"_s);
     click(u"deleteProjectConfirm"_s);
     EXPECT_EQ(root->selection(), SidebarRoute::fixed(SidebarRoute::Kind::dashboard));
@@ -484,6 +484,9 @@ TEST_F(RootViewRenderTest, longEmojiAndNonLatinNamesStayOnOneElidedLineInTheSide
     QQuickItem *message = item(u"deleteProjectMessage"_s);
     ASSERT_NE(message, nullptr);
     EXPECT_GT(message->property("lineCount").toInt(), 1) << "the message wraps inside the dialog";
+    // The sentence reads left to right although it begins with a right-to-left name.
+    EXPECT_FALSE(message->property("text").toString().isRightToLeft());
+    EXPECT_EQ(message->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
     render(u"dialog-delete-arabic"_s);
     root->dialogs()->cancelDelete();
     root->dialogs()->openNewFolderForProject(upperText(emojiHeavy.id));
