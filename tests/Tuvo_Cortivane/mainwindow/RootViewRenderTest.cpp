@@ -446,7 +446,8 @@ TEST_F(RootViewRenderTest, longEmojiAndNonLatinNamesStayOnOneElidedLineInTheSide
                                            "55555555-5555-4555-8555-555555555555");
     const ThemeSummary cyrillicFolder = makeFolder(u"Звонки поставщикам и заметки, которые никто ещё не записал"_s,
                                                    u"📞"_s, "AAAAAAAA-0000-4000-8000-0000000000D1", japanese.id);
-    rig.projects.loadedList = QList<Project>{japanese, arabic, emojiHeavy, renderAtlas};
+    const Project shortArabic = makeProject(u"المستودع"_s, u"📦"_s, "66666666-6666-4666-8666-666666666666");
+    rig.projects.loadedList = QList<Project>{japanese, arabic, emojiHeavy, shortArabic, renderAtlas};
     rig.themeData.stored = {cyrillicFolder};
     show();
     signInToWindow();
@@ -476,6 +477,10 @@ TEST_F(RootViewRenderTest, longEmojiAndNonLatinNamesStayOnOneElidedLineInTheSide
         EXPECT_LE(inWindow.right(), sidebar->mapRectToScene(QRectF(0, 0, sidebar->width(), 1)).right())
             << name.toStdString();
     }
+    // A short name in a right-to-left script sits next to its emoji like every other name.
+    QQuickItem *shortName = item(u"projectRow_"_s + upperText(shortArabic.id) + u"Name"_s);
+    ASSERT_NE(shortName, nullptr);
+    EXPECT_EQ(shortName->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
     EXPECT_EQ(text(u"accountInitials"_s), u"АК"_s);
     render(u"sidebar-scripts"_s);
 
