@@ -11,6 +11,15 @@ ProjectsViewModel::ProjectsViewModel(SupabaseService &service, QObject *parent)
     : QObject(parent)
     , m_service(&service)
 {
+    // The list is the signed-in account's: another account never sees it, and replies for the old one are
+    // dropped (see load).
+    connect(&service, &SupabaseService::currentUserIdChanged, this, [this] {
+        ++m_accountGeneration;
+        if (m_projects.isEmpty())
+            return;
+        m_projects.clear();
+        Q_EMIT projectsChanged();
+    });
 }
 
 std::optional<Project> ProjectsViewModel::project(const std::optional<QUuid> &id) const
@@ -26,6 +35,9 @@ std::optional<Project> ProjectsViewModel::project(const std::optional<QUuid> &id
 QCoro::Task<> ProjectsViewModel::load()
 {
     QPointer<ProjectsViewModel> self = this;
+    const int generation = m_accountGeneration;
+    const qsizetype deletionsBefore = m_deletedDuringLoads.size();
+    ++m_loadsInFlight;
     setLoading(true);
     setErrorMessage(std::nullopt);
     std::exception_ptr failure;
@@ -41,14 +53,23 @@ QCoro::Task<> ProjectsViewModel::load()
     }
     if (!self)
         co_return;
-    if (failure) {
+    if (generation != m_accountGeneration) {
+        // Asked for another account: neither its list nor its failure is this account's.
+    } else if (failure) {
         const QString description = failureDescription(failure);
         setErrorMessage(description);
         m_log.warning(QString(), QStringLiteral("fetch failed: ") + description);
     } else {
+        // A delete confirmed while this reply was on its way must not bring the project back.
+        for (qsizetype i = deletionsBefore; i < m_deletedDuringLoads.size(); ++i) {
+            const QUuid &deleted = m_deletedDuringLoads.at(i);
+            loaded.removeIf([&deleted](const Project &project) { return project.id == deleted; });
+        }
         m_projects = std::move(loaded);
         Q_EMIT projectsChanged();
     }
+    if (--m_loadsInFlight == 0)
+        m_deletedDuringLoads.clear();
     setLoading(false);
 }
 
@@ -74,6 +95,8 @@ QCoro::Task<bool> ProjectsViewModel::deleteProject(QUuid projectId)
         setErrorMessage(QStringLiteral("Couldn't delete the project: ") + description);
         co_return false;
     }
+    if (m_loadsInFlight > 0)
+        m_deletedDuringLoads.append(projectId);
     const qsizetype removed = m_projects.removeIf([&](const Project &project) { return project.id == projectId; });
     if (removed > 0)
         Q_EMIT projectsChanged();

@@ -39,7 +39,8 @@ public:
     // The first project with that id.
     std::optional<Project> project(const std::optional<QUuid> &id) const;
 
-    // Refreshes the list; a failure keeps the old list. Signed out: an empty list, no request.
+    // Refreshes the list; a failure keeps the old list. Signed out: an empty list, no request. A change of
+    // account empties the list at once.
     QCoro::Task<> load();
     // Deletes the project's row; the list loses it only once the backend confirmed.
     QCoro::Task<bool> deleteProject(QUuid projectId);
@@ -56,6 +57,11 @@ private:
     QPointer<SupabaseService> m_service;
     QList<Project> m_projects;
     bool m_isLoading = false;
+    // Rises with every change of the signed-in account.
+    int m_accountGeneration = 0;
+    int m_loadsInFlight = 0;
+    // Projects deleted while a load was running, in order; emptied once no load runs.
+    QList<QUuid> m_deletedDuringLoads;
     std::optional<QString> m_errorMessage;
     Logger m_log{QStringLiteral("ProjectsVM")};
 };

@@ -96,7 +96,9 @@ Item {
         onClosed: host.dialogs.deleteConfirmationOpen = false
         contentItem: Label {
             objectName: "deleteProjectMessage"
-            text: host.dialogs.deleteMessage
+            // A left-to-right mark first: a name in a right-to-left script must not turn the sentence around.
+            text: "\u200E" + host.dialogs.deleteMessage
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
         }
         footer: DialogFooter {

@@ -66,6 +66,8 @@ ItemDelegate {
             Layout.fillWidth: true
             text: row.projectName
             color: Palette.text
+            // Next to the emoji, whatever the script's own direction.
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
         }

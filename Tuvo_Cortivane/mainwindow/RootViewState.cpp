@@ -82,6 +82,7 @@ RootViewState::RootViewState(RootViewServices services, QObject *parent)
     connect(&m_services.account, &SupabaseService::isAuthenticatedChanged, this, &RootViewState::contentMayHaveChanged);
     connect(&m_services.account, &SupabaseService::currentUserChanged, this, &RootViewState::followUserId);
     m_userId = m_services.account.currentUserId();
+    m_stateOwner = m_userId;
     m_lastContent = content();
 }
 
@@ -121,6 +122,10 @@ void RootViewState::followUserId()
         return;
     m_userId = id;
     Q_EMIT userIdChanged();
+    if (id && m_stateOwner && *id != *m_stateOwner)
+        forgetPreviousAccount();
+    if (id)
+        m_stateOwner = id;
     const bool wasWindow = m_lastContent == QStringLiteral("window");
     // Like a task keyed by the user id: it runs once the change is complete (the signed-in flag follows
     // the user), and the split view, still shown under another user, starts up again.
@@ -133,6 +138,22 @@ void RootViewState::followUserId()
                 fireAndForget(startUp(), QStringLiteral("RootView.startUp"));
         },
         Qt::QueuedConnection);
+}
+
+void RootViewState::forgetPreviousAccount()
+{
+    // Its projects, notes and prompts are not the new account's; fixed pages stay.
+    if (m_selection && m_selection->isProjectOrTheme())
+        setSelection(SidebarRoute::fixed(SidebarRoute::Kind::dashboard));
+    setAsk({}, std::nullopt);
+    m_dialogs->setNewFolderOpen(false);
+    m_dialogs->setFolderErrorOpen(false);
+    m_dialogs->setProjectEditorOpen(false);
+    m_dialogs->setDeleteConfirmationOpen(false);
+    if (m_showAnalyticsConsent || m_showAutoInsertSetup || m_showLanguagePrompt) {
+        m_showAnalyticsConsent = m_showAutoInsertSetup = m_showLanguagePrompt = false;
+        Q_EMIT firstRunPromptChanged();
+    }
 }
 
 void RootViewState::setSelection(std::optional<SidebarRoute> route)

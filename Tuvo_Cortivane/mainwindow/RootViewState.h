@@ -149,6 +149,7 @@ private:
     void setShowFirstRunWizard(std::optional<bool> show);
     void contentMayHaveChanged();
     void followUserId();
+    void forgetPreviousAccount();
     bool hasArgument(const QString &argument) const { return m_services.arguments.contains(argument); }
 
     RootViewServices m_services;
@@ -167,6 +168,8 @@ private:
     bool m_onScreen = false;
     QString m_lastContent;
     std::optional<QUuid> m_userId;
+    // The last signed-in account, whose pages and pins the window holds (kept across a sign-out).
+    std::optional<QUuid> m_stateOwner;
     // A newer run of a keyed task makes the older one stop at its next step.
     int m_startUpRun = 0;
 

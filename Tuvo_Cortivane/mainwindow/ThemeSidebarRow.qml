@@ -45,6 +45,8 @@ ItemDelegate {
             Layout.fillWidth: true
             text: row.themeName
             color: Palette.text
+            // Next to the emoji, whatever the script's own direction.
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             maximumLineCount: 1
         }

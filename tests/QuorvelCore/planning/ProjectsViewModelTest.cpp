@@ -127,5 +127,76 @@ TEST_F(ProjectsViewModelTest, DeleteRemovesTheProjectOnlyAfterTheBackendConfirme
     EXPECT_TRUE(model.errorMessage());
 }
 
+TEST_F(ProjectsViewModelTest, AnotherAccountNeverSeesTheListOrALateReplyOfThePreviousOne)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    Json otherRows = Json::parse(R"([
+      {"id":"c0ffee00-0000-4000-8000-0000000000b2","user_id":"7e1d0000-0000-4000-8000-0000000000b2",
+       "name":"Берёзовая роща","description":null,"goal":null,"deadline":null,"keywords":[],
+       "color":"#3498DB","emoji":"🌳","is_hidden":false,
+       "created_at":"2026-05-01T08:00:00+00:00","updated_at":"2026-05-02T08:00:00+00:00"}])");
+    const struct
+    {
+        const char *what;
+        ScriptedReply lateReply;
+    } cases[] = {
+        {"the old account's rows", ScriptedReply::json(200, projectRows())},
+        {"a 503 for the old account", ScriptedReply::nginxUnavailable()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(signIn());
+        backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
+        runTask(model.load());
+        ASSERT_EQ(model.count(), 2) << c.what;
+
+        ScriptedReply late = c.lateReply;
+        late.hold = true;
+        backend.on("GET", "/rest/v1/projects", late);
+        backend.clearRequests();
+        QCoro::Task<> stale = model.load();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 5000)) << c.what;
+
+        service.publishSignedOut();
+        EXPECT_EQ(model.count(), 0) << c.what << ": signing out empties the list at once";
+        service.publishSignedIn(BackendUser::fromJson(
+            Json{{"id", "7e1d0000-0000-4000-8000-0000000000b2"}, {"email", "lev@example.com"},
+                 {"created_at", "2026-01-01T00:00:00Z"}}));
+        backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, otherRows));
+        runTask(model.load());
+        ASSERT_EQ(model.count(), 1) << c.what;
+
+        backend.releaseHeldReplies();
+        runTask(std::move(stale));
+        ASSERT_EQ(model.count(), 1) << c.what;
+        EXPECT_EQ(model.projects()[0].name, u"Берёзовая роща"_s) << c.what;
+        EXPECT_EQ(model.errorMessage(), std::nullopt) << c.what;
+        EXPECT_FALSE(model.isLoading()) << c.what;
+        service.publishSignedOut();
+    }
+}
+
+TEST_F(ProjectsViewModelTest, AProjectDeletedWhileALoadIsOnItsWayStaysDeleted)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    ScriptedReply held = ScriptedReply::json(200, projectRows());
+    held.hold = true;
+    backend.on("GET", "/rest/v1/projects", held);
+    backend.on("DELETE", "/rest/v1/projects", ScriptedReply::json(200, Json::array({projectRows()[0]})));
+
+    QCoro::Task<> load = model.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 5000));
+    EXPECT_TRUE(runTask(model.deleteProject(QUuid::fromString(QLatin1String(shedId)))));
+    backend.releaseHeldReplies();
+    runTask(std::move(load));
+
+    ASSERT_EQ(model.count(), 1);
+    EXPECT_EQ(model.projects()[0].name, u"Novel"_s);
+
+    // Once no load is running, a later load shows what the backend has again.
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
+    runTask(model.load());
+    EXPECT_EQ(model.count(), 2);
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -429,11 +429,75 @@ TEST_F(RootViewRenderTest, eachDialogShowsItsTextsAndActsThroughTheState)
     pump();
     EXPECT_EQ(object(u"deleteProjectDialog"_s)->property("title").toString(), u"Delete Project?"_s);
     EXPECT_EQ(text(u"deleteProjectMessage"_s),
-              u"“Atlas” will be deleted. Entries and tasks keep their content — they just lose the project link."_s);
+              u"\u200E“Atlas” will be deleted. Entries and tasks keep their content — they just lose the project link."_s);
     render(u"dialog-delete-project"_s);
     click(u"deleteProjectConfirm"_s);
     EXPECT_EQ(root->selection(), SidebarRoute::fixed(SidebarRoute::Kind::dashboard));
     EXPECT_TRUE(shows(u"dashboardView"_s));
+}
+
+TEST_F(RootViewRenderTest, longEmojiAndNonLatinNamesStayOnOneElidedLineInTheSidebarAndWrapInDialogs)
+{
+    const Project japanese = makeProject(u"北海道の倉庫拡張計画と取引先との四半期ミーティングの記録"_s, u"🏯"_s,
+                                         "33333333-3333-4333-8333-333333333333");
+    const Project arabic = makeProject(u"خطة توسيع المستودع الشمالي ومتابعة الموردين"_s, u"🕌"_s,
+                                       "44444444-4444-4444-8444-444444444444");
+    const Project emojiHeavy = makeProject(u"🎉🎉 Launch party 🚀 with the whole team 👩‍👩‍👧‍👦 and friends 🇺🇦"_s, u"👩‍💻"_s,
+                                           "55555555-5555-4555-8555-555555555555");
+    const ThemeSummary cyrillicFolder = makeFolder(u"Звонки поставщикам и заметки, которые никто ещё не записал"_s,
+                                                   u"📞"_s, "AAAAAAAA-0000-4000-8000-0000000000D1", japanese.id);
+    const Project shortArabic = makeProject(u"المستودع"_s, u"📦"_s, "66666666-6666-4666-8666-666666666666");
+    rig.projects.loadedList = QList<Project>{japanese, arabic, emojiHeavy, shortArabic, renderAtlas};
+    rig.themeData.stored = {cyrillicFolder};
+    show();
+    signInToWindow();
+    runTask(rig.themes.refresh());
+    UserProfile profile;
+    profile.fullName = u"Александра Константинопольская-Добровольская"_s;
+    profile.email = u"aleksandra.konstantinopolskaya-dobrovolskaya@example.com"_s;
+    rig.service.setUserProfile(profile);
+    pump();
+    QMetaObject::invokeMethod(item(u"projectRow_"_s + upperText(japanese.id)), "toggled");
+    pump();
+
+    // Every name keeps to its row: one line, cut at the row's edge.
+    const QStringList labels = {u"projectRow_"_s + upperText(japanese.id) + u"Name"_s,
+                                u"projectRow_"_s + upperText(arabic.id) + u"Name"_s,
+                                u"projectRow_"_s + upperText(emojiHeavy.id) + u"Name"_s,
+                                u"themeRow_"_s + upperText(cyrillicFolder.id) + u"Name"_s, u"accountName"_s,
+                                u"accountEmail"_s};
+    for (const QString &name : labels) {
+        QQuickItem *label = item(name);
+        ASSERT_NE(label, nullptr) << name.toStdString();
+        EXPECT_EQ(label->property("lineCount").toInt(), 1) << name.toStdString();
+        EXPECT_TRUE(label->property("truncated").toBool()) << name.toStdString();
+        QQuickItem *sidebar = item(u"mainSidebar"_s);
+        ASSERT_NE(sidebar, nullptr);
+        const QRectF inWindow = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        EXPECT_LE(inWindow.right(), sidebar->mapRectToScene(QRectF(0, 0, sidebar->width(), 1)).right())
+            << name.toStdString();
+    }
+    // A short name in a right-to-left script sits next to its emoji like every other name.
+    QQuickItem *shortName = item(u"projectRow_"_s + upperText(shortArabic.id) + u"Name"_s);
+    ASSERT_NE(shortName, nullptr);
+    EXPECT_EQ(shortName->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    EXPECT_EQ(text(u"accountInitials"_s), u"АК"_s);
+    render(u"sidebar-scripts"_s);
+
+    root->dialogs()->askToDeleteProject(upperText(arabic.id));
+    pump();
+    QQuickItem *message = item(u"deleteProjectMessage"_s);
+    ASSERT_NE(message, nullptr);
+    EXPECT_GT(message->property("lineCount").toInt(), 1) << "the message wraps inside the dialog";
+    // The sentence reads left to right although it begins with a right-to-left name.
+    EXPECT_FALSE(message->property("text").toString().isRightToLeft());
+    EXPECT_EQ(message->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    render(u"dialog-delete-arabic"_s);
+    root->dialogs()->cancelDelete();
+    root->dialogs()->openNewFolderForProject(upperText(emojiHeavy.id));
+    pump();
+    render(u"dialog-new-folder-emoji"_s);
+    root->dialogs()->cancelNewFolder();
 }
 
 TEST_F(RootViewRenderTest, theUpdateBannerFollowsTheAvailableVersion)

@@ -247,6 +247,52 @@ TEST_F(RootViewAccount, aChangeOfUserClearsTheMediaNoteAndStartsUpAgain)
     EXPECT_EQ(themeData.fetchedFor.last(), *parseUuidText(u"2B5A1C9E-0000-4000-8000-0000000000A3"_s));
 }
 
+TEST_F(RootViewAccount, anotherAccountStartsWithoutThePreviousOnesProjectPinsDialogsAndPrompts)
+{
+    const QString first = u"2B5A1C9E-0000-4000-8000-0000000000A1"_s;
+    const QString second = u"2B5A1C9E-0000-4000-8000-0000000000B7"_s;
+    standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
+    trust.trusted = true;
+    signIn(first);
+    auto root = makeRoot();
+    root->appear();
+    settle();
+    projects.publish({rootAtlas});
+    ASSERT_TRUE(root->showLanguagePrompt());
+
+    const auto holdAccountState = [&] {
+        notifications.post(R::openAskWithEntries, nullptr, R::withPayload(QStringList{upperText(rootNote)}));
+        root->selectProject(upperText(rootAtlas.id));
+        root->dialogs()->askToDelete(rootAtlas);
+    };
+    holdAccountState();
+    service.publishSignedOut();
+    settle();
+    signIn(first);
+    EXPECT_EQ(root->selection(), SidebarRoute::forProject(rootAtlas.id)) << "the same account returns to its page";
+    EXPECT_EQ(root->askPinned(), QList<QUuid>{rootNote});
+    EXPECT_TRUE(root->dialogs()->deleteConfirmationOpen());
+
+    service.publishSignedOut();
+    settle();
+    UserProfile profile;
+    profile.id = *parseUuidText(second);
+    profile.primaryRecordingLanguage = u"uk"_s;
+    service.setUserProfile(profile);
+    signIn(second);
+    EXPECT_EQ(root->content(), u"window"_s);
+    EXPECT_EQ(root->selection(), SidebarRoute::fixed(Kind::dashboard));
+    EXPECT_TRUE(root->askPinned().isEmpty());
+    EXPECT_FALSE(root->dialogs()->deleteConfirmationOpen());
+    EXPECT_EQ(root->dialogs()->deleteMessage(), QString());
+    EXPECT_FALSE(root->showLanguagePrompt()) << "the new account's profile already names its language";
+
+    // A fixed page survives a change of account.
+    root->selectFixed(u"actions"_s);
+    signIn(first);
+    EXPECT_EQ(root->selection(), SidebarRoute::fixed(Kind::actions));
+}
+
 using RootViewFirstRun = RootViewTest;
 
 TEST_F(RootViewFirstRun, promptsComeOneAtATimeInOrder)
