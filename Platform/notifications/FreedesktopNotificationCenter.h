@@ -41,7 +41,7 @@ public:
     static inline const QString soundName = QStringLiteral("message-new-instant");
     // The label of the click action, which most desktops never show as a button.
     static inline const QString defaultActionLabel = QStringLiteral("Open");
-    // Long waits are cut into pieces, so a changed system clock is noticed within the hour.
+    // Long waits are cut into shorter waits, so a changed system clock is noticed within the hour.
     static constexpr qint64 longestTimerWaitMs = 3'600'000;
 
     struct Options

@@ -96,7 +96,7 @@ X11KeyGrabber::GrabResult X11KeyGrabber::grab(int id, quint32 keysym, quint16 mo
     }
     const Grab grab{keycode, modifiers};
     if (taken) {
-        // Part of the variants may have been granted: give them back, the combination is not ours.
+        // Some of the variants may have been granted: give them back, the combination is not ours.
         release(grab);
         xcb_flush(m_connection);
         return GrabResult::taken;

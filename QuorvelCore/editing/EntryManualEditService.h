@@ -56,7 +56,7 @@ public:
                                           std::optional<QUuid> projectId, std::optional<QUuid> themeId,
                                           QStringList tags);
     QCoro::Task<> updateTitle(QUuid entryId, QString title);
-    // Replaces the first text piece; later additions stay.
+    // Replaces the first text block; later additions stay.
     QCoro::Task<> updateText(QUuid entryId, QString text);
     // Uploads and transcribes a spoken addition and appends its text; answers the trimmed text.
     QCoro::Task<QString> appendDictation(QUuid entryId, QUrl audioFile);

@@ -12,8 +12,8 @@ namespace TranscriptReflow {
 constexpr qsizetype reflowAbove = 600;
 constexpr qsizetype chunkLimit = 400;
 
-// "\r\n" becomes "\n"; pieces between blank lines ("\n\n"), trimmed, empty ones dropped. With `reflow`,
-// a piece longer than 600 characters is replaced by its sentence chunks.
+// "\r\n" becomes "\n"; blocks between blank lines ("\n\n"), trimmed, empty ones dropped. With `reflow`,
+// a block longer than 600 characters is replaced by its sentence chunks.
 QStringList paragraphs(const QString &text, bool reflow);
 // Whole sentences (ICU's sentence breaks) joined with one space into chunks, a chunk closed before it
 // would pass 400 characters; a paragraph without any sentence stays whole.

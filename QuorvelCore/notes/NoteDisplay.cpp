@@ -16,7 +16,7 @@ namespace quorvel {
 
 namespace {
 
-// Splits at every newline character and keeps the non-empty pieces.
+// Splits at every newline character and keeps the non-empty lines.
 QStringList nonEmptyLines(QStringView text)
 {
     QStringList lines;

@@ -14,7 +14,7 @@ namespace NoteLink {
 // The product's web host, a build setting (TUVO_NOTE_LINK_HOST), in lower case.
 QString webHost();
 // The note id of a deep link; nothing for any other address (a port, user information, another
-// scheme or host, an extra or missing path piece, an id that is not a UUID).
+// scheme or host, an extra or missing path segment, an id that is not a UUID).
 std::optional<QUuid> noteId(const QUrl &url);
 
 } // namespace NoteLink

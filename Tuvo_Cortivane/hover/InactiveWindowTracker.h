@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-// The shared part of the hover and pointer readers: follows the pointer over an item whether or not its
+// What the hover and pointer readers share: follows the pointer over an item whether or not its
 // window is active, by watching the window's own pointer events (never consuming them, so clicks and
 // hover reach the items below), and re-checks the pointer once per event-loop turn after the item or its
 // window moved or changed size under a still pointer.
@@ -33,10 +33,10 @@ protected:
     // `local`: the pointer in item coordinates; nothing when the item has no window or nothing of it shows.
     virtual void resync(std::optional<QPointF> local, QRectF visible) = 0;
 
-    // The part of the item that shows, in item coordinates (clipped by its window and clipping parents).
+    // The visible area of the item, in item coordinates (clipped by its window and clipping parents).
     QRectF visibleRect() const;
     bool boundsContain(QPointF local) const;
-    // A re-check counts only the part that shows; enter and move events count the whole bounds.
+    // A re-check counts only the visible area; enter and move events count the whole bounds.
     bool visiblyContains(QPointF local, QRectF visible) const { return visible.contains(local) && boundsContain(local); }
     // "<reader> mouseEntered at …" and "<reader> sync frame=…" lines, when the island trace is on.
     void traceEntered(QStringView reader, QPointF scenePoint) const;

@@ -50,7 +50,7 @@ public:
 
     // A popup or dialog of the window's overlay is open.
     static bool hasOpenPopup(QQuickWindow *window);
-    // A focused item that takes keys itself: a text input, or a control that is not part of a list.
+    // A focused item that takes keys itself: a text input, or a control that is not inside a list.
     static bool focusTakesKeys(QQuickItem *focus);
 
 Q_SIGNALS:

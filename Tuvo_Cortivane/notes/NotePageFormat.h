@@ -19,7 +19,7 @@ public:
 
     Q_INVOKABLE static QStringList paragraphs(const QString &text, bool reflow);
     Q_INVOKABLE static QString formatNoteDuration(double seconds);
-    // null and undefined parts count as absent.
+    // null and undefined values count as absent.
     Q_INVOKABLE static QString noteMetaLine(const QVariantList &parts);
 };
 

@@ -3,7 +3,7 @@
 namespace quorvel::HotKeyHandlers {
 
 // What each system-wide shortcut does when pressed; each runs as its own task on the user-interface
-// thread. Handlers whose coordinator is not part of this build yet do nothing.
+// thread. Handlers whose coordinator is not in this build yet do nothing.
 void onStartRecordingKey();
 void onStartMeetingKey();
 void onToggleFocusTimerKey();

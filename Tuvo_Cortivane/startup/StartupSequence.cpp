@@ -47,7 +47,7 @@ namespace {
 
 const QString skippedSuffix = QStringLiteral(" (skipped: demo or probe launch)");
 
-// A step whose service is not part of this build yet.
+// A step whose service is not in this build yet.
 void notInThisBuild() {}
 
 // The registry over X11 grabs when the display is X11, made once; the in-memory one otherwise.
@@ -137,7 +137,7 @@ void StartupSequence::addSteps()
     });
     add(QStringLiteral("TuvoCallCoordinator.shared"), notInThisBuild);
     add(QStringLiteral("MacAnalytics.appOpened"), [] {
-        // The consent-gated analytics bootstrap is not part of this build; the gateway's service reports.
+        // The consent-gated analytics bootstrap is not in this build; the gateway's service reports.
         MacAnalytics::appOpened(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
                                 QDateTime::currentDateTimeUtc());
     });
@@ -169,7 +169,7 @@ void StartupSequence::addSteps()
         NotificationCategoryRegistry::registerOn(center);
     });
     add(QStringLiteral("MacReminderScheduler.start"), [] { MacReminderScheduler::startShared(); }, true);
-    // The dictation trigger and the watch listener are not part of this build.
+    // The dictation trigger and the watch listener are not in this build.
     add(QStringLiteral("backgroundServices.start"), [] {
         UpcomingMeetingService::shared().start();
         MeetingAlertCoordinator::shared().start();

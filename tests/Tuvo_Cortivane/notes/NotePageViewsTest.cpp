@@ -43,7 +43,7 @@ ApplicationWindow {
 }
 )";
 
-TEST(NotePagePieces, renderTheirText)
+TEST(NotePageViews, renderTheirText)
 {
     test::QmlHarness harness;
     QTemporaryDir folder;
@@ -64,7 +64,7 @@ TEST(NotePagePieces, renderTheirText)
     ASSERT_NE(paragraph, nullptr);
     EXPECT_EQ(paragraph->property("text").toString(),
               QStringLiteral("First paragraph with a line\nbreak inside it."));
-    EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-page-pieces")).isEmpty());
+    EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-page-views")).isEmpty());
 }
 
 } // namespace
