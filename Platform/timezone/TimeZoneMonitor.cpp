@@ -1,5 +1,6 @@
 #include "timezone/TimeZoneMonitor.h"
 
+#include "support/DeviceZoneChange.h"
 #include "support/Logger.h"
 
 #include <QtCore/QDir>
@@ -87,6 +88,8 @@ void TimeZoneMonitor::adopt(const QTimeZone &zone)
     if (!zone.isValid() || zone.id() == m_zone.id())
         return;
     m_zone = zone;
+    // Formatters in the device's zone would otherwise keep writing times in the old one.
+    DateCoding::deviceZoneChanged(zone.id());
     Logger(u"TimeZoneMonitor"_s).info(u"🕰️", u"time zone is now "_s + QString::fromUtf8(zone.id()));
     Q_EMIT timeZoneChanged(m_zone);
 }

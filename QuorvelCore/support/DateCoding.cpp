@@ -1,7 +1,9 @@
 #include "support/DateCoding.h"
+#include "support/DeviceZoneChange.h"
 
 #include "support/Clock.h"
 
+#include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 
@@ -10,6 +12,7 @@
 #include <QtCore/QTimeZone>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -112,13 +115,30 @@ struct FormatCloser
 };
 using FormatHandle = std::unique_ptr<UDateFormat, FormatCloser>;
 
+// Raised when the device's zone changes; a thread's device-zone formatters older than it are dropped.
+std::atomic<quint64> deviceZoneGeneration{0};
+
+struct FormatterCache
+{
+    QHash<QString, std::shared_ptr<UDateFormat>> named;
+    // Formatters opened in ICU's default zone, which stands for the device's.
+    QHash<QString, std::shared_ptr<UDateFormat>> device;
+    quint64 deviceGeneration = 0;
+};
+
 // ICU formatters are not safe to share between threads and costly to open; keep one per thread and
 // pattern, locale and zone.
 UDateFormat *formatterFor(const QString &pattern, const QString &locale, const QString &zoneId)
 {
-    thread_local QHash<QString, std::shared_ptr<UDateFormat>> cache;
+    thread_local FormatterCache cache;
+    const quint64 generation = deviceZoneGeneration.load(std::memory_order_acquire);
+    if (cache.deviceGeneration != generation) {
+        cache.device.clear();
+        cache.deviceGeneration = generation;
+    }
+    QHash<QString, std::shared_ptr<UDateFormat>> &formatters = zoneId.isEmpty() ? cache.device : cache.named;
     const QString key = pattern + QChar(0) + locale + QChar(0) + zoneId;
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
+    if (const auto it = formatters.constFind(key); it != formatters.constEnd())
         return it->get();
     UErrorCode status = U_ZERO_ERROR;
     const QByteArray localeId = locale.toLatin1();
@@ -130,7 +150,7 @@ UDateFormat *formatterFor(const QString &pattern, const QString &locale, const Q
     // Strict like the platform's formatters: every field as the pattern says, no guessing.
     udat_setLenient(format.get(), false);
     std::shared_ptr<UDateFormat> shared(format.release(), FormatCloser{});
-    cache.insert(key, shared);
+    formatters.insert(key, shared);
     return shared.get();
 }
 
@@ -491,6 +511,17 @@ qint64 wholeDaysBetween(const QDateTime &from, const QDateTime &to, const QStrin
     else if (days < 0 && start.addDays(days) < end)
         ++days;
     return days;
+}
+
+void deviceZoneChanged(const QByteArray &zoneId)
+{
+    // ICU reads the host's zone once and keeps it; Qt's local time follows the system at each use.
+    const QString id = QString::fromUtf8(zoneId.isEmpty() ? QTimeZone::systemTimeZoneId() : zoneId);
+    if (!id.isEmpty()) {
+        UErrorCode status = U_ZERO_ERROR;
+        ucal_setDefaultTimeZone(utf16(id), &status);
+    }
+    deviceZoneGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 } // namespace DateCoding

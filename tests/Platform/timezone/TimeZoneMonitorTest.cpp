@@ -3,6 +3,8 @@
 #include "PrivateSessionBus.h"
 #include "TempFolderTest.h"
 
+#include "support/DateCoding.h"
+#include "support/DeviceZoneChange.h"
 #include "timezone/TimeZoneMonitor.h"
 
 #include <QtCore/QFile>
@@ -33,6 +35,9 @@ protected:
         ASSERT_TRUE(timedated->registerService(u"org.freedesktop.timedate1"_s));
         pointLinkAt(u"Europe/Berlin"_s);
     }
+
+    // A monitor that saw a change moved ICU's default zone: the process's own zone comes back.
+    void TearDown() override { DateCoding::deviceZoneChanged(); }
 
     // Replaces the link the way timedatectl does: a new link renamed over the old one.
     void pointLinkAt(const QString &zoneId)
@@ -98,6 +103,20 @@ TEST_F(TimeZoneMonitorTest, FollowsTheLocaltimeLink)
     pointLinkAt(u"Australia/Sydney"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.zone().id() == "Australia/Sydney"; }, 5000));
     EXPECT_EQ(changes.constLast().constFirst().value<QTimeZone>().id(), "Australia/Sydney");
+}
+
+TEST_F(TimeZoneMonitorTest, TimesInTheDevicesZoneFollowTheChange)
+{
+    TimeZoneMonitor monitor(sources());
+    DateCoding::deviceZoneChanged(monitor.zone().id());
+    const DateCoding::CldrDateFormat clock(u"HH:mm"_s);
+    const QDateTime noon(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(clock.format(noon), u"13:00"_s);
+
+    pointLinkAt(u"America/New_York"_s);
+    monitor.reread();
+    ASSERT_EQ(monitor.zone().id(), "America/New_York");
+    EXPECT_EQ(clock.format(noon), u"07:00"_s);
 }
 
 TEST(TimeZoneMonitorLinkTest, ReadsTheZoneIdOfALinkTarget)
