@@ -4,6 +4,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::RtfText {
@@ -51,7 +54,8 @@ std::optional<QString> symbolFor(const QByteArray &word)
     return std::nullopt;
 }
 
-// Bytes of the document's single-byte code page (Windows-1252 unless it names another).
+// Bytes of the document's code page (Windows-1252 unless it names another). The East Asian code pages
+// write one character as a lead byte and a trail byte, so a lead byte waits for its partner.
 class AnsiCodePage
 {
 public:
@@ -59,20 +63,50 @@ public:
 
     void select(int codePage)
     {
+        m_codePage = codePage;
+        m_lead.reset();
         m_decoder = QStringDecoder(QByteArray("windows-" + QByteArray::number(codePage)).constData());
         if (!m_decoder.isValid())
             m_decoder = QStringDecoder(QStringConverter::Latin1);
     }
 
+    // The text the byte completes: empty while a lead byte waits for its trail byte.
     QString character(char byte)
     {
+        if (m_lead) {
+            const char pair[2] = {*m_lead, byte};
+            m_lead.reset();
+            const QString decoded = m_decoder.decode(QByteArrayView(pair, 2));
+            return decoded.isEmpty() ? QString(QChar::ReplacementCharacter) : decoded;
+        }
         if (uchar(byte) < 128)
             return QString(QLatin1Char(byte));
+        if (isLeadByte(uchar(byte))) {
+            m_lead = byte;
+            return {};
+        }
         const QString decoded = m_decoder.decode(QByteArrayView(&byte, 1));
         return decoded.isEmpty() ? QString(QChar(char16_t(uchar(byte)))) : decoded;
     }
 
+    // Something other than a byte came between a lead byte and its trail: the lead byte is dropped.
+    void interrupt() { m_lead.reset(); }
+    bool awaitsTrail() const { return m_lead.has_value(); }
+
 private:
+    bool isLeadByte(uchar byte) const
+    {
+        switch (m_codePage) {
+        case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); // Shift JIS
+        case 936:                                                                          // GBK
+        case 949:                                                                          // Unified Hangul
+        case 950: return byte >= 0x81 && byte <= 0xFE;                                     // Big5
+        default: return false;
+        }
+    }
+
+    int m_codePage = 1252;
+    std::optional<char> m_lead;
     QStringDecoder m_decoder;
 };
 
@@ -109,6 +143,7 @@ std::optional<QString> plainText(const QByteArray &rtf)
     qsizetype index = 0;
 
     const auto append = [&](const QString &piece) {
+        codePage.interrupt();
         if (fallbackToSkip > 0) {
             --fallbackToSkip;
             return;
@@ -116,10 +151,22 @@ std::optional<QString> plainText(const QByteArray &rtf)
         if (!current.hidden)
             text += piece;
     };
+    // One byte of text in the code page: a \'hh escape or a plain character.
+    const auto appendByte = [&](char byte) {
+        if (fallbackToSkip > 0) {
+            codePage.interrupt();
+            --fallbackToSkip;
+            return;
+        }
+        const QString piece = codePage.character(byte);
+        if (!current.hidden)
+            text += piece;
+    };
 
     while (index < size) {
         const char c = trimmed[index];
         if (c == '{') {
+            codePage.interrupt();
             groups.append(current);
             fallbackToSkip = 0;
             ++index;
@@ -128,6 +175,7 @@ std::optional<QString> plainText(const QByteArray &rtf)
         if (c == '}') {
             if (groups.isEmpty())
                 break;
+            codePage.interrupt();
             current = groups.takeLast();
             fallbackToSkip = 0;
             ++index;
@@ -138,7 +186,7 @@ std::optional<QString> plainText(const QByteArray &rtf)
             continue;
         }
         if (c != '\\') {
-            append(codePage.character(c));
+            appendByte(c);
             ++index;
             continue;
         }
@@ -148,6 +196,11 @@ std::optional<QString> plainText(const QByteArray &rtf)
         const char next = trimmed[index + 1];
         if (!isLetter(next)) {
             index += 2;
+            // An escaped backslash or brace can be the trail byte of a double-byte character.
+            if ((next == '\\' || next == '{' || next == '}') && codePage.awaitsTrail()) {
+                appendByte(next);
+                continue;
+            }
             switch (next) {
             case '\\': append(u"\\"_s); break;
             case '{': append(u"{"_s); break;
@@ -161,7 +214,7 @@ std::optional<QString> plainText(const QByteArray &rtf)
                 const int high = index < size ? hexValue(trimmed[index]) : -1;
                 const int low = index + 1 < size ? hexValue(trimmed[index + 1]) : -1;
                 if (high >= 0 && low >= 0) {
-                    append(codePage.character(char(high * 16 + low)));
+                    appendByte(char(high * 16 + low));
                     index += 2;
                 }
                 break;
@@ -192,6 +245,10 @@ std::optional<QString> plainText(const QByteArray &rtf)
             fallbackToSkip = skip;
         } else if (word == "uc" && hasNumber) {
             current.unicodeFallbackLength = std::max(0, number);
+        } else if (word == "bin" && hasNumber) {
+            // Raw bytes follow (braces and backslashes included): never text, never structure.
+            codePage.interrupt();
+            index += std::min<qsizetype>(std::max(0, number), size - index);
         } else if (word == "ansicpg" && hasNumber) {
             codePage.select(number);
         } else if (isHiddenDestination(word)) {

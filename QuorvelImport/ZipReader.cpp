@@ -1,6 +1,7 @@
 #include "ZipReader.h"
 
 #include "support/FileReadError.h"
+#include "support/FileWriteError.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
@@ -192,14 +193,19 @@ void ZipReader::extract(const ZipEntry &entry, const QString &destinationPath) c
 {
     QFile destination(destinationPath);
     if (!destination.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileReadError();
+        throw FileWriteError();
     try {
         copyMember(m_filePath, entry, entry.uncompressedSize, ZipErrorKind::corrupt,
                    [&destination](const char *data, qsizetype size) {
                        if (destination.write(data, size) != size)
-                           zipCorrupt();
+                           throw FileWriteError();
                    });
+        // The last bytes sit in the file's buffer until now: a full disk shows only here.
+        if (!destination.flush())
+            throw FileWriteError();
         destination.close();
+        if (destination.error() != QFileDevice::NoError)
+            throw FileWriteError();
     } catch (...) {
         destination.close();
         destination.remove();

@@ -62,7 +62,7 @@ public:
 
     // The first entry whose last path component equals `name`, both lower-cased.
     const ZipEntry *entryNamed(const QString &name) const;
-    // Writes the member to `destinationPath`; on any failure no destination file is left.
+    // Writes the member to `destinationPath` (FileWriteError on a full disk); a failure leaves no file.
     void extract(const ZipEntry &entry, const QString &destinationPath) const;
     // The member's bytes, inflated in memory and never beyond its declared size: tooLarge when the
     // declared size exceeds `maximumBytes` or the data inflates past it.

@@ -164,6 +164,34 @@ TEST(RtfTextTest, OnlyRtfDocumentsAreRead)
     EXPECT_EQ(RtfText::plainText("{\\rtf1\\ansi\\ansicpg1251 \\'c0}"), u"\u0410"_s);
 }
 
+// East Asian code pages write one character as two bytes; each pair is one character.
+TEST(RtfTextTest, DoubleByteCodePagesReadAsPairs)
+{
+    struct Case
+    {
+        const char *rtf;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"{\\rtf1\\ansi\\ansicpg932 A\\'82\\'a0B}", u"A\u3042B"_s},
+        // A trail byte may be a backslash (escaped), and a half-width kana is one byte on its own.
+        {"{\\rtf1\\ansi\\ansicpg932 \\'83\\\\\\'b1}", u"\u30BD\uFF71"_s},
+        {"{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4}", u"\u4E2D\u6587"_s},
+        {"{\\rtf1\\ansi\\ansicpg949 \\'c7\\'d1}", u"\uD55C"_s},
+        {"{\\rtf1\\ansi\\ansicpg950 \\'a4\\'a4}", u"\u4E2D"_s},
+        // The two bytes after a Unicode character are its fallback, not text.
+        {"{\\rtf1\\ansi\\ansicpg932\\uc2 \\u12354\\'82\\'a0X}", u"\u3042X"_s},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RtfText::plainText(c.rtf), c.text) << c.rtf;
+}
+
+TEST(RtfTextTest, BinaryDataIsSkippedWhateverItHolds)
+{
+    EXPECT_EQ(RtfText::plainText("{\\rtf1 A{\\pict\\bin4 }}{{ X}B}"), u"AB"_s);
+    EXPECT_EQ(RtfText::plainText("{\\rtf1 A\\bin99999 xx}"), u"A"_s);
+}
+
 TEST(DocumentTextExtractorTypes, ExtensionsAndMimeTypes)
 {
     QStringList extensions = DocumentTextExtractor::supportedExtensions().values();

@@ -4,7 +4,12 @@
 
 #include "TempFolderTest.h"
 
+#include "support/FileWriteError.h"
+
 #include <QtCore/QFile>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +121,54 @@ TEST_F(ZipReaderTest, ReadsStoredAndDeflatedMembersWithinTheirSizes)
     EXPECT_EQ(out.readAll(), text);
     reader.extract(reader.entries()[2], pathTo(u"empty"_s));
     EXPECT_EQ(QFile(pathTo(u"empty"_s)).size(), 0);
+}
+
+// A disk that fills while the member is written, as the process's file size limit (the write fails
+// with EFBIG where a full disk gives ENOSPC).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousSignal);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousSignal)(int) = nullptr;
+};
+
+TEST_F(ZipReaderTest, AFullDiskIsAnErrorAndLeavesNoTruncatedFile)
+{
+    // The small member fits the file's write buffer, so only the final flush meets the full disk.
+    ZipArchiveBuilder builder;
+    builder.deflate("small.txt", QByteArray("a line of text\n").repeated(200))
+        .stored("large.txt", QByteArray("another line\n").repeated(20000));
+    const ZipReader reader(archive(builder.build()));
+    for (const ZipEntry &entry : reader.entries()) {
+        SCOPED_TRACE(entry.path.toStdString());
+        const QString destination = pathTo(u"out-"_s + entry.path);
+        bool refused = false;
+        {
+            const FileSizeLimit diskFull(1000);
+            try {
+                reader.extract(entry, destination);
+            } catch (const FileWriteError &) {
+                refused = true;
+            }
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(QFile::exists(destination));
+    }
 }
 
 TEST_F(ZipReaderTest, MembersThatLieAboutTheirSizeStopWithoutLeavingFiles)
