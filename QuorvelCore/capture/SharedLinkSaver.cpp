@@ -34,17 +34,19 @@ QCoro::Task<SharedLinkSaveOutcome> SharedLinkSaver::save(QUrl url, QString instr
         throw CaptureComposerError::notAuthenticated();
     const QDateTime now = m_now();
     const QString linkText = url.toString(QUrl::FullyEncoded);
+    const QString userText = lowerText(*userId);
+    // Another account saving the same link gets a note of its own, never the first account's.
+    const QString recentKey = userText + u'\n' + linkText;
 
     // An entry stays while it is younger than the window (one dated after now stays too).
     m_recentSaves.removeIf([&now](const QHash<QString, RecentSave>::iterator it) {
         return it->at.msecsTo(now) >= std::chrono::milliseconds(duplicateWindow).count();
     });
-    if (const auto recent = m_recentSaves.constFind(linkText); recent != m_recentSaves.cend())
+    if (const auto recent = m_recentSaves.constFind(recentKey); recent != m_recentSaves.cend())
         co_return SharedLinkSaveOutcome::alreadySaved(recent->entryId);
 
     const QString note = trimmedWhitespaceAndNewlines(instruction);
     const QString body = linkBody(linkText, note);
-    const QString userText = lowerText(*userId);
 
     JournalEntry fields =
         captureNoteEntry(m_uuids.next(), userText, now, body, ProcessingStatus::processing, EntrySourceType::share);
@@ -88,7 +90,7 @@ QCoro::Task<SharedLinkSaveOutcome> SharedLinkSaver::save(QUrl url, QString instr
         throw CaptureComposerError::saveFailed(CaptureComposer::failureReason(updateError));
     }
 
-    m_recentSaves.insert(linkText, RecentSave{savedId, now});
+    m_recentSaves.insert(recentKey, RecentSave{savedId, now});
     co_return SharedLinkSaveOutcome::summarizing(savedId);
 }
 

@@ -29,8 +29,8 @@ struct SharedLinkSaveOutcome
     friend bool operator==(const SharedLinkSaveOutcome &, const SharedLinkSaveOutcome &) = default;
 };
 
-// Turns one web link into a note that the backend reads and summarizes. The same link saved again
-// within 60 seconds answers with the first note instead of writing another. Main thread only.
+// Turns one web link into a note that the backend reads and summarizes. The same link saved again by the
+// same account within 60 seconds answers with the first note instead of writing another. Main thread only.
 class SharedLinkSaver
 {
 public:

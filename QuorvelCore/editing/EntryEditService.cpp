@@ -183,12 +183,14 @@ QCoro::Task<EntryEditService::AttachImageResult> EntryEditService::attachImage(Q
 QCoro::Task<bool> EntryEditService::removeImage(QUuid entryId, QString path)
 {
     const QUuid userId = requireUser();
-    // Only this note's own image may go: any other path is treated as not there, and nothing is called.
-    if (!EntryStorageNaming::isNoteImagePath(path, userId, entryId)) {
+    const JournalEntry entry = co_await m_data.fetchEntry(entryId);
+    // Only this note's own image may go, from its owner's folder (a shared note's images lie in its
+    // owner's): any other path is treated as not there, and nothing is called.
+    const QUuid ownerId = parseUuidText(entry.userId).value_or(userId);
+    if (!EntryStorageNaming::isNoteImagePath(path, ownerId, entryId)) {
         Logger(QStringLiteral("EntryEditService")).warning(u"⚠️", QStringLiteral("refused to remove a file outside the note's images"));
         throw EntryEditError::notFound();
     }
-    const JournalEntry entry = co_await m_data.fetchEntry(entryId);
     if (isInProgress(entry.processingStatus))
         throw EntryEditError::entryStillProcessing();
     const bool titled = hasOwnTitle(entry);

@@ -56,8 +56,8 @@ public:
     QCoro::Task<> assignProject(QUuid entryId, std::optional<QUuid> projectId);
     QCoro::Task<> setTaskCompleted(QUuid entryId, QUuid taskId, bool completed);
     QCoro::Task<AttachImageResult> attachImage(QUuid entryId, QByteArray jpeg);
-    // Only an image of this note in the user's images folder is removed; answers whether the note
-    // will be regenerated.
+    // Only an image of this note in its owner's images folder is removed (the backend decides whether
+    // the user may edit a shared note); answers whether the note will be regenerated.
     QCoro::Task<bool> removeImage(QUuid entryId, QString path);
     // "Regenerate Summary".
     QCoro::Task<> reprocess(QUuid entryId);

@@ -174,6 +174,14 @@ QCoro::Task<> EntryManualEditService::updateTitle(QUuid entryId, QString title)
 QCoro::Task<> EntryManualEditService::updateText(QUuid entryId, QString text)
 {
     requireUser();
+    // The text blocks are read, changed and written whole: in the note's turn, like its task list.
+    std::function<QCoro::Task<>()> job = [this, entryId, text] { return updateTextInTurn(entryId, text); };
+    QCoro::Task<> queued = NoteWriteQueue::run<void>(m_noteWrites, entryId, std::move(job));
+    co_await std::move(queued);
+}
+
+QCoro::Task<> EntryManualEditService::updateTextInTurn(QUuid entryId, QString text)
+{
     const JournalEntry entry = co_await loadEntry(entryId);
     QStringList pieces{text};
     pieces += entry.allRawContent.mid(1);
@@ -212,12 +220,20 @@ QCoro::Task<QString> EntryManualEditService::appendDictation(QUuid entryId, QUrl
     const QString text = trimmedWhitespaceAndNewlines(transcript);
     if (text.isEmpty())
         throw EntryManualEditError::emptyTranscription();
+    // Upload and transcription take long and touch no column; only the append waits for the note's turn.
+    std::function<QCoro::Task<>()> job = [this, entryId, text] { return appendTextBlockInTurn(entryId, text); };
+    QCoro::Task<> queued = NoteWriteQueue::run<void>(m_noteWrites, entryId, std::move(job));
+    co_await std::move(queued);
+    co_return text;
+}
+
+QCoro::Task<> EntryManualEditService::appendTextBlockInTurn(QUuid entryId, QString text)
+{
     const JournalEntry entry = co_await loadEntry(entryId);
     Json columns = Json::object();
     columns["all_raw_content"] = JsonValueCoding<QStringList>::encode(entry.allRawContent + QStringList{text}, JsonOptions{});
     columns["updated_at"] = now().toStdString();
     co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
-    co_return text;
 }
 
 // ---- tasks -----------------------------------------------------------------------------------------

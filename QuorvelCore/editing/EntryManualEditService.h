@@ -26,8 +26,8 @@ class UuidSource;
 // The user's own edits of a note: a new note, its title, text, dictated additions, tasks and links.
 // A task lives in the note's "generated_tasks" list and, while it is on the to-do list, in a
 // journal_tasks row: the row is written first, then the whole list; a failed step puts the row back
-// where the operation says so. Every change of the list runs on the note's write queue, so two edits
-// of one note never put back each other's list. Failures are EntryManualEditError (a failure of the
+// where the operation says so. Every change of the list or of the text blocks runs on the note's write
+// queue, so two edits of one note never put back each other's list or text. Failures are EntryManualEditError (a failure of the
 // task list's own coding passes unchanged). Only the sign-in is checked: who may edit is the caller's
 // business. UI-thread only.
 class EntryManualEditService
@@ -87,6 +87,9 @@ private:
     QCoro::Task<FoundTask> loadTask(QUuid entryId, QUuid taskId);
     QCoro::Task<> writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks);
 
+    // The text blocks' read-modify-write, run in the note's turn on the write queue.
+    QCoro::Task<> updateTextInTurn(QUuid entryId, QString text);
+    QCoro::Task<> appendTextBlockInTurn(QUuid entryId, QString text);
     // The task operations, run in the note's turn on the write queue.
     QCoro::Task<JournalTask> addTaskInTurn(QUuid entryId, QUuid userId, QString title, std::optional<QString> description);
     QCoro::Task<JournalTask> editTaskInTurn(QUuid entryId, QUuid taskId, QUuid userId, QString title,

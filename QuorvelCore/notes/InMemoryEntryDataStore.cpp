@@ -89,6 +89,17 @@ QCoro::Task<> InMemoryEntryDataStore::updateEntry(QUuid entryId, Json columns)
         }
         entry->generatedTasks = std::move(kept);
     }
+    // So do its text blocks.
+    if (entry != entries.end() && columns.contains("raw_content") && columns["raw_content"].is_string())
+        entry->rawContent = QString::fromStdString(columns["raw_content"].get<std::string>());
+    if (entry != entries.end() && columns.contains("all_raw_content") && columns["all_raw_content"].is_array()) {
+        QStringList blocks;
+        for (const Json &block : columns["all_raw_content"]) {
+            if (block.is_string())
+                blocks.append(QString::fromStdString(block.get<std::string>()));
+        }
+        entry->allRawContent = std::move(blocks);
+    }
     entryUpdates.append({entryId, std::move(columns)});
     co_return;
 }

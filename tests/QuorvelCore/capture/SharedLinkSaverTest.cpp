@@ -101,6 +101,21 @@ TEST_F(SharedLinkSaverTest, TheSameLinkWithinSixtySecondsAnswersWithTheFirstNote
     EXPECT_EQ(inserts(), 3);
 }
 
+// The window belongs to the account: after an account change the same link is the new account's own note.
+TEST_F(SharedLinkSaverTest, AnotherAccountSavingTheSameLinkGetsItsOwnNote)
+{
+    const QUuid first = save("https://example.com/a").entryId;
+    store.userId = QUuid::fromString(u"7C1D0000-0000-4000-8000-0000000000CD"_s);
+    clock.advance(5s);
+    const SharedLinkSaveOutcome second = save("https://example.com/a");
+    EXPECT_EQ(second.kind, SharedLinkSaveOutcome::Kind::summarizing);
+    EXPECT_NE(second.entryId, first);
+    EXPECT_EQ(store.entries.value(second.entryId).userId, u"7c1d0000-0000-4000-8000-0000000000cd"_s);
+    EXPECT_EQ(inserts(), 2);
+    // Each account still meets its own window.
+    EXPECT_EQ(save("https://example.com/a"), SharedLinkSaveOutcome::alreadySaved(second.entryId));
+}
+
 TEST_F(SharedLinkSaverTest, SignedOutIsRefusedEvenForARecentLink)
 {
     save("https://example.com/a");

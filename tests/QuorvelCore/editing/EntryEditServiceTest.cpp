@@ -161,12 +161,32 @@ TEST_F(EntryEditServiceTest, ImagesWaitForProcessingAndOnlyTheNotesOwnImagesAreR
         ASSERT_TRUE(error) << path.toStdString();
         EXPECT_EQ(error->kind(), EntryEditErrorKind::notFound) << path.toStdString();
     }
-    EXPECT_TRUE(store.calls.isEmpty()) << store.calls.join(u' ').toStdString();
+    // The note is read for its owner; nothing is changed or removed.
+    EXPECT_EQ(store.calls, QStringList(refused.size(), u"fetchEntry"_s)) << store.calls.join(u' ').toStdString();
+    store.calls.clear();
 
     // The upper-case form of the note's own path is its own.
     store.failNextCallOf.insert(u"removeStorageFile"_s, std::make_exception_ptr(serviceUnavailable()));
     EXPECT_TRUE(runTask(service.removeImage(noteId, imagePath().toUpper())));
     EXPECT_EQ(store.calls, (QStringList{u"fetchEntry"_s, u"callProcedure"_s, u"removeStorageFile"_s}));
+}
+
+// A note shared with the user keeps its images in its owner's folder.
+TEST_F(EntryEditServiceTest, ASharedNotesImageIsRemovedFromItsOwnersFolder)
+{
+    const QUuid owner = QUuid::fromString(u"5E0F0000-0000-4000-8000-0000000000E5"_s);
+    setNote([&owner](JournalEntry &e) { e.userId = lowerText(owner); });
+    const QString ownersImage = lowerText(owner) + u"/images/"_s + lowerText(noteId) + u"-b.jpg"_s;
+    store.files.insert(ownersImage, "jpeg");
+
+    EXPECT_EQ(errorOf<EntryEditError>(service.removeImage(noteId, imagePath()))->kind(), EntryEditErrorKind::notFound)
+        << "the signed-in user's folder does not hold this note's images";
+    EXPECT_TRUE(store.procedureCalls.isEmpty());
+
+    runTask(service.removeImage(noteId, ownersImage));
+    ASSERT_EQ(store.procedureCalls.size(), 1);
+    EXPECT_EQ(store.procedureCalls[0].second["p_path"], ownersImage.toStdString());
+    EXPECT_FALSE(store.files.contains(ownersImage));
 }
 
 TEST_F(EntryEditServiceTest, RegenerateTranscriptionSendsTheStoredPathAndTheGivenHint)

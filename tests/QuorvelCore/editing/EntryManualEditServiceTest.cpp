@@ -296,6 +296,36 @@ TEST_F(EntryManualEditServiceTest, AnAddAndACompletionStartedTogetherBothLand)
                                 u"entries.fetchEntry"_s, u"entries.updateEntryTask"_s, u"entries.updateEntry"_s}));
 }
 
+// A dictation that lands while the text is being edited: neither puts back the other's blocks.
+TEST_F(EntryManualEditServiceTest, ADictationAndATextEditStartedTogetherBothLand)
+{
+    QStringList log;
+    GatedEntryDataStore gated(store, log);
+    gated.holdReads = true;
+    EntryManualEditService onGate({gated, clock, uuids, QTimeZone(QByteArrayLiteral("UTC")), queue});
+    store.functionReply = [](const QString &, const Json &) { return Json{{"text", "dictated"}}; };
+
+    auto dictate = [](EntryManualEditService &s) -> QCoro::Task<> {
+        co_await s.appendDictation(EntryEditingTest::noteId, QUrl::fromLocalFile(u"/tmp/rec.m4a"_s));
+    };
+    auto edit = [](EntryManualEditService &s) -> QCoro::Task<> {
+        co_await s.updateText(EntryEditingTest::noteId, u"Rewritten"_s);
+    };
+    QCoro::Task<> dictating = dictate(onGate);
+    QCoro::Task<> editing = edit(onGate);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(gated.readGates.size(), 1) << "the edit waits for the dictation's append";
+    gated.readGates[0].release();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(gated.readGates.size(), 2);
+    gated.readGates[1].release();
+    runTask(std::move(dictating));
+    runTask(std::move(editing));
+
+    EXPECT_EQ(stored().allRawContent, (QStringList{u"Rewritten"_s, u"Added later"_s, u"And more"_s, u"dictated"_s}));
+    EXPECT_EQ(stored().rawContent, u"Rewritten"_s);
+}
+
 } // namespace
 } // namespace quorvel::test
 
