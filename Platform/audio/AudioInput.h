@@ -72,7 +72,7 @@ class AudioInput
 public:
     virtual ~AudioInput() = default;
 
-    // True when the default capture source can be opened. May block briefly (call off the UI thread).
+    // True when the default capture source opens; AudioError (serverUnavailable) when no server answers. May block.
     virtual bool microphoneAvailable() = 0;
     // Creates a recorder for a new file at `path`; throws AudioError. May block.
     virtual std::shared_ptr<AudioRecorder> createRecorder(const QString &path, const AudioRecorderSettings &settings) = 0;

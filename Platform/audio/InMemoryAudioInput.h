@@ -41,11 +41,15 @@ public:
     bool microphoneAvailable() override
     {
         ++accessChecks;
+        if (!serverRunning)
+            throw AudioError(AudioErrorKind::serverUnavailable, QStringLiteral("The sound server could not be reached"));
         return available;
     }
     std::shared_ptr<AudioRecorder> createRecorder(const QString &path, const AudioRecorderSettings &settings) override;
 
     bool available = true;
+    // False: no sound server answers (PulseAudio or PipeWire not running).
+    bool serverRunning = true;
     bool recordSucceeds = true;
     std::optional<AudioError> createError;
     // What each created recorder's stop() writes, unless the test sets it on the recorder.

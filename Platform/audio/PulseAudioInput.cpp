@@ -154,7 +154,10 @@ bool PulseAudioInput::microphoneAvailable()
         PulseConnection::closeStream(stream);
         connection.unlock();
         return stream != nullptr;
-    } catch (const AudioError &) {
+    } catch (const AudioError &error) {
+        // No server is a different remedy from a refused source: the caller says which.
+        if (error.kind() == AudioErrorKind::serverUnavailable)
+            throw;
         return false;
     }
 }

@@ -81,6 +81,12 @@ RecorderError RecorderError::permissionDenied()
                            "it is allowed in your system's sound settings.")};
 }
 
+RecorderError RecorderError::soundServerUnavailable()
+{
+    return {RecorderErrorKind::soundServerUnavailable,
+            QStringLiteral("Couldn't reach the sound server. Check that PulseAudio or PipeWire is running.")};
+}
+
 MacVoiceRecorder::MacVoiceRecorder(QString subdirectory, int bitRate, AudioInput &input, Clock &clock,
                                    QString workingFolder, QObject *parent)
     : QObject(parent)
@@ -108,9 +114,20 @@ QString MacVoiceRecorder::durationText(double seconds)
 QCoro::Task<bool> MacVoiceRecorder::requestMicrophoneAccess()
 {
     AudioInput *input = &m_input;
-    QFuture<bool> answer = QtConcurrent::run([input] { return input->microphoneAvailable(); });
-    const bool available = co_await answer;
-    co_return available;
+    // The worker answers "no server" as nothing: an exception does not cross QtConcurrent's future.
+    QFuture<std::optional<bool>> answer = QtConcurrent::run([input]() -> std::optional<bool> {
+        try {
+            return input->microphoneAvailable();
+        } catch (const AudioError &error) {
+            if (error.kind() == AudioErrorKind::serverUnavailable)
+                return std::nullopt;
+            return false;
+        }
+    });
+    const std::optional<bool> available = co_await answer;
+    if (!available)
+        throw RecorderError::soundServerUnavailable();
+    co_return *available;
 }
 
 QCoro::Task<> MacVoiceRecorder::startRecording()

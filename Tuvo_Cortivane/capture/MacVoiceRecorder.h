@@ -17,7 +17,7 @@ class AudioRecorder;
 class Clock;
 class ClockTimer;
 
-enum class RecorderErrorKind { recordingUnusable, permissionDenied, startFailed, notRecording };
+enum class RecorderErrorKind { recordingUnusable, permissionDenied, soundServerUnavailable, startFailed, notRecording };
 
 // The recorder's errors; what() is the sentence shown to the user.
 class RecorderError : public KindedError<RecorderErrorKind>
@@ -26,6 +26,7 @@ public:
     using KindedError::KindedError;
     static RecorderError recordingUnusable(QString reason) { return {RecorderErrorKind::recordingUnusable, std::move(reason)}; }
     static RecorderError permissionDenied();
+    static RecorderError soundServerUnavailable();
     static RecorderError startFailed() { return {RecorderErrorKind::startFailed, QStringLiteral("Couldn't start recording.")}; }
     static RecorderError notRecording() { return {RecorderErrorKind::notRecording, QStringLiteral("Not currently recording.")}; }
 };
@@ -65,7 +66,8 @@ public:
     // The current file; keeps the last file after a stop.
     const QString &currentURL() const { return m_currentURL; }
 
-    // Whether the default capture source can be opened (Linux has no permission prompt).
+    // Whether the default capture source can be opened (Linux has no permission prompt); throws
+    // RecorderError (soundServerUnavailable) when no sound server answers.
     QCoro::Task<bool> requestMicrophoneAccess();
     // Returns once audio is being written; throws RecorderError, AudioError or a folder error.
     QCoro::Task<> startRecording();

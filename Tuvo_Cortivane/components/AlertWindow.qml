@@ -5,7 +5,7 @@ import TuvoCortivane
 
 // A dialog window with a symbol, a heading, a message and a row of buttons (its children, right-aligned,
 // the last one rightmost).
-// Its height follows its text. Closing the window or Escape emits `dismissed`.
+// Its height follows its text and buttons. Closing the window or Escape emits `dismissed`.
 ApplicationWindow {
     id: alertWindow
 
@@ -16,15 +16,39 @@ ApplicationWindow {
     signal dismissed()
     signal returnPressed()
 
+    // What the content needs: texts wrapped at the window's width, then the buttons.
+    readonly property int fittedHeight: Math.ceil(content.implicitHeight) + 2 * margin
+    readonly property int margin: 24
+
     title: heading
     flags: Qt.Dialog
     modality: Qt.ApplicationModal
     width: 460
-    height: content.implicitHeight + 48
     minimumWidth: width
     maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
+
+    // The size limits are what a window manager enforces, so they move before the size does, in the
+    // order that never leaves the requested height outside them: a manager would otherwise hold the
+    // window at its old height and cut off the buttons.
+    function fit() {
+        if (fittedHeight <= 0)
+            return
+        if (fittedHeight > maximumHeight) {
+            maximumHeight = fittedHeight
+            minimumHeight = fittedHeight
+        } else {
+            minimumHeight = fittedHeight
+            maximumHeight = fittedHeight
+        }
+        height = fittedHeight
+    }
+    onFittedHeightChanged: fit()
+    Component.onCompleted: {
+        // The texts wrap at once for their given widths; the column places them now rather than at the
+        // first frame, so the window is mapped at its final height.
+        content.forceLayout()
+        fit()
+    }
 
     onClosing: dismissed()
 
@@ -35,49 +59,52 @@ ApplicationWindow {
         Keys.onReturnPressed: alertWindow.returnPressed()
         Keys.onEnterPressed: alertWindow.returnPressed()
 
-        // Sized by its content: the window takes the column's height, never the reverse.
-        ColumnLayout {
+        // Sized by its content: the window takes the column's height, never the reverse. Every text has
+        // an explicit width, so its wrapped height is known before the window is shown.
+        Column {
             id: content
-            x: 24
-            y: 24
-            width: parent.width - 48
+            objectName: "alertContent"
+            x: alertWindow.margin
+            y: alertWindow.margin
+            width: alertWindow.width - 2 * alertWindow.margin
             spacing: 14
 
-            RowLayout {
+            Row {
+                width: parent.width
                 spacing: 12
-                Layout.fillWidth: true
 
                 Symbol {
+                    id: symbol
                     objectName: "alertSymbol"
                     name: alertWindow.symbolName
                     size: 26
                     color: "#E0457B"
-                    Layout.alignment: Qt.AlignTop
                     Accessible.ignored: true
                 }
                 Label {
                     objectName: "alertHeading"
+                    width: parent.width - symbol.width - parent.spacing
                     text: alertWindow.heading
                     font.pixelSize: 18
                     font.weight: Font.DemiBold
                     wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
                 }
             }
 
             Label {
                 objectName: "alertMessage"
+                width: parent.width
                 text: alertWindow.message
                 font.pixelSize: 14
                 opacity: 0.75
                 wrapMode: Text.WordWrap
-                Layout.fillWidth: true
             }
 
             RowLayout {
                 id: buttonRow
+                objectName: "alertButtons"
+                width: parent.width
                 spacing: 10
-                Layout.fillWidth: true
 
                 // Pushes the buttons, declared after it, to the right.
                 Item { Layout.fillWidth: true }

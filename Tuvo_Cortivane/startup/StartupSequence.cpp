@@ -11,6 +11,7 @@
 #include "MacNotificationDelegate.h"
 #include "MacReminderScheduler.h"
 #include "account/TimeZoneSync.h"
+#include "ai/TranscriptionChunkFolders.h"
 #include "analytics/AppOpenedAnalytics.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "capture/VoiceCaptureCoordinator.h"
@@ -36,6 +37,7 @@
 #include "support/QuorvelError.h"
 #include "tasks/TaskStore.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 
@@ -111,6 +113,10 @@ void StartupSequence::addSteps()
     const QStringList &arguments = m_arguments;
     add(QStringLiteral("startCrashReporting"), [] { startCrashReporting(CrashReportingSettings::fromBuild()); });
     add(QStringLiteral("migrateSandboxContainer"), [] { migrateSandboxContainer(SettingsPreferences::standard()); });
+    // A quit during a transcription leaves its chunks behind. Only the one running copy clears them: a
+    // demonstration launch beside it must not take the folder of a transcription in progress.
+    add(QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
+        [] { TranscriptionChunkFolders::removeLeftOvers(QDir::tempPath()); }, true);
     // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
     add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { VoiceCaptureCoordinator::shared(); });
     add(QStringLiteral("CaptureUploadQueue.start"), [] { AppCaptureUploadQueue::shared().queue().start(); });

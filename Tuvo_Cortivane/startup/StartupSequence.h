@@ -18,7 +18,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 // The application's start-up in its fixed order, run once by main on the user-interface thread before
 // any window is loaded. Each step is named; steps of services that are not in this build yet are
-// named steps that do nothing. Three steps run on normal launches only; demonstration and probe launches
+// named steps that do nothing. Four steps run on normal launches only; demonstration and probe launches
 // (an argument after the first beginning "--probe-", "--demo-", "--snapshot" or "--spike-") skip them.
 // Afterwards every activation of the application reports "app_opened" at most once a day and reloads a
 // stale task list, and the end of launching (the first turn of the event loop) runs its one check.

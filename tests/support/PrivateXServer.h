@@ -13,7 +13,8 @@ namespace quorvel::test {
 class PrivateXServer
 {
 public:
-    explicit PrivateXServer(const QStringList &extraArguments = {})
+    // `screen` is the screen's width x height x depth; windows that a window manager decorates need room.
+    explicit PrivateXServer(const QStringList &extraArguments = {}, const QString &screen = QStringLiteral("64x64x24"))
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (program.isEmpty()) {
@@ -22,7 +23,7 @@ public:
         }
         m_process.start(program, QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("64x64x24")}
+                                             screen}
                                      + extraArguments);
         QByteArray output;
         while (m_process.waitForReadyRead(10000)) {

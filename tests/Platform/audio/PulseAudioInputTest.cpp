@@ -81,7 +81,13 @@ TEST(PulseAudioInputWithoutServerTest, SaysTheServerIsUnavailable)
     const QByteArray previous = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", QByteArrayLiteral("unix:") + folder.filePath(QStringLiteral("nobody-listens")).toUtf8());
     PulseAudioInput input;
-    EXPECT_FALSE(input.microphoneAvailable());
+    // Not a refused microphone: the caller tells the user to start the sound server.
+    try {
+        input.microphoneAvailable();
+        ADD_FAILURE() << "expected the server to be unavailable";
+    } catch (const AudioError &error) {
+        EXPECT_EQ(error.kind(), AudioErrorKind::serverUnavailable);
+    }
     try {
         input.createRecorder(folder.filePath(QStringLiteral("recording_3.m4a")), {});
         ADD_FAILURE() << "expected an error";

@@ -119,6 +119,25 @@ TEST_F(VoiceCaptureStartTest, BusyCapturesAndDictationsRefuseStartsWithOneBeep)
     }
 }
 
+// No sound server is not a refused microphone: the sentence says what to start.
+TEST_F(VoiceCaptureStartTest, NoSoundServerSaysSoInsteadOfMicrophoneAccess)
+{
+    microphone.serverRunning = false;
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    settle();
+    EXPECT_EQ(phase(), PhaseState::error);
+    EXPECT_EQ(coordinator->errorMessage(),
+              QStringLiteral("Couldn't reach the sound server. Check that PulseAudio or PipeWire is running."));
+    EXPECT_FALSE(activityHeld());
+
+    // A server that answers but refuses the microphone keeps the microphone's sentence.
+    microphone.serverRunning = true;
+    microphone.available = false;
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    settle();
+    EXPECT_EQ(coordinator->errorMessage(), RecorderError::permissionDenied().sentence());
+}
+
 TEST_F(VoiceCaptureStartTest, StartFailuresShowTheirSentenceAndKeepThePanel)
 {
     const QString microphoneSentence = RecorderError::permissionDenied().sentence();

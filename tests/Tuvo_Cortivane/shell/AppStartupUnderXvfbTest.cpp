@@ -1,5 +1,5 @@
 // The executable as a user starts it on an X display: empty XDG folders, no backend. Its window shows within
-// 5 s and the start-up trace lists all 28 steps in order.
+// 5 s and the start-up trace lists all 29 steps in order.
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -123,6 +123,8 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
     for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder).toLower()));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // A normal launch clears its leftover chunk folders from the temporary folder: a private one here.
+    environment.insert(QStringLiteral("TMPDIR"), home.path());
     environment.insert(QStringLiteral("DISPLAY"), server.display());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.debug=true"));
@@ -153,12 +155,12 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
 
     QStringList trace;
     for (const QString &line : output.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("startup ")) && line.contains(QStringLiteral("/28 ")))
+        if (line.contains(QStringLiteral("startup ")) && line.contains(QStringLiteral("/29 ")))
             trace.append(line.mid(line.indexOf(QStringLiteral("startup "))));
-    ASSERT_EQ(trace.size(), 28) << output.toStdString();
-    EXPECT_EQ(trace.first(), QStringLiteral("startup 1/28 startCrashReporting"));
-    EXPECT_EQ(trace[17], QStringLiteral("startup 18/28 MacReminderScheduler.start"));
-    EXPECT_EQ(trace.last(), QStringLiteral("startup 28/28 stateBindings"));
+    ASSERT_EQ(trace.size(), 29) << output.toStdString();
+    EXPECT_EQ(trace.first(), QStringLiteral("startup 1/29 startCrashReporting"));
+    EXPECT_EQ(trace[18], QStringLiteral("startup 19/29 MacReminderScheduler.start"));
+    EXPECT_EQ(trace.last(), QStringLiteral("startup 29/29 stateBindings"));
     EXPECT_FALSE(output.contains(QStringLiteral("skipped")));
     EXPECT_TRUE(output.contains(QStringLiteral("⚠️ [CrashReporting] TUVO_CRASH_ENDPOINT is missing from the build settings — crash reporting is off")))
         << output.toStdString();

@@ -27,9 +27,10 @@ using namespace std::chrono_literals;
 
 const QString program = QStringLiteral("/usr/bin/tuvo-cortivane");
 
-// The order of the 28 steps; the three normal-launch-only ones are marked.
+// The order of the 29 steps; the four normal-launch-only ones are marked.
 const QStringList allSteps{
     QStringLiteral("startCrashReporting"), QStringLiteral("migrateSandboxContainer"),
+    QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
     QStringLiteral("VoiceCaptureCoordinator.shared"), QStringLiteral("CaptureUploadQueue.start"),
     QStringLiteral("PendingCapturesDemo.seedIfRequested"), QStringLiteral("RecordingConsentGate.setPresenter"),
     QStringLiteral("NSInitialToolTipDelay"), QStringLiteral("QuickNoteChordTrigger.start"),
@@ -43,7 +44,8 @@ const QStringList allSteps{
     QStringLiteral("CallDetectionService.start"), QStringLiteral("VoiceCaptureCoordinator.demoPanels"),
     QStringLiteral("demoStopNote"), QStringLiteral("observeActivation"), QStringLiteral("observeFinishedLaunching"),
     QStringLiteral("stateBindings")};
-const QStringList normalOnly{QStringLiteral("MacActionsSignals.shared"), QStringLiteral("ClaudeCodeBridge.start"),
+const QStringList normalOnly{QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
+                             QStringLiteral("MacActionsSignals.shared"), QStringLiteral("ClaudeCodeBridge.start"),
                              QStringLiteral("MacReminderScheduler.start")};
 
 // The sequence with every step's work replaced by a line in `ran`.
@@ -73,11 +75,11 @@ class StartupTraceTest : public ::testing::TestWithParam<TraceCase>
 {
 };
 
-TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsThreeOnDemoAndProbeLaunches)
+TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsFourOnDemoAndProbeLaunches)
 {
     const TraceCase &c = GetParam();
     RecordedSequence recorded(c.arguments);
-    ASSERT_EQ(recorded.sequence.steps().size(), 28);
+    ASSERT_EQ(recorded.sequence.steps().size(), 29);
     recorded.sequence.run();
     recorded.sequence.run(); // once per process
 
@@ -172,10 +174,10 @@ TEST(StartupSequenceTest, TheTraceIsOneDebugCategory)
     recorded.sequence.run();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    ASSERT_EQ(lines.size(), 28);
-    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/28 startCrashReporting"));
-    EXPECT_EQ(lines[13], QStringLiteral("startup 14/28 MacActionsSignals.shared (skipped: demo or probe launch)"));
-    EXPECT_EQ(lines.last(), QStringLiteral("startup 28/28 stateBindings"));
+    ASSERT_EQ(lines.size(), 29);
+    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/29 startCrashReporting"));
+    EXPECT_EQ(lines[14], QStringLiteral("startup 15/29 MacActionsSignals.shared (skipped: demo or probe launch)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("startup 29/29 stateBindings"));
 }
 
 // Activation over a real task list and analytics in virtual time; the activation observer is the real step.
