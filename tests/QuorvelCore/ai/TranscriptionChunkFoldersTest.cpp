@@ -39,8 +39,9 @@ TEST_F(TranscriptionChunkFoldersTest, RemovesOnlyThisUsersLeftOverChunkFolders)
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QFileInfo::exists(unrelated));
     EXPECT_TRUE(QFileInfo::exists(QDir(outside).filePath(u"transcribe_chunk_0.m4a"_s))) << "a link is never followed";
-    if (otherOwner)
+    if (otherOwner) {
         EXPECT_TRUE(QFileInfo::exists(someoneElses)) << "another user's folder stays";
+    }
 
     EXPECT_EQ(TranscriptionChunkFolders::removeLeftOvers(pathTo(u"missing"_s)), 0);
 }

@@ -96,7 +96,6 @@ AlertWindow {
     message: "Tuvo Cortivane records what this computer plays together with your microphone. Check that PulseAudio or PipeWire is running, that an output device is chosen in the sound settings, and that nothing else holds the microphone. Then start the recording again from the menu bar or with its shortcut."
     Button { objectName: "longAlertCancel"; text: "Cancel" }
     Button { objectName: "longAlertContinue"; text: "Continue"; highlighted: true }
-    Component.onCompleted: show()
 }
 )");
     ASSERT_NE(alert, nullptr);
