@@ -71,6 +71,7 @@ TEST(AlertWindowUnderWindowManagerChild, ContentFitsTheFramedWindow)
         GTEST_SKIP() << "runs inside AlertWindowUnderWindowManagerTest";
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
 
+    // The primer's own message wraps to four lines at its width.
     {
         test::QmlHarness harness;
         QCoro::Task<void> presented = SystemAudioPrimer::present(&harness.engine());
@@ -82,28 +83,6 @@ TEST(AlertWindowUnderWindowManagerChild, ContentFitsTheFramedWindow)
         // Closing is a dismissal: the presentation ends and takes its window with it.
         EXPECT_TRUE(QTest::qWaitFor([&] { return presented.isReady(); }, 10000));
     }
-
-    // A message of four lines and more, with two buttons.
-    test::QmlHarness harness;
-    QQuickWindow *alert = harness.loadInline(R"(
-import QtQuick
-import QtQuick.Controls
-import TuvoCortivane
-AlertWindow {
-    objectName: "longAlert"
-    symbolName: "waveform"
-    heading: "Couldn't reach the sound server"
-    message: "Tuvo Cortivane records what this computer plays together with your microphone. Check that PulseAudio or PipeWire is running, that an output device is chosen in the sound settings, and that nothing else holds the microphone. Then start the recording again from the menu bar or with its shortcut."
-    Button { objectName: "longAlertCancel"; text: "Cancel" }
-    Button { objectName: "longAlertContinue"; text: "Continue"; highlighted: true }
-}
-)");
-    ASSERT_NE(alert, nullptr);
-    QQuickItem *message = harness.findItem(u"alertMessage"_s);
-    ASSERT_NE(message, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert, 10000));
-    EXPECT_GE(message->property("lineCount").toInt(), 4);
-    expectContentFits(alert, harness, {u"alertMessage"_s, u"longAlertCancel"_s, u"longAlertContinue"_s}, u"long-alert-openbox"_s);
 }
 
 TEST(AlertWindowUnderWindowManagerTest, AlertsFitUnderOpenbox)

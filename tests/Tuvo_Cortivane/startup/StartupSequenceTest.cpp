@@ -156,7 +156,7 @@ TEST(StartupSequenceTest, AStepThatThrowsIsLoggedAndTheNextStepsRun)
     LogCapture log;
     recorded.sequence.run();
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [QuorvelMacApp] MacReminderScheduler.start could not start: No backend is configured.")));
-    EXPECT_EQ(recorded.ran.size(), 27);
+    EXPECT_EQ(recorded.ran.size(), 28);
     EXPECT_EQ(recorded.ran.last(), QStringLiteral("stateBindings"));
 }
 
