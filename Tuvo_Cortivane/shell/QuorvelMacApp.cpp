@@ -188,7 +188,10 @@ void QuorvelMacApp::activateMainWindow()
         return;
     }
     if (m_mainWindow) {
-        m_mainWindow->show();
+        if (m_mainWindow->windowStates() & Qt::WindowMinimized)
+            m_mainWindow->showNormal();
+        else
+            m_mainWindow->show();
         m_mainWindow->raise();
         m_mainWindow->requestActivate();
     }
