@@ -1,6 +1,7 @@
 #include "MacAppWiring.h"
 
 #include "account/AppAccountServices.h"
+#include "crashreporting/CrashReporting.h"
 #include "focus/FocusTimerService.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarLabel.h"
@@ -127,6 +128,13 @@ MenuBarWindowState &sharedMenuBarWindowState()
 void followSharedServices(QuorvelMacApp &app)
 {
     SupabaseService &gateway = SupabaseService::shared();
+    // Crash reports mask the signed-in profile's names in their log lines.
+    auto maskProfile = [&gateway] {
+        if (const std::optional<UserProfile> &profile = gateway.userProfile())
+            maskInCrashReports(profile->fullName.value_or(QString()), profile->username.value_or(QString()));
+    };
+    QObject::connect(&gateway, &SupabaseService::userProfileChanged, &app, maskProfile);
+    maskProfile();
     UpcomingMeetingService &meetings = UpcomingMeetingService::shared();
     MenuBarWindowState &window = sharedMenuBarWindowState();
 
