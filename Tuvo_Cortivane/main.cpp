@@ -31,9 +31,11 @@ int main(int argc, char *argv[])
     // A QApplication: the tray icon needs the widgets module.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
+    QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
-    // The tray icon keeps the app running while no window is open.
+    // The tray icon keeps the app running while no window is open; without a tray, closing the main window
+    // quits through the application object (after its clean-up).
     QApplication::setQuitOnLastWindowClosed(false);
 
     if (quorvel::isNormalLaunch(arguments)) {

@@ -60,6 +60,9 @@ QuorvelMacApp::QuorvelMacApp(Collaborators collaborators, QObject *parent)
     , m_collaborators(std::move(collaborators))
 {
     s_macApp = this;
+    // Windows close as the process ends; that is no request to quit.
+    if (QCoreApplication *core = QCoreApplication::instance())
+        connect(core, &QCoreApplication::aboutToQuit, this, [this] { m_quitting = true; });
 }
 
 QuorvelMacApp::~QuorvelMacApp()
