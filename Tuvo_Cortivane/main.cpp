@@ -12,6 +12,7 @@
 #include "shell/MacAppWiring.h"
 #include "shell/MainWindowActivator.h"
 #include "shell/QuorvelMacApp.h"
+#include "startup/LoginItemService.h"
 #include "startup/StartupSequence.h"
 #include "support/Logger.h"
 
@@ -40,7 +41,7 @@ int main(int argc, char *argv[])
 
     if (quorvel::isNormalLaunch(arguments)) {
         instance.listen();
-        quorvel::SchemeHandlerRegistration::registerHandler(QCoreApplication::applicationFilePath());
+        quorvel::SchemeHandlerRegistration::registerHandler(quorvel::LoginItemService::defaultCommand());
     }
 
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
