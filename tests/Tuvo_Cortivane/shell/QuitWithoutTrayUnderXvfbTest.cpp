@@ -250,10 +250,18 @@ TEST_F(QuitWithoutTrayTest, WithATrayTheProcessStaysAfterTheWindowCloses)
     server.requestClose(window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.findWindow("Tuvo Cortivane") == XCB_WINDOW_NONE; }, 60000))
         << "the window did not close";
-    // The event loop has handled the close; one more round trip through the app's log shows it is alive.
-    EXPECT_FALSE(QTest::qWaitFor([&] { return app.state() == QProcess::NotRunning; }, 3000)) << output().toStdString();
+    // Starting it again hands "activate" to the copy that stayed, which shows its window again.
+    QProcess again;
+    again.setProcessEnvironment(environment);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QStringLiteral(TUVO_APP_EXECUTABLE), {});
+    ASSERT_TRUE(again.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(again.exitCode(), 0) << "handed over to the running copy: " << again.readAll().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.findWindow("Tuvo Cortivane") != XCB_WINDOW_NONE; }, 60000))
+        << output().toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
-    EXPECT_FALSE(output().contains(QStringLiteral("quitting")));
+    EXPECT_FALSE(output().contains(QStringLiteral("quitting"))) << output().toStdString();
 }
 
 } // namespace
