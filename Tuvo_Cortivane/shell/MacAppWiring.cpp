@@ -52,7 +52,8 @@ bool recordingOrStopping(const VoiceCaptureCoordinator &voice)
 
 // A running recording is stopped and handed to the upload queue (on disk) before the process ends; the
 // stop's own checks run as they would for the Stop button.
-QCoro::Task<> stopAndQueueRecording()
+// Answers whether the coordinator was still there at the end.
+QCoro::Task<bool> stopAndQueueRecording()
 {
     VoiceCaptureCoordinator &voice = VoiceCaptureCoordinator::shared();
     if (voice.phaseState() == VoiceCaptureCoordinator::PhaseState::recording) {
@@ -61,14 +62,15 @@ QCoro::Task<> stopAndQueueRecording()
     }
     while (recordingOrStopping(voice))
         if (!co_await SignalWake(&voice, &VoiceCaptureCoordinator::phaseChanged))
-            co_return;
+            co_return false;
+    co_return true;
 }
 
 // A stop that never ends must not keep the app from quitting: its file stays in the capture folder and the
 // next start offers it.
 QCoro::Task<> sharedPrepareToQuit()
 {
-    co_await withTimeout(&Clock::system(), 60, stopAndQueueRecording());
+    co_await withTimeout<bool>(&Clock::system(), 60, stopAndQueueRecording());
 }
 
 QCoro::Task<> sharedCalendarAuthorization()

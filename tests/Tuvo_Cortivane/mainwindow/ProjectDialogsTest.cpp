@@ -108,7 +108,6 @@ TEST_F(ProjectDialogsTest, aLateCreateFolderReplyAfterAnAccountSwitchIsDropped)
         dialogs->setNewFolderName(u"Field notes"_s);
         dialogs->createFolder();
         ASSERT_EQ(themeData.gates.size(), 1);
-        const auto selectionBefore = root->selection();
 
         signIn(u"2B5A1C9E-0000-4000-8000-0000000000B2"_s);
         settle();
@@ -118,7 +117,6 @@ TEST_F(ProjectDialogsTest, aLateCreateFolderReplyAfterAnAccountSwitchIsDropped)
         EXPECT_EQ(root->selection(), selectionAfterSwitch) << (fails ? "failing" : "succeeding");
         EXPECT_NE(root->selection(), SidebarRoute::forTheme(dialogAtlas.id, *parseUuidText(u"CCCCCCCC-0000-4000-8000-00000000000C"_s)));
         EXPECT_FALSE(dialogs->folderErrorOpen()) << (fails ? "failing" : "succeeding");
-        Q_UNUSED(selectionBefore);
         themeData.holdCreates = false;
         themeData.createError = nullptr;
     }

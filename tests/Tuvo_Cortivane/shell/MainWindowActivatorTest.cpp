@@ -268,7 +268,7 @@ TEST_P(ReminderReopensTheWindow, AReminderClickShowsRaisesAndReachesTheWindow)
         main->showMinimized();
     else
         main->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isVisible() || (main->windowStates() & Qt::WindowMinimized); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isVisible() || main->windowStates().testFlag(Qt::WindowMinimized); }));
 
     QStringList requests;
     MacNotificationDelegate delegate({
@@ -284,7 +284,7 @@ TEST_P(ReminderReopensTheWindow, AReminderClickShowsRaisesAndReachesTheWindow)
     test::runTask(delegate.handleReminderAction(u"default"_s, QUuid::createUuid(), u"Send the deck"_s, entry));
 
     EXPECT_TRUE(main->isVisible());
-    EXPECT_FALSE(main->windowStates() & Qt::WindowMinimized);
+    EXPECT_FALSE(main->windowStates().testFlag(Qt::WindowMinimized));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main; }, 5000)) << "the window is active";
     EXPECT_EQ(requests, QStringList{u"0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d"_s});
 }
