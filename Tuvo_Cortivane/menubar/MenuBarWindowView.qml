@@ -1,7 +1,8 @@
+// Ours before QtQuick: QtQuick has a Palette type of its own.
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The window that drops from the tray icon: meetings, focus, capture tiles and the footer, or the
 // sign-in hint. Everything it shows comes from `view`.

@@ -1,7 +1,8 @@
+// Ours before QtQuick: QtQuick has a Palette type of its own.
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // "About Tuvo Cortivane": the name, the version and the licence line, in a small window of its own.
 ApplicationWindow {
