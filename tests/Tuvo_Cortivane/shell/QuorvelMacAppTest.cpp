@@ -18,6 +18,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -328,9 +329,22 @@ QString savePicture(QQuickWindow *window, const QString &name)
     return pictures.saveGrab(name);
 }
 
-QQuickItem *findItemIn(QObject *root, const QString &name)
+// Walks the visual tree: menu items are made by their menu and sit in the window's overlay.
+QQuickItem *findItemIn(QQuickItem *root, const QString &name)
 {
-    return root ? root->findChild<QQuickItem *>(name) : nullptr;
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItemIn(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem *findItemIn(QQuickWindow *window, const QString &name)
+{
+    return window ? findItemIn(window->contentItem(), name) : nullptr;
 }
 
 // Built as main builds it: the menu reaches Quit (Ctrl+Q), Settings (Ctrl+,) and About; the window's close
@@ -371,8 +385,8 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
     main->requestActivate();
     QMetaObject::invokeMethod(menu, "open");
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
-    QQuickItem *updatesItem = findItemIn(main->contentItem()->parentItem(), u"checkForUpdatesActionItem"_s);
-    QQuickItem *quitItem = findItemIn(main->contentItem()->parentItem(), u"quitActionItem"_s);
+    QQuickItem *updatesItem = findItemIn(main, u"checkForUpdatesActionItem"_s);
+    QQuickItem *quitItem = findItemIn(main, u"quitActionItem"_s);
     ASSERT_NE(updatesItem, nullptr);
     ASSERT_NE(quitItem, nullptr);
     const QColor disabledText = findItemIn(updatesItem, u"menuItemText"_s)->property("color").value<QColor>();
