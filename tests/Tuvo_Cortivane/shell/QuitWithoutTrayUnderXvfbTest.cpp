@@ -91,7 +91,8 @@ public:
         return present;
     }
 
-    // A viewable window with this title anywhere in the tree (openbox puts clients inside its frames).
+    // A viewable window with this title anywhere in the tree (openbox puts clients inside its frames), at least
+    // the main window's minimum width (the tray's icon and popup windows carry the app's name too).
     xcb_window_t findWindow(const QByteArray &title, xcb_window_t parent = XCB_WINDOW_NONE) const
     {
         if (parent == XCB_WINDOW_NONE)
@@ -111,8 +112,13 @@ public:
             xcb_get_property_reply_t *name = xcb_get_property_reply(
                 m_connection, xcb_get_property(m_connection, 0, children[index], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
                 nullptr);
-            if (name && QByteArray(static_cast<const char *>(xcb_get_property_value(name)), xcb_get_property_value_length(name)) == title)
-                found = children[index];
+            if (name && QByteArray(static_cast<const char *>(xcb_get_property_value(name)), xcb_get_property_value_length(name)) == title) {
+                xcb_get_geometry_reply_t *geometry =
+                    xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[index]), nullptr);
+                if (geometry && geometry->width >= 900)
+                    found = children[index];
+                std::free(geometry);
+            }
             std::free(name);
             if (found == XCB_WINDOW_NONE)
                 found = findWindow(title, children[index]);
