@@ -22,13 +22,15 @@ MenuBar {
                     objectName: "menuItemText"
                     Layout.fillWidth: true
                     text: menuItem.text
-                    color: menuItem.enabled ? menuItem.palette.active.windowText : menuItem.palette.disabled.windowText
+                    color: !menuItem.enabled ? menuItem.palette.disabled.windowText
+                           : menuItem.highlighted ? menuItem.palette.active.highlightedText : menuItem.palette.active.windowText
                 }
                 Label {
                     objectName: "menuItemKeys"
                     visible: text.length > 0
                     text: menuItem.action && menuItem.action.keys ? menuItem.action.keys : ""
-                    color: menuItem.enabled ? menuItem.palette.active.placeholderText : menuItem.palette.disabled.windowText
+                    color: !menuItem.enabled ? menuItem.palette.disabled.windowText
+                           : menuItem.highlighted ? menuItem.palette.active.highlightedText : menuItem.palette.active.dark
                 }
             }
         }
