@@ -77,7 +77,7 @@ public:
     {
         xcb_intern_atom_reply_t *reply =
             xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return value;
     }
@@ -220,7 +220,7 @@ protected:
         if (!app.waitForStarted(10000))
             return XCB_WINDOW_NONE;
         xcb_window_t window = XCB_WINDOW_NONE;
-        QTest::qWaitFor([&] {
+        [[maybe_unused]] const bool settled = QTest::qWaitFor([&] {
             window = server.findWindow("Tuvo Cortivane");
             return window != XCB_WINDOW_NONE || app.state() == QProcess::NotRunning;
         }, 60000);
