@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The main window's application menu: About, Settings, then the update check, voice recording and the
 // notetaker, and Quit last (the only way out on a desktop without a tray). There is no New Window command.
@@ -12,7 +12,7 @@ MenuBar {
         objectName: "appMenu"
         title: "Tuvo Cortivane"
         // Items show their keys (the window's Shortcut items answer them, so they work with the menu closed)
-        // and read as disabled in the palette's disabled colours.
+        // and read as disabled in the app palette's tertiary colour.
         delegate: MenuItem {
             id: menuItem
             objectName: action ? action.objectName + "Item" : ""
@@ -22,15 +22,13 @@ MenuBar {
                     objectName: "menuItemText"
                     Layout.fillWidth: true
                     text: menuItem.text
-                    color: !menuItem.enabled ? menuItem.palette.disabled.windowText
-                           : menuItem.highlighted ? menuItem.palette.active.highlightedText : menuItem.palette.active.windowText
+                    color: !menuItem.enabled ? Palette.tertiaryText : menuItem.highlighted ? "white" : Palette.text
                 }
                 Label {
                     objectName: "menuItemKeys"
                     visible: text.length > 0
                     text: menuItem.action && menuItem.action.keys ? menuItem.action.keys : ""
-                    color: !menuItem.enabled ? menuItem.palette.disabled.windowText
-                           : menuItem.highlighted ? menuItem.palette.active.highlightedText : menuItem.palette.active.dark
+                    color: !menuItem.enabled ? Palette.tertiaryText : menuItem.highlighted ? "white" : Palette.secondaryText
                 }
             }
         }

@@ -82,7 +82,7 @@ ApplicationWindow {
     }
     Shortcut {
         objectName: "quitShortcut"
-        sequence: StandardKey.Quit
+        sequence: "Ctrl+Q"
         onActivated: QuorvelMacApp.quit()
     }
 

@@ -99,17 +99,18 @@ TEST_F(ProjectDialogsTest, aFailedCreationRaisesTheStoresSentence)
 // The reply to a folder made by the previous account routes nothing and raises nothing for the new one.
 TEST_F(ProjectDialogsTest, aLateCreateFolderReplyAfterAnAccountSwitchIsDropped)
 {
+    const QString nextAccount[] = {u"2B5A1C9E-0000-4000-8000-0000000000B2"_s, u"2B5A1C9E-0000-4000-8000-0000000000C3"_s};
     for (const bool fails : {false, true}) {
-        signIn(u"2B5A1C9E-0000-4000-8000-0000000000A1"_s);
-        settle();
+        projects.publish({dialogAtlas, dialogBorealis});
         themeData.holdCreates = true;
         themeData.createError = fails ? std::make_exception_ptr(std::runtime_error("boom")) : nullptr;
         dialogs->openNewFolderForProject(upperText(dialogAtlas.id));
-        dialogs->setNewFolderName(u"Field notes"_s);
+        dialogs->setNewFolderName(fails ? u"Later"_s : u"Field notes"_s);
         dialogs->createFolder();
+        settle();
         ASSERT_EQ(themeData.gates.size(), 1);
 
-        signIn(u"2B5A1C9E-0000-4000-8000-0000000000B2"_s);
+        signIn(nextAccount[fails ? 1 : 0]);
         settle();
         const auto selectionAfterSwitch = root->selection();
         themeData.gates.takeFirst()->release();
