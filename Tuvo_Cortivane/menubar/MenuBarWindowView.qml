@@ -150,6 +150,9 @@ Rectangle {
             }
             Button {
                 objectName: "connectButton"
+                palette.button: Palette.raisedSurface
+                palette.buttonText: Palette.text
+                palette.mid: Palette.separator
                 text: root.view.connectInFlight ? "" : root.view.promptTitle
                 font.pixelSize: 11
                 SmallSpinner {
@@ -405,6 +408,9 @@ Rectangle {
             }
             Button {
                 objectName: "openAppButton"
+                palette.button: Palette.raisedSurface
+                palette.buttonText: Palette.text
+                palette.mid: Palette.separator
                 text: "Open Tuvo Cortivane"
                 font.pixelSize: 11
                 onClicked: root.view.openMainWindow()

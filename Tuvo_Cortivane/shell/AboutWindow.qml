@@ -49,7 +49,7 @@ ApplicationWindow {
         Label {
             objectName: "aboutVersion"
             Layout.alignment: Qt.AlignHCenter
-            text: "Version " + (Qt.application.version.length > 0 ? Qt.application.version : "unknown")
+            text: "Version " + QuorvelMacApp.version
             color: Palette.secondaryText
         }
         Label {

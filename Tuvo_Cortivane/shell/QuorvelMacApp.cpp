@@ -147,6 +147,11 @@ QString QuorvelMacApp::licenceLine() const
     return u"Made by Quorvel. Use is subject to the licence terms that came with this copy."_s;
 }
 
+QString QuorvelMacApp::version() const
+{
+    return QStringLiteral(TUVO_VERSION);
+}
+
 void QuorvelMacApp::quit()
 {
     if (m_quitting)

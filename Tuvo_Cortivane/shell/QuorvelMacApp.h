@@ -32,6 +32,7 @@ class QuorvelMacApp : public QObject
     Q_PROPERTY(QString recordingMenuTitle READ recordingMenuTitle NOTIFY voiceRecordingChanged)
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(QString licenceLine READ licenceLine CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
 
 public:
     static constexpr int mainWindowMinimumWidth = 900;
@@ -81,6 +82,8 @@ public:
     Q_INVOKABLE void showAbout();
     QQuickWindow *aboutWindow() const { return m_aboutWindow; }
     QString licenceLine() const;
+    // The version this build carries (the project's version).
+    QString version() const;
 
     // "Quit Tuvo Cortivane" (menu, Ctrl+Q, the tray window): the clean-up, then the end of the event loop.
     // A second request while one runs is the same quit.

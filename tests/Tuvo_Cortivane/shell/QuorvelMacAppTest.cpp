@@ -402,7 +402,8 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
     ASSERT_NE(about, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
     EXPECT_EQ(findItemIn(about, u"aboutName"_s)->property("text").toString(), u"Tuvo Cortivane"_s);
-    EXPECT_TRUE(findItemIn(about, u"aboutVersion"_s)->property("text").toString().startsWith(u"Version "_s));
+    EXPECT_EQ(findItemIn(about, u"aboutVersion"_s)->property("text").toString(), u"Version "_s + app->app.version());
+    EXPECT_FALSE(app->app.version().isEmpty());
     EXPECT_EQ(findItemIn(about, u"aboutLicence"_s)->property("text").toString(), app->app.licenceLine());
     EXPECT_LE(about->width(), 400) << "a small window";
     EXPECT_FALSE(savePicture(about, u"about-window"_s).isEmpty());
