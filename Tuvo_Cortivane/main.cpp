@@ -12,6 +12,7 @@
 #include "shell/MacAppWiring.h"
 #include "shell/MainWindowActivator.h"
 #include "shell/QuorvelMacApp.h"
+#include "startup/LoginItemService.h"
 #include "startup/StartupSequence.h"
 #include "support/Logger.h"
 
@@ -31,14 +32,16 @@ int main(int argc, char *argv[])
     // A QApplication: the tray icon needs the widgets module.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
+    QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
-    // The tray icon keeps the app running while no window is open.
+    // The tray icon keeps the app running while no window is open; without a tray, closing the main window
+    // quits through the application object (after its clean-up).
     QApplication::setQuitOnLastWindowClosed(false);
 
     if (quorvel::isNormalLaunch(arguments)) {
         instance.listen();
-        quorvel::SchemeHandlerRegistration::registerHandler(QCoreApplication::applicationFilePath());
+        quorvel::SchemeHandlerRegistration::registerHandler(quorvel::LoginItemService::defaultCommand());
     }
 
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());

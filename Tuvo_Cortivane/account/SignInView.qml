@@ -84,6 +84,27 @@ Item {
                 Layout.preferredWidth: 260
                 enabled: !root.model.isWaitingForBrowser
                 text: "Continue with Apple"
+                contentItem: Item {
+                    implicitWidth: appleButtonRow.implicitWidth
+                    implicitHeight: appleButtonRow.implicitHeight
+                    Row {
+                        id: appleButtonRow
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Symbol {
+                            objectName: "appleButtonSymbol"
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "apple.logo"
+                            size: 16
+                            color: Palette.text
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Continue with Apple"
+                            color: Palette.text
+                        }
+                    }
+                }
                 onClicked: root.model.continueWithApple()
             }
             Button {
@@ -92,6 +113,27 @@ Item {
                 Layout.preferredWidth: 260
                 enabled: !root.model.isWaitingForBrowser
                 text: "Continue with Google"
+                contentItem: Item {
+                    implicitWidth: googleButtonRow.implicitWidth
+                    implicitHeight: googleButtonRow.implicitHeight
+                    Row {
+                        id: googleButtonRow
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Symbol {
+                            objectName: "googleButtonSymbol"
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "globe"
+                            size: 16
+                            color: Palette.text
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Continue with Google"
+                            color: Palette.text
+                        }
+                    }
+                }
                 onClicked: root.model.continueWithGoogle()
             }
             Label {

@@ -40,15 +40,31 @@ BreadcrumbLog::BreadcrumbLog(qsizetype capacity)
 
 void BreadcrumbLog::record(QtMsgType type, const QString &category, const QString &message, const QDateTime &at)
 {
-    if (Logger::showsContent() || category.startsWith(u"quorvel.content"))
-        return;
-    Breadcrumb line{at, QStringLiteral("log"), redactURLsInText(message),
-                    {{QStringLiteral("level"), levelName(type)}, {QStringLiteral("category"), category}}};
+    const bool lengthOnlyLine = Logger::showsContent() || carriesUserText(category);
     std::lock_guard guard(m_lock);
+    Breadcrumb line{at, QStringLiteral("log"), lengthOnlyLine ? lengthOnly(message) : m_mask.apply(redactURLsInText(message)),
+                    {{QStringLiteral("level"), levelName(type)}, {QStringLiteral("category"), category}}};
     m_lines.append(std::move(line));
     if (m_lines.size() > m_capacity)
         m_lines.removeFirst();
     rebuildPlainCopy();
+}
+
+bool BreadcrumbLog::carriesUserText(const QString &category)
+{
+    return category.startsWith(u"quorvel.content") || category == u"default" || category == u"qml" || category == u"js";
+}
+
+QString BreadcrumbLog::lengthOnly(const QString &message)
+{
+    return QStringLiteral("<%1 chars>").arg(message.size());
+}
+
+void BreadcrumbLog::setMaskedNames(const QStringList &names)
+{
+    IdentityMask mask(names);
+    std::lock_guard guard(m_lock);
+    m_mask = std::move(mask);
 }
 
 QList<Breadcrumb> BreadcrumbLog::snapshot() const

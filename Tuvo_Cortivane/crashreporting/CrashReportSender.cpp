@@ -27,9 +27,15 @@ void CrashReportSender::send(const QByteArray &body, const QString &fileToRemove
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool delivered = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-        if (delivered && !fileToRemove.isEmpty())
+        // A report the endpoint refuses (4xx, other than "too soon" and "too many") would be refused at
+        // every start: it is dropped, not kept.
+        const bool refused = status >= 400 && status < 500 && status != 408 && status != 429;
+        if ((delivered || refused) && !fileToRemove.isEmpty())
             QFile::remove(fileToRemove);
-        if (!delivered)
+        if (refused)
+            Logger(QStringLiteral("CrashReporting"))
+                .warning(u"⚠️", QStringLiteral("The endpoint refused a report (HTTP %1); it is dropped").arg(status));
+        else if (!delivered)
             Logger(QStringLiteral("CrashReporting"))
                 .warning(u"⚠️", QStringLiteral("Couldn't send a report (HTTP %1): %2; a crash report is kept for the next start")
                                     .arg(status)

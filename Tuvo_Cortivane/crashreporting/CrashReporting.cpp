@@ -8,6 +8,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 
 namespace quorvel {
 namespace {
@@ -16,7 +17,15 @@ namespace {
 constexpr int heartbeatIntervalMs = 500;
 constexpr qint64 hangThresholdMs = 2000;
 
+BreadcrumbLog *s_breadcrumbs = nullptr;
+
 } // namespace
+
+void maskInCrashReports(const QString &fullName, const QString &username)
+{
+    if (s_breadcrumbs)
+        s_breadcrumbs->setMaskedNames(IdentityMask::namesOf(fullName, username));
+}
 
 QString CrashReportingSettings::defaultCrashesFolder()
 {
@@ -48,6 +57,7 @@ CrashReportClient *startCrashReporting(const CrashReportingSettings &settings)
     const_cast<QLoggingCategory &>(lcQuorvelContent()).setEnabled(QtDebugMsg, false);
     static BreadcrumbLog breadcrumbs;
     BreadcrumbLog::install(breadcrumbs);
+    s_breadcrumbs = &breadcrumbs;
     CrashSignalHandler::install(settings.crashesFolder, &breadcrumbs);
 
     auto *client = new CrashReportClient(
@@ -55,7 +65,8 @@ CrashReportClient *startCrashReporting(const CrashReportingSettings &settings)
         QCoreApplication::instance());
     client->sendPendingCrashes();
 
-    client->watchForHangs(hangThresholdMs, heartbeatIntervalMs);
+    // Start-up itself is no hang: the watch begins with the first turn of the event loop.
+    QTimer::singleShot(0, client, [client] { client->watchForHangs(hangThresholdMs, heartbeatIntervalMs); });
 
     log.info(u"🛡️", QStringLiteral("started (environment=%1)").arg(settings.environmentOrDefault()));
     return client;

@@ -28,4 +28,7 @@ struct CrashReportingSettings
 // kept out; it prints the started line and returns the client, which lives for the whole run.
 CrashReportClient *startCrashReporting(const CrashReportingSettings &settings);
 
+// The signed-in profile's names for the breadcrumbs to mask (nothing while reporting is off).
+void maskInCrashReports(const QString &fullName, const QString &username);
+
 } // namespace quorvel

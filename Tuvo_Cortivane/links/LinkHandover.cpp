@@ -35,7 +35,7 @@ std::optional<int> handOverToRunningCopy(SingleInstance &instance, const QString
         std::fputs("Tuvo Cortivane: the link is too long to open.\n", stderr);
         return 1;
     }
-    if (SingleInstance::forward(instance.socketPath(), message))
+    if (SingleInstance::forward(instance.socketPath(), message, SingleInstance::handOverTimeout(instance.lockAgeMs())))
         return 0;
     std::fputs("Tuvo Cortivane is already running but did not answer. Try again in a moment.\n", stderr);
     return 1;

@@ -77,11 +77,12 @@ std::optional<QString> desktopEntry(const QString &executablePath)
     return u"[Desktop Entry]\n"
            u"Type=Application\n"
            u"Name=Tuvo Cortivane\n"
-           u"Comment=Notebook with a built-in assistant\n"_s
+           u"Comment=Opens quorvel: links in Tuvo Cortivane\n"_s
            + u"Exec="_s + *exec + u" %u\n"_s
            + u"Terminal=false\n"
-             u"Categories=Office;\n"
-             u"MimeType=x-scheme-handler/quorvel;\n"_s;
+             u"NoDisplay=true\n"
+             u"MimeType=x-scheme-handler/quorvel;\n"_s
+           + QString::fromUtf16(markerLine) + u"\n"_s;
 }
 
 std::optional<QString> withDefaultHandler(const QString &mimeappsText)
@@ -133,6 +134,11 @@ bool registerHandler(const QString &executablePath, const QString &dataHome, con
         return false;
     }
     const QString desktopPath = QDir(dataHome).filePath(u"applications/"_s + QString::fromUtf16(desktopFileName));
+    const std::optional<QString> existing = readText(desktopPath);
+    if (existing && !existing->isEmpty() && !existing->split(u'\n').contains(QString::fromUtf16(markerLine))) {
+        registrationLog().warning(u"⚠️", u"Leaving "_s + desktopPath + u" alone: it was not written by Tuvo Cortivane"_s);
+        return false;
+    }
     if (!writeIfChanged(desktopPath, *entry))
         return false;
     const QString mimeappsPath = QDir(configHome).filePath(u"mimeapps.list"_s);

@@ -4,6 +4,7 @@
 #include "support/Logger.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,9 +21,11 @@
 #include <sys/un.h>
 #include <sys/time.h>
 #include <sys/types.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +56,10 @@ SingleInstance::SingleInstance(QString folder, bool mayHold, QObject *parent)
     , m_mayHold(mayHold)
     , m_lock(QDir(m_folder).filePath(u"tuvo-cortivane.lock"_s))
 {
-    QDir().mkpath(m_folder);
+    QString problem;
+    m_usable = !m_folder.isEmpty() && preparePrivateFolder(m_folder, &problem);
+    if (!m_usable)
+        instanceLog().error(u"⚠️", u"Links from other launches are off: "_s + problem);
     // Stale only when its process is gone, never by age.
     m_lock.setStaleLockTime(0);
 }
@@ -80,8 +86,49 @@ SingleInstance &SingleInstance::shared()
 
 QString SingleInstance::defaultFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QDir::tempPath() : folder;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime;
+    return QDir(QDir::tempPath()).filePath(u"tuvo-cortivane-"_s + QString::number(::getuid()));
+}
+
+bool SingleInstance::preparePrivateFolder(const QString &path, QString *problem)
+{
+    const auto refuse = [&](const QString &why) {
+        if (problem)
+            *problem = path + u": "_s + why;
+        return false;
+    };
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return refuse(u"cannot be made"_s);
+    struct stat status{};
+    if (::lstat(encoded.constData(), &status) != 0)
+        return refuse(u"cannot be read"_s);
+    if (!S_ISDIR(status.st_mode))
+        return refuse(u"is not a folder (a link or a file)"_s);
+    if (status.st_uid != ::getuid())
+        return refuse(u"belongs to another user"_s);
+    if ((status.st_mode & 077) != 0 && ::chmod(encoded.constData(), 0700) != 0)
+        return refuse(u"others may enter it and it cannot be closed to them"_s);
+    return true;
+}
+
+int SingleInstance::handOverTimeout(std::optional<qint64> lockAgeMs)
+{
+    if (!lockAgeMs || *lockAgeMs < 0 || *lockAgeMs >= youngLockMs)
+        return handOverTimeoutMs;
+    return int(std::max<qint64>(handOverTimeoutMs, youngLockMs - *lockAgeMs));
+}
+
+std::optional<qint64> SingleInstance::lockAgeMs() const
+{
+    const QFileInfo lock(lockPath());
+    if (!lock.exists())
+        return std::nullopt;
+    return lock.lastModified().msecsTo(QDateTime::currentDateTime());
 }
 
 QString SingleInstance::lockPath() const
@@ -96,6 +143,8 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::anotherCopyRunning()
 {
+    if (!m_usable)
+        return false;
     if (m_held)
         return false;
     if (!m_mayHold) {
@@ -111,7 +160,7 @@ bool SingleInstance::anotherCopyRunning()
 
 bool SingleInstance::listen()
 {
-    if (!m_mayHold || anotherCopyRunning())
+    if (!m_usable || !m_mayHold || anotherCopyRunning())
         return false;
     if (m_server)
         return m_server->isListening();
@@ -204,6 +253,11 @@ bool SingleInstance::forward(const QString &socketPath, const QByteArray &messag
             ::close(fd);
             QThread::msleep(50);
             continue;
+        }
+        // Only a copy of this user may take the link: a socket another user put there gets nothing.
+        if (peerCredentials(fd).uid != qint64(::getuid())) {
+            ::close(fd);
+            return false;
         }
         const QByteArray line = message + '\n';
         qsizetype written = 0;

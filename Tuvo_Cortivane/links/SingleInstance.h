@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -28,6 +29,10 @@ public:
     static constexpr qsizetype maxMessageBytes = 8192;
     static constexpr auto activateMessage = "activate";
     static constexpr int connectionTimeoutMs = 5000;
+    // A later launch waits this long for an answer, longer while the running copy took its lock less than
+    // youngLockMs ago (it may still be starting on a loaded machine and answers once its event loop runs).
+    static constexpr int handOverTimeoutMs = 2000;
+    static constexpr qint64 youngLockMs = 30000;
 
     explicit SingleInstance(QString folder = defaultFolder(), bool mayHold = true, QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -36,8 +41,17 @@ public:
     // (main asks before the application object exists); later calls may omit them.
     static SingleInstance &shared(const QStringList &arguments);
     static SingleInstance &shared();
-    // $XDG_RUNTIME_DIR (the temporary folder when unset).
+    // $XDG_RUNTIME_DIR; without a usable one a folder of this user's own in the temporary folder
+    // ("tuvo-cortivane-<uid>", 0700), never the shared temporary folder itself.
     static QString defaultFolder();
+    // Creates `path` as a folder only this user may enter, or checks the one there: not a link, owned by
+    // this user, no access for group or others (taken away when it is ours). False with a reason otherwise.
+    static bool preparePrivateFolder(const QString &path, QString *problem = nullptr);
+    // False when the folder could not be made private: the copy then neither holds nor hands over.
+    bool isUsable() const { return m_usable; }
+    // How long a later launch waits for the running copy's answer, from the age of its lock.
+    static int handOverTimeout(std::optional<qint64> lockAgeMs);
+    std::optional<qint64> lockAgeMs() const;
     QString lockPath() const;
     QString socketPath() const;
 
@@ -49,7 +63,7 @@ public:
 
     // Hands `message` to the copy listening at `socketPath` and waits for its answer (blocking, plain
     // sockets, so it runs before the application object exists; only for a launch that is about to end).
-    // False when nobody answered in time.
+    // False when nobody answered in time, or the listener is another user's.
     static bool forward(const QString &socketPath, const QByteArray &message, int timeoutMs = 2000);
 
 Q_SIGNALS:
@@ -61,6 +75,7 @@ private:
     void readFrom(QLocalSocket *socket);
 
     QString m_folder;
+    bool m_usable = false;
     bool m_mayHold;
     QLockFile m_lock;
     bool m_held = false;

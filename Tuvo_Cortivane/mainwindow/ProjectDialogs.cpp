@@ -150,15 +150,18 @@ void ProjectDialogs::cancelNewFolder()
 QCoro::Task<> ProjectDialogs::createFolderTask(QString name, Project project)
 {
     QPointer<ProjectDialogs> self(this);
+    const quint64 generation = m_root.accountGeneration();
+    // A reply that comes after the account changed concerns the previous account: it routes nothing here.
+    const auto sameAccount = [&self, generation] { return self && self->m_root.accountGeneration() == generation; };
     try {
         const ThemeSummary theme = co_await m_root.services().themes.createTheme(name, std::nullopt, project.id);
-        if (self)
+        if (sameAccount())
             m_root.setSelection(SidebarRoute::forTheme(project.id, theme.id));
     } catch (const ThemeStoreError &error) {
-        if (self)
+        if (sameAccount())
             setFolderErrorMessage(error.message());
     } catch (...) {
-        if (self)
+        if (sameAccount())
             setFolderErrorMessage(QStringLiteral("Something went wrong. Please try again."));
     }
 }

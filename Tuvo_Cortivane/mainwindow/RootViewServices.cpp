@@ -7,7 +7,7 @@
 #include "MainWindowActivator.h"
 #include "ReadAloudCoordinator.h"
 #include "TextInsertionService.h"
-#include "UnbuiltFeatures.h"
+#include "QuorvelMacApp.h"
 
 #include "folders/ThemeStore.h"
 #include "planning/ProjectsViewModel.h"
@@ -63,7 +63,10 @@ RootViewServices RootViewServices::forApp()
         arguments,
         [] { return TextInsertionService::shared().isProcessTrusted(); },
         [&defaults, arguments](const BackendUser &user) { return FirstRunWizard::shouldShow(user, defaults, arguments); },
-        [] { UnbuiltFeatures::report(QStringLiteral("The settings window")); },
+        [] {
+            if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                app->openSettings();
+        },
         [] { MainWindowActivator::shared().openDictionary(); },
         [](const QStringList &launchArguments) {
             ReadAloudCoordinator::shared().runDemo(launchArguments);

@@ -121,6 +121,7 @@ void RootViewState::followUserId()
     if (id == m_userId)
         return;
     m_userId = id;
+    ++m_accountGeneration;
     Q_EMIT userIdChanged();
     if (id && m_stateOwner && *id != *m_stateOwner)
         forgetPreviousAccount();

@@ -84,6 +84,8 @@ public:
     QString askSeedPrompt() const { return m_askSeedPrompt.value_or(QString()); }
     AskSurfaceIdentity askIdentity() const { return {m_askPinnedEntryIds, m_askSeedPrompt}; }
     int askSurfaceGeneration() const { return m_askSurfaceGeneration; }
+    // Counts changes of the signed-in user: a reply started under another count belongs to a previous account.
+    quint64 accountGeneration() const { return m_accountGeneration; }
 
     bool showSendNotetaker() const { return m_showSendNotetaker; }
     void setShowSendNotetaker(bool show);
@@ -168,6 +170,7 @@ private:
     bool m_onScreen = false;
     QString m_lastContent;
     std::optional<QUuid> m_userId;
+    quint64 m_accountGeneration = 0;
     // The last signed-in account, whose pages and pins the window holds (kept across a sign-out).
     std::optional<QUuid> m_stateOwner;
     // A newer run of a keyed task makes the older one stop at its next step.

@@ -1,7 +1,8 @@
+// Ours before QtQuick: QtQuick has a Palette type of its own.
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The window that drops from the tray icon: meetings, focus, capture tiles and the footer, or the
 // sign-in hint. Everything it shows comes from `view`.
@@ -9,18 +10,19 @@ Rectangle {
     id: root
     required property MenuBarWindowState view
 
-    readonly property color brand: "#e51195"
-    readonly property color primaryText: "#1d1d1f"
-    readonly property color secondaryText: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.6)
-    readonly property color tertiaryText: Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.3)
-    readonly property color tileFill: Qt.rgba(116 / 255, 116 / 255, 128 / 255, 0.18 * 0.4)
+    // The app's palette, so the window follows the light or dark appearance.
+    readonly property color brand: Palette.brand
+    readonly property color primaryText: Palette.text
+    readonly property color secondaryText: Palette.secondaryText
+    readonly property color tertiaryText: Palette.tertiaryText
+    readonly property color tileFill: Palette.fill
 
     objectName: "menuBarWindowView"
     width: 340
     implicitHeight: column.implicitHeight + 28
-    color: "#f6f6f7"
+    color: Palette.window
     radius: 10
-    border.color: Qt.rgba(0, 0, 0, 0.12)
+    border.color: Palette.separator
 
     component Caption: Label {
         font.pixelSize: 11
@@ -31,7 +33,7 @@ Rectangle {
     component Divider: Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1
-        color: Qt.rgba(0, 0, 0, 0.1)
+        color: Palette.separator
     }
 
     component Tile: AbstractButton {
@@ -148,6 +150,9 @@ Rectangle {
             }
             Button {
                 objectName: "connectButton"
+                palette.button: Palette.raisedSurface
+                palette.buttonText: Palette.text
+                palette.mid: Palette.separator
                 text: root.view.connectInFlight ? "" : root.view.promptTitle
                 font.pixelSize: 11
                 SmallSpinner {
@@ -194,7 +199,7 @@ Rectangle {
             radius: 12
             color: root.tileFill
             border.width: highlighted ? 1 : 0.5
-            border.color: highlighted ? Qt.rgba(229 / 255, 17 / 255, 149 / 255, 0.55) : Qt.rgba(60 / 255, 60 / 255, 67 / 255, 0.6 * 0.15)
+            border.color: highlighted ? Qt.rgba(229 / 255, 17 / 255, 149 / 255, 0.55) : Palette.separator
 
             ColumnLayout {
                 id: cardColumn
@@ -290,8 +295,8 @@ Rectangle {
                             }
                             background: Rectangle {
                                 radius: 6
-                                color: notetakerButton.down ? "#e4e4e8" : "white"
-                                border.color: Qt.rgba(0, 0, 0, 0.15)
+                                color: notetakerButton.down ? Palette.fill : Palette.raisedSurface
+                                border.color: Palette.separator
                             }
                             onClicked: root.view.sendFeaturedNotetaker()
                         }
@@ -403,6 +408,9 @@ Rectangle {
             }
             Button {
                 objectName: "openAppButton"
+                palette.button: Palette.raisedSurface
+                palette.buttonText: Palette.text
+                palette.mid: Palette.separator
                 text: "Open Tuvo Cortivane"
                 font.pixelSize: 11
                 onClicked: root.view.openMainWindow()

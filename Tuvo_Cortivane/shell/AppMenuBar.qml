@@ -1,20 +1,49 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
+import QtQuick.Layouts
 
-// The main window's application menu: About, then the update check, voice recording and the notetaker.
-// There is no New Window command.
+// The main window's application menu: About, Settings, then the update check, voice recording and the
+// notetaker, and Quit last (the only way out on a desktop without a tray). There is no New Window command.
 MenuBar {
     id: bar
-    signal aboutRequested()
 
     Menu {
+        objectName: "appMenu"
         title: "Tuvo Cortivane"
+        // Items show their keys (the window's Shortcut items answer them, so they work with the menu closed)
+        // and read as disabled in the app palette's tertiary colour.
+        delegate: MenuItem {
+            id: menuItem
+            objectName: action ? action.objectName + "Item" : ""
+            contentItem: RowLayout {
+                spacing: 24
+                Label {
+                    objectName: "menuItemText"
+                    Layout.fillWidth: true
+                    text: menuItem.text
+                    color: !menuItem.enabled ? Palette.tertiaryText : menuItem.highlighted ? "white" : Palette.text
+                }
+                Label {
+                    objectName: "menuItemKeys"
+                    visible: text.length > 0
+                    text: menuItem.action && menuItem.action.keys ? menuItem.action.keys : ""
+                    color: !menuItem.enabled ? Palette.tertiaryText : menuItem.highlighted ? "white" : Palette.secondaryText
+                }
+            }
+        }
         Action {
             objectName: "aboutAction"
             text: "About Tuvo Cortivane"
-            onTriggered: bar.aboutRequested()
+            onTriggered: QuorvelMacApp.showAbout()
         }
+        Action {
+            objectName: "settingsAction"
+            text: "Settings…"
+            property string keys: "Ctrl+,"
+            onTriggered: QuorvelMacApp.openSettings()
+        }
+        MenuSeparator {}
         Action {
             objectName: "checkForUpdatesAction"
             text: "Check for Updates…"
@@ -31,6 +60,13 @@ MenuBar {
             objectName: "sendNotetakerAction"
             text: "Send Notetaker to Meeting…"
             onTriggered: QuorvelMacApp.sendNotetaker()
+        }
+        MenuSeparator {}
+        Action {
+            objectName: "quitAction"
+            text: "Quit Tuvo Cortivane"
+            property string keys: "Ctrl+Q"
+            onTriggered: QuorvelMacApp.quit()
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "MacAppWiring.h"
 
 #include "account/AppAccountServices.h"
+#include "crashreporting/CrashReporting.h"
 #include "focus/FocusTimerService.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarLabel.h"
@@ -18,10 +19,14 @@
 #include "meetings/UpcomingMeetingService.h"
 #include "notes/NoteRowGateway.h"
 #include "support/Clock.h"
+#include "support/Logger.h"
 #include "support/NotificationCenter.h"
+#include "support/SignalWake.h"
+#include "support/WithTimeout.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QSystemTrayIcon>
 
 namespace quorvel {
 
@@ -37,6 +42,35 @@ QCoro::Task<bool> sharedNoteIsAvailable(QUuid entryId)
 QCoro::Task<> sharedOAuthCallback(QUrl url)
 {
     co_await appOAuthSignIn().handleOAuthCallback(std::move(url));
+}
+
+bool recordingOrStopping(const VoiceCaptureCoordinator &voice)
+{
+    const VoiceCaptureCoordinator::PhaseState phase = voice.phaseState();
+    return phase == VoiceCaptureCoordinator::PhaseState::recording || phase == VoiceCaptureCoordinator::PhaseState::uploading;
+}
+
+// A running recording is stopped and handed to the upload queue (on disk) before the process ends; the
+// stop's own checks run as they would for the Stop button.
+// Answers whether the coordinator was still there at the end.
+QCoro::Task<bool> stopAndQueueRecording()
+{
+    VoiceCaptureCoordinator &voice = VoiceCaptureCoordinator::shared();
+    if (voice.phaseState() == VoiceCaptureCoordinator::PhaseState::recording) {
+        Logger(QStringLiteral("QuorvelMacApp")).info(u"⏹️", QStringLiteral("Stopping the recording before quitting"));
+        voice.toggleVoiceNote();
+    }
+    while (recordingOrStopping(voice))
+        if (!co_await SignalWake(&voice, &VoiceCaptureCoordinator::phaseChanged))
+            co_return false;
+    co_return true;
+}
+
+// A stop that never ends must not keep the app from quitting: its file stays in the capture folder and the
+// next start offers it.
+QCoro::Task<> sharedPrepareToQuit()
+{
+    co_await withTimeout<bool>(&Clock::system(), 60, stopAndQueueRecording());
 }
 
 QCoro::Task<> sharedCalendarAuthorization()
@@ -57,6 +91,8 @@ QuorvelMacApp::Collaborators sharedMacAppCollaborators()
         .checkForUpdates = [] { UpdaterService::shared().checkForUpdates(); },
         .toggleVoiceNote = [] { VoiceCaptureCoordinator::shared().toggleVoiceNote(); },
         .notifications = NotificationCenter::shared(),
+        .trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+        .prepareToQuit = sharedPrepareToQuit,
     };
 }
 
@@ -78,7 +114,13 @@ MenuBarWindowState &sharedMenuBarWindowState()
                     if (QuorvelMacApp *app = QuorvelMacApp::instance())
                         app->openSettings();
                 },
-            .quit = [] { QCoreApplication::quit(); },
+            .quit =
+                [] {
+                    if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                        app->quit();
+                    else
+                        QCoreApplication::quit();
+                },
             .requireRecordingConsent = [](std::function<void()> action) { RecordingConsentGate::shared().gate(std::move(action)); },
             .authorizeGoogleCalendar = sharedCalendarAuthorization,
         });
@@ -88,6 +130,13 @@ MenuBarWindowState &sharedMenuBarWindowState()
 void followSharedServices(QuorvelMacApp &app)
 {
     SupabaseService &gateway = SupabaseService::shared();
+    // Crash reports mask the signed-in profile's names in their log lines.
+    auto maskProfile = [&gateway] {
+        if (const std::optional<UserProfile> &profile = gateway.userProfile())
+            maskInCrashReports(profile->fullName.value_or(QString()), profile->username.value_or(QString()));
+    };
+    QObject::connect(&gateway, &SupabaseService::userProfileChanged, &app, maskProfile);
+    maskProfile();
     UpcomingMeetingService &meetings = UpcomingMeetingService::shared();
     MenuBarWindowState &window = sharedMenuBarWindowState();
 

@@ -31,6 +31,11 @@ ApplicationWindow {
     palette.toolTipBase: Palette.raisedSurface
     palette.toolTipText: Palette.text
     palette.link: Palette.accent
+    // Disabled controls and menu items read as disabled in both appearances.
+    palette.disabled.text: Palette.tertiaryText
+    palette.disabled.windowText: Palette.tertiaryText
+    palette.disabled.buttonText: Palette.tertiaryText
+    palette.disabled.highlightedText: Palette.tertiaryText
 
     menuBar: AppMenuBar {}
 
@@ -67,6 +72,18 @@ ApplicationWindow {
             recordState: RecordToolbarButtonState {}
             updater: UpdaterService
         }
+    }
+
+    // The application menu's keys, active whenever this window has focus.
+    Shortcut {
+        objectName: "settingsShortcut"
+        sequence: "Ctrl+,"
+        onActivated: QuorvelMacApp.openSettings()
+    }
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        onActivated: QuorvelMacApp.quit()
     }
 
     // The one-time consent before meeting recording, shown while the shared gate asks for it.

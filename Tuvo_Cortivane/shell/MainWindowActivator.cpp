@@ -58,6 +58,11 @@ void MainWindowActivator::activate()
     for (QWindow *window : m_collaborators.windows()) {
         if (!canBecomeMain(window))
             continue;
+        // A closed main window is only hidden, and a minimised one ignores raise(): both come back first.
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->showNormal();
+        else if (!window->isVisible())
+            window->show();
         window->raise();
         window->requestActivate();
         return;

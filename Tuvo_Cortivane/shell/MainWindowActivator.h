@@ -49,7 +49,8 @@ public:
 
     static bool canBecomeMain(const QWindow *window);
     QQuickWindow *mainWindow() const;
-    // Raises the first window that can become main and asks for the keyboard focus.
+    // Shows the first window that can become main (restoring it when minimised or closed), raises it and
+    // asks for the keyboard focus.
     void activate();
     // Centred on the free area of the primary screen, at most 1440 × 960 and 80 less than the area each way.
     void present(QQuickWindow *window);

@@ -12,6 +12,7 @@
 #include "support/QuorvelError.h"
 #include "support/UuidText.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtQml/QJSEngine>
 #include <QtQml/QQmlApplicationEngine>
@@ -59,11 +60,15 @@ QuorvelMacApp::QuorvelMacApp(Collaborators collaborators, QObject *parent)
     , m_collaborators(std::move(collaborators))
 {
     s_macApp = this;
+    // Windows close as the process ends; that is no request to quit.
+    if (QCoreApplication *core = QCoreApplication::instance())
+        connect(core, &QCoreApplication::aboutToQuit, this, [this] { m_quitting = true; });
 }
 
 QuorvelMacApp::~QuorvelMacApp()
 {
     delete m_settingsWindow;
+    delete m_aboutWindow;
     if (s_macApp == this)
         s_macApp = nullptr;
 }
@@ -92,6 +97,11 @@ QQuickWindow *QuorvelMacApp::buildScenes(QQmlApplicationEngine &engine, MenuBarW
     m_mainWindow = loadMainWindow(engine);
     if (m_mainWindow) {
         m_mainWindow->setMinimumSize(QSize(mainWindowMinimumWidth, mainWindowMinimumHeight));
+        // The window only hides; whether that also ends the app depends on a tray being there right now.
+        connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible)
+                mainWindowClosed();
+        });
     }
     m_menuBarExtra = std::make_unique<MenuBarExtra>(engine, menuBarWindow);
     // The tray icon exists at every launch, also when no window opens: the launch hook hangs on it.
@@ -100,20 +110,86 @@ QQuickWindow *QuorvelMacApp::buildScenes(QQmlApplicationEngine &engine, MenuBarW
     return m_mainWindow;
 }
 
-QQuickWindow *QuorvelMacApp::loadSettingsWindow()
+QQuickWindow *QuorvelMacApp::loadWindow(const QString &url, QPointer<QQuickWindow> &slot, const QString &what)
 {
-    if (m_settingsWindow || !m_engine)
-        return m_settingsWindow;
-    QQmlComponent component(m_engine, QUrl(u"qrc:/TuvoCortivane/settings/SettingsWindow.qml"_s));
+    if (slot || !m_engine)
+        return slot;
+    QQmlComponent component(m_engine, QUrl(url));
     QObject *made = component.create();
-    m_settingsWindow = qobject_cast<QQuickWindow *>(made);
-    if (!m_settingsWindow) {
+    slot = qobject_cast<QQuickWindow *>(made);
+    if (!slot) {
         delete made;
-        appLog().error(u"❌", u"The settings window could not be loaded: "_s + component.errorString());
+        appLog().error(u"❌", what + u" could not be loaded: "_s + component.errorString());
         return nullptr;
     }
-    QJSEngine::setObjectOwnership(m_settingsWindow, QJSEngine::CppOwnership);
-    return m_settingsWindow;
+    QJSEngine::setObjectOwnership(slot, QJSEngine::CppOwnership);
+    return slot;
+}
+
+QQuickWindow *QuorvelMacApp::loadSettingsWindow()
+{
+    return loadWindow(u"qrc:/TuvoCortivane/settings/SettingsWindow.qml"_s, m_settingsWindow, u"The settings window"_s);
+}
+
+void QuorvelMacApp::showAbout()
+{
+    if (QQuickWindow *window = loadWindow(u"qrc:/TuvoCortivane/shell/AboutWindow.qml"_s, m_aboutWindow,
+                                          u"The about window"_s)) {
+        window->setTransientParent(m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow.data() : nullptr);
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+QString QuorvelMacApp::licenceLine() const
+{
+    return u"Made by Quorvel. Use is subject to the licence terms that came with this copy."_s;
+}
+
+QString QuorvelMacApp::version() const
+{
+    return QStringLiteral(TUVO_VERSION);
+}
+
+void QuorvelMacApp::quit()
+{
+    if (m_quitting)
+        return;
+    fireAndForget(quitAfterCleanUp(), u"QuorvelMacApp.quit"_s);
+}
+
+QCoro::Task<> QuorvelMacApp::quitAfterCleanUp()
+{
+    if (m_quitting)
+        co_return;
+    m_quitting = true;
+    QPointer<QuorvelMacApp> self = this;
+    if (m_collaborators.prepareToQuit) {
+        try {
+            co_await m_collaborators.prepareToQuit();
+        } catch (...) {
+            // What could not be stopped is on disk as the recorder left it; the next start offers it again.
+            appLog().warning(u"⚠️", u"Quitting after a failed clean-up: "_s + describeError(std::current_exception()));
+        }
+    }
+    if (!self)
+        co_return;
+    if (m_collaborators.endEventLoop)
+        m_collaborators.endEventLoop();
+    else
+        QCoreApplication::quit();
+}
+
+void QuorvelMacApp::mainWindowClosed()
+{
+    if (m_quitting)
+        return;
+    const bool trayAvailable = m_collaborators.trayAvailable ? m_collaborators.trayAvailable() : true;
+    if (trayAvailable)
+        return;
+    appLog().info(u"👋", u"The main window was closed and there is no tray to come back through: quitting"_s);
+    quit();
 }
 
 void QuorvelMacApp::openSettings()
@@ -188,7 +264,10 @@ void QuorvelMacApp::activateMainWindow()
         return;
     }
     if (m_mainWindow) {
-        m_mainWindow->show();
+        if (m_mainWindow->windowStates() & Qt::WindowMinimized)
+            m_mainWindow->showNormal();
+        else
+            m_mainWindow->show();
         m_mainWindow->raise();
         m_mainWindow->requestActivate();
     }

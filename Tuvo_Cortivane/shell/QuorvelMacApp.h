@@ -31,6 +31,8 @@ class QuorvelMacApp : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString recordingMenuTitle READ recordingMenuTitle NOTIFY voiceRecordingChanged)
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(QString licenceLine READ licenceLine CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
 
 public:
     static constexpr int mainWindowMinimumWidth = 900;
@@ -50,6 +52,13 @@ public:
         // `VoiceCaptureCoordinator.toggleVoiceNote` with no project and no folder.
         std::function<void()> toggleVoiceNote;
         NotificationCenter &notifications;
+        // Whether a tray shows our icon now (asked each time it matters: a tray may come or go). Without one,
+        // closing the main window quits, since nothing else would lead back to the app.
+        std::function<bool()> trayAvailable = {};
+        // What has to happen before the process ends: a running recording is stopped and queued.
+        std::function<QCoro::Task<>()> prepareToQuit = {};
+        // Ends the event loop (QCoreApplication::quit by default).
+        std::function<void()> endEventLoop = {};
     };
 
     explicit QuorvelMacApp(Collaborators collaborators, QObject *parent = nullptr);
@@ -69,6 +78,20 @@ public:
     // Runs once, when the tray icon is made (the main window's launch hook).
     void setLaunchHook(std::function<void()> hook) { m_launchHook = std::move(hook); }
     Q_INVOKABLE void openSettings();
+    // The small "About Tuvo Cortivane" window, made on first use.
+    Q_INVOKABLE void showAbout();
+    QQuickWindow *aboutWindow() const { return m_aboutWindow; }
+    QString licenceLine() const;
+    // The version this build carries (the project's version).
+    QString version() const;
+
+    // "Quit Tuvo Cortivane" (menu, Ctrl+Q, the tray window): the clean-up, then the end of the event loop.
+    // A second request while one runs is the same quit.
+    Q_INVOKABLE void quit();
+    QCoro::Task<> quitAfterCleanUp();
+    bool isQuitting() const { return m_quitting; }
+    // The main window was closed: without a tray this is the way out, so it quits.
+    void mainWindowClosed();
 
     // Links and "activate" from later launches go to the main window.
     void listenForOtherLaunches(SingleInstance &instance);
@@ -101,11 +124,14 @@ Q_SIGNALS:
 private:
     QCoro::Task<> handleOAuthCallback(QUrl url, QString failurePrefix);
     QQuickWindow *loadSettingsWindow();
+    QQuickWindow *loadWindow(const QString &url, QPointer<QQuickWindow> &slot, const QString &what);
 
     Collaborators m_collaborators;
     QQmlApplicationEngine *m_engine = nullptr;
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_settingsWindow;
+    QPointer<QQuickWindow> m_aboutWindow;
+    bool m_quitting = false;
     std::unique_ptr<MenuBarExtra> m_menuBarExtra;
     std::function<void()> m_launchHook;
     bool m_voiceRecording = false;

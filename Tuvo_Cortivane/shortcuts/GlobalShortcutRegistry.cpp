@@ -77,12 +77,16 @@ std::optional<GlobalShortcutName> GlobalShortcutRegistry::nameBoundTo(const QKey
 
 void GlobalShortcutRegistry::onKeyDown(GlobalShortcutName name, Handler handler)
 {
-    m_handlers[name].append(std::move(handler));
+    QList<Handler> &handlers = m_handlers[name];
+    handlers.append(std::move(handler));
+    if (handlers.size() == 1)
+        handlersChanged(name);
 }
 
 void GlobalShortcutRegistry::removeHandlers(GlobalShortcutName name)
 {
-    m_handlers.remove(name);
+    if (m_handlers.remove(name) > 0)
+        handlersChanged(name);
 }
 
 void GlobalShortcutRegistry::keyDown(GlobalShortcutName name)

@@ -41,6 +41,7 @@ public:
     std::optional<GlobalShortcutName> nameBoundTo(const QKeySequence &sequence) const;
 
     // Each key-down runs the handler on a later turn of the event loop, never inside the key callback.
+    // Implementations listen for a name's combination only while it has a handler.
     void onKeyDown(GlobalShortcutName name, Handler handler);
     void removeHandlers(GlobalShortcutName name);
     qsizetype handlerCount(GlobalShortcutName name) const { return m_handlers.value(name).size(); }
@@ -51,6 +52,8 @@ Q_SIGNALS:
 protected:
     // The stored combination of `name` changed (or was installed): listen for the new one.
     virtual void bindingChanged(GlobalShortcutName name) = 0;
+    // `name` got its first handler or lost its last one.
+    virtual void handlersChanged(GlobalShortcutName) {}
     // Called by implementations when a bound combination went down.
     void keyDown(GlobalShortcutName name);
 

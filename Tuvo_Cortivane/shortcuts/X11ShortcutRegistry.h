@@ -14,8 +14,8 @@ namespace quorvel {
 
 class X11KeyGrabber;
 
-// The shortcut registry on an X11 display: every stored combination is grabbed on the root window, and
-// each press runs the name's handlers as a task of its own on the user-interface thread. A combination
+// The shortcut registry on an X11 display: the stored combination of each name that has a handler is
+// grabbed on the root window (a name nothing answers leaves its keys to other programs), and each press runs the name's handlers as a task of its own on the user-interface thread. A combination
 // another program holds is reported taken and logged; the name then has no working shortcut until it is
 // given another. Under Wayland the grabs come through XWayland, which hands them over only while one of
 // our windows has focus; that is logged once.
@@ -43,6 +43,7 @@ Q_SIGNALS:
 
 protected:
     void bindingChanged(GlobalShortcutName name) override;
+    void handlersChanged(GlobalShortcutName name) override { bindingChanged(name); }
 
 private:
     std::unique_ptr<X11KeyGrabber> m_grabber;

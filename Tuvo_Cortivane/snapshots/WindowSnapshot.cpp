@@ -43,7 +43,9 @@ QQuickWindow *snapshotWindowNamed(const QString &name, bool visibleOnly)
     return nullptr;
 }
 
-QQuickWindow *chooseSnapshotWindow(QQuickWindow *mainWindow, const QStringList &arguments)
+} // namespace
+
+QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &arguments)
 {
     if (arguments.contains(QStringLiteral("--snapshot-sheet")))
         // Sheets are items inside their window here, so the window's own picture holds them.
@@ -56,7 +58,7 @@ QQuickWindow *chooseSnapshotWindow(QQuickWindow *mainWindow, const QStringList &
     }
     if (arguments.contains(QStringLiteral("--open-settings"))) {
         for (QWindow *window : QGuiApplication::topLevelWindows())
-            if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName().contains(u"Settings")) {
+            if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName().contains(u"settings", Qt::CaseInsensitive)) {
                 quick->resize(820, 760);
                 quick->raise();
                 return quick;
@@ -64,6 +66,8 @@ QQuickWindow *chooseSnapshotWindow(QQuickWindow *mainWindow, const QStringList &
     }
     return mainWindow;
 }
+
+namespace {
 
 QString quotedWindowNames(const QStringList &names)
 {
@@ -173,7 +177,7 @@ QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments
         writeCompositeNamed(main, composite->split(u',', Qt::SkipEmptyParts), *name);
         co_return;
     }
-    QQuickWindow *window = chooseSnapshotWindow(main, arguments);
+    QQuickWindow *window = chooseWindow(main, arguments);
     if (!window) {
         snapshotSay(QStringLiteral("window has no content view"));
         co_return;

@@ -34,6 +34,10 @@ double delaySeconds(const QStringList &arguments);
 // Where a picture of that name goes; none for a name that would leave the folder.
 std::optional<QString> picturePath(const QString &name);
 
+// The window a single picture shows: "--snapshot-window <objectName>", else the settings window (object name
+// "settingsWindow") with "--open-settings", else the main window.
+QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &arguments);
+
 // Renders the window and writes "<name>.png"; answers the file written.
 std::optional<QString> writePNG(QQuickWindow *window, const QString &name);
 std::optional<QString> writeBitmapPNG(const QImage &image, const QString &name, const QString &description);

@@ -1,18 +1,10 @@
 #include "HotKeyHandlers.h"
 
 #include "FocusTimerService.h"
+#include "GlobalShortcutRegistry.h"
 #include "capture/VoiceCaptureCoordinator.h"
-#include "support/Logger.h"
 
 namespace quorvel::HotKeyHandlers {
-namespace {
-
-void notBuiltYet(const char16_t *handler)
-{
-    Logger(QStringLiteral("QuorvelMacApp")).debug(u"⌨️", QString::fromUtf16(handler) + QStringLiteral(": nothing to do in this build"));
-}
-
-} // namespace
 
 void onStartRecordingKey() { VoiceCaptureCoordinator::shared().toggleCapture(true); }
 void onStartMeetingKey() { VoiceCaptureCoordinator::shared().toggleCapture(false); }
@@ -25,11 +17,12 @@ void onToggleFocusTimerKey()
     else
         focus.start();
 }
-void onStartDictationKey() { notBuiltYet(u"onStartDictationKey"); }
-void onCancelDictationKey() { notBuiltYet(u"onCancelDictationKey"); }
-void onReadAloudKey() { notBuiltYet(u"onReadAloudKey"); }
-void onPolishSelectionKey() { notBuiltYet(u"onPolishSelectionKey"); }
-void onSaveCopiedLinkKey() { notBuiltYet(u"onSaveCopiedLinkKey"); }
-void onCallTuvoKey() { notBuiltYet(u"onCallTuvoKey"); }
+
+void install(GlobalShortcutRegistry &registry)
+{
+    registry.onKeyDown(GlobalShortcutName::startRecording, &onStartRecordingKey);
+    registry.onKeyDown(GlobalShortcutName::startMeetingRecording, &onStartMeetingKey);
+    registry.onKeyDown(GlobalShortcutName::toggleFocusTimer, &onToggleFocusTimerKey);
+}
 
 } // namespace quorvel::HotKeyHandlers

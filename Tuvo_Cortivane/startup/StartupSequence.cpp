@@ -129,18 +129,9 @@ void StartupSequence::addSteps()
     // A combination given to cancelDictation lasts until the next launch: dictation binds Escape itself.
     add(QStringLiteral("cancelDictation.clear"),
         [] { startupShortcutRegistry().setShortcut(GlobalShortcutName::cancelDictation, std::nullopt); });
-    add(QStringLiteral("hotKeyHandlers.register"), [] {
-        GlobalShortcutRegistry &registry = startupShortcutRegistry();
-        registry.onKeyDown(GlobalShortcutName::startRecording, &HotKeyHandlers::onStartRecordingKey);
-        registry.onKeyDown(GlobalShortcutName::startMeetingRecording, &HotKeyHandlers::onStartMeetingKey);
-        registry.onKeyDown(GlobalShortcutName::toggleFocusTimer, &HotKeyHandlers::onToggleFocusTimerKey);
-        registry.onKeyDown(GlobalShortcutName::startDictation, &HotKeyHandlers::onStartDictationKey);
-        registry.onKeyDown(GlobalShortcutName::cancelDictation, &HotKeyHandlers::onCancelDictationKey);
-        registry.onKeyDown(GlobalShortcutName::readAloud, &HotKeyHandlers::onReadAloudKey);
-        registry.onKeyDown(GlobalShortcutName::polishSelection, &HotKeyHandlers::onPolishSelectionKey);
-        registry.onKeyDown(GlobalShortcutName::saveCopiedLink, &HotKeyHandlers::onSaveCopiedLinkKey);
-        registry.onKeyDown(GlobalShortcutName::callTuvo, &HotKeyHandlers::onCallTuvoKey);
-    });
+    // Only names with something to do get a handler: a grab without one would take the keys from every other
+    // program for nothing. Dictation, read aloud, polish, link saving and calls add theirs when they exist.
+    add(QStringLiteral("hotKeyHandlers.register"), [] { HotKeyHandlers::install(startupShortcutRegistry()); });
     add(QStringLiteral("TuvoCallCoordinator.shared"), notInThisBuild);
     add(QStringLiteral("MacAnalytics.appOpened"), [] {
         // The consent-gated analytics bootstrap is not in this build; the gateway's service reports.

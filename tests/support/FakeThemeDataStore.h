@@ -45,6 +45,11 @@ public:
                                           std::optional<QString> emoji, qint64 sortOrder) override
     {
         created.append({user, projectId, name, emoji, sortOrder});
+        if (holdCreates) {
+            auto gate = std::make_shared<Gate>();
+            gates.append(gate);
+            co_await *gate;
+        }
         if (createError)
             std::rethrow_exception(std::exchange(createError, nullptr));
         ThemeSummary theme{QUuid(QStringLiteral("CCCCCCCC-0000-4000-8000-00000000000C")), projectId, name, emoji, sortOrder};
@@ -57,6 +62,7 @@ public:
     QList<QUuid> fetchedFor;
     QList<Created> created;
     bool holdFetches = false;
+    bool holdCreates = false;
     bool failFetch = false;
     std::exception_ptr createError;
     QList<std::shared_ptr<Gate>> gates;

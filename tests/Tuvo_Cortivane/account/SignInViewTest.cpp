@@ -261,6 +261,8 @@ TEST_F(SignInViewTest, TheScreenShowsEachPhaseWithItsTexts)
     EXPECT_EQ(text("signInTitle"), u"Welcome to Tuvo"_s);
     EXPECT_TRUE(visible("choosePhase"));
     EXPECT_TRUE(harness.find(u"signInSymbol"_s)->property("known").toBool());
+    for (const char *provider : {"appleButtonSymbol", "googleButtonSymbol"})
+        EXPECT_TRUE(harness.find(QString::fromLatin1(provider))->property("known").toBool()) << provider << " carries its symbol";
     view.continueWithGoogle();
     settle();
     EXPECT_TRUE(visible("browserWaitingText"));

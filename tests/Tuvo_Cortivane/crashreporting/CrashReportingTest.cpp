@@ -6,11 +6,13 @@
 #include "CrashReportClient.h"
 #include "CrashReporting.h"
 #include "HangWatchdog.h"
+#include "IdentityMask.h"
 
 #include "support/Logger.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -19,6 +21,8 @@
 
 #include <atomic>
 #include <thread>
+
+using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
@@ -100,12 +104,62 @@ TEST(CrashBreadcrumbTest, LogLinesKeepNoQueryValueAndNoNoteText)
     const QByteArray plain(log.signalSafeText(), qsizetype(log.signalSafeLength()));
     EXPECT_EQ(plain, QByteArray::number(at.toMSecsSinceEpoch()) + "\tline 2\n" + QByteArray::number(at.toMSecsSinceEpoch()) + "\tline 3\n");
 
-    // While note text would show in log lines, nothing becomes a breadcrumb.
+    // While note text would show in log lines, lines are kept only as their length.
     contentOff.reset();
     if (Logger::showsContent()) {
         log.record(QtInfoMsg, QStringLiteral("quorvel"), QStringLiteral("📝 [Note] title: Quarterly plan"), at);
-        EXPECT_EQ(log.snapshot().last().message, QStringLiteral("line 3"));
+        EXPECT_EQ(log.snapshot().last().message, QStringLiteral("<31 chars>"));
     }
+}
+
+// Lines that name the user, as the app writes them, become breadcrumbs of a real report: the encoded event
+// holds no UUID, e-mail address or profile name; lines of categories that carry user text keep their length.
+TEST(CrashBreadcrumbTest, ReportsCarryNoIdentity)
+{
+    CrashContentSwitchOff contentOff;
+    BreadcrumbLog log;
+    log.setMaskedNames(IdentityMask::namesOf(QStringLiteral("Ada Lovelace"), QStringLiteral("ada_l")));
+    const QDateTime at(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC);
+    const struct
+    {
+        QString category;
+        QString line;
+        QString kept;
+    } lines[] = {
+        {u"quorvel"_s, u"✅ [SupabaseService] Session found for user: 8e1d7a0b-5c3e-4f7a-9b1d-2e6f8a9c0d1e"_s,
+         u"✅ [SupabaseService] Session found for user: <id>"_s},
+        {u"quorvel"_s, u"✅ [ProfileGateway] Saved profile names (fullName: Ada Lovelace, username: ada_l)"_s,
+         u"✅ [ProfileGateway] Saved profile names (fullName: <name>, username: <name>)"_s},
+        {u"quorvel"_s, u"📌 [CollaborationService] Assigning task 6F1D2C3B-4A5E-4F60-8A7B-9C0D1E2F3A4B to 0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D"_s,
+         u"📌 [CollaborationService] Assigning task <id> to <id>"_s},
+        {u"quorvel"_s, u"🔷 [EmailSignIn] code sent to ada.lovelace+notes@example.co.uk for LOVELACE"_s,
+         u"🔷 [EmailSignIn] code sent to <email> for <name>"_s},
+        {u"quorvel"_s, u"👋 [Greeting] hello @ada_l, welcome back"_s, u"👋 [Greeting] hello <name>, welcome back"_s},
+        {u"quorvel.content"_s, u"Saved task: Call Ada about the deck"_s, u"<35 chars>"_s},
+        {u"qml"_s, u"console: Ada Lovelace's note"_s, u"<28 chars>"_s},
+        {u"default"_s, u"Dear Ada"_s, u"<8 chars>"_s},
+    };
+    for (const auto &line : lines)
+        log.record(QtInfoMsg, line.category, line.line, at);
+    const QList<Breadcrumb> kept = log.snapshot();
+    ASSERT_EQ(kept.size(), qsizetype(std::size(lines)));
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].message, lines[i].kept) << i;
+        EXPECT_EQ(kept[i].data.value(QStringLiteral("category")).toString(), lines[i].category);
+    }
+
+    CrashReportClient client({QUrl(QStringLiteral("http://127.0.0.1:9/r")), QStringLiteral("test"), {}, {}}, &log);
+    const QByteArray body = client.encode({QStringLiteral("App Hanging"), QStringLiteral("stalled"), QStringLiteral("error"),
+                                           at, {}, log.snapshot()});
+    const QString text = QString::fromUtf8(body);
+    static const QRegularExpression uuid(u"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"_s);
+    QString breadcrumbs = text.mid(text.indexOf(u"\"breadcrumbs\""_s));
+    EXPECT_FALSE(breadcrumbs.contains(uuid)) << breadcrumbs.toStdString();
+    EXPECT_FALSE(breadcrumbs.contains(u'@')) << breadcrumbs.toStdString();
+    for (const QString &name : {u"Ada"_s, u"Lovelace"_s, u"ada_l"_s, u"deck"_s})
+        EXPECT_FALSE(breadcrumbs.contains(name, Qt::CaseInsensitive)) << name.toStdString() << breadcrumbs.toStdString();
+    EXPECT_EQ(IdentityMask({u"Ada"_s}).apply(u"Adaptive layout for Ada."_s), u"Adaptive layout for <name>."_s)
+        << "only whole words are names";
 }
 
 TEST(CrashReportingTest, WithoutAnEndpointReportingIsOffWithOneLine)
@@ -199,6 +253,41 @@ TEST(CrashReportingTest, AReportTheEndpointRefusesIsKeptForTheNextStart)
     EXPECT_EQ(runChild(QStringLiteral("start"), endpoint, folder, &status, &output), 0);
     EXPECT_TRUE(output.contains(QStringLiteral("⚠️ [CrashReporting] Couldn't send a report (HTTP 503)"))) << output.toStdString();
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.crash")}, QDir::Files).size(), 1);
+}
+
+TEST(CrashReportingTest, AReportTheEndpointRejectsIsDroppedNotResentAtEveryStart)
+{
+    QTemporaryDir state;
+    const QString folder = state.filePath(QStringLiteral("crashes"));
+    BackendDouble backend;
+    backend.on("POST", "/r", ScriptedReply::json(400, {{"detail", "invalid event"}}));
+    const QUrl endpoint = backend.url().resolved(QUrl(QStringLiteral("/r")));
+    QProcess::ExitStatus status;
+    QString output;
+    runChild(QStringLiteral("crash"), endpoint, folder, &status, &output);
+    ASSERT_EQ(QDir(folder).entryList({QStringLiteral("*.crash")}, QDir::Files).size(), 1);
+    EXPECT_EQ(runChild(QStringLiteral("start"), endpoint, folder, &status, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("⚠️ [CrashReporting] The endpoint refused a report (HTTP 400); it is dropped")))
+        << output.toStdString();
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.crash")}, QDir::Files).isEmpty());
+    EXPECT_EQ(runChild(QStringLiteral("start"), endpoint, folder, &status, &output), 0);
+    EXPECT_EQ(backend.requestsTo("POST", "/r").size(), 1) << "not sent again";
+}
+
+// A start-up that keeps the user-interface thread busy for longer than the hang threshold is no hang: the
+// watchdog starts with the event loop.
+TEST(CrashReportingTest, ASlowStartUpIsNoHang)
+{
+    QTemporaryDir state;
+    BackendDouble backend;
+    backend.on("POST", "/r", ScriptedReply::json(200, {{"id", "1"}}));
+    QProcess::ExitStatus status;
+    QString output;
+    EXPECT_EQ(runChild(QStringLiteral("slow-start"), backend.url().resolved(QUrl(QStringLiteral("/r"))),
+                       state.filePath(QStringLiteral("crashes")), &status, &output),
+              0)
+        << output.toStdString();
+    EXPECT_TRUE(backend.requestsTo("POST", "/r").isEmpty()) << output.toStdString();
 }
 
 TEST(CrashReportingTest, ABlockedUserInterfaceThreadSendsOneAppHanging)

@@ -1,5 +1,6 @@
 // A process that starts crash reporting like the app: "crash" then dies of SIGSEGV, "start" sends what an
-// earlier run left and exits once every report was answered.
+// earlier run left and exits once every report was answered, "slow-start" keeps its user-interface thread busy
+// for 3 s before the event loop runs (a long start-up) and ends a second after.
 #include "CrashReportClient.h"
 #include "CrashReporting.h"
 
@@ -7,7 +8,11 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <QtCore/QTimer>
+
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 int main(int argc, char *argv[])
 {
@@ -25,6 +30,11 @@ int main(int argc, char *argv[])
             .info(u"📤", QStringLiteral("[app → backend] GET https://api.example.test/rest/v1/journal_entries?user_id=eq.secret&select=*"));
         std::raise(SIGSEGV);
         return 4;
+    }
+    if (mode == u"slow-start") {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+        return app.exec();
     }
     QObject::connect(client, &quorvel::CrashReportClient::allCrashReportsHandled, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

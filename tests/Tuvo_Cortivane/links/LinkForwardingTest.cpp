@@ -122,14 +122,14 @@ TEST_F(LinkForwardingTest, ALaterLaunchHandsItsLinkToTheRunningCopy)
     expectLinkReachesFirstCopy();
     EXPECT_EQ(m_first.state(), QProcess::Running);
 
-    QFile desktop(dataHome() + u"/applications/tuvo-cortivane.desktop"_s);
+    QFile desktop(dataHome() + u"/applications/tuvo-cortivane-links.desktop"_s);
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(desktop.readAll());
     EXPECT_TRUE(entry.contains(u"\nExec="_s + QStringLiteral(TUVO_APP_EXECUTABLE) + u" %u\n"_s)) << entry.toStdString();
     EXPECT_TRUE(entry.contains(u"\nMimeType=x-scheme-handler/quorvel;\n"_s));
     QFile mimeapps(configHome() + u"/mimeapps.list"_s);
     ASSERT_TRUE(mimeapps.open(QIODevice::ReadOnly));
-    EXPECT_EQ(mimeapps.readAll(), "[Default Applications]\nx-scheme-handler/quorvel=tuvo-cortivane.desktop\n");
+    EXPECT_EQ(mimeapps.readAll(), "[Default Applications]\nx-scheme-handler/quorvel=tuvo-cortivane-links.desktop\n");
 }
 
 TEST_F(LinkForwardingTest, TheSocketOfAKilledCopyIsTakenOverAndAForeignDefaultStays)
@@ -140,6 +140,9 @@ TEST_F(LinkForwardingTest, TheSocketOfAKilledCopyIsTakenOverAndAForeignDefaultSt
     const QByteArray foreign = "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/quorvel=other-notes.desktop\n";
     mimeapps.write(foreign);
     mimeapps.close();
+    // Run as an AppImage: the desktop must start the image, not its temporary mount.
+    const QString appImage = m_home.filePath(u"Tuvo_Cortivane-x86_64.AppImage"_s);
+    m_environment.insert(u"APPIMAGE"_s, appImage);
 
     QProcess killed;
     startListening(killed);
@@ -152,6 +155,10 @@ TEST_F(LinkForwardingTest, TheSocketOfAKilledCopyIsTakenOverAndAForeignDefaultSt
 
     ASSERT_TRUE(mimeapps.open(QIODevice::ReadOnly));
     EXPECT_EQ(mimeapps.readAll(), foreign);
+    QFile desktop(dataHome() + u"/applications/tuvo-cortivane-links.desktop"_s);
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(entry.contains(u"\nExec="_s + appImage + u" %u\n"_s)) << entry.toStdString();
 }
 
 TEST_F(LinkForwardingTest, DemonstrationLaunchesNeitherListenNorHandOver)

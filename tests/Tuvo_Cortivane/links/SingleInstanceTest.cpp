@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <future>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +144,100 @@ TEST(SingleInstanceTest, ALaunchGivesUpOnACopyThatStoppedAccepting)
     EXPECT_TRUE(ended) << "the launch waited past its deadline";
     EXPECT_FALSE(handed.get());
     close(queued);
+}
+
+mode_t folderMode(const QString &path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & 0777) : 0;
+}
+
+// The lock and socket live only in a folder of this user's that nobody else may enter.
+TEST(SingleInstanceTest, TheFolderIsPrivateToThisUserOrNotUsedAtAll)
+{
+    QTemporaryDir home;
+    const QString fresh = home.filePath(u"fresh/run"_s);
+    EXPECT_TRUE(SingleInstance::preparePrivateFolder(fresh));
+    EXPECT_EQ(folderMode(fresh), mode_t(0700));
+
+    const QString open = home.filePath(u"open"_s);
+    QDir().mkpath(open);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    EXPECT_TRUE(SingleInstance::preparePrivateFolder(open)) << "ours: closed to the others";
+    EXPECT_EQ(folderMode(open), mode_t(0700));
+
+    const QString link = home.filePath(u"link"_s);
+    ASSERT_TRUE(QFile::link(fresh, link));
+    QString problem;
+    EXPECT_FALSE(SingleInstance::preparePrivateFolder(link, &problem));
+    EXPECT_TRUE(problem.contains(u"not a folder"_s)) << problem.toStdString();
+
+    if (::getuid() == 0) {
+        const QString foreign = home.filePath(u"foreign"_s);
+        QDir().mkpath(foreign);
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(SingleInstance::preparePrivateFolder(foreign, &problem));
+        EXPECT_TRUE(problem.contains(u"another user"_s)) << problem.toStdString();
+        SingleInstance instance(foreign);
+        EXPECT_FALSE(instance.isUsable());
+        EXPECT_FALSE(instance.anotherCopyRunning());
+        EXPECT_FALSE(instance.listen());
+        EXPECT_FALSE(QFile::exists(foreign + u"/tuvo-cortivane.socket"_s));
+    }
+}
+
+// A socket at our path that another user listens on never gets the link.
+TEST(SingleInstanceTest, ALaunchHandsNothingToAListenerOfAnotherUser)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    QTemporaryDir folder;
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0777);
+    const QString path = folder.filePath(u"tuvo-cortivane.socket"_s);
+    const QByteArray encoded = QFile::encodeName(path);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0 || listen(listener, 4) != 0)
+            _exit(4);
+        ::chmod(encoded.constData(), 0777);
+        for (;;) {
+            const int connection = accept(listener, nullptr, nullptr);
+            char buffer[256];
+            [[maybe_unused]] const ssize_t got = read(connection, buffer, sizeof(buffer));
+            [[maybe_unused]] const ssize_t sent = write(connection, "ok\n", 3);
+            close(connection);
+        }
+    }
+    ASSERT_GT(child, 0);
+    const bool listening = QTest::qWaitFor([&] { return QFileInfo::exists(path); }, 10000);
+    const bool handed = listening && SingleInstance::forward(path, "quorvel://open/note/x", 3000);
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(listening);
+    EXPECT_FALSE(handed);
+}
+
+TEST(SingleInstanceTest, ALaunchWaitsLongerForACopyThatIsStillStarting)
+{
+    EXPECT_EQ(SingleInstance::handOverTimeout(std::nullopt), 2000);
+    EXPECT_EQ(SingleInstance::handOverTimeout(0), 30000) << "a lock taken just now";
+    EXPECT_EQ(SingleInstance::handOverTimeout(10000), 20000);
+    EXPECT_EQ(SingleInstance::handOverTimeout(29500), 2000);
+    EXPECT_EQ(SingleInstance::handOverTimeout(3600000), 2000) << "a copy that has run for long answers at once";
+    EXPECT_EQ(SingleInstance::handOverTimeout(-5000), 2000) << "a clock set back";
+
+    QTemporaryDir folder;
+    SingleInstance running(folder.path());
+    ASSERT_TRUE(running.listen());
+    SingleInstance later(folder.path());
+    ASSERT_TRUE(later.lockAgeMs().has_value());
+    EXPECT_GT(SingleInstance::handOverTimeout(later.lockAgeMs()), 20000);
 }
 
 TEST(SingleInstanceTest, FindsTheLaunchLink)

@@ -96,6 +96,33 @@ TEST_F(ProjectDialogsTest, aFailedCreationRaisesTheStoresSentence)
     }
 }
 
+// The reply to a folder made by the previous account routes nothing and raises nothing for the new one.
+TEST_F(ProjectDialogsTest, aLateCreateFolderReplyAfterAnAccountSwitchIsDropped)
+{
+    const QString nextAccount[] = {u"2B5A1C9E-0000-4000-8000-0000000000B2"_s, u"2B5A1C9E-0000-4000-8000-0000000000C3"_s};
+    for (const bool fails : {false, true}) {
+        projects.publish({dialogAtlas, dialogBorealis});
+        themeData.holdCreates = true;
+        themeData.createError = fails ? std::make_exception_ptr(std::runtime_error("boom")) : nullptr;
+        dialogs->openNewFolderForProject(upperText(dialogAtlas.id));
+        dialogs->setNewFolderName(fails ? u"Later"_s : u"Field notes"_s);
+        dialogs->createFolder();
+        settle();
+        ASSERT_EQ(themeData.gates.size(), 1);
+
+        signIn(nextAccount[fails ? 1 : 0]);
+        settle();
+        const auto selectionAfterSwitch = root->selection();
+        themeData.gates.takeFirst()->release();
+        settle();
+        EXPECT_EQ(root->selection(), selectionAfterSwitch) << (fails ? "failing" : "succeeding");
+        EXPECT_NE(root->selection(), SidebarRoute::forTheme(dialogAtlas.id, *parseUuidText(u"CCCCCCCC-0000-4000-8000-00000000000C"_s)));
+        EXPECT_FALSE(dialogs->folderErrorOpen()) << (fails ? "failing" : "succeeding");
+        themeData.holdCreates = false;
+        themeData.createError = nullptr;
+    }
+}
+
 TEST_F(ProjectDialogsTest, deletingTheShownProjectGoesToTheDashboardOnceTheBackendConfirms)
 {
     const QUuid folder = *parseUuidText(u"AAAAAAAA-0000-4000-8000-00000000000A"_s);

@@ -6,6 +6,7 @@
 #include "TaskRunner.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/NotificationCenter.h"
+#include "notifications/MacNotificationDelegate.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -245,6 +246,60 @@ TEST_F(MainWindowActivatorTest, OpeningTheDictionaryMarksTheTabAndPostsOnALaterT
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(activator.takePendingDictionaryTab());
     EXPECT_FALSE(activator.pendingDictionaryTab());
+}
+
+// A closed main window is hidden, not gone: a click on a reminder must bring it back, not only raise it.
+struct HiddenWindowCase
+{
+    const char *name;
+    bool minimised;
+};
+
+class ReminderReopensTheWindow : public MainWindowActivatorTest, public ::testing::WithParamInterface<HiddenWindowCase>
+{
+};
+
+TEST_P(ReminderReopensTheWindow, AReminderClickShowsRaisesAndReachesTheWindow)
+{
+    QQuickWindow *main = addWindow(u"mainWindow"_s);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    if (GetParam().minimised)
+        main->showMinimized();
+    else
+        main->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isVisible() || main->windowStates().testFlag(Qt::WindowMinimized); }));
+
+    QStringList requests;
+    MacNotificationDelegate delegate({
+        .hasMainWindow = [this] { return activator.mainWindow() != nullptr; },
+        .openMainWindow = [this] { activator.openMainWindow(); },
+        .activate = [this] { activator.activate(); },
+        .postOpenEntryRequest = [&](QUuid entry, std::optional<QUuid>) -> QCoro::Task<> {
+            requests << entry.toString(QUuid::WithoutBraces);
+            co_return;
+        },
+    });
+    const QUuid entry = QUuid::fromString(u"0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d"_s);
+    test::runTask(delegate.handleReminderAction(u"default"_s, QUuid::createUuid(), u"Send the deck"_s, entry));
+
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->windowStates().testFlag(Qt::WindowMinimized));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main; }, 5000)) << "the window is active";
+    EXPECT_EQ(requests, QStringList{u"0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ReminderReopensTheWindow,
+                         ::testing::Values(HiddenWindowCase{"closed", false}, HiddenWindowCase{"minimised", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowActivatorTest, OpeningTheDictionaryShowsAClosedMainWindow)
+{
+    QQuickWindow *main = addWindow(u"mainWindow"_s);
+    main->show();
+    main->close();
+    activator.openDictionary();
+    EXPECT_TRUE(main->isVisible());
 }
 
 TEST_F(MainWindowActivatorTest, TheLaunchHookAppliesTheAppearanceAndPresentsOnlyForRouteSwitches)

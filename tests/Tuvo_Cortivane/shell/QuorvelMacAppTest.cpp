@@ -12,9 +12,13 @@
 #include "shell/QuorvelMacApp.h"
 #include "support/NotificationCenter.h"
 #include "support/QuorvelError.h"
+#include "AppAppearance.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -46,7 +50,20 @@ struct MacAppFixture
         .checkForUpdates = [this] { calls.append(u"checkForUpdates"_s); },
         .toggleVoiceNote = [this] { calls.append(u"toggleVoiceNote"_s); },
         .notifications = notifications,
+        .trayAvailable = [this] { return trayAvailable; },
+        .prepareToQuit = [this] { return prepareToQuit(); },
+        .endEventLoop = [this] { calls.append(u"endEventLoop"_s); },
     }};
+    bool trayAvailable = true;
+    Gate stopping;
+
+    // As the app's clean-up: the recording is stopped, then (once the gate opens) queued.
+    QCoro::Task<> prepareToQuit()
+    {
+        calls.append(u"stopRecording"_s);
+        co_await stopping;
+        calls.append(u"recordingQueued"_s);
+    }
 
     QCoro::Task<> handleCallback(QUrl url)
     {
@@ -271,6 +288,170 @@ TEST(QuorvelMacAppScenesTest, ThePopupSitsBesideThePointerOnTheScreen)
     EXPECT_EQ(MenuBarExtra::popupPosition({1000, 10}, size, screen), QPoint(830, 18)) << "below a pointer in the top half";
     EXPECT_EQ(MenuBarExtra::popupPosition({1900, 1070}, size, screen), QPoint(1580, 582)) << "above it at the bottom, inside the right edge";
     EXPECT_EQ(MenuBarExtra::popupPosition({5, 500}, size, screen), QPoint(0, 18 + 500 - 10)) << "inside the left edge";
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+const QStringList quitCalls{u"stopRecording"_s, u"recordingQueued"_s, u"endEventLoop"_s};
+
+TEST(QuorvelMacAppQuitTest, QuitEndsTheLoopOnlyOnceTheRecordingIsQueued)
+{
+    MacAppFixture f;
+    f.app.quit();
+    f.app.quit();
+    EXPECT_EQ(f.calls, QStringList{u"stopRecording"_s}) << "one clean-up, and the loop runs on while it lasts";
+    EXPECT_TRUE(f.app.isQuitting());
+    f.stopping.release();
+    EXPECT_EQ(f.calls, quitCalls);
+}
+
+// The tray is asked at the moment the window closes: one that came or went since the start counts.
+TEST(QuorvelMacAppQuitTest, ClosingTheWindowQuitsOnlyWhenNoTrayShowsTheIcon)
+{
+    MacAppFixture f;
+    f.app.mainWindowClosed();
+    EXPECT_TRUE(f.calls.isEmpty()) << "with a tray the app stays";
+    f.trayAvailable = false;
+    f.app.mainWindowClosed();
+    f.stopping.release();
+    EXPECT_EQ(f.calls, quitCalls);
+}
+
+// A user-interface picture under test-output/.
+QString savePicture(QQuickWindow *window, const QString &name)
+{
+    QmlHarness pictures;
+    pictures.adopt(window);
+    return pictures.saveGrab(name);
+}
+
+// Walks the visual tree: menu items are made by their menu and sit in the window's overlay.
+QQuickItem *findItemIn(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItemIn(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem *findItemIn(QQuickWindow *window, const QString &name)
+{
+    return window ? findItemIn(window->contentItem(), name) : nullptr;
+}
+
+// Built as main builds it: the menu reaches Quit (Ctrl+Q), Settings (Ctrl+,) and About; the window's close
+// quits when there is no tray. Pictures: the open menu with a disabled item, the about window, the tray
+// window in the dark appearance.
+TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
+{
+    AppConfiguration configuration{BackendSettings{}};
+    UpcomingMeetingsFixture meetings;
+    auto app = std::make_unique<MacAppFixture>();
+    MenuBarWindowState menuBarWindow(meetings.service, meetings.clock, {});
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *main = app->app.buildScenes(*engine, menuBarWindow);
+    ASSERT_NE(main, nullptr);
+    main->resize(1000, 640);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+
+    QObject *bar = main->property("menuBar").value<QObject *>();
+    QObject *quitAction = findAction(bar, u"quitAction"_s);
+    QObject *settingsAction = findAction(bar, u"settingsAction"_s);
+    ASSERT_NE(quitAction, nullptr);
+    ASSERT_NE(settingsAction, nullptr);
+    EXPECT_EQ(quitAction->property("text").toString(), u"Quit Tuvo Cortivane"_s);
+    EXPECT_EQ(quitAction->property("keys").toString(), u"Ctrl+Q"_s);
+    EXPECT_EQ(settingsAction->property("keys").toString(), u"Ctrl+,"_s);
+
+    // The keys work with the menu closed.
+    main->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main; }, 5000));
+    QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_NE(app->app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app->app.settingsWindow()->isVisible());
+    app->app.settingsWindow()->close();
+
+    // The open menu, "Check for Updates…" disabled: its text is drawn in the palette's disabled colour.
+    QObject *menu = bar->findChild<QObject *>(u"appMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    main->requestActivate();
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+    QQuickItem *updatesItem = findItemIn(main, u"checkForUpdatesActionItem"_s);
+    QQuickItem *quitItem = findItemIn(main, u"quitActionItem"_s);
+    ASSERT_NE(updatesItem, nullptr);
+    ASSERT_NE(quitItem, nullptr);
+    const QColor disabledText = findItemIn(updatesItem, u"menuItemText"_s)->property("color").value<QColor>();
+    const QColor enabledText = findItemIn(quitItem, u"menuItemText"_s)->property("color").value<QColor>();
+    EXPECT_NE(disabledText, enabledText);
+    EXPECT_GT(qAbs(disabledText.lightness() - enabledText.lightness()), 40) << "the disabled item reads as disabled";
+    EXPECT_EQ(findItemIn(quitItem, u"menuItemKeys"_s)->property("text").toString(), u"Ctrl+Q"_s);
+    EXPECT_FALSE(savePicture(main, u"app-menu"_s).isEmpty());
+    QMetaObject::invokeMethod(menu, "close");
+
+    app->app.showAbout();
+    QQuickWindow *about = app->app.aboutWindow();
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    EXPECT_EQ(findItemIn(about, u"aboutName"_s)->property("text").toString(), u"Tuvo Cortivane"_s);
+    EXPECT_EQ(findItemIn(about, u"aboutVersion"_s)->property("text").toString(), u"Version "_s + app->app.version());
+    EXPECT_FALSE(app->app.version().isEmpty());
+    EXPECT_EQ(findItemIn(about, u"aboutLicence"_s)->property("text").toString(), app->app.licenceLine());
+    EXPECT_LE(about->width(), 400) << "a small window";
+    EXPECT_FALSE(savePicture(about, u"about-window"_s).isEmpty());
+    about->close();
+
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+    appearance.setForced(ColorAppearance::dark);
+    app->app.menuBarExtra()->showPopup(QPoint(1000, 10));
+    QQuickWindow *popup = app->app.menuBarExtra()->popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const QImage dark = popup->grabWindow();
+    EXPECT_LT(dark.pixelColor(6, dark.height() / 2).lightness(), 80) << "the tray window is dark";
+    EXPECT_FALSE(savePicture(popup, u"tray-popup-dark"_s).isEmpty());
+    app->app.menuBarExtra()->closePopup();
+    appearance.setForced(forcedBefore);
+
+    // Ctrl+Q, then closing the window without a tray: both quit after the clean-up.
+    main->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main; }, 5000));
+    app->calls.clear();
+    QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+    app->stopping.release();
+    EXPECT_EQ(app->calls, quitCalls);
+
+    engine.reset();
+    app.reset();
+}
+
+TEST(QuorvelMacAppScenesTest, ClosingTheMainWindowWithoutATrayQuits)
+{
+    AppConfiguration configuration{BackendSettings{}};
+    UpcomingMeetingsFixture meetings;
+    auto app = std::make_unique<MacAppFixture>();
+    MenuBarWindowState menuBarWindow(meetings.service, meetings.clock, {});
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *main = app->app.buildScenes(*engine, menuBarWindow);
+    ASSERT_NE(main, nullptr);
+    main->close();
+    EXPECT_TRUE(app->calls.isEmpty()) << "a tray is there: the app stays";
+    main->show();
+    app->trayAvailable = false;
+    main->close();
+    app->stopping.release();
+    EXPECT_EQ(app->calls, quitCalls);
+    engine.reset();
+    app.reset();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "GlobalShortcutName.h"
+#include "HotKeyHandlers.h"
 #include "InMemoryShortcutRegistry.h"
 #include "ShortcutText.h"
 #include "preferences/InMemoryPreferences.h"
@@ -117,6 +118,21 @@ TEST(GlobalShortcutRegistryTest, APressRunsEveryHandlerOfItsNameOnALaterTurnEach
     QCoreApplication::processEvents();
     EXPECT_EQ(focusToggles, 2);
     EXPECT_EQ(calls, 0);
+}
+
+// Start-up gives a handler only to names this build can answer; the others keep their stored keys but hold no
+// grab (the X11 registry grabs only names with handlers).
+TEST(HotKeyHandlersTest, OnlyTheNamesWithSomethingToDoGetAHandler)
+{
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry registry(preferences);
+    HotKeyHandlers::install(registry);
+    for (GlobalShortcutName name : GlobalShortcutNames::all()) {
+        const bool answered = name == GlobalShortcutName::startRecording || name == GlobalShortcutName::startMeetingRecording
+                              || name == GlobalShortcutName::toggleFocusTimer;
+        EXPECT_EQ(registry.handlerCount(name), answered ? 1 : 0) << GlobalShortcutNames::toString(name).toStdString();
+    }
+    EXPECT_EQ(registry.shortcut(GlobalShortcutName::startDictation), QKeySequence(u"Meta+Shift+D"_s));
 }
 
 } // namespace

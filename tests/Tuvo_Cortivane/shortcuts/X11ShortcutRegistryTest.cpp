@@ -72,6 +72,12 @@ public:
         return error == nullptr;
     }
 
+    void ungrab(quint32 keysym, quint16 modifiers)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        std::free(xcb_request_check(m_connection, xcb_ungrab_key_checked(m_connection, keycode(keysym), root, modifiers)));
+    }
+
 private:
     xcb_connection_t *m_connection;
     xcb_key_symbols_t *m_symbols;
@@ -112,9 +118,10 @@ protected:
 
 TEST_F(X11ShortcutRegistryTest, MetaShiftMRunsItsHandlerOncePerPressAlsoWithCapsLockOn)
 {
-    ASSERT_TRUE(registry->isGrabbed(GlobalShortcutName::startMeetingRecording));
+    EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::startMeetingRecording)) << "no handler yet";
     int meetings = 0;
     registry->onKeyDown(GlobalShortcutName::startMeetingRecording, [&] { ++meetings; });
+    ASSERT_TRUE(registry->isGrabbed(GlobalShortcutName::startMeetingRecording));
 
     other.chord({superLeft, shiftLeft, 'm'});
     EXPECT_TRUE(settledAt(meetings, 1)) << meetings;
@@ -134,6 +141,7 @@ TEST_F(X11ShortcutRegistryTest, MetaShiftMRunsItsHandlerOncePerPressAlsoWithCaps
 TEST_F(X11ShortcutRegistryTest, ACombinationAnotherClientHoldsIsReportedTaken)
 {
     ASSERT_TRUE(other.grab('x', XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT));
+    registry->onKeyDown(GlobalShortcutName::readAloud, [] {});
     LogCapture log;
     registry->setShortcut(GlobalShortcutName::readAloud, QKeySequence(QStringLiteral("Meta+Shift+X")));
     EXPECT_TRUE(registry->isTaken(GlobalShortcutName::readAloud));
@@ -155,15 +163,44 @@ TEST_F(X11ShortcutRegistryTest, DefaultsAreStoredOnceAndAClearedOneStaysClearedA
 
     registry.reset(); // the app quits and starts again over the same preferences
     registry.reset(X11ShortcutRegistry::createForApplication(preferences));
+    int reads = 0;
+    registry->onKeyDown(GlobalShortcutName::readAloud, [&] { ++reads; });
+    registry->onKeyDown(GlobalShortcutName::startMeetingRecording, [] {});
+    registry->onKeyDown(GlobalShortcutName::startRecording, [] {});
     EXPECT_EQ(registry->shortcut(GlobalShortcutName::readAloud), std::nullopt);
     EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::readAloud));
     EXPECT_TRUE(registry->isGrabbed(GlobalShortcutName::startMeetingRecording));
     EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::startRecording)) << "no default, nothing stored";
 
-    int reads = 0;
-    registry->onKeyDown(GlobalShortcutName::readAloud, [&] { ++reads; });
     other.chord({superLeft, shiftLeft, 'r'});
     EXPECT_TRUE(settledAt(reads, 0));
+}
+
+// Another program may have Super+Shift+D while nothing of ours answers it; once a handler is installed the
+// combination is ours, and it is free again when the handler goes. The stored binding never changes.
+TEST_F(X11ShortcutRegistryTest, AComboIsGrabbedOnlyWhileItsNameHasAHandler)
+{
+    const quint16 superShift = XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT;
+    const QString key = GlobalShortcutRegistry::storageKey(GlobalShortcutName::startDictation);
+    ASSERT_EQ(preferences.stringValue(key), QStringLiteral("Meta+Shift+D"));
+    for (GlobalShortcutName name : GlobalShortcutNames::all())
+        EXPECT_FALSE(registry->isGrabbed(name)) << GlobalShortcutNames::toString(name).toStdString();
+
+    OtherClient editor;
+    ASSERT_TRUE(editor.grab('d', superShift)) << "the app holds Super+Shift+D without a handler";
+    editor.ungrab('d', superShift);
+
+    int dictations = 0;
+    registry->onKeyDown(GlobalShortcutName::startDictation, [&] { ++dictations; });
+    EXPECT_TRUE(registry->isGrabbed(GlobalShortcutName::startDictation));
+    EXPECT_FALSE(editor.grab('d', superShift)) << "a handler is installed: the combination is the app's";
+    other.chord({superLeft, shiftLeft, 'd'});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dictations == 1; }, 5000));
+
+    registry->removeHandlers(GlobalShortcutName::startDictation);
+    EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::startDictation));
+    EXPECT_TRUE(editor.grab('d', superShift));
+    EXPECT_EQ(preferences.stringValue(key), QStringLiteral("Meta+Shift+D")) << "the stored binding stays";
 }
 
 TEST(X11CombinationTest, QtCombinationsInXTerms)
