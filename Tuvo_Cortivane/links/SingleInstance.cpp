@@ -161,7 +161,8 @@ SingleInstance::ReceivedLine SingleInstance::readLine(QIODevice &device)
     if (!line.endsWith('\n') || line.size() > maxMessageBytes + 1)
         return {ReceivedLine::State::tooLong, {}};
     line.chop(1);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error too, not a character left for a later call.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString message = decoder.decode(line);
     if (decoder.hasError() || message.isEmpty())
         return {ReceivedLine::State::ignored, {}};
