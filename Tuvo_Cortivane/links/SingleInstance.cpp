@@ -201,31 +201,42 @@ void SingleInstance::acceptConnection()
     }
 }
 
+SingleInstance::ReceivedLine SingleInstance::readLine(QIODevice &device)
+{
+    // One line per connection; the device's own buffer holds what has arrived so far.
+    if (!device.canReadLine())
+        return {device.bytesAvailable() > maxMessageBytes ? ReceivedLine::State::tooLong : ReceivedLine::State::incomplete, {}};
+    QByteArray line = device.readLine(maxMessageBytes + 2);
+    if (!line.endsWith('\n') || line.size() > maxMessageBytes + 1)
+        return {ReceivedLine::State::tooLong, {}};
+    line.chop(1);
+    // Stateless: a sequence cut off at the end is an error too, not a character left for a later call.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString message = decoder.decode(line);
+    if (decoder.hasError() || message.isEmpty())
+        return {ReceivedLine::State::ignored, {}};
+    return {ReceivedLine::State::message, std::move(message)};
+}
+
 void SingleInstance::readFrom(QLocalSocket *socket)
 {
-    // One line per connection; the socket's own buffer holds what has arrived so far.
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > maxMessageBytes) {
-            instanceLog().warning(u"⚠️", u"Refused a link longer than 8 KiB from another launch"_s);
-            socket->abort();
-        }
+    const ReceivedLine line = readLine(*socket);
+    switch (line.state) {
+    case ReceivedLine::State::incomplete:
         return;
-    }
-    QByteArray line = socket->readLine(maxMessageBytes + 2);
-    if (!line.endsWith('\n') || line.size() > maxMessageBytes + 1) {
+    case ReceivedLine::State::tooLong:
         instanceLog().warning(u"⚠️", u"Refused a link longer than 8 KiB from another launch"_s);
         socket->abort();
         return;
+    case ReceivedLine::State::ignored:
+    case ReceivedLine::State::message:
+        break;
     }
-    line.chop(1);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString message = decoder.decode(line);
     socket->write("ok\n");
     socket->flush();
     socket->disconnectFromServer();
-    if (decoder.hasError() || message.isEmpty())
-        return;
-    Q_EMIT messageReceived(message);
+    if (line.state == ReceivedLine::State::message)
+        Q_EMIT messageReceived(line.message);
 }
 
 bool SingleInstance::forward(const QString &socketPath, const QByteArray &message, int timeoutMs)

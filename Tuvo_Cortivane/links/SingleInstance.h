@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class QLocalServer;
 class QLocalSocket;
 
@@ -65,6 +66,16 @@ public:
     // sockets, so it runs before the application object exists; only for a launch that is about to end).
     // False when nobody answered in time, or the listener is another user's.
     static bool forward(const QString &socketPath, const QByteArray &message, int timeoutMs = 2000);
+
+    // What a connection has sent so far: one line of at most maxMessageBytes, UTF-8, then a line feed.
+    struct ReceivedLine
+    {
+        enum class State { incomplete, tooLong, ignored, message };
+        State state = State::incomplete;
+        QString message;
+    };
+    // Takes the line out of `device` once it is complete; leaves an incomplete one where it is.
+    static ReceivedLine readLine(QIODevice &device);
 
 Q_SIGNALS:
     // A link, or activateMessage, from another launch of this user.

@@ -1,7 +1,9 @@
 #include "links/LinkHandover.h"
 #include "links/SingleInstance.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QLocalSocket>
@@ -117,6 +119,42 @@ TEST(SingleInstanceTest, TakesOneLineOfAtMost8KiBPerConnection)
     ASSERT_EQ(received.size(), 2) << "one line per connection; invalid text is dropped";
     EXPECT_EQ(received[0][0].toString(), QString::fromUtf8(link));
     EXPECT_EQ(received[1][0].toString().size(), SingleInstance::maxMessageBytes);
+}
+
+// The line reader on what a connection has buffered so far, from complete links to bytes that are not text.
+TEST(SingleInstanceTest, ReadsOneLineOfUtf8AndNothingElse)
+{
+    using State = SingleInstance::ReceivedLine::State;
+    // Found by the fuzzer (its first byte is its read size): a sequence cut off before the line feed
+    // used to be dropped silently and the rest handed on as the link.
+    QFile found(QStringLiteral(TUVO_TEST_DATA_DIR "/fuzz/handover-cut-utf8.bin"));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    const QByteArray cutOff = found.readAll().mid(1);
+    const QByteArray tooLong(SingleInstance::maxMessageBytes + 1, 'a');
+    const struct
+    {
+        QByteArray buffered;
+        State state;
+        QString message;
+    } cases[] = {
+        {"quorvel://open/note/1\nmore", State::message, u"quorvel://open/note/1"_s},
+        {"caf\xc3\xa9\n", State::message, u"café"_s},
+        {cutOff, State::ignored, {}},
+        {"quorvel://x\xe2\x82\n", State::ignored, {}},
+        {"\xff\xfe\n", State::ignored, {}},
+        {"\n", State::ignored, {}},
+        {"quorvel://not-yet", State::incomplete, {}},
+        {tooLong, State::tooLong, {}},
+        {tooLong + "\n", State::tooLong, {}},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes = c.buffered;
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        const SingleInstance::ReceivedLine line = SingleInstance::readLine(device);
+        EXPECT_EQ(line.state, c.state) << c.buffered.left(40).toStdString();
+        EXPECT_EQ(line.message, c.message);
+    }
 }
 
 // The running copy hangs and its queue of unaccepted connections is full: a new launch gives up at its
