@@ -11,28 +11,24 @@ namespace quorvel::test {
 
 namespace detail {
 
+// Turns an event loop until the task ends. Defined once in TaskRunner.cpp: QCoro's blocking waiter (a
+// coroutine and an event loop of its own) is then compiled once, not once per result type in every test unit.
+void runToEnd(QCoro::Task<> task);
+
 // QCoro::waitFor never returns when the awaited task throws, so the task is awaited inside a
 // coroutine that catches, and the error is rethrown once the loop is left.
 template<typename T>
-QCoro::Task<std::optional<T>> captureResult(QCoro::Task<T> task, std::exception_ptr *error)
+QCoro::Task<> captureResult(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error)
 {
     try {
         T value = co_await std::move(task);
-        co_return std::optional<T>(std::move(value));
+        result->emplace(std::move(value));
     } catch (...) {
         *error = std::current_exception();
     }
-    co_return std::nullopt;
 }
 
-inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr *error)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
+QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr *error);
 
 } // namespace detail
 
@@ -61,11 +57,12 @@ T runTask(QCoro::Task<T> task)
 {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor(detail::captureVoid(std::move(task), &error));
+        detail::runToEnd(detail::captureVoid(std::move(task), &error));
         if (error)
             std::rethrow_exception(error);
     } else {
-        std::optional<T> result = QCoro::waitFor(detail::captureResult(std::move(task), &error));
+        std::optional<T> result;
+        detail::runToEnd(detail::captureResult(std::move(task), &result, &error));
         if (error)
             std::rethrow_exception(error);
         return std::move(*result);
