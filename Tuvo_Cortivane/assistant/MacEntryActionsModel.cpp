@@ -57,6 +57,11 @@ private:
 
 } // namespace
 
+MacEntryActionsModel::MacEntryActionsModel(QUuid entryId, QObject *parent)
+    : MacEntryActionsModel(entryId, Collaborators{}, parent)
+{
+}
+
 MacEntryActionsModel::MacEntryActionsModel(QUuid entryId, Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_entryId(entryId)

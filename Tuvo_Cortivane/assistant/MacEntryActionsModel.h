@@ -45,7 +45,9 @@ public:
     // How long a burst of change notifications is gathered before one reload.
     static constexpr Clock::Duration reloadDelay{300};
 
-    explicit MacEntryActionsModel(QUuid entryId, Collaborators collaborators = {}, QObject *parent = nullptr);
+    // Over the app's shared instances.
+    explicit MacEntryActionsModel(QUuid entryId, QObject *parent = nullptr);
+    MacEntryActionsModel(QUuid entryId, Collaborators collaborators, QObject *parent = nullptr);
     ~MacEntryActionsModel() override;
 
     const QList<TuvoAction> &actions() const { return m_actions; }
