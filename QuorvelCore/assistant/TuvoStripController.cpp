@@ -146,7 +146,8 @@ QCoro::Task<TuvoStripOutcome> TuvoStripController::singleVerb(QUuid id, Verb ver
             };
             break;
         }
-        const TuvoStripOutcome outcome = co_await settle(failure, verb, std::move(test));
+        QCoro::Task<TuvoStripOutcome> settling = settle(failure, verb, std::move(test));
+        const TuvoStripOutcome outcome = co_await std::move(settling);
         if (self)
             clearBusy({id});
         co_return outcome;
@@ -201,9 +202,12 @@ QCoro::Task<TuvoStripOutcome> TuvoStripController::approveAll()
 
     TuvoStripOutcome outcome = TuvoStripOutcome::done;
     if (firstFailure) {
-        outcome = co_await settle(firstFailure, Verb::approve, [ids](const TuvoStripState &state) {
+        // Named first: GCC 12 destroys the captures of a lambda inside a co_await expression twice.
+        Test anyStillShown = [ids](const TuvoStripState &state) {
             return std::any_of(ids.cbegin(), ids.cend(), [&state](const QUuid &id) { return cardHolds(state, id); });
-        });
+        };
+        QCoro::Task<TuvoStripOutcome> settling = settle(firstFailure, Verb::approve, std::move(anyStillShown));
+        outcome = co_await std::move(settling);
     } else {
         m_reloads.advance();
         co_await reload();
