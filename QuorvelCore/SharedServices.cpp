@@ -11,6 +11,8 @@
 #include "analytics/AnalyticsService.h"
 #include "analytics/FirstUseAnalytics.h"
 #include "assistant/HandoffBriefService.h"
+#include "assistant/TuvoActionsBackend.h"
+#include "assistant/TuvoActionsService.h"
 #include "boards/BoardService.h"
 #include "capture/VoiceEntryUploader.h"
 #include "editing/EntryActionService.h"
@@ -226,10 +228,25 @@ EntryEditService &EntryEditService::shared()
     return *instance;
 }
 
+HandoffBriefService &HandoffBriefService::shared()
+{
+    // Over the gateway's client, so a run without a backend builds it too (and every call is refused).
+    static HandoffBriefService *const instance = new HandoffBriefService(
+        std::make_shared<SupabaseHandoffBriefBackend>(SupabaseService::shared().client(), Clock::system()),
+        NotificationCenter::shared());
+    return *instance;
+}
+
+TuvoActionsService &TuvoActionsService::shared()
+{
+    static TuvoActionsService *const instance = new TuvoActionsService(
+        std::make_shared<SupabaseTuvoActionsBackend>(SupabaseService::shared().client()), NotificationCenter::shared());
+    return *instance;
+}
+
 namespace {
 
-// The shared hand-off brief service needs a configured backend to be built; asked for only when a brief
-// is, a run without a backend still gets its other extras (and the brief the configuration error).
+// The hand-off brief service is built only when a brief is first asked for.
 class SharedHandoffBriefs final : public HandoffBriefProviding
 {
 public:

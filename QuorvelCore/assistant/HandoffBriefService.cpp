@@ -5,12 +5,14 @@
 #include "assistant/TuvoActionsSignal.h"
 #include "backend/BackendClient.h"
 #include "backend/PostgrestQuery.h"
-#include "gateway/SupabaseConfig.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/NotificationCenter.h"
 #include "support/TextRules.h"
 #include "support/UuidText.h"
+
+#include <QtCore/QThread>
+#include <qcoro/qcorothread.h>
 
 using namespace Qt::StringLiterals;
 
@@ -63,18 +65,14 @@ HandoffBriefService::HandoffBriefService(std::shared_ptr<HandoffBriefBackend> ba
 {
 }
 
-HandoffBriefService &HandoffBriefService::shared()
+QCoro::Task<> HandoffBriefService::postChanged(QUuid entryId)
 {
-    // A function-local static: concurrent first readers wait for the one construction, which also
-    // brings the shared client into being when nothing has used it yet.
-    static HandoffBriefService service(
-        std::make_shared<SupabaseHandoffBriefBackend>(SupabaseConfig::sharedClient(), Clock::system()),
-        NotificationCenter::shared());
-    return service;
-}
-
-void HandoffBriefService::postChanged(const QUuid &entryId)
-{
+    // Observers live on the centre's (user-interface) thread: go there, so they have run (or scheduled
+    // their reload) before the caller continues.
+    if (QThread *target = m_notificationCenter.thread(); target && QThread::currentThread() != target) {
+        QCoro::ThreadContext hop = QCoro::moveToThread(target);
+        co_await std::move(hop);
+    }
     TuvoActionsSignal::postChanged(m_notificationCenter, entryId);
 }
 
@@ -103,7 +101,7 @@ QCoro::Task<QString> HandoffBriefService::writeBrief(QUuid entryId, bool regener
         const QString brief = response->handoffBrief.value_or(QString());
         if (trimmedWhitespaceAndNewlines(brief).isEmpty())
             throw EntryActionError::invalidInput(u"Tuvo couldn't write a brief from this note."_s);
-        postChanged(entryId);
+        co_await postChanged(entryId);
         co_return brief;
     }
     std::rethrow_exception(replyError(reply->status, response ? response->code : std::nullopt));
@@ -119,7 +117,7 @@ QCoro::Task<> HandoffBriefService::removeBrief(QUuid entryId)
     }
     if (failure)
         throw EntryActionError::network(describeError(failure));
-    postChanged(entryId);
+    co_await postChanged(entryId);
 }
 
 std::exception_ptr HandoffBriefService::replyError(int status, const std::optional<QString> &code)

@@ -87,7 +87,8 @@ class HandoffBriefService final : public HandoffBriefProviding
 public:
     HandoffBriefService(std::shared_ptr<HandoffBriefBackend> backend, NotificationCenter &notificationCenter);
 
-    // Over the app's one backend client and the default notification centre; built once, on first use.
+    // Over the gateway's client (which refuses every request in a run without a backend) and the default
+    // notification centre; built once, on first use.
     static HandoffBriefService &shared();
 
     HandoffBriefBackend &backend() const { return *m_backend; }
@@ -100,7 +101,7 @@ public:
     static std::exception_ptr replyError(int status, const std::optional<QString> &code);
 
 private:
-    void postChanged(const QUuid &entryId);
+    QCoro::Task<> postChanged(QUuid entryId);
 
     std::shared_ptr<HandoffBriefBackend> m_backend;
     NotificationCenter &m_notificationCenter;

@@ -2,7 +2,6 @@
 
 #include "assistant/TuvoActionsBackend.h"
 #include "assistant/TuvoActionsSignal.h"
-#include "gateway/SupabaseConfig.h"
 #include "support/NotificationCenter.h"
 #include "support/PostgresTimestamp.h"
 #include "support/UuidText.h"
@@ -19,14 +18,6 @@ TuvoActionsService::TuvoActionsService(std::shared_ptr<TuvoActionsBackend> backe
     : m_backend(std::move(backend))
     , m_notificationCenter(notificationCenter)
 {
-}
-
-TuvoActionsService &TuvoActionsService::shared()
-{
-    // A function-local static: concurrent first readers wait for the one construction.
-    static TuvoActionsService service(std::make_shared<SupabaseTuvoActionsBackend>(SupabaseConfig::sharedClient()),
-                                      NotificationCenter::shared());
-    return service;
 }
 
 QCoro::Task<QList<TuvoAction>> TuvoActionsService::fetchActions(QUuid entryId)

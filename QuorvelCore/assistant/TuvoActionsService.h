@@ -44,7 +44,8 @@ class TuvoActionsService final : public TaskReminderActing, public HandoffAction
 public:
     TuvoActionsService(std::shared_ptr<TuvoActionsBackend> backend, NotificationCenter &notificationCenter);
 
-    // Over the app's one backend client and the default notification centre; built once, on first use.
+    // Over the gateway's client (which refuses every request in a run without a backend) and the default
+    // notification centre; built once, on first use.
     static TuvoActionsService &shared();
 
     TuvoActionsBackend &backend() const { return *m_backend; }

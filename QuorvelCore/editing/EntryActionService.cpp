@@ -4,6 +4,7 @@
 #include "ai/OpenAIError.h"
 #include "ai/TextToSpeechProviding.h"
 #include "assistant/EntryActionError.h"
+#include "assistant/HandoffBriefLimit.h"
 #include "assistant/HandoffBriefService.h"
 #include "editing/SpokenSummaryLength.h"
 #include "notes/EntryDataStore.h"
@@ -185,9 +186,8 @@ QCoro::Task<EntryArtifactWrite> EntryActionService::translate(QUuid entryId, QSt
 
 QCoro::Task<> EntryActionService::save(EntryArtifactWrite write, QUuid entryId)
 {
-    if (const auto *brief = std::get_if<EntryArtifactWrite::Handoff>(&write.value);
-        brief && brief->text.toUcs4().size() > maxBriefScalars)
-        throw EntryActionError::invalidInput(QStringLiteral("A brief can be up to 20,000 characters."));
+    if (const auto *brief = std::get_if<EntryArtifactWrite::Handoff>(&write.value))
+        HandoffBriefLimit::validate(brief->text);
     co_await storeArtifact(std::move(write), entryId);
 }
 

@@ -25,7 +25,6 @@ public:
     static inline const QString summaryVoiceID = QStringLiteral("21m00Tcm4TlvDq8ikWAM");
     static inline const QString summaryNameSuffix = QStringLiteral("summary.mp3");
     static inline const QString summaryContentType = QStringLiteral("audio/mpeg");
-    static constexpr qsizetype maxBriefScalars = 20'000;
 
     EntryActionService(EntryDataStore &dataStore, OpenAIChatProviding &openAI, TextToSpeechProviding &tts,
                        HandoffBriefProviding &handoff);

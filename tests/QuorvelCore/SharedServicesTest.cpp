@@ -20,6 +20,9 @@
 #include "editing/EntryManualEditError.h"
 #include "editing/EntryManualEditService.h"
 #include "assistant/EntryActionError.h"
+#include "assistant/HandoffBriefService.h"
+#include "assistant/TuvoActionsBackend.h"
+#include "assistant/TuvoActionsService.h"
 #include "feedback/FeedbackService.h"
 #include "backend/BackendError.h"
 #include "boards/BoardService.h"
@@ -29,6 +32,7 @@
 #include "gateway/SupabaseService.h"
 #include "onboarding/OnboardingContentService.h"
 #include "sharing/CollaborationService.h"
+#include "support/NotificationCenter.h"
 #include "sharing/PublicShareService.h"
 #include "tasks/SupabaseDataStores.h"
 #include "tasks/TaskStore.h"
@@ -162,6 +166,25 @@ TEST_F(SharedServicesTest, TheNoteServicesAreOneInstanceEachOverOneNoteStoreAndR
 
 // Signed in (as far as the idle gateway knows), every store's call travels through its production
 // collaborators down to the shared gateway's client, which refuses it: each store reports that refusal.
+TEST_F(SharedServicesTest, TheAssistantServicesAreBuiltWithoutABackendAndRefuseEachCall)
+{
+    // Built over the idle gateway's client: asking for them never throws.
+    HandoffBriefService &briefs = HandoffBriefService::shared();
+    EXPECT_EQ(&briefs, &HandoffBriefService::shared());
+    auto *briefBackend = dynamic_cast<SupabaseHandoffBriefBackend *>(&briefs.backend());
+    ASSERT_TRUE(briefBackend);
+    EXPECT_EQ(&briefBackend->client(), &SupabaseService::shared().client());
+    EXPECT_EQ(&briefs.notificationCenter(), &NotificationCenter::shared());
+    EXPECT_EQ(errorOf<EntryActionError>(briefs.writeBrief(QUuid::createUuid(), false))->kind(),
+              EntryActionErrorKind::network);
+
+    TuvoActionsService &actions = TuvoActionsService::shared();
+    EXPECT_EQ(&actions, &TuvoActionsService::shared());
+    auto *actionsBackend = dynamic_cast<SupabaseTuvoActionsBackend *>(&actions.backend());
+    ASSERT_TRUE(actionsBackend);
+    EXPECT_EQ(errorOf<BackendError>(actions.fetchActions(QUuid::createUuid()))->kind(), BackendErrorKind::invalidRequest);
+}
+
 TEST_F(SharedServicesTest, EachStoreReachesTheBackendThroughTheSharedGateway)
 {
     SupabaseService &gateway = SupabaseService::shared();

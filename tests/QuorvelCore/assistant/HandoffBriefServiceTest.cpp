@@ -2,14 +2,14 @@
 
 #include "assistant/EntryActionError.h"
 #include "assistant/TuvoActionsSignal.h"
-#include "gateway/SupabaseConfig.h"
 #include "support/NotificationCenter.h"
 
 #include "SignedInGatewayFixture.h"
 
 #include <QtTest/QTest>
 
-#include <future>
+#include <QtCore/QThread>
+#include <qcoro/qcorothread.h>
 
 using namespace Qt::StringLiterals;
 
@@ -131,6 +131,27 @@ TEST_F(HandoffBriefServiceTest, RefusalsBecomeOneSentence)
     EXPECT_TRUE(posted.isEmpty()) << "nothing is announced after a failure";
 }
 
+// Called from a worker thread: true when observers on the centre's thread had run when the call returned.
+QCoro::Task<bool> removeOffTheCentresThread(HandoffBriefService *service, QThread *worker, const QList<QVariant> *posted)
+{
+    QCoro::ThreadContext toWorker = QCoro::moveToThread(worker);
+    co_await std::move(toWorker);
+    QCoro::Task<> removing = service->removeBrief(entryId);
+    co_await std::move(removing);
+    co_return !posted->isEmpty();
+}
+
+TEST_F(HandoffBriefServiceTest, AChangeFromAnotherThreadIsDeliveredBeforeTheCallReturns)
+{
+    QThread worker;
+    worker.start();
+    const bool deliveredFirst = runTask(removeOffTheCentresThread(&service, &worker, &posted));
+    worker.quit();
+    worker.wait();
+    EXPECT_TRUE(deliveredFirst);
+    EXPECT_EQ(posted, QList<QVariant>{QVariant::fromValue(entryId)});
+}
+
 class SupabaseBriefBackendTest : public SignedInGatewayTest
 {
 protected:
@@ -155,22 +176,6 @@ TEST_F(SupabaseBriefBackendTest, ErrorStatusesAreRepliesAndClearingNullsTheColum
     EXPECT_EQ(update.rawQuery, "id=eq.0e000000-0000-4000-8000-0000000000e1");
     EXPECT_EQ(update.json(), (nlohmann::ordered_json{{"handoff_brief", nullptr}, {"updated_at", "2026-01-05T09:00:00.000Z"}}));
     EXPECT_EQ(update.header("Prefer"), "return=representation");
-}
-
-TEST(SharedInstances, OneEachForEveryThreadAndTheAppsClient)
-{
-    // The shared client needs backend settings; a loopback address is enough, nothing is sent.
-    qputenv("TUVO_BACKEND_URL", "http://127.0.0.1:9");
-    qputenv("TUVO_BACKEND_ANON_KEY", "anon-test");
-    std::future<HandoffBriefService *> first = std::async(std::launch::async, [] { return &HandoffBriefService::shared(); });
-    std::future<HandoffBriefService *> second = std::async(std::launch::async, [] { return &HandoffBriefService::shared(); });
-    auto *const firstResult = first.get();
-    EXPECT_EQ(firstResult, second.get());
-    EXPECT_EQ(firstResult, &HandoffBriefService::shared());
-    auto *backend = dynamic_cast<SupabaseHandoffBriefBackend *>(&HandoffBriefService::shared().backend());
-    ASSERT_TRUE(backend);
-    EXPECT_EQ(&backend->client(), &SupabaseConfig::sharedClient());
-    EXPECT_EQ(&HandoffBriefService::shared().notificationCenter(), &NotificationCenter::shared());
 }
 
 } // namespace

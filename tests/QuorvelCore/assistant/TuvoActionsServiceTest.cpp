@@ -1,7 +1,6 @@
 #include "assistant/TuvoActionsBackend.h"
 #include "assistant/TuvoActionsService.h"
 #include "assistant/TuvoActionsSignal.h"
-#include "gateway/SupabaseConfig.h"
 #include "support/UuidText.h"
 
 #include "RecordingTuvoActionsBackend.h"
@@ -320,19 +319,6 @@ TEST(TuvoActionsServiceThreads, AnnouncesOnTheCentresThread)
     EXPECT_EQ(outcome.continuedOn, QThread::currentThread());
     ASSERT_EQ(backend->requests.size(), 1);
     EXPECT_EQ(backend->requests.first(), TuvoActionRequest::approve(actionId));
-}
-
-TEST(TuvoActionsSharedInstance, OneOverTheAppsClientAndTheDefaultCentre)
-{
-    // The shared client needs backend settings; a loopback address is enough, nothing is sent.
-    qputenv("TUVO_BACKEND_URL", "http://127.0.0.1:9");
-    qputenv("TUVO_BACKEND_ANON_KEY", "anon-test");
-    TuvoActionsService &shared = TuvoActionsService::shared();
-    EXPECT_EQ(&shared, &TuvoActionsService::shared());
-    auto *backend = dynamic_cast<SupabaseTuvoActionsBackend *>(&shared.backend());
-    ASSERT_TRUE(backend);
-    EXPECT_EQ(&backend->client(), &SupabaseConfig::sharedClient());
-    EXPECT_EQ(&shared.notificationCenter(), &NotificationCenter::shared());
 }
 
 } // namespace
