@@ -1,6 +1,7 @@
 #pragma once
 
-// Include from .cpp files only: it pulls in QtConcurrent and QCoro's future support.
+// Include from .cpp files only: it pulls in QtConcurrent and QCoro's future support. The feature that
+// includes it links Qt6::Concurrent (notes does, and ai and capture through it).
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
