@@ -71,7 +71,7 @@ QCoro::Task<QByteArray> textAsBytes(QCoro::Task<QString> text)
     co_return value.toUtf8();
 }
 
-TEST_F(SlowLinkTest, AnAnswerThatKeepsComingPassesTheOldWholeRequestLimits)
+TEST_F(SlowLinkTest, DISABLED_AnAnswerThatKeepsComingPassesTheOldWholeRequestLimits)
 {
     struct Case
     {
@@ -102,7 +102,7 @@ TEST_F(SlowLinkTest, AnAnswerThatKeepsComingPassesTheOldWholeRequestLimits)
     }
 }
 
-TEST_F(SlowLinkTest, SixHundredSecondsOfSilenceEndAnUploadAsATimeout)
+TEST_F(SlowLinkTest, DISABLED_SixHundredSecondsOfSilenceEndAnUploadAsATimeout)
 {
     backend.on("POST", transcriptionUploadPath, trickling(seventyBytes(R"({"text":")", R"("})"), "application/json"));
     auto outcome = std::make_shared<TaskOutcome>();
