@@ -82,10 +82,13 @@ QString pdfText(const QString &path, const QString &name)
     if (!document || document->isLocked())
         throw ExtractionError::unreadable(name);
     QStringList pages;
-    for (int index = 0; index < document->numPages(); ++index) {
+    qsizetype characters = 0;
+    for (int index = 0; index < document->numPages() && characters < enoughPdfCharacters; ++index) {
         const std::unique_ptr<Poppler::Page> page = document->page(index);
-        if (page)
-            pages.append(page->text(QRectF()));
+        if (!page)
+            continue;
+        pages.append(page->text(QRectF()));
+        characters += pages.last().size();
     }
     return pages.join(u'\n');
 }
@@ -97,13 +100,19 @@ QString plainFileText(const QString &path, const QString &name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ExtractionError::unreadable(name);
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QByteArray bytes = file.read(maxPlainTextBytes);
+    if (file.error() != QFileDevice::NoError)
+        throw ExtractionError::unreadable(name);
+    // A file cut at the cap may end inside a character; that character is dropped, not taken as a sign
+    // of another encoding.
+    const bool cut = !file.atEnd();
+    const QStringConverter::Flags decoding = cut ? QStringConverter::Flag::Default : QStringConverter::Flag::Stateless;
+    QStringDecoder utf8(QStringConverter::Utf8, decoding);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
     if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder byMark(*marked);
+        QStringDecoder byMark(*marked, decoding);
         text = byMark.decode(bytes);
         if (!byMark.hasError())
             return text;

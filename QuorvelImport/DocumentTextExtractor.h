@@ -34,10 +34,18 @@ private:
     QString m_subject;
 };
 
+// Plain-text files are read up to this many bytes and no further: a note keeps far less text, and a
+// huge file must not fill the memory.
+constexpr qint64 maxPlainTextBytes = 4 * 1024 * 1024;
+// A PDF's pages are read until this much text is in hand; later pages are left unread.
+constexpr qsizetype enoughPdfCharacters = 1'000'000;
+
 // "pdf", "txt", "md", "csv", "rtf" and "docx".
 const QSet<QString> &supportedExtensions();
 QString mimeType(const QString &extension);
-// The document's text trimmed at both ends; empty for a PDF without a text layer. Throws
+// The document's text trimmed at both ends; empty for a PDF without a text layer. Plain text stops at
+// maxPlainTextBytes and a PDF after the page that brings enoughPdfCharacters. Reads the file: call it
+// off the UI thread. Throws
 // ExtractionError, ZipError (damaged or oversized Word documents) or FileReadError (an RTF file that
 // cannot be read).
 QString extract(const QUrl &file);

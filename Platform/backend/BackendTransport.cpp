@@ -1,6 +1,7 @@
 #include "BackendTransport.h"
 
 #include "BackendError.h"
+#include "InactivityWatchdog.h"
 #include "PlainHttpRequest.h"
 #include "support/Clock.h"
 
@@ -14,60 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-namespace {
-
-// Aborts a reply when no byte moved either way between two checks, one interval apart. Progress is read
-// from the body device's position and the bytes the reply holds as well as from Qt's progress signals,
-// which Qt sends at most every 100 ms.
-class InactivityWatchdog
-{
-public:
-    InactivityWatchdog(Clock &clock, std::chrono::milliseconds interval, QNetworkReply *reply, QIODevice *body)
-        : m_reply(reply)
-        , m_body(body)
-    {
-        m_lastMark = mark();
-        // The timer is owned here and destroyed with the watchdog, so `this` never dangles.
-        m_timer = clock.repeating(interval, [this] { check(); });
-    }
-
-    void noteProgress(qint64 sent, qint64 received)
-    {
-        m_sent = std::max(m_sent, sent);
-        m_received = std::max(m_received, received);
-    }
-    void stop() { m_timer.reset(); }
-    bool fired() const { return m_fired; }
-
-private:
-    qint64 mark() const
-    {
-        return m_sent + m_received + (m_body ? m_body->pos() : 0) + (m_reply ? m_reply->bytesAvailable() : 0);
-    }
-    void check()
-    {
-        const qint64 now = mark();
-        if (now != m_lastMark) {
-            m_lastMark = now;
-            return;
-        }
-        m_fired = true;
-        m_timer->stop();
-        if (m_reply)
-            m_reply->abort();
-    }
-
-    QPointer<QNetworkReply> m_reply;
-    QPointer<QIODevice> m_body;
-    std::unique_ptr<ClockTimer> m_timer;
-    qint64 m_sent = 0;
-    qint64 m_received = 0;
-    qint64 m_lastMark = 0;
-    bool m_fired = false;
-};
-
-} // namespace
 
 BackendTransport::BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
                                    std::chrono::milliseconds inactivityTimeout)
@@ -113,11 +60,7 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     // Only a stalled transfer is cut off: a long upload that keeps sending runs as long as it needs.
-    auto watchdog = std::make_shared<InactivityWatchdog>(m_clock, m_inactivityTimeout, reply, request.bodyDevice.get());
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                     [watchdog](qint64 sent, qint64) { watchdog->noteProgress(sent, 0); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [watchdog](qint64 received, qint64) { watchdog->noteProgress(0, received); });
+    const auto watchdog = InactivityWatchdog::watch(m_clock, m_inactivityTimeout, reply, request.bodyDevice.get());
 
     co_await reply;
     watchdog->stop();

@@ -1,6 +1,7 @@
 #include "PlainHttpRequest.h"
 
 #include "BackendError.h"
+#include "InactivityWatchdog.h"
 #include "support/Clock.h"
 
 #include <QtCore/QPointer>
@@ -52,7 +53,7 @@ BackendResponse responseOfFinishedReply(QNetworkReply &reply, bool timedOut)
 
 QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Clock *clock, QUrl url,
                                               QByteArray method, HeaderList headers, QByteArray body,
-                                              std::chrono::milliseconds timeout)
+                                              RequestTimeLimit timeLimit)
 {
     if (!url.isValid() || url.host().isEmpty())
         throw BackendError(BackendErrorKind::invalidRequest, u"No backend is configured."_s);
@@ -64,9 +65,16 @@ QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Cl
     QNetworkReply *reply = network->sendCustomRequest(request, method, body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
+    if (timeLimit.counts == RequestTimeLimit::Counts::silence) {
+        const auto watchdog = InactivityWatchdog::watch(*clock, timeLimit.limit, reply);
+        co_await reply;
+        watchdog->stop();
+        co_return responseOfFinishedReply(*reply, watchdog->fired());
+    }
+
     auto timedOut = std::make_shared<bool>(false);
     QPointer<QNetworkReply> guard(reply);
-    auto timer = clock->singleShot(timeout, [guard, timedOut] {
+    auto timer = clock->singleShot(timeLimit.limit, [guard, timedOut] {
         *timedOut = true;
         if (guard)
             guard->abort();

@@ -6,6 +6,8 @@
 #include "ai/ProxyWire.h"
 
 #include "backend/BackendRequest.h"
+#include "backend/PlainHttpRequest.h"
+#include "support/OffThread.h"
 #include "support/TextRules.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -119,7 +121,10 @@ QCoro::Task<TranscriptionResult> OpenAIService::transcribeWithLanguage(QString a
     ProcessingScope processing(*this);
     const QString token = co_await fetchAPIKey();
     const qint64 size = fileSize(audioPath);
-    std::optional<double> duration = m_audio.duration(audioPath);
+    // Probing, reading and exporting audio take FFmpeg time: they run on a worker, never on the UI thread.
+    QCoro::Task<std::optional<double>> probing =
+        runOffThread([probe = m_audio.duration, audioPath] { return probe(audioPath); });
+    std::optional<double> duration = co_await std::move(probing);
     if (duration && (!std::isfinite(*duration) || *duration <= 0))
         duration.reset();
     const std::optional<QString> hint = normalizedLanguageHint(languageHint);
@@ -144,17 +149,20 @@ QCoro::Task<TranscriptionResult> OpenAIService::transcribeWithLanguage(QString a
 
 QCoro::Task<TranscriptionResult> OpenAIService::transcribeFile(QString path, QString token, std::optional<QString> hint)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw OpenAIError::invalidAudioFile();
-    const QByteArray audio = file.readAll();
-    file.close();
-
     const QByteArray boundary = upperText(m_uuids.next()).toLatin1();
+    // Up to 24 MB read and copied into the body: on a worker.
+    QCoro::Task<QByteArray> reading = runOffThread([path, boundary, hint] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw OpenAIError::invalidAudioFile();
+        return multipartBody(boundary, file.readAll(), hint);
+    });
+    QByteArray body = co_await std::move(reading);
+
     QList<QPair<QByteArray, QByteArray>> headers = bearerJsonHeaders(token);
     headers[1].second = QByteArrayLiteral("multipart/form-data; boundary=") + boundary;
     const BackendResponse response = co_await post(aiProxyURL() + u"/audio/transcriptions"_s, std::move(headers),
-                                                   multipartBody(boundary, audio, hint), uploadTimeout);
+                                                   std::move(body), RequestTimeLimit::inactivity(uploadTimeout));
 
     if (response.status == 200) {
         const WhisperVerboseResponse answer = WhisperVerboseResponse::fromJson(parseJson(response.body));
@@ -195,7 +203,11 @@ QCoro::Task<TranscriptionResult> OpenAIService::transcribeInChunks(QString path,
         const QString chunk =
             folder.filePath(u"transcribe_chunk_%1_%2.m4a"_s.arg(upperText(m_uuids.next())).arg(i));
         try {
-            m_audio.exportRange(path, chunk, start, plan.chunkSeconds);
+            QCoro::Task<> exporting =
+                runOffThread([exportRange = m_audio.exportRange, path, chunk, start, length = plan.chunkSeconds] {
+                    exportRange(path, chunk, start, length);
+                });
+            co_await std::move(exporting);
         } catch (const std::exception &error) {
             m_log.error(u"❌", u"Chunk %1 export failed: "_s.arg(i) + QString::fromUtf8(error.what()));
             throw;

@@ -109,7 +109,8 @@ QCoro::Task<QByteArray> ElevenLabsTTSService::synthesize(QString text, QString v
         QList<QPair<QByteArray, QByteArray>> headers = bearerJsonHeaders(token);
         headers.insert(1, {QByteArrayLiteral("Accept"), QByteArrayLiteral("audio/mpeg")});
         response = co_await sendPlainRequest(m_network.get(), &m_clock, url, QByteArrayLiteral("POST"), std::move(headers),
-                                             QByteArray::fromStdString(body.dump()), requestTimeout);
+                                             QByteArray::fromStdString(body.dump()),
+                                             RequestTimeLimit::inactivity(requestTimeout));
     } catch (const std::exception &error) {
         throw ElevenLabsTTSError::networkError(QString::fromUtf8(error.what()));
     }

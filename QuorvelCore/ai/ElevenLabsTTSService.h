@@ -26,6 +26,7 @@ class ElevenLabsTTSService : public QObject, public TextToSpeechProviding
 public:
     static inline const QString defaultVoiceID = QStringLiteral("21m00Tcm4TlvDq8ikWAM");
     static constexpr qsizetype maxCharacters = 4000;
+    // The audio download fails after this long without a byte; a slow link that keeps sending goes on.
     static constexpr std::chrono::seconds requestTimeout{60};
 
     // `sessionToken` reads the current session's access token; the gateway's session read when empty.

@@ -12,6 +12,7 @@
 #include "notes/NoteDisplay.h"
 
 #include "backend/BackendError.h"
+#include "backend/PlainHttpRequest.h"
 #include "support/TextRules.h"
 
 #include <QtCore/QLocale>
@@ -138,7 +139,7 @@ QCoro::Task<JournalProcessingResponse> OpenAIService::processJournalEntryViaEdge
     try {
         response = co_await post(m_supabase.config().projectURL.toString() + u"/functions/v1/process-journal"_s,
                                  bearerJsonHeaders(token),
-                                 body, edgeFunctionTimeout);
+                                 body, RequestTimeLimit::whole(edgeFunctionTimeout));
     } catch (const BackendError &error) {
         if (error.kind() == BackendErrorKind::timeout)
             m_log.error(u"❌", u"Edge Function: Request timed out (entry may be too long)"_s);

@@ -106,10 +106,10 @@ QCoro::Task<QString> OpenAIService::fetchAPIKey()
 }
 
 QCoro::Task<BackendResponse> OpenAIService::post(QString url, QList<QPair<QByteArray, QByteArray>> headers,
-                                                 QByteArray body, std::chrono::milliseconds timeout)
+                                                 QByteArray body, RequestTimeLimit timeLimit)
 {
     co_return co_await sendPlainRequest(m_network.get(), &m_clock, QUrl(url), QByteArrayLiteral("POST"), std::move(headers),
-                                        std::move(body), timeout);
+                                        std::move(body), timeLimit);
 }
 
 QCoro::Task<QString> OpenAIService::sendChatRequest(ChatRequest request, QString token)
@@ -119,7 +119,7 @@ QCoro::Task<QString> OpenAIService::sendChatRequest(ChatRequest request, QString
         const BackendResponse response =
             co_await post(aiProxyURL() + u"/chat/completions"_s,
                           bearerJsonHeaders(token), body,
-                          chatTimeout);
+                          RequestTimeLimit::whole(chatTimeout));
         if (response.status == 200)
             co_return decodeChatContent(response.body);
         failProxyAnswer(response, u"OpenAI API"_s);

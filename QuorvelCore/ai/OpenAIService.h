@@ -23,6 +23,7 @@ class Clock;
 class SupabaseService;
 class UuidSource;
 struct BackendResponse;
+struct RequestTimeLimit;
 struct ChatMessage;
 struct IntentionStep;
 struct JournalEntry;
@@ -63,9 +64,11 @@ public:
     };
 
     static constexpr double tokenTimeoutSeconds = 15;
+    // Whole-request limits: the server answers these in one go.
     static constexpr std::chrono::seconds chatTimeout{60};
-    static constexpr std::chrono::seconds uploadTimeout{600};
     static constexpr std::chrono::seconds edgeFunctionTimeout{300};
+    // An audio upload may take as long as the link needs; it fails after this long without a byte moving.
+    static constexpr std::chrono::seconds uploadTimeout{600};
 
     explicit OpenAIService(Collaborators collaborators, QObject *parent = nullptr);
     ~OpenAIService() override;
@@ -158,7 +161,7 @@ private:
     // text; each logged under `api` ("OpenAI API", "Transcription API", "Vision API").
     [[noreturn]] void failProxyAnswer(const BackendResponse &response, const QString &api) const;
     QCoro::Task<BackendResponse> post(QString url, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body,
-                                      std::chrono::milliseconds timeout);
+                                      RequestTimeLimit timeLimit);
     QCoro::Task<QString> readSessionToken();
     // One prompted request: token, request, answer (untrimmed).
     QCoro::Task<QString> runChat(ChatRequest request);

@@ -105,7 +105,7 @@ QCoro::Task<QByteArray> OpenAISpeechService::send(QString text, QString voice, s
     const BackendResponse response =
         co_await sendPlainRequest(m_session.get(), &m_clock, QUrl(m_supabase.config().aiProxyURL() + u"/audio/speech"_s),
                                   QByteArrayLiteral("POST"), std::move(headers), QByteArray::fromStdString(body.dump()),
-                                  requestTimeout);
+                                  RequestTimeLimit::inactivity(requestTimeout));
     if (response.status != 200)
         throw OpenAISpeechError::requestFailed(response.status, errorMessage(response.body));
     if (response.body.isEmpty())

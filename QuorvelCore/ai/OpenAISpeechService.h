@@ -47,7 +47,7 @@ struct OpenAISpeechVoice
 };
 
 // Text to MP3 through the AI proxy's speech path, with the AI client's session token and a network
-// manager of its own (25 s limit per request). A 400 on a request with reading instructions is sent
+// manager of its own (a request fails after 25 s without a byte moving). A 400 on a request with reading instructions is sent
 // once more without them.
 class OpenAISpeechService
 {

@@ -10,6 +10,7 @@
 #include "planning/DailyIntention.h"
 
 #include "backend/BackendRequest.h"
+#include "backend/PlainHttpRequest.h"
 #include "support/TextRules.h"
 #include "support/UuidSource.h"
 
@@ -63,7 +64,7 @@ QCoro::Task<QString> OpenAIService::extractImageText(QByteArray imageData)
     const BackendResponse response =
         co_await post(aiProxyURL() + u"/chat/completions"_s,
                       bearerJsonHeaders(token),
-                      QByteArray::fromStdString(body.dump()), chatTimeout);
+                      QByteArray::fromStdString(body.dump()), RequestTimeLimit::whole(chatTimeout));
     if (response.status == 200) {
         const Json answer = parseJson(response.body);
         const Json *choices = answer.is_object() && answer.contains("choices") ? &answer["choices"] : nullptr;

@@ -7,7 +7,6 @@
 #include "capture/CaptureNoteEntry.h"
 #include "notes/EntryDataStore.h"
 #include "notes/JournalEntry.h"
-#include "support/CancellationError.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/Json.h"
@@ -110,10 +109,22 @@ QCoro::Task<std::optional<CaptureResult>> CaptureComposer::submitAttachments()
 QCoro::Task<CaptureResult> CaptureComposer::saveAttachmentNote(QUuid userId, QString text,
                                                                QList<CaptureAttachment> attachments)
 {
-    const QPointer<CaptureComposer> self(this);
+    return runAttachmentSave(AttachmentSave{&m_entryStore, m_imageTextExtractor, &m_clock, &m_uuids, this}, userId,
+                             std::move(text), std::move(attachments));
+}
+
+void CaptureComposer::reportProgress(const AttachmentSave &save, std::optional<QString> label)
+{
+    if (save.composer)
+        save.composer->setProgressLabel(std::move(label));
+}
+
+QCoro::Task<CaptureResult> CaptureComposer::runAttachmentSave(AttachmentSave save, QUuid userId, QString text,
+                                                              QList<CaptureAttachment> attachments)
+{
     const int photos = int(std::count_if(attachments.cbegin(), attachments.cend(),
                                          [](const CaptureAttachment &attachment) { return attachment.isImage(); }));
-    if (photos > 0 && !m_imageTextExtractor)
+    if (photos > 0 && !save.imageTextExtractor)
         throw CaptureComposerError::withoutPayload(CaptureComposerErrorKind::imageTextExtractionUnavailable);
 
     QStringList blocks;
@@ -124,16 +135,14 @@ QCoro::Task<CaptureResult> CaptureComposer::saveAttachmentNote(QUuid userId, QSt
             blocks.append(documentBlock(attachment));
             continue;
         }
-        setProgressLabel(readingLabel(++photo, photos));
+        reportProgress(save, readingLabel(++photo, photos));
         QString read;
         std::exception_ptr readFailure;
         try {
-            read = co_await m_imageTextExtractor->extractImageText(attachment.imageData);
+            read = co_await save.imageTextExtractor->extractImageText(attachment.imageData);
         } catch (...) {
             readFailure = std::current_exception();
         }
-        if (!self)
-            throw CancellationError();
         if (readFailure)
             throw CaptureComposerError::aboutFile(CaptureComposerErrorKind::photoReadFailed, attachment.name,
                                                   failureReason(readFailure));
@@ -145,39 +154,35 @@ QCoro::Task<CaptureResult> CaptureComposer::saveAttachmentNote(QUuid userId, QSt
         uploads.append(attachment.imageData);
     }
     const QString body = blocks.join(u"\n\n"_s);
-    setProgressLabel(u"Saving…"_s);
-    const QUuid entryId = m_uuids.next();
+    reportProgress(save, u"Saving…"_s);
+    const QUuid entryId = save.uuids->next();
 
     QStringList paths;
     for (const QByteArray &jpeg : std::as_const(uploads)) {
         try {
-            QString path = co_await m_entryStore.uploadImageAttachment(jpeg, entryId);
+            QString path = co_await save.entryStore->uploadImageAttachment(jpeg, entryId);
             paths.append(std::move(path));
         } catch (...) {
             // The photo's text stays in the body; only its image is not attached.
             Logger(u"CaptureComposer"_s).warning(u"⚠️"_s, u"photo upload failed, saving the note without it: "_s
                                                               + failureReason(std::current_exception()));
         }
-        if (!self)
-            throw CancellationError();
     }
 
     const QString lowerUserId = lowerText(userId);
-    const QDateTime now = m_clock.now();
+    const QDateTime now = save.clock->now();
     const JournalEntry entry = JournalEntry::make(
         captureNoteEntry(entryId, lowerUserId, now, body, ProcessingStatus::processing, EntrySourceType::text));
 
     std::optional<JournalEntry> saved;
     std::exception_ptr insertFailure;
     try {
-        saved = co_await m_entryStore.insertEntry(entry);
+        saved = co_await save.entryStore->insertEntry(entry);
     } catch (...) {
         insertFailure = std::current_exception();
     }
-    if (!self)
-        throw CancellationError();
     if (insertFailure) {
-        co_await removeUploads(paths);
+        co_await removeUploads(save.entryStore, paths);
         throw CaptureComposerError::saveFailed(failureReason(insertFailure));
     }
 
@@ -185,38 +190,31 @@ QCoro::Task<CaptureResult> CaptureComposer::saveAttachmentNote(QUuid userId, QSt
     Json columns = attachmentNoteColumns(lowerUserId, text, paths, date);
     std::exception_ptr updateFailure;
     try {
-        co_await m_entryStore.updateEntry(saved->id, std::move(columns));
+        co_await save.entryStore->updateEntry(saved->id, std::move(columns));
     } catch (...) {
         updateFailure = std::current_exception();
     }
-    if (!self)
-        throw CancellationError();
     if (updateFailure) {
         try {
-            co_await m_entryStore.deleteEntry(saved->id);
+            co_await save.entryStore->deleteEntry(saved->id);
         } catch (...) {
             Logger(u"CaptureComposer"_s).warning(u"⚠️"_s, u"couldn't delete the half-saved note: "_s
                                                               + failureReason(std::current_exception()));
         }
-        if (!self)
-            throw CancellationError();
-        co_await removeUploads(paths);
+        co_await removeUploads(save.entryStore, paths);
         throw CaptureComposerError::saveFailed(failureReason(updateFailure));
     }
     co_return CaptureResult::processingNote(saved->id, int(attachments.size()));
 }
 
-QCoro::Task<> CaptureComposer::removeUploads(QStringList paths)
+QCoro::Task<> CaptureComposer::removeUploads(EntryDataStore *store, QStringList paths)
 {
-    const QPointer<CaptureComposer> self(this);
     for (const QString &path : std::as_const(paths)) {
         try {
-            co_await m_entryStore.removeStorageFile(path);
+            co_await store->removeStorageFile(path);
         } catch (...) {
             // Left behind in storage; nothing refers to it.
         }
-        if (!self)
-            co_return;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "notes/JournalEntry.h"
 #include "notes/JournalTask.h"
 #include "support/Clock.h"
+#include "support/OffThread.h"
 #include "support/TextRules.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -31,6 +32,14 @@ QString composerRefusal(CaptureComposerErrorKind kind)
     return CaptureComposerError::withoutPayload(kind).sentence();
 }
 
+// The link save runs in this frame, which holds the saver: closing the card while "Saving…" shows
+// neither stops the save nor leaves it working on a freed saver.
+QCoro::Task<SharedLinkSaveOutcome> saveLinkHoldingSaver(std::shared_ptr<SharedLinkSaver> saver, QUrl url, QString note)
+{
+    QCoro::Task<SharedLinkSaveOutcome> saving = saver->save(std::move(url), std::move(note));
+    co_return co_await std::move(saving);
+}
+
 } // namespace
 
 CaptureComposer::CaptureComposer(Collaborators collaborators, QObject *parent)
@@ -43,8 +52,8 @@ CaptureComposer::CaptureComposer(Collaborators collaborators, QObject *parent)
     , m_uuids(collaborators.uuids)
     , m_zone(collaborators.zone)
     , m_manualEdits({.dataStore = collaborators.entryStore, .clock = collaborators.clock, .uuids = collaborators.uuids})
-    , m_linkSaver(collaborators.entryStore, [clock = &collaborators.clock] { return clock->now(); },
-                  collaborators.uuids)
+    , m_linkSaver(std::make_shared<SharedLinkSaver>(
+          collaborators.entryStore, [clock = &collaborators.clock] { return clock->now(); }, collaborators.uuids))
 {
 }
 
@@ -142,35 +151,56 @@ bool CaptureComposer::addPhoto(const QByteArray &imageData, const QString &name)
     return true;
 }
 
-bool CaptureComposer::addDocument(const QUrl &file)
+QCoro::Task<bool> CaptureComposer::addDocument(QUrl file)
 {
     if (m_isSubmitting)
-        return false;
+        co_return false;
     if (refusedForHeldLink())
-        return false;
+        co_return false;
     const QFileInfo info(file.path());
     const QString name = info.fileName();
     if (!m_documentReader.supportedExtensions().contains(info.suffix().toLower())) {
         setErrorMessage(CaptureComposerError::aboutFile(CaptureComposerErrorKind::documentUnsupported, name).sentence());
-        return false;
+        co_return false;
     }
     if (countOf(CaptureAttachment::Kind::document) >= maxDocuments) {
         setErrorMessage(composerRefusal(CaptureComposerErrorKind::tooManyDocuments));
-        return false;
+        co_return false;
     }
+
+    // A PDF or a long text file takes a while to read: never on the UI thread.
+    const QPointer<CaptureComposer> self(this);
+    const CaptureDocumentReading *reader = &m_documentReader;
     QString text;
+    std::exception_ptr failure;
     try {
-        text = trimmedWhitespaceAndNewlines(m_documentReader.extractText(file));
+        QCoro::Task<QString> reading =
+            runOffThread([reader, file] { return trimmedWhitespaceAndNewlines(reader->extractText(file)); });
+        text = co_await std::move(reading);
     } catch (...) {
-        setErrorMessage(userMessage(std::current_exception()));
-        return false;
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    // The box may have changed while the file was read.
+    if (m_isSubmitting)
+        co_return false;
+    if (refusedForHeldLink())
+        co_return false;
+    if (failure) {
+        setErrorMessage(userMessage(failure));
+        co_return false;
     }
     if (text.isEmpty()) {
         setErrorMessage(CaptureComposerError::aboutFile(CaptureComposerErrorKind::documentEmpty, name).sentence());
-        return false;
+        co_return false;
+    }
+    if (countOf(CaptureAttachment::Kind::document) >= maxDocuments) {
+        setErrorMessage(composerRefusal(CaptureComposerErrorKind::tooManyDocuments));
+        co_return false;
     }
     appendAttachment(CaptureAttachment::document(m_uuids.next(), name, std::move(text)));
-    return true;
+    co_return true;
 }
 
 void CaptureComposer::removeAttachment(const QUuid &id)
@@ -292,7 +322,7 @@ QCoro::Task<std::optional<CaptureResult>> CaptureComposer::submitLink(QUrl url)
     std::optional<SharedLinkSaveOutcome> outcome;
     std::exception_ptr failure;
     try {
-        outcome = co_await m_linkSaver.save(url, note);
+        outcome = co_await saveLinkHoldingSaver(m_linkSaver, url, note);
     } catch (...) {
         failure = std::current_exception();
     }

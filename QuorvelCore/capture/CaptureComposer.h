@@ -8,12 +8,14 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -42,6 +44,7 @@ public:
     static constexpr int maxDocuments = 3;
     static constexpr int maxDocumentCharacters = 100000;
 
+    // App-wide services: a save the user started finishes with them after the composer is gone.
     struct Collaborators
     {
         EntryDataStore &entryStore;
@@ -73,7 +76,8 @@ public:
     bool canSubmit() const;
 
     bool addPhoto(const QByteArray &imageData, const QString &name);
-    bool addDocument(const QUrl &file);
+    // Reads the document's text on a worker; false when refused (the reason is in errorMessage).
+    QCoro::Task<bool> addDocument(QUrl file);
     void removeAttachment(const QUuid &id);
     // Called after every change of the field; true when a pasted link was pulled out of the text.
     bool textDidChange(const QString &oldText, const QString &newText);
@@ -85,7 +89,8 @@ public:
     // The attachment branch of submit.
     QCoro::Task<std::optional<CaptureResult>> submitAttachments();
     // Reads the photos, uploads them, inserts the note and attaches its metadata; a failure takes back
-    // what was stored. Arguments by value: the caller's may be gone at the first suspension.
+    // what was stored. Once started it finishes even when the composer is destroyed meanwhile: it holds
+    // the services it uses and only reports its progress to the composer while there is one.
     QCoro::Task<CaptureResult> saveAttachmentNote(QUuid userId, QString text, QList<CaptureAttachment> attachments);
 
     // The box's line for any failure.
@@ -118,12 +123,27 @@ private:
     bool refusedForHeldLink();
     void appendAttachment(CaptureAttachment attachment);
 
+    // What an attachment save uses, copied into the save's own frame.
+    struct AttachmentSave
+    {
+        EntryDataStore *entryStore;
+        CaptureImageTextExtracting *imageTextExtractor;
+        const Clock *clock;
+        UuidSource *uuids;
+        // Told the progress line while it exists.
+        QPointer<CaptureComposer> composer;
+    };
+    // Arguments by value: the save outlives the composer that started it.
+    static QCoro::Task<CaptureResult> runAttachmentSave(AttachmentSave save, QUuid userId, QString text,
+                                                        QList<CaptureAttachment> attachments);
+    static void reportProgress(const AttachmentSave &save, std::optional<QString> label);
+
     QCoro::Task<std::optional<CaptureResult>> submitLink(QUrl url);
     QCoro::Task<std::optional<CaptureResult>> submitTyped(CaptureMode mode, QString trimmed);
     QCoro::Task<CaptureResult> saveTypedNote(QString title, QString body);
     QCoro::Task<CaptureResult> saveTypedTask(QString text);
     // Best-effort removal of uploaded photos after a failed save.
-    QCoro::Task<> removeUploads(QStringList paths);
+    static QCoro::Task<> removeUploads(EntryDataStore *store, QStringList paths);
 
     EntryDataStore &m_entryStore;
     TaskDataStore &m_taskStore;
@@ -134,7 +154,8 @@ private:
     QTimeZone m_zone;
     // Typed notes are saved through its store.
     EntryManualEditService m_manualEdits;
-    SharedLinkSaver m_linkSaver;
+    // Shared with a running link save, which keeps it after the composer is gone.
+    std::shared_ptr<SharedLinkSaver> m_linkSaver;
 
     CaptureMode m_mode = CaptureMode::note;
     QString m_text;

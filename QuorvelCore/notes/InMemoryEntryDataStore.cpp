@@ -60,6 +60,10 @@ void InMemoryEntryDataStore::begin(const QString &requirement)
 QCoro::Task<JournalEntry> InMemoryEntryDataStore::insertEntry(JournalEntry entry)
 {
     begin(QStringLiteral("insertEntry"));
+    if (const auto hold = std::exchange(holdNextInsert, nullptr)) {
+        QCoro::Task<> held = hold();
+        co_await std::move(held);
+    }
     if (entries.contains(entry.id))
         throw duplicateKey("duplicate key value violates unique constraint \"journal_entries_pkey\"");
     entries.insert(entry.id, entry);

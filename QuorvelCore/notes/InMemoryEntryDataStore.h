@@ -66,6 +66,8 @@ public:
     QHash<QString, std::exception_ptr> failNextCallOf;
     // Told the name of every requirement as it is called (to change the store's state mid-flow).
     std::function<void(const QString &requirement)> onCall;
+    // Awaited before the next insert is stored (a write still on its way while the caller goes away).
+    std::function<QCoro::Task<>()> holdNextInsert;
 
 private:
     void begin(const QString &requirement);

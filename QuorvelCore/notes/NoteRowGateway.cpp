@@ -6,14 +6,13 @@
 #include "notes/JournalEntryPageReader.h"
 #include "notes/NoteStatusRecords.h"
 #include "support/JsonDecodingError.h"
+#include "support/OffThread.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
 
 #include "backend/PostgrestQuery.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QHash>
-#include <qcoro/qcorofuture.h>
 
 #include <exception>
 
@@ -40,32 +39,6 @@ JournalEntry noteOfRow(const Json &row, const Clock &clock, UuidSource &uuids)
     return JournalEntry::initFromRow(JournalEntryDB::read(row, clock, uuids), clock, uuids);
 }
 
-// What a worker thread hands back: the decoded value or the failure to rethrow on the caller's thread.
-template<typename Value>
-struct DecodedOffThread
-{
-    Value value{};
-    std::exception_ptr failure;
-};
-
-template<typename Value, typename Decode>
-QCoro::Task<Value> decodeOffThread(Decode decode)
-{
-    QFuture<DecodedOffThread<Value>> future = QtConcurrent::run([decode = std::move(decode)] {
-        DecodedOffThread<Value> decoded;
-        try {
-            decoded.value = decode();
-        } catch (...) {
-            decoded.failure = std::current_exception();
-        }
-        return decoded;
-    });
-    DecodedOffThread<Value> decoded = co_await future;
-    if (decoded.failure)
-        std::rethrow_exception(decoded.failure);
-    co_return std::move(decoded.value);
-}
-
 } // namespace
 
 QList<JournalEntry> NoteRowGateway::notesOfPage(const BackendResponse &response, const Clock &clock, UuidSource &uuids)
@@ -89,7 +62,7 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::notesFrom(BackendResponse respo
 {
     const Clock &clock = m_service.clock();
     UuidSource &uuids = m_uuids;
-    return decodeOffThread<QList<JournalEntry>>(
+    return runOffThread(
         [response = std::move(response), &clock, &uuids] { return notesOfPage(response, clock, uuids); });
 }
 
@@ -97,7 +70,7 @@ QCoro::Task<JournalEntry> NoteRowGateway::noteFrom(BackendResponse response) con
 {
     const Clock &clock = m_service.clock();
     UuidSource &uuids = m_uuids;
-    return decodeOffThread<JournalEntry>(
+    return runOffThread(
         [response = std::move(response), &clock, &uuids] { return noteOfRow(response.json(), clock, uuids); });
 }
 

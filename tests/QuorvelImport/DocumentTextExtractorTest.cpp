@@ -94,6 +94,54 @@ TEST_F(DocumentTextExtractorTest, RefusalsCarryTheirOwnMessage)
     EXPECT_EQ(zipError(written(u"fake.docx"_s, "PK but not really an archive")), ZipErrorKind::notAZip);
 }
 
+// The most this process has held in memory since the count was last reset, and the reset.
+qint64 peakResidentKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+TEST_F(DocumentTextExtractorTest, AHugeTextFileIsReadOnlyUpToTheCap)
+{
+    // 300 MB without using the disk: text up to just past the cap, then a sparse tail. A two-byte letter
+    // straddles the cap, so the cut falls inside a character.
+    constexpr qint64 cap = DocumentTextExtractor::maxPlainTextBytes;
+    const QString path = pathTo(u"export.csv"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray row = "id,city\n";
+        QByteArray text = row.repeated((cap - 64) / row.size());
+        text.append(QByteArray(cap - 1 - text.size(), 'a'));
+        text.append("ë,Kraków\n");
+        ASSERT_EQ(file.write(text), text.size());
+        ASSERT_TRUE(file.resize(300LL * 1000 * 1000));
+    }
+    if (!resetPeakResident())
+        GTEST_SKIP() << "this kernel does not let a process reset its peak memory count";
+    const qint64 before = peakResidentKiB();
+
+    const QString text = DocumentTextExtractor::extract(QUrl::fromLocalFile(path));
+
+    const qint64 grown = peakResidentKiB() - before;
+    EXPECT_LT(grown, 64 * 1024) << "reading the whole file would add at least 300 MB; grew by " << grown << " KiB";
+    EXPECT_EQ(text.size(), cap - 1) << "UTF-8 up to the cap, the cut letter dropped";
+    EXPECT_TRUE(text.startsWith(u"id,city\nid,city\n"_s));
+    EXPECT_TRUE(text.endsWith(u"aaa"_s)) << "not read again as another encoding";
+}
+
 TEST_F(DocumentTextExtractorTest, AWordDocumentIsNeverInflatedBeyondItsLimit)
 {
     ZipArchiveBuilder declaredLarge;

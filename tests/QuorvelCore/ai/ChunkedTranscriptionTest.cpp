@@ -10,7 +10,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QMutex>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -288,6 +292,51 @@ TEST_F(SmallChunkTranscriptionTest, ABusyAnswerToTheSecondChunkEndsItAllAndLeave
     EXPECT_FALSE(ai.isProcessing());
     for (const RecordedRequest &upload : uploads())
         EXPECT_TRUE(upload.body.contains("name=\"language\"\r\n\r\nen\r\n")) << "the hint goes with every chunk";
+}
+
+TEST_F(TranscriptionTest, TheUIThreadKeepsBeatingWhileAudioIsProbedAndExported)
+{
+    // A heartbeat on the UI thread. Each audio step, after its real FFmpeg work, waits for a beat that came
+    // while it ran: on the UI thread no beat could come, and the step would give up after ten seconds.
+    QSemaphore beats;
+    QTimer heart;
+    heart.setInterval(2);
+    QObject::connect(&heart, &QTimer::timeout, &heart, [&beats] { beats.release(); });
+    heart.start();
+    struct Step
+    {
+        QString name;
+        bool offTheUIThread = false;
+        bool heardABeat = false;
+    };
+    QList<Step> steps;
+    QMutex guard;
+    QThread *const uiThread = QThread::currentThread();
+    const auto record = [&](const QString &name, const std::function<void()> &work) {
+        beats.tryAcquire(beats.available());
+        work();
+        const bool heard = beats.tryAcquire(1, 10000);
+        const QMutexLocker locked(&guard);
+        steps.append(Step{name, QThread::currentThread() != uiThread, heard});
+    };
+    OpenAIService transcriber(OpenAIService::Collaborators{
+        service, clock, uuids, {}, TranscriptionLimits{50'000'000, 4, 20'000'000, 3},
+        TranscriptionAudio{[&](const QString &path) {
+                               std::optional<double> seconds;
+                               record(u"probe"_s, [&] { seconds = AudioFileReader::duration(path); });
+                               return seconds;
+                           },
+                           [&](const QString &input, const QString &output, double start, double length) {
+                               record(u"export"_s, [&] { AudioRangeExport::exportRange(input, output, start, length); });
+                           }}});
+    backend.on("POST", transcriptionPath, ScriptedReply::json(200, {{"text", "t"}}));
+    EXPECT_EQ(runTask(transcriber.transcribe(writeToneFile(folder.filePath(u"long.m4a"_s), 5.0), std::nullopt)), u"t t"_s);
+
+    ASSERT_EQ(steps.size(), 3) << "one probe, two exports";
+    for (const Step &step : std::as_const(steps)) {
+        EXPECT_TRUE(step.offTheUIThread) << step.name.toStdString();
+        EXPECT_TRUE(step.heardABeat) << step.name.toStdString() << ": the UI thread stood still";
+    }
 }
 
 TEST_F(TranscriptionTest, ChunksAreNamedAndKeptInAPrivateFolder)

@@ -62,7 +62,7 @@ TEST_F(AttachmentNoteSaveTest, PhotosAreReadInTurnThenTheNoteIsSavedForProcessin
     images.answers = {{u"  Milk\n"_s, nullptr, {}}, {u"Bread"_s, nullptr, {}}, {u"Eggs"_s, nullptr, {}}};
     addPhotos(1);
     documents.texts.insert(u"list.txt"_s, u"Butter"_s);
-    ASSERT_TRUE(composer.addDocument(file(u"list.txt"_s)));
+    ASSERT_TRUE(addDocument(file(u"list.txt"_s)));
     ASSERT_TRUE(composer.addPhoto(jpeg(2), u"IMG_2.jpg"_s));
     ASSERT_TRUE(composer.addPhoto(jpeg(3), u"IMG_3.jpg"_s));
     composer.setText(u"  shopping  "_s);
@@ -123,8 +123,8 @@ TEST_F(AttachmentNoteSaveTest, DocumentsAloneWriteNoImagesAndTheNoteOnlyWhenType
 {
     documents.texts.insert(u"long.md"_s, QString(100001, u'a'));
     documents.texts.insert(u"exact.md"_s, QString(100000, u'b'));
-    ASSERT_TRUE(composer.addDocument(file(u"long.md"_s)));
-    ASSERT_TRUE(composer.addDocument(file(u"exact.md"_s)));
+    ASSERT_TRUE(addDocument(file(u"long.md"_s)));
+    ASSERT_TRUE(addDocument(file(u"exact.md"_s)));
     const std::optional<CaptureResult> result = submit();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->attachmentCount, 2);
@@ -209,7 +209,7 @@ TEST_F(AttachmentNoteSaveTest, AFailedUpdateDeletesTheNoteThenRemovesThePhotos)
 TEST_F(AttachmentNoteSaveTest, ASkippedUploadKeepsThePhotoTextOnly)
 {
     addPhotos(2);
-    ASSERT_TRUE(composer.addDocument(file(u"plan.md"_s)));
+    ASSERT_TRUE(addDocument(file(u"plan.md"_s)));
     entries.failNextCallOf.insert(u"uploadImageAttachment"_s, std::make_exception_ptr(unavailable()));
     const std::optional<CaptureResult> result = submit();
     ASSERT_TRUE(result);

@@ -80,6 +80,8 @@ protected:
     static QUrl file(const QString &name) { return QUrl::fromLocalFile(QStringLiteral("/home/ada/Documents/") + name); }
 
     std::optional<CaptureResult> submit() { return runTask(composer.submit()); }
+    // The file is read on a worker; this waits for the answer.
+    bool addDocument(const QUrl &file) { return runTask(composer.addDocument(file)); }
     QString error() const { return composer.errorMessage().value_or(QStringLiteral("<none>")); }
 
     ManualClock clock{QDateTime(QDate(2026, 1, 5), QTime(9, 0, 7, 250), Qt::UTC)};

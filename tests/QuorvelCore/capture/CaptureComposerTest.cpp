@@ -53,9 +53,9 @@ TEST_F(CaptureComposerTest, PhotosAndDocumentsHaveTheirOwnLimits)
     EXPECT_EQ(error(), u"Couldn't open blank.jpg as an image."_s);
 
     for (int index = 1; index <= 3; ++index)
-        ASSERT_TRUE(composer.addDocument(file(u"plan-%1.md"_s.arg(index))));
+        ASSERT_TRUE(addDocument(file(u"plan-%1.md"_s.arg(index))));
     EXPECT_EQ(composer.errorMessage(), std::nullopt);
-    EXPECT_FALSE(composer.addDocument(file(u"plan-4.md"_s)));
+    EXPECT_FALSE(addDocument(file(u"plan-4.md"_s)));
     EXPECT_EQ(error(), fileLimit);
     ASSERT_EQ(composer.attachments().size(), 8);
     EXPECT_EQ(composer.attachments().last().documentText, u"text of plan-3.md"_s);
@@ -70,18 +70,18 @@ TEST_F(CaptureComposerTest, PhotosAndDocumentsHaveTheirOwnLimits)
 TEST_F(CaptureComposerTest, DocumentsAreCheckedByExtensionAndText)
 {
     composer.setMode(CaptureMode::ask);
-    EXPECT_TRUE(composer.addDocument(file(u"Notes.PDF"_s)));
+    EXPECT_TRUE(addDocument(file(u"Notes.PDF"_s)));
     EXPECT_EQ(composer.mode(), CaptureMode::note);
 
-    EXPECT_FALSE(composer.addDocument(file(u"Notes.PAGES"_s)));
+    EXPECT_FALSE(addDocument(file(u"Notes.PAGES"_s)));
     EXPECT_EQ(error(), u"Can't read Notes.PAGES. Supported files: csv, docx, md, pdf, rtf, txt."_s);
 
     documents.texts.insert(u"scan.pdf"_s, u" \n\t"_s);
-    EXPECT_FALSE(composer.addDocument(file(u"scan.pdf"_s)));
+    EXPECT_FALSE(addDocument(file(u"scan.pdf"_s)));
     EXPECT_EQ(error(), u"scan.pdf has no text to pull out \u2014 a scanned PDF needs OCR first."_s);
 
     documents.failures.insert(u"broken.docx"_s, std::make_exception_ptr(DocumentTextError(u"Couldn't read broken.docx."_s)));
-    EXPECT_FALSE(composer.addDocument(file(u"broken.docx"_s)));
+    EXPECT_FALSE(addDocument(file(u"broken.docx"_s)));
     EXPECT_EQ(error(), u"Couldn't read broken.docx."_s);
     EXPECT_EQ(composer.attachments().size(), 1);
 }
@@ -102,7 +102,7 @@ TEST_F(CaptureComposerTest, ALinkAndFilesAreNeverHeldTogether)
     EXPECT_EQ(composer.mode(), CaptureMode::note);
     EXPECT_FALSE(composer.addPhoto(jpeg(1), u"IMG_1.jpg"_s));
     EXPECT_EQ(error(), linkHeld);
-    EXPECT_FALSE(composer.addDocument(file(u"plan.md"_s)));
+    EXPECT_FALSE(addDocument(file(u"plan.md"_s)));
     EXPECT_EQ(error(), linkHeld);
 }
 
@@ -285,7 +285,7 @@ TEST_F(CaptureComposerTest, EditingIsRefusedSilentlyWhileASaveRuns)
 
     composer.setErrorMessage(std::nullopt);
     EXPECT_FALSE(composer.addPhoto(jpeg(2), u"IMG_2.jpg"_s));
-    EXPECT_FALSE(composer.addDocument(file(u"plan.md"_s)));
+    EXPECT_FALSE(addDocument(file(u"plan.md"_s)));
     EXPECT_FALSE(composer.holdLink(QUrl(u"https://example.com/post"_s)));
     composer.removeAttachment(composer.attachments().first().id);
     EXPECT_EQ(composer.attachments().size(), 1);

@@ -5,6 +5,8 @@
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
 
+#include <algorithm>
+
 namespace quorvel::test {
 
 using Json = nlohmann::ordered_json;
@@ -189,6 +191,11 @@ void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
     const bool head = request.method == "HEAD";
     const qsizetype announced = reply.truncate || reply.stall ? reply.body.size() * 2 + 10 : reply.body.size();
     out += "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n";
+    if (reply.trickle && !head) {
+        socket->write(out);
+        m_trickling.append({QPointer<QTcpSocket>(socket), reply.body});
+        return;
+    }
     if (!head)
         out += reply.body;
     if (reply.hold) {
@@ -209,6 +216,32 @@ void BackendDouble::releaseHeldReplies()
         if (socket)
             socket->write(bytes);
     }
+}
+
+qsizetype BackendDouble::trickleBytes()
+{
+    qsizetype left = 0;
+    for (auto &[socket, rest] : m_trickling) {
+        if (!socket || rest.isEmpty())
+            continue;
+        socket->write(rest.left(1));
+        socket->flush();
+        rest.remove(0, 1);
+        left += rest.size();
+    }
+    return left;
+}
+
+qsizetype BackendDouble::tricklingReplyCount() const
+{
+    return std::count_if(m_trickling.cbegin(), m_trickling.cend(),
+                         [](const auto &trickle) { return trickle.first && !trickle.second.isEmpty(); });
+}
+
+bool BackendDouble::trickledBytesSent() const
+{
+    return std::all_of(m_trickling.cbegin(), m_trickling.cend(),
+                       [](const auto &trickle) { return !trickle.first || trickle.first->bytesToWrite() == 0; });
 }
 
 qint64 BackendDouble::bytesInFlight() const

@@ -44,6 +44,8 @@ struct ScriptedReply
     bool stall = false;
     // Kept back until releaseHeldReplies(): a reply still on its way while the test acts.
     bool hold = false;
+    // Headers at once, then the body one byte per trickleBytes() call: a slow link that keeps sending.
+    bool trickle = false;
 
     static ScriptedReply json(int status, const nlohmann::ordered_json &body);
     static ScriptedReply html(int status, QByteArray body);
@@ -77,6 +79,12 @@ public:
     qint64 bytesInFlight() const;
     qsizetype heldReplyCount() const { return m_held.size(); }
     void releaseHeldReplies();
+    // Sends the next byte of every trickling reply; answers how many bytes are still to come in all.
+    qsizetype trickleBytes();
+    // Trickling replies with bytes still to send.
+    qsizetype tricklingReplyCount() const;
+    // True once every trickled byte has left this side's socket buffers.
+    bool trickledBytesSent() const;
 
     // Realtime side.
     bool autoAcceptJoins = true;
@@ -119,6 +127,7 @@ private:
     int m_socketAttempts = 0;
     QList<nlohmann::ordered_json> m_socketMessages;
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_trickling;
     int m_socketConnections = 0;
 };
 

@@ -1,0 +1,71 @@
+#include "InactivityWatchdog.h"
+
+#include "support/Clock.h"
+
+#include <QtNetwork/QNetworkReply>
+
+namespace quorvel {
+
+InactivityWatchdog::InactivityWatchdog(Clock &clock, std::chrono::milliseconds limit, QNetworkReply *reply,
+                                       QIODevice *body)
+    : m_clock(clock)
+    , m_limit(limit)
+    , m_reply(reply)
+    , m_body(body)
+{
+    m_lastMark = mark();
+    m_lastProgressMs = m_clock.now().toMSecsSinceEpoch();
+    const auto step = std::max(std::chrono::milliseconds(1), limit / 20);
+    // The timer is owned here and destroyed with the watchdog, so `this` never dangles.
+    m_timer = clock.repeating(step, [this] { check(); });
+}
+
+InactivityWatchdog::~InactivityWatchdog() = default;
+
+std::shared_ptr<InactivityWatchdog> InactivityWatchdog::watch(Clock &clock, std::chrono::milliseconds limit,
+                                                              QNetworkReply *reply, QIODevice *body)
+{
+    auto watchdog = std::make_shared<InactivityWatchdog>(clock, limit, reply, body);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [watchdog](qint64 sent, qint64) { watchdog->noteProgress(sent, 0); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [watchdog](qint64 received, qint64) { watchdog->noteProgress(0, received); });
+    return watchdog;
+}
+
+void InactivityWatchdog::noteProgress(qint64 sent, qint64 received)
+{
+    if (sent <= m_sent && received <= m_received)
+        return;
+    m_sent = std::max(m_sent, sent);
+    m_received = std::max(m_received, received);
+    m_lastProgressMs = m_clock.now().toMSecsSinceEpoch();
+}
+
+void InactivityWatchdog::stop()
+{
+    m_timer.reset();
+}
+
+qint64 InactivityWatchdog::mark() const
+{
+    return m_sent + m_received + (m_body ? m_body->pos() : 0) + (m_reply ? m_reply->bytesAvailable() : 0);
+}
+
+void InactivityWatchdog::check()
+{
+    const qint64 nowMs = m_clock.now().toMSecsSinceEpoch();
+    if (const qint64 now = mark(); now != m_lastMark) {
+        m_lastMark = now;
+        m_lastProgressMs = nowMs;
+        return;
+    }
+    if (nowMs - m_lastProgressMs < m_limit.count())
+        return;
+    m_fired = true;
+    m_timer->stop();
+    if (m_reply)
+        m_reply->abort();
+}
+
+} // namespace quorvel

@@ -1,0 +1,202 @@
+// A one-hour recording is transcribed in chunks: its length is probed, each 15-minute chunk is decoded
+// and encoded again, read and sent. All of that is seconds of work, and none of it may hold the window:
+// a heartbeat timer on the UI thread measures the longest time it could not run.
+//
+// Figure: ui_stall_ms, the longest gap between two heartbeats beyond their interval (budget 50 ms). The
+// proxy is a local sink on its own thread that drops each upload and answers with a short text.
+
+#include "BudgetReporter.h"
+
+#include "ai/OpenAIService.h"
+#include "analytics/AnalyticsService.h"
+#include "audio/AacFileWriter.h"
+#include "backend/AuthSessionStore.h"
+#include "backend/BackendClient.h"
+#include "gateway/SupabaseService.h"
+#include "preferences/InMemoryPreferences.h"
+#include "secrets/InMemorySecretStore.h"
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+using namespace quorvel;
+
+namespace {
+
+constexpr double kRecordingSeconds = 3600;
+constexpr int kHeartbeatMs = 2;
+constexpr double kBudgetMs = 50;
+
+// An AI proxy that reads each request to its end, drops the body and answers with a short transcript.
+class ProxySink : public QObject
+{
+public:
+    void start()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        port = m_server.serverPort();
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        });
+    }
+
+    std::atomic<quint16> port = 0;
+
+private:
+    struct Request
+    {
+        QByteArray head;
+        qint64 expected = -1;
+        qint64 received = 0;
+    };
+
+    void onReadable(QTcpSocket *socket)
+    {
+        Request &request = m_requests[socket];
+        QByteArray chunk = socket->readAll();
+        if (request.expected < 0) {
+            request.head += chunk;
+            const qsizetype end = request.head.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            request.expected = 0;
+            for (const QByteArray &line : request.head.left(end).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    request.expected = line.mid(15).trimmed().toLongLong();
+            }
+            chunk = request.head.mid(end + 4);
+        }
+        request.received += chunk.size();
+        if (request.received < request.expected)
+            return;
+        m_requests.remove(socket);
+        const QByteArray body = R"({"text":"A quarter of an hour of talk.","language":"english"})";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+
+    QTcpServer m_server{this};
+    QHash<QTcpSocket *, Request> m_requests;
+};
+
+// One hour of a quiet two-tone signal at 16 kHz, written in ten-second pieces.
+void writeRecording(const QString &path)
+{
+    constexpr int rate = 16000;
+    AacFileWriter writer(path, AudioRecorderSettings{.sampleRate = rate, .channels = 1, .bitRate = 48000});
+    std::vector<float> piece(size_t(rate) * 10);
+    qint64 sample = 0;
+    for (int second = 0; second < int(kRecordingSeconds); second += 10) {
+        for (float &value : piece) {
+            const double t = double(sample++) / rate;
+            value = float(0.2 * std::sin(2 * std::numbers::pi * 220 * t) + 0.1 * std::sin(2 * std::numbers::pi * 330 * t));
+        }
+        writer.write(piece.data(), qsizetype(piece.size()));
+    }
+    writer.finish();
+}
+
+QCoro::Task<QString> benchToken()
+{
+    co_return QStringLiteral("bench-token");
+}
+
+struct Rig
+{
+    Rig()
+    {
+        sinkThread.start();
+        sink.moveToThread(&sinkThread);
+        QMetaObject::invokeMethod(&sink, [this] { sink.start(); }, Qt::BlockingQueuedConnection);
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(sink.port.load()));
+        recording = folder.filePath(QStringLiteral("meeting.m4a"));
+        writeRecording(recording);
+    }
+    ~Rig()
+    {
+        sinkThread.quit();
+        sinkThread.wait();
+    }
+
+    ProxySink sink;
+    QThread sinkThread;
+    QUrl url;
+    QTemporaryDir folder;
+    QString recording;
+};
+
+Rig *g_rig = nullptr;
+
+void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
+{
+    Rig &rig = *g_rig;
+    InMemorySecretStore secrets;
+    SecretSessionStore sessions(secrets);
+    const QString anonKey = QStringLiteral("bench-anon-key");
+    BackendClient client(rig.url, anonKey, sessions, Clock::system(),
+                         BackendClientOptions{.autoRefreshToken = false, .storageKey = QStringLiteral("session")});
+    InMemoryPreferences standard;
+    InMemoryPreferences shared;
+    InMemoryAnalyticsService analytics;
+    NotificationCenter notifications;
+    SupabaseService supabase(SupabaseService::Collaborators{client, SupabaseConfig{rig.url, anonKey}, standard, shared,
+                                                           analytics, Clock::system(), notifications});
+    SequentialUuidSource uuids;
+    OpenAIService ai(OpenAIService::Collaborators{supabase, Clock::system(), uuids, &benchToken});
+
+    double worstStallMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceBeat;
+        double longestGapMs = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        heartbeat.setInterval(kHeartbeatMs);
+        QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
+            longestGapMs = std::max(longestGapMs, double(sinceBeat.nsecsElapsed()) / 1e6);
+            sinceBeat.restart();
+        });
+        sinceBeat.start();
+        heartbeat.start();
+        const QString text = QCoro::waitFor(ai.transcribe(rig.recording, std::nullopt));
+        heartbeat.stop();
+        benchmark::DoNotOptimize(text);
+        worstStallMs = std::max(worstStallMs, longestGapMs - kHeartbeatMs);
+    }
+    state.counters["ui_stall_ms"] = worstStallMs;
+    std::printf("UI thread's longest stall during the chunked transcription of a one-hour file: %.1f ms "
+                "(budget %.0f ms) %s\n",
+                worstStallMs, kBudgetMs, worstStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET");
+}
+BENCHMARK(BM_ChunkedTranscriptionOfOneHour)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Rig rig;
+    g_rig = &rig;
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
