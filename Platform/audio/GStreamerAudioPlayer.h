@@ -12,8 +12,10 @@ namespace quorvel {
 
 // The Linux player: a GStreamer playbin with scaletempo as its audio filter, so speech keeps its
 // pitch at every speed. A speed is applied as a flushing, accurate seek carrying the rate, and every
-// later seek carries the rate in force. End and errors come from the pipeline's bus; http(s) addresses
-// are read through souphttpsrc, which needs a server that answers Range requests.
+// later seek carries the rate in force. Seeks go to the pipeline one at a time: a seek asked for while
+// another is in flight waits (a later one replaces it), and each finishes on the settle message carrying
+// its own sequence number. End and errors come from the pipeline's bus; http(s) addresses are read
+// through souphttpsrc, which needs a server that answers Range requests.
 class GStreamerAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT
@@ -42,8 +44,22 @@ Q_SIGNALS:
 private:
     struct Pipeline;
 
+    struct Seek
+    {
+        double seconds = 0;
+        double rate = 1.0;
+        // The highest seek() call this one answers.
+        quint64 ticket = 0;
+        quint32 sequence = 0;
+    };
+
     void handleBusMessage(void *message);
-    void sendSeek(double seconds, double rate);
+    // Asks for a seek; it goes at once unless one is in flight or the pipeline is not prerolled yet.
+    void requestSeek(double seconds, double rate);
+    void sendNextSeek();
+    void seekFinished();
+    // Where playback is or is about to be: the target of a seek still on its way, else the pipeline's.
+    double intendedPosition() const;
     void fail();
 
     std::unique_ptr<Pipeline> m_pipeline;
@@ -53,7 +69,10 @@ private:
     double m_appliedRate = 1.0;
     bool m_prerolled = false;
     bool m_playing = false;
-    std::optional<double> m_seekAfterPreroll;
+    std::optional<Seek> m_seekInFlight;
+    std::optional<Seek> m_seekWaiting;
+    quint64 m_seeksAsked = 0;
+    quint64 m_seeksDone = 0;
 };
 
 class GStreamerAudioPlayerFactory final : public AudioPlayerFactory
