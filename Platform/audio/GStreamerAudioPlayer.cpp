@@ -8,6 +8,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -55,6 +56,9 @@ struct GStreamerAudioPlayer::Pipeline
 {
     GstElement *playbin = nullptr;
     GstBus *bus = nullptr;
+    // Settle messages posted so far, counted as they are posted (the bin gives them sequence numbers of
+    // their own, not the seek's).
+    std::atomic<quint64> settles{0};
 };
 
 std::optional<QString> GStreamerAudioPlayer::unavailableReason()
@@ -108,9 +112,10 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
                 return GST_BUS_DROP;
             }
             auto *player = static_cast<GStreamerAudioPlayer *>(data);
+            const quint64 settle = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE ? ++player->m_pipeline->settles : 0;
             std::shared_ptr<GstMessage> kept(gst_message_ref(message), gst_message_unref);
             QMetaObject::invokeMethod(
-                player, [player, kept] { player->handleBusMessage(kept.get()); }, Qt::QueuedConnection);
+                player, [player, kept, settle] { player->handleBusMessage(kept.get(), settle); }, Qt::QueuedConnection);
             return GST_BUS_DROP;
         },
         this, nullptr);
@@ -134,7 +139,7 @@ GStreamerAudioPlayer::~GStreamerAudioPlayer()
         gst_object_unref(m_pipeline->playbin);
 }
 
-void GStreamerAudioPlayer::handleBusMessage(void *raw)
+void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
 {
     auto *message = static_cast<GstMessage *>(raw);
     switch (GST_MESSAGE_TYPE(message)) {
@@ -150,8 +155,9 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw)
                 return;
             }
         } else if (m_seekInFlight) {
-            // Only the settling of the seek in flight finishes it; a pause or play settles too.
-            if (gst_message_get_seqnum(message) != m_seekInFlight->sequence)
+            // Only a settling posted after the seek was sent finishes it; an earlier one (a pause) may
+            // still be on its way to this thread.
+            if (settle <= m_seekInFlight->settlesBefore)
                 return;
             seekFinished();
             return;
@@ -210,14 +216,15 @@ void GStreamerAudioPlayer::sendNextSeek()
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     GstEvent *event = gst_event_new_seek(next.rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, toClockTime(next.seconds),
                                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
-    next.sequence = gst_event_get_seqnum(event);
+    next.settlesBefore = m_pipeline->settles.load();
+    next.number = ++m_seeksSent;
     m_seekInFlight = next;
     if (!gst_element_send_event(m_pipeline->playbin, event)) {
         // Nothing will settle for a refused seek; its waiters go on at once.
         QMetaObject::invokeMethod(
             this,
-            [this, sequence = next.sequence] {
-                if (m_seekInFlight && m_seekInFlight->sequence == sequence)
+            [this, number = next.number] {
+                if (m_seekInFlight && m_seekInFlight->number == number)
                     seekFinished();
             },
             Qt::QueuedConnection);

@@ -13,8 +13,8 @@ namespace quorvel {
 // The Linux player: a GStreamer playbin with scaletempo as its audio filter, so speech keeps its
 // pitch at every speed. A speed is applied as a flushing, accurate seek carrying the rate, and every
 // later seek carries the rate in force. Seeks go to the pipeline one at a time: a seek asked for while
-// another is in flight waits (a later one replaces it), and each finishes on the settle message carrying
-// its own sequence number. End and errors come from the pipeline's bus; http(s) addresses are read
+// another is in flight waits (a later one replaces it), and each finishes on the first settle message
+// posted after it was sent. End and errors come from the pipeline's bus; http(s) addresses are read
 // through souphttpsrc, which needs a server that answers Range requests.
 class GStreamerAudioPlayer final : public AudioPlayer
 {
@@ -50,10 +50,13 @@ private:
         double rate = 1.0;
         // The highest seek() call this one answers.
         quint64 ticket = 0;
-        quint32 sequence = 0;
+        // Settle messages posted before it was sent, and its own number.
+        quint64 settlesBefore = 0;
+        quint64 number = 0;
     };
 
-    void handleBusMessage(void *message);
+    // `settle`: the number of a settle message in the order it was posted (0 for other messages).
+    void handleBusMessage(void *message, quint64 settle);
     // Asks for a seek; it goes at once unless one is in flight or the pipeline is not prerolled yet.
     void requestSeek(double seconds, double rate);
     void sendNextSeek();
@@ -73,6 +76,7 @@ private:
     std::optional<Seek> m_seekWaiting;
     quint64 m_seeksAsked = 0;
     quint64 m_seeksDone = 0;
+    quint64 m_seeksSent = 0;
 };
 
 class GStreamerAudioPlayerFactory final : public AudioPlayerFactory
