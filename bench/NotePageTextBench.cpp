@@ -7,6 +7,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -14,6 +15,9 @@
 
 #include <cstdio>
 #include <memory>
+
+// The app's QML module is a static plugin: pulled in here, as the app's own window loader does.
+Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
 
 namespace {
 
@@ -66,8 +70,9 @@ void firstFrameOfALongPage(benchmark::State &state)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
-    component.setData(pageQml, QUrl(QStringLiteral("inline:Page.qml")));
-    if (component.isError()) {
+    component.setData(pageQml, QUrl::fromLocalFile(QStringLiteral("/NotePageTextBench/Page.qml")));
+    QTest::qWaitFor([&] { return !component.isLoading(); }, 30000);
+    if (!component.isReady()) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;
     }
