@@ -1,5 +1,6 @@
 #include "audio/GStreamerAudioPlayer.h"
 
+#include "support/AsyncSettle.h"
 #include "support/Logger.h"
 
 #include <QtCore/QMetaObject>
@@ -197,6 +198,7 @@ void GStreamerAudioPlayer::fail()
     m_seekInFlight.reset();
     m_seekWaiting.reset();
     m_seeksDone = m_seeksAsked;
+    settleSeekWaiters();
     Q_EMIT settled();
 }
 
@@ -235,6 +237,7 @@ void GStreamerAudioPlayer::seekFinished()
 {
     const Seek finished = *std::exchange(m_seekInFlight, std::nullopt);
     m_seeksDone = std::max(m_seeksDone, finished.ticket);
+    settleSeekWaiters();
     if (m_seekWaiting) {
         sendNextSeek();
     } else {
@@ -327,9 +330,23 @@ QCoro::Task<> GStreamerAudioPlayer::seek(double seconds)
         co_return;
     QPointer<GStreamerAudioPlayer> self(this);
     const quint64 ticket = ++m_seeksAsked;
+    // Its own settlement: a signal emitted twice before a queued resume arrives would resume it twice.
+    auto done = std::make_shared<Settlement<bool>>();
+    m_seekWaiters.append({ticket, done});
     requestSeek(seconds, m_appliedRate);
-    while (self && m_seeksDone < ticket)
-        co_await qCoro(this, &GStreamerAudioPlayer::settled);
+    settleSeekWaiters();
+    co_await Settlement<bool>::result(done);
+}
+
+void GStreamerAudioPlayer::settleSeekWaiters()
+{
+    const auto finished = [this](const SeekWaiter &waiter) { return waiter.ticket <= m_seeksDone; };
+    const QList<SeekWaiter> waiters = m_seekWaiters;
+    m_seekWaiters.removeIf(finished);
+    for (const SeekWaiter &waiter : waiters) {
+        if (finished(waiter))
+            waiter.done->succeed(true);
+    }
 }
 
 QCoro::Task<std::optional<double>> GStreamerAudioPlayer::loadDuration()

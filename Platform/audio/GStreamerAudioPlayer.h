@@ -2,6 +2,7 @@
 
 #include "audio/AudioPlayer.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
@@ -9,6 +10,9 @@
 #include <optional>
 
 namespace quorvel {
+
+template<typename Value>
+class Settlement;
 
 // The Linux player: a GStreamer playbin with scaletempo as its audio filter, so speech keeps its
 // pitch at every speed. A speed is applied as a flushing, accurate seek carrying the rate, and every
@@ -61,6 +65,7 @@ private:
     void requestSeek(double seconds, double rate);
     void sendNextSeek();
     void seekFinished();
+    void settleSeekWaiters();
     // Where playback is or is about to be: the target of a seek still on its way, else the pipeline's.
     double intendedPosition() const;
     void fail();
@@ -77,6 +82,12 @@ private:
     quint64 m_seeksAsked = 0;
     quint64 m_seeksDone = 0;
     quint64 m_seeksSent = 0;
+    struct SeekWaiter
+    {
+        quint64 ticket;
+        std::shared_ptr<Settlement<bool>> done;
+    };
+    QList<SeekWaiter> m_seekWaiters;
 };
 
 class GStreamerAudioPlayerFactory final : public AudioPlayerFactory
