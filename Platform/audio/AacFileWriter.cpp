@@ -6,10 +6,18 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <optional>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -82,9 +90,129 @@ void syncToDisk(const QString &path)
 
 } // namespace
 
+namespace {
+
+// Where the file can be cut without leaving half a box: after the movie box, and where each fragment or
+// the closing index begins. Follows the top-level boxes of the byte stream as it goes by.
+class BoxBoundaries
+{
+public:
+    void observe(const uint8_t *data, qint64 size)
+    {
+        const qint64 start = m_position;
+        m_position += size;
+        for (qint64 offset = 0; offset < size;) {
+            if (start + offset < m_nextBox) {
+                offset = std::min(size, m_nextBox - start);
+                continue;
+            }
+            m_header.push_back(data[offset++]);
+            const qint64 size32 = m_header.size() >= 8 ? qint64(readBig(0, 4)) : -1;
+            if (m_header.size() == 8 && size32 != 1)
+                boxFound(size32);
+            else if (m_header.size() == 16)
+                boxFound(qint64(readBig(8, 8)));
+        }
+    }
+
+    // The last safe place to cut at or before `length`.
+    qint64 cutAtOrBefore(qint64 length) const
+    {
+        qint64 cut = 0;
+        for (const qint64 point : m_safe) {
+            if (point > length)
+                break;
+            cut = point;
+        }
+        return cut;
+    }
+
+private:
+    quint64 readBig(int from, int count) const
+    {
+        quint64 value = 0;
+        for (int i = from; i < from + count; ++i)
+            value = (value << 8) | m_header[size_t(i)];
+        return value;
+    }
+
+    void boxFound(qint64 size)
+    {
+        const std::string type(m_header.begin() + 4, m_header.begin() + 8);
+        if (type == "moof" || type == "mfra")
+            m_safe.push_back(m_nextBox);
+        m_nextBox = size == 0 ? std::numeric_limits<qint64>::max() : m_nextBox + std::max<qint64>(size, 8);
+        if (type == "moov")
+            m_safe.push_back(m_nextBox);
+        m_header.clear();
+    }
+
+    qint64 m_position = 0;
+    qint64 m_nextBox = 0;
+    std::vector<uint8_t> m_header;
+    std::vector<qint64> m_safe;
+};
+
+} // namespace
+
 struct AacFileWriter::Private
 {
+    ~Private()
+    {
+        // The muxer's closer would take our byte channel for a file it opened.
+        if (output && io) {
+            avio_flush(io);
+            output->pb = nullptr;
+        }
+        output.reset();
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Takes the muxer's bytes: to the file when they fit, else into `held` until there is space.
+    static int take(void *opaque, uint8_t *data, int size)
+    {
+        auto *self = static_cast<Private *>(opaque);
+        self->boxes.observe(data, size);
+        self->held.insert(self->held.end(), data, data + size);
+        if (!self->flushHeld() && self->hardError != 0)
+            return AVERROR(self->hardError);
+        return size;
+    }
+
+    // True when nothing waits any more.
+    bool flushHeld()
+    {
+        while (!held.empty()) {
+            const qint64 written = diskWrite(fd, reinterpret_cast<const char *>(held.data()), qint64(held.size()));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno != ENOSPC && errno != EDQUOT)
+                    hardError = errno;
+                return false;
+            }
+            if (written == 0)
+                return false;
+            held.erase(held.begin(), held.begin() + written);
+            onDisk += written;
+        }
+        return true;
+    }
+
     QString path;
+    int fd = -1;
+    DiskWrite diskWrite;
+    qint64 heldLimit = 0;
+    std::vector<uint8_t> held;
+    qint64 onDisk = 0;
+    int hardError = 0;
+    BoxBoundaries boxes;
+    AVIOContext *io = nullptr;
     std::unique_ptr<AVFormatContext, OutputCloser> output;
     std::unique_ptr<AVCodecContext, CodecFreer> encoder;
     std::unique_ptr<AVFrame, FrameFreer> frame;
@@ -124,11 +252,15 @@ struct AacFileWriter::Private
     }
 };
 
-AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &settings)
+AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &settings, DiskWrite diskWrite,
+                             qint64 heldBytesLimit)
     : d(std::make_unique<Private>())
 {
     quietLogging();
     d->path = path;
+    d->heldLimit = heldBytesLimit;
+    d->diskWrite = diskWrite ? std::move(diskWrite)
+                             : DiskWrite([](int fd, const char *data, qint64 size) { return qint64(::write(fd, data, size_t(size))); });
     if (settings.channels != 1)
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("Only mono recordings are supported"));
 
@@ -159,9 +291,19 @@ AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &s
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("The audio track could not be made"));
     d->stream->time_base = encoder->time_base;
 
-    result = avio_open(&d->output->pb, fileUrl(path).constData(), AVIO_FLAG_WRITE);
-    if (result < 0)
-        fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be created"), result);
+    d->fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (d->fd < 0)
+        fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be created"), AVERROR(errno));
+    // Our own byte channel, so that a full disk holds bytes back instead of ending the file for good.
+    constexpr int ioBufferSize = 32 * 1024;
+    auto *ioBuffer = static_cast<unsigned char *>(av_malloc(ioBufferSize));
+    d->io = ioBuffer ? avio_alloc_context(ioBuffer, ioBufferSize, 1, d.get(), nullptr, &Private::take, nullptr) : nullptr;
+    if (!d->io) {
+        av_free(ioBuffer);
+        throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("No memory for the recording file"));
+    }
+    d->output->pb = d->io;
+    d->output->flags |= AVFMT_FLAG_CUSTOM_IO;
     // Every packet reaches the file at once; fragments of about a second keep a killed recording readable.
     d->output->flush_packets = 1;
     AVDictionary *options = nullptr;
@@ -189,6 +331,9 @@ void AacFileWriter::write(const float *samples, qsizetype count)
 {
     if (d->finished || count <= 0)
         return;
+    if (!d->flushHeld() && qint64(d->held.size()) > d->heldLimit)
+        throw AudioError(AudioErrorKind::fileFailed,
+                         QStringLiteral("The disk is full: audio is dropped until there is space"));
     d->pending.insert(d->pending.end(), samples, samples + count);
     const qsizetype frameSize = d->encoder->frame_size;
     while (qsizetype(d->pending.size()) >= frameSize)
@@ -204,19 +349,38 @@ void AacFileWriter::finish()
         d->encodePending(qsizetype(d->pending.size()));
     d->encode(nullptr);
     const int result = av_write_trailer(d->output.get());
-    d->output.reset();
+    avio_flush(d->io);
     if (result < 0)
         fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be finished"), result);
+    std::optional<QString> cutShort;
+    if (!d->flushHeld()) {
+        // The disk never had room again: the file ends after its last whole fragment and stays readable.
+        const qint64 cut = d->boxes.cutAtOrBefore(d->onDisk);
+        cutShort = ::ftruncate(d->fd, cut) == 0
+                       ? QStringLiteral("The disk is full: the recording ends where there was space")
+                       : QStringLiteral("The disk is full and the recording file could not be closed");
+        d->held.clear();
+    }
+    ::fsync(d->fd);
+    ::close(std::exchange(d->fd, -1));
 
     const QFileInfo info(d->path);
     const QString plain = info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".part"));
+    bool replaced = false;
     if (rewritePlain(d->path, plain)) {
         syncToDisk(plain);
         // rename() replaces the fragmented file in one step, so a crash leaves one or the other whole.
-        if (std::rename(QFile::encodeName(plain).constData(), QFile::encodeName(d->path).constData()) == 0)
-            return;
+        replaced = std::rename(QFile::encodeName(plain).constData(), QFile::encodeName(d->path).constData()) == 0;
     }
-    QFile::remove(plain);
+    if (!replaced)
+        QFile::remove(plain);
+    if (cutShort)
+        throw AudioError(AudioErrorKind::fileFailed, *cutShort);
+}
+
+bool AacFileWriter::isWaitingForSpace() const
+{
+    return !d->held.empty();
 }
 
 } // namespace quorvel

@@ -23,6 +23,8 @@ QString failureName(CaptureGraphFailure kind)
         return QStringLiteral("capture failed");
     case CaptureGraphFailure::microphoneRefused:
         return QStringLiteral("microphone refused");
+    case CaptureGraphFailure::serverUnavailable:
+        return QStringLiteral("sound server unavailable");
     }
     return {};
 }

@@ -43,6 +43,10 @@ enum class CaptureDeviceRole {
     output, // what the computer plays (a sink), the graph's clock master
 };
 
+// Whether a graph may be built without the microphone when it cannot be opened: not at the start (the
+// user is told), but during a rebuild, so that the other side of the call keeps being recorded.
+enum class MicrophoneNeed { required, optional };
+
 enum class CaptureGraphFailure {
     ownProcessUnavailable, // this process cannot be told apart from the others
     systemAudioRefused,    // the system-audio capture was refused (status: the platform's code)
@@ -52,6 +56,7 @@ enum class CaptureGraphFailure {
     ioProcedureFailed,     // the capture callback cannot be installed (status)
     captureFailed,         // the capture does not start (status)
     microphoneRefused,     // the default input exists but cannot be opened
+    serverUnavailable,     // the sound server cannot be reached (not running, or restarting)
 };
 
 // A graph that could not be built or restarted; the sentence is for logs, callers choose the user's.
@@ -104,7 +109,8 @@ public:
     // beginGraph at the graph's rate (`advertisedRateOverride`, else the output's nominal rate, else
     // 48000 Hz). Throws CaptureGraphError; a failed build leaves nothing running.
     virtual std::unique_ptr<LiveCaptureGraph> buildGraph(std::shared_ptr<CaptureCycleSink> sink,
-                                                         std::optional<double> advertisedRateOverride)
+                                                         std::optional<double> advertisedRateOverride,
+                                                         MicrophoneNeed microphone = MicrophoneNeed::required)
         = 0;
     // None when there is no such device (for input: also when the default input is not a microphone).
     virtual std::optional<quint32> defaultDevice(CaptureDeviceRole role) = 0;
@@ -113,9 +119,10 @@ public:
     // The output device's nominal sample rate, when known and above 0.
     virtual std::optional<double> audioDeviceNominalSampleRate(quint32 outputDevice) = 0;
 
-    // Called when the default input or output device changes; nullptr when it cannot be watched.
+    // Called when the default input or output device changes, and when the connection to the sound
+    // server is lost (every device is gone then); nullptr when it cannot be watched.
     virtual std::unique_ptr<DeviceListener> listenForDefaultDevices(std::function<void()> changed) = 0;
-    // Called when the device goes away; nullptr when it cannot be watched.
+    // Called when the device goes away, or the sound server with it; nullptr when it cannot be watched.
     virtual std::unique_ptr<DeviceListener> listenForDeviceAlive(CaptureDeviceRole role, quint32 device,
                                                                  std::function<void()> changed)
         = 0;

@@ -1,5 +1,6 @@
 #include "audio/GStreamerAudioPlayer.h"
 
+#include "support/AsyncSettle.h"
 #include "support/Logger.h"
 
 #include <QtCore/QMetaObject>
@@ -8,6 +9,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -55,6 +57,9 @@ struct GStreamerAudioPlayer::Pipeline
 {
     GstElement *playbin = nullptr;
     GstBus *bus = nullptr;
+    // Settle messages posted so far, counted as they are posted (the bin gives them sequence numbers of
+    // their own, not the seek's).
+    std::atomic<quint64> settles{0};
 };
 
 std::optional<QString> GStreamerAudioPlayer::unavailableReason()
@@ -108,9 +113,10 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
                 return GST_BUS_DROP;
             }
             auto *player = static_cast<GStreamerAudioPlayer *>(data);
+            const quint64 settle = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE ? ++player->m_pipeline->settles : 0;
             std::shared_ptr<GstMessage> kept(gst_message_ref(message), gst_message_unref);
             QMetaObject::invokeMethod(
-                player, [player, kept] { player->handleBusMessage(kept.get()); }, Qt::QueuedConnection);
+                player, [player, kept, settle] { player->handleBusMessage(kept.get(), settle); }, Qt::QueuedConnection);
             return GST_BUS_DROP;
         },
         this, nullptr);
@@ -134,7 +140,7 @@ GStreamerAudioPlayer::~GStreamerAudioPlayer()
         gst_object_unref(m_pipeline->playbin);
 }
 
-void GStreamerAudioPlayer::handleBusMessage(void *raw)
+void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
 {
     auto *message = static_cast<GstMessage *>(raw);
     switch (GST_MESSAGE_TYPE(message)) {
@@ -145,10 +151,17 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw)
                 m_status = Status::readyToPlay;
                 Q_EMIT statusChanged(m_status);
             }
-            if (m_seekAfterPreroll) {
-                sendSeek(*std::exchange(m_seekAfterPreroll, std::nullopt), m_appliedRate);
+            if (m_seekWaiting) {
+                sendNextSeek();
                 return;
             }
+        } else if (m_seekInFlight) {
+            // Only a settling posted after the seek was sent finishes it; an earlier one (a pause) may
+            // still be on its way to this thread.
+            if (settle <= m_seekInFlight->settlesBefore)
+                return;
+            seekFinished();
+            return;
         }
         Q_EMIT ticked(currentTime());
         Q_EMIT settled();
@@ -182,18 +195,65 @@ void GStreamerAudioPlayer::fail()
         m_status = Status::failed;
         Q_EMIT statusChanged(m_status);
     }
+    m_seekInFlight.reset();
+    m_seekWaiting.reset();
+    m_seeksDone = m_seeksAsked;
+    settleSeekWaiters();
     Q_EMIT settled();
 }
 
-void GStreamerAudioPlayer::sendSeek(double seconds, double rate)
+void GStreamerAudioPlayer::requestSeek(double seconds, double rate)
 {
     m_appliedRate = rate;
+    m_seekWaiting = Seek{seconds, rate, m_seeksAsked, 0};
+    if (m_prerolled && !m_seekInFlight)
+        sendNextSeek();
+}
+
+void GStreamerAudioPlayer::sendNextSeek()
+{
+    if (!m_seekWaiting)
+        return;
+    Seek next = *std::exchange(m_seekWaiting, std::nullopt);
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (!gst_element_seek(m_pipeline->playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, toClockTime(seconds),
-                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)) {
-        // Nothing will settle for a refused seek; waiters go on at once.
-        QMetaObject::invokeMethod(this, &GStreamerAudioPlayer::settled, Qt::QueuedConnection);
+    GstEvent *event = gst_event_new_seek(next.rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, toClockTime(next.seconds),
+                                         GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    next.settlesBefore = m_pipeline->settles.load();
+    next.number = ++m_seeksSent;
+    m_seekInFlight = next;
+    if (!gst_element_send_event(m_pipeline->playbin, event)) {
+        // Nothing will settle for a refused seek; its waiters go on at once.
+        QMetaObject::invokeMethod(
+            this,
+            [this, number = next.number] {
+                if (m_seekInFlight && m_seekInFlight->number == number)
+                    seekFinished();
+            },
+            Qt::QueuedConnection);
     }
+}
+
+void GStreamerAudioPlayer::seekFinished()
+{
+    const Seek finished = *std::exchange(m_seekInFlight, std::nullopt);
+    m_seeksDone = std::max(m_seeksDone, finished.ticket);
+    settleSeekWaiters();
+    if (m_seekWaiting) {
+        sendNextSeek();
+    } else {
+        Q_EMIT ticked(currentTime());
+    }
+    Q_EMIT settled();
+}
+
+double GStreamerAudioPlayer::intendedPosition() const
+{
+    if (m_seekWaiting)
+        return m_seekWaiting->seconds;
+    if (m_seekInFlight)
+        return m_seekInFlight->seconds;
+    const double position = currentTime();
+    return std::isfinite(position) ? position : 0.0;
 }
 
 void GStreamerAudioPlayer::setDefaultRate(float rate)
@@ -209,12 +269,10 @@ void GStreamerAudioPlayer::setRate(float rate)
         pause();
         return;
     }
-    if (m_prerolled) {
-        const double position = currentTime();
-        sendSeek(std::isfinite(position) ? position : 0.0, rate);
-    } else {
+    if (m_prerolled || m_seekWaiting)
+        requestSeek(intendedPosition(), rate);
+    else
         m_appliedRate = rate;
-    }
     if (!m_playing) {
         m_playing = true;
         gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
@@ -226,9 +284,12 @@ void GStreamerAudioPlayer::play()
 {
     if (!m_pipeline->playbin || m_status == Status::failed)
         return;
-    if (m_prerolled && m_appliedRate != double(m_defaultRate)) {
-        const double position = currentTime();
-        sendSeek(std::isfinite(position) ? position : 0.0, m_defaultRate);
+    if (m_seekWaiting) {
+        // The waiting seek takes the speed along.
+        m_seekWaiting->rate = m_defaultRate;
+        m_appliedRate = m_defaultRate;
+    } else if (m_prerolled && m_appliedRate != double(m_defaultRate)) {
+        requestSeek(intendedPosition(), m_defaultRate);
     } else if (!m_prerolled) {
         m_appliedRate = m_defaultRate;
     }
@@ -253,6 +314,9 @@ void GStreamerAudioPlayer::setMuted(bool muted)
 
 double GStreamerAudioPlayer::currentTime() const
 {
+    // While a seek is on its way the pipeline answers where it was, or nothing.
+    if (m_seekInFlight)
+        return m_seekWaiting ? m_seekWaiting->seconds : m_seekInFlight->seconds;
     gint64 position = 0;
     if (!m_pipeline->playbin || !gst_element_query_position(m_pipeline->playbin, GST_FORMAT_TIME, &position)
         || position < 0)
@@ -264,11 +328,25 @@ QCoro::Task<> GStreamerAudioPlayer::seek(double seconds)
 {
     if (!m_pipeline->playbin || m_status == Status::failed)
         co_return;
-    if (!m_prerolled)
-        m_seekAfterPreroll = seconds;
-    else
-        sendSeek(seconds, m_appliedRate);
-    co_await qCoro(this, &GStreamerAudioPlayer::settled);
+    QPointer<GStreamerAudioPlayer> self(this);
+    const quint64 ticket = ++m_seeksAsked;
+    // Its own settlement: a signal emitted twice before a queued resume arrives would resume it twice.
+    auto done = std::make_shared<Settlement<bool>>();
+    m_seekWaiters.append({ticket, done});
+    requestSeek(seconds, m_appliedRate);
+    settleSeekWaiters();
+    co_await Settlement<bool>::result(done);
+}
+
+void GStreamerAudioPlayer::settleSeekWaiters()
+{
+    const auto finished = [this](const SeekWaiter &waiter) { return waiter.ticket <= m_seeksDone; };
+    const QList<SeekWaiter> waiters = m_seekWaiters;
+    m_seekWaiters.removeIf(finished);
+    for (const SeekWaiter &waiter : waiters) {
+        if (finished(waiter))
+            waiter.done->succeed(true);
+    }
 }
 
 QCoro::Task<std::optional<double>> GStreamerAudioPlayer::loadDuration()

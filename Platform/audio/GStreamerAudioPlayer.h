@@ -2,6 +2,7 @@
 
 #include "audio/AudioPlayer.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
@@ -10,10 +11,15 @@
 
 namespace quorvel {
 
+template<typename Value>
+class Settlement;
+
 // The Linux player: a GStreamer playbin with scaletempo as its audio filter, so speech keeps its
 // pitch at every speed. A speed is applied as a flushing, accurate seek carrying the rate, and every
-// later seek carries the rate in force. End and errors come from the pipeline's bus; http(s) addresses
-// are read through souphttpsrc, which needs a server that answers Range requests.
+// later seek carries the rate in force. Seeks go to the pipeline one at a time: a seek asked for while
+// another is in flight waits (a later one replaces it), and each finishes on the first settle message
+// posted after it was sent. End and errors come from the pipeline's bus; http(s) addresses are read
+// through souphttpsrc, which needs a server that answers Range requests.
 class GStreamerAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT
@@ -42,8 +48,26 @@ Q_SIGNALS:
 private:
     struct Pipeline;
 
-    void handleBusMessage(void *message);
-    void sendSeek(double seconds, double rate);
+    struct Seek
+    {
+        double seconds = 0;
+        double rate = 1.0;
+        // The highest seek() call this one answers.
+        quint64 ticket = 0;
+        // Settle messages posted before it was sent, and its own number.
+        quint64 settlesBefore = 0;
+        quint64 number = 0;
+    };
+
+    // `settle`: the number of a settle message in the order it was posted (0 for other messages).
+    void handleBusMessage(void *message, quint64 settle);
+    // Asks for a seek; it goes at once unless one is in flight or the pipeline is not prerolled yet.
+    void requestSeek(double seconds, double rate);
+    void sendNextSeek();
+    void seekFinished();
+    void settleSeekWaiters();
+    // Where playback is or is about to be: the target of a seek still on its way, else the pipeline's.
+    double intendedPosition() const;
     void fail();
 
     std::unique_ptr<Pipeline> m_pipeline;
@@ -53,7 +77,17 @@ private:
     double m_appliedRate = 1.0;
     bool m_prerolled = false;
     bool m_playing = false;
-    std::optional<double> m_seekAfterPreroll;
+    std::optional<Seek> m_seekInFlight;
+    std::optional<Seek> m_seekWaiting;
+    quint64 m_seeksAsked = 0;
+    quint64 m_seeksDone = 0;
+    quint64 m_seeksSent = 0;
+    struct SeekWaiter
+    {
+        quint64 ticket;
+        std::shared_ptr<Settlement<bool>> done;
+    };
+    QList<SeekWaiter> m_seekWaiters;
 };
 
 class GStreamerAudioPlayerFactory final : public AudioPlayerFactory

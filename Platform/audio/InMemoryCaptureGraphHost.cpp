@@ -78,7 +78,8 @@ InMemoryCaptureGraphHost::InMemoryCaptureGraphHost()
 InMemoryCaptureGraphHost::~InMemoryCaptureGraphHost() = default;
 
 std::unique_ptr<LiveCaptureGraph> InMemoryCaptureGraphHost::buildGraph(std::shared_ptr<CaptureCycleSink> sink,
-                                                                       std::optional<double> advertisedRateOverride)
+                                                                       std::optional<double> advertisedRateOverride,
+                                                                       MicrophoneNeed microphone)
 {
     std::lock_guard guard(m_mutex);
     ++m_builds;
@@ -90,6 +91,11 @@ std::unique_ptr<LiveCaptureGraph> InMemoryCaptureGraphHost::buildGraph(std::shar
     std::optional<quint32> input;
     if (m_defaultInput && m_inputs.contains(*m_defaultInput))
         input = m_defaultInput;
+    if (input && m_microphoneRefused) {
+        if (microphone == MicrophoneNeed::required)
+            throw CaptureGraphError(CaptureGraphFailure::microphoneRefused);
+        input.reset();
+    }
     const double rate = advertisedRateOverride.value_or(m_rates.value(output, 48000));
     const quint64 token = sink->beginGraph(output, rate);
     auto graph = std::make_unique<Graph>(*this, std::move(sink), token, input, output);
@@ -167,6 +173,12 @@ void InMemoryCaptureGraphHost::setNominalSampleRate(quint32 outputDevice, std::o
         m_rates.insert(outputDevice, *rate);
     else
         m_rates.remove(outputDevice);
+}
+
+void InMemoryCaptureGraphHost::setMicrophoneRefused(bool refused)
+{
+    std::lock_guard guard(m_mutex);
+    m_microphoneRefused = refused;
 }
 
 void InMemoryCaptureGraphHost::setBuildFailure(std::optional<CaptureGraphError> failure)

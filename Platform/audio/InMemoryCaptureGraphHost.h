@@ -22,7 +22,8 @@ public:
     ~InMemoryCaptureGraphHost() override;
 
     std::unique_ptr<LiveCaptureGraph> buildGraph(std::shared_ptr<CaptureCycleSink> sink,
-                                                 std::optional<double> advertisedRateOverride) override;
+                                                 std::optional<double> advertisedRateOverride,
+                                                 MicrophoneNeed microphone = MicrophoneNeed::required) override;
     std::optional<quint32> defaultDevice(CaptureDeviceRole role) override;
     std::optional<bool> deviceIsAlive(CaptureDeviceRole role, quint32 device) override;
     std::optional<double> audioDeviceNominalSampleRate(quint32 outputDevice) override;
@@ -39,6 +40,9 @@ public:
     void setNominalSampleRate(quint32 outputDevice, std::optional<double> rate);
     // While set, every build fails with this error.
     void setBuildFailure(std::optional<CaptureGraphError> failure);
+    // While set, the default input cannot be opened: a build that needs it fails (microphoneRefused),
+    // one that may go without leaves it out.
+    void setMicrophoneRefused(bool refused);
     // The newest graph's keep-alive stops; with a refusal it will not start again.
     void stopKeepAlive(std::optional<QString> restartRefusal = std::nullopt);
 
@@ -77,6 +81,7 @@ private:
     std::optional<quint32> m_defaultInput;
     QHash<quint32, double> m_rates;
     std::optional<CaptureGraphError> m_buildFailure;
+    bool m_microphoneRefused = false;
     QList<Graph *> m_graphs;
     QList<Watch> m_watches;
     quint64 m_nextWatch = 1;

@@ -31,6 +31,8 @@ public:
     {
         if (m_finished)
             return false;
+        if (!reconnectIfLost())
+            return false;
         m_connection->lock();
         if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
             // Re-kicked while connected: make sure it is not corked.
@@ -88,6 +90,24 @@ public:
     }
 
 private:
+    // A sound server that restarted leaves the old connection dead: the capture goes on through a new
+    // one into the same file. False while no server answers.
+    bool reconnectIfLost()
+    {
+        m_connection->lock();
+        const bool ready = m_connection->isReady();
+        m_connection->unlock();
+        if (ready)
+            return true;
+        closeCapture();
+        try {
+            m_connection = std::make_unique<PulseConnection>();
+        } catch (const AudioError &) {
+            return false;
+        }
+        return true;
+    }
+
     void closeCapture()
     {
         m_connection->lock();

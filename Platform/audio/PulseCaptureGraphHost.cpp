@@ -119,12 +119,13 @@ public:
     ~PulseCaptureGraph() override { tearDown(); }
 
     // Opens both streams corked, registers with the sink, then starts them. Throws CaptureGraphError.
-    void build(std::optional<double> advertisedRateOverride)
+    void build(std::optional<double> advertisedRateOverride, MicrophoneNeed need)
     {
+        m_microphoneNeed = need;
         try {
             m_connection = std::make_unique<PulseConnection>("quorvel.meeting.capture");
         } catch (const AudioError &) {
-            throw CaptureGraphError(CaptureGraphFailure::captureFailed, PA_ERR_CONNECTIONREFUSED);
+            throw CaptureGraphError(CaptureGraphFailure::serverUnavailable, PA_ERR_CONNECTIONREFUSED);
         }
         m_connection->lock();
         try {
@@ -187,6 +188,8 @@ private:
 
         m_output = sink.facts->index;
         m_rate = sink.facts->sampleFormat.rate;
+        if (m_rate > PulseCaptureGraphHost::highestCaptureRate)
+            m_rate = PulseCaptureGraphHost::resampledCaptureRate;
         m_channels = std::max(int(sink.facts->sampleFormat.channels), 1);
         m_frameBytes = qsizetype(sizeof(float)) * m_channels;
         m_timeline = std::make_unique<StreamTimeline>(double(m_rate));
@@ -204,9 +207,10 @@ private:
             const pa_sample_spec microphoneFormat{PA_SAMPLE_FLOAT32NE, m_rate, 1};
             m_microphone = m_connection->openRecord(microphone->name, microphoneFormat, nullptr, cycleMilliseconds, flags,
                                                     &PulseCaptureGraph::onMicrophoneRead, this);
-            if (!m_microphone)
+            if (m_microphone)
+                m_input = microphone->index;
+            else if (m_microphoneNeed == MicrophoneNeed::required)
                 throw CaptureGraphError(CaptureGraphFailure::microphoneRefused, m_connection->lastError());
-            m_input = microphone->index;
         }
     }
 
@@ -284,6 +288,7 @@ private:
     pa_stream *m_microphone = nullptr;
     quint32 m_output = PA_INVALID_INDEX;
     std::optional<quint32> m_input;
+    MicrophoneNeed m_microphoneNeed = MicrophoneNeed::required;
     uint32_t m_rate = 0;
     int m_channels = 1;
     qsizetype m_frameBytes = sizeof(float);
@@ -359,6 +364,9 @@ struct PulseCaptureGraphHost::Private
             knownDefaults = *defaults;
         }
         pa_context_set_subscribe_callback(control->context(), &Private::onEvent, this);
+        // A server that goes away takes every device with it: each watch hears of it, and the next
+        // question opens a new connection.
+        control->setLostHandler([this] { call([](const Watch &) { return true; }); });
         control->await(pa_context_subscribe(
             control->context(),
             pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER),
@@ -437,10 +445,11 @@ PulseCaptureGraphHost::~PulseCaptureGraphHost()
 }
 
 std::unique_ptr<LiveCaptureGraph> PulseCaptureGraphHost::buildGraph(std::shared_ptr<CaptureCycleSink> sink,
-                                                                    std::optional<double> advertisedRateOverride)
+                                                                    std::optional<double> advertisedRateOverride,
+                                                                    MicrophoneNeed microphone)
 {
     auto graph = std::make_unique<PulseCaptureGraph>(std::move(sink));
-    graph->build(advertisedRateOverride);
+    graph->build(advertisedRateOverride, microphone);
     return graph;
 }
 
@@ -497,6 +506,8 @@ std::optional<double> PulseCaptureGraphHost::audioDeviceNominalSampleRate(quint3
     connection->unlock();
     if (!sink.facts || sink.facts->sampleFormat.rate == 0)
         return std::nullopt;
+    if (sink.facts->sampleFormat.rate > highestCaptureRate)
+        return double(resampledCaptureRate);
     return double(sink.facts->sampleFormat.rate);
 }
 

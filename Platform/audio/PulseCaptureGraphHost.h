@@ -16,7 +16,8 @@ public:
     ~PulseCaptureGraphHost() override;
 
     std::unique_ptr<LiveCaptureGraph> buildGraph(std::shared_ptr<CaptureCycleSink> sink,
-                                                 std::optional<double> advertisedRateOverride) override;
+                                                 std::optional<double> advertisedRateOverride,
+                                                 MicrophoneNeed microphone = MicrophoneNeed::required) override;
     std::optional<quint32> defaultDevice(CaptureDeviceRole role) override;
     std::optional<bool> deviceIsAlive(CaptureDeviceRole role, quint32 device) override;
     std::optional<double> audioDeviceNominalSampleRate(quint32 outputDevice) override;
@@ -26,6 +27,9 @@ public:
 
     // Microphone frames held while they wait for the system audio; older ones are dropped.
     static constexpr double microphoneBacklogSeconds = 0.2;
+    // A sink faster than this (the AAC file cannot follow) is read through the server's resampler.
+    static constexpr uint32_t highestCaptureRate = 96000;
+    static constexpr uint32_t resampledCaptureRate = 48000;
 
 private:
     struct Private;

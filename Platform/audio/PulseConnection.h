@@ -14,6 +14,8 @@
 
 #include <QtCore/QByteArray>
 
+#include <functional>
+#include <utility>
 #include <optional>
 
 namespace quorvel::pulse {
@@ -62,7 +64,7 @@ public:
         if (threadName)
             pa_threaded_mainloop_set_name(m_loop, threadName);
         m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Tuvo Cortivane");
-        pa_context_set_state_callback(m_context, &PulseConnection::signal, m_loop);
+        pa_context_set_state_callback(m_context, &PulseConnection::onContextState, this);
         if (pa_threaded_mainloop_start(m_loop) < 0) {
             release();
             throw AudioError(AudioErrorKind::serverUnavailable, QStringLiteral("The sound server could not be reached"));
@@ -99,6 +101,9 @@ public:
     int lastError() const { return pa_context_errno(m_context); }
     // Call under lock().
     bool isReady() const { return pa_context_get_state(m_context) == PA_CONTEXT_READY; }
+    // Called once, on the connection's thread with the lock held, when the server goes away (stopped,
+    // crashed or restarting). Call under lock().
+    void setLostHandler(std::function<void()> lost) { m_lost = std::move(lost); }
 
     static void signal(pa_context *, void *loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
     static void signalStream(pa_stream *, void *loop)
@@ -215,6 +220,14 @@ public:
     }
 
 private:
+    static void onContextState(pa_context *context, void *self)
+    {
+        auto *connection = static_cast<PulseConnection *>(self);
+        pa_threaded_mainloop_signal(connection->m_loop, 0);
+        if (pa_context_get_state(context) == PA_CONTEXT_FAILED && connection->m_lost)
+            std::exchange(connection->m_lost, nullptr)();
+    }
+
     template<typename Facts, typename Info, typename ByName, typename ByIndex, typename Read>
     Lookup<Facts> lookUp(const QByteArray &name, quint32 index, ByName byName, ByIndex byIndex, Read read)
     {
@@ -245,6 +258,7 @@ private:
     {
         if (m_loop)
             pa_threaded_mainloop_stop(m_loop);
+        m_lost = nullptr;
         if (m_context) {
             pa_context_disconnect(m_context);
             pa_context_unref(m_context);
@@ -258,6 +272,7 @@ private:
 
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
+    std::function<void()> m_lost;
 };
 
 } // namespace quorvel::pulse

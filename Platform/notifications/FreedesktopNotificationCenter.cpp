@@ -60,7 +60,13 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(Options options, QO
                   SLOT(notificationClosed(uint,uint)));
     connect(&m_serverWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &FreedesktopNotificationCenter::serverOwnerChanged);
-    deliverDue();
+    for (const Shown &shown : m_schedule.shown()) {
+        m_serverIds.insert(shown.request.identifier, shown.serverId);
+        m_shown.insert(shown.serverId, shown);
+    }
+    if (!m_shown.isEmpty())
+        fireAndForget(dropShownOfOtherServices(), centerTag());
+    // Due requests wait for setCategories().
 }
 
 FreedesktopNotificationCenter::~FreedesktopNotificationCenter() = default;
@@ -99,7 +105,13 @@ QCoro::Task<> FreedesktopNotificationCenter::add(NotificationRequest request)
     }
     if (!request.trigger->isValid())
         throw UserNotificationError::invalidTrigger();
-    m_schedule.put(std::move(request));
+    const QDateTime instant = request.trigger->instantIn(zone());
+    if (instant.isValid() && m_schedule.deliveredFor(request.identifier) == instant) {
+        // Already shown for this very moment (a zone change or a launch makes the scheduler add it again).
+        removePendingRequests({request.identifier});
+        co_return;
+    }
+    m_schedule.put(std::move(request), instant);
     deliverDue();
 }
 
@@ -108,7 +120,7 @@ QCoro::Task<QList<PendingNotificationRequest>> FreedesktopNotificationCenter::pe
     QList<PendingNotificationRequest> pending;
     const QTimeZone inForce = zone();
     for (const NotificationRequest &request : m_schedule.requests()) {
-        const QDateTime next = request.trigger ? request.trigger->instantIn(inForce) : QDateTime();
+        const QDateTime next = m_schedule.fireAt(request, inForce);
         pending.append({request, next.isValid() ? std::optional<QDateTime>(next) : std::nullopt});
     }
     co_return pending;
@@ -141,6 +153,10 @@ void FreedesktopNotificationCenter::removeDeliveredNotifications(const QStringLi
 void FreedesktopNotificationCenter::setCategories(QList<NotificationCategory> categories)
 {
     m_categories = std::move(categories);
+    const bool first = !m_categoriesRegistered;
+    m_categoriesRegistered = true;
+    if (first)
+        deliverDue();
 }
 
 std::optional<uint> FreedesktopNotificationCenter::serverId(const QString &identifier) const
@@ -151,12 +167,20 @@ std::optional<uint> FreedesktopNotificationCenter::serverId(const QString &ident
 
 void FreedesktopNotificationCenter::deliverDue()
 {
-    QList<NotificationRequest> due = m_schedule.due(m_clock.now(), zone());
-    due.removeIf([this](const NotificationRequest &request) { return m_showing.contains(request.identifier); });
+    if (!m_categoriesRegistered)
+        return;
+    const QTimeZone inForce = zone();
+    QList<std::pair<NotificationRequest, QDateTime>> due;
+    for (NotificationRequest &request : m_schedule.due(m_clock.now(), inForce)) {
+        if (m_showing.contains(request.identifier))
+            continue;
+        const QDateTime at = m_schedule.fireAt(request, inForce);
+        due.append({std::move(request), at});
+    }
     armTimer();
     if (due.isEmpty())
         return;
-    for (const NotificationRequest &request : std::as_const(due))
+    for (const auto &[request, at] : std::as_const(due))
         m_showing.insert(request.identifier);
     fireAndForget(showDue(std::move(due)), centerTag());
 }
@@ -177,14 +201,16 @@ void FreedesktopNotificationCenter::armTimer()
     m_timer = m_clock.singleShot(Clock::Duration(wait), [this] { deliverDue(); });
 }
 
-QCoro::Task<> FreedesktopNotificationCenter::showDue(QList<NotificationRequest> due)
+QCoro::Task<> FreedesktopNotificationCenter::showDue(QList<std::pair<NotificationRequest, QDateTime>> due)
 {
     QPointer<FreedesktopNotificationCenter> self(this);
-    for (NotificationRequest &request : due) {
+    for (auto &[request, at] : due) {
         const QString identifier = request.identifier;
         bool keep = false;
+        bool shown = false;
         try {
             co_await show(request);
+            shown = true;
         } catch (const UserNotificationError &error) {
             // Without a service the request waits for the next start, wake or service; a refusal is final.
             keep = error.kind() == UserNotificationErrorKind::noServer;
@@ -193,6 +219,8 @@ QCoro::Task<> FreedesktopNotificationCenter::showDue(QList<NotificationRequest> 
         }
         if (!self)
             co_return;
+        if (shown && at.isValid())
+            m_schedule.markDelivered(identifier, at);
         // Only while it is still the request that was due: a remove or a new add took it out meanwhile.
         if (m_showing.remove(identifier) && !keep && m_schedule.find(identifier) == request)
             m_schedule.remove({identifier});
@@ -249,7 +277,8 @@ QCoro::Task<> FreedesktopNotificationCenter::show(NotificationRequest request)
     for (qsizetype index = 0; index < actions.size(); index += 2)
         actionKeys << actions.at(index);
     m_serverIds.insert(request.identifier, id);
-    m_shown.insert(id, Shown{std::move(request), std::move(actionKeys)});
+    m_shown.insert(id, Shown{id, reply.service(), std::move(request), std::move(actionKeys)});
+    saveShown();
 }
 
 QCoro::Task<QString> FreedesktopNotificationCenter::bodyText(QString body)
@@ -280,6 +309,33 @@ void FreedesktopNotificationCenter::forgetShown(uint id)
     if (m_serverIds.value(identifier) == id)
         m_serverIds.remove(identifier);
     m_shown.erase(shown);
+    saveShown();
+}
+
+void FreedesktopNotificationCenter::saveShown()
+{
+    m_schedule.setShown(m_shown.values());
+}
+
+// Ids kept from an earlier run belong to the service that gave them; a restarted one gives them to others.
+QCoro::Task<> FreedesktopNotificationCenter::dropShownOfOtherServices()
+{
+    QPointer<FreedesktopNotificationCenter> self(this);
+    const QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                             u"org.freedesktop.DBus"_s, u"GetNameOwner"_s)
+                              << serviceName;
+    const QDBusPendingCall pending = m_bus.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
+    if (!self)
+        co_return;
+    const QString owner = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                              ? reply.arguments().constFirst().toString()
+                              : QString();
+    const QList<Shown> kept = m_shown.values();
+    for (const Shown &shown : kept) {
+        if (shown.owner != owner)
+            forgetShown(shown.serverId);
+    }
 }
 
 void FreedesktopNotificationCenter::actionInvoked(uint id, const QString &actionKey)
@@ -304,6 +360,7 @@ void FreedesktopNotificationCenter::serverOwnerChanged(const QString & /*service
     // Ids belong to the service that gave them; a new one may give the same numbers to others.
     m_shown.clear();
     m_serverIds.clear();
+    saveShown();
     m_bodyMarkup.reset();
     if (!newOwner.isEmpty())
         deliverDue();

@@ -21,9 +21,11 @@ class ClockTimer;
 
 // The desktop's notifications through org.freedesktop.Notifications on the session bus. The service
 // keeps no schedule, so requests with a date wait in our own schedule file: one clock timer for the
-// earliest, and everything due is shown at start, on deliverDue() (wake from sleep, a notification
-// service that appears) and when the zone changes, in which case dates are computed again from the
-// stored wall-clock components.
+// earliest, and everything due is shown once the categories are registered (so their buttons come
+// with them), on deliverDue() (wake from sleep, a notification service that appears) and when the zone
+// changes, in which case dates follow the stored wall-clock components but never come before the
+// moment a request was made for. Each identifier is shown once for its moment; the service's ids of
+// shown notifications are kept in the schedule file, so their buttons answer after a restart.
 //
 // Answers are broadcasts anybody could send: only those from the current owner of the service name and
 // for notifications this process showed are taken, and the delegate gets the request we stored, never
@@ -81,18 +83,16 @@ private Q_SLOTS:
     void serverOwnerChanged(const QString &service, const QString &oldOwner, const QString &newOwner);
 
 private:
-    struct Shown
-    {
-        NotificationRequest request;
-        QStringList actionKeys;
-    };
+    using Shown = NotificationSchedule::Shown;
 
     QTimeZone zone() const;
     void armTimer();
     QCoro::Task<> show(NotificationRequest request);
-    QCoro::Task<> showDue(QList<NotificationRequest> due);
+    QCoro::Task<> showDue(QList<std::pair<NotificationRequest, QDateTime>> due);
     QCoro::Task<QString> bodyText(QString body);
     void forgetShown(uint id);
+    void saveShown();
+    QCoro::Task<> dropShownOfOtherServices();
 
     Clock &m_clock;
     QDBusConnection m_bus;
@@ -108,6 +108,8 @@ private:
     QHash<uint, Shown> m_shown;
     // Whether the running service reads markup in bodies (asked once per service).
     std::optional<bool> m_bodyMarkup;
+    // Nothing is shown before the categories are registered: a reminder would come without its buttons.
+    bool m_categoriesRegistered = false;
 };
 
 } // namespace quorvel

@@ -53,6 +53,16 @@ QVariant userInfoValueFromJson(const Json &value)
     return {};
 }
 
+// Identifiers remembered as shown; the oldest instants go first beyond this.
+constexpr qsizetype deliveredKept = 256;
+
+QDateTime instantFromJson(const Json &value)
+{
+    if (!value.is_number_integer())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(value.get<qint64>(), Qt::UTC);
+}
+
 } // namespace
 
 NotificationSchedule::NotificationSchedule(QString filePath)
@@ -135,21 +145,60 @@ void NotificationSchedule::load()
             NotificationRequest request = requestFromJson(element);
             // A repeated identifier keeps its last entry, as a later add replaces an earlier one.
             m_requests.removeIf([&](const NotificationRequest &kept) { return kept.identifier == request.identifier; });
+            if (const auto instant = element.find("instant"); instant != element.end())
+                if (const QDateTime at = instantFromJson(*instant); at.isValid())
+                    m_instants.insert(request.identifier, at);
             m_requests.append(std::move(request));
         } catch (const JsonDecodingError &error) {
             scheduleLog().warning(u"⚠️", u"skipped an unreadable scheduled notification: "_s + error.sentence());
         }
+    }
+    if (const auto shown = document->find("shown"); shown != document->end() && shown->is_array()) {
+        for (const Json &element : *shown) {
+            try {
+                const JsonReader reader(element);
+                Shown entry;
+                entry.serverId = uint(reader.required<qint64>("id"));
+                entry.owner = reader.valueOr<QString>("owner", {});
+                entry.request = reader.decodeWith("request", [](const Json &value) { return requestFromJson(value); });
+                entry.actionKeys = reader.valueOr<QStringList>("actions", {});
+                m_shown.append(std::move(entry));
+            } catch (const JsonDecodingError &) {
+                // A shown notification we cannot read only loses its buttons.
+            }
+        }
+    }
+    if (const auto delivered = document->find("delivered"); delivered != document->end() && delivered->is_object()) {
+        for (auto it = delivered->begin(); it != delivered->end(); ++it)
+            if (const QDateTime at = instantFromJson(it.value()); at.isValid())
+                m_delivered.insert(QString::fromStdString(it.key()), at);
     }
 }
 
 bool NotificationSchedule::save() const
 {
     Json requests = Json::array();
-    for (const NotificationRequest &request : m_requests)
-        requests.push_back(toJson(request));
+    for (const NotificationRequest &request : m_requests) {
+        Json entry = toJson(request);
+        if (const auto instant = m_instants.constFind(request.identifier); instant != m_instants.cend())
+            entry["instant"] = instant->toMSecsSinceEpoch();
+        requests.push_back(std::move(entry));
+    }
+    Json shown = Json::array();
+    for (const Shown &entry : m_shown) {
+        Json actions = Json::array();
+        for (const QString &key : entry.actionKeys)
+            actions.push_back(key.toStdString());
+        shown.push_back(Json{{"id", entry.serverId}, {"owner", entry.owner.toStdString()}, {"actions", std::move(actions)}, {"request", toJson(entry.request)}});
+    }
+    Json delivered = Json::object();
+    for (auto it = m_delivered.cbegin(); it != m_delivered.cend(); ++it)
+        delivered[it.key().toStdString()] = it.value().toMSecsSinceEpoch();
     Json document = Json::object();
     document["version"] = 1;
     document["requests"] = std::move(requests);
+    document["shown"] = std::move(shown);
+    document["delivered"] = std::move(delivered);
     const QByteArray bytes = QByteArray::fromStdString(document.dump());
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
@@ -163,9 +212,14 @@ bool NotificationSchedule::save() const
     return written;
 }
 
-void NotificationSchedule::put(NotificationRequest request)
+void NotificationSchedule::put(NotificationRequest request, std::optional<QDateTime> instant)
 {
     const QList<NotificationRequest> before = m_requests;
+    const QHash<QString, QDateTime> instantsBefore = m_instants;
+    if (instant && instant->isValid())
+        m_instants.insert(request.identifier, instant->toUTC());
+    else
+        m_instants.remove(request.identifier);
     const auto existing = std::find_if(m_requests.begin(), m_requests.end(), [&](const NotificationRequest &kept) {
         return kept.identifier == request.identifier;
     });
@@ -175,6 +229,7 @@ void NotificationSchedule::put(NotificationRequest request)
         m_requests.append(std::move(request));
     if (!save()) {
         m_requests = before;
+        m_instants = instantsBefore;
         throw UserNotificationError::notSaved();
     }
 }
@@ -184,6 +239,8 @@ qsizetype NotificationSchedule::remove(const QStringList &identifiers)
     const qsizetype removed = m_requests.removeIf([&](const NotificationRequest &request) {
         return identifiers.contains(request.identifier);
     });
+    for (const QString &identifier : identifiers)
+        m_instants.remove(identifier);
     if (removed > 0)
         save();
     return removed;
@@ -202,7 +259,7 @@ QList<NotificationRequest> NotificationSchedule::due(const QDateTime &now, const
 {
     QList<NotificationRequest> due;
     for (const NotificationRequest &request : m_requests) {
-        const QDateTime at = request.trigger ? request.trigger->instantIn(zone) : QDateTime();
+        const QDateTime at = fireAt(request, zone);
         if (!at.isValid() || at <= now)
             due.append(request);
     }
@@ -213,11 +270,48 @@ std::optional<QDateTime> NotificationSchedule::earliestAfter(const QDateTime &no
 {
     std::optional<QDateTime> earliest;
     for (const NotificationRequest &request : m_requests) {
-        const QDateTime at = request.trigger ? request.trigger->instantIn(zone) : QDateTime();
+        const QDateTime at = fireAt(request, zone);
         if (at.isValid() && at > now && (!earliest || at < *earliest))
             earliest = at;
     }
     return earliest;
+}
+
+QDateTime NotificationSchedule::fireAt(const NotificationRequest &request, const QTimeZone &zone) const
+{
+    const QDateTime wallClock = request.trigger ? request.trigger->instantIn(zone) : QDateTime();
+    if (!wallClock.isValid())
+        return wallClock;
+    // A zone further east shows the same wall-clock time earlier: the request still waits for its moment.
+    const auto made = m_instants.constFind(request.identifier);
+    return made != m_instants.cend() && *made > wallClock ? *made : wallClock;
+}
+
+void NotificationSchedule::setShown(QList<Shown> shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
+    save();
+}
+
+std::optional<QDateTime> NotificationSchedule::deliveredFor(const QString &identifier) const
+{
+    const auto found = m_delivered.constFind(identifier);
+    return found != m_delivered.cend() ? std::optional<QDateTime>(*found) : std::nullopt;
+}
+
+void NotificationSchedule::markDelivered(const QString &identifier, const QDateTime &instant)
+{
+    m_delivered.insert(identifier, instant.toUTC());
+    while (m_delivered.size() > deliveredKept) {
+        auto oldest = m_delivered.begin();
+        for (auto it = m_delivered.begin(); it != m_delivered.end(); ++it)
+            if (*it < *oldest)
+                oldest = it;
+        m_delivered.erase(oldest);
+    }
+    save();
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "notifications/NotificationRequest.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -14,10 +15,24 @@ namespace quorvel {
 
 // The notification requests waiting for their date, kept in one JSON file (owner-only) that is replaced
 // whole on every change, so a crash leaves the old or the new schedule, never a mix. The desktop's
-// notification service keeps no schedule, so this file is the only one.
+// notification service keeps no schedule, so this file is the only one. It also keeps what was shown:
+// the service's ids of our notifications (so their buttons still answer after a restart) and the
+// instant each identifier was last shown for (so a re-add for that instant shows nothing).
 class NotificationSchedule
 {
 public:
+    // A notification the service shows for us under `serverId`.
+    struct Shown
+    {
+        uint serverId = 0;
+        // The bus name of the service that gave the id: another service may give it to others.
+        QString owner;
+        NotificationRequest request;
+        QStringList actionKeys;
+
+        friend bool operator==(const Shown &, const Shown &) = default;
+    };
+
     explicit NotificationSchedule(QString filePath);
 
     // $XDG_DATA_HOME/Quorvel/scheduled-notifications.json
@@ -28,8 +43,9 @@ public:
     const QList<NotificationRequest> &requests() const { return m_requests; }
 
     // Adds the request or replaces the one with its identifier; throws UserNotificationError (notSaved)
-    // with the schedule unchanged when the file cannot be written.
-    void put(NotificationRequest request);
+    // with the schedule unchanged when the file cannot be written. `instant` is the moment the request
+    // was made for: a later change of zone never makes it fire before that moment.
+    void put(NotificationRequest request, std::optional<QDateTime> instant = std::nullopt);
     // Withdraws the requests with these identifiers; answers how many went.
     qsizetype remove(const QStringList &identifiers);
     std::optional<NotificationRequest> find(const QString &identifier) const;
@@ -38,6 +54,16 @@ public:
     QList<NotificationRequest> due(const QDateTime &now, const QTimeZone &zone) const;
     // The earliest moment in `zone` later than `now`.
     std::optional<QDateTime> earliestAfter(const QDateTime &now, const QTimeZone &zone) const;
+    // When the request fires in `zone`: its wall-clock time there, but never before the moment it was
+    // made for. Invalid when its components name no moment.
+    QDateTime fireAt(const NotificationRequest &request, const QTimeZone &zone) const;
+
+    const QList<Shown> &shown() const { return m_shown; }
+    // Replaces the shown notifications; a failed write is logged (they are kept in memory).
+    void setShown(QList<Shown> shown);
+    // The instant `identifier` was last shown for, if any.
+    std::optional<QDateTime> deliveredFor(const QString &identifier) const;
+    void markDelivered(const QString &identifier, const QDateTime &instant);
 
     static Json toJson(const NotificationRequest &request);
     // Throws JsonDecodingError.
@@ -49,6 +75,9 @@ private:
 
     QString m_filePath;
     QList<NotificationRequest> m_requests;
+    QHash<QString, QDateTime> m_instants;
+    QList<Shown> m_shown;
+    QHash<QString, QDateTime> m_delivered;
 };
 
 } // namespace quorvel

@@ -9,12 +9,13 @@
 namespace quorvel {
 
 CaptureGraph CaptureGraph::build(CaptureGraphHost &host, std::shared_ptr<MeetingTapWriter> writer,
-                                 std::optional<double> advertisedRateOverride)
+                                 std::optional<double> advertisedRateOverride, bool microphoneOptional)
 {
     static std::atomic<quint64> builds{0};
     std::shared_ptr<LiveCaptureGraph> live;
     try {
-        live = host.buildGraph(std::move(writer), advertisedRateOverride);
+        live = host.buildGraph(std::move(writer), advertisedRateOverride,
+                               microphoneOptional ? MicrophoneNeed::optional : MicrophoneNeed::required);
     } catch (const CaptureGraphError &failure) {
         throw EngineError::fromGraphFailure(failure);
     }

@@ -23,8 +23,9 @@ struct CaptureGraph
 
     // Builds a running graph feeding `writer` over the current default devices. Blocking: call off
     // the UI thread. Throws EngineError with what the user is told.
+    // `microphoneOptional`: a microphone that cannot be opened is left out (during a rebuild).
     static CaptureGraph build(CaptureGraphHost &host, std::shared_ptr<MeetingTapWriter> writer,
-                              std::optional<double> advertisedRateOverride);
+                              std::optional<double> advertisedRateOverride, bool microphoneOptional = false);
     // Stops the capture; failures are ignored. Blocking.
     void tearDown() const;
 };

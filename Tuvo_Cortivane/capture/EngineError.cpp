@@ -68,6 +68,8 @@ EngineError EngineError::fromGraphFailure(const CaptureGraphError &failure)
         return startFailed(QStringLiteral("could not start capture (") + status + QStringLiteral(")"));
     case CaptureGraphFailure::microphoneRefused:
         return microphonePermissionDenied();
+    case CaptureGraphFailure::serverUnavailable:
+        return startFailed(soundServerMissing());
     }
     return startFailed(failure.sentence());
 }

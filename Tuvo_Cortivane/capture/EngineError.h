@@ -32,6 +32,9 @@ public:
     int status() const noexcept { return m_status; }
     // The reason of startFailed and remuxFailed; empty otherwise.
     const QString &reason() const noexcept { return m_reason; }
+    // No sound server answered (stopped, or restarting).
+    bool isSoundServerMissing() const { return kind() == EngineErrorKind::startFailed && m_reason == soundServerMissing(); }
+    static QString soundServerMissing() { return QStringLiteral("the sound server is not running"); }
 
 private:
     EngineError(EngineErrorKind kind, QString sentence, int status = 0, QString reason = {});

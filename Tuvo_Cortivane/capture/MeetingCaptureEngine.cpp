@@ -46,6 +46,17 @@ struct Outcome
     std::exception_ptr error;
 };
 
+bool isServerMissing(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EngineError &failure) {
+        return failure.isSoundServerMissing();
+    } catch (...) {
+        return false;
+    }
+}
+
 // The graph of an ended recording goes away where it cannot block anyone.
 void tearDownQuietly(const CaptureGraph &graph)
 {
@@ -217,6 +228,7 @@ QCoro::Task<> MeetingCaptureEngine::runStart()
     setDuration(0);
     setLevel(0);
     m_graphRebuilds = 0;
+    m_serverMissingAttempts = 0;
     m_keepAliveRestarts = 0;
     m_recentRebuilds.clear();
 
@@ -237,6 +249,7 @@ QCoro::Task<QString> MeetingCaptureEngine::stop()
     setPausedFlag(false);
     setReconnecting(false);
     setSilent(false);
+    setWaitingForDisk(false);
     setLevel(0);
     QCoro::Task<QString> finishing = finishSession(std::move(*ended));
     const QString path = co_await std::move(finishing);
@@ -254,6 +267,7 @@ void MeetingCaptureEngine::cancel()
     setPausedFlag(false);
     setReconnecting(false);
     setSilent(false);
+    setWaitingForDisk(false);
     setDuration(0);
     setLevel(0);
     fireAndForget(discardSession(std::move(*ended)), QStringLiteral("MeetingCaptureEngine"));
@@ -352,6 +366,8 @@ void MeetingCaptureEngine::durationTick(const MeetingTapWriter &writer)
 {
     const double rate = writer.sampleRate();
     setDuration(rate > 0 ? double(writer.framesWritten()) / rate : 0);
+    if (writer.isWaitingForSpace() != m_isWaitingForDisk)
+        setWaitingForDisk(!m_isWaitingForDisk);
 }
 
 void MeetingCaptureEngine::levelTick(MeetingTapWriter &writer)
@@ -551,7 +567,8 @@ QCoro::Task<> MeetingCaptureEngine::rebuildGraph(QPointer<MeetingCaptureEngine> 
             if (old)
                 tearDownQuietly(*old);
             try {
-                outcome.value = CaptureGraph::build(*host, writer, rateOverride);
+                // A microphone that fails now must not stop the other side of the call being recorded.
+                outcome.value = CaptureGraph::build(*host, writer, rateOverride, true);
             } catch (...) {
                 outcome.error = std::current_exception();
             }
@@ -571,6 +588,7 @@ QCoro::Task<> MeetingCaptureEngine::rebuildGraph(QPointer<MeetingCaptureEngine> 
             const CaptureGraph graph = *built.value;
             self->installGraph(graph);
             ++self->m_graphRebuilds;
+            self->m_serverMissingAttempts = 0;
             self->setReconnecting(false);
             self->m_silenceRule.reset();
             self->setSilent(false);
@@ -579,6 +597,17 @@ QCoro::Task<> MeetingCaptureEngine::rebuildGraph(QPointer<MeetingCaptureEngine> 
             co_return;
         }
         self->setReconnecting(true);
+        if (isServerMissing(built.error)) {
+            if (++self->m_serverMissingAttempts >= serverLostAttempts) {
+                logLine(QStringLiteral("graph rebuild failed after ") + QString::number(milliseconds)
+                        + QStringLiteral(" ms: ") + describeError(built.error) + QStringLiteral(" — the sound server is gone, giving up after ")
+                        + QString::number(self->m_serverMissingAttempts) + QStringLiteral(" attempts"));
+                Q_EMIT self->gaveUp(serverLostSentence);
+                co_return;
+            }
+        } else {
+            self->m_serverMissingAttempts = 0;
+        }
         logLine(QStringLiteral("graph rebuild failed after ") + QString::number(milliseconds) + QStringLiteral(" ms: ")
                 + describeError(built.error) + QStringLiteral(" — retrying in ")
                 + QString::number(rebuildRetryDelay.count() / 1000) + QStringLiteral(" s"));
@@ -622,6 +651,12 @@ void MeetingCaptureEngine::setReconnecting(bool value)
 {
     m_isReconnecting = value;
     Q_EMIT isReconnectingChanged();
+}
+
+void MeetingCaptureEngine::setWaitingForDisk(bool value)
+{
+    m_isWaitingForDisk = value;
+    Q_EMIT isWaitingForDiskChanged();
 }
 
 void MeetingCaptureEngine::setSilent(bool value)

@@ -38,6 +38,7 @@ class MeetingCaptureEngine : public QObject
     Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
     Q_PROPERTY(bool isReconnecting READ isReconnecting NOTIFY isReconnectingChanged)
     Q_PROPERTY(bool isSilent READ isSilent NOTIFY isSilentChanged)
+    Q_PROPERTY(bool isWaitingForDisk READ isWaitingForDisk NOTIFY isWaitingForDiskChanged)
 
 public:
     static constexpr int bitRate = 64000;
@@ -48,6 +49,10 @@ public:
     static constexpr std::chrono::milliseconds stretchedRebuildDebounce{5000};
     static constexpr std::chrono::milliseconds rebuildRetryDelay{3000};
     static constexpr double silenceWarnAfter = 120;
+    // Rebuilds that find no sound server before the recording ends with what it holds (about a minute).
+    static constexpr int serverLostAttempts = 20;
+    static inline const QString serverLostSentence = QStringLiteral(
+        "The sound server stopped and didn't come back, so the recording ended. What was recorded is kept.");
 
     // `workingFolder` is the application's data folder ($XDG_DATA_HOME/Quorvel in the app);
     // `advertisedRateOverride` stands in for every device's nominal rate (diagnostics only).
@@ -62,6 +67,8 @@ public:
     bool isPaused() const { return m_isPaused; }
     bool isReconnecting() const { return m_isReconnecting; }
     bool isSilent() const { return m_isSilent; }
+    // The disk is full: the recording waits in memory for space (the panel says so).
+    bool isWaitingForDisk() const { return m_isWaitingForDisk; }
     // The file being written; empty when none is.
     QString currentFile() const { return m_cafURL.value_or(QString()); }
     int graphRebuilds() const { return m_graphRebuilds; }
@@ -88,6 +95,10 @@ Q_SIGNALS:
     void isPausedChanged();
     void isReconnectingChanged();
     void isSilentChanged();
+    void isWaitingForDiskChanged();
+    // The recording cannot go on (the sound server is gone for good); the owner should stop it and keep
+    // the file. `sentence` is for the user.
+    void gaveUp(const QString &sentence);
 
 private:
     struct Started;
@@ -126,6 +137,7 @@ private:
     void setPausedFlag(bool value);
     void setReconnecting(bool value);
     void setSilent(bool value);
+    void setWaitingForDisk(bool value);
 
     CaptureGraphHost &m_host;
     Clock &m_clock;
@@ -137,8 +149,10 @@ private:
     bool m_isPaused = false;
     bool m_isReconnecting = false;
     bool m_isSilent = false;
+    bool m_isWaitingForDisk = false;
 
     int m_graphRebuilds = 0;
+    int m_serverMissingAttempts = 0;
     int m_keepAliveRestarts = 0;
     std::shared_ptr<MeetingTapWriter> m_writer;
     std::optional<QString> m_cafURL;

@@ -23,8 +23,10 @@ QString wholeHertz(double rate)
 
 } // namespace
 
-MeetingTapWriter::MeetingTapWriter(const QString &path, int bitRate, double sampleRate)
-    : m_file(std::make_unique<AacFileWriter>(path, AudioRecorderSettings{int(std::lround(sampleRate)), 1, bitRate}))
+MeetingTapWriter::MeetingTapWriter(const QString &path, int bitRate, double sampleRate,
+                                   AacFileWriter::DiskWrite diskWrite, qint64 heldBytesLimit)
+    : m_file(std::make_unique<AacFileWriter>(path, AudioRecorderSettings{int(std::lround(sampleRate)), 1, bitRate},
+                                             std::move(diskWrite), heldBytesLimit))
     , m_sampleRate(sampleRate)
     , m_clock(sampleRate)
     , m_rateConverter(sampleRate, sampleRate)
@@ -102,7 +104,8 @@ void MeetingTapWriter::handleInput(std::span<const CaptureBuffer> buffers, const
         mix[frame] = clamped;
         loudest = std::max(loudest, std::abs(clamped));
     }
-    m_peak = std::max(m_peak, loudest);
+    if (loudest > m_peak.load(std::memory_order_relaxed))
+        m_peak.store(loudest, std::memory_order_relaxed);
 
     if (const std::optional<MonoAudioBuffer> converted = m_rateConverter.convert(*m_monoBuffer))
         write(*converted);
@@ -141,6 +144,13 @@ void MeetingTapWriter::write(const MonoAudioBuffer &buffer)
             tapLog().warning({}, QStringLiteral("file write failed: ") + QString::fromUtf8(error.what()));
         }
     }
+    const bool waiting = m_file->isWaitingForSpace();
+    if (waiting != m_waitingForSpace.exchange(waiting)) {
+        tapLog().info({}, waiting ? QStringLiteral("the disk is full; audio waits in memory")
+                                  : QStringLiteral("space on the disk again; the waiting audio is written"));
+        if (!waiting)
+            m_loggedWriteError = false;
+    }
 }
 
 void MeetingTapWriter::close()
@@ -157,31 +167,28 @@ void MeetingTapWriter::close()
         tapLog().warning({}, QStringLiteral("file finish failed: ") + QString::fromUtf8(error.what()));
     }
     m_file.reset();
+    m_waitingForSpace = false;
     m_monoBuffer.reset();
 }
 
 void MeetingTapWriter::setPaused(bool paused)
 {
-    std::lock_guard guard(m_lock);
     m_paused = paused;
 }
 
 bool MeetingTapWriter::isPaused() const
 {
-    std::lock_guard guard(m_lock);
-    return m_paused;
+    return m_paused.load();
 }
 
 float MeetingTapWriter::takePeak()
 {
-    std::lock_guard guard(m_lock);
-    return std::exchange(m_peak, 0.0f);
+    return m_peak.exchange(0.0f);
 }
 
 qint64 MeetingTapWriter::framesWritten() const
 {
-    std::lock_guard guard(m_lock);
-    return m_framesWritten;
+    return m_framesWritten.load();
 }
 
 double MeetingTapWriter::deliveryRate() const

@@ -10,7 +10,8 @@ namespace quorvel {
 namespace {
 
 constexpr const char *panelReadNames[] = {"phase",      "errorMessage", "isMeeting", "captureKind",
-                                          "recordingDuration", "audioLevel",   "isPaused",  "isSilent"};
+                                          "recordingDuration", "audioLevel",   "isPaused",  "isSilent",
+                                          "isWaitingForDisk"};
 
 // An enum property reads as its key ("recording"); anything else as its text.
 QString textOfProperty(const QObject *object, const char *name)
@@ -62,6 +63,7 @@ void RecordingPanelState::refresh()
     m_level = read("audioLevel").toDouble();
     m_paused = read("isPaused").toBool();
     m_silent = read("isSilent").toBool();
+    m_waitingForDisk = read("isWaitingForDisk").toBool();
     Q_EMIT changed();
 }
 
@@ -73,6 +75,8 @@ QString RecordingPanelState::statusText() const
         return QStringLiteral("Saving…");
     if (m_phase != QLatin1String("recording"))
         return {};
+    if (m_waitingForDisk)
+        return diskFullText();
     if (m_paused)
         return QStringLiteral("Paused");
     if (m_silent)

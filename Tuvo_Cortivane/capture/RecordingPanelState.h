@@ -10,7 +10,7 @@ namespace quorvel {
 // What the floating recording panel shows of the capture coordinator and the two things it can ask of
 // it. Reads the coordinator's published `phase` ("idle", "recording", "uploading", "error"; an enum or its
 // text), `errorMessage`, `isMeeting` (or a `captureKind` text, "meeting"), `recordingDuration`,
-// `audioLevel`, `isPaused` and `isSilent`, and follows their change signals.
+// `audioLevel`, `isPaused`, `isSilent` and `isWaitingForDisk`, and follows their change signals.
 class RecordingPanelState : public QObject
 {
     Q_OBJECT
@@ -38,6 +38,7 @@ public:
     bool canDiscard() const { return canStop() || isError(); }
     static QString stopButton() { return QStringLiteral("Stop"); }
     static QString discardButton() { return QStringLiteral("Discard"); }
+    static QString diskFullText() { return QStringLiteral("The disk is full — recording paused until there is space."); }
 
     // Stop and queue the running capture (the coordinator's toggle with no project or folder).
     Q_INVOKABLE void stop();
@@ -62,6 +63,7 @@ private:
     double m_level = 0;
     bool m_paused = false;
     bool m_silent = false;
+    bool m_waitingForDisk = false;
 };
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "CaptureSurfaces.h"
 #include "capture/CaptureAnalytics.h"
+#include "support/FireAndForget.h"
 #include "support/AsyncSettle.h"
 #include "support/Clock.h"
 
@@ -73,6 +74,13 @@ VoiceCaptureCoordinator::VoiceCaptureCoordinator(Collaborators collaborators, QO
             fromEngine(&VoiceCaptureCoordinator::isPausedChanged));
     connect(&m_meetingEngine, &MeetingCaptureEngine::isSilentChanged, this,
             fromEngine(&VoiceCaptureCoordinator::isSilentChanged));
+    connect(&m_meetingEngine, &MeetingCaptureEngine::isWaitingForDiskChanged, this,
+            fromEngine(&VoiceCaptureCoordinator::isWaitingForDiskChanged));
+    connect(&m_meetingEngine, &MeetingCaptureEngine::gaveUp, this, [this](const QString &sentence) {
+        if (m_captureKind.meeting && m_phase.state == PhaseState::recording && m_engineLive)
+            fireAndForget(stopAfterEngineGaveUp(QPointer<VoiceCaptureCoordinator>(this), sentence),
+                          QStringLiteral("VoiceCaptureCoordinator"));
+    });
 
     QPointer<VoiceCaptureCoordinator> self(this);
     m_queue.onUploaded = [self](const PendingCapture &capture) {

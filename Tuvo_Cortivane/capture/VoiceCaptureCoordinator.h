@@ -52,6 +52,7 @@ class VoiceCaptureCoordinator : public QObject
     Q_PROPERTY(float audioLevel READ audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
     Q_PROPERTY(bool isSilent READ isSilent NOTIFY isSilentChanged)
+    Q_PROPERTY(bool isWaitingForDisk READ isWaitingForDisk NOTIFY isWaitingForDiskChanged)
     Q_PROPERTY(quorvel::MacVoiceRecorder *recorder READ recorder CONSTANT)
     Q_PROPERTY(quorvel::MeetingCaptureEngine *meetingEngine READ meetingEngine CONSTANT)
     Q_PROPERTY(bool widgetIsHandlingRecordingUI READ widgetIsHandlingRecordingUI WRITE setWidgetIsHandlingRecordingUI
@@ -151,6 +152,8 @@ public:
     float audioLevel() const;
     bool isPaused() const;
     bool isSilent() const;
+    // A meeting waits in memory for space on a full disk.
+    bool isWaitingForDisk() const { return m_captureKind.meeting && m_meetingEngine.isWaitingForDisk(); }
     MacVoiceRecorder *recorder() const { return &m_recorder; }
     MeetingCaptureEngine *meetingEngine() const { return &m_meetingEngine; }
 
@@ -196,6 +199,7 @@ Q_SIGNALS:
     void audioLevelChanged();
     void isPausedChanged();
     void isSilentChanged();
+    void isWaitingForDiskChanged();
     void widgetIsHandlingRecordingUIChanged();
     void inlineWindowIsHandlingRecordingUIChanged();
 
@@ -251,6 +255,8 @@ private:
     bool stillRecordingMeeting(quint64 generation) const;
     static QCoro::Task<> watchSystemAudio(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
     static QCoro::Task<> watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
+    // The meeting engine cannot go on: the meeting is stopped and queued, and the panel says why.
+    static QCoro::Task<> stopAfterEngineGaveUp(QPointer<VoiceCaptureCoordinator> self, QString sentence);
     static QCoro::Task<> postLimitWarning(QPointer<VoiceCaptureCoordinator> self, double limitSeconds);
     void phaseDidChange();
     void scheduleStopNoteClear();

@@ -2,41 +2,69 @@ import QtQuick
 import TuvoCortivane
 
 // A long text (a note's own text, a transcript) as selectable paragraphs 12 px apart, optionally cut
-// at sentence boundaries. Rows are built as they come into view when the list itself scrolls; inside
-// a page that scrolls, it is as tall as its content.
-ListView {
+// at sentence boundaries. Only the paragraphs in view are built: the text scrolls itself, or, inside a
+// page that scrolls (`viewport`), it is as tall as its content and its list follows the page's visible
+// area, so a two-hour transcript opens as fast as a short one.
+Item {
     id: root
     property string text
     property bool reflow: false
+    // The page that scrolls this text; without one the text scrolls itself.
+    property Flickable viewport: null
+    readonly property alias count: list.count
+
+    implicitHeight: list.contentHeight
 
     SystemPalette { id: systemPalette }
 
-    model: NotePageFormat.paragraphs(root.text, root.reflow)
-    spacing: 12
-    interactive: false
-    implicitHeight: contentHeight
-    boundsBehavior: Flickable.StopAtBounds
+    // Where this text's top sits in the page's content; read again whenever the page scrolls.
+    function topInPage() {
+        return root.viewport && root.viewport.contentItem ? root.mapToItem(root.viewport.contentItem, 0, 0).y : 0
+    }
 
-    delegate: TextEdit {
-        id: paragraph
-        required property string modelData
-        required property int index
-        objectName: "pageTextParagraph" + index
-        width: ListView.view.width
-        textFormat: TextEdit.PlainText
-        readOnly: true
-        selectByMouse: true
-        wrapMode: TextEdit.Wrap
-        font.pixelSize: 14
-        color: systemPalette.text
-        selectionColor: systemPalette.highlight
-        selectedTextColor: systemPalette.highlightedText
+    ListView {
+        id: list
+        readonly property real shown: root.viewport
+            ? Math.max(0, Math.min(root.height, root.viewport.height)) : root.height
+        // The part of the text the page shows: the list stands there and scrolls to the same place.
+        readonly property real offset: root.viewport
+            ? Math.max(0, Math.min(root.height - shown, root.viewport.contentY - root.topInPage())) : 0
 
-        // Sets the text with 4 px between its lines.
-        TextEditorSync {
-            editor: paragraph
-            lineSpacing: 4
-            text: paragraph.modelData
+        width: root.width
+        height: shown
+        y: offset
+        interactive: root.viewport === null
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        model: NotePageFormat.paragraphs(root.text, root.reflow)
+        spacing: 12
+
+        Binding on contentY {
+            when: root.viewport !== null
+            value: list.originY + list.offset
+        }
+
+        delegate: TextEdit {
+            id: paragraph
+            required property string modelData
+            required property int index
+            objectName: "pageTextParagraph" + index
+            width: ListView.view.width
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font.pixelSize: 14
+            color: systemPalette.text
+            selectionColor: systemPalette.highlight
+            selectedTextColor: systemPalette.highlightedText
+
+            // Sets the text with 4 px between its lines.
+            TextEditorSync {
+                editor: paragraph
+                lineSpacing: 4
+                text: paragraph.modelData
+            }
         }
     }
 }

@@ -64,26 +64,10 @@ public:
                        .toUtf8());
         file.close();
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
-        environment.insert(QStringLiteral("HOME"), m_folder.path());
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {QStringLiteral("-n"), QStringLiteral("-F"), config, QStringLiteral("--daemonize=no"),
-                                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes")});
-        if (!m_process.waitForStarted(10000)) {
-            m_problem = QStringLiteral("pulseaudio did not start: ") + m_process.errorString();
+        m_program = program;
+        m_config = config;
+        if (!launch())
             return;
-        }
-        const bool up = QTest::qWaitFor([this] { return QFile::exists(m_socket) || m_process.state() == QProcess::NotRunning; },
-                                        15000);
-        if (!up || m_process.state() == QProcess::NotRunning) {
-            m_problem = QStringLiteral("pulseaudio did not open its socket: ")
-                + QString::fromLocal8Bit(m_process.readAll()).trimmed().right(400);
-            return;
-        }
         m_previousServer = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", QByteArrayLiteral("unix:") + m_socket.toUtf8());
         m_running = true;
@@ -107,6 +91,25 @@ public:
     }
 
     bool running() const { return m_running; }
+
+    // Kills the server as a crash would (its clients lose their connections); waits until it is gone.
+    bool crash()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.kill();
+        const bool gone = m_process.waitForFinished(30000);
+        QFile::remove(m_socket);
+        return gone;
+    }
+
+    // Starts the server again after crash(), with its first configuration (modules loaded since are gone).
+    bool restart()
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            return true;
+        return launch();
+    }
     const QString &problem() const { return m_problem; }
 
     // Runs pactl against this server ("load-module", "set-default-sink", …); its output, or nullopt
@@ -127,6 +130,33 @@ public:
     bool pactl(const QStringList &arguments) const { return control(arguments).has_value(); }
 
 private:
+    bool launch()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        environment.insert(QStringLiteral("HOME"), m_folder.path());
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(m_program, {QStringLiteral("-n"), QStringLiteral("-F"), m_config, QStringLiteral("--daemonize=no"),
+                                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+                                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes")});
+        if (!m_process.waitForStarted(10000)) {
+            m_problem = QStringLiteral("pulseaudio did not start: ") + m_process.errorString();
+            return false;
+        }
+        const bool up = QTest::qWaitFor([this] { return QFile::exists(m_socket) || m_process.state() == QProcess::NotRunning; },
+                                        30000);
+        if (!up || m_process.state() == QProcess::NotRunning) {
+            m_problem = QStringLiteral("pulseaudio did not open its socket: ")
+                + QString::fromLocal8Bit(m_process.readAll()).trimmed().right(400);
+            return false;
+        }
+        return true;
+    }
+
+    QString m_program;
+    QString m_config;
     QTemporaryDir m_folder;
     QProcess m_process;
     QString m_socket;

@@ -121,18 +121,21 @@ struct SpeedReading
     double positionSpeed = 0;
 };
 
+// How long a wait on the pipeline or the sound server may take on a loaded machine before it counts as failed.
+constexpr int generousMs = 20000;
+
 // Listens to about a second of playback: the tone heard and how fast the position moved.
 SpeedReading listen(GStreamerAudioPlayer &player)
 {
     // The monitor starts first (a new recording stream makes the sound server settle its latency). After a
     // speed change the reported position needs about a second to settle on the new speed.
     SinkMonitor monitor;
-    QTest::qWaitFor([&] { return std::isfinite(player.currentTime()); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::isfinite(player.currentTime()); }, generousMs));
     const double start = player.currentTime();
-    QTest::qWaitFor([&] { return player.currentTime() > start + 0.3; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > start + 0.3; }, generousMs));
     // Two seconds of the recording (a second or more of playing) let the reported position settle on the new speed.
     const double settling = player.currentTime();
-    QTest::qWaitFor([&] { return player.currentTime() > settling + 2.0; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > settling + 2.0; }, generousMs));
 
     // The median speed of steps of 0.2 s of the recording, so that a stall of a loaded machine does not count.
     QElapsedTimer wall;
@@ -142,13 +145,13 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     double lastPosition = player.currentTime();
     for (int i = 0; i < 12; ++i) {
         const double from = lastPosition;
-        QTest::qWaitFor([&] {
+        const bool moved = QTest::qWaitFor([&] {
             const double position = player.currentTime();
             return std::isfinite(position) && position >= from + 0.2;
-        }, 2000);
+        }, generousMs);
         const double time = double(wall.nsecsElapsed()) / 1e9;
         const double position = player.currentTime();
-        if (std::isfinite(position) && std::isfinite(lastPosition))
+        if (moved && std::isfinite(position) && std::isfinite(lastPosition))
             speeds.append((position - lastPosition) / (time - lastTime));
         lastTime = time;
         lastPosition = position;
@@ -200,7 +203,7 @@ protected:
         QSignalSpy ended(&player, &AudioPlayer::reachedEnd);
         test::runTask(player.seek(13.0));
         player.play();
-        EXPECT_TRUE(ended.wait(5000)) << "the end is reported";
+        EXPECT_TRUE(ended.wait(generousMs)) << "the end is reported";
     }
 
     QString tonePath;
@@ -217,6 +220,27 @@ TEST_F(GStreamerAudioPlayerTest, playsOverHttpFromAServerThatAnswersRanges)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     RangeFileServer server(file.readAll());
     playsWithItsPitchKept(server.url());
+}
+
+TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereTheSeekWent)
+{
+    GStreamerAudioPlayer player(QUrl::fromLocalFile(test::writeToneFile(pathTo(QStringLiteral("long.m4a")), 40.0)));
+    ASSERT_TRUE(test::runTask(player.loadDuration()));
+    for (const float speed : {1.5f, 2.0f, 1.0f}) {
+        player.pause();
+        player.setDefaultRate(speed);
+        // The seek is still on its way when play comes.
+        QCoro::Task<> seeking = player.seek(30.0);
+        player.play();
+        test::runTask(std::move(seeking));
+        EXPECT_GE(player.currentTime(), 30.0 - 0.05) << "at " << speed << "x";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > 30.3; }, generousMs)) << "at " << speed << "x";
+        EXPECT_GE(player.currentTime(), 30.0) << "at " << speed << "x";
+        // Back near the start for the next speed: the position really is where the seek went.
+        player.pause();
+        test::runTask(player.seek(1.0));
+        EXPECT_NEAR(player.currentTime(), 1.0, 0.05);
+    }
 }
 
 TEST_F(GStreamerAudioPlayerTest, aMissingFileFails)

@@ -371,3 +371,79 @@ TEST_F(FreedesktopNotificationCenterTest, TheScheduleFileKeepsRequestsWhole)
     EXPECT_TRUE(afterDamage.requests().isEmpty());
     EXPECT_TRUE(QFile::exists(path + u".damaged"_s));
 }
+
+TEST_F(FreedesktopNotificationCenterTest, AZoneChangeEastShowsAReminderOnceAtItsMoment)
+{
+    startServer();
+    auto center = makeCenter();
+    // 10:00 in Berlin, a reminder for 15:00 there; Tokyo's clock shows 15:00 long before that moment.
+    const QDateTime threeInBerlin(QDate(2026, 1, 5), QTime(15, 0), zone);
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, threeInBerlin)));
+
+    zone = QTimeZone(QByteArrayLiteral("Asia/Tokyo"));
+    center->timeZoneChanged();
+    barrier(*center);
+    EXPECT_TRUE(standIn.notifies.isEmpty()) << "shown hours early";
+    EXPECT_EQ(test::runTask(center->pendingRequests()).constFirst().nextTriggerDate, threeInBerlin.toUTC());
+
+    // The scheduler adds the same reminder again, now as Tokyo's wall-clock time of that moment.
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, threeInBerlin)));
+    clock.advanceTo(threeInBerlin.addSecs(-1));
+    barrier(*center);
+    EXPECT_TRUE(standIn.notifies.isEmpty());
+    clock.advanceTo(threeInBerlin);
+    ASSERT_TRUE(waitForNotifies(1));
+    barrier(*center);
+
+    // Added again for the moment it was shown for: nothing more, now or later.
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, threeInBerlin)));
+    clock.advance(1h);
+    barrier(*center);
+    EXPECT_EQ(standIn.notifies.size(), 1);
+    EXPECT_TRUE(test::runTask(center->pendingRequests()).isEmpty());
+
+    // A snooze is another moment: shown again.
+    test::runTask(center->add(reminder(u"task-reminder-1"_s, clock.now().addSecs(60))));
+    clock.advance(1min);
+    EXPECT_TRUE(waitForNotifies(2));
+}
+
+TEST_F(FreedesktopNotificationCenterTest, RemindersDueAtLaunchWaitForTheCategoriesAndKeepTheirButtonsAcrossRestarts)
+{
+    startServer();
+    {
+        auto first = makeCenter();
+        test::runTask(first->add(reminder(u"task-reminder-1"_s, clock.now().addSecs(90))));
+    }
+    clock.advance(10min);
+
+    // Launch: the centre exists before the categories are registered.
+    auto second = std::make_unique<FreedesktopNotificationCenter>(FreedesktopNotificationCenter::Options{
+        clock, *client, pathTo(u"scheduled-notifications.json"_s), [this] { return zone; }, [] { return false; }});
+    second->setDelegate(&delegate);
+    barrier(*second);
+    EXPECT_TRUE(standIn.notifies.isEmpty());
+    second->setCategories({{u"TASK_REMINDER"_s,
+                            {{u"TASK_REMINDER_DONE"_s, u"Done"_s, false},
+                             {u"TASK_REMINDER_SNOOZE"_s, u"Snooze 1 hour"_s, false}}}});
+    ASSERT_TRUE(waitForNotifies(1));
+    EXPECT_EQ(standIn.notifies.constFirst().actions,
+              (QStringList{u"TASK_REMINDER_DONE"_s, u"Done"_s, u"TASK_REMINDER_SNOOZE"_s, u"Snooze 1 hour"_s, u"default"_s,
+                           u"Open"_s}));
+    barrier(*second);
+    const uint id = *second->serverId(u"task-reminder-1"_s);
+    second.reset();
+
+    // After another restart the shown notification's buttons still answer, and closing it reaches the service.
+    auto third = makeCenter();
+    EXPECT_EQ(third->serverId(u"task-reminder-1"_s), id);
+    roundTrip(*client);
+    sendSignal(*service, u"ActionInvoked"_s, {id, u"TASK_REMINDER_DONE"_s});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !delegate.responses.isEmpty(); }, 5000));
+    EXPECT_EQ(delegate.responses.constFirst().request.identifier, u"task-reminder-1"_s);
+    EXPECT_EQ(delegate.responses.constFirst().actionIdentifier, u"TASK_REMINDER_DONE"_s);
+    third->removeDeliveredNotifications({u"task-reminder-1"_s});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !standIn.closed.isEmpty(); }, 5000));
+    EXPECT_EQ(standIn.closed, QList<uint>{id});
+    EXPECT_EQ(standIn.notifies.size(), 1);
+}

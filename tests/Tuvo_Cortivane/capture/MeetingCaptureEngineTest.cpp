@@ -443,3 +443,27 @@ TEST_F(MeetingCaptureEngineTest, QuittingFinishesTheFileWhereTheQueueFindsIt)
     EXPECT_EQ(AudioContainerCheck::inspectFile(file), AudioContainerCheck::Verdict::ok);
     EXPECT_NEAR(AudioContainerCheck::containerDuration(file).value_or(0), 2.0, 0.05);
 }
+
+TEST_F(MeetingCaptureEngineTest, AMicrophoneThatFailsDuringARebuildLeavesTheCallRecording)
+{
+    LogCapture log;
+    start();
+    const QString file = engine->currentFile();
+    host.setMicrophoneRefused(true);
+    host.addDevice(CaptureDeviceRole::output, 5);
+    host.setDefaultDevice(CaptureDeviceRole::output, 5);
+    settleWorkers();
+    clock.advance(1s);
+    ASSERT_TRUE(settle([&] { return engine->graphRebuilds() == 1; }));
+    EXPECT_FALSE(engine->isReconnecting());
+    EXPECT_EQ(host.runningOutput(), 5u);
+    EXPECT_FALSE(host.runningInput()) << "recording the call without the microphone";
+    const QStringList rebuilt = engineLines(log, u"graph rebuilt in "_s);
+    ASSERT_EQ(rebuilt.size(), 1);
+    EXPECT_TRUE(rebuilt[0].endsWith(u" ms — input none, output 5"_s)) << rebuilt[0].toStdString();
+    EXPECT_EQ(engine->currentFile(), file);
+    stop();
+
+    // At the start the user is told instead.
+    EXPECT_THROW(runTask(engine->start()), EngineError);
+}

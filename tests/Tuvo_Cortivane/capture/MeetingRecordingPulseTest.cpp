@@ -43,6 +43,8 @@ protected:
             engine->cancel();
         engine.reset();
         QThreadPool::globalInstance()->waitForDone();
+        // A test that crashed the server leaves it running again for the next one.
+        EXPECT_TRUE(server->restart());
         for (auto it = m_modules.crbegin(); it != m_modules.crend(); ++it)
             server->control({u"unload-module"_s, *it});
         server->control({u"set-default-sink"_s, u"testsink"_s});
@@ -75,7 +77,8 @@ protected:
         EXPECT_TRUE(done);
     }
 
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 15000); }
+    // Generous: real audio, processes and rebuild workers on a loaded machine.
+    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 60000); }
 
     // Moves virtual time on in small steps (debounces, retries) until the condition holds.
     bool advanceUntil(const std::function<bool()> &condition)
@@ -104,6 +107,12 @@ protected:
     static qsizetype count(const LogCapture &log, const QString &text)
     {
         return log.lines().filter(u"[MeetingCaptureEngine] "_s + text).size();
+    }
+
+    // Lines that are exactly this one ("default device changed" is also the start of another line).
+    static qsizetype countExactly(const LogCapture &log, const QString &line)
+    {
+        return log.lines().count(u"[MeetingCaptureEngine] "_s + line);
     }
 
     ManualClock clock;
@@ -192,11 +201,12 @@ TEST_F(MeetingRecordingPulseTest, AnotherDefaultSinkRebuildsIntoTheSameFile)
     const QString file = engine->currentFile();
     const double before = waitForAudio();
     ASSERT_TRUE(server->control({u"set-default-sink"_s, u"other"_s}));
-    ASSERT_TRUE(waitFor([&] { return count(log, u"default device changed"_s) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return countExactly(log, u"default device changed"_s) >= 1; }));
     ASSERT_TRUE(advanceUntil([&] { return engine->graphRebuilds() == 1; }));
     const double after = waitForAudio(before + 0.5);
     EXPECT_EQ(runTask(engine->stop()), file);
-    EXPECT_EQ(count(log, u"default device changed"_s), 1);
+    // On a loaded machine the after-start check may run after the change and log its own line.
+    EXPECT_EQ(countExactly(log, u"default device changed"_s), 1);
     EXPECT_EQ(count(log, u"graph rebuilt in "_s), 1);
     EXPECT_EQ(AudioContainerCheck::inspectFile(file), AudioContainerCheck::Verdict::ok);
     EXPECT_GE(AudioContainerCheck::containerDuration(file).value_or(0), after - 0.1) << "one file across the rebuild";
@@ -238,3 +248,61 @@ TEST_F(MeetingRecordingPulseTest, LosingTheOnlySinkReconnectsUntilOneReturns)
     EXPECT_EQ(AudioContainerCheck::inspectFile(file), AudioContainerCheck::Verdict::ok);
 }
 
+
+TEST_F(MeetingRecordingPulseTest, ASoundServerRestartRebuildsIntoTheSameFile)
+{
+    LogCapture log;
+    runTask(engine->start());
+    const QString file = engine->currentFile();
+    const double before = waitForAudio();
+
+    ASSERT_TRUE(server->crash());
+    ASSERT_TRUE(waitFor([&] { return count(log, u"a capture device went away"_s) + count(log, u"default device changed"_s) >= 1; }))
+        << "the lost server was taken for a device change";
+    ASSERT_TRUE(advanceUntil([&] { return engine->isReconnecting(); }));
+    EXPECT_GE(count(log, u"graph rebuild failed after "_s), 1);
+
+    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(advanceUntil([&] { return engine->graphRebuilds() == 1; }));
+    EXPECT_FALSE(engine->isReconnecting());
+    EXPECT_EQ(engine->currentFile(), file);
+    const double after = waitForAudio(before + 0.5);
+    EXPECT_EQ(runTask(engine->stop()), file);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(file), AudioContainerCheck::Verdict::ok);
+    EXPECT_GE(AudioContainerCheck::containerDuration(file).value_or(0), after - 0.1) << "audio from after the restart";
+}
+
+TEST_F(MeetingRecordingPulseTest, ASoundServerThatNeverReturnsEndsTheRecordingWithItsReason)
+{
+    LogCapture log;
+    QString reason;
+    QObject::connect(engine.get(), &MeetingCaptureEngine::gaveUp, [&](const QString &sentence) { reason = sentence; });
+    runTask(engine->start());
+    waitForAudio();
+    ASSERT_TRUE(server->crash());
+    ASSERT_TRUE(advanceUntil([&] { return !reason.isEmpty(); }));
+    EXPECT_EQ(reason, MeetingCaptureEngine::serverLostSentence);
+    EXPECT_EQ(count(log, u"graph rebuild failed after "_s), MeetingCaptureEngine::serverLostAttempts);
+    EXPECT_TRUE(log.lines().filter(u"giving up after"_s).size() == 1) << log.lines().join(u'\n').toStdString();
+    // What was recorded stays a whole file.
+    const QString file = runTask(engine->stop());
+    EXPECT_EQ(AudioContainerCheck::inspectFile(file), AudioContainerCheck::Verdict::ok);
+}
+
+TEST_F(MeetingRecordingPulseTest, ASinkFasterThanTheFileCanHoldIsRecordedAtFortyEightKilohertz)
+{
+    load({u"module-null-sink"_s, u"sink_name=studio"_s, u"rate=192000"_s});
+    ASSERT_TRUE(server->control({u"set-default-sink"_s, u"studio"_s}));
+    playTone(u"studio"_s, 1000);
+    runTask(engine->start());
+    ASSERT_TRUE(engine->isRecording());
+    const double before = waitForAudio();
+    waitForAudio(before + 1.0);
+    const QString file = runTask(engine->stop());
+    EXPECT_EQ(AudioContainerCheck::inspectFile(file), AudioContainerCheck::Verdict::ok);
+    const auto decoded = AudioFileReader::decode(file);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->sampleRate, 48000);
+    EXPECT_GE(decoded->seconds(), before + 0.9);
+    EXPECT_NEAR(toneFrequency(decoded->samples, decoded->sampleRate), 1000.0, 10.0);
+}

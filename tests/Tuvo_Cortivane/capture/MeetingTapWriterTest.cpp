@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -173,4 +176,95 @@ TEST_F(MeetingTapWriterTest, GraphsAndTokens)
     const qint64 closed = writer.framesWritten();
     feed(writer, {filled(480, {0.5f})}, third);
     EXPECT_EQ(writer.framesWritten(), closed);
+}
+
+namespace {
+
+// A disk that can be filled up and emptied again: while full it takes a few bytes once (a write cut
+// short), then refuses with ENOSPC.
+struct FillableDisk
+{
+    bool full = false;
+    bool tookPartly = false;
+    int refusals = 0;
+
+    AacFileWriter::DiskWrite writer()
+    {
+        return [this](int fd, const char *data, qint64 size) -> qint64 {
+            if (!full)
+                return qint64(::write(fd, data, size_t(size)));
+            if (!tookPartly) {
+                tookPartly = true;
+                return qint64(::write(fd, data, size_t(std::min<qint64>(size, 100))));
+            }
+            ++refusals;
+            errno = ENOSPC;
+            return -1;
+        };
+    }
+};
+
+class MeetingTapWriterDiskTest : public MeetingTapWriterTest
+{
+};
+
+} // namespace
+
+TEST_F(MeetingTapWriterDiskTest, AFullDiskHoldsTheAudioAndWritesItWhenSpaceReturns)
+{
+    LogCapture log;
+    FillableDisk disk;
+    const QString path = pathTo(u"meeting_5.m4a"_s);
+    MeetingTapWriter writer(path, 64000, 48000, disk.writer());
+    const quint64 token = writer.beginGraph(3, 48000);
+    deliverSine(writer, token, 48000, 2.0);
+    EXPECT_FALSE(writer.isWaitingForSpace());
+
+    disk.full = true;
+    deliverSine(writer, token, 48000, 3.0);
+    EXPECT_GT(disk.refusals, 0);
+    EXPECT_TRUE(writer.isWaitingForSpace());
+    EXPECT_NEAR(double(writer.framesWritten()) / 48000, 5.0, 0.05) << "held in memory, not lost";
+
+    disk.full = false;
+    deliverSine(writer, token, 48000, 1.0);
+    EXPECT_FALSE(writer.isWaitingForSpace());
+    writer.close();
+
+    EXPECT_EQ(log.lines().filter(u"the disk is full"_s).size(), 1);
+    EXPECT_EQ(log.lines().filter(u"space on the disk again"_s).size(), 1);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(path), AudioContainerCheck::Verdict::ok);
+    const auto decoded = AudioFileReader::decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_NEAR(decoded->seconds(), 6.0, 0.1) << "every second reached the file";
+    EXPECT_NEAR(toneFrequency(decoded->samples, decoded->sampleRate), 1000.0, 20.0);
+}
+
+TEST_F(MeetingTapWriterDiskTest, ADiskThatStaysFullEndsTheFileCleanlyWithWhatItHolds)
+{
+    LogCapture log;
+    FillableDisk disk;
+    const QString path = pathTo(u"meeting_6.m4a"_s);
+    // Room in memory for about half a second of audio.
+    MeetingTapWriter writer(path, 64000, 48000, disk.writer(), 4096);
+    const quint64 token = writer.beginGraph(3, 48000);
+    deliverSine(writer, token, 48000, 3.0);
+    disk.full = true;
+    deliverSine(writer, token, 48000, 3.0);
+    const qint64 kept = writer.framesWritten();
+    EXPECT_LT(double(kept) / 48000, 4.5) << "beyond the bound new audio is dropped";
+    deliverSine(writer, token, 48000, 1.0);
+    EXPECT_EQ(writer.framesWritten(), kept);
+    writer.close();
+
+    EXPECT_EQ(log.lines().filter(u"file finish failed: The disk is full"_s).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(AudioContainerCheck::inspectFile(path), AudioContainerCheck::Verdict::ok);
+    const std::optional<double> length = AudioContainerCheck::containerDuration(path);
+    ASSERT_TRUE(length);
+    // The file ends after its last whole fragment: about the three seconds written before the disk filled.
+    EXPECT_GE(*length, 1.9);
+    EXPECT_LE(*length, 3.1);
+    const auto decoded = AudioFileReader::decode(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_NEAR(decoded->seconds(), *length, 0.1);
 }

@@ -31,6 +31,8 @@ protected:
     {
         if (coordinator)
             coordinator->cancelCapture();
+        // A test that crashed the server leaves it running again for the next one.
+        EXPECT_TRUE(server->restart());
         WithPulseServer<VoiceCaptureCoordinatorTest>::TearDown();
     }
 
@@ -121,6 +123,65 @@ TEST_F(VoiceCapturePulseTest, AThreeSecondMeetingReachesThePendingStore)
     ASSERT_TRUE(capture.metadata);
     EXPECT_NEAR((*capture.metadata)["meeting"]["duration_seconds"].get<double>(), capture.durationSeconds, 1e-9);
     EXPECT_TRUE(modes.used().contains(FourWaysMode::meeting));
+}
+
+TEST_F(VoiceCapturePulseTest, AMeetingWhoseSoundServerNeverReturnsIsQueuedWithTheReason)
+{
+    coordinator->startMeeting(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
+    ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            clock.advance(250ms);
+            return coordinator->recordingDuration() > 0;
+        },
+        30000));
+
+    ASSERT_TRUE(server->crash());
+    // Rebuilds retry in virtual time until the engine gives up; the meeting is then stopped and queued.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            clock.advance(100ms);
+            return phase() == PhaseState::error;
+        },
+        60000));
+    EXPECT_EQ(coordinator->errorMessage(), MeetingCaptureEngine::serverLostSentence);
+    const auto [capture, audio] = onlyStored();
+    EXPECT_EQ(capture.kind, PendingCapture::Kind::meeting);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
+    EXPECT_GT(capture.durationSeconds, 0.0);
+}
+
+TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterTheSoundServerRestarts)
+{
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
+    ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
+    recordFor(1.0);
+    const double before = coordinator->recordingDuration();
+    ASSERT_TRUE(server->crash());
+    recordFor(1.0);
+    ASSERT_TRUE(server->restart());
+    // The stall watch re-kicks the recorder, which reconnects to the new server.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock.advance(250ms);
+            return coordinator->recordingDuration() > before + 1.0;
+        },
+        60000));
+
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            if (phase() == PhaseState::uploading)
+                clock.advance(50ms);
+            return phase() != PhaseState::uploading;
+        },
+        30000));
+    ASSERT_EQ(phase(), PhaseState::idle) << coordinator->errorMessage().toStdString();
+    const auto [capture, audio] = onlyStored();
+    EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
+    EXPECT_GT(capture.durationSeconds, before + 1.0) << "audio from after the restart, in the same file";
 }
 
 } // namespace

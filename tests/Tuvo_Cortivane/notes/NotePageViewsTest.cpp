@@ -67,4 +67,82 @@ TEST(NotePageViews, renderTheirText)
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-page-views")).isEmpty());
 }
 
+const QByteArray longPageHost = R"(
+import QtQuick
+import QtQuick.Controls
+import TuvoCortivane
+
+ApplicationWindow {
+    width: 560
+    height: 520
+    visible: true
+    Flickable {
+        id: page
+        objectName: "page"
+        anchors.fill: parent
+        contentHeight: column.height
+        Column {
+            id: column
+            width: page.width
+            Rectangle { width: page.width; height: 200; color: "#EEE" }
+            MacNotePageText {
+                objectName: "pageText"
+                width: parent.width
+                height: implicitHeight
+                viewport: page
+            }
+        }
+    }
+}
+)";
+
+int builtParagraphs(QQuickItem *item)
+{
+    int built = item->objectName().startsWith(QStringLiteral("pageTextParagraph")) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        built += builtParagraphs(child);
+    return built;
+}
+
+TEST(NotePageViews, aLongTextInAScrollingPageBuildsOnlyTheParagraphsInView)
+{
+    test::QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = test::loadNoteViewHost(harness, folder, longPageHost);
+    ASSERT_NE(window, nullptr);
+    QStringList paragraphs;
+    for (int index = 0; index < 3000; ++index)
+        paragraphs << QStringLiteral("Paragraph %1 of a long transcript, long enough to wrap once or twice at this width "
+                                     "of the page so that rows differ a little in height.")
+                          .arg(index);
+    QObject *text = harness.find(QStringLiteral("pageText"));
+    ASSERT_NE(text, nullptr);
+    text->setProperty("text", paragraphs.join(QStringLiteral("\n\n")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->property("count").toInt() == 3000; }, 10000));
+    QTest::qWait(0);
+
+    EXPECT_LT(builtParagraphs(window->contentItem()), 60) << "only the rows in view";
+    EXPECT_NE(test::findVisualItem(window, QStringLiteral("pageTextParagraph0")), nullptr);
+    auto *page = qobject_cast<QQuickItem *>(harness.find(QStringLiteral("page")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(page->property("contentHeight").toDouble(), 3000 * 20.0) << "the page is as tall as the whole text";
+
+    // Scrolled to the end, the last paragraph is built and on screen.
+    page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
+    QQuickItem *last = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            // The height of rows not built yet is estimated: the end moves as they are built.
+            page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
+            last = test::findVisualItem(window, QStringLiteral("pageTextParagraph2999"));
+            return last && last->isVisible();
+        },
+        10000));
+    const QPointF onScreen = last->mapToScene(QPointF(0, 0));
+    EXPECT_GE(onScreen.y(), 0);
+    EXPECT_LT(onScreen.y(), window->height());
+    EXPECT_LT(builtParagraphs(window->contentItem()), 60);
+    EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-page-long-text-end")).isEmpty());
+}
+
 } // namespace
