@@ -158,7 +158,8 @@ QCoro::Task<> ProjectTasksViewModel::migrateLocalQuadrants(QPointer<TaskStore> s
 
     co_await store->load(false);
     // Without the account's tasks every entry would be skipped and the choices lost with the key.
-    if (!store || !store->hasLoaded() || store->loadedAccountId() != store->dataStore().currentUserId())
+    if (!store || !store->hasLoaded() || !store->loadedAccountId() ||
+        store->loadedAccountId() != store->dataStore().currentUserId())
         co_return;
     bool allApplied = true;
     for (auto entry = overrides.cbegin(); entry != overrides.cend(); ++entry) {
