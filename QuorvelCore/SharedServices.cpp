@@ -141,6 +141,12 @@ TaskStore &TaskStore::shared()
     return *instance;
 }
 
+BoardService &BoardService::shared()
+{
+    static BoardService *const instance = new BoardService(SupabaseService::shared());
+    return *instance;
+}
+
 ThemeStore &ThemeStore::shared()
 {
     static ThemeStore *const instance = [] {

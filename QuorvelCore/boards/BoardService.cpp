@@ -1,13 +1,15 @@
 #include "boards/BoardService.h"
 
+#include "gateway/SupabaseService.h"
 #include "support/UuidText.h"
+
+#include <stdexcept>
 
 namespace quorvel {
 
-BoardService &BoardService::shared()
+BoardService::BoardService(SupabaseService &gateway)
+    : m_gateway(&gateway)
 {
-    static BoardService service;
-    return service;
 }
 
 QString BoardService::projectCacheKey(const std::optional<QUuid> &projectId)
@@ -21,6 +23,40 @@ void BoardService::invalidateProject(const std::optional<QUuid> &projectId)
     projectBoards.remove(projectCacheKey(projectId));
     themeAreaBoard.reset();
     areaBoards.clear();
+}
+
+void BoardService::invalidateAll()
+{
+    homeBoard.reset();
+    projectBoards.clear();
+    themeAreaBoard.reset();
+    areaBoards.clear();
+}
+
+SupabaseService &BoardService::gateway() const
+{
+    if (!m_gateway)
+        throw std::logic_error("this board service has no backend gateway");
+    return *m_gateway;
+}
+
+QCoro::Task<UnfiledSuggestionBatch> BoardService::suggestEntryProjects(int limit)
+{
+    SupabaseService &service = gateway();
+    const Json reply =
+        co_await service.invokeFunctionJson(QStringLiteral("suggest-entry-project"), JsonWriter().set("limit", limit).take());
+    co_return UnfiledSuggestionBatch::fromJson(reply);
+}
+
+QCoro::Task<> BoardService::assignEntryProject(QString entryId, QString projectId)
+{
+    SupabaseService &service = gateway();
+    JsonWriter patch;
+    patch.set("project_id", projectId).set("project_assignment_source", QStringLiteral("user_confirmed"));
+    PostgrestQuery query = service.client().from(QStringLiteral("journal_entries"));
+    query.update(patch.take(), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), entryId);
+    co_await query.execute();
+    invalidateAll();
 }
 
 } // namespace quorvel

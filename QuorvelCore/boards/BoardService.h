@@ -1,20 +1,30 @@
 #pragma once
 
+#include "boards/UnfiledSuggestion.h"
 #include "support/Json.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
 namespace quorvel {
 
-// The board caches: boards are fetched again when next asked for once they are dropped here.
-// (Only the cache and its invalidation live here so far.)
+class SupabaseService;
+
+// The board caches, and the filing of notes that have no project: boards are fetched again when next
+// asked for once they are dropped here. A service built without a gateway keeps caches only; its backend
+// calls throw.
 class BoardService
 {
 public:
+    BoardService() = default;
+    explicit BoardService(SupabaseService &gateway);
+
+    // Over SupabaseService::shared(); defined in SharedServices.cpp.
     static BoardService &shared();
 
     // A project's cache key: the id's standard (upper-case) text, or "unfiled" for no project.
@@ -22,11 +32,25 @@ public:
 
     // Drops the home board, that project's board, the theme-area board and every area board.
     void invalidateProject(const std::optional<QUuid> &projectId);
+    // Drops every cached board.
+    void invalidateAll();
+
+    // Asks "suggest-entry-project" for projects of unfiled notes (the filing sheet asks for 60). Failures
+    // and undecodable answers are thrown unchanged; the caches are not touched.
+    QCoro::Task<UnfiledSuggestionBatch> suggestEntryProjects(int limit);
+    // Files the note into the project as the user's confirmed choice (ids sent exactly as given), then drops
+    // every cached board. A failure is thrown and leaves the caches.
+    QCoro::Task<> assignEntryProject(QString entryId, QString projectId);
 
     std::optional<Json> homeBoard;
     QHash<QString, Json> projectBoards;
     std::optional<Json> themeAreaBoard;
     QHash<QString, Json> areaBoards;
+
+private:
+    SupabaseService &gateway() const;
+
+    QPointer<SupabaseService> m_gateway;
 };
 
 } // namespace quorvel

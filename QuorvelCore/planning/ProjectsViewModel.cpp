@@ -2,14 +2,68 @@
 
 #include "gateway/SupabaseService.h"
 #include "planning/ProjectGateway.h"
+#include "support/Clock.h"
+#include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
+#include "support/UuidSource.h"
 #include "support/UuidText.h"
 
 namespace quorvel {
 
-ProjectsViewModel::ProjectsViewModel(SupabaseService &service, QObject *parent)
+namespace {
+
+const QString projectRowsTable = QStringLiteral("projects");
+
+// The columns a user can change, and the change time. The id, owner and creation time are never sent, so
+// a save cannot rewrite them; a cleared description, goal or deadline is sent as null so it is cleared.
+Json projectChanges(const Project &project)
+{
+    JsonWriter writer;
+    writer.set("name", project.name);
+    if (project.description)
+        writer.set("description", *project.description);
+    else
+        writer.setNull("description");
+    if (project.goal)
+        writer.set("goal", *project.goal);
+    else
+        writer.setNull("goal");
+    if (project.deadline)
+        writer.set("deadline", DateCoding::formatInternetDateTime(*project.deadline));
+    else
+        writer.setNull("deadline");
+    writer.set("keywords", project.keywords).set("color", project.color).set("emoji", project.emoji);
+    writer.set("is_hidden", project.isHidden);
+    writer.set("updated_at", DateCoding::formatInternetDateTime(project.updatedAt));
+    return writer.take();
+}
+
+// The one row a single-object request answers; anything else (a list, nothing) is a failure.
+ProjectDB singleRow(const Json &reply)
+{
+    if (!reply.is_object())
+        throw std::runtime_error("The server did not answer with exactly one project.");
+    return ProjectDB::fromJson(reply);
+}
+
+ProjectMetaSuggestion metaSuggestionFromJson(const Json &reply)
+{
+    const JsonReader reader(reply);
+    ProjectMetaSuggestion suggestion;
+    suggestion.description = reader.required<QString>("description");
+    suggestion.keywords = reader.required<QStringList>("keywords");
+    suggestion.entryCountUsed = reader.required<qint64>("entry_count_used");
+    for (QString &keyword : suggestion.keywords)
+        keyword = keyword.toLower();
+    return suggestion;
+}
+
+} // namespace
+
+ProjectsViewModel::ProjectsViewModel(SupabaseService &service, QObject *parent, UuidSource *uuids)
     : QObject(parent)
     , m_service(&service)
+    , m_uuids(uuids ? *uuids : UuidSource::system())
 {
     // The list is the signed-in account's: another account never sees it, and replies for the old one are
     // dropped (see load).
@@ -101,6 +155,125 @@ QCoro::Task<bool> ProjectsViewModel::deleteProject(QUuid projectId)
     if (removed > 0)
         Q_EMIT projectsChanged();
     co_return true;
+}
+
+QCoro::Task<std::optional<Project>> ProjectsViewModel::create(QString name, std::optional<QString> description,
+                                                              QStringList keywords, QString color, QString emoji,
+                                                              bool isHidden)
+{
+    QPointer<ProjectsViewModel> self = this;
+    const std::optional<QUuid> userId = m_service ? m_service->currentUserId() : std::nullopt;
+    if (!userId) {
+        setErrorMessage(QStringLiteral("Not signed in"));
+        co_return std::nullopt;
+    }
+    const int generation = m_accountGeneration;
+    const QDateTime now = m_service->clock().now();
+    Project draft;
+    draft.id = m_uuids.next();
+    draft.userId = upperText(*userId);
+    draft.name = std::move(name);
+    draft.description = std::move(description);
+    draft.keywords = std::move(keywords);
+    draft.color = std::move(color);
+    draft.emoji = std::move(emoji);
+    draft.isHidden = isHidden;
+    draft.createdAt = now;
+    draft.updatedAt = now;
+
+    std::exception_ptr failure;
+    std::optional<Project> created;
+    try {
+        const std::optional<ProjectDB> row = ProjectDB::initFromProject(draft);
+        if (!row)
+            throw std::runtime_error("The project has no owner.");
+        PostgrestQuery query = m_service->client().from(projectRowsTable);
+        query.insert(row->toJson()).select().single();
+        QCoro::Task<BackendResponse> sent = query.execute();
+        const BackendResponse response = co_await std::move(sent);
+        if (!self || !m_service)
+            co_return std::nullopt;
+        created = Project::initFromDB(singleRow(response.json()), m_service->clock());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (failure) {
+        const QString description = failureDescription(failure);
+        setErrorMessage(QStringLiteral("Couldn't create the project: ") + description);
+        m_log.warning(QString(), QStringLiteral("create failed: ") + description);
+        co_return std::nullopt;
+    }
+    // Created for an account that has signed out since: not this list's project.
+    if (generation != m_accountGeneration)
+        co_return std::nullopt;
+    m_projects.prepend(*created);
+    Q_EMIT projectsChanged();
+    co_return created;
+}
+
+QCoro::Task<bool> ProjectsViewModel::update(Project project)
+{
+    QPointer<ProjectsViewModel> self = this;
+    const int generation = m_accountGeneration;
+    std::exception_ptr failure;
+    try {
+        if (!m_service)
+            throw std::runtime_error("the backend gateway is gone");
+        project.updatedAt = m_service->clock().now();
+        PostgrestQuery query = m_service->client().from(projectRowsTable);
+        query.update(projectChanges(project)).eq(QStringLiteral("id"), upperText(project.id)).select().single();
+        QCoro::Task<BackendResponse> sent = query.execute();
+        const BackendResponse response = co_await std::move(sent);
+        // The saved row is only checked: the list keeps the local copy with the local change time.
+        singleRow(response.json());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return !failure;
+    if (failure) {
+        const QString description = failureDescription(failure);
+        setErrorMessage(QStringLiteral("Couldn't save the project: ") + description);
+        m_log.warning(QString(), QStringLiteral("update failed: ") + description);
+        co_return false;
+    }
+    if (generation == m_accountGeneration) {
+        for (Project &listed : m_projects) {
+            if (listed.id == project.id) {
+                listed = project;
+                Q_EMIT projectsChanged();
+                break;
+            }
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<ProjectMetaSuggestion>> ProjectsViewModel::suggestMeta(QUuid projectId)
+{
+    QPointer<ProjectsViewModel> self = this;
+    const QString idText = upperText(projectId);
+    std::exception_ptr failure;
+    std::optional<ProjectMetaSuggestion> suggestion;
+    try {
+        if (!m_service)
+            throw std::runtime_error("the backend gateway is gone");
+        QCoro::Task<Json> call = m_service->invokeFunctionJson(QStringLiteral("suggest-project-meta"),
+                                                               JsonWriter().set("project_id", idText).take());
+        const Json reply = co_await std::move(call);
+        suggestion = metaSuggestionFromJson(reply);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self)
+            m_log.warning(QString(), QStringLiteral("suggestMeta failed for ") + idText + QStringLiteral(": ") +
+                                         failureDescription(failure));
+        co_return std::nullopt;
+    }
+    co_return suggestion;
 }
 
 void ProjectsViewModel::setLoading(bool loading)

@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
@@ -14,6 +15,17 @@
 namespace quorvel {
 
 class SupabaseService;
+class UuidSource;
+
+// What "suggest-project-meta" proposes for a project, keywords already lower-cased.
+struct ProjectMetaSuggestion
+{
+    QString description;
+    QStringList keywords;
+    qint64 entryCountUsed = 0;
+
+    friend bool operator==(const ProjectMetaSuggestion &, const ProjectMetaSuggestion &) = default;
+};
 
 // The signed-in user's projects as the main window and its sidebar show them. Every failure becomes one
 // sentence in `errorMessage` and one log line; nothing throws to the caller.
@@ -25,7 +37,8 @@ class ProjectsViewModel : public QObject
     Q_PROPERTY(int count READ count NOTIFY projectsChanged)
 
 public:
-    explicit ProjectsViewModel(SupabaseService &service, QObject *parent = nullptr);
+    // New project ids come from `uuids`, or the process's random source when none is given.
+    explicit ProjectsViewModel(SupabaseService &service, QObject *parent = nullptr, UuidSource *uuids = nullptr);
 
     // Over SupabaseService::shared(); defined in SharedServices.cpp.
     static ProjectsViewModel &shared();
@@ -44,6 +57,15 @@ public:
     QCoro::Task<> load();
     // Deletes the project's row; the list loses it only once the backend confirmed.
     QCoro::Task<bool> deleteProject(QUuid projectId);
+    // Inserts a project owned by the signed-in user and puts the backend's copy in front; none on failure
+    // ("Not signed in", "Couldn't create the project: …").
+    QCoro::Task<std::optional<Project>> create(QString name, std::optional<QString> description, QStringList keywords,
+                                               QString color, QString emoji, bool isHidden);
+    // Saves the user's changes (hiding included); the list entry is replaced only once the backend saved it.
+    QCoro::Task<bool> update(Project project);
+    // A description and keywords drawn from the project's notes; none on failure (logged, errorMessage
+    // untouched: the caller shows its own text).
+    QCoro::Task<std::optional<ProjectMetaSuggestion>> suggestMeta(QUuid projectId);
 
 Q_SIGNALS:
     void projectsChanged();
@@ -55,6 +77,7 @@ private:
     void setErrorMessage(std::optional<QString> message);
 
     QPointer<SupabaseService> m_service;
+    UuidSource &m_uuids;
     QList<Project> m_projects;
     bool m_isLoading = false;
     // Rises with every change of the signed-in account.

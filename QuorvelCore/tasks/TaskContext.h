@@ -14,6 +14,10 @@ namespace quorvel {
 // Where a task comes from, shown beside it in task lists.
 struct TaskContext
 {
+    // The tag of a note that only holds a project's tasks: its tasks show no source note and note lists
+    // hide it.
+    static inline const QString projectTasksTag = QStringLiteral("_project_tasks");
+
     std::optional<QUuid> projectId;
     std::optional<QUuid> entryId;
     std::optional<QString> entryTitle;

@@ -10,8 +10,6 @@ namespace quorvel::TaskRowConversion {
 
 namespace {
 
-const QString projectTasksTag = QStringLiteral("_project_tasks");
-
 std::optional<QUuid> readId(const std::optional<QString> &text)
 {
     if (!text)
@@ -88,7 +86,7 @@ TaskContext contextOf(const JournalTask &task, const std::optional<JournalTaskDB
     std::optional<QString> entryTitle;
     if (entry) {
         entryProject = readId(entry->project_id);
-        isProjectTaskHolder = entry->tags && entry->tags->contains(projectTasksTag);
+        isProjectTaskHolder = entry->tags && entry->tags->contains(TaskContext::projectTasksTag);
         entryTitle = entry->title;
     }
     TaskContext context;

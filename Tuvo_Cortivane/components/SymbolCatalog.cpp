@@ -36,6 +36,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("chevron.down"), 0xE5CF},       // expand_more
         {QStringLiteral("folder.badge.plus"), 0xE2CC},  // create_new_folder
         {QStringLiteral("folder"), 0xE2C7},             // folder
+        {QStringLiteral("line.3.horizontal.decrease.circle"), 0xE152}, // filter_list
         {QStringLiteral("pause.fill"), 0xE034},         // pause
         {QStringLiteral("play.fill"), 0xE037},          // play_arrow
         {QStringLiteral("square.and.arrow.up"), 0xE6B8}, // ios_share

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 
 #include "planning/ProjectsViewModel.h"
+#include "support/UuidText.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -35,8 +36,27 @@ Json projectRows()
 class ProjectsViewModelTest : public PlanningGatewayTest
 {
 protected:
-    ProjectsViewModel model{service};
+    ProjectsViewModel model{service, nullptr, &uuids};
 };
+
+// The row the backend answers for an insert or update: one object, its own times.
+Json storedRow(const char *id, const char *name)
+{
+    Json row = projectRows()[0];
+    row["id"] = id;
+    row["name"] = name;
+    row["created_at"] = "2026-01-05T09:00:00.5+00:00";
+    row["updated_at"] = "2026-01-05T09:00:00.5+00:00";
+    return row;
+}
+
+const char *const singleObjectAccept = "application/vnd.pgrst.object+json";
+
+// PostgREST's answer when a single object was asked for and no row (or several) matched.
+ScriptedReply notExactlyOneRow()
+{
+    return ScriptedReply::json(406, Json::parse(R"({"code":"PGRST116","details":"The result contains 0 rows","hint":null,"message":"JSON object requested, multiple (or no) rows returned"})"));
+}
 
 TEST_F(ProjectsViewModelTest, SignedOutLoadsAnEmptyListWithoutARequest)
 {
@@ -196,6 +216,172 @@ TEST_F(ProjectsViewModelTest, AProjectDeletedWhileALoadIsOnItsWayStaysDeleted)
     backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
     runTask(model.load());
     EXPECT_EQ(model.count(), 2);
+}
+
+TEST_F(ProjectsViewModelTest, CreateWhileSignedOutSendsNothing)
+{
+    EXPECT_EQ(runTask(model.create(u"Shed"_s, std::nullopt, {}, u"#50C878"_s, u"🏡"_s, false)), std::nullopt);
+    EXPECT_EQ(model.errorMessage(), u"Not signed in"_s);
+    EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+TEST_F(ProjectsViewModelTest, CreateInsertsOneRowAndPutsTheBackendsCopyInFront)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
+    runTask(model.load());
+    backend.clearRequests();
+
+    const char *const newId = "00000000-0000-4000-8000-000000000001";
+    backend.on("POST", "/rest/v1/projects", ScriptedReply::json(201, storedRow(newId, "Balcony garden")));
+    const std::optional<Project> created = runTask(
+        model.create(u"Balcony garden"_s, u"Herbs"_s, {u"basil"_s}, u"#50C878"_s, u"🌿"_s, true));
+
+    ASSERT_TRUE(created);
+    ASSERT_EQ(model.count(), 3);
+    EXPECT_EQ(model.projects()[0].id, QUuid::fromString(QLatin1String(newId)));
+    // The stored copy is the backend's: its times, not the ones sent.
+    EXPECT_EQ(model.projects()[0].createdAt, QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0, 500), Qt::UTC));
+    const RecordedRequest sent = onlyRequest();
+    EXPECT_EQ(query(sent), u"select=*"_s);
+    EXPECT_EQ(sent.header("Accept"), singleObjectAccept);
+    EXPECT_TRUE(sent.header("Prefer").contains("return=representation")) << sent.header("Prefer").toStdString();
+    const Json body = sent.json();
+    EXPECT_EQ(body["id"], "00000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(body["user_id"], upperUser.toStdString());
+    EXPECT_EQ(body["name"], "Balcony garden");
+    EXPECT_EQ(body["description"], "Herbs");
+    EXPECT_EQ(body["is_hidden"], true);
+    EXPECT_FALSE(body.contains("goal"));
+    EXPECT_FALSE(body.contains("deadline"));
+    EXPECT_EQ(body["created_at"], "2026-01-05T09:00:00Z");
+    EXPECT_EQ(body["updated_at"], "2026-01-05T09:00:00Z");
+}
+
+TEST_F(ProjectsViewModelTest, CreateAndUpdateFailWhenTheBackendDoesNotAnswerExactlyOneRow)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
+    runTask(model.load());
+    const Project shed = model.projects()[0];
+
+    const struct
+    {
+        const char *what;
+        ScriptedReply reply;
+    } replies[] = {
+        {"PGRST116", notExactlyOneRow()},
+        {"a list where one object was asked for", ScriptedReply::json(200, projectRows())},
+        {"a server error", ScriptedReply::nginxUnavailable()},
+    };
+    for (const auto &c : replies) {
+        backend.on("POST", "/rest/v1/projects", c.reply);
+        backend.on("PATCH", "/rest/v1/projects", c.reply);
+        LogCapture log;
+        EXPECT_EQ(runTask(model.create(u"New"_s, std::nullopt, {}, u"#FF69B4"_s, u"📁"_s, false)), std::nullopt) << c.what;
+        ASSERT_TRUE(model.errorMessage()) << c.what;
+        EXPECT_TRUE(model.errorMessage()->startsWith(u"Couldn't create the project: "_s)) << c.what;
+
+        Project renamed = shed;
+        renamed.name = u"Renamed"_s;
+        EXPECT_FALSE(runTask(model.update(renamed))) << c.what;
+        EXPECT_TRUE(model.errorMessage()->startsWith(u"Couldn't save the project: "_s)) << c.what;
+        EXPECT_EQ(model.count(), 2) << c.what;
+        EXPECT_EQ(model.projects()[0].name, u"Garden shed"_s) << c.what;
+        ASSERT_EQ(log.lines().size(), 2) << c.what;
+        EXPECT_TRUE(log.lines()[0].startsWith(u"[ProjectsVM] create failed: "_s)) << c.what;
+        EXPECT_TRUE(log.lines()[1].startsWith(u"[ProjectsVM] update failed: "_s)) << c.what;
+    }
+}
+
+TEST_F(ProjectsViewModelTest, UpdateSendsOnlyTheChangeableColumnsWithNullForClearedOnes)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
+    runTask(model.load());
+    backend.clearRequests();
+    clock.advance(std::chrono::hours(2));
+
+    // The novel had a description and a deadline; the user clears both and hides it.
+    Project edited = model.projects()[1];
+    edited.description.reset();
+    edited.deadline.reset();
+    edited.goal = u"Draft by June"_s;
+    edited.isHidden = true;
+    backend.on("PATCH", "/rest/v1/projects", ScriptedReply::json(200, storedRow(novelId, "Novel")));
+    EXPECT_TRUE(runTask(model.update(edited)));
+
+    const RecordedRequest sent = onlyRequest();
+    EXPECT_EQ(query(sent), u"id=eq.A1B2C3D4-0000-4000-8000-00000000BEEF&select=*"_s);
+    EXPECT_EQ(sent.header("Accept"), singleObjectAccept);
+    const Json body = sent.json();
+    EXPECT_FALSE(body.contains("id"));
+    EXPECT_FALSE(body.contains("user_id"));
+    EXPECT_FALSE(body.contains("created_at"));
+    EXPECT_TRUE(body["description"].is_null());
+    EXPECT_TRUE(body["deadline"].is_null());
+    EXPECT_EQ(body["goal"], "Draft by June");
+    EXPECT_EQ(body["is_hidden"], true);
+    EXPECT_EQ(body["updated_at"], "2026-01-05T11:00:00Z");
+    std::vector<std::string> keys;
+    for (auto it = body.begin(); it != body.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "description", "goal", "deadline", "keywords", "color", "emoji",
+                                              "is_hidden", "updated_at"}));
+
+    // The list keeps its place and shows the local copy with the local change time.
+    ASSERT_EQ(model.count(), 2);
+    EXPECT_EQ(model.projects()[1].description, std::nullopt);
+    EXPECT_TRUE(model.projects()[1].isHidden);
+    EXPECT_EQ(model.projects()[1].updatedAt, QDateTime(QDate(2026, 1, 5), QTime(11, 0), Qt::UTC));
+
+    // A project the list does not hold is saved without being added.
+    Project stranger = edited;
+    stranger.id = QUuid::fromString(u"00000000-0000-4000-8000-0000000000ff"_s);
+    EXPECT_TRUE(runTask(model.update(stranger)));
+    EXPECT_EQ(model.count(), 2);
+}
+
+TEST_F(ProjectsViewModelTest, SuggestMetaAsksWithTheUpperCaseIdAndLowerCasesTheKeywords)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    const QUuid shed = QUuid::fromString(QLatin1String(shedId));
+    backend.on("POST", "/functions/v1/suggest-project-meta",
+               ScriptedReply::json(200, Json::parse(R"({"description":"Building a shed.","keywords":["Roof","CEDAR","wood"],"entry_count_used":7})")));
+    const std::optional<ProjectMetaSuggestion> suggestion = runTask(model.suggestMeta(shed));
+    ASSERT_TRUE(suggestion);
+    EXPECT_EQ(suggestion->description, u"Building a shed."_s);
+    EXPECT_EQ(suggestion->keywords, (QStringList{u"roof"_s, u"cedar"_s, u"wood"_s}));
+    EXPECT_EQ(suggestion->entryCountUsed, 7);
+    EXPECT_EQ(onlyRequest().json(), Json::parse(R"({"project_id":"3F9A2C4E-1B7D-4E8F-A0C6-5D2B9E1F7A30"})"));
+
+    const char *const badReplies[] = {
+        R"({"description":"Building a shed.","keywords":["roof"]})",
+        R"({"description":"Building a shed.","keywords":"roof","entry_count_used":2})",
+    };
+    for (const char *reply : badReplies) {
+        backend.on("POST", "/functions/v1/suggest-project-meta", ScriptedReply::json(200, Json::parse(reply)));
+        LogCapture log;
+        EXPECT_EQ(runTask(model.suggestMeta(shed)), std::nullopt) << reply;
+        EXPECT_EQ(model.errorMessage(), std::nullopt) << reply;
+        ASSERT_EQ(log.lines().size(), 1) << reply;
+        EXPECT_TRUE(log.lines()[0].startsWith(u"[ProjectsVM] suggestMeta failed for 3F9A2C4E-1B7D-4E8F-A0C6-5D2B9E1F7A30: "_s))
+            << log.lines()[0].toStdString();
+    }
+}
+
+TEST_F(ProjectsViewModelTest, AProjectCreatedForAnAccountThatSignedOutMeanwhileIsNotListed)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    ScriptedReply held = ScriptedReply::json(201, storedRow("00000000-0000-4000-8000-000000000001", "Late"));
+    held.hold = true;
+    backend.on("POST", "/rest/v1/projects", held);
+    QCoro::Task<std::optional<Project>> creating = model.create(u"Late"_s, std::nullopt, {}, u"#FF69B4"_s, u"📁"_s, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 5000));
+    service.publishSignedOut();
+    backend.releaseHeldReplies();
+    EXPECT_EQ(runTask(std::move(creating)), std::nullopt);
+    EXPECT_EQ(model.count(), 0);
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The coloured capsule naming a task's or note's project; a click opens the project when the presenter
+// handles openProject (canOpen). Without a known project it names the source note, or shows nothing.
+Item {
+    id: root
+    property alias projectId: chip.projectId
+    property alias fallbackEntryTitle: chip.fallbackEntryTitle
+    property alias canOpen: chip.canOpen
+    readonly property ProjectChipState chipState: chip
+    signal openProject(string projectId)
+
+    ProjectChipState {
+        id: chip
+        onOpenProject: projectId => root.openProject(projectId)
+    }
+
+    visible: chip.showsChip || chip.showsFallback
+    implicitWidth: chip.showsChip ? capsule.implicitWidth : (chip.showsFallback ? fallback.implicitWidth : 0)
+    implicitHeight: chip.showsChip ? capsule.implicitHeight : (chip.showsFallback ? fallback.implicitHeight : 0)
+
+    Label {
+        id: fallback
+        objectName: "projectChipFallback"
+        visible: chip.showsFallback
+        width: Math.min(implicitWidth, root.width > 0 ? root.width : implicitWidth)
+        text: chip.fallbackText
+        font.pixelSize: 11
+        color: Palette.tertiaryText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+
+    // Hover is followed on the enabled root, so an inert (disabled) chip still shows its tooltip; only an
+    // active chip brightens.
+    HoverHandler {
+        id: hover
+        enabled: chip.showsChip
+        onHoveredChanged: chip.setHovered(hovered)
+    }
+    ToolTip.visible: hover.hovered && chip.showsChip
+    ToolTip.delay: AppToolTip.delay
+    ToolTip.text: chip.toolTip
+
+    AbstractButton {
+        id: capsule
+        objectName: "projectChipButton"
+        visible: chip.showsChip
+        enabled: chip.canOpen
+        leftPadding: 6
+        rightPadding: 6
+        topPadding: 2
+        bottomPadding: 2
+        onClicked: chip.open()
+        Accessible.name: chip.toolTip
+
+        background: Rectangle {
+            objectName: "projectChipBackground"
+            radius: height / 2
+            color: chip.backgroundColor
+        }
+
+        contentItem: Row {
+            spacing: 4
+            Text {
+                objectName: "projectChipEmoji"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: chip.emoji !== ""
+                text: chip.emoji
+                font.family: "Noto Color Emoji"
+                font.pixelSize: 10
+            }
+            Symbol {
+                objectName: "projectChipFolder"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: chip.emoji === ""
+                name: "folder"
+                size: 10
+                color: chip.color
+            }
+            Label {
+                objectName: "projectChipName"
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.name
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: chip.color
+                maximumLineCount: 1
+            }
+        }
+    }
+}
