@@ -15,9 +15,9 @@ class Clock;
 class ClockTimer;
 
 // Aborts a reply once no byte has moved either way for `limit`, however long the transfer runs in all.
-// Progress comes from Qt's progress signals (sent at most every 100 ms) and from the body device's
-// position and the bytes the reply holds, looked at twenty times per limit; so a stalled reply ends
-// between `limit` and `limit` + a twentieth after its last byte.
+// Progress comes from Qt's progress signals and readyRead, and from the body device's position and the
+// bytes the reply holds, looked at twenty times per limit; a change seen only by looking counts from the
+// look before, so a stalled reply ends `limit` after its last byte, at most a twentieth sooner.
 class InactivityWatchdog
 {
 public:
@@ -30,6 +30,7 @@ public:
                                                      QIODevice *body = nullptr);
 
     void noteProgress(qint64 sent, qint64 received);
+    void noteArrival();
     void stop();
     bool fired() const { return m_fired; }
 
@@ -46,6 +47,7 @@ private:
     qint64 m_received = 0;
     qint64 m_lastMark = 0;
     qint64 m_lastProgressMs = 0;
+    qint64 m_lastCheckMs = 0;
     bool m_fired = false;
 };
 
