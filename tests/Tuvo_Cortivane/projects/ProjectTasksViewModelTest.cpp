@@ -145,8 +145,9 @@ TEST_F(ProjectTasksViewModelTest, SectionsKeepTheirDayAcrossZonesAndTimesOfDay)
         QDateTime now;
     } cases[] = {
         {"America/Los_Angeles", QDateTime(QDate(2026, 3, 10), QTime(6, 30), Qt::UTC)}, // 23:30 the evening before
-        {"Pacific/Kiritimati", QDateTime(QDate(2026, 3, 10), QTime(11, 0), Qt::UTC)},  // 01:00 the next morning
+        // In time order: the manual clock never goes back.
         {"Pacific/Kiritimati", QDateTime(QDate(2026, 3, 10), QTime(9, 59), Qt::UTC)},  // 23:59 local
+        {"Pacific/Kiritimati", QDateTime(QDate(2026, 3, 10), QTime(11, 0), Qt::UTC)},  // 01:00 the next morning
     };
     for (const auto &c : cases) {
         const QTimeZone zone(c.zone);
