@@ -26,7 +26,7 @@ Item {
         id: list
         readonly property real shown: root.viewport
             ? Math.max(0, Math.min(root.height, root.viewport.height)) : root.height
-        // The part of the text the page shows: the list stands there and scrolls to the same place.
+        // Only the paragraphs in view are built: the list stands there and scrolls to the same place.
         readonly property real offset: root.viewport
             ? Math.max(0, Math.min(root.height - shown, root.viewport.contentY - root.topInPage())) : 0
 
