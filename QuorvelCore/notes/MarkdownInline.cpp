@@ -1,5 +1,7 @@
 #include "notes/MarkdownInline.h"
 
+#include <QtCore/QHash>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -39,6 +41,14 @@ struct LinkSyntax
     qsizetype labelEnd = 0;
     qsizetype end = 0;
     QString destination;
+};
+
+// Where the `[` or `(` at a position closes, -1 when it never does. Every walk that meets a bracket
+// already known jumps over it, so a text full of brackets is walked once rather than once per bracket.
+struct ClosingMemo
+{
+    QHash<qsizetype, qsizetype> bracket;
+    QHash<qsizetype, qsizetype> paren;
 };
 
 constexpr char32_t replacementCharacter = 0xFFFD;
@@ -174,6 +184,7 @@ public:
     {
         const QStringView text = m_text.first(end);
         QList<DelimiterRun> delimiters;
+        ClosingMemo memo;
         QString literal;
         auto flush = [&] {
             if (!literal.isEmpty())
@@ -208,7 +219,7 @@ public:
             }
             if (c == u'!' && i + 1 < end && text[i + 1] == u'[') {
                 // An image shows only its description, as plain text; its source is never fetched.
-                if (const auto image = linkSyntax(text, i + 1)) {
+                if (const auto image = linkSyntax(text, i + 1, memo)) {
                     QList<InlineNode> description;
                     parse(image->labelBegin, image->labelEnd, QString(), description);
                     for (const InlineNode &node : std::as_const(description))
@@ -218,7 +229,7 @@ public:
                 }
             }
             if (c == u'[') {
-                if (const auto found = linkSyntax(text, i)) {
+                if (const auto found = linkSyntax(text, i, memo)) {
                     flush();
                     parse(found->labelBegin, found->labelEnd, found->destination, nodes);
                     i = found->end;
@@ -364,46 +375,86 @@ private:
         return std::nullopt;
     }
 
-    // [label](destination "optional title")
-    static std::optional<LinkSyntax> linkSyntax(QStringView text, qsizetype at)
+    // The `]` that closes the `[` at `at`, skipping escapes and code spans, or -1. The walk from a `[` met
+    // on the way goes exactly as it would from there, so its known end is jumped to.
+    static qsizetype closingBracket(QStringView text, qsizetype at, QHash<qsizetype, qsizetype> &memo)
     {
-        int depth = 0;
-        qsizetype close = -1;
-        for (qsizetype j = at; j < text.size(); ++j) {
-            if (text[j] == u'\\') {
-                ++j;
-                continue;
-            }
-            if (text[j] == u'`') {
+        if (const auto known = memo.constFind(at); known != memo.cend())
+            return *known;
+        QList<qsizetype> open{at};
+        qsizetype j = at + 1;
+        while (j < text.size()) {
+            const QChar c = text[j];
+            if (c == u'\\') {
+                j += 2;
+            } else if (c == u'`') {
                 // brackets inside a code span don't count
                 const qsizetype ticks = runLength(text, j, u'`');
                 const qsizetype end = text.indexOf(text.mid(j, ticks), j + ticks);
-                if (end > 0)
-                    j = end + ticks - 1;
-                continue;
-            }
-            if (text[j] == u'[')
-                ++depth;
-            else if (text[j] == u']' && --depth == 0) {
-                close = j;
-                break;
+                j = end > 0 ? end + ticks : j + 1;
+            } else if (c == u'[') {
+                if (const auto known = memo.constFind(j); known != memo.cend()) {
+                    if (*known < 0)
+                        break;
+                    j = *known + 1;
+                } else {
+                    open.append(j++);
+                }
+            } else if (c == u']') {
+                memo.insert(open.takeLast(), j);
+                if (open.isEmpty())
+                    return j;
+                ++j;
+            } else {
+                ++j;
             }
         }
+        for (qsizetype unclosed : std::as_const(open))
+            memo.insert(unclosed, -1);
+        return -1;
+    }
+
+    // The `)` that balances the `(` at `at`, or -1; the same jumps as for brackets.
+    static qsizetype closingParen(QStringView text, qsizetype at, QHash<qsizetype, qsizetype> &memo)
+    {
+        if (const auto known = memo.constFind(at); known != memo.cend())
+            return *known;
+        QList<qsizetype> open{at};
+        qsizetype j = at + 1;
+        while (j < text.size()) {
+            const QChar c = text[j];
+            if (c == u'\\') {
+                j += 2;
+            } else if (c == u'(') {
+                if (const auto known = memo.constFind(j); known != memo.cend()) {
+                    if (*known < 0)
+                        break;
+                    j = *known + 1;
+                } else {
+                    open.append(j++);
+                }
+            } else if (c == u')') {
+                memo.insert(open.takeLast(), j);
+                if (open.isEmpty())
+                    return j;
+                ++j;
+            } else {
+                ++j;
+            }
+        }
+        for (qsizetype unclosed : std::as_const(open))
+            memo.insert(unclosed, -1);
+        return -1;
+    }
+
+    // [label](destination "optional title")
+    static std::optional<LinkSyntax> linkSyntax(QStringView text, qsizetype at, ClosingMemo &memo)
+    {
+        const qsizetype close = closingBracket(text, at, memo.bracket);
         if (close < 0 || close + 1 >= text.size() || text[close + 1] != u'(')
             return std::nullopt;
         // Parentheses inside the destination must balance, as in "(a(b))".
-        qsizetype destEnd = -1;
-        int parens = 0;
-        for (qsizetype j = close + 2; j < text.size(); ++j) {
-            if (text[j] == u'\\') {
-                ++j;
-            } else if (text[j] == u'(') {
-                ++parens;
-            } else if (text[j] == u')' && parens-- == 0) {
-                destEnd = j;
-                break;
-            }
-        }
+        const qsizetype destEnd = closingParen(text, close + 1, memo.paren);
         if (destEnd < 0)
             return std::nullopt;
         QStringView inside = text.mid(close + 2, destEnd - close - 2).trimmed();

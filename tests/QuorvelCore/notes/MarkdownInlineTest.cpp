@@ -1,5 +1,7 @@
 #include "notes/MarkdownInline.h"
 
+#include <QtCore/QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -179,4 +181,34 @@ TEST(MarkdownInlineTextTest, PlainTextDropsOnlyTheMarkers)
     // Nested runs used to leak their markers into every plain form.
     EXPECT_EQ(attributedInlineMarkdown(QStringLiteral("*foo **bar** baz* and ~~old~~ ![chart](c.png) &amp; more")).plainText(),
               QStringLiteral("foo bar baz and old chart & more"));
+}
+
+// Every `[` used to be followed to the end of the text: a note of 60,000 brackets froze the window for
+// over 20 s. Links after or inside the flood must still be read.
+TEST(MarkdownInlineTextTest, BracketFloodsReadInLinearTime)
+{
+    constexpr qsizetype count = 60000;
+    const QString open(count, u'[');
+    const QString closed(count, u']');
+    struct Flood
+    {
+        const char *name;
+        QString markdown;
+        QList<InlineRun> runs;
+    };
+    const QList<Flood> floods{
+        {"open brackets", open, {InlineRun{open}}},
+        {"open brackets then a link", open + QStringLiteral("[a](u) b"), {InlineRun{open}, linked("a", "u"), plain(" b")}},
+        {"balanced brackets", open + closed, {InlineRun{open + closed}}},
+        {"destinations never closed", QStringLiteral("[a](").repeated(count / 4),
+         {InlineRun{QStringLiteral("[a](").repeated(count / 4)}}},
+        {"link after unclosed destinations", QStringLiteral("[a](").repeated(count / 4) + QStringLiteral(" [b](v)"),
+         {InlineRun{QStringLiteral("[a](").repeated(count / 4) + u' '}, linked("b", "v")}},
+    };
+    for (const Flood &flood : floods) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(attributedInlineMarkdown(flood.markdown).runs, flood.runs) << flood.name;
+        EXPECT_LT(timer.elapsed(), 5000) << flood.name;
+    }
 }
