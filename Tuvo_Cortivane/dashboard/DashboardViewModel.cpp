@@ -166,13 +166,14 @@ QCoro::Task<> DashboardViewModel::loadUpcomingMeetings(quint64 generation)
     const QTimeZone calendarZone = zone();
     const QDateTime now = m_clock.now();
     // The end of the day after tomorrow.
-    const QDateTime end = now.toTimeZone(calendarZone).date().addDays(3).startOfDay(calendarZone);
-    if (!end.isValid())
+    const std::optional<QDateTime> end = now.toTimeZone(calendarZone).date().addDays(3).startOfDay(calendarZone);
+    if (!end->isValid())
         co_return;
     QList<CalendarMeetingPreview> meetings;
     std::exception_ptr failure;
     try {
-        meetings = co_await m_calendar.fetchCalendarEvents(now, end);
+        QCoro::Task<QList<CalendarMeetingPreview>> fetching = m_calendar.fetchCalendarEvents(now, end);
+        meetings = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -323,7 +324,8 @@ QCoro::Task<> DashboardViewModel::pollRefresh()
     QPointer<DashboardViewModel> self(this);
     QList<JournalEntry> notes;
     try {
-        notes = co_await m_rows->fetchEntriesWithIds(ids);
+        QCoro::Task<QList<JournalEntry>> reading = m_rows->fetchEntriesWithIds(ids);
+        notes = co_await std::move(reading);
     } catch (...) {
         logDashboard(u"poll refresh failed: "_s + describeError(std::current_exception()));
         co_return;

@@ -68,7 +68,8 @@ QCoro::Task<> ChatDetailViewModel::saveManualEntry()
         co_return;
     updateSavingFlag();
     while (value) {
-        const bool saved = co_await writeTitle(*value);
+        QCoro::Task<bool> writing = writeTitle(*value);
+        const bool saved = co_await std::move(writing);
         value = m_titleAutosave.finishSave(*value, saved, localTitle());
     }
     updateSavingFlag();
@@ -85,7 +86,8 @@ QCoro::Task<> ChatDetailViewModel::saveBody()
         co_return;
     updateSavingFlag();
     while (value) {
-        const bool saved = co_await writeBody(*value);
+        QCoro::Task<bool> writing = writeBody(*value);
+        const bool saved = co_await std::move(writing);
         value = m_bodyAutosave.finishSave(*value, saved, m_bodyMarkdown);
     }
     updateSavingFlag();
@@ -97,8 +99,11 @@ QCoro::Task<bool> ChatDetailViewModel::writeTitle(QString title)
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
     std::exception_ptr failure;
+    // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+    std::function<QCoro::Task<>()> operation = [edits, entryId, title] { return edits->updateTitle(entryId, title); };
     try {
-        co_await runDetachedWrite([edits, entryId, title] { return edits->updateTitle(entryId, title); });
+        QCoro::Task<> write = runDetachedWrite(std::move(operation));
+        co_await std::move(write);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -122,8 +127,10 @@ QCoro::Task<bool> ChatDetailViewModel::writeBody(QString text)
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
     std::exception_ptr failure;
+    std::function<QCoro::Task<>()> operation = [edits, entryId, text] { return edits->updateText(entryId, text); };
     try {
-        co_await runDetachedWrite([edits, entryId, text] { return edits->updateText(entryId, text); });
+        QCoro::Task<> write = runDetachedWrite(std::move(operation));
+        co_await std::move(write);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -157,7 +164,8 @@ QCoro::Task<> ChatDetailViewModel::runDetachedWrite(std::function<QCoro::Task<>(
 {
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
     // Nothing cancels the write once started: it runs to its end and its outcome reaches the caller.
-    co_await operation();
+    QCoro::Task<> running = operation();
+    co_await std::move(running);
 }
 
 } // namespace quorvel

@@ -333,7 +333,8 @@ void ChatDetailViewModel::showComposerNotice(std::optional<QString> text)
 QCoro::Task<> ChatDetailViewModel::updateSummary(QString text)
 {
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    co_await m_edits.saveSummary(m_entry.id, text);
+    QCoro::Task<> saving = m_edits.saveSummary(m_entry.id, text);
+    co_await std::move(saving);
     JournalEntry changed = m_entry;
     changed.aiSummary = text;
     changed.liveSummary.reset();

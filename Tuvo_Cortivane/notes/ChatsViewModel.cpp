@@ -231,7 +231,9 @@ QCoro::Task<std::optional<JournalEntry>> ChatsViewModel::createBlankEntry()
     std::optional<JournalEntry> created;
     std::exception_ptr failure;
     try {
-        created = co_await m_manualEdits.createEntry(u"Untitled"_s, QString(), std::nullopt, m_projectId, m_themeId, {});
+        QCoro::Task<JournalEntry> creating =
+            m_manualEdits.createEntry(u"Untitled"_s, QString(), std::nullopt, m_projectId, m_themeId, {});
+        created = co_await std::move(creating);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -375,7 +377,8 @@ QCoro::Task<> ChatsViewModel::pollRefresh()
     QPointer<ChatsViewModel> self(this);
     QList<JournalEntry> notes;
     try {
-        notes = co_await m_rows->fetchEntriesWithIds(ids);
+        QCoro::Task<QList<JournalEntry>> reading = m_rows->fetchEntriesWithIds(ids);
+        notes = co_await std::move(reading);
     } catch (...) {
         if (self)
             Logger(chatsTag).warning(u"", u"poll refresh failed: "_s + describeError(std::current_exception()));

@@ -104,7 +104,9 @@ protected:
     void advance(Clock::Duration by)
     {
         clock.advance(by);
-        QCoreApplication::processEvents();
+        // A text write takes its note's turn on the write queue, a few event-loop turns.
+        for (int turn = 0; turn < 8; ++turn)
+            QCoreApplication::processEvents();
     }
 
     void typeTitle(ChatDetailViewModel &model, const QString &title)
