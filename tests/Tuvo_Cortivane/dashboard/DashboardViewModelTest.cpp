@@ -7,6 +7,7 @@
 #include "support/UuidText.h"
 
 #include <QtCore/QUrlQuery>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -61,22 +62,23 @@ CalendarMeetingPreview preview(const char *id, const char *start)
 class DashboardViewModelTest : public SignedInGatewayTest
 {
 protected:
-    DashboardViewModelTest()
-    {
-        signIn();
-        scriptAll();
-    }
+    DashboardViewModelTest() { signIn(); }
 
-    void scriptAll()
+    // Scripts every route but `except` (the double queues replies: a route is scripted once before use).
+    void scriptAll(const QByteArray &except = {})
     {
-        backend.on("POST", activityPath,
+        if (except != activityPath)
+            backend.on("POST", activityPath,
                    ScriptedReply::json(200, Json::array({{{"activity_date", "2026-01-02"}, {"focus_minutes", 30},
                                                           {"agent_minutes", 0}, {"journal_entries", 2},
                                                           {"completed_tasks", 1}, {"dictations", 0},
                                                           {"composite_score", 42}}})));
-        backend.on("POST", captureStatsPath, ScriptedReply::json(200, statsRow(1000)));
-        backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({recentRow(0), recentRow(1)})));
-        backend.on("POST", eventsPath, ScriptedReply::json(200, Json::array({meeting("m1", "2026-01-05T15:00:00Z")})));
+        if (except != captureStatsPath)
+            backend.on("POST", captureStatsPath, ScriptedReply::json(200, statsRow(1000)));
+        if (except != dashboardEntriesPath)
+            backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({recentRow(0), recentRow(1)})));
+        if (except != eventsPath)
+            backend.on("POST", eventsPath, ScriptedReply::json(200, Json::array({meeting("m1", "2026-01-05T15:00:00Z")})));
     }
 
     std::unique_ptr<DashboardViewModel> makeModel()
@@ -107,6 +109,7 @@ protected:
 
 TEST_F(DashboardViewModelTest, eachOfTheFiveLoadsFailsOnItsOwn)
 {
+    scriptAll();
     auto model = makeModel();
     runTask(model->refresh());
     ASSERT_EQ(model->activityWindow().size(), 1);
@@ -151,16 +154,18 @@ TEST_F(DashboardViewModelTest, eachOfTheFiveLoadsFailsOnItsOwn)
 
 TEST_F(DashboardViewModelTest, captureStatisticsAreReloadedOnceWhenTheLastRecentNoteFinishes)
 {
+    scriptAll(dashboardEntriesPath);
     backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({recentRow(0, "processing"), recentRow(1)})));
     auto model = makeModel();
     runTask(model->refresh());
     ASSERT_TRUE(model->isPolling());
     backend.clearRequests();
+    QSignalSpy reread(model.get(), &DashboardViewModel::recentEntriesChanged);
 
     // Still processing at the first tick: no new statistics.
     clock.advance(3s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("GET", dashboardEntriesPath) == 1; }, 10000));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reread.size() == 1; }, 10000));
+    EXPECT_EQ(requestsTo("GET", dashboardEntriesPath), 1);
     EXPECT_EQ(QUrlQuery(QString::fromLatin1(backend.requestsTo("GET", dashboardEntriesPath).first().rawQuery))
                   .queryItemValue(u"id"_s, QUrl::FullyDecoded),
               u"in.("_s + lowerText(recentId(0)) + u")"_s);
@@ -183,6 +188,7 @@ TEST_F(DashboardViewModelTest, captureStatisticsAreReloadedOnceWhenTheLastRecent
 
 TEST_F(DashboardViewModelTest, anOlderRefreshNeverOverwritesANewerOne)
 {
+    scriptAll(dashboardEntriesPath);
     auto model = makeModel();
     backend.on("GET", dashboardEntriesPath, [](const RecordedRequest &) {
         ScriptedReply reply = ScriptedReply::json(200, Json::array({recentRow(7)}));
@@ -245,6 +251,7 @@ TEST_F(DashboardViewModelTest, theYearGridRunsMondayToSundayWithFillersOutsideTh
 
 TEST_F(DashboardViewModelTest, sumsCountTheYearsScoreAndItsActiveDays)
 {
+    scriptAll(activityPath);
     backend.on("POST", activityPath,
                ScriptedReply::json(200, Json::array({{{"activity_date", "2026-01-02"}, {"focus_minutes", 30}, {"agent_minutes", 0},
                                                       {"journal_entries", 2}, {"completed_tasks", 1}, {"composite_score", 42}},
