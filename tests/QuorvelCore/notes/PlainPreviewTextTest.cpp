@@ -25,7 +25,8 @@ TEST(PlainPreviewText, foldsMarkdownIntoOneLine)
         {"one blank line is one space", "First\n\nSecond", "First Second"},
         {"two blank lines are two spaces", "First\n\n\nSecond", "First  Second"},
         {"a first bullet loses its marker", "  * item\n+ next", "item next"},
-        {"blank lines before a heading are taken with it", "Intro\n\n\n### Next", "Intro \u00B7 Next"},
+        {"blank lines before a bullet are taken with it", "Intro\n\n\n- one", "Intro one"},
+        {"blank lines before a heading stay as spaces", "Intro\n\n\n### Next", "Intro  \u00B7 Next"},
         {"numbers, underscores, code, links and carriage returns pass", "1. _a_ `b`\r[c](d)", "1. _a_ `b`\r[c](d)"},
         {"a hyphen inside a line stays", "well-known - fact", "well-known - fact"},
     };

@@ -48,15 +48,15 @@ Json statsRow(int totalWords)
                          {"words_per_minute", 120}, {"current_streak", 2}, {"active_days", 3}}});
 }
 
-Json meeting(const char *id, const char *start)
+Json calendarEvent(const char *id, const char *start)
 {
     return {{"id", id}, {"title", std::string("Meeting ") + id}, {"start", start},
             {"meeting_url", "https://meet.example.com/x"}, {"platform", "zoom"}, {"dedupe_key", id}};
 }
 
-CalendarMeetingPreview preview(const char *id, const char *start)
+CalendarMeetingPreview eventPreview(const char *id, const char *start)
 {
-    return CalendarMeetingPreview::fromJson(meeting(id, start));
+    return CalendarMeetingPreview::fromJson(calendarEvent(id, start));
 }
 
 class DashboardViewModelTest : public SignedInGatewayTest
@@ -78,7 +78,7 @@ protected:
         if (except != dashboardEntriesPath)
             backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({recentRow(0), recentRow(1)})));
         if (except != eventsPath)
-            backend.on("POST", eventsPath, ScriptedReply::json(200, Json::array({meeting("m1", "2026-01-05T15:00:00Z")})));
+            backend.on("POST", eventsPath, ScriptedReply::json(200, Json::array({calendarEvent("m1", "2026-01-05T15:00:00Z")})));
     }
 
     std::unique_ptr<DashboardViewModel> makeModel()
@@ -269,9 +269,9 @@ TEST_F(DashboardViewModelTest, meetingsAreGroupedByDayInStartOrder)
 {
     const QTimeZone utc = QTimeZone::utc();
     const QList<CalendarMeetingPreview> meetings{
-        preview("late", "2026-01-06T16:00:00Z"),   preview("fraction", "2026-01-05T09:30:00.250Z"),
-        preview("broken", "next tuesday"),         preview("early", "2026-01-06T08:00:00Z"),
-        preview("plain", "2026-01-05T09:00:00Z"),  preview("started", "2026-01-05T07:00:00+01:00"),
+        eventPreview("late", "2026-01-06T16:00:00Z"),   eventPreview("fraction", "2026-01-05T09:30:00.250Z"),
+        eventPreview("broken", "next tuesday"),         eventPreview("early", "2026-01-06T08:00:00Z"),
+        eventPreview("plain", "2026-01-05T09:00:00Z"),  eventPreview("started", "2026-01-05T07:00:00+01:00"),
     };
     const QList<DashboardViewModel::UpcomingDay> days = DashboardViewModel::groupMeetingsByDay(meetings, utc);
     ASSERT_EQ(days.size(), 2);
