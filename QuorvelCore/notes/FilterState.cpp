@@ -189,7 +189,57 @@ bool filterTextHolds(QStringView text, QStringView needle)
 
 } // namespace
 
-NoteFilterIndex::NoteFilterIndex(const QList<JournalEntry> &entries)
+// A lower-cased query with the character bits a note must hold to contain it.
+struct NoteFilterIndex::Query
+{
+    QString text;
+    Mask characters{};
+    Mask pairs{};
+    // For a single ASCII character the bits are exact and no text is read.
+    bool bitsDecide = false;
+};
+
+NoteFilterIndex::Query NoteFilterIndex::query(const QString &searchText) const
+{
+    Query query;
+    query.text = lowerCased(searchText);
+    markFilterMasks(query.text, query.characters, query.pairs);
+    query.bitsDecide = query.text.size() == 1 && query.text.at(0).unicode() < 128;
+    return query;
+}
+
+bool NoteFilterIndex::holds(qsizetype at, const Query &query) const
+{
+    if (query.text.isEmpty())
+        return true;
+    const Note &note = m_notes[size_t(at)];
+    const Note &next = m_notes[size_t(at) + 1];
+    // A note lacking one of the query's characters or character pairs cannot hold it.
+    if (!holdsFilterMask(note.characters, query.characters) || !holdsFilterMask(note.pairs, query.pairs))
+        return false;
+    if (query.bitsDecide)
+        return true;
+    const QStringView text = m_text;
+    for (std::uint32_t field = note.firstField; field < next.firstField; ++field) {
+        const std::uint32_t begin = field == 0 ? 0 : m_fieldEnds[field - 1];
+        if (filterTextHolds(text.sliced(begin, m_fieldEnds[field] - begin), query.text))
+            return true;
+    }
+    return false;
+}
+
+QList<qsizetype> NoteFilterIndex::notesHolding(const QString &searchText) const
+{
+    const Query wanted = query(searchText);
+    QList<qsizetype> holding;
+    for (qsizetype at = 0; at < size(); ++at) {
+        if (holds(at, wanted))
+            holding.append(at);
+    }
+    return holding;
+}
+
+NoteFilterIndex::NoteFilterIndex(const QList<JournalEntry> &entries, Searched searched)
 {
     m_notes.reserve(size_t(entries.size()) + 1);
     m_notes.emplace_back();
@@ -201,11 +251,20 @@ NoteFilterIndex::NoteFilterIndex(const QList<JournalEntry> &entries)
             markFilterMasks(QStringView(m_text).sliced(from), note.characters, note.pairs);
             m_fieldEnds.push_back(std::uint32_t(m_text.size()));
         };
-        addField(entry.rawContent);
-        if (entry.aiSummary)
-            addField(*entry.aiSummary);
+        if (searched == Searched::joinedListText) {
+            const QString joined = QStringList{entry.title.value_or(QString()), entry.rawContent,
+                                               entry.aiSummary.value_or(QString()), entry.liveSummary.value_or(QString()),
+                                               entry.tags.join(u' ')}
+                                       .join(u' ');
+            addField(joined);
+        } else {
+            addField(entry.rawContent);
+            if (entry.aiSummary)
+                addField(*entry.aiSummary);
+        }
         for (const QString &tag : entry.tags) {
-            addField(tag);
+            if (searched == Searched::separateFields)
+                addField(tag);
             auto number = m_tagNumbers.constFind(tag);
             if (number == m_tagNumbers.cend())
                 number = m_tagNumbers.insert(tag, int(m_tagNumbers.size()));
@@ -367,14 +426,7 @@ QList<qsizetype> FilterState::passingEntryIndexes(const QList<JournalEntry> &ent
                                                   const NoteFilterIndex &index) const
 {
     Q_ASSERT(index.size() == entries.size());
-    const QString query = lowerCased(m_searchText);
-    const QStringView text = index.m_text;
-    // A note lacking one of the query's characters or character pairs cannot hold it; for a single
-    // ASCII character the bits are exact and no text is read.
-    NoteFilterIndex::Mask queryCharacters{};
-    NoteFilterIndex::Mask queryPairs{};
-    markFilterMasks(query, queryCharacters, queryPairs);
-    const bool bitsDecide = query.size() == 1 && query.at(0).unicode() < 128;
+    const NoteFilterIndex::Query query = index.query(m_searchText);
 
     std::vector<char> wantedTag;
     if (!m_selectedTags.isEmpty()) {
@@ -391,19 +443,8 @@ QList<qsizetype> FilterState::passingEntryIndexes(const QList<JournalEntry> &ent
     for (qsizetype at = 0; at < entries.size(); ++at) {
         const NoteFilterIndex::Note &note = index.m_notes[size_t(at)];
         const NoteFilterIndex::Note &next = index.m_notes[size_t(at) + 1];
-        if (!query.isEmpty()) {
-            if (!holdsFilterMask(note.characters, queryCharacters) || !holdsFilterMask(note.pairs, queryPairs))
-                continue;
-            if (!bitsDecide) {
-                bool found = false;
-                for (std::uint32_t field = note.firstField; field < next.firstField && !found; ++field) {
-                    const std::uint32_t begin = field == 0 ? 0 : index.m_fieldEnds[field - 1];
-                    found = filterTextHolds(text.sliced(begin, index.m_fieldEnds[field] - begin), query);
-                }
-                if (!found)
-                    continue;
-            }
-        }
+        if (!index.holds(at, query))
+            continue;
         if (!wantedTag.empty()
             && std::none_of(index.m_tags.cbegin() + note.firstTag, index.m_tags.cbegin() + next.firstTag,
                             [&wantedTag](int tag) { return wantedTag[size_t(tag)] != 0; }))

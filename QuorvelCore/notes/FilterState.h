@@ -29,14 +29,26 @@ class Preferences;
 class NoteFilterIndex
 {
 public:
+    // What a search looks through: the notes filter's fields each on its own (text, AI summary, every
+    // tag), or the notes list's one text per note (title, text, AI summary, live summary and the tags,
+    // joined by blanks, so a query may run across two of them).
+    enum class Searched { separateFields, joinedListText };
+
     NoteFilterIndex() = default;
-    explicit NoteFilterIndex(const QList<JournalEntry> &entries);
+    explicit NoteFilterIndex(const QList<JournalEntry> &entries, Searched searched = Searched::separateFields);
 
     // The number of notes it was built from.
     qsizetype size() const { return m_notes.empty() ? 0 : qsizetype(m_notes.size()) - 1; }
 
+    // Positions of the notes whose searched text holds `searchText` lower-cased; every note for an empty one.
+    QList<qsizetype> notesHolding(const QString &searchText) const;
+
 private:
     friend class FilterState;
+
+    struct Query;
+    Query query(const QString &searchText) const;
+    bool holds(qsizetype at, const Query &query) const;
 
     // Bits of characters and of adjacent character pairs; ASCII characters have a bit of their own.
     using Mask = std::array<std::uint64_t, 4>;

@@ -82,6 +82,10 @@ QCoro::Task<JournalEntry> InMemoryEntryDataStore::fetchEntry(QUuid entryId)
 QCoro::Task<> InMemoryEntryDataStore::updateEntry(QUuid entryId, Json columns)
 {
     begin(QStringLiteral("updateEntry"));
+    if (const auto hold = std::exchange(holdNextUpdate, nullptr)) {
+        QCoro::Task<> held = hold();
+        co_await std::move(held);
+    }
     // A kept note takes its new task list as the backend row would, so a later read sees it.
     const auto entry = entries.find(entryId);
     if (entry != entries.end() && columns.contains("generated_tasks") && columns["generated_tasks"].is_array()) {

@@ -68,6 +68,8 @@ public:
     std::function<void(const QString &requirement)> onCall;
     // Awaited before the next insert is stored (a write still on its way while the caller goes away).
     std::function<QCoro::Task<>()> holdNextInsert;
+    // Awaited before the next column update is stored (a slow write).
+    std::function<QCoro::Task<>()> holdNextUpdate;
 
 private:
     void begin(const QString &requirement);

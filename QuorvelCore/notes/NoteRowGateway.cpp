@@ -164,6 +164,44 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchProjectEntries(QUuid proje
     co_return co_await std::move(decoding);
 }
 
+QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntriesPage(std::optional<QUuid> projectId,
+                                                                  std::optional<QUuid> themeId, int offset, int limit)
+{
+    PostgrestQuery query = entries();
+    query.select();
+    if (projectId)
+        query.eq(u"project_id"_s, upperText(*projectId));
+    if (themeId)
+        query.eq(u"theme_id"_s, upperText(*themeId));
+    query.order(u"timestamp"_s, OrderOptions{.ascending = false}).range(offset, qint64(offset) + limit - 1);
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    co_return co_await std::move(decoding);
+}
+
+QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchRecentEntries(int limit)
+{
+    PostgrestQuery query = entries();
+    query.select().order(u"timestamp"_s, OrderOptions{.ascending = false}).limit(limit);
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    co_return co_await std::move(decoding);
+}
+
+QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntriesWithIds(QList<QUuid> ids)
+{
+    if (ids.isEmpty())
+        co_return {};
+    QList<FilterValue> idTexts;
+    for (const QUuid &id : ids)
+        idTexts.append(lowerText(id));
+    PostgrestQuery query = entries();
+    query.select().in(u"id"_s, idTexts);
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    co_return co_await std::move(decoding);
+}
+
 QCoro::Task<std::optional<QString>> NoteRowGateway::fetchProcessingStatus(QUuid entryId)
 {
     PostgrestQuery query = entries();

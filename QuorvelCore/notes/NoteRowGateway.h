@@ -48,6 +48,14 @@ public:
     // None without a request when nobody is signed in.
     QCoro::Task<std::optional<JournalEntry>> fetchLatestCompletedVoiceNote();
     QCoro::Task<QList<JournalEntry>> fetchProjectEntries(QUuid projectId, int limit);
+    // Rows `offset`..`offset + limit - 1` of the notes the user can read (shared ones included), newest
+    // first, narrowed to a project and within it to a folder when given.
+    QCoro::Task<QList<JournalEntry>> fetchEntriesPage(std::optional<QUuid> projectId, std::optional<QUuid> themeId,
+                                                      int offset, int limit);
+    // The newest `limit` notes the user can read, newest first.
+    QCoro::Task<QList<JournalEntry>> fetchRecentEntries(int limit);
+    // The readable notes among `ids` (lower-case in the query), in the reply's order; no request for none.
+    QCoro::Task<QList<JournalEntry>> fetchEntriesWithIds(QList<QUuid> ids);
     // None for no row; "processing" for a row whose status is null.
     QCoro::Task<std::optional<QString>> fetchProcessingStatus(QUuid entryId);
     // None for no row, no metadata or no meeting key; a meeting that does not decode fails.

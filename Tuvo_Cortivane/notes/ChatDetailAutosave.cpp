@@ -1,0 +1,171 @@
+#include "ChatDetailViewModel.h"
+
+#include "editing/EntryManualEditService.h"
+#include "notes/NoteDisplay.h"
+#include "support/ErrorDescription.h"
+#include "support/FireAndForget.h"
+#include "support/Logger.h"
+#include "support/TextRules.h"
+
+#include <QtCore/QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const QString detailTag = u"ChatDetailVM"_s;
+
+} // namespace
+
+QString ChatDetailViewModel::localTitle() const
+{
+    const QString trimmed = trimmedWhitespaceAndNewlines(m_titleDraft);
+    return trimmed.isEmpty() ? m_titleAutosave.saved() : trimmed;
+}
+
+void ChatDetailViewModel::scheduleTitleSave()
+{
+    // While processing or without edit rights a pending save stays as it is.
+    if (isInProgress(m_entry.processingStatus) || !canEdit())
+        return;
+    QPointer<ChatDetailViewModel> self(this);
+    m_titleSaveTask = m_clock.singleShot(titleSaveDelay, [self] {
+        if (self)
+            fireAndForget(self->saveManualEntry(), detailTag);
+    });
+}
+
+void ChatDetailViewModel::scheduleBodySave()
+{
+    if (!canEditBody())
+        return;
+    QPointer<ChatDetailViewModel> self(this);
+    m_bodySaveTask = m_clock.singleShot(bodySaveDelay, [self] {
+        if (self)
+            fireAndForget(self->saveBody(), detailTag);
+    });
+}
+
+void ChatDetailViewModel::updateSavingFlag()
+{
+    const bool writing = m_titleAutosave.isWriting() || m_bodyAutosave.isWriting();
+    if (writing == m_isSavingManualEntry)
+        return;
+    m_isSavingManualEntry = writing;
+    Q_EMIT isSavingManualEntryChanged();
+}
+
+QCoro::Task<> ChatDetailViewModel::saveManualEntry()
+{
+    // Held until the loop ends: a closed page's model finishes what it started.
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    if (isInProgress(m_entry.processingStatus) || !canEdit())
+        co_return;
+    std::optional<QString> value = m_titleAutosave.beginSave(localTitle());
+    if (!value)
+        co_return;
+    updateSavingFlag();
+    while (value) {
+        QCoro::Task<bool> writing = writeTitle(*value);
+        const bool saved = co_await std::move(writing);
+        value = m_titleAutosave.finishSave(*value, saved, localTitle());
+    }
+    updateSavingFlag();
+}
+
+QCoro::Task<> ChatDetailViewModel::saveBody()
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    if (!canEditBody())
+        co_return;
+    // The text exactly as typed: an emptied text is a value like any other.
+    std::optional<QString> value = m_bodyAutosave.beginSave(m_bodyMarkdown);
+    if (!value)
+        co_return;
+    updateSavingFlag();
+    while (value) {
+        QCoro::Task<bool> writing = writeBody(*value);
+        const bool saved = co_await std::move(writing);
+        value = m_bodyAutosave.finishSave(*value, saved, m_bodyMarkdown);
+    }
+    updateSavingFlag();
+}
+
+QCoro::Task<bool> ChatDetailViewModel::writeTitle(QString title)
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const QUuid entryId = m_entry.id;
+    EntryManualEditService *edits = &m_manualEdits;
+    std::exception_ptr failure;
+    // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+    std::function<QCoro::Task<>()> operation = [edits, entryId, title] { return edits->updateTitle(entryId, title); };
+    try {
+        QCoro::Task<> write = runDetachedWrite(std::move(operation));
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Logger(detailTag).warning(u"", u"title save failed: "_s + describeError(failure));
+        setManualEntryError(u"Couldn't save the title. Check your connection. Your text is still here."_s);
+        co_return false;
+    }
+    JournalEntry changed = m_entry;
+    changed.title = title;
+    changed.updatedAt = m_clock.now();
+    setEntry(std::move(changed));
+    setManualEntryError(std::nullopt);
+    announceEntriesChanged();
+    co_return true;
+}
+
+QCoro::Task<bool> ChatDetailViewModel::writeBody(QString text)
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const QUuid entryId = m_entry.id;
+    EntryManualEditService *edits = &m_manualEdits;
+    std::exception_ptr failure;
+    std::function<QCoro::Task<>()> operation = [edits, entryId, text] { return edits->updateText(entryId, text); };
+    try {
+        QCoro::Task<> write = runDetachedWrite(std::move(operation));
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Logger(detailTag).warning(u"", u"description save failed: "_s + describeError(failure));
+        setManualEntryError(u"Couldn't save your changes. Check your connection. Your text is still here."_s);
+        co_return false;
+    }
+    JournalEntry changed = applyingBody(m_entry, text);
+    changed.updatedAt = m_clock.now();
+    setEntry(std::move(changed));
+    setManualEntryError(std::nullopt);
+    announceEntriesChanged();
+    co_return true;
+}
+
+JournalEntry ChatDetailViewModel::applyingBody(JournalEntry entry, const QString &text)
+{
+    if (text == entry.rawContent)
+        return entry;
+    entry.rawContent = text;
+    // The first block is the note's own text; blocks added later stay.
+    if (entry.allRawContent.isEmpty())
+        entry.allRawContent = QStringList{text};
+    else
+        entry.allRawContent.first() = text;
+    return entry;
+}
+
+QCoro::Task<> ChatDetailViewModel::runDetachedWrite(std::function<QCoro::Task<>()> operation)
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    // Nothing cancels the write once started: it runs to its end and its outcome reaches the caller.
+    QCoro::Task<> running = operation();
+    co_await std::move(running);
+}
+
+} // namespace quorvel

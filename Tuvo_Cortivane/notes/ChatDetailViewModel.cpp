@@ -1,0 +1,352 @@
+#include "ChatDetailViewModel.h"
+
+#include "MacEntryActionsModel.h"
+#include "MacExtrasInFlight.h"
+#include "NotePasteboard.h"
+#include "SafeLinkOpener.h"
+
+#include "assistant/HandoffBriefStore.h"
+#include "editing/EntryActionService.h"
+#include "editing/EntryEditService.h"
+#include "editing/EntryManualEditService.h"
+#include "gateway/SupabaseService.h"
+#include "sharing/CollaborationService.h"
+#include "support/NotificationCenter.h"
+
+#include <QtCore/QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+QString toString(ChatDetailActionSheet sheet)
+{
+    switch (sheet) {
+    case ChatDetailActionSheet::editSummary:
+        return u"editSummary"_s;
+    case ChatDetailActionSheet::translateOther:
+        return u"translateOther"_s;
+    case ChatDetailActionSheet::shareCollaborator:
+        return u"shareCollaborator"_s;
+    case ChatDetailActionSheet::shareLink:
+        return u"shareLink"_s;
+    }
+    return {};
+}
+
+std::optional<ChatDetailActionSheet> parseChatDetailActionSheet(QStringView text)
+{
+    for (ChatDetailActionSheet sheet : {ChatDetailActionSheet::editSummary, ChatDetailActionSheet::translateOther,
+                                        ChatDetailActionSheet::shareCollaborator, ChatDetailActionSheet::shareLink}) {
+        if (text == toString(sheet))
+            return sheet;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString textOrEmpty(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
+
+} // namespace
+
+std::shared_ptr<ChatDetailViewModel> ChatDetailViewModel::create(JournalEntry entry)
+{
+    return create(std::move(entry), Collaborators{});
+}
+
+std::shared_ptr<ChatDetailViewModel> ChatDetailViewModel::create(JournalEntry entry, Collaborators collaborators)
+{
+    return std::make_shared<ChatDetailViewModel>(Passkey{}, std::move(entry), std::move(collaborators));
+}
+
+ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborators collaborators)
+    : copyPlainText([](const QString &text) { NotePasteboard::copyPlainText(text); })
+    , openExternalURL([](const QUrl &url) { return SafeLinkOpener::shared().open(url); })
+    , fetchHandoffBrief([](QUuid entryId) {
+        static SupabaseHandoffBriefStore store(SupabaseService::shared(), Clock::system());
+        return store.loadHandoffBrief(entryId);
+    })
+    , m_manualEdits(collaborators.manualEdits ? *collaborators.manualEdits : EntryManualEditService::shared())
+    , m_actions(collaborators.actions)
+    , m_edits(collaborators.edits ? *collaborators.edits : EntryEditService::shared())
+    , m_tuvoActions(collaborators.tuvoActions)
+    , m_clock(collaborators.clock ? *collaborators.clock : Clock::system())
+    , m_notifications(collaborators.notifications ? *collaborators.notifications : NotificationCenter::shared())
+    , m_extrasInFlight(collaborators.extrasInFlight ? *collaborators.extrasInFlight : MacExtrasInFlight::shared())
+    , m_currentUserId(collaborators.currentUserId ? std::move(collaborators.currentUserId)
+                                                  : [] { return SupabaseService::shared().currentUserId(); })
+    , m_sharedWithMe(collaborators.sharedWithMe ? std::move(collaborators.sharedWithMe)
+                                                : [] { return CollaborationService::shared().sharedWithMe(); })
+    , m_playerCollaborators(std::move(collaborators.player))
+    , m_entry(entry)
+    , m_landedExtras(entry)
+    , m_titleDraft(textOrEmpty(entry.title))
+    , m_bodyMarkdown(entry.rawContent)
+    , m_titleAutosave(m_titleDraft, autosaveHistoryLimit)
+    , m_bodyAutosave(entry.rawContent, autosaveHistoryLimit)
+{
+    m_artifactAutosaves.emplace(ArtifactKind::linkedIn, AutosaveField<QString>(textOrEmpty(entry.linkedInPost), autosaveHistoryLimit));
+    m_artifactAutosaves.emplace(ArtifactKind::email, AutosaveField<QString>(textOrEmpty(entry.emailDraft), autosaveHistoryLimit));
+    m_artifactAutosaves.emplace(ArtifactKind::handoff, AutosaveField<QString>(textOrEmpty(entry.handoffBrief), autosaveHistoryLimit));
+    connect(&m_extrasInFlight, &MacExtrasInFlight::makingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
+    connect(&m_extrasInFlight, &MacExtrasInFlight::translatingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
+}
+
+ChatDetailViewModel::~ChatDetailViewModel()
+{
+    // Pending debounces and the notice's clearing end with the page; writes that started hold the model
+    // until they end, so none is running here.
+    m_titleSaveTask.reset();
+    m_bodySaveTask.reset();
+    m_noticeDismissTask.reset();
+    m_artifactSaveTasks.clear();
+    QObject::disconnect(m_handoffWatch);
+}
+
+std::optional<QUuid> ChatDetailViewModel::currentUserId() const
+{
+    return m_currentUserId();
+}
+
+MacNotePlayer &ChatDetailViewModel::player()
+{
+    if (!m_player)
+        m_player = new MacNotePlayer(m_playerCollaborators.value_or(MacNotePlayer::appCollaborators()), this);
+    return *m_player;
+}
+
+EntryActionService &ChatDetailViewModel::actions()
+{
+    if (!m_actions)
+        m_actions = &EntryActionService::shared();
+    return *m_actions;
+}
+
+MacEntryActionsModel &ChatDetailViewModel::tuvoActions()
+{
+    if (!m_tuvoActions)
+        m_tuvoActions = new MacEntryActionsModel(m_entry.id, this);
+    return *m_tuvoActions;
+}
+
+void ChatDetailViewModel::setEntry(JournalEntry entry)
+{
+    m_entry = std::move(entry);
+    Q_EMIT entryChanged();
+}
+
+void ChatDetailViewModel::setComposerError(std::optional<QString> error)
+{
+    m_composerError = std::move(error);
+    Q_EMIT composerErrorChanged();
+}
+
+void ChatDetailViewModel::setComposerStep(std::optional<EntryConversationService::Step> step)
+{
+    m_composerStep = step;
+    Q_EMIT composerStepChanged();
+}
+
+void ChatDetailViewModel::setComposerNotice(std::optional<QString> notice)
+{
+    m_composerNotice = std::move(notice);
+    Q_EMIT composerNoticeChanged();
+}
+
+void ChatDetailViewModel::setIsAsking(bool asking)
+{
+    m_isAsking = asking;
+    Q_EMIT isAskingChanged();
+}
+
+void ChatDetailViewModel::setSelectedTab(MacNoteTab tab)
+{
+    m_selectedTab = tab;
+    Q_EMIT selectedTabChanged();
+}
+
+void ChatDetailViewModel::setSummaryLanguage(std::optional<QString> language)
+{
+    m_summaryLanguage = std::move(language);
+    Q_EMIT summaryLanguageChanged();
+}
+
+void ChatDetailViewModel::setIsAskOpen(bool open)
+{
+    m_isAskOpen = open;
+    Q_EMIT isAskOpenChanged();
+}
+
+void ChatDetailViewModel::setComposeTextRequest(int request)
+{
+    m_composeTextRequest = request;
+    Q_EMIT composeTextRequestChanged();
+}
+
+void ChatDetailViewModel::setArtifactDrafts(std::map<ArtifactKind, QString> drafts)
+{
+    m_artifactDrafts = std::move(drafts);
+    Q_EMIT artifactDraftsChanged();
+}
+
+void ChatDetailViewModel::setExtraToConfirm(std::optional<ExtraConfirmation> confirmation)
+{
+    m_extraToConfirm = confirmation;
+    Q_EMIT extraToConfirmChanged();
+}
+
+void ChatDetailViewModel::setPageToast(std::optional<PageToast> toast)
+{
+    m_pageToast = std::move(toast);
+    Q_EMIT pageToastChanged();
+}
+
+void ChatDetailViewModel::setTitleDraft(const QString &title)
+{
+    m_titleDraft = title;
+    Q_EMIT titleDraftChanged();
+}
+
+void ChatDetailViewModel::setBodyMarkdown(const QString &markdown)
+{
+    m_bodyMarkdown = markdown;
+    Q_EMIT bodyMarkdownChanged();
+}
+
+void ChatDetailViewModel::setManualEntryError(std::optional<QString> error)
+{
+    m_manualEntryError = std::move(error);
+    Q_EMIT manualEntryErrorChanged();
+}
+
+void ChatDetailViewModel::setActiveActionSheet(std::optional<ActionSheet> sheet)
+{
+    m_activeActionSheet = sheet;
+    Q_EMIT activeActionSheetChanged();
+}
+
+void ChatDetailViewModel::setIsDeleting(bool deleting)
+{
+    m_isDeleting = deleting;
+    Q_EMIT isDeletingChanged();
+}
+
+void ChatDetailViewModel::setDeleteConfirmShowing(bool showing)
+{
+    m_deleteConfirmShowing = showing;
+    Q_EMIT deleteConfirmShowingChanged();
+}
+
+void ChatDetailViewModel::setIsRegeneratingSummary(bool regenerating)
+{
+    m_isRegeneratingSummary = regenerating;
+    Q_EMIT isRegeneratingSummaryChanged();
+}
+
+void ChatDetailViewModel::setIsRegeneratingTranscription(bool regenerating)
+{
+    m_isRegeneratingTranscription = regenerating;
+    Q_EMIT isRegeneratingTranscriptionChanged();
+}
+
+void ChatDetailViewModel::setIsRetrying(bool retrying)
+{
+    m_isRetrying = retrying;
+    Q_EMIT isRetryingChanged();
+}
+
+void ChatDetailViewModel::setTopBanner(const std::optional<QString> &banner)
+{
+    m_topBanner = banner;
+    Q_EMIT topBannerChanged();
+}
+
+void ChatDetailViewModel::setProjects(QList<Project> projects)
+{
+    m_projects = std::move(projects);
+    Q_EMIT projectsChanged();
+}
+
+void ChatDetailViewModel::setIsLoadingProjects(bool loading)
+{
+    m_isLoadingProjects = loading;
+    Q_EMIT isLoadingProjectsChanged();
+}
+
+void ChatDetailViewModel::setIsUpdatingProject(bool updating)
+{
+    m_isUpdatingProject = updating;
+    Q_EMIT isUpdatingProjectChanged();
+}
+
+void ChatDetailViewModel::setProjectError(std::optional<QString> error)
+{
+    m_projectError = std::move(error);
+    Q_EMIT projectErrorChanged();
+}
+
+void ChatDetailViewModel::setEntryReferences(QList<EntryReference> references)
+{
+    m_entryReferences = std::move(references);
+    Q_EMIT entryReferencesChanged();
+}
+
+void ChatDetailViewModel::setReferencedEntries(QHash<QUuid, JournalEntry> entries)
+{
+    m_referencedEntries = std::move(entries);
+    Q_EMIT referencedEntriesChanged();
+}
+
+void ChatDetailViewModel::setEntryReferenceError(std::optional<QString> error)
+{
+    m_entryReferenceError = std::move(error);
+    Q_EMIT entryReferenceErrorChanged();
+}
+
+void ChatDetailViewModel::setPublicShareLink(std::optional<PublicShareService::ShareLinkInfo> link)
+{
+    m_publicShareLink = std::move(link);
+    Q_EMIT publicShareLinkChanged();
+}
+
+void ChatDetailViewModel::setEntryCollaborators(QList<EntryCollaborator> collaborators)
+{
+    m_entryCollaborators = std::move(collaborators);
+    Q_EMIT entryCollaboratorsChanged();
+}
+
+void ChatDetailViewModel::showComposerNotice(std::optional<QString> text)
+{
+    m_noticeDismissTask.reset();
+    setComposerNotice(std::move(text));
+    QPointer<ChatDetailViewModel> self(this);
+    m_noticeDismissTask = m_clock.singleShot(composerNoticeLifetime, [self] {
+        if (self)
+            self->setComposerNotice(std::nullopt);
+    });
+}
+
+QCoro::Task<> ChatDetailViewModel::updateSummary(QString text)
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    QCoro::Task<> saving = m_edits.saveSummary(m_entry.id, text);
+    co_await std::move(saving);
+    JournalEntry changed = m_entry;
+    changed.aiSummary = text;
+    changed.liveSummary.reset();
+    changed.updatedAt = m_clock.now();
+    setEntry(std::move(changed));
+    announceEntriesChanged();
+}
+
+void ChatDetailViewModel::announceEntriesChanged()
+{
+    m_notifications.post(u"JournalEntriesRefreshed"_s);
+    m_notifications.post(u"EntriesUpdated"_s);
+}
+
+} // namespace quorvel

@@ -1,0 +1,370 @@
+#pragma once
+
+#include "ChatDetailTypes.h"
+#include "ExtrasPage.h"
+#include "MacNoteTab.h"
+
+#include "editing/EntryConversationService.h"
+#include "editing/LandedExtras.h"
+#include "notes/ArtifactKind.h"
+#include "notes/AutosaveField.h"
+#include "notes/EntryReference.h"
+#include "notes/JournalEntry.h"
+#include "notes/MacNotePlayer.h"
+#include "people/EntryCollaborator.h"
+#include "planning/Project.h"
+#include "sharing/PublicShareService.h"
+#include "sharing/SharedEntry.h"
+#include "assistant/TuvoAction.h"
+#include "support/Clock.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <QtCore/QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class EntryActionService;
+class EntryEditService;
+class EntryManualEditService;
+class MacEntryActionsModel;
+class MacExtrasInFlight;
+class NotificationCenter;
+
+// The model of one open note page: the note as last known, the page's transient state, the autosave of
+// its title, text and edited extras, its linked notes, projects and sharing state, and the services that
+// change the note. Lives on the user-interface thread and is always owned through a shared pointer
+// (`create`): a write that has started keeps the model alive until it ends, so it completes after its
+// page closed; timers and other tasks hold the model weakly.
+//
+// Its members are spread over files by concern: ChatDetailViewModel.cpp (state, creation, notice,
+// summary, change announcement), ChatDetailPermissions.cpp (ownership, edit rights, extras in flight),
+// ChatDetailServerCopies.cpp (adopting fresh server copies), ChatDetailAutosave.cpp (title and text).
+class ChatDetailViewModel : public QObject, public ExtrasPage, public std::enable_shared_from_this<ChatDetailViewModel>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A note page makes its model.")
+    Q_PROPERTY(QString composerError READ composerErrorText NOTIFY composerErrorChanged)
+    Q_PROPERTY(QString composerNotice READ composerNoticeText NOTIFY composerNoticeChanged)
+    Q_PROPERTY(bool isAsking READ isAsking NOTIFY isAskingChanged)
+    Q_PROPERTY(QString summaryLanguage READ summaryLanguageText NOTIFY summaryLanguageChanged)
+    Q_PROPERTY(bool isAskOpen READ isAskOpen WRITE setIsAskOpen NOTIFY isAskOpenChanged)
+    Q_PROPERTY(int composeTextRequest READ composeTextRequest WRITE setComposeTextRequest NOTIFY composeTextRequestChanged)
+    Q_PROPERTY(QString titleDraft READ titleDraft WRITE setTitleDraft NOTIFY titleDraftChanged)
+    Q_PROPERTY(QString bodyMarkdown READ bodyMarkdown WRITE setBodyMarkdown NOTIFY bodyMarkdownChanged)
+    Q_PROPERTY(bool isSavingManualEntry READ isSavingManualEntry NOTIFY isSavingManualEntryChanged)
+    Q_PROPERTY(QString manualEntryError READ manualEntryErrorText NOTIFY manualEntryErrorChanged)
+    Q_PROPERTY(bool isDeleting READ isDeleting WRITE setIsDeleting NOTIFY isDeletingChanged)
+    Q_PROPERTY(bool deleteConfirmShowing READ deleteConfirmShowing WRITE setDeleteConfirmShowing NOTIFY deleteConfirmShowingChanged)
+    Q_PROPERTY(bool isRegeneratingSummary READ isRegeneratingSummary WRITE setIsRegeneratingSummary NOTIFY isRegeneratingSummaryChanged)
+    Q_PROPERTY(bool isRegeneratingTranscription READ isRegeneratingTranscription WRITE setIsRegeneratingTranscription
+                   NOTIFY isRegeneratingTranscriptionChanged)
+    Q_PROPERTY(bool isRetrying READ isRetrying NOTIFY isRetryingChanged)
+    Q_PROPERTY(QString topBanner READ topBannerText NOTIFY topBannerChanged)
+    Q_PROPERTY(bool isLoadingProjects READ isLoadingProjects NOTIFY isLoadingProjectsChanged)
+    Q_PROPERTY(bool isUpdatingProject READ isUpdatingProject NOTIFY isUpdatingProjectChanged)
+    Q_PROPERTY(QString projectError READ projectErrorText NOTIFY projectErrorChanged)
+    Q_PROPERTY(QString entryReferenceError READ entryReferenceErrorText NOTIFY entryReferenceErrorChanged)
+    Q_PROPERTY(bool isOwner READ isOwner NOTIFY entryChanged)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY entryChanged)
+    Q_PROPERTY(bool canEditBody READ canEditBody NOTIFY entryChanged)
+    Q_PROPERTY(quorvel::MacNotePlayer *player READ playerObject CONSTANT)
+
+public:
+    using ActionSheet = ChatDetailActionSheet;
+    using PageToast = ChatDetailPageToast;
+    using ExtraConfirmation = ChatDetailExtraConfirmation;
+
+    static constexpr int autosaveHistoryLimit = 32;
+    static constexpr Clock::Duration composerNoticeLifetime{5000};
+    static constexpr Clock::Duration titleSaveDelay{600};
+    static constexpr Clock::Duration bodySaveDelay{700};
+
+    using CopyPlainText = std::function<void(const QString &)>;
+    using OpenExternalURL = std::function<bool(const QUrl &)>;
+    using FetchHandoffBrief = std::function<QCoro::Task<std::optional<QString>>(QUuid)>;
+
+    // The four services of the note page in their order; anything absent is the app's shared instance
+    // (the strip model and the player are made on first use, for the note's id).
+    struct Collaborators
+    {
+        EntryManualEditService *manualEdits = nullptr;
+        EntryActionService *actions = nullptr;
+        EntryEditService *edits = nullptr;
+        MacEntryActionsModel *tuvoActions = nullptr;
+
+        Clock *clock = nullptr;
+        NotificationCenter *notifications = nullptr;
+        MacExtrasInFlight *extrasInFlight = nullptr;
+        // The signed-in user's id; none: the shared gateway's.
+        std::function<std::optional<QUuid>()> currentUserId = nullptr;
+        // The notes shared with the user; none: the shared collaboration service's.
+        std::function<QList<SharedEntry>()> sharedWithMe = nullptr;
+        std::optional<MacNotePlayer::Collaborators> player = std::nullopt;
+    };
+
+    static std::shared_ptr<ChatDetailViewModel> create(JournalEntry entry);
+    static std::shared_ptr<ChatDetailViewModel> create(JournalEntry entry, Collaborators collaborators);
+    ~ChatDetailViewModel() override;
+
+    // ---- The note and the page's state (published; every assignment announces itself) ----
+    const JournalEntry &entry() const { return m_entry; }
+    void setEntry(JournalEntry entry);
+    const std::optional<QString> &composerError() const { return m_composerError; }
+    QString composerErrorText() const { return m_composerError.value_or(QString()); }
+    void setComposerError(std::optional<QString> error);
+    const std::optional<EntryConversationService::Step> &composerStep() const { return m_composerStep; }
+    void setComposerStep(std::optional<EntryConversationService::Step> step);
+    const std::optional<QString> &composerNotice() const { return m_composerNotice; }
+    QString composerNoticeText() const { return m_composerNotice.value_or(QString()); }
+    bool isAsking() const { return m_isAsking; }
+    void setIsAsking(bool asking);
+    const MacNoteTab &selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(MacNoteTab tab);
+    const std::optional<QString> &summaryLanguage() const { return m_summaryLanguage; }
+    QString summaryLanguageText() const { return m_summaryLanguage.value_or(QString()); }
+    void setSummaryLanguage(std::optional<QString> language);
+    bool isAskOpen() const { return m_isAskOpen; }
+    void setIsAskOpen(bool open);
+    int composeTextRequest() const { return m_composeTextRequest; }
+    void setComposeTextRequest(int request);
+    const std::map<ArtifactKind, QString> &artifactDrafts() const { return m_artifactDrafts; }
+    void setArtifactDrafts(std::map<ArtifactKind, QString> drafts);
+    const std::optional<ExtraConfirmation> &extraToConfirm() const { return m_extraToConfirm; }
+    void setExtraToConfirm(std::optional<ExtraConfirmation> confirmation);
+    const std::optional<PageToast> &pageToast() const { return m_pageToast; }
+    void setPageToast(std::optional<PageToast> toast);
+    const QString &titleDraft() const { return m_titleDraft; }
+    void setTitleDraft(const QString &title);
+    const QString &bodyMarkdown() const { return m_bodyMarkdown; }
+    void setBodyMarkdown(const QString &markdown);
+    bool isSavingManualEntry() const { return m_isSavingManualEntry; }
+    const std::optional<QString> &manualEntryError() const { return m_manualEntryError; }
+    QString manualEntryErrorText() const { return m_manualEntryError.value_or(QString()); }
+    void setManualEntryError(std::optional<QString> error);
+    const std::optional<ActionSheet> &activeActionSheet() const { return m_activeActionSheet; }
+    void setActiveActionSheet(std::optional<ActionSheet> sheet);
+    bool isDeleting() const { return m_isDeleting; }
+    void setIsDeleting(bool deleting);
+    bool deleteConfirmShowing() const { return m_deleteConfirmShowing; }
+    void setDeleteConfirmShowing(bool showing);
+    bool isRegeneratingSummary() const { return m_isRegeneratingSummary; }
+    void setIsRegeneratingSummary(bool regenerating);
+    bool isRegeneratingTranscription() const { return m_isRegeneratingTranscription; }
+    void setIsRegeneratingTranscription(bool regenerating);
+    bool isRetrying() const { return m_isRetrying; }
+    void setIsRetrying(bool retrying);
+    const std::optional<QString> &topBanner() const { return m_topBanner; }
+    QString topBannerText() const { return m_topBanner.value_or(QString()); }
+    void setTopBanner(const std::optional<QString> &banner) override;
+    Q_INVOKABLE void dismissTopBanner() { setTopBanner(std::nullopt); }
+    const QList<Project> &projects() const { return m_projects; }
+    void setProjects(QList<Project> projects);
+    bool isLoadingProjects() const { return m_isLoadingProjects; }
+    void setIsLoadingProjects(bool loading);
+    bool isUpdatingProject() const { return m_isUpdatingProject; }
+    void setIsUpdatingProject(bool updating);
+    const std::optional<QString> &projectError() const { return m_projectError; }
+    QString projectErrorText() const { return m_projectError.value_or(QString()); }
+    void setProjectError(std::optional<QString> error);
+    const QList<EntryReference> &entryReferences() const { return m_entryReferences; }
+    void setEntryReferences(QList<EntryReference> references);
+    const QHash<QUuid, JournalEntry> &referencedEntries() const { return m_referencedEntries; }
+    void setReferencedEntries(QHash<QUuid, JournalEntry> entries);
+    const std::optional<QString> &entryReferenceError() const { return m_entryReferenceError; }
+    QString entryReferenceErrorText() const { return m_entryReferenceError.value_or(QString()); }
+    void setEntryReferenceError(std::optional<QString> error);
+    const std::optional<PublicShareService::ShareLinkInfo> &publicShareLink() const { return m_publicShareLink; }
+    void setPublicShareLink(std::optional<PublicShareService::ShareLinkInfo> link);
+    const QList<EntryCollaborator> &entryCollaborators() const { return m_entryCollaborators; }
+    void setEntryCollaborators(QList<EntryCollaborator> collaborators);
+
+    // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
+    MacNotePlayer &player();
+    MacNotePlayer *playerObject() { return &player(); }
+    EntryManualEditService &manualEdits() const { return m_manualEdits; }
+    EntryEditService &edits() const { return m_edits; }
+    EntryActionService &actions();
+    MacEntryActionsModel &tuvoActions();
+    CopyPlainText copyPlainText;
+    OpenExternalURL openExternalURL;
+    FetchHandoffBrief fetchHandoffBrief;
+    Clock::Duration handoffSaveWait{5000};
+
+    // ---- Ownership and edit rights (ChatDetailPermissions.cpp) ----
+    // Nobody signed in: the page behaves as its owner's.
+    bool isOwner() const;
+    // The owner, or a share that allows editing.
+    bool canEdit() const;
+    // Typed and Claude-made notes that are not processing, for an editor.
+    bool canEditBody() const;
+    QList<ArtifactKind> extrasInFlight() const;
+    bool isTranslating() const;
+
+    // ---- Server copies (ChatDetailServerCopies.cpp) ----
+    // A fresh copy of the note from the list or a demo: titles, text and extras the page saved or is
+    // editing are kept, news from elsewhere is taken.
+    void adoptServerEntry(const JournalEntry &incoming);
+    // The draft trimmed, else the kind's saved text; "" for a kind without autosave.
+    QString artifactAutosaveValue(ArtifactKind kind) const;
+
+    // ---- Page actions (ChatDetailViewModel.cpp) ----
+    Q_INVOKABLE void openAsk() { setIsAskOpen(true); }
+    // Shown at the composer; clears itself after 5 s (a newer notice gets its own 5 s).
+    void showComposerNotice(std::optional<QString> text);
+    Q_INVOKABLE void showComposerNoticeText(const QString &text) { showComposerNotice(text); }
+    // Throws the backend's error unchanged; the note is changed only after success.
+    QCoro::Task<> updateSummary(QString text);
+    // "JournalEntriesRefreshed", then "EntriesUpdated", both without an object.
+    void announceEntriesChanged();
+
+    // ---- Title and text autosave (ChatDetailAutosave.cpp) ----
+    Q_INVOKABLE void scheduleTitleSave();
+    Q_INVOKABLE void scheduleBodySave();
+    QCoro::Task<> saveManualEntry();
+    QCoro::Task<> saveBody();
+    // The title trimmed; the saved title when that is blank (a blank title is never written).
+    QString localTitle() const;
+    QCoro::Task<bool> writeTitle(QString title);
+    QCoro::Task<bool> writeBody(QString text);
+    static JournalEntry applyingBody(JournalEntry entry, const QString &text);
+    // Runs a write that nothing cancels; the model stays alive until it ends.
+    QCoro::Task<> runDetachedWrite(std::function<QCoro::Task<>()> operation);
+    const AutosaveField<QString> &titleAutosave() const { return m_titleAutosave; }
+    const AutosaveField<QString> &bodyAutosave() const { return m_bodyAutosave; }
+    bool hasPendingTitleSave() const { return m_titleSaveTask && m_titleSaveTask->isActive(); }
+    bool hasPendingBodySave() const { return m_bodySaveTask && m_bodySaveTask->isActive(); }
+
+    // ExtrasPage
+    QObject *pageObject() override { return this; }
+    QUuid pageEntryId() const override { return m_entry.id; }
+
+Q_SIGNALS:
+    void entryChanged();
+    void composerErrorChanged();
+    void composerStepChanged();
+    void composerNoticeChanged();
+    void isAskingChanged();
+    void selectedTabChanged();
+    void summaryLanguageChanged();
+    void isAskOpenChanged();
+    void composeTextRequestChanged();
+    void artifactDraftsChanged();
+    void extraToConfirmChanged();
+    void pageToastChanged();
+    void titleDraftChanged();
+    void bodyMarkdownChanged();
+    void isSavingManualEntryChanged();
+    void manualEntryErrorChanged();
+    void activeActionSheetChanged();
+    void isDeletingChanged();
+    void deleteConfirmShowingChanged();
+    void isRegeneratingSummaryChanged();
+    void isRegeneratingTranscriptionChanged();
+    void isRetryingChanged();
+    void topBannerChanged();
+    void projectsChanged();
+    void isLoadingProjectsChanged();
+    void isUpdatingProjectChanged();
+    void projectErrorChanged();
+    void entryReferencesChanged();
+    void referencedEntriesChanged();
+    void entryReferenceErrorChanged();
+    void publicShareLinkChanged();
+    void entryCollaboratorsChanged();
+    void extrasInFlightChanged();
+
+private:
+    struct Passkey
+    {
+    };
+
+public:
+    ChatDetailViewModel(Passkey, JournalEntry entry, Collaborators collaborators);
+
+private:
+    std::optional<QUuid> currentUserId() const;
+    void setComposerNotice(std::optional<QString> notice);
+    void updateSavingFlag();
+    void adoptServerArtifacts(JournalEntry &adopted, const JournalEntry &incoming);
+
+    // The services.
+    EntryManualEditService &m_manualEdits;
+    EntryActionService *m_actions;
+    EntryEditService &m_edits;
+    MacEntryActionsModel *m_tuvoActions;
+    Clock &m_clock;
+    NotificationCenter &m_notifications;
+    MacExtrasInFlight &m_extrasInFlight;
+    std::function<std::optional<QUuid>()> m_currentUserId;
+    std::function<QList<SharedEntry>()> m_sharedWithMe;
+    std::optional<MacNotePlayer::Collaborators> m_playerCollaborators;
+    MacNotePlayer *m_player = nullptr;
+
+    // The page's state.
+    JournalEntry m_entry;
+    std::optional<QString> m_composerError;
+    std::optional<EntryConversationService::Step> m_composerStep;
+    std::optional<QString> m_composerNotice;
+    std::unique_ptr<ClockTimer> m_noticeDismissTask;
+    bool m_isAsking = false;
+    MacNoteTab m_selectedTab = MacNoteTab::summary();
+    std::optional<QString> m_summaryLanguage;
+    bool m_isAskOpen = false;
+    int m_composeTextRequest = 0;
+    std::map<ArtifactKind, QString> m_artifactDrafts;
+    std::optional<ExtraConfirmation> m_extraToConfirm;
+    std::optional<PageToast> m_pageToast;
+
+    // Edited extras.
+    std::map<ArtifactKind, AutosaveField<QString>> m_artifactAutosaves;
+    std::map<ArtifactKind, std::unique_ptr<ClockTimer>> m_artifactSaveTasks;
+    std::map<ArtifactKind, int> m_artifactTextGenerations;
+    LandedExtras m_landedExtras;
+
+    // Hand-off review.
+    bool m_handoffReviewRequested = false;
+    QHash<QUuid, TuvoActionStatus> m_handoffStatuses;
+    QMetaObject::Connection m_handoffWatch;
+
+    // Title and text.
+    QString m_titleDraft;
+    QString m_bodyMarkdown;
+    bool m_isSavingManualEntry = false;
+    std::optional<QString> m_manualEntryError;
+    std::optional<ActionSheet> m_activeActionSheet;
+    bool m_isDeleting = false;
+    bool m_deleteConfirmShowing = false;
+    bool m_isRegeneratingSummary = false;
+    bool m_isRegeneratingTranscription = false;
+    bool m_isRetrying = false;
+    std::optional<QString> m_topBanner;
+
+    // Projects, links and sharing.
+    QList<Project> m_projects;
+    bool m_isLoadingProjects = false;
+    bool m_isUpdatingProject = false;
+    std::optional<QString> m_projectError;
+    QList<EntryReference> m_entryReferences;
+    QHash<QUuid, JournalEntry> m_referencedEntries;
+    std::optional<QString> m_entryReferenceError;
+    std::unique_ptr<ClockTimer> m_titleSaveTask;
+    std::unique_ptr<ClockTimer> m_bodySaveTask;
+    AutosaveField<QString> m_titleAutosave;
+    AutosaveField<QString> m_bodyAutosave;
+    std::optional<PublicShareService::ShareLinkInfo> m_publicShareLink;
+    QList<EntryCollaborator> m_entryCollaborators;
+};
+
+} // namespace quorvel

@@ -1,0 +1,403 @@
+#include "ChatsViewModel.h"
+
+#include "editing/EntryManualEditService.h"
+#include "gateway/SupabaseService.h"
+#include "notes/NoteDisplay.h"
+#include "notes/NoteRowGateway.h"
+#include "sharing/CollaborationService.h"
+#include "support/ErrorDescription.h"
+#include "support/FireAndForget.h"
+#include "support/Logger.h"
+#include "support/NotificationCenter.h"
+#include "support/TextRules.h"
+#include "support/UuidText.h"
+#include "tasks/TaskContext.h"
+
+#include <QtCore/QPointer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const QString chatsTag = u"ChatsVM"_s;
+
+} // namespace
+
+ChatsViewModel::ChatsViewModel(Collaborators collaborators, std::optional<QUuid> projectId,
+                               std::optional<QUuid> themeId, QObject *parent)
+    : ListedEntries(parent)
+    , m_service(collaborators.service)
+    , m_collaboration(collaborators.collaboration ? *collaborators.collaboration : CollaborationService::shared())
+    , m_manualEdits(collaborators.manualEdits ? *collaborators.manualEdits : EntryManualEditService::shared())
+    , m_clock(collaborators.clock ? *collaborators.clock : collaborators.service.clock())
+    , m_rows(std::make_unique<NoteRowGateway>(collaborators.service, collaborators.uuids))
+    , m_deleteConfirmation(new EntryDeleteConfirmation(std::move(collaborators.deleteEntry), this))
+    , m_projectId(std::move(projectId))
+    , m_themeId(m_projectId ? std::move(themeId) : std::nullopt)
+{
+    NotificationCenter &notifications =
+        collaborators.notifications ? *collaborators.notifications : NotificationCenter::shared();
+    notifications.addObserver(u"JournalEntriesRefreshed"_s, this, [this](const Notification &) { requestRefresh(); });
+    connect(m_deleteConfirmation, &EntryDeleteConfirmation::deleteFailed, this, &ChatsViewModel::reportDeleteFailure);
+}
+
+ChatsViewModel::~ChatsViewModel() = default;
+
+std::optional<QUuid> ChatsViewModel::currentUserId() const
+{
+    return m_service.currentUserId();
+}
+
+void ChatsViewModel::setEntries(QList<JournalEntry> entries)
+{
+    m_entries = std::move(entries);
+    m_searchIndex.reset();
+    Q_EMIT entriesChanged();
+}
+
+void ChatsViewModel::setIsLoading(bool loading)
+{
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void ChatsViewModel::setErrorMessage(std::optional<QString> message)
+{
+    m_errorMessage = std::move(message);
+    Q_EMIT errorMessageChanged();
+}
+
+void ChatsViewModel::setSearchText(const QString &text)
+{
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+}
+
+void ChatsViewModel::setSelectedSource(std::optional<EntrySourceType> source)
+{
+    m_selectedSource = source;
+    Q_EMIT selectedSourceChanged();
+}
+
+void ChatsViewModel::setHideSharedWithMe(bool hide)
+{
+    m_hideSharedWithMe = hide;
+    Q_EMIT hideSharedWithMeChanged();
+}
+
+void ChatsViewModel::setFilterProjectId(std::optional<QUuid> projectId)
+{
+    m_filterProjectId = std::move(projectId);
+    Q_EMIT filterProjectIdChanged();
+}
+
+void ChatsViewModel::setHasMore(bool hasMore)
+{
+    m_hasMore = hasMore;
+    Q_EMIT hasMoreChanged();
+}
+
+void ChatsViewModel::requestRefresh()
+{
+    fireAndForget(refresh(), chatsTag);
+}
+
+void ChatsViewModel::requestLoadMore()
+{
+    fireAndForget(loadMore(), chatsTag);
+}
+
+QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
+{
+    const std::optional<QUuid> user = currentUserId();
+    if (!user || limit <= 0)
+        co_return;
+    QPointer<ChatsViewModel> self(this);
+    if (replace) {
+        setIsLoading(true);
+        setErrorMessage(std::nullopt);
+    }
+    QList<JournalEntry> notes;
+    std::exception_ptr failure;
+    try {
+        notes = co_await m_rows->fetchEntriesPage(m_projectId, m_themeId, offset, limit);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    // A page of the account that was signed in before never reaches this one's list.
+    if (currentUserId() != user) {
+        if (replace)
+            setIsLoading(false);
+        co_return;
+    }
+    if (failure) {
+        setErrorMessage(failureDescription(failure));
+        Logger(chatsTag).warning(u"", u"fetch failed: "_s + describeError(failure));
+        if (replace)
+            setIsLoading(false);
+        co_return;
+    }
+    const qsizetype returned = notes.size();
+    if (replace) {
+        setEntries(std::move(notes));
+    } else {
+        // Rows move down a page when notes arrive meanwhile: a row seen on the page before is dropped.
+        QSet<QUuid> listed;
+        for (const JournalEntry &entry : std::as_const(m_entries))
+            listed.insert(entry.id);
+        QList<JournalEntry> grown = m_entries;
+        for (JournalEntry &note : notes) {
+            if (!listed.contains(note.id))
+                grown.append(std::move(note));
+        }
+        setEntries(std::move(grown));
+    }
+    setHasMore(returned == limit);
+    updatePolling();
+    if (replace)
+        setIsLoading(false);
+}
+
+QCoro::Task<> ChatsViewModel::refresh()
+{
+    QCoro::Task<> sharedNotes = m_collaboration.loadSharedEntries();
+    co_await fetch(0, int(std::max<qsizetype>(pageSize, m_entries.size())), true);
+    co_await std::move(sharedNotes);
+}
+
+QCoro::Task<> ChatsViewModel::loadMore()
+{
+    if (!m_hasMore || m_isLoading || m_isLoadingMore)
+        co_return;
+    QPointer<ChatsViewModel> self(this);
+    m_isLoadingMore = true;
+    co_await fetch(int(m_entries.size()), pageSize, false);
+    if (self)
+        self->m_isLoadingMore = false;
+}
+
+QCoro::Task<> ChatsViewModel::reloadEntry(QUuid entryId)
+{
+    QPointer<ChatsViewModel> self(this);
+    const std::optional<QUuid> user = currentUserId();
+    std::optional<JournalEntry> note;
+    try {
+        note = co_await m_rows->fetchEntry(entryId);
+    } catch (...) {
+        Logger(u"ChatsViewModel"_s)
+            .warning(u"", u"reloadEntry("_s + upperText(entryId) + u") failed: "_s + describeError(std::current_exception()));
+    }
+    if (!self || !note || currentUserId() != user)
+        co_return;
+    QList<JournalEntry> entries = m_entries;
+    const auto listed = std::find_if(entries.begin(), entries.end(),
+                                     [&](const JournalEntry &entry) { return entry.id == note->id; });
+    if (listed != entries.end()) {
+        *listed = std::move(*note);
+    } else {
+        // Before the first older note; notes of the same moment stay ahead of it.
+        const auto older = std::find_if(entries.begin(), entries.end(),
+                                        [&](const JournalEntry &entry) { return entry.timestamp < note->timestamp; });
+        entries.insert(older, std::move(*note));
+    }
+    setEntries(std::move(entries));
+    updatePolling();
+}
+
+void ChatsViewModel::applyEntryUpdate(const JournalEntry &entry)
+{
+    const auto listed = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                                     [&](const JournalEntry &candidate) { return candidate.id == entry.id; });
+    if (listed == m_entries.cend() || listed->updatedAt == entry.updatedAt)
+        return;
+    QList<JournalEntry> entries = m_entries;
+    entries[listed - m_entries.cbegin()] = entry;
+    setEntries(std::move(entries));
+    updatePolling();
+}
+
+QCoro::Task<std::optional<JournalEntry>> ChatsViewModel::createBlankEntry()
+{
+    QPointer<ChatsViewModel> self(this);
+    m_isCreatingEntry = true;
+    Q_EMIT isCreatingEntryChanged();
+    setErrorMessage(std::nullopt);
+    std::optional<JournalEntry> created;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<JournalEntry> creating =
+            m_manualEdits.createEntry(u"Untitled"_s, QString(), std::nullopt, m_projectId, m_themeId, {});
+        created = co_await std::move(creating);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return created;
+    if (failure) {
+        setErrorMessage(u"Couldn't create entry: "_s + failureDescription(failure));
+        Logger(chatsTag).warning(u"", u"create blank entry failed: "_s + describeError(failure));
+    } else {
+        QList<JournalEntry> entries = m_entries;
+        entries.removeIf([&](const JournalEntry &entry) { return entry.id == created->id; });
+        entries.prepend(*created);
+        setEntries(std::move(entries));
+        setSelectedSource(std::nullopt);
+        setSearchText(QString());
+    }
+    m_isCreatingEntry = false;
+    Q_EMIT isCreatingEntryChanged();
+    co_return created;
+}
+
+void ChatsViewModel::reportDeleteFailure(const QString &description)
+{
+    setErrorMessage(u"Couldn't delete entry: "_s + description);
+}
+
+QList<JournalEntry> ChatsViewModel::visibleEntries() const
+{
+    const std::optional<QUuid> user = currentUserId();
+    const QString ownId = user ? lowerText(*user) : QString();
+    const QString query = trimmedWhitespaceAndNewlines(m_searchText);
+    QList<qsizetype> matching;
+    if (!query.isEmpty()) {
+        if (!m_searchIndex)
+            m_searchIndex.emplace(m_entries, NoteFilterIndex::Searched::joinedListText);
+        matching = m_searchIndex->notesHolding(query);
+    }
+    QList<JournalEntry> shown;
+    qsizetype nextMatch = 0;
+    for (qsizetype at = 0; at < m_entries.size(); ++at) {
+        if (!query.isEmpty()) {
+            if (nextMatch >= matching.size() || matching.at(nextMatch) != at)
+                continue;
+            ++nextMatch;
+        }
+        const JournalEntry &entry = m_entries.at(at);
+        if (entry.tags.contains(TaskContext::projectTasksTag))
+            continue;
+        if (m_hideSharedWithMe && user && lowerCased(entry.userId) != ownId)
+            continue;
+        if (m_selectedSource && entry.sourceType != *m_selectedSource)
+            continue;
+        if (m_filterProjectId && entry.projectId != m_filterProjectId)
+            continue;
+        shown.append(entry);
+    }
+    return shown;
+}
+
+QList<EntrySourceType> ChatsViewModel::availableSources() const
+{
+    QList<EntrySourceType> sources;
+    for (EntrySourceType source : allEntrySourceTypes()) {
+        if (std::any_of(m_entries.cbegin(), m_entries.cend(),
+                        [source](const JournalEntry &entry) { return entry.sourceType == source; }))
+            sources.append(source);
+    }
+    return sources;
+}
+
+bool ChatsViewModel::hasSharedEntries() const
+{
+    const std::optional<QUuid> user = currentUserId();
+    if (!user)
+        return false;
+    const QString ownId = lowerText(*user);
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [&](const JournalEntry &entry) { return lowerCased(entry.userId) != ownId; });
+}
+
+bool ChatsViewModel::hasInProgressEntries() const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [](const JournalEntry &entry) { return isInProgress(entry.processingStatus); });
+}
+
+void ChatsViewModel::updatePolling()
+{
+    if (!hasInProgressEntries()) {
+        stopPolling();
+        return;
+    }
+    if (!isPolling())
+        schedulePollTick();
+}
+
+void ChatsViewModel::stopPolling()
+{
+    m_pollTimer.reset();
+    m_pollRunning = false;
+    ++m_pollGeneration;
+}
+
+void ChatsViewModel::schedulePollTick()
+{
+    const quint64 generation = m_pollGeneration;
+    QPointer<ChatsViewModel> self(this);
+    m_pollTimer = m_clock.singleShot(pollInterval, [self, generation] {
+        if (self)
+            fireAndForget(self->pollTick(generation), chatsTag);
+    });
+}
+
+QCoro::Task<> ChatsViewModel::pollTick(quint64 generation)
+{
+    QPointer<ChatsViewModel> self(this);
+    if (!hasInProgressEntries()) {
+        m_pollRunning = false;
+        co_return;
+    }
+    m_pollRunning = true;
+    co_await pollRefresh();
+    if (!self || self->m_pollGeneration != generation)
+        co_return;
+    m_pollRunning = false;
+    schedulePollTick();
+}
+
+QCoro::Task<> ChatsViewModel::pollRefresh()
+{
+    const std::optional<QUuid> user = currentUserId();
+    if (!user)
+        co_return;
+    QList<QUuid> ids;
+    for (const JournalEntry &entry : std::as_const(m_entries)) {
+        if (isInProgress(entry.processingStatus))
+            ids.append(entry.id);
+    }
+    if (ids.isEmpty())
+        co_return;
+    QPointer<ChatsViewModel> self(this);
+    QList<JournalEntry> notes;
+    try {
+        QCoro::Task<QList<JournalEntry>> reading = m_rows->fetchEntriesWithIds(ids);
+        notes = co_await std::move(reading);
+    } catch (...) {
+        if (self)
+            Logger(chatsTag).warning(u"", u"poll refresh failed: "_s + describeError(std::current_exception()));
+        co_return;
+    }
+    if (!self || currentUserId() != user || notes.isEmpty())
+        co_return;
+    QList<JournalEntry> entries = m_entries;
+    bool replaced = false;
+    for (JournalEntry &note : notes) {
+        const auto listed = std::find_if(entries.begin(), entries.end(),
+                                         [&](const JournalEntry &entry) { return entry.id == note.id; });
+        if (listed != entries.end()) {
+            *listed = std::move(note);
+            replaced = true;
+        }
+    }
+    if (replaced)
+        setEntries(std::move(entries));
+}
+
+} // namespace quorvel

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "EntryDeleteConfirmation.h"
+
+#include "notes/EntrySourceType.h"
+#include "notes/FilterState.h"
+#include "notes/JournalEntry.h"
+#include "notes/ListedEntries.h"
+#include "support/Clock.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class CollaborationService;
+class EntryManualEditService;
+class NoteRowGateway;
+class NotificationCenter;
+class SupabaseService;
+class UuidSource;
+
+// The model of a list of notes: the main notes list, or one project's notes (optionally one folder of
+// it). Loads newest first in pages of 50, re-reads the notes still processing every 3 s (one "in" query a
+// tick), takes in single notes reloaded or changed on a note page, makes blank typed notes and derives
+// the rows to show from the search, the source filter, the own/shared switch and the project filter.
+// Refreshes itself on "JournalEntriesRefreshed". Lives on the user-interface thread, as long as its view;
+// a reply that comes back after the signed-in account changed is dropped.
+class ChatsViewModel : public ListedEntries
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A notes list makes its own model.")
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isCreatingEntry READ isCreatingEntry NOTIFY isCreatingEntryChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool hideSharedWithMe READ hideSharedWithMe WRITE setHideSharedWithMe NOTIFY hideSharedWithMeChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
+    Q_PROPERTY(bool hasSharedEntries READ hasSharedEntries NOTIFY entriesChanged)
+    Q_PROPERTY(quorvel::EntryDeleteConfirmation *deleteConfirmation READ deleteConfirmation CONSTANT)
+
+public:
+    static constexpr int pageSize = 50;
+    static constexpr Clock::Duration pollInterval{3000};
+
+    struct Collaborators
+    {
+        SupabaseService &service;
+        // None: the app's shared instances; the service's clock.
+        CollaborationService *collaboration = nullptr;
+        EntryManualEditService *manualEdits = nullptr;
+        NotificationCenter *notifications = nullptr;
+        Clock *clock = nullptr;
+        UuidSource *uuids = nullptr;
+        // Deletes a note the user confirmed; none: the shared note editing service.
+        EntryDeleteConfirmation::DeleteEntry deleteEntry = nullptr;
+    };
+
+    // A folder counts only together with its project. Makes no request.
+    ChatsViewModel(Collaborators collaborators, std::optional<QUuid> projectId = std::nullopt,
+                   std::optional<QUuid> themeId = std::nullopt, QObject *parent = nullptr);
+    ~ChatsViewModel() override;
+
+    // ListedEntries: the loaded notes in server order.
+    QList<JournalEntry> entries() const override { return m_entries; }
+    bool isLoading() const { return m_isLoading; }
+    bool isCreatingEntry() const { return m_isCreatingEntry; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    void setErrorMessage(std::optional<QString> message);
+    const QString &searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    const std::optional<EntrySourceType> &selectedSource() const { return m_selectedSource; }
+    void setSelectedSource(std::optional<EntrySourceType> source);
+    bool hideSharedWithMe() const { return m_hideSharedWithMe; }
+    void setHideSharedWithMe(bool hide);
+    const std::optional<QUuid> &filterProjectId() const { return m_filterProjectId; }
+    void setFilterProjectId(std::optional<QUuid> projectId);
+    bool hasMore() const { return m_hasMore; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    const std::optional<QUuid> &projectId() const { return m_projectId; }
+    const std::optional<QUuid> &themeId() const { return m_themeId; }
+    // Whether the re-read loop runs.
+    bool isPolling() const { return (m_pollTimer && m_pollTimer->isActive()) || m_pollRunning; }
+
+    // Reloads as many rows as are loaded (at least a page) in one request, with the shared notes beside it.
+    QCoro::Task<> refresh();
+    // The next page of older notes; nothing while any load runs or when the last page was short.
+    QCoro::Task<> loadMore();
+    // Re-reads one note and puts it in its place (by timestamp when it is new to the list).
+    QCoro::Task<> reloadEntry(QUuid entryId);
+    // A note page's copy of a listed note; an unlisted note or an unchanged `updatedAt` changes nothing.
+    void applyEntryUpdate(const JournalEntry &entry);
+    // An empty typed note "Untitled" in the list's project and folder, first in the list; none on failure.
+    QCoro::Task<std::optional<JournalEntry>> createBlankEntry();
+    // The list's delete question; a deletion that fails is reported through errorMessage.
+    EntryDeleteConfirmation *deleteConfirmation() const { return m_deleteConfirmation; }
+    void reportDeleteFailure(const QString &description);
+
+    Q_INVOKABLE void requestRefresh();
+    Q_INVOKABLE void requestLoadMore();
+
+    // The rows to show, in list order.
+    QList<JournalEntry> visibleEntries() const;
+    // The sources among the loaded notes (before any filter), each once, in the sources' own order.
+    QList<EntrySourceType> availableSources() const;
+    bool hasSharedEntries() const;
+
+Q_SIGNALS:
+    void isLoadingChanged();
+    void isCreatingEntryChanged();
+    void errorMessageChanged();
+    void searchTextChanged();
+    void selectedSourceChanged();
+    void hideSharedWithMeChanged();
+    void filterProjectIdChanged();
+    void hasMoreChanged();
+
+private:
+    QCoro::Task<> fetch(int offset, int limit, bool replace);
+    void setEntries(QList<JournalEntry> entries);
+    void setIsLoading(bool loading);
+    void setHasMore(bool hasMore);
+    std::optional<QUuid> currentUserId() const;
+
+    void updatePolling();
+    void schedulePollTick();
+    void stopPolling();
+    QCoro::Task<> pollTick(quint64 generation);
+    QCoro::Task<> pollRefresh();
+    bool hasInProgressEntries() const;
+
+    SupabaseService &m_service;
+    CollaborationService &m_collaboration;
+    EntryManualEditService &m_manualEdits;
+    Clock &m_clock;
+    std::unique_ptr<NoteRowGateway> m_rows;
+    EntryDeleteConfirmation *m_deleteConfirmation = nullptr;
+
+    QList<JournalEntry> m_entries;
+    bool m_isLoading = false;
+    bool m_isCreatingEntry = false;
+    std::optional<QString> m_errorMessage;
+    QString m_searchText;
+    std::optional<EntrySourceType> m_selectedSource;
+    bool m_hideSharedWithMe = false;
+    std::optional<QUuid> m_filterProjectId;
+    std::optional<QUuid> m_projectId;
+    std::optional<QUuid> m_themeId;
+    bool m_hasMore = false;
+    bool m_isLoadingMore = false;
+
+    // The search index of m_entries, built on the first search after the notes changed.
+    mutable std::optional<NoteFilterIndex> m_searchIndex;
+
+    // The re-read loop: a tick waiting on the clock, or a re-read in flight. Stopping moves the
+    // generation on, so a re-read still in flight ends the loop it belonged to.
+    std::unique_ptr<ClockTimer> m_pollTimer;
+    bool m_pollRunning = false;
+    quint64 m_pollGeneration = 0;
+};
+
+} // namespace quorvel
