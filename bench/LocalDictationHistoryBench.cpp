@@ -1,5 +1,7 @@
-// A finished dictation is appended to the local history on the UI thread: merged into the held list,
-// encoded and written atomically. With the history at its cap of 500 records this must fit in one frame.
+// A finished dictation is appended to the local history on the UI thread: merged into the held list, encoded
+// and handed to the history's writer, which writes it atomically and durably on its own thread. With the
+// history at its cap of 500 records the UI thread's part must fit in one frame; the second figure is the
+// whole append with the write waited for (mostly the disk's sync).
 
 #include "BudgetReporter.h"
 
@@ -59,9 +61,27 @@ void BM_AppendToAFullHistory(benchmark::State &state)
         store.append(dictation(next, now.addSecs(next - kRecords)));
         ++next;
     }
+    store.waitForWrites();
     state.counters["records"] = double(store.load().size());
 }
 BENCHMARK(BM_AppendToAFullHistory)->Unit(benchmark::kMillisecond);
+
+void BM_AppendAndWriteAFullHistory(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    LocalDictationHistoryStore store(QDir(folder.path()).filePath(QStringLiteral("Quorvel")), Clock::system());
+    for (int n = 0; n < kRecords; ++n)
+        store.append(dictation(n, now.addSecs(-60 * (kRecords - n))));
+    store.waitForWrites();
+    int next = kRecords;
+    for (auto _ : state) {
+        store.append(dictation(next, now.addSecs(next - kRecords)));
+        store.waitForWrites();
+        ++next;
+    }
+}
+BENCHMARK(BM_AppendAndWriteAFullHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -73,7 +93,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (const double milliseconds = reporter.seconds("BM_AppendToAFullHistory") * 1e3; milliseconds > 0)
-        std::printf("\nAppend to a %d-record history: %.3f ms, %.2f of the %.0f ms budget\n", kRecords, milliseconds,
-                    milliseconds / kBudgetMilliseconds, kBudgetMilliseconds);
+        std::printf("\nAppend to a %d-record history on the UI thread: %.3f ms, %.2f of the %.0f ms budget\n", kRecords,
+                    milliseconds, milliseconds / kBudgetMilliseconds, kBudgetMilliseconds);
+    if (const double milliseconds = reporter.seconds("BM_AppendAndWriteAFullHistory/real_time") * 1e3; milliseconds > 0)
+        std::printf("The same with the durable write waited for: %.3f ms\n", milliseconds);
     return 0;
 }

@@ -8,11 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <QtCore/QMutex>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThreadPool>
 
 namespace quorvel {
 
@@ -31,20 +34,97 @@ const Logger &historyLog()
     return log;
 }
 
+void writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(userOnly);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
 } // namespace
+
+// One worker that brings the file to the newest content asked for: a change that comes while an older one
+// waits replaces it, so a burst of appends costs one write of the last list.
+class LocalDictationHistoryStore::Writer
+{
+public:
+    struct Job
+    {
+        QString path;
+        // None: remove the file.
+        std::optional<QByteArray> bytes;
+    };
+
+    Writer() { m_pool.setMaxThreadCount(1); }
+    ~Writer() { m_pool.waitForDone(); }
+
+    void submit(Job job)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_next = std::move(job);
+        if (m_running)
+            return;
+        m_running = true;
+        m_pool.start([this] { drain(); });
+    }
+    void wait() const { const_cast<QThreadPool &>(m_pool).waitForDone(); }
+
+private:
+    void drain()
+    {
+        for (;;) {
+            std::optional<Job> job;
+            {
+                QMutexLocker lock(&m_mutex);
+                job.swap(m_next);
+                if (!job) {
+                    m_running = false;
+                    return;
+                }
+            }
+            if (job->bytes)
+                writeAtomically(job->path, *job->bytes);
+            else
+                QFile::remove(job->path);
+        }
+    }
+
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    std::optional<Job> m_next;
+    bool m_running = false;
+};
 
 LocalDictationHistoryStore::LocalDictationHistoryStore(QString folder, Clock &clock)
     : m_folder(std::move(folder))
     , m_clock(clock)
+    , m_writer(std::make_unique<Writer>())
 {
+}
+
+LocalDictationHistoryStore::~LocalDictationHistoryStore() = default;
+
+void LocalDictationHistoryStore::waitForWrites() const
+{
+    m_writer->wait();
 }
 
 LocalDictationHistoryStore &LocalDictationHistoryStore::shared()
 {
     static LocalDictationHistoryStore *const instance = [] {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        return new LocalDictationHistoryStore(data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("Quorvel")),
-                                              Clock::system());
+        auto *store = new LocalDictationHistoryStore(data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("Quorvel")),
+                                                     Clock::system());
+        // Never released: the last change reaches the disk before the app ends.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [store] { store->waitForWrites(); });
+        return store;
     }();
     return *instance;
 }
@@ -133,15 +213,7 @@ void LocalDictationHistoryStore::save(const QList<DictationRecord> &records)
     } catch (const std::exception &) {
         return;
     }
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(userOnly);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    m_writer->submit({*path, std::move(bytes)});
 }
 
 void LocalDictationHistoryStore::append(const DictationRecord &record)
@@ -163,8 +235,9 @@ void LocalDictationHistoryStore::clearAll()
 {
     m_cache = QList<DictationRecord>();
     if (const std::optional<QString> path = fileURL()) {
-        if (QFile::remove(*path))
-            m_writesBlocked = false;
+        // The user asked for the history to go, an unreadable file included.
+        m_writesBlocked = false;
+        m_writer->submit({*path, std::nullopt});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -15,7 +16,8 @@ class Clock;
 // This computer's own copy of the finished dictations and polishes: "dictation-history.json" in the app's
 // data folder, read once per run, rewritten whole (atomically, user-only) after every change, pruned to
 // 30 days and 500 records. A file that cannot be read or decoded is set aside as "….corrupt" instead of
-// being replaced. Lives on the UI thread; no failure is reported.
+// being replaced. Lives on the UI thread; the list is merged and encoded there, while the durable write
+// (which waits for the disk) runs on a worker of its own, newest content last. No failure is reported.
 class LocalDictationHistoryStore
 {
 public:
@@ -24,6 +26,8 @@ public:
 
     // `folder` is the app's data folder ("…/Quorvel"); empty when it cannot be resolved.
     LocalDictationHistoryStore(QString folder, Clock &clock);
+    // Waits for the file to hold the last change.
+    ~LocalDictationHistoryStore();
 
     // Over $XDG_DATA_HOME/Quorvel and the system clock.
     static LocalDictationHistoryStore &shared();
@@ -32,18 +36,23 @@ public:
     std::optional<QString> fileURL() const;
     // The cached list, else the file's records pruned (and written back when something was dropped).
     QList<DictationRecord> load();
-    // Encodes and writes the whole list; the cache is left as it is.
+    // Encodes the whole list and hands it to the writer; the cache is left as it is.
     void save(const QList<DictationRecord> &records);
     void append(const DictationRecord &record);
-    // Empties the cache and removes the file; later loads do not read the disk.
+    // Empties the cache and has the file removed; later loads do not read the disk.
     void clearAll();
     // The loaded list without `id`, cached and written.
     void remove(const QUuid &id);
     // For callers that change the list themselves: they save the same list next.
     void setCache(QList<DictationRecord> records) { m_cache = std::move(records); }
 
+    // Returns once the writer has written (or removed) what the last change asked for.
+    void waitForWrites() const;
+
     // The history file's bytes for a list (dates as internet date-time, whole seconds).
     static QByteArray encode(const QList<DictationRecord> &records);
+
+    class Writer;
 
 private:
     // Moves the file to "….corrupt", replacing an older one; false when it stays in place.
@@ -54,6 +63,7 @@ private:
     std::optional<QList<DictationRecord>> m_cache;
     // An unreadable file could not be moved aside: writing would destroy it.
     bool m_writesBlocked = false;
+    std::unique_ptr<Writer> m_writer;
 };
 
 } // namespace quorvel

@@ -67,8 +67,10 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // What the file holds once the fixture's store has written its last change.
     QByteArray fileBytes(const QString &path) const
     {
+        store.waitForWrites();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -77,6 +79,17 @@ protected:
     ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC)};
     LocalDictationHistoryStore store{dataFolder(), clock};
 };
+
+TEST_F(LocalDictationHistoryStoreTest, ABurstOfAppendsEndsWithTheLastList)
+{
+    for (int n = 1; n <= 50; ++n)
+        store.append(record(n, 1000 - n));
+    ASSERT_EQ(fileJson().size(), 50u);
+    EXPECT_EQ(fileJson()[0]["id"], "00000000-0000-4000-8000-000000000050");
+    store.clearAll();
+    store.append(record(99, 0));
+    ASSERT_EQ(fileJson().size(), 1u) << "a removal and a write keep their order";
+}
 
 TEST_F(LocalDictationHistoryStoreTest, SixHundredRecordsLoadAsTheNewestFiveHundredAndAreRewritten)
 {
@@ -90,6 +103,7 @@ TEST_F(LocalDictationHistoryStoreTest, SixHundredRecordsLoadAsTheNewestFiveHundr
     EXPECT_EQ(loaded.first(), records.first());
     EXPECT_EQ(loaded.last(), records[499]);
     EXPECT_EQ(fileJson().size(), 500u);
+    store.waitForWrites();
     EXPECT_EQ(QFileInfo(historyPath()).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser) << "user-only";
 }
 
@@ -102,9 +116,11 @@ TEST_F(LocalDictationHistoryStoreTest, AgeRuleDropsExactlyThirtyDaysAndKeepsASec
     EXPECT_EQ(loaded[0].id, record(1, 0).id);
 
     // Every record too old: the file becomes an empty array.
+    store.waitForWrites();
     LocalDictationHistoryStore other{dataFolder(), clock};
     writeFile(LocalDictationHistoryStore::encode({record(3, thirtyDays + 5), record(4, thirtyDays * 2)}));
     EXPECT_TRUE(other.load().isEmpty());
+    other.waitForWrites();
     EXPECT_EQ(fileBytes(historyPath()), "[]");
 }
 
@@ -183,6 +199,7 @@ TEST_F(LocalDictationHistoryStoreTest, AppendToNothingWritesOneElementAndClearAl
     EXPECT_EQ(QFileInfo(dataFolder()).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser) << "user-only";
 
     store.clearAll();
+    store.waitForWrites();
     EXPECT_FALSE(QFileInfo::exists(historyPath()));
     // A file that appears afterwards is not read: the cleared list stands until something is appended.
     writeFile(LocalDictationHistoryStore::encode({record(2, 0)}));

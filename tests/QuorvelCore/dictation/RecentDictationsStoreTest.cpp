@@ -113,6 +113,7 @@ TEST_F(RecentDictationsStoreTest, SigningOutAfterASignInDeletesTheHistoryButASig
     makeStore();
     settle();
     EXPECT_TRUE(store->recent().isEmpty());
+    history.waitForWrites();
     EXPECT_TRUE(QFileInfo::exists(*file)) << "nobody was signed in during this run";
 
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array()));
@@ -120,6 +121,7 @@ TEST_F(RecentDictationsStoreTest, SigningOutAfterASignInDeletesTheHistoryButASig
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->recent().size() == 1; }, 5000));
     service.publishSignedOut();
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->recent().isEmpty(); }, 5000));
+    history.waitForWrites();
     EXPECT_FALSE(QFileInfo::exists(*file));
     EXPECT_TRUE(history.load().isEmpty());
 }
