@@ -236,3 +236,51 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The page's own choices, without drawing it.
+TEST_F(DictationHistoryViewRenderTest, TheDictionaryTabIsChosenByTheLaunchSwitchOrAPendingRequest)
+{
+    setCloudSync(false);
+    const auto page = [&](bool pending, QStringList arguments) {
+        return std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
+            &historyModel, &dictionaryModel, shortcuts, notifications, clock, [] { return true; },
+            [pending] { return pending; }, nullptr, std::move(arguments)});
+    };
+    const struct
+    {
+        bool pending;
+        QStringList arguments;
+        const char *tab;
+    } cases[] = {{false, {}, "History"},
+                 {true, {}, "Dictionary"},
+                 {false, {u"app"_s, u"--open-dictionary"_s}, "Dictionary"},
+                 {false, {u"app"_s, u"--open-dictionary=no"_s}, "History"}};
+    for (const auto &c : cases) {
+        auto shown = page(c.pending, c.arguments);
+        shown->appear();
+        EXPECT_EQ(shown->tab(), QString::fromLatin1(c.tab)) << c.pending << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(shown->searchPrompt(),
+                  shown->tab() == u"History"_s ? u"Search dictations"_s : u"Search dictionary"_s);
+    }
+
+    // The banner stays hidden for pages made later in the run once the user hid it.
+    auto first = page(false, {});
+    first->appear();
+    EXPECT_FALSE(first->showsBanner()) << "trusted";
+    DictationHistoryView::resetBannerForTests();
+    auto untrusted = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
+        &historyModel, &dictionaryModel, shortcuts, notifications, clock, [] { return false; }, nullptr, nullptr, {}});
+    untrusted->appear();
+    EXPECT_TRUE(untrusted->showsBanner());
+    untrusted->dismissBanner();
+    auto later = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
+        &historyModel, &dictionaryModel, shortcuts, notifications, clock, [] { return false; }, nullptr, nullptr, {}});
+    later->appear();
+    EXPECT_FALSE(later->showsBanner());
+}
+
+} // namespace
+} // namespace quorvel::test
