@@ -20,7 +20,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QUuid idNumber(int n)
+QUuid recentId(int n)
 {
     return QUuid::fromString(u"00000000-0000-4000-8000-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
 }
@@ -31,14 +31,14 @@ protected:
     DictationRecord record(int n, qint64 secondsAgo, const QString &text = u"local"_s) const
     {
         DictationRecord dictation;
-        dictation.id = idNumber(n);
+        dictation.id = recentId(n);
         dictation.cleanedText = text;
         dictation.createdAt = clock.now().addSecs(-secondsAgo);
         return dictation;
     }
     Json row(int n, qint64 secondsAgo, const std::string &text) const
     {
-        return {{"id", idNumber(n).toString(QUuid::WithoutBraces).toStdString()},
+        return {{"id", recentId(n).toString(QUuid::WithoutBraces).toStdString()},
                 {"cleaned_text", text},
                 {"created_at", DateCoding::formatInternetDateTime(clock.now().addSecs(-secondsAgo)).toStdString()}};
     }
@@ -78,7 +78,7 @@ TEST_F(RecentDictationsStoreTest, ASignedInLaunchSeedsFromTheHistoryAndTheBacken
     EXPECT_EQ(numbers(), (QList<int>{7, 1, 2, 3, 4}));
     store->add(record(8, 9999));
     EXPECT_EQ(numbers(), (QList<int>{7, 1, 2, 3, 4}));
-    store->removeRecord(idNumber(1));
+    store->removeRecord(recentId(1));
     EXPECT_EQ(numbers(), (QList<int>{7, 2, 3, 4}));
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QUuid idNumber(int n)
+QUuid historyId(int n)
 {
     return QUuid::fromString(u"00000000-0000-4000-8000-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
 }
@@ -36,14 +36,14 @@ protected:
     DictationRecord record(int n, qint64 secondsAgo, const QString &text = u"local"_s) const
     {
         DictationRecord dictation;
-        dictation.id = idNumber(n);
+        dictation.id = historyId(n);
         dictation.cleanedText = text;
         dictation.createdAt = clock.now().addSecs(-secondsAgo);
         return dictation;
     }
     Json row(int n, qint64 secondsAgo, const std::string &text) const
     {
-        return {{"id", idNumber(n).toString(QUuid::WithoutBraces).toStdString()},
+        return {{"id", historyId(n).toString(QUuid::WithoutBraces).toStdString()},
                 {"cleaned_text", text},
                 {"created_at", DateCoding::formatInternetDateTime(clock.now().addSecs(-secondsAgo)).toStdString()}};
     }
@@ -132,7 +132,7 @@ TEST_F(DictationHistoryViewModelTest, WithCloudSyncOffOnlyTheLocalHistoryIsShown
 
 TEST_F(DictationHistoryViewModelTest, APolishIsNeverDeletedOnTheBackend)
 {
-    SequentialUuidSource uuids{{idNumber(5)}};
+    SequentialUuidSource uuids{{historyId(5)}};
     const DictationRecord polish = DictationRecord::polish(u"a"_s, u"A."_s, {}, {}, clock.now(), uuids);
     history.append(polish);
     recent.add(polish);
@@ -162,7 +162,7 @@ TEST_F(DictationHistoryViewModelTest, AFailedDeleteRestoresTheRowButTheLocalCopi
     EXPECT_TRUE(model.loadError()->startsWith(u"Couldn't delete: "_s)) << model.loadError()->toStdString();
     EXPECT_EQ(history.load().size(), 1);
     for (const DictationRecord &held : recent.recent())
-        EXPECT_NE(held.id, idNumber(1));
+        EXPECT_NE(held.id, historyId(1));
 
     // The next load clears the message.
     runTask(model.load());

@@ -30,12 +30,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QByteArray host = R"(
+const QByteArray dictationPageHost = R"(
 import QtQuick
 import TuvoCortivane
 
 Window {
-    id: host
+    id: dictationPageHost
     width: 820
     height: 560
     visible: true
@@ -43,12 +43,12 @@ Window {
     property DictationHistoryViewState pageState: null
     DictationHistoryView {
         anchors.fill: parent
-        page: host.pageState
+        page: dictationPageHost.pageState
     }
 }
 )";
 
-QUuid idNumber(int n)
+QUuid renderedId(int n)
 {
     return QUuid::fromString(u"00000000-0000-4000-8000-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
 }
@@ -68,7 +68,7 @@ protected:
         view = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
             &historyModel, &dictionaryModel, shortcuts, notifications, clock, [trusted] { return trusted; },
             [] { return false; }, [this](const QString &text) { clipboard = text; }, {}});
-        window = loadNoteViewHost(harness, temp, host);
+        window = loadNoteViewHost(harness, temp, dictationPageHost);
         ASSERT_TRUE(window);
         window->setProperty("pageState", QVariant::fromValue(view.get()));
         settle();
@@ -97,7 +97,7 @@ protected:
     DictationRecord record(int n, qint64 secondsAgo, const QString &text) const
     {
         DictationRecord dictation;
-        dictation.id = idNumber(n);
+        dictation.id = renderedId(n);
         dictation.cleanedText = text;
         dictation.createdAt = clock.now().addSecs(-secondsAgo);
         return dictation;
@@ -133,7 +133,7 @@ TEST_F(DictationHistoryViewRenderTest, LoadingThenADictationAndAPolishRow)
         reply.hold = request.rawQuery.endsWith("limit=200") && served++ == 0;
         return reply;
     });
-    SequentialUuidSource uuids{{idNumber(2)}};
+    SequentialUuidSource uuids{{renderedId(2)}};
     show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return served == 1; }, 5000));
     settle();
