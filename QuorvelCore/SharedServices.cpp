@@ -15,6 +15,9 @@
 #include "assistant/TuvoActionsService.h"
 #include "boards/BoardService.h"
 #include "capture/VoiceEntryUploader.h"
+#include "dictation/DictationService.h"
+#include "dictation/LocalDictationHistoryStore.h"
+#include "dictation/RecentDictationsStore.h"
 #include "editing/EntryActionService.h"
 #include "editing/EntryConversationService.h"
 #include "editing/EntryEditService.h"
@@ -309,6 +312,19 @@ MacNotePlayer::Collaborators MacNotePlayer::appCollaborators()
     collaborators.clock = &Clock::system();
     collaborators.players = &players;
     return collaborators;
+}
+
+DictationService &DictationService::shared()
+{
+    static DictationService *const instance = new DictationService(SupabaseService::shared());
+    return *instance;
+}
+
+RecentDictationsStore &RecentDictationsStore::shared()
+{
+    static RecentDictationsStore *const instance = new RecentDictationsStore(
+        Collaborators{SupabaseService::shared(), DictationService::shared(), LocalDictationHistoryStore::shared()});
+    return *instance;
 }
 
 TimeZoneSync &TimeZoneSync::shared()

@@ -95,9 +95,17 @@ QCoro::Task<UserProfile> ProfileGateway::selectProfile(QUuid userId)
 
 QCoro::Task<> ProfileGateway::loadUserProfile()
 {
+    try {
+        co_await loadUserProfileOrThrow();
+    } catch (const std::exception &) {
+    }
+}
+
+QCoro::Task<> ProfileGateway::loadUserProfileOrThrow()
+{
     const std::optional<QUuid> userId = m_service ? m_service->currentUserId() : std::nullopt;
     if (!userId)
-        co_return;
+        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
     std::optional<UserProfile> profile;
     try {
         profile = co_await selectProfile(*userId);
@@ -108,7 +116,7 @@ QCoro::Task<> ProfileGateway::loadUserProfile()
             m_service->sharedPreferences().remove(QString::fromUtf16(dictationCloudSyncSharedKey));
             m_mirroredUserId.reset();
         }
-        co_return;
+        throw;
     }
     if (!m_service)
         co_return;

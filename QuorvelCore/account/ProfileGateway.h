@@ -31,6 +31,10 @@ public:
 
     // Publishes the row and mirrors the cloud-sync switch into the shared preferences; never throws.
     QCoro::Task<> loadUserProfile();
+    // The same load for callers that must know it failed: throws SupabaseError(notAuthenticated) without a
+    // user and the client's error otherwise (after the same log line). A row that arrives for an account no
+    // longer signed in is dropped quietly.
+    QCoro::Task<> loadUserProfileOrThrow();
     // The same read without publishing; absent on any failure.
     QCoro::Task<std::optional<UserProfile>> fetchUserProfile();
     QStringList additionalRecordingLanguages() const;

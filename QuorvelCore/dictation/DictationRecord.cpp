@@ -1,6 +1,23 @@
 #include "dictation/DictationRecord.h"
 
+#include "support/UuidSource.h"
+
 namespace quorvel {
+
+DictationRecord DictationRecord::polish(QString selectedText, QString polishedText, std::optional<QString> appBundleId,
+                                        std::optional<QString> appName, QDateTime createdAt, UuidSource &uuids)
+{
+    DictationRecord record;
+    record.id = uuids.next();
+    record.rawText = std::move(selectedText);
+    record.cleanedText = std::move(polishedText);
+    record.appBundleId = std::move(appBundleId);
+    record.appName = std::move(appName);
+    record.createdAt = std::move(createdAt);
+    record.source = QStringLiteral("mac");
+    record.kind = QStringLiteral("polish");
+    return record;
+}
 
 DictationRecord DictationRecord::fromJson(const Json &json, const JsonOptions &options)
 {

@@ -10,6 +10,8 @@
 
 namespace quorvel {
 
+class UuidSource;
+
 // One finished dictation (or polished selection): a row of "dictations", an element of the local
 // history and of the recent list. "created_at" follows the coder's date strategy.
 struct DictationRecord
@@ -26,6 +28,11 @@ struct DictationRecord
     std::optional<QString> kind;
 
     bool isPolish() const { return kind == QStringLiteral("polish"); }
+
+    // A polished selection made here: the selection as raw text, the polished text as cleaned text,
+    // source "mac" and kind "polish", no language or duration.
+    static DictationRecord polish(QString selectedText, QString polishedText, std::optional<QString> appBundleId,
+                                  std::optional<QString> appName, QDateTime createdAt, UuidSource &uuids);
 
     // "id" and "created_at" are required; the others may be missing or null and are written only when set.
     static DictationRecord fromJson(const Json &json, const JsonOptions &options = {});

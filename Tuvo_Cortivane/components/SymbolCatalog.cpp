@@ -67,6 +67,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("arrow.up.right.square"), 0xE89E},      // open_in_new
         {QStringLiteral("video.badge.waveform"), 0xE070},       // video_call
         {QStringLiteral("timer"), 0xE425},                      // timer
+        // The dictation page: banner, rows, empty states and the dictionary editor.
+        {QStringLiteral("hand.raised.fill"), 0xE925},              // pan_tool
+        {QStringLiteral("exclamationmark.triangle.fill"), 0xE002}, // warning
+        {QStringLiteral("waveform.and.mic"), 0xE31D},              // keyboard_voice
+        {QStringLiteral("doc.on.doc"), 0xE14D},                    // content_copy
+        {QStringLiteral("arrow.right"), 0xE5C8},                   // arrow_forward
+        {QStringLiteral("character.book.closed"), 0xEA19},         // menu_book
     };
     return table;
 }

@@ -1,9 +1,205 @@
 import TuvoCortivane
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 
-// Stands in until its own issue builds the screen.
-UnavailableScreen {
+// The dictation page: past dictations of this computer and the backend, and the personal dictionary.
+Item {
+    id: root
     objectName: "dictationHistoryView"
-    title: "Dictation"
+    // Made by whoever shows the page (a new one per showing).
+    property DictationHistoryViewState page
+    readonly property DictationHistoryViewModel vm: page ? page.history : null
+    readonly property bool onDictionary: page !== null && page.tab === "Dictionary"
+    readonly property bool showsLoading: vm !== null && vm.isLoading && !vm.hasRecords
+    property QtObject appeared: null
 
+    function show() {
+        if (page && appeared !== page) {
+            appeared = page
+            page.appear()
+        }
+    }
+    onPageChanged: show()
+    Component.onCompleted: show()
+
+    Loader {
+        anchors.fill: parent
+        // On the model, not the page: the model's binding settles after the page's.
+        active: root.vm !== null
+        sourceComponent: content
+    }
+
+    Component {
+        id: content
+    ColumnLayout {
+        spacing: 0
+
+        ColumnLayout {
+            objectName: "dictationHeader"
+            Layout.fillWidth: true
+            Layout.margins: 16
+            spacing: 10
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Symbol {
+                    name: "text.cursor"
+                    size: 22
+                    color: Palette.brand
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        text: "Dictate into any app"
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        objectName: "dictationIntroLine"
+                        Layout.fillWidth: true
+                        text: root.page.introLine
+                        font.pixelSize: 11
+                        color: Palette.secondaryText
+                        wrapMode: Text.Wrap
+                    }
+                }
+                TextField {
+                    objectName: "dictationSearchField"
+                    Layout.preferredWidth: 220
+                    placeholderText: root.page.searchPrompt
+                    text: root.vm.searchText
+                    onTextEdited: root.vm.searchText = text
+                }
+            }
+
+            TabBar {
+                objectName: "dictationTabs"
+                Layout.preferredWidth: 240
+                currentIndex: root.onDictionary ? 1 : 0
+                Repeater {
+                    model: root.page.tabs
+                    TabButton {
+                        required property string modelData
+                        objectName: "dictationTab" + modelData
+                        text: modelData
+                        onClicked: root.page.tab = modelData
+                    }
+                }
+            }
+
+            NoticeRow {
+                objectName: "autoInsertBanner"
+                visible: root.page.showsBanner
+                symbol: "hand.raised.fill"
+                message: "Auto-insert is off — dictations are copied to the clipboard until you grant Accessibility permission."
+                actionText: "Enable auto-insert"
+                onAction: root.page.enableAutoInsert()
+                dismissible: true
+                onDismissed: root.page.dismissBanner()
+            }
+            NoticeRow {
+                objectName: "dictationErrorRow"
+                visible: root.vm.loadError.length > 0
+                symbol: "exclamationmark.triangle.fill"
+                message: root.vm.loadError
+                actionText: "Retry"
+                onAction: root.vm.startLoad()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Palette.separator
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            DictionaryView {
+                anchors.fill: parent
+                visible: root.onDictionary
+                vm: root.page.dictionary
+                query: root.vm.searchText
+            }
+
+            ColumnLayout {
+                objectName: "dictationLoading"
+                anchors.centerIn: parent
+                visible: !root.onDictionary && root.showsLoading
+                spacing: 10
+                SmallSpinner {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 24
+                    implicitHeight: 24
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Loading dictations…"
+                    font.pixelSize: 11
+                    color: Palette.secondaryText
+                }
+            }
+
+            ListView {
+                objectName: "dictationList"
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                visible: !root.onDictionary && !root.showsLoading && count > 0
+                clip: true
+                model: root.vm.rows
+                delegate: DictationRecordRow {
+                    width: ListView.view.width
+                    page: root.page
+                    vm: root.vm
+                }
+            }
+
+            ColumnLayout {
+                objectName: "dictationEmpty"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 380)
+                visible: !root.onDictionary && !root.showsLoading && root.vm.rows.length === 0
+                spacing: 12
+                Symbol {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: root.vm.searchText.length === 0 ? "waveform.and.mic" : "magnifyingglass"
+                    size: 34
+                    color: Palette.tertiaryText
+                }
+                Label {
+                    objectName: "dictationNoMatch"
+                    Layout.fillWidth: true
+                    visible: root.vm.searchText.length > 0
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "No dictations match “" + root.vm.searchText + "”"
+                    color: Palette.secondaryText
+                }
+                Label {
+                    objectName: "dictationEmptyTitle"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: root.vm.searchText.length === 0
+                    text: "No dictations yet"
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    objectName: "dictationEmptyInstruction"
+                    Layout.fillWidth: true
+                    visible: root.vm.searchText.length === 0
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: root.page.emptyInstruction
+                    color: Palette.secondaryText
+                }
+            }
+        }
+    }
+    }
 }

@@ -64,9 +64,11 @@ Item {
         active: detail.screen === "dodorGraph"
         sourceComponent: DodorBoardView { isTriaging: false }
     }
-    DictationHistoryView {
+    // A new page each time the route is shown.
+    Loader {
         anchors.fill: parent
-        visible: detail.screen === "dictation"
+        active: detail.screen === "dictation"
+        sourceComponent: DictationHistoryView { page: DictationHistoryViewState {} }
     }
     Repeater {
         model: detail.screen === "project" ? [detail.rootState.detailIdentity] : []

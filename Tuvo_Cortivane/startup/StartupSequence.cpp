@@ -15,6 +15,7 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "capture/VoiceCaptureCoordinator.h"
+#include "dictation/RecentDictationsStore.h"
 #include "QuickNoteChordTrigger.h"
 #include "X11ShortcutRegistry.h"
 #include "capture/LaunchKind.h"
@@ -139,6 +140,8 @@ void StartupSequence::addSteps()
                                 QDateTime::currentDateTimeUtc());
     });
     add(QStringLiteral("sharedServices.create"), [] {
+        // Follows the signed-in state from here on: a sign-out empties it and deletes the local history.
+        RecentDictationsStore::shared();
         TimeZoneSync &sync = TimeZoneSync::shared();
         whenActive(&sync, [&sync] { sync.applicationBecameActive(); });
     });

@@ -1,0 +1,196 @@
+#include "dictation/DictationHistoryView.h"
+
+#include "dictation/DictationHistoryViewModel.h"
+#include "dictation/DictionaryViewModel.h"
+#include "dictation/TextInsertionService.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowActivator.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+namespace quorvel {
+
+namespace {
+
+bool s_bannerDismissedThisLaunch = false;
+
+} // namespace
+
+DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
+{
+    Collaborators collaborators{new DictationHistoryViewModel(),
+                                new DictionaryViewModel(),
+                                GlobalShortcutRegistry::shared(),
+                                NotificationCenter::shared(),
+                                Clock::system(),
+                                [] { return TextInsertionService::shared().isProcessTrusted(); },
+                                [] { return MainWindowActivator::shared().takePendingDictionaryTab(); },
+                                [](const QString &text) {
+                                    if (QClipboard *clipboard = QGuiApplication::clipboard())
+                                        clipboard->setText(text);
+                                },
+                                QCoreApplication::arguments(),
+                                qobject_cast<QGuiApplication *>(QCoreApplication::instance())};
+    return collaborators;
+}
+
+DictationHistoryView::DictationHistoryView(QObject *parent)
+    : DictationHistoryView(appCollaborators(), parent)
+{
+    m_history->setParent(this);
+    m_dictionary->setParent(this);
+}
+
+DictationHistoryView::DictationHistoryView(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_history(collaborators.history)
+    , m_dictionary(collaborators.dictionary)
+    , m_shortcuts(collaborators.shortcuts)
+    , m_clock(collaborators.clock)
+    , m_isProcessTrusted(std::move(collaborators.isProcessTrusted))
+    , m_takePendingDictionaryTab(std::move(collaborators.takePendingDictionaryTab))
+    , m_copyToClipboard(std::move(collaborators.copyToClipboard))
+    , m_arguments(std::move(collaborators.arguments))
+    , m_bannerDismissed(s_bannerDismissedThisLaunch)
+{
+    collaborators.notifications.addObserver(MainWindowRequests::openDictionary, this,
+                                            [this](const Notification &) { setTab(QString::fromUtf16(dictionaryTab)); });
+    connect(&m_shortcuts, &GlobalShortcutRegistry::shortcutChanged, this, &DictationHistoryView::shortcutsChanged);
+    if (QGuiApplication *app = collaborators.application) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                becameActive();
+        });
+    }
+}
+
+DictationHistoryView::~DictationHistoryView() = default;
+
+bool DictationHistoryView::bannerDismissedThisLaunch()
+{
+    return s_bannerDismissedThisLaunch;
+}
+
+void DictationHistoryView::resetBannerForTests()
+{
+    s_bannerDismissedThisLaunch = false;
+}
+
+QStringList DictationHistoryView::tabs()
+{
+    return {QString::fromUtf16(historyTab), QString::fromUtf16(dictionaryTab)};
+}
+
+void DictationHistoryView::setTab(const QString &tab)
+{
+    if (!tabs().contains(tab) || tab == m_tab)
+        return;
+    m_tab = tab;
+    Q_EMIT tabChanged();
+}
+
+QString DictationHistoryView::searchPrompt() const
+{
+    return m_tab == QString::fromUtf16(dictionaryTab) ? QStringLiteral("Search dictionary") : QStringLiteral("Search dictations");
+}
+
+void DictationHistoryView::setAxTrusted(bool trusted)
+{
+    m_axTrusted = trusted;
+    Q_EMIT bannerChanged();
+}
+
+QString DictationHistoryView::startDictationShortcutText() const
+{
+    const QString text = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::startDictation));
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
+QString DictationHistoryView::polishShortcutText() const
+{
+    const QString text = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::polishSelection));
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
+QString DictationHistoryView::introLine() const
+{
+    return QStringLiteral("Press ") + startDictationShortcutText()
+           + QStringLiteral(" anywhere, speak, press it again — the text lands in the field you were typing in, "
+                            "spelled with your own project and people names.");
+}
+
+QString DictationHistoryView::emptyInstruction() const
+{
+    return QStringLiteral("Open any app, click into a text field, and press ") + startDictationShortcutText()
+           + QStringLiteral(" to try it.");
+}
+
+QString DictationHistoryView::polishTooltip() const
+{
+    return QStringLiteral("Polished with ") + polishShortcutText() + QStringLiteral(". Right-click to copy the original.");
+}
+
+void DictationHistoryView::appear()
+{
+    setAxTrusted(m_isProcessTrusted && m_isProcessTrusted());
+    if (m_takePendingDictionaryTab && m_takePendingDictionaryTab())
+        setTab(QString::fromUtf16(dictionaryTab));
+    if (m_arguments.contains(QStringLiteral("--open-dictionary")))
+        setTab(QString::fromUtf16(dictionaryTab));
+    if (m_history)
+        m_history->startLoad();
+}
+
+void DictationHistoryView::becameActive()
+{
+    setAxTrusted(m_isProcessTrusted && m_isProcessTrusted());
+    if (m_history)
+        m_history->startLoad();
+}
+
+void DictationHistoryView::dismissBanner()
+{
+    m_bannerDismissed = true;
+    s_bannerDismissedThisLaunch = true;
+    Q_EMIT bannerChanged();
+}
+
+void DictationHistoryView::enableAutoInsert()
+{
+    setAxTrusted(m_isProcessTrusted && m_isProcessTrusted());
+}
+
+void DictationHistoryView::copy(const QString &text, const QString &recordId)
+{
+    if (m_copyToClipboard)
+        m_copyToClipboard(text);
+    m_copiedRecordId = recordId;
+    Q_EMIT copiedRecordIdChanged();
+    m_copyReset = m_clock.singleShot(copiedShownFor, [this] {
+        m_copiedRecordId.clear();
+        Q_EMIT copiedRecordIdChanged();
+    });
+}
+
+void DictationHistoryView::hoverEntered(const QString &recordId)
+{
+    m_hoveredRecordId = recordId;
+    Q_EMIT hoveredRecordIdChanged();
+}
+
+void DictationHistoryView::hoverLeft(const QString &recordId)
+{
+    if (m_hoveredRecordId != recordId)
+        return;
+    m_hoveredRecordId.clear();
+    Q_EMIT hoveredRecordIdChanged();
+}
+
+} // namespace quorvel

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QGuiApplication;
+
+namespace quorvel {
+
+class Clock;
+class ClockTimer;
+class DictationHistoryViewModel;
+class DictionaryViewModel;
+class GlobalShortcutRegistry;
+class NotificationCenter;
+
+// The dictation page's own state (QML: DictationHistoryView.qml over DictationHistoryViewState): its two
+// models, the selected tab, the auto-insert banner, the row that was just copied, and the texts that name
+// the user's shortcuts. Made afresh each time the page is shown.
+class DictationHistoryView : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DictationHistoryViewState)
+    Q_MOC_INCLUDE("dictation/DictationHistoryViewModel.h")
+    Q_MOC_INCLUDE("dictation/DictionaryViewModel.h")
+    Q_PROPERTY(DictationHistoryViewModel *history READ history CONSTANT)
+    Q_PROPERTY(DictionaryViewModel *dictionary READ dictionary CONSTANT)
+    Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY tabChanged)
+    Q_PROPERTY(bool showsBanner READ showsBanner NOTIFY bannerChanged)
+    Q_PROPERTY(QString copiedRecordId READ copiedRecordId NOTIFY copiedRecordIdChanged)
+    Q_PROPERTY(QString hoveredRecordId READ hoveredRecordId NOTIFY hoveredRecordIdChanged)
+    Q_PROPERTY(QString introLine READ introLine NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString emptyInstruction READ emptyInstruction NOTIFY shortcutsChanged)
+    Q_PROPERTY(QString polishTooltip READ polishTooltip NOTIFY shortcutsChanged)
+
+public:
+    static constexpr auto historyTab = u"History";
+    static constexpr auto dictionaryTab = u"Dictionary";
+    static constexpr std::chrono::milliseconds copiedShownFor{1500};
+
+    struct Collaborators
+    {
+        DictationHistoryViewModel *history;
+        DictionaryViewModel *dictionary;
+        GlobalShortcutRegistry &shortcuts;
+        NotificationCenter &notifications;
+        Clock &clock;
+        std::function<bool()> isProcessTrusted;
+        // Reads and clears the window's request for the Dictionary tab.
+        std::function<bool()> takePendingDictionaryTab;
+        std::function<void(const QString &)> copyToClipboard;
+        QStringList arguments;
+        // Its return to the foreground reloads the page; none in tests.
+        QGuiApplication *application = nullptr;
+    };
+
+    // Over the app's shared services (QML creates it this way).
+    explicit DictationHistoryView(QObject *parent = nullptr);
+    explicit DictationHistoryView(Collaborators collaborators, QObject *parent = nullptr);
+    ~DictationHistoryView() override;
+
+    DictationHistoryViewModel *history() const { return m_history; }
+    DictionaryViewModel *dictionary() const { return m_dictionary; }
+    const QString &tab() const { return m_tab; }
+    void setTab(const QString &tab);
+    static QStringList tabs();
+    QString searchPrompt() const;
+    bool axTrusted() const { return m_axTrusted; }
+    bool showsBanner() const { return !m_axTrusted && !m_bannerDismissed; }
+    const QString &copiedRecordId() const { return m_copiedRecordId; }
+    const QString &hoveredRecordId() const { return m_hoveredRecordId; }
+
+    // "Meta+Shift+D" as the desktop writes it, or "—" when none is set.
+    QString startDictationShortcutText() const;
+    QString polishShortcutText() const;
+    QString introLine() const;
+    QString emptyInstruction() const;
+    QString polishTooltip() const;
+
+    // Each showing: the trust check, a pending or launch request for the Dictionary tab, then a load.
+    Q_INVOKABLE void appear();
+    // The application became active again: the trust check and a new load.
+    Q_INVOKABLE void becameActive();
+    Q_INVOKABLE void dismissBanner();
+    // Nothing to grant on this desktop: typing into programs works where the display offers XTEST, so the
+    // check runs again.
+    Q_INVOKABLE void enableAutoInsert();
+    Q_INVOKABLE void copy(const QString &text, const QString &recordId);
+    Q_INVOKABLE void hoverEntered(const QString &recordId);
+    Q_INVOKABLE void hoverLeft(const QString &recordId);
+
+    // The user hid the banner during this run; later pages start with it hidden.
+    static bool bannerDismissedThisLaunch();
+    static void resetBannerForTests();
+
+Q_SIGNALS:
+    void tabChanged();
+    void bannerChanged();
+    void copiedRecordIdChanged();
+    void hoveredRecordIdChanged();
+    void shortcutsChanged();
+
+private:
+    static Collaborators appCollaborators();
+    void setAxTrusted(bool trusted);
+
+    DictationHistoryViewModel *m_history;
+    DictionaryViewModel *m_dictionary;
+    GlobalShortcutRegistry &m_shortcuts;
+    Clock &m_clock;
+    std::function<bool()> m_isProcessTrusted;
+    std::function<bool()> m_takePendingDictionaryTab;
+    std::function<void(const QString &)> m_copyToClipboard;
+    QStringList m_arguments;
+    QString m_tab = QString::fromUtf16(historyTab);
+    bool m_axTrusted = false;
+    bool m_bannerDismissed;
+    QString m_copiedRecordId;
+    QString m_hoveredRecordId;
+    std::unique_ptr<ClockTimer> m_copyReset;
+};
+
+} // namespace quorvel

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "dictation/DictationRecord.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class DesktopAppLookup;
+class DictationService;
+class LocalDictationHistoryStore;
+class RecentDictationsStore;
+class SupabaseService;
+
+// The past dictations and polishes of the dictation page, newest first: this computer's history merged with
+// the backend's rows (the backend's copy wins), searched, deleted one by one; with cloud sync off only the
+// local history. Lives on the UI thread, as long as its page.
+class DictationHistoryViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(bool hasRecords READ hasRecords NOTIFY rowsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+
+public:
+    static constexpr int backendLimit = 200;
+
+    struct Collaborators
+    {
+        SupabaseService &gateway;
+        DictationService &service;
+        LocalDictationHistoryStore &history;
+        RecentDictationsStore &recent;
+        const DesktopAppLookup &apps;
+        Clock &clock;
+    };
+
+    // Over the app's shared services (QML creates it this way).
+    explicit DictationHistoryViewModel(QObject *parent = nullptr);
+    explicit DictationHistoryViewModel(Collaborators collaborators, QObject *parent = nullptr);
+
+    const QList<DictationRecord> &records() const { return m_records; }
+    bool hasRecords() const { return !m_records.isEmpty(); }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    QString loadErrorText() const { return m_loadError.value_or(QString()); }
+    const QString &searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+
+    // The records whose cleaned text, raw text or app name holds the trimmed search text, ignoring case.
+    QList<DictationRecord> filteredRecords() const;
+    // One map per filtered record for the list: id, appName, time, text, rawText, language, isPolish, icon.
+    QVariantList rows() const;
+
+    QCoro::Task<> load();
+    QCoro::Task<> deleteRecord(DictationRecord record);
+    // The image file of the target program's icon; empty when it is not installed (asked again next time).
+    QString appIcon(const DictationRecord &record);
+
+    Q_INVOKABLE void startLoad();
+    Q_INVOKABLE void startDelete(const QString &recordId);
+
+Q_SIGNALS:
+    void rowsChanged();
+    void isLoadingChanged();
+    void loadErrorChanged();
+    void searchTextChanged();
+
+private:
+    static Collaborators appCollaborators();
+    bool cloudSyncIsOff() const;
+    void setRecords(QList<DictationRecord> records);
+    void setLoading(bool loading);
+    void setLoadError(std::optional<QString> error);
+
+    SupabaseService &m_gateway;
+    DictationService &m_service;
+    LocalDictationHistoryStore &m_history;
+    RecentDictationsStore &m_recent;
+    const DesktopAppLookup &m_apps;
+    Clock &m_clock;
+    QList<DictationRecord> m_records;
+    bool m_isLoading = false;
+    std::optional<QString> m_loadError;
+    QString m_searchText;
+    mutable QHash<QString, QString> m_appIconCache;
+};
+
+} // namespace quorvel

@@ -1,0 +1,184 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One past dictation or polish: the program's icon, its name, when, badges, the text, Copy and Delete.
+Item {
+    id: row
+    required property var modelData
+    required property int index
+    property DictationHistoryViewState page
+    property DictationHistoryViewModel vm
+    readonly property string recordId: modelData.recordId
+    readonly property bool copied: page.copiedRecordId === recordId
+    readonly property bool showActions: copied || page.hoveredRecordId === recordId
+
+    objectName: "dictationRow" + index
+    implicitHeight: layout.implicitHeight + 8
+
+    HoverHandler {
+        onHoveredChanged: hovered ? row.page.hoverEntered(row.recordId) : row.page.hoverLeft(row.recordId)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+
+    RowLayout {
+        id: layout
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 4
+        spacing: 12
+
+        Item {
+            Layout.alignment: Qt.AlignTop
+            implicitWidth: 26
+            implicitHeight: 26
+            Image {
+                anchors.fill: parent
+                visible: row.modelData.icon.length > 0
+                source: row.modelData.icon
+                sourceSize: Qt.size(52, 52)
+            }
+            Symbol {
+                objectName: row.objectName + "Fallback"
+                anchors.centerIn: parent
+                visible: row.modelData.icon.length === 0
+                name: row.modelData.isPolish ? "sparkles" : "waveform"
+                size: 20
+                color: Palette.brand
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Label {
+                    objectName: row.objectName + "App"
+                    text: row.modelData.appName
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    objectName: row.objectName + "Time"
+                    text: row.modelData.time
+                    font.pixelSize: 11
+                    color: Palette.secondaryText
+                }
+                Badge {
+                    visible: row.modelData.language.length > 0
+                    text: row.modelData.language
+                }
+                Badge {
+                    objectName: row.objectName + "Polished"
+                    visible: row.modelData.isPolish
+                    symbol: "sparkles"
+                    text: "Polished"
+                    tip: row.page.polishTooltip
+                }
+                Item { Layout.fillWidth: true }
+                RowButton {
+                    objectName: row.objectName + "Copy"
+                    visible: row.showActions
+                    symbol: row.copied ? "checkmark" : "doc.on.doc"
+                    tint: row.copied ? Palette.success : Palette.secondaryText
+                    tip: row.copied ? "Copied" : "Copy"
+                    onClicked: row.page.copy(row.modelData.text, row.recordId)
+                }
+                RowButton {
+                    objectName: row.objectName + "Delete"
+                    visible: row.showActions
+                    symbol: "trash"
+                    tint: Palette.secondaryText
+                    tip: "Delete"
+                    onClicked: row.vm.startDelete(row.recordId)
+                }
+            }
+            Label {
+                objectName: row.objectName + "Text"
+                Layout.fillWidth: true
+                text: row.modelData.text
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Palette.separator
+    }
+
+    Menu {
+        id: menu
+        MenuItem {
+            text: "Copy"
+            onTriggered: row.page.copy(row.modelData.text, row.recordId)
+        }
+        MenuItem {
+            text: row.modelData.isPolish ? "Copy original" : "Copy raw transcript"
+            onTriggered: row.page.copy(row.modelData.rawText, row.recordId)
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Delete"
+            onTriggered: row.vm.startDelete(row.recordId)
+        }
+    }
+
+    component Badge: Rectangle {
+        property string text
+        property string symbol
+        property string tip
+        implicitWidth: badgeRow.implicitWidth + 10
+        implicitHeight: badgeRow.implicitHeight + 2
+        radius: height / 2
+        color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.15)
+        HoverHandler { id: badgeHover }
+        ToolTip.visible: tip.length > 0 && badgeHover.hovered
+        ToolTip.text: tip
+        RowLayout {
+            id: badgeRow
+            anchors.centerIn: parent
+            spacing: 2
+            Symbol {
+                visible: parent.parent.symbol.length > 0
+                name: parent.parent.symbol.length > 0 ? parent.parent.symbol : "sparkles"
+                size: 9
+                color: Palette.brand
+            }
+            Label {
+                text: parent.parent.text
+                font.pixelSize: 9
+                font.bold: true
+                color: Palette.brand
+            }
+        }
+    }
+
+    component RowButton: ToolButton {
+        property string symbol
+        property color tint
+        property string tip
+        implicitWidth: 22
+        implicitHeight: 18
+        ToolTip.visible: hovered
+        ToolTip.text: tip
+        Symbol {
+            anchors.centerIn: parent
+            name: parent.symbol
+            size: 12
+            color: parent.tint
+        }
+    }
+}

@@ -1,0 +1,264 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The Dictionary tab: words dictation should spell the user's way, and replacements for mishearings.
+Item {
+    id: editor
+    objectName: "dictionaryView"
+    property DictionaryViewModel vm
+    property string query
+
+    function add() {
+        if (!vm.addEntry(termField.text, replaceField.text))
+            return
+        termField.text = ""
+        replaceField.text = ""
+        termField.forceActiveFocus()
+    }
+
+    onVisibleChanged: if (visible && vm) vm.startLoad()
+    Component.onCompleted: if (visible && vm) vm.startLoad()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                TextField {
+                    id: termField
+                    objectName: "dictionaryTermField"
+                    Layout.fillWidth: true
+                    placeholderText: "Word or name"
+                    onAccepted: editor.add()
+                }
+                Symbol {
+                    name: "arrow.right"
+                    size: 12
+                    color: Palette.tertiaryText
+                }
+                TextField {
+                    id: replaceField
+                    objectName: "dictionaryReplaceField"
+                    Layout.fillWidth: true
+                    placeholderText: "Replace with (optional)"
+                    onAccepted: editor.add()
+                }
+                Button {
+                    objectName: "dictionaryAddButton"
+                    text: "Add"
+                    enabled: editor.vm && editor.vm.canAdd(termField.text)
+                    onClicked: editor.add()
+                }
+                Item {
+                    objectName: "dictionarySaveIndicator"
+                    readonly property string state: editor.vm ? editor.vm.saveStateName : "idle"
+                    implicitWidth: 16
+                    implicitHeight: 16
+                    SmallSpinner {
+                        objectName: "dictionarySaving"
+                        anchors.fill: parent
+                        visible: parent.state === "saving"
+                    }
+                    Symbol {
+                        anchors.centerIn: parent
+                        visible: parent.state === "saved"
+                        name: "checkmark.circle.fill"
+                        color: Palette.success
+                    }
+                    Symbol {
+                        id: saveError
+                        objectName: "dictionarySaveError"
+                        anchors.centerIn: parent
+                        visible: parent.state === "error"
+                        name: "exclamationmark.triangle.fill"
+                        color: Palette.warning
+                        HoverHandler { id: errorHover }
+                        ToolTip.visible: errorHover.hovered
+                        ToolTip.text: editor.vm ? editor.vm.saveStateMessage : ""
+                    }
+                }
+            }
+            Label {
+                objectName: "dictionaryHint"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                readonly property bool refused: editor.vm && editor.vm.inputError.length > 0
+                color: refused ? Palette.warning : Palette.secondaryText
+                text: refused ? editor.vm.inputError
+                              : "Leave the second field empty to add a word. Fill it to always rewrite a mishearing — \"tah vee\" → \"Tavi\"."
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Palette.separator
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                objectName: "dictionaryEmpty"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                visible: !editor.vm || editor.vm.isEmpty
+                spacing: 12
+                Symbol {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "character.book.closed"
+                    size: 34
+                    color: Palette.tertiaryText
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Teach dictation your words"
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: Palette.secondaryText
+                    text: "Add names, brands, and jargon so they come out spelled right. Add a replacement when dictation keeps mishearing something — \"tah vee\" → \"Tavi\" rewrites it every time."
+                }
+            }
+
+            Flickable {
+                objectName: "dictionaryList"
+                anchors.fill: parent
+                anchors.margins: 12
+                visible: editor.vm && !editor.vm.isEmpty
+                clip: true
+                contentHeight: lists.implicitHeight
+                // Read the lists themselves too, so a change of either refilters.
+                readonly property var replacements: {
+                    if (!editor.vm)
+                        return []
+                    const held = editor.vm.replacementItems
+                    return held.length > 0 ? editor.vm.filteredReplacementItems(editor.query) : []
+                }
+                readonly property var words: {
+                    if (!editor.vm)
+                        return []
+                    const held = editor.vm.words
+                    return held.length > 0 ? editor.vm.filteredWords(editor.query) : []
+                }
+
+                ColumnLayout {
+                    id: lists
+                    width: parent.width
+                    spacing: 2
+                    Label {
+                        visible: dictionaryListHolder.replacements.length > 0
+                        text: "Replacements"
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: Palette.secondaryText
+                    }
+                    Repeater {
+                        model: dictionaryListHolder.replacements
+                        EntryRow {
+                            required property var modelData
+                            required property int index
+                            objectName: "dictionaryReplacement" + index
+                            from: modelData.from
+                            to: modelData.to
+                            onRemove: editor.vm.deleteReplacement(modelData.from, modelData.to)
+                        }
+                    }
+                    Label {
+                        Layout.topMargin: 8
+                        visible: dictionaryListHolder.words.length > 0
+                        text: "Words"
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: Palette.secondaryText
+                    }
+                    Repeater {
+                        model: dictionaryListHolder.words
+                        EntryRow {
+                            required property string modelData
+                            required property int index
+                            objectName: "dictionaryWord" + index
+                            from: modelData
+                            onRemove: editor.vm.deleteWord(modelData)
+                        }
+                    }
+                    Label {
+                        objectName: "dictionaryNoMatch"
+                        visible: dictionaryListHolder.replacements.length === 0 && dictionaryListHolder.words.length === 0
+                        text: "No entries match “" + editor.query + "”"
+                        color: Palette.secondaryText
+                    }
+                }
+                id: dictionaryListHolder
+            }
+        }
+    }
+
+    component EntryRow: Item {
+        id: entry
+        property string from
+        property string to
+        signal remove()
+        Layout.fillWidth: true
+        implicitHeight: 28
+        HoverHandler { id: entryHover }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: entryMenu.popup()
+        }
+        RowLayout {
+            anchors.fill: parent
+            spacing: 8
+            Label { text: entry.from }
+            Symbol {
+                visible: entry.to.length > 0
+                name: "arrow.right"
+                size: 11
+                color: Palette.tertiaryText
+            }
+            Label {
+                visible: entry.to.length > 0
+                text: entry.to
+                font.weight: Font.Medium
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: entry.objectName + "Delete"
+                implicitWidth: 22
+                implicitHeight: 18
+                opacity: entryHover.hovered ? 1 : 0
+                enabled: entryHover.hovered
+                ToolTip.visible: hovered
+                ToolTip.text: "Delete"
+                onClicked: entry.remove()
+                Symbol {
+                    anchors.centerIn: parent
+                    name: "trash"
+                    size: 11
+                    color: Palette.secondaryText
+                }
+            }
+        }
+        Menu {
+            id: entryMenu
+            MenuItem {
+                text: "Delete"
+                onTriggered: entry.remove()
+            }
+        }
+    }
+}

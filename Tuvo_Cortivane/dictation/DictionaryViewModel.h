@@ -1,0 +1,133 @@
+#pragma once
+
+#include "people/VocabularyReplacement.h"
+#include "settings/SaveState.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+#include <QtCore/QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class ClockTimer;
+class ProfileGateway;
+class SupabaseService;
+
+// The personal dictionary of the signed-in user (words and replacements in the profile row): loads both
+// lists, checks each addition against fixed limits, keeps the lists sorted and writes a list 0.9 s after
+// its last change. A list is written only once a profile of the signed-in user has loaded, so a failed
+// load never replaces the backend's lists with empty ones. Lives on the UI thread, as long as its page.
+class DictionaryViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QStringList words READ words NOTIFY wordsChanged)
+    Q_PROPERTY(QVariantList replacementItems READ replacementItems NOTIFY replacementsChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY listsChanged)
+    Q_PROPERTY(QString saveStateName READ saveStateName NOTIFY saveStateChanged)
+    Q_PROPERTY(QString saveStateMessage READ saveStateMessage NOTIFY saveStateChanged)
+    Q_PROPERTY(QString inputError READ inputErrorText NOTIFY inputErrorChanged)
+
+public:
+    static constexpr int minTermLength = 2;
+    static constexpr int maxEntryLength = 60;
+    static constexpr int maxWords = 100;
+    static constexpr int maxReplacements = 50;
+    static constexpr std::chrono::milliseconds saveDelay{900};
+    static constexpr std::chrono::milliseconds savedShownFor{2000};
+
+    struct Collaborators
+    {
+        SupabaseService &gateway;
+        ProfileGateway &profiles;
+        Clock &clock;
+    };
+
+    // Over the app's gateway (QML creates it this way).
+    explicit DictionaryViewModel(QObject *parent = nullptr);
+    explicit DictionaryViewModel(Collaborators collaborators, QObject *parent = nullptr);
+    ~DictionaryViewModel() override;
+
+    const QStringList &words() const { return m_words; }
+    void setWords(QStringList words);
+    const QList<VocabularyReplacement> &replacements() const { return m_replacements; }
+    void setReplacements(QList<VocabularyReplacement> replacements);
+    QVariantList replacementItems() const;
+    const SaveState &saveState() const { return m_saveState; }
+    QString saveStateName() const { return m_saveState.name(); }
+    QString saveStateMessage() const { return m_saveState.message; }
+    const std::optional<QString> &inputError() const { return m_inputError; }
+    QString inputErrorText() const { return m_inputError.value_or(QString()); }
+    bool isEmpty() const { return m_words.isEmpty() && m_replacements.isEmpty(); }
+
+    // Reloads the profile and takes both lists from it.
+    QCoro::Task<> load();
+    Q_INVOKABLE void startLoad();
+
+    Q_INVOKABLE QStringList filteredWords(const QString &query) const;
+    QList<VocabularyReplacement> filteredReplacements(const QString &query) const;
+    Q_INVOKABLE QVariantList filteredReplacementItems(const QString &query) const;
+
+    // Whether the term, trimmed, is long enough for the Add button.
+    Q_INVOKABLE bool canAdd(const QString &term) const;
+    // True when accepted (or already present as a word); false with `inputError` set.
+    Q_INVOKABLE bool addEntry(const QString &term, const QString &replacement);
+    // The editor's deletes: every word equal ignoring case / every entry equal on both sides.
+    Q_INVOKABLE void deleteWord(const QString &word);
+    Q_INVOKABLE void deleteReplacement(const QString &from, const QString &to);
+
+    void scheduleWordsSave();
+    void scheduleReplacementsSave();
+
+    // Ascending by the locale's case-insensitive order.
+    static void sortWords(QStringList &words);
+    static void sortReplacements(QList<VocabularyReplacement> &replacements);
+
+Q_SIGNALS:
+    void wordsChanged();
+    void replacementsChanged();
+    void listsChanged();
+    void saveStateChanged();
+    void inputErrorChanged();
+
+private:
+    enum class List { words, replacements };
+    struct PendingSave
+    {
+        std::unique_ptr<ClockTimer> debounce;
+        std::unique_ptr<ClockTimer> backToIdle;
+        quint64 generation = 0;
+    };
+
+    static Collaborators appCollaborators();
+    void setSaveState(SaveState state);
+    void setInputError(std::optional<QString> error);
+    bool refuse(const QString &message);
+    void scheduleSave(List list);
+    QCoro::Task<> performSave(List list, quint64 generation);
+    PendingSave &pending(List list) { return list == List::words ? m_wordsSave : m_replacementsSave; }
+    bool profileLoadedForCurrentUser() const;
+
+    SupabaseService &m_gateway;
+    ProfileGateway &m_profiles;
+    Clock &m_clock;
+    QStringList m_words;
+    QList<VocabularyReplacement> m_replacements;
+    SaveState m_saveState;
+    std::optional<QString> m_inputError;
+    PendingSave m_wordsSave;
+    PendingSave m_replacementsSave;
+    // Whose profile the lists were taken from; writes wait until it is the signed-in user's.
+    std::optional<QUuid> m_loadedFor;
+    QString m_loadFailure;
+};
+
+} // namespace quorvel

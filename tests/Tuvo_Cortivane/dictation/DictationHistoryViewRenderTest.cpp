@@ -1,0 +1,286 @@
+#include "SignedInGatewayFixture.h"
+
+#include "../notes/NoteViewHost.h"
+#include "QmlHarness.h"
+
+#include "account/ProfileGateway.h"
+#include "dictation/DictationHistoryView.h"
+#include "dictation/DictationHistoryViewModel.h"
+#include "dictation/DictationService.h"
+#include "dictation/DictionaryViewModel.h"
+#include "dictation/LocalDictationHistoryStore.h"
+#include "dictation/RecentDictationsStore.h"
+#include "shortcuts/GlobalShortcutName.h"
+#include "shortcuts/InMemoryShortcutRegistry.h"
+
+#include "desktopapps/DesktopAppLookup.h"
+#include "support/DateCoding.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QByteArray dictationPageHost = R"(
+import QtQuick
+import TuvoCortivane
+
+Window {
+    id: dictationPageHost
+    width: 820
+    height: 560
+    visible: true
+    color: Palette.window
+    property DictationHistoryViewState pageState: null
+    DictationHistoryView {
+        anchors.fill: parent
+        page: dictationPageHost.pageState
+    }
+}
+)";
+
+QUuid renderedId(int n)
+{
+    return QUuid::fromString(u"00000000-0000-4000-8000-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
+}
+
+class DictationHistoryViewRenderTest : public SignedInGatewayTest
+{
+protected:
+    DictationHistoryViewRenderTest()
+    {
+        signIn();
+        DictationHistoryView::resetBannerForTests();
+    }
+
+    // Shows the page over the backend double; `trusted` answers the auto-insert check.
+    void show(bool trusted = true)
+    {
+        view = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
+            &historyModel, &dictionaryModel, shortcuts, notifications, clock, [trusted] { return trusted; },
+            [] { return false; }, [this](const QString &text) { clipboard = text; }, {}});
+        window = loadNoteViewHost(harness, temp, dictationPageHost);
+        ASSERT_TRUE(window);
+        window->setProperty("pageState", QVariant::fromValue(view.get()));
+        settle();
+    }
+    static void settle()
+    {
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+    }
+    QQuickItem *item(const QString &name) const { return findVisualItem(window, name); }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void save(const QString &name)
+    {
+        const QString path = harness.saveGrab(name);
+        EXPECT_FALSE(path.isEmpty());
+    }
+    DictationRecord record(int n, qint64 secondsAgo, const QString &text) const
+    {
+        DictationRecord dictation;
+        dictation.id = renderedId(n);
+        dictation.cleanedText = text;
+        dictation.createdAt = clock.now().addSecs(-secondsAgo);
+        return dictation;
+    }
+    void setCloudSync(bool on) { service.setUserProfile(UserProfile::fromJson(profileRow({{"dictation_cloud_sync", on}}))); }
+
+    QTemporaryDir temp;
+    LocalDictationHistoryStore history{temp.path() + u"/Quorvel"_s, clock};
+    DictationService dictations{service};
+    RecentDictationsStore recent{{service, dictations, history}};
+    InMemoryDesktopAppLookup apps;
+    InMemoryShortcutRegistry shortcuts{standard};
+    ProfileGateway profiles{service};
+    DictationHistoryViewModel historyModel{{service, dictations, history, recent, apps, clock}};
+    DictionaryViewModel dictionaryModel{{service, profiles, clock}};
+    std::unique_ptr<DictationHistoryView> view;
+    QString clipboard;
+    QmlHarness harness;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(DictationHistoryViewRenderTest, LoadingThenADictationAndAPolishRow)
+{
+    int served = 0;
+    backend.on("GET", "/rest/v1/dictations", [&](const RecordedRequest &request) {
+        ScriptedReply reply = ScriptedReply::json(
+            200, Json::array({{{"id", "00000000-0000-4000-8000-000000000001"},
+                               {"cleaned_text", "Let's move the design review to Thursday afternoon, and invite Priya."},
+                               {"raw_text", "lets move the design review to thursday afternoon and invite priya"},
+                               {"language", "en"},
+                               {"app_name", "Slack"},
+                               {"created_at", DateCoding::formatInternetDateTime(clock.now().addSecs(-300)).toStdString()}}}));
+        reply.hold = request.rawQuery.endsWith("limit=200") && served++ == 0;
+        return reply;
+    });
+    SequentialUuidSource uuids{{renderedId(2)}};
+    show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served == 1; }, 5000));
+    settle();
+    EXPECT_TRUE(shown(u"dictationLoading"_s));
+    EXPECT_EQ(textOf(u"dictationIntroLine"_s).left(18), u"Press Meta+Shift+D"_s);
+    save(u"dictation-loading"_s);
+
+    history.append(DictationRecord::polish(u"teh quartely numbers are in"_s, u"The quarterly numbers are in."_s,
+                                           u"org.gnome.TextEditor"_s, u"Text Editor"_s, clock.now().addSecs(-86400), uuids));
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !historyModel.isLoading(); }, 5000));
+    settle();
+    EXPECT_FALSE(shown(u"dictationLoading"_s));
+    EXPECT_EQ(textOf(u"dictationRow0App"_s), u"Slack"_s);
+    EXPECT_EQ(textOf(u"dictationRow0Time"_s), u"5 minutes ago"_s);
+    EXPECT_EQ(textOf(u"dictationRow1Time"_s), u"yesterday"_s);
+    EXPECT_TRUE(shown(u"dictationRow1Polished"_s));
+    EXPECT_FALSE(shown(u"dictationRow0Polished"_s));
+    EXPECT_TRUE(shown(u"dictationRow1Fallback"_s)) << "the editor is not installed here";
+
+    view->hoverEntered(u"00000000-0000-4000-8000-000000000001"_s);
+    settle();
+    EXPECT_TRUE(shown(u"dictationRow0Copy"_s));
+    view->copy(u"Let's move"_s, u"00000000-0000-4000-8000-000000000001"_s);
+    view->hoverLeft(u"00000000-0000-4000-8000-000000000001"_s);
+    settle();
+    EXPECT_EQ(clipboard, u"Let's move"_s);
+    EXPECT_TRUE(shown(u"dictationRow0Copy"_s)) << "the check mark stays while copied";
+    save(u"dictation-rows"_s);
+    clock.advance(1500ms);
+    settle();
+    EXPECT_FALSE(shown(u"dictationRow0Copy"_s));
+}
+
+TEST_F(DictationHistoryViewRenderTest, EmptyAndNoMatch)
+{
+    setCloudSync(false);
+    show();
+    EXPECT_TRUE(shown(u"dictationEmptyTitle"_s));
+    EXPECT_EQ(textOf(u"dictationEmptyInstruction"_s), u"Open any app, click into a text field, and press Meta+Shift+D to try it."_s);
+    EXPECT_FALSE(shown(u"autoInsertBanner"_s));
+    save(u"dictation-empty"_s);
+
+    historyModel.setSearchText(u"invoice"_s);
+    settle();
+    EXPECT_TRUE(shown(u"dictationNoMatch"_s));
+    EXPECT_EQ(textOf(u"dictationNoMatch"_s), u"No dictations match “invoice”"_s);
+    EXPECT_FALSE(shown(u"dictationEmptyTitle"_s));
+    save(u"dictation-no-match"_s);
+}
+
+TEST_F(DictationHistoryViewRenderTest, ErrorRowWithRetryAndTheAutoInsertBanner)
+{
+    backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(503, {{"message", "Service unavailable"}}));
+    shortcuts.setShortcut(GlobalShortcutName::startDictation, std::nullopt);
+    show(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !historyModel.loadErrorText().isEmpty(); }, 5000));
+    settle();
+    EXPECT_TRUE(shown(u"dictationErrorRow"_s));
+    EXPECT_TRUE(textOf(u"dictationErrorRowText"_s).startsWith(u"Couldn't load dictations: "_s));
+    EXPECT_TRUE(shown(u"autoInsertBanner"_s));
+    EXPECT_EQ(textOf(u"dictationIntroLine"_s).left(8), u"Press — "_s);
+    save(u"dictation-error"_s);
+
+    view->dismissBanner();
+    settle();
+    EXPECT_FALSE(shown(u"autoInsertBanner"_s));
+    EXPECT_TRUE(DictationHistoryView::bannerDismissedThisLaunch());
+}
+
+TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
+{
+    backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array()));
+    backend.on("GET", "/rest/v1/profiles",
+               ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Quorvel", "Priya", "Kubernetes"}},
+                                                   {"vocabulary_replacements", Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}})}})));
+    ScriptedReply held{204, {}};
+    held.hold = true;
+    backend.on("PATCH", "/rest/v1/profiles", held);
+    show();
+    notifications.post(u"Quorvel.OpenDictionary"_s);
+    settle();
+    EXPECT_EQ(view->tab(), u"Dictionary"_s);
+    EXPECT_EQ(view->searchPrompt(), u"Search dictionary"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dictionaryModel.words().size() == 3; }, 5000));
+
+    EXPECT_TRUE(dictionaryModel.addEntry(u"Cortivane"_s, {}));
+    clock.advance(900ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dictionaryModel.saveStateName() == u"saving"_s; }, 5000));
+    EXPECT_FALSE(dictionaryModel.addEntry(u"Tavi"_s, u"tavi"_s));
+    settle();
+    EXPECT_EQ(textOf(u"dictionaryHint"_s), u"The two sides are identical — add it as a word instead."_s);
+    EXPECT_TRUE(shown(u"dictionaryWord0"_s));
+    EXPECT_TRUE(shown(u"dictionaryReplacement0"_s));
+    save(u"dictionary-input-error-saving"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsTo("PATCH", "/rest/v1/profiles").isEmpty(); }, 5000));
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dictionaryModel.saveStateName() == u"saved"_s; }, 5000));
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The page's own choices, without drawing it.
+TEST_F(DictationHistoryViewRenderTest, TheDictionaryTabIsChosenByTheLaunchSwitchOrAPendingRequest)
+{
+    setCloudSync(false);
+    const auto page = [&](bool pending, QStringList arguments) {
+        return std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
+            &historyModel, &dictionaryModel, shortcuts, notifications, clock, [] { return true; },
+            [pending] { return pending; }, nullptr, std::move(arguments)});
+    };
+    const struct
+    {
+        bool pending;
+        QStringList arguments;
+        const char *tab;
+    } cases[] = {{false, {}, "History"},
+                 {true, {}, "Dictionary"},
+                 {false, {u"app"_s, u"--open-dictionary"_s}, "Dictionary"},
+                 {false, {u"app"_s, u"--open-dictionary=no"_s}, "History"}};
+    for (const auto &c : cases) {
+        auto shown = page(c.pending, c.arguments);
+        shown->appear();
+        EXPECT_EQ(shown->tab(), QString::fromLatin1(c.tab)) << c.pending << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(shown->searchPrompt(),
+                  shown->tab() == u"History"_s ? u"Search dictations"_s : u"Search dictionary"_s);
+    }
+
+    // The banner stays hidden for pages made later in the run once the user hid it.
+    auto first = page(false, {});
+    first->appear();
+    EXPECT_FALSE(first->showsBanner()) << "trusted";
+    DictationHistoryView::resetBannerForTests();
+    auto untrusted = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
+        &historyModel, &dictionaryModel, shortcuts, notifications, clock, [] { return false; }, nullptr, nullptr, {}});
+    untrusted->appear();
+    EXPECT_TRUE(untrusted->showsBanner());
+    untrusted->dismissBanner();
+    auto later = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
+        &historyModel, &dictionaryModel, shortcuts, notifications, clock, [] { return false; }, nullptr, nullptr, {}});
+    later->appear();
+    EXPECT_FALSE(later->showsBanner());
+}
+
+} // namespace
+} // namespace quorvel::test
