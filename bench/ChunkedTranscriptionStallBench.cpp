@@ -4,6 +4,10 @@
 //
 // Figure: ui_stall_ms, the longest gap between two heartbeats beyond their interval (budget 50 ms). The
 // proxy is a local sink on its own thread that drops each upload and answers with a short text.
+// ui_stall_waiting_ms is the part of that gap the UI thread was ready to run but had no CPU (the
+// kernel's run-queue wait): on a loaded machine a long gap with as long a wait is the scheduler's, not
+// work on the UI thread. Run it in its own session (setsid), as a desktop app runs, so the kernel's
+// session groups do not share its CPU time with the shell's other jobs.
 
 #include "BudgetReporter.h"
 
@@ -24,6 +28,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -97,6 +102,16 @@ private:
     QHash<QTcpSocket *, Request> m_requests;
 };
 
+// Nanoseconds the calling thread has waited, ready to run, for a CPU (Linux schedstat); -1 when unknown.
+qint64 runQueueWaitNs()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() : -1;
+}
+
 // One hour of a quiet two-tone signal at 16 kHz, written in ten-second pieces.
 void writeRecording(const QString &path)
 {
@@ -163,14 +178,23 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
     OpenAIService ai(OpenAIService::Collaborators{supabase, Clock::system(), uuids, &benchToken});
 
     double worstStallMs = 0;
+    double worstStallWaitingMs = 0;
     for (auto _ : state) {
         QElapsedTimer sinceBeat;
         double longestGapMs = 0;
+        double longestGapWaitingMs = 0;
+        qint64 waitedNs = runQueueWaitNs();
         QTimer heartbeat;
         heartbeat.setTimerType(Qt::PreciseTimer);
         heartbeat.setInterval(kHeartbeatMs);
         QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
-            longestGapMs = std::max(longestGapMs, double(sinceBeat.nsecsElapsed()) / 1e6);
+            const double gapMs = double(sinceBeat.nsecsElapsed()) / 1e6;
+            const qint64 nowWaitedNs = runQueueWaitNs();
+            if (gapMs > longestGapMs) {
+                longestGapMs = gapMs;
+                longestGapWaitingMs = waitedNs < 0 ? -1 : double(nowWaitedNs - waitedNs) / 1e6;
+            }
+            waitedNs = nowWaitedNs;
             sinceBeat.restart();
         });
         sinceBeat.start();
@@ -178,12 +202,17 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
         const QString text = QCoro::waitFor(ai.transcribe(rig.recording, std::nullopt));
         heartbeat.stop();
         benchmark::DoNotOptimize(text);
-        worstStallMs = std::max(worstStallMs, longestGapMs - kHeartbeatMs);
+        if (longestGapMs - kHeartbeatMs > worstStallMs) {
+            worstStallMs = longestGapMs - kHeartbeatMs;
+            worstStallWaitingMs = longestGapWaitingMs;
+        }
     }
     state.counters["ui_stall_ms"] = worstStallMs;
+    state.counters["ui_stall_waiting_ms"] = worstStallWaitingMs;
     std::printf("UI thread's longest stall during the chunked transcription of a one-hour file: %.1f ms "
-                "(budget %.0f ms) %s\n",
-                worstStallMs, kBudgetMs, worstStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET");
+                "(budget %.0f ms) %s; of it %.1f ms waiting for a CPU\n",
+                worstStallMs, kBudgetMs, worstStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET",
+                worstStallWaitingMs);
 }
 BENCHMARK(BM_ChunkedTranscriptionOfOneHour)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
