@@ -5,8 +5,8 @@
 // Figure: ui_stall_ms, the longest gap between two heartbeats beyond their interval (budget 50 ms). The
 // proxy is a local sink on its own thread that drops each upload and answers with a short text.
 // ui_stall_waiting_ms is the part of that gap the UI thread was ready to run but had no CPU (the
-// kernel's run-queue wait): on a loaded machine a long gap with as long a wait is the scheduler's, not
-// work on the UI thread. Run it in its own session (setsid), as a desktop app runs, so the kernel's
+// kernel's run-queue wait), ui_stall_running_ms the part it ran: on a loaded machine a long gap that is
+// nearly all waiting is the scheduler's, not work on the UI thread. Run it in its own session (setsid), as a desktop app runs, so the kernel's
 // session groups do not share its CPU time with the shell's other jobs.
 
 #include "BudgetReporter.h"
@@ -102,14 +102,20 @@ private:
     QHash<QTcpSocket *, Request> m_requests;
 };
 
-// Nanoseconds the calling thread has waited, ready to run, for a CPU (Linux schedstat); -1 when unknown.
-qint64 runQueueWaitNs()
+// Nanoseconds the calling thread has run and has waited, ready to run, for a CPU (Linux schedstat).
+struct ThreadTimes
+{
+    qint64 runningNs = 0;
+    qint64 waitingNs = 0;
+};
+
+ThreadTimes threadTimes()
 {
     QFile file(QStringLiteral("/proc/thread-self/schedstat"));
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QList<QByteArray> fields = file.readAll().split(' ');
-    return fields.size() >= 2 ? fields[1].toLongLong() : -1;
+    return fields.size() >= 2 ? ThreadTimes{fields[0].toLongLong(), fields[1].toLongLong()} : ThreadTimes{};
 }
 
 // One hour of a quiet two-tone signal at 16 kHz, written in ten-second pieces.
@@ -178,23 +184,23 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
     OpenAIService ai(OpenAIService::Collaborators{supabase, Clock::system(), uuids, &benchToken});
 
     double worstStallMs = 0;
-    double worstStallWaitingMs = 0;
+    ThreadTimes worstStallTimes;
     for (auto _ : state) {
         QElapsedTimer sinceBeat;
         double longestGapMs = 0;
-        double longestGapWaitingMs = 0;
-        qint64 waitedNs = runQueueWaitNs();
+        ThreadTimes longestGapTimes;
+        ThreadTimes before = threadTimes();
         QTimer heartbeat;
         heartbeat.setTimerType(Qt::PreciseTimer);
         heartbeat.setInterval(kHeartbeatMs);
         QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
             const double gapMs = double(sinceBeat.nsecsElapsed()) / 1e6;
-            const qint64 nowWaitedNs = runQueueWaitNs();
+            const ThreadTimes now = threadTimes();
             if (gapMs > longestGapMs) {
                 longestGapMs = gapMs;
-                longestGapWaitingMs = waitedNs < 0 ? -1 : double(nowWaitedNs - waitedNs) / 1e6;
+                longestGapTimes = {now.runningNs - before.runningNs, now.waitingNs - before.waitingNs};
             }
-            waitedNs = nowWaitedNs;
+            before = now;
             sinceBeat.restart();
         });
         sinceBeat.start();
@@ -204,15 +210,16 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
         benchmark::DoNotOptimize(text);
         if (longestGapMs - kHeartbeatMs > worstStallMs) {
             worstStallMs = longestGapMs - kHeartbeatMs;
-            worstStallWaitingMs = longestGapWaitingMs;
+            worstStallTimes = longestGapTimes;
         }
     }
     state.counters["ui_stall_ms"] = worstStallMs;
-    state.counters["ui_stall_waiting_ms"] = worstStallWaitingMs;
+    state.counters["ui_stall_waiting_ms"] = double(worstStallTimes.waitingNs) / 1e6;
+    state.counters["ui_stall_running_ms"] = double(worstStallTimes.runningNs) / 1e6;
     std::printf("UI thread's longest stall during the chunked transcription of a one-hour file: %.1f ms "
-                "(budget %.0f ms) %s; of it %.1f ms waiting for a CPU\n",
+                "(budget %.0f ms) %s; in that gap it waited %.1f ms for a CPU and ran %.1f ms\n",
                 worstStallMs, kBudgetMs, worstStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET",
-                worstStallWaitingMs);
+                double(worstStallTimes.waitingNs) / 1e6, double(worstStallTimes.runningNs) / 1e6);
 }
 BENCHMARK(BM_ChunkedTranscriptionOfOneHour)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
