@@ -6,7 +6,8 @@
 // proxy is a local sink on its own thread that drops each upload and answers with a short text.
 // ui_stall_waiting_ms is the part of that gap the UI thread was ready to run but had no CPU (the
 // kernel's run-queue wait), ui_stall_running_ms the part it ran: on a loaded machine a long gap that is
-// nearly all waiting is the scheduler's, not work on the UI thread. Run it in its own session (setsid), as a desktop app runs, so the kernel's
+// nearly all waiting is the scheduler's, not work on the UI thread. ui_stall_own_ms is the longest gap
+// less its run-queue wait: what the thread's own work and blocking cost, the stall a quiet machine shows. Run it in its own session (setsid), as a desktop app runs, so the kernel's
 // session groups do not share its CPU time with the shell's other jobs.
 
 #include "BudgetReporter.h"
@@ -185,6 +186,7 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
 
     double worstStallMs = 0;
     ThreadTimes worstStallTimes;
+    double worstOwnStallMs = 0;
     for (auto _ : state) {
         QElapsedTimer sinceBeat;
         double longestGapMs = 0;
@@ -196,6 +198,8 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
         QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
             const double gapMs = double(sinceBeat.nsecsElapsed()) / 1e6;
             const ThreadTimes now = threadTimes();
+            worstOwnStallMs =
+                std::max(worstOwnStallMs, gapMs - double(now.waitingNs - before.waitingNs) / 1e6 - kHeartbeatMs);
             if (gapMs > longestGapMs) {
                 longestGapMs = gapMs;
                 longestGapTimes = {now.runningNs - before.runningNs, now.waitingNs - before.waitingNs};
@@ -216,10 +220,13 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
     state.counters["ui_stall_ms"] = worstStallMs;
     state.counters["ui_stall_waiting_ms"] = double(worstStallTimes.waitingNs) / 1e6;
     state.counters["ui_stall_running_ms"] = double(worstStallTimes.runningNs) / 1e6;
+    state.counters["ui_stall_own_ms"] = worstOwnStallMs;
     std::printf("UI thread's longest stall during the chunked transcription of a one-hour file: %.1f ms "
                 "(budget %.0f ms) %s; in that gap it waited %.1f ms for a CPU and ran %.1f ms\n",
                 worstStallMs, kBudgetMs, worstStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET",
                 double(worstStallTimes.waitingNs) / 1e6, double(worstStallTimes.runningNs) / 1e6);
+    std::printf("Longest gap less its wait for a CPU: %.1f ms (budget %.0f ms) %s\n", worstOwnStallMs, kBudgetMs,
+                worstOwnStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET");
 }
 BENCHMARK(BM_ChunkedTranscriptionOfOneHour)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
