@@ -4,6 +4,11 @@
 //
 // Figure: ui_stall_ms, the longest gap between two heartbeats beyond their interval (budget 50 ms). The
 // proxy is a local sink on its own thread that drops each upload and answers with a short text.
+// ui_stall_waiting_ms is the part of that gap the UI thread was ready to run but had no CPU (the
+// kernel's run-queue wait), ui_stall_running_ms the part it ran: on a loaded machine a long gap that is
+// nearly all waiting is the scheduler's, not work on the UI thread. ui_stall_own_ms is the longest gap
+// less its run-queue wait: what the thread's own work and blocking cost, the stall a quiet machine shows. Run it in its own session (setsid), as a desktop app runs, so the kernel's
+// session groups do not share its CPU time with the shell's other jobs.
 
 #include "BudgetReporter.h"
 
@@ -24,6 +29,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -97,6 +103,22 @@ private:
     QHash<QTcpSocket *, Request> m_requests;
 };
 
+// Nanoseconds the calling thread has run and has waited, ready to run, for a CPU (Linux schedstat).
+struct ThreadTimes
+{
+    qint64 runningNs = 0;
+    qint64 waitingNs = 0;
+};
+
+ThreadTimes threadTimes()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 2 ? ThreadTimes{fields[0].toLongLong(), fields[1].toLongLong()} : ThreadTimes{};
+}
+
 // One hour of a quiet two-tone signal at 16 kHz, written in ten-second pieces.
 void writeRecording(const QString &path)
 {
@@ -163,14 +185,26 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
     OpenAIService ai(OpenAIService::Collaborators{supabase, Clock::system(), uuids, &benchToken});
 
     double worstStallMs = 0;
+    ThreadTimes worstStallTimes;
+    double worstOwnStallMs = 0;
     for (auto _ : state) {
         QElapsedTimer sinceBeat;
         double longestGapMs = 0;
+        ThreadTimes longestGapTimes;
+        ThreadTimes before = threadTimes();
         QTimer heartbeat;
         heartbeat.setTimerType(Qt::PreciseTimer);
         heartbeat.setInterval(kHeartbeatMs);
         QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
-            longestGapMs = std::max(longestGapMs, double(sinceBeat.nsecsElapsed()) / 1e6);
+            const double gapMs = double(sinceBeat.nsecsElapsed()) / 1e6;
+            const ThreadTimes now = threadTimes();
+            worstOwnStallMs =
+                std::max(worstOwnStallMs, gapMs - double(now.waitingNs - before.waitingNs) / 1e6 - kHeartbeatMs);
+            if (gapMs > longestGapMs) {
+                longestGapMs = gapMs;
+                longestGapTimes = {now.runningNs - before.runningNs, now.waitingNs - before.waitingNs};
+            }
+            before = now;
             sinceBeat.restart();
         });
         sinceBeat.start();
@@ -178,12 +212,21 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
         const QString text = QCoro::waitFor(ai.transcribe(rig.recording, std::nullopt));
         heartbeat.stop();
         benchmark::DoNotOptimize(text);
-        worstStallMs = std::max(worstStallMs, longestGapMs - kHeartbeatMs);
+        if (longestGapMs - kHeartbeatMs > worstStallMs) {
+            worstStallMs = longestGapMs - kHeartbeatMs;
+            worstStallTimes = longestGapTimes;
+        }
     }
     state.counters["ui_stall_ms"] = worstStallMs;
+    state.counters["ui_stall_waiting_ms"] = double(worstStallTimes.waitingNs) / 1e6;
+    state.counters["ui_stall_running_ms"] = double(worstStallTimes.runningNs) / 1e6;
+    state.counters["ui_stall_own_ms"] = worstOwnStallMs;
     std::printf("UI thread's longest stall during the chunked transcription of a one-hour file: %.1f ms "
-                "(budget %.0f ms) %s\n",
-                worstStallMs, kBudgetMs, worstStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET");
+                "(budget %.0f ms) %s; in that gap it waited %.1f ms for a CPU and ran %.1f ms\n",
+                worstStallMs, kBudgetMs, worstStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET",
+                double(worstStallTimes.waitingNs) / 1e6, double(worstStallTimes.runningNs) / 1e6);
+    std::printf("Longest gap less its wait for a CPU: %.1f ms (budget %.0f ms) %s\n", worstOwnStallMs, kBudgetMs,
+                worstOwnStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET");
 }
 BENCHMARK(BM_ChunkedTranscriptionOfOneHour)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 

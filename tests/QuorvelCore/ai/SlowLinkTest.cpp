@@ -4,8 +4,11 @@
 #include "ai/OpenAIError.h"
 #include "ai/OpenAISpeechService.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +20,37 @@ namespace {
 const QByteArray transcriptionUploadPath = "/functions/v1/ai-proxy/audio/transcriptions";
 const QByteArray elevenLabsPath = "/functions/v1/ai-proxy/tts/21m00Tcm4TlvDq8ikWAM";
 const QByteArray openAISpeechPath = "/functions/v1/ai-proxy/audio/speech";
+
+// The client's replies, found as their first event reaches them on this thread (their data comes from
+// Qt's network thread as queued calls), so a test can wait until a sent byte has really arrived.
+class ClientReplies : public QObject
+{
+public:
+    ClientReplies() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ClientReplies() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // Body bytes the live replies to `path` hold unread.
+    qint64 unreadBytes(const QByteArray &path) const
+    {
+        qint64 total = 0;
+        for (const QPointer<QNetworkReply> &reply : m_replies) {
+            if (reply && reply->url().path().toUtf8() == path)
+                total += reply->bytesAvailable();
+        }
+        return total;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        if (auto *reply = qobject_cast<QNetworkReply *>(watched); reply && !m_replies.contains(reply))
+            m_replies.append(reply);
+        return false;
+    }
+
+private:
+    QList<QPointer<QNetworkReply>> m_replies;
+};
 
 // Uploads and downloads over a link that is slow but alive: the limit counts silence, not duration.
 class SlowLinkTest : public AIServiceTest
@@ -36,24 +70,30 @@ protected:
         return ScriptedReply{.status = 200, .body = std::move(body), .headers = {{"Content-Type", contentType}}, .trickle = true};
     }
 
-    // Sends the next byte of the answer every 10 s until it is complete or the request has ended; stops
-    // early after `bytes` bytes. Answers the virtual seconds spent.
-    int trickle(const std::shared_ptr<TaskOutcome> &outcome, int bytes = std::numeric_limits<int>::max())
+    // Sends the next byte of the answer to `path` every 10 s until it is complete or the request has
+    // ended; stops early after `bytes` bytes. Each byte is waited for until the client holds it, so
+    // virtual time never runs ahead of the link. Answers the virtual seconds spent.
+    int trickle(const QByteArray &path, const std::shared_ptr<TaskOutcome> &outcome,
+                int bytes = std::numeric_limits<int>::max())
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return backend.tricklingReplyCount() > 0 || outcome->done; }, 5000));
         int seconds = 0;
-        for (int sent = 0; sent < bytes && !outcome->done; ++sent) {
+        for (int sent = 0; sent < bytes && !outcome->done;) {
             clock.advance(10s);
             seconds += 10;
+            if (outcome->done)
+                break;
             const qsizetype left = backend.trickleBytes();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return backend.trickledBytesSent(); }, 5000));
-            QCoreApplication::processEvents();
+            ++sent;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done || replies.unreadBytes(path) >= sent; }, 5000))
+                << "byte " << sent << " never reached the client";
             if (left == 0)
                 break;
         }
         return seconds;
     }
 
+    ClientReplies replies;
     QTemporaryDir folder;
     QString audioPath;
     OpenAISpeechService speech{ai, service, clock};
@@ -71,7 +111,7 @@ QCoro::Task<QByteArray> textAsBytes(QCoro::Task<QString> text)
     co_return value.toUtf8();
 }
 
-TEST_F(SlowLinkTest, DISABLED_AnAnswerThatKeepsComingPassesTheOldWholeRequestLimits)
+TEST_F(SlowLinkTest, AnAnswerThatKeepsComingPassesTheOldWholeRequestLimits)
 {
     struct Case
     {
@@ -96,18 +136,18 @@ TEST_F(SlowLinkTest, DISABLED_AnAnswerThatKeepsComingPassesTheOldWholeRequestLim
         auto outcome = std::make_shared<TaskOutcome>();
         QCoro::Task<QByteArray> running = c.start();
         QCoro::Task<> tracked = trackOutcome(std::move(running), outcome);
-        EXPECT_EQ(trickle(outcome), 700);
+        EXPECT_EQ(trickle(c.path, outcome), 700);
         ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
         EXPECT_FALSE(outcome->error) << "a byte every 10 s keeps the request alive";
     }
 }
 
-TEST_F(SlowLinkTest, DISABLED_SixHundredSecondsOfSilenceEndAnUploadAsATimeout)
+TEST_F(SlowLinkTest, SixHundredSecondsOfSilenceEndAnUploadAsATimeout)
 {
     backend.on("POST", transcriptionUploadPath, trickling(seventyBytes(R"({"text":")", R"("})"), "application/json"));
     auto outcome = std::make_shared<TaskOutcome>();
     QCoro::Task<> tracked = trackOutcome(ai.transcribe(audioPath, std::nullopt), outcome);
-    EXPECT_EQ(trickle(outcome, 30), 300) << "five minutes of a slow answer, then the server goes quiet";
+    EXPECT_EQ(trickle(transcriptionUploadPath, outcome, 30), 300) << "five minutes of a slow answer, then the server goes quiet";
     clock.advance(590s);
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome->done) << "not yet ten minutes without a byte";
@@ -129,7 +169,7 @@ TEST_F(SlowLinkTest, AChatAnswerStillEndsAfterSixtySecondsInAll)
     backend.on("POST", chatPath, trickling(seventyBytes(R"({"choices":[{"message":{"content":")", R"("}}]})"), "application/json"));
     auto outcome = std::make_shared<TaskOutcome>();
     QCoro::Task<> tracked = trackOutcome(ai.complete(u"Say hi"_s, 10), outcome);
-    const int seconds = trickle(outcome);
+    const int seconds = trickle(chatPath, outcome);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
     EXPECT_LE(seconds, 70) << "cut off at 60 s although bytes kept coming";
     ASSERT_TRUE(outcome->error);
