@@ -268,6 +268,25 @@ TEST_F(MeetingCaptureEngineTest, SilenceWarnsAfterTwoMinutesAndNotWhilePaused)
     EXPECT_TRUE(engine->isSilent());
 }
 
+// The wall clock set forward or back during a meeting (by hand, by NTP) is no silence and hides none.
+TEST_F(MeetingCaptureEngineTest, AWallClockJumpNeitherRaisesNorHidesTheSilenceWarning)
+{
+    start();
+    clock.advance(60s);
+    clock.setWallTime(clock.now().addSecs(2 * 3600));
+    clock.advance(50ms);
+    EXPECT_FALSE(engine->isSilent()) << "set two hours forward after a minute of silence";
+    clock.advance(61s);
+    EXPECT_TRUE(engine->isSilent());
+
+    deliver(0.5f, 0.5f);
+    clock.advance(50ms);
+    ASSERT_FALSE(engine->isSilent());
+    clock.setWallTime(clock.now().addSecs(-3600));
+    clock.advance(121s);
+    EXPECT_TRUE(engine->isSilent()) << "set an hour back, two minutes of silence still warn";
+}
+
 TEST_F(MeetingCaptureEngineTest, DefaultDeviceChangeRebuildsAfterTheDebounceIntoTheSameFile)
 {
     LogCapture log;
@@ -352,6 +371,36 @@ TEST_F(MeetingCaptureEngineTest, DebounceStretchesAfterThreeRebuildsInAMinute)
 
     // Once the oldest is a minute old, the debounce is 1 s again.
     clock.advance(25s);
+    engine->scheduleGraphRebuild(false);
+    host.stopKeepAlive();
+    clock.advance(1s);
+    ASSERT_TRUE(settle([&] { return engine->keepAliveRestarts() == 2; }));
+    EXPECT_EQ(engineLines(log, u"debounce stretched"_s).size(), 1);
+}
+
+TEST_F(MeetingCaptureEngineTest, AWallClockJumpNeitherForgetsNorKeepsRebuildsInTheLastMinute)
+{
+    LogCapture log;
+    start();
+    for (int i = 1; i <= 3; ++i) {
+        engine->scheduleGraphRebuild(true);
+        ASSERT_TRUE(settle([&] { return engine->graphRebuilds() == i; }));
+        clock.advance(10s);
+    }
+    // Set an hour forward 30 s after the first rebuild: all three are still in the last minute.
+    clock.setWallTime(clock.now().addSecs(3600));
+    engine->scheduleGraphRebuild(false);
+    EXPECT_EQ(engineLines(log, u"3 graph rebuilds in the last minute — debounce stretched to 5 s"_s).size(), 1);
+    host.stopKeepAlive();
+    clock.advance(4999ms);
+    settleWorkers();
+    EXPECT_EQ(engine->keepAliveRestarts(), 0);
+    clock.advance(1ms);
+    ASSERT_TRUE(settle([&] { return engine->keepAliveRestarts() == 1; }));
+
+    // Set two hours back once the first is a minute old: it no longer counts, the debounce is 1 s.
+    clock.advance(25s);
+    clock.setWallTime(clock.now().addSecs(-2 * 3600));
     engine->scheduleGraphRebuild(false);
     host.stopKeepAlive();
     clock.advance(1s);
