@@ -184,4 +184,26 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterTheSoundServerRest
     EXPECT_GT(capture.durationSeconds, before + 1.0) << "audio from after the restart, in the same file";
 }
 
+TEST_F(VoiceCapturePulseTest, AVoiceNoteWhoseSoundServerNeverReturnsIsQueuedWithTheReason)
+{
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
+    ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
+    recordFor(2.0);
+
+    ASSERT_TRUE(server->crash());
+    // The stall watch re-kicks in virtual time until the recorder gives up; the note is then stopped and queued.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            clock.advance(100ms);
+            return phase() == PhaseState::error;
+        },
+        60000));
+    EXPECT_EQ(coordinator->errorMessage(), MacVoiceRecorder::serverLostSentence);
+    const auto [capture, audio] = onlyStored();
+    EXPECT_EQ(capture.kind, PendingCapture::Kind::voiceNote);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
+    EXPECT_GE(capture.durationSeconds, 1.0) << "what was recorded before the server stopped";
+}
+
 } // namespace
