@@ -350,8 +350,15 @@ TEST_F(MeetingCaptureEngineTest, DeviceEventsThatChangeNothing)
     EXPECT_EQ(host.buildCount(), 3);
 }
 
-TEST_F(MeetingCaptureEngineTest, DebounceStretchesAfterThreeRebuildsInAMinute)
+// The rebuild history counts real time: a wall clock set forward or back (by hand, by NTP) before each
+// request neither forgets rebuilds in the last minute nor keeps older ones.
+class MeetingCaptureEngineDebounceTest : public MeetingCaptureEngineTest, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(MeetingCaptureEngineDebounceTest, DebounceStretchesAfterThreeRebuildsInAMinute)
+{
+    const int wallJumpSeconds = GetParam();
     LogCapture log;
     start();
     for (int i = 1; i <= 3; ++i) {
@@ -360,6 +367,7 @@ TEST_F(MeetingCaptureEngineTest, DebounceStretchesAfterThreeRebuildsInAMinute)
         clock.advance(10s);
     }
     // 30 s after the first rebuild: the next request waits 5 s.
+    clock.setWallTime(clock.now().addSecs(wallJumpSeconds));
     engine->scheduleGraphRebuild(false);
     EXPECT_EQ(engineLines(log, u"3 graph rebuilds in the last minute — debounce stretched to 5 s"_s).size(), 1);
     host.stopKeepAlive();
@@ -371,6 +379,7 @@ TEST_F(MeetingCaptureEngineTest, DebounceStretchesAfterThreeRebuildsInAMinute)
 
     // Once the oldest is a minute old, the debounce is 1 s again.
     clock.advance(25s);
+    clock.setWallTime(clock.now().addSecs(wallJumpSeconds));
     engine->scheduleGraphRebuild(false);
     host.stopKeepAlive();
     clock.advance(1s);
@@ -378,35 +387,11 @@ TEST_F(MeetingCaptureEngineTest, DebounceStretchesAfterThreeRebuildsInAMinute)
     EXPECT_EQ(engineLines(log, u"debounce stretched"_s).size(), 1);
 }
 
-TEST_F(MeetingCaptureEngineTest, AWallClockJumpNeitherForgetsNorKeepsRebuildsInTheLastMinute)
-{
-    LogCapture log;
-    start();
-    for (int i = 1; i <= 3; ++i) {
-        engine->scheduleGraphRebuild(true);
-        ASSERT_TRUE(settle([&] { return engine->graphRebuilds() == i; }));
-        clock.advance(10s);
-    }
-    // Set an hour forward 30 s after the first rebuild: all three are still in the last minute.
-    clock.setWallTime(clock.now().addSecs(3600));
-    engine->scheduleGraphRebuild(false);
-    EXPECT_EQ(engineLines(log, u"3 graph rebuilds in the last minute — debounce stretched to 5 s"_s).size(), 1);
-    host.stopKeepAlive();
-    clock.advance(4999ms);
-    settleWorkers();
-    EXPECT_EQ(engine->keepAliveRestarts(), 0);
-    clock.advance(1ms);
-    ASSERT_TRUE(settle([&] { return engine->keepAliveRestarts() == 1; }));
-
-    // Set two hours back once the first is a minute old: it no longer counts, the debounce is 1 s.
-    clock.advance(25s);
-    clock.setWallTime(clock.now().addSecs(-2 * 3600));
-    engine->scheduleGraphRebuild(false);
-    host.stopKeepAlive();
-    clock.advance(1s);
-    ASSERT_TRUE(settle([&] { return engine->keepAliveRestarts() == 2; }));
-    EXPECT_EQ(engineLines(log, u"debounce stretched"_s).size(), 1);
-}
+INSTANTIATE_TEST_SUITE_P(WallClock, MeetingCaptureEngineDebounceTest, ::testing::Values(0, 3600, -3600),
+                         [](const auto &info) {
+                             return info.param == 0 ? std::string("steady")
+                                                    : info.param > 0 ? std::string("set_forward") : std::string("set_back");
+                         });
 
 TEST_F(MeetingCaptureEngineTest, AFailingRebuildRetriesEveryThreeSecondsUntilADeviceReturns)
 {

@@ -54,6 +54,19 @@ protected:
         EXPECT_TRUE(done);
     }
 
+    // Stops the server for good; the engine's rebuilds or the recorder's re-kicks retry in virtual time until
+    // it gives up, and the recording is then stopped and queued.
+    void crashServerUntilGivenUp()
+    {
+        ASSERT_TRUE(server->crash());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                clock.advance(100ms);
+                return phase() == PhaseState::error;
+            },
+            60000));
+    }
+
     // The record and its audio in the pending store.
     std::pair<PendingCapture, QString> onlyStored() const
     {
@@ -137,14 +150,7 @@ TEST_F(VoiceCapturePulseTest, AMeetingWhoseSoundServerNeverReturnsIsQueuedWithTh
         },
         30000));
 
-    ASSERT_TRUE(server->crash());
-    // Rebuilds retry in virtual time until the engine gives up; the meeting is then stopped and queued.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            clock.advance(100ms);
-            return phase() == PhaseState::error;
-        },
-        60000));
+    ASSERT_NO_FATAL_FAILURE(crashServerUntilGivenUp());
     EXPECT_EQ(coordinator->errorMessage(), MeetingCaptureEngine::serverLostSentence);
     const auto [capture, audio] = onlyStored();
     EXPECT_EQ(capture.kind, PendingCapture::Kind::meeting);
@@ -191,14 +197,7 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteWhoseSoundServerNeverReturnsIsQueuedWith
     ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
     recordFor(2.0);
 
-    ASSERT_TRUE(server->crash());
-    // The stall watch re-kicks in virtual time until the recorder gives up; the note is then stopped and queued.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            clock.advance(100ms);
-            return phase() == PhaseState::error;
-        },
-        60000));
+    ASSERT_NO_FATAL_FAILURE(crashServerUntilGivenUp());
     EXPECT_EQ(coordinator->errorMessage(), MacVoiceRecorder::serverLostSentence);
     const auto [capture, audio] = onlyStored();
     EXPECT_EQ(capture.kind, PendingCapture::Kind::voiceNote);
