@@ -56,6 +56,7 @@ class FixedClock final : public Clock
 {
 public:
     QDateTime now() const override;
+    Duration monotonic() const override { return Duration::zero(); }
     QCoro::Task<> sleep(Duration duration) override;
     std::unique_ptr<ClockTimer> singleShot(Duration delay, std::function<void()> callback) override;
     std::unique_ptr<ClockTimer> repeating(Duration interval, std::function<void()> callback) override;

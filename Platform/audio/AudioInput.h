@@ -51,6 +51,8 @@ public:
     virtual void updateMeters() = 0;
     // Average power of the last meter reading in dB full scale (-160 for no signal).
     virtual float averagePower(int channel) const = 0;
+    // The last record() found no sound server at all (stopped or crashed, not back yet).
+    virtual bool soundServerGone() const { return false; }
 
     // Called on the capture thread when encoding or writing fails; the recording goes on.
     void setEncodeErrorHandler(EncodeErrorHandler handler) { m_encodeErrorHandler = std::move(handler); }

@@ -12,9 +12,9 @@ InMemoryAudioRecorder::InMemoryAudioRecorder(QString filePath)
 bool InMemoryAudioRecorder::record()
 {
     ++recordCalls;
-    if (recordSucceeds)
+    if (recordSucceeds && !serverGone)
         recording = true;
-    return recordSucceeds;
+    return recordSucceeds && !serverGone;
 }
 
 void InMemoryAudioRecorder::stop()

@@ -20,11 +20,14 @@ public:
     double currentTime() const override { return time; }
     void updateMeters() override { ++meterUpdates; }
     float averagePower(int) const override { return power; }
+    bool soundServerGone() const override { return serverGone; }
 
     void failEncoding(std::optional<QString> description) { reportEncodeError(std::move(description)); }
 
     QString path;
     bool recordSucceeds = true;
+    // The sound server went away: re-kicks fail and say so.
+    bool serverGone = false;
     bool recording = false;
     double time = 0;
     float power = -160.0f;

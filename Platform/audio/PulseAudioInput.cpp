@@ -89,6 +89,8 @@ public:
         return m_averagePower;
     }
 
+    bool soundServerGone() const override { return m_serverGone; }
+
 private:
     // A sound server that restarted leaves the old connection dead: the capture goes on through a new
     // one into the same file. False while no server answers.
@@ -97,12 +99,14 @@ private:
         m_connection->lock();
         const bool ready = m_connection->isReady();
         m_connection->unlock();
+        m_serverGone = false;
         if (ready)
             return true;
         closeCapture();
         try {
             m_connection = std::make_unique<PulseConnection>();
-        } catch (const AudioError &) {
+        } catch (const AudioError &error) {
+            m_serverGone = error.kind() == AudioErrorKind::serverUnavailable;
             return false;
         }
         return true;
@@ -156,6 +160,7 @@ private:
     std::unique_ptr<AacFileWriter> m_writer;
     pa_stream *m_stream = nullptr;
     bool m_finished = false;
+    bool m_serverGone = false;
     std::atomic<qint64> m_frames{0};
     mutable std::mutex m_meterMutex;
     double m_sumSquares = 0;

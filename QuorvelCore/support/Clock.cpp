@@ -39,6 +39,11 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTimeUtc();
 }
 
+Clock::Duration SystemClock::monotonic() const
+{
+    return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 QCoro::Task<> SystemClock::sleep(Duration duration)
 {
     if (duration.count() <= 0)

@@ -28,6 +28,8 @@ public:
 
     // Current wall-clock time in UTC.
     virtual QDateTime now() const = 0;
+    // Time that only runs forward, whatever the wall clock does; for spans, never for dates.
+    virtual Duration monotonic() const = 0;
     virtual QCoro::Task<> sleep(Duration duration) = 0;
     [[nodiscard]] virtual std::unique_ptr<ClockTimer> singleShot(Duration delay, std::function<void()> callback) = 0;
     [[nodiscard]] virtual std::unique_ptr<ClockTimer> repeating(Duration interval, std::function<void()> callback) = 0;
@@ -40,6 +42,7 @@ class SystemClock final : public Clock
 {
 public:
     QDateTime now() const override;
+    Duration monotonic() const override;
     QCoro::Task<> sleep(Duration duration) override;
     std::unique_ptr<ClockTimer> singleShot(Duration delay, std::function<void()> callback) override;
     std::unique_ptr<ClockTimer> repeating(Duration interval, std::function<void()> callback) override;

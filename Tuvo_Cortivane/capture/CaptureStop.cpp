@@ -48,6 +48,17 @@ QCoro::Task<> VoiceCaptureCoordinator::stopCapture(QPointer<VoiceCaptureCoordina
     }
 }
 
+QCoro::Task<> VoiceCaptureCoordinator::stopAfterCaptureGaveUp(QPointer<VoiceCaptureCoordinator> self, QString sentence)
+{
+    QCoro::Task<> stopping = self->stopCapture(self);
+    co_await std::move(stopping);
+    // A stop that failed has set its own error; a queued recording says why it ended.
+    if (!self || self->m_phase.state != PhaseState::idle)
+        co_return;
+    self->setPhase(Phase::error(sentence));
+    self->showRecordingPanel();
+}
+
 QCoro::Task<> VoiceCaptureCoordinator::stopVoiceNote(QPointer<VoiceCaptureCoordinator> self)
 {
     const std::optional<QUuid> projectId = self->m_pendingProjectId;

@@ -201,6 +201,7 @@ QCoro::Task<> MacVoiceRecorder::runStart()
     setSilent(false);
     m_silenceRule.reset();
     m_lastLivenessTime = 0;
+    m_serverMissingAttempts = 0;
     startTimers();
 }
 
@@ -255,6 +256,7 @@ void MacVoiceRecorder::livenessTick()
     const double advance = now - m_lastLivenessTime;
     if (m_recorder->isRecording() && advance >= 0.5) {
         m_lastLivenessTime = now;
+        m_serverMissingAttempts = 0;
         if (m_captureStalled) {
             setStalled(false);
             log().info(u"✅", QStringLiteral("capture recovered"));
@@ -266,11 +268,30 @@ void MacVoiceRecorder::livenessTick()
                             + QStringLiteral("s) — re-kicking recorder"));
     m_recorder->record();
     m_lastLivenessTime = m_recorder->currentTime();
+    if (!m_recorder->soundServerGone()) {
+        m_serverMissingAttempts = 0;
+        return;
+    }
+    if (++m_serverMissingAttempts >= serverLostAttempts)
+        giveUpOnServer();
+}
+
+void MacVoiceRecorder::giveUpOnServer()
+{
+    log().warning(u"⚠️", QStringLiteral("the sound server is gone, giving up after ") + QString::number(m_serverMissingAttempts)
+                            + QStringLiteral(" attempts"));
+    // The running time stops at the audio the file holds: the stop then keeps the file instead of
+    // refusing it for the minute the server was away.
+    stopTimers();
+    m_durationTicks = qint64(std::floor(m_recorder->currentTime() * 10.0));
+    setDuration(double(m_durationTicks) / 10.0);
+    setLevel(0);
+    Q_EMIT gaveUp(serverLostSentence);
 }
 
 double MacVoiceRecorder::monotonicSeconds() const
 {
-    return double(m_clock.now().toMSecsSinceEpoch()) / 1000.0;
+    return double(m_clock.monotonic().count()) / 1000.0;
 }
 
 QCoro::Task<QString> MacVoiceRecorder::stopRecording()
@@ -297,8 +318,8 @@ QCoro::Task<QString> MacVoiceRecorder::stopRecording()
 
     // Wait up to a second for the movie header that tells the file's real length.
     std::optional<double> measured;
-    const QDateTime deadline = m_clock.now().addMSecs(1000);
-    while (m_clock.now() < deadline) {
+    const Clock::Duration deadline = m_clock.monotonic() + std::chrono::milliseconds(1000);
+    while (m_clock.monotonic() < deadline) {
         measured = AudioContainerCheck::containerDuration(path);
         if (measured)
             break;

@@ -33,8 +33,9 @@ public:
 
 // Records the microphone into "recording_<ms since 1970>.m4a" files (AAC, 44.1 kHz mono) under the
 // working folder's `subdirectory`, and publishes running time, input level, silence and stalls.
-// A watchdog re-kicks a capture that stops advancing; a stop refuses a file holding far less audio
-// than the time the recording ran. Used from the UI thread only.
+// A watchdog re-kicks a capture that stops advancing, and gives up once the sound server has stayed
+// away for about a minute; a stop refuses a file holding far less audio than the time the recording
+// ran. Used from the UI thread only.
 class MacVoiceRecorder : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,11 @@ class MacVoiceRecorder : public QObject
     Q_PROPERTY(bool isSilent READ isSilent NOTIFY isSilentChanged)
 
 public:
+    // Re-kicks (one every 2 s) that find no sound server before the recording gives up.
+    static constexpr int serverLostAttempts = 30;
+    static inline const QString serverLostSentence = QStringLiteral(
+        "The sound server stopped and didn't come back, so the recording ended. What was recorded is kept.");
+
     // `workingFolder` is the application's data folder ($XDG_DATA_HOME/Quorvel in the app).
     MacVoiceRecorder(QString subdirectory, int bitRate, AudioInput &input, Clock &clock, QString workingFolder,
                      QObject *parent = nullptr);
@@ -86,6 +92,9 @@ Q_SIGNALS:
     void captureStalledChanged();
     void isSilentChanged();
     void startSettled();
+    // The capture cannot go on (the sound server is gone for good); the owner should stop the recording
+    // and keep the file. `sentence` is for the user.
+    void gaveUp(const QString &sentence);
 
 private:
     QCoro::Task<> runStart();
@@ -94,6 +103,7 @@ private:
     void durationTick();
     void levelTick();
     void livenessTick();
+    void giveUpOnServer();
     double monotonicSeconds() const;
     void setRecording(bool value);
     void setPaused(bool value);
@@ -125,6 +135,7 @@ private:
     std::unique_ptr<ClockTimer> m_livenessTimer;
     CaptureSilenceRule m_silenceRule{30};
     double m_lastLivenessTime = 0;
+    int m_serverMissingAttempts = 0;
     QString m_currentURL;
 };
 

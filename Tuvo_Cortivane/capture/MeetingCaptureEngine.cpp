@@ -378,7 +378,7 @@ void MeetingCaptureEngine::levelTick(MeetingTapWriter &writer)
     setLevel(float(target + 0.4 * double(m_audioLevel)));
     if (m_isPaused)
         return;
-    const bool silent = m_silenceRule.observe(peak, hostSeconds());
+    const bool silent = m_silenceRule.observe(peak, monotonicSeconds());
     if (silent != m_isSilent)
         setSilent(silent);
 }
@@ -513,7 +513,7 @@ QCoro::Task<bool> MeetingCaptureEngine::sleepUnlessCancelled(Clock &clock, std::
 
 std::chrono::milliseconds MeetingCaptureEngine::nextRebuildDebounce()
 {
-    const double now = hostSeconds();
+    const double now = monotonicSeconds();
     m_recentRebuilds.removeIf([now](double at) { return now - at >= 60.0; });
     if (m_recentRebuilds.size() < 3)
         return rebuildDebounce;
@@ -553,7 +553,7 @@ QCoro::Task<> MeetingCaptureEngine::rebuildGraph(QPointer<MeetingCaptureEngine> 
         }
     }
 
-    self->m_recentRebuilds.append(self->hostSeconds());
+    self->m_recentRebuilds.append(self->monotonicSeconds());
     const std::optional<double> rateOverride = self->m_advertisedRateOverride;
     for (;;) {
         if (self->m_session != session || !self->m_writer)
@@ -618,9 +618,10 @@ QCoro::Task<> MeetingCaptureEngine::rebuildGraph(QPointer<MeetingCaptureEngine> 
     }
 }
 
-double MeetingCaptureEngine::hostSeconds() const
+double MeetingCaptureEngine::monotonicSeconds() const
 {
-    return double(m_clock.now().toMSecsSinceEpoch()) / 1000.0;
+    // Spans only: a wall clock set back or forward must not start or hide a warning or a stretched debounce.
+    return double(m_clock.monotonic().count()) / 1000.0;
 }
 
 void MeetingCaptureEngine::setRecording(bool value)

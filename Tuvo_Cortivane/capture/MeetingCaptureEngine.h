@@ -129,7 +129,7 @@ private:
                                       quint64 session, bool immediate);
     static QCoro::Task<bool> sleepUnlessCancelled(Clock &clock, std::shared_ptr<RebuildTask> task,
                                                   std::chrono::milliseconds duration);
-    double hostSeconds() const;
+    double monotonicSeconds() const;
 
     void setRecording(bool value);
     void setDuration(double value);

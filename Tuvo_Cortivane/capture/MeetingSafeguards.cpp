@@ -121,17 +121,6 @@ QCoro::Task<> VoiceCaptureCoordinator::postLimitWarning(QPointer<VoiceCaptureCoo
     }
 }
 
-QCoro::Task<> VoiceCaptureCoordinator::stopAfterEngineGaveUp(QPointer<VoiceCaptureCoordinator> self, QString sentence)
-{
-    QCoro::Task<> stopping = self->stopCapture(self);
-    co_await std::move(stopping);
-    // A stop that failed has set its own error; a queued meeting says why it ended.
-    if (!self || self->m_phase.state != PhaseState::idle)
-        co_return;
-    self->setPhase(Phase::error(sentence));
-    self->showRecordingPanel();
-}
-
 void VoiceCaptureCoordinator::limitReachedStop(double limitSeconds)
 {
     m_lastStopNoteClear.reset();

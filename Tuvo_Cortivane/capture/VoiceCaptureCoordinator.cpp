@@ -76,11 +76,15 @@ VoiceCaptureCoordinator::VoiceCaptureCoordinator(Collaborators collaborators, QO
             fromEngine(&VoiceCaptureCoordinator::isSilentChanged));
     connect(&m_meetingEngine, &MeetingCaptureEngine::isWaitingForDiskChanged, this,
             fromEngine(&VoiceCaptureCoordinator::isWaitingForDiskChanged));
-    connect(&m_meetingEngine, &MeetingCaptureEngine::gaveUp, this, [this](const QString &sentence) {
-        if (m_captureKind.meeting && m_phase.state == PhaseState::recording && m_engineLive)
-            fireAndForget(stopAfterEngineGaveUp(QPointer<VoiceCaptureCoordinator>(this), sentence),
-                          QStringLiteral("VoiceCaptureCoordinator"));
-    });
+    auto stopWhenGivenUp = [this](bool meeting) {
+        return [this, meeting](const QString &sentence) {
+            if (m_captureKind.meeting == meeting && m_phase.state == PhaseState::recording && m_engineLive)
+                fireAndForget(stopAfterCaptureGaveUp(QPointer<VoiceCaptureCoordinator>(this), sentence),
+                              QStringLiteral("VoiceCaptureCoordinator"));
+        };
+    };
+    connect(&m_meetingEngine, &MeetingCaptureEngine::gaveUp, this, stopWhenGivenUp(true));
+    connect(&m_recorder, &MacVoiceRecorder::gaveUp, this, stopWhenGivenUp(false));
 
     QPointer<VoiceCaptureCoordinator> self(this);
     m_queue.onUploaded = [self](const PendingCapture &capture) {

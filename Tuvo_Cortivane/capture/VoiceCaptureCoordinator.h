@@ -221,6 +221,9 @@ private:
 
     // Stop paths.
     static QCoro::Task<> stopCapture(QPointer<VoiceCaptureCoordinator> self);
+    // The meeting engine or the voice recorder cannot go on: the recording is stopped and queued, and
+    // the panel says why.
+    static QCoro::Task<> stopAfterCaptureGaveUp(QPointer<VoiceCaptureCoordinator> self, QString sentence);
     static QCoro::Task<> stopVoiceNote(QPointer<VoiceCaptureCoordinator> self);
     static QCoro::Task<> stopMeeting(QPointer<VoiceCaptureCoordinator> self, std::optional<MeetingCaptureContext> context);
     struct CheckedFile
@@ -255,8 +258,6 @@ private:
     bool stillRecordingMeeting(quint64 generation) const;
     static QCoro::Task<> watchSystemAudio(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
     static QCoro::Task<> watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
-    // The meeting engine cannot go on: the meeting is stopped and queued, and the panel says why.
-    static QCoro::Task<> stopAfterEngineGaveUp(QPointer<VoiceCaptureCoordinator> self, QString sentence);
     static QCoro::Task<> postLimitWarning(QPointer<VoiceCaptureCoordinator> self, double limitSeconds);
     void phaseDidChange();
     void scheduleStopNoteClear();

@@ -39,13 +39,24 @@ struct ManualClock::SleepAwaiter
 };
 
 ManualClock::ManualClock(QDateTime start)
-    : m_nowMs(start.toMSecsSinceEpoch())
+    : m_nowMs(0)
+    , m_wallOffsetMs(start.toMSecsSinceEpoch())
 {
 }
 
 QDateTime ManualClock::now() const
 {
-    return QDateTime::fromMSecsSinceEpoch(m_nowMs, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(m_nowMs + m_wallOffsetMs, Qt::UTC);
+}
+
+Clock::Duration ManualClock::monotonic() const
+{
+    return Duration(m_nowMs);
+}
+
+void ManualClock::setWallTime(const QDateTime &time)
+{
+    m_wallOffsetMs = time.toMSecsSinceEpoch() - m_nowMs;
 }
 
 QCoro::Task<> ManualClock::sleep(Duration duration)
@@ -84,12 +95,16 @@ void ManualClock::schedule(qint64 dueMs, std::function<void()> fire, qint64 inte
 
 void ManualClock::advance(Duration by)
 {
-    advanceTo(QDateTime::fromMSecsSinceEpoch(m_nowMs + std::max<qint64>(by.count(), 0), Qt::UTC));
+    runUntil(m_nowMs + std::max<qint64>(by.count(), 0));
 }
 
 void ManualClock::advanceTo(const QDateTime &time)
 {
-    const qint64 targetMs = std::max(time.toMSecsSinceEpoch(), m_nowMs);
+    runUntil(std::max(time.toMSecsSinceEpoch() - m_wallOffsetMs, m_nowMs));
+}
+
+void ManualClock::runUntil(qint64 targetMs)
+{
     for (;;) {
         auto next = m_entries.end();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {

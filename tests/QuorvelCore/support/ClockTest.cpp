@@ -80,6 +80,30 @@ TEST(ManualClockTest, ZeroAndNegativeSleepsFinishWithoutAdvancing)
     EXPECT_EQ(clock.pendingCount(), 0);
 }
 
+// A wall clock set back or forward moves now() alone: timers, sleepers and monotonic time run on.
+TEST(ManualClockTest, ASetWallClockLeavesMonotonicTimeAndTimersAlone)
+{
+    ManualClock clock(QDateTime::fromMSecsSinceEpoch(10'000'000, Qt::UTC));
+    QStringList log;
+    auto timer = clock.singleShot(2s, [&] { log.append(QStringLiteral("timer")); });
+    clock.advance(1s);
+    const auto before = clock.monotonic();
+
+    clock.setWallTime(QDateTime::fromMSecsSinceEpoch(10'000'000 - 3'600'000, Qt::UTC));
+    EXPECT_EQ(clock.now().toMSecsSinceEpoch(), 10'000'000 - 3'600'000);
+    EXPECT_EQ(clock.monotonic(), before);
+    clock.advance(999ms);
+    EXPECT_TRUE(log.isEmpty()) << "an hour back does not delay the timer, nor does it fire early";
+    clock.advance(1ms);
+    EXPECT_EQ(log, QStringList{QStringLiteral("timer")});
+    EXPECT_EQ(clock.monotonic() - before, 1s);
+    EXPECT_EQ(clock.now().toMSecsSinceEpoch(), 10'000'000 - 3'600'000 + 1'000);
+
+    clock.setWallTime(QDateTime::fromMSecsSinceEpoch(20'000'000, Qt::UTC));
+    clock.advanceTo(QDateTime::fromMSecsSinceEpoch(20'000'500, Qt::UTC));
+    EXPECT_EQ(clock.monotonic() - before, 1500ms) << "advanceTo() reads the wall clock in force";
+}
+
 TEST(SystemClockTest, NowIsUtc)
 {
     EXPECT_EQ(quorvel::Clock::system().now().timeSpec(), Qt::UTC);

@@ -309,6 +309,66 @@ TEST_F(MacVoiceRecorderTest, ThirtySecondsOfSilenceRaisesTheFlagAndSoundClearsIt
     EXPECT_FALSE(recorder.isSilent()) << "a louder sample restarts the thirty seconds";
 }
 
+TEST_F(MacVoiceRecorderTest, AWallClockJumpNeitherRaisesNorHidesTheSilenceFlag)
+{
+    start();
+    platform().power = -120;
+    runFor(10.0);
+    clock.setWallTime(clock.now().addSecs(3600));
+    runFor(0.1);
+    EXPECT_FALSE(recorder.isSilent()) << "set an hour forward after ten seconds of silence";
+
+    platform().power = -30;
+    runFor(0.1);
+    platform().power = -120;
+    clock.setWallTime(clock.now().addSecs(-2 * 3600));
+    runFor(30.1);
+    EXPECT_TRUE(recorder.isSilent()) << "set back, thirty seconds of silence still warn";
+}
+
+// The stall watch re-kicks every 2 s; a server that stays away for 30 of them ends the recording, and
+// the stop keeps the forty seconds the file holds.
+TEST_F(MacVoiceRecorderTest, ASoundServerThatNeverReturnsEndsTheRecordingAndTheFileIsKept)
+{
+    test::LogCapture log;
+    QSignalSpy gaveUp(&recorder, &MacVoiceRecorder::gaveUp);
+    start();
+    const QString path = recorder.currentURL();
+    for (int tick = 1; tick <= 20; ++tick) {
+        platform().time = 2.0 * tick;
+        runFor(2.0);
+    }
+    ASSERT_FALSE(recorder.captureStalled());
+
+    auto serverGoes = [&](bool gone) {
+        platform().serverGone = gone;
+        platform().recording = false;
+    };
+    serverGoes(true);
+    runFor(2.0 * 29);
+    EXPECT_TRUE(recorder.captureStalled());
+    EXPECT_EQ(gaveUp.count(), 0);
+    // Back for one re-kick (the stream still silent): the count starts over.
+    serverGoes(false);
+    runFor(2.0);
+    serverGoes(true);
+    runFor(2.0 * 29);
+    EXPECT_EQ(gaveUp.count(), 0);
+    runFor(2.0);
+    ASSERT_EQ(gaveUp.count(), 1);
+    EXPECT_EQ(gaveUp.first().first().toString(), MacVoiceRecorder::serverLostSentence);
+    EXPECT_TRUE(log.contains(QStringLiteral("the sound server is gone, giving up after 30 attempts")));
+    EXPECT_DOUBLE_EQ(recorder.recordingDuration(), 40.0) << "the running time is what the file holds";
+    const int kicks = platform().recordCalls;
+    runFor(10.0);
+    EXPECT_DOUBLE_EQ(recorder.recordingDuration(), 40.0);
+    EXPECT_EQ(platform().recordCalls, kicks) << "no more re-kicks";
+    EXPECT_EQ(gaveUp.count(), 1);
+
+    platform().finishedBytes = test::Mp4Boxes::finishedRecording(40);
+    EXPECT_EQ(stop(), path) << "not refused for the two minutes the server was away";
+}
+
 TEST_F(MacVoiceRecorderTest, WatchdogReKicksAStalledCaptureUntilItMovesAgain)
 {
     test::LogCapture log;

@@ -268,6 +268,25 @@ TEST_F(MeetingCaptureEngineTest, SilenceWarnsAfterTwoMinutesAndNotWhilePaused)
     EXPECT_TRUE(engine->isSilent());
 }
 
+// The wall clock set forward or back during a meeting (by hand, by NTP) is no silence and hides none.
+TEST_F(MeetingCaptureEngineTest, AWallClockJumpNeitherRaisesNorHidesTheSilenceWarning)
+{
+    start();
+    clock.advance(60s);
+    clock.setWallTime(clock.now().addSecs(2 * 3600));
+    clock.advance(50ms);
+    EXPECT_FALSE(engine->isSilent()) << "set two hours forward after a minute of silence";
+    clock.advance(61s);
+    EXPECT_TRUE(engine->isSilent());
+
+    deliver(0.5f, 0.5f);
+    clock.advance(50ms);
+    ASSERT_FALSE(engine->isSilent());
+    clock.setWallTime(clock.now().addSecs(-3600));
+    clock.advance(121s);
+    EXPECT_TRUE(engine->isSilent()) << "set an hour back, two minutes of silence still warn";
+}
+
 TEST_F(MeetingCaptureEngineTest, DefaultDeviceChangeRebuildsAfterTheDebounceIntoTheSameFile)
 {
     LogCapture log;
@@ -331,8 +350,15 @@ TEST_F(MeetingCaptureEngineTest, DeviceEventsThatChangeNothing)
     EXPECT_EQ(host.buildCount(), 3);
 }
 
-TEST_F(MeetingCaptureEngineTest, DebounceStretchesAfterThreeRebuildsInAMinute)
+// The rebuild history counts real time: a wall clock set forward or back (by hand, by NTP) before each
+// request neither forgets rebuilds in the last minute nor keeps older ones.
+class MeetingCaptureEngineDebounceTest : public MeetingCaptureEngineTest, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(MeetingCaptureEngineDebounceTest, DebounceStretchesAfterThreeRebuildsInAMinute)
+{
+    const int wallJumpSeconds = GetParam();
     LogCapture log;
     start();
     for (int i = 1; i <= 3; ++i) {
@@ -341,6 +367,7 @@ TEST_F(MeetingCaptureEngineTest, DebounceStretchesAfterThreeRebuildsInAMinute)
         clock.advance(10s);
     }
     // 30 s after the first rebuild: the next request waits 5 s.
+    clock.setWallTime(clock.now().addSecs(wallJumpSeconds));
     engine->scheduleGraphRebuild(false);
     EXPECT_EQ(engineLines(log, u"3 graph rebuilds in the last minute — debounce stretched to 5 s"_s).size(), 1);
     host.stopKeepAlive();
@@ -352,12 +379,19 @@ TEST_F(MeetingCaptureEngineTest, DebounceStretchesAfterThreeRebuildsInAMinute)
 
     // Once the oldest is a minute old, the debounce is 1 s again.
     clock.advance(25s);
+    clock.setWallTime(clock.now().addSecs(wallJumpSeconds));
     engine->scheduleGraphRebuild(false);
     host.stopKeepAlive();
     clock.advance(1s);
     ASSERT_TRUE(settle([&] { return engine->keepAliveRestarts() == 2; }));
     EXPECT_EQ(engineLines(log, u"debounce stretched"_s).size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(WallClock, MeetingCaptureEngineDebounceTest, ::testing::Values(0, 3600, -3600),
+                         [](const auto &info) {
+                             return info.param == 0 ? std::string("steady")
+                                                    : info.param > 0 ? std::string("set_forward") : std::string("set_back");
+                         });
 
 TEST_F(MeetingCaptureEngineTest, AFailingRebuildRetriesEveryThreeSecondsUntilADeviceReturns)
 {

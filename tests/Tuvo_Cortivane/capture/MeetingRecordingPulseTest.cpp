@@ -203,7 +203,8 @@ TEST_F(MeetingRecordingPulseTest, AnotherDefaultSinkRebuildsIntoTheSameFile)
     ASSERT_TRUE(server->control({u"set-default-sink"_s, u"other"_s}));
     ASSERT_TRUE(waitFor([&] { return countExactly(log, u"default device changed"_s) >= 1; }));
     ASSERT_TRUE(advanceUntil([&] { return engine->graphRebuilds() == 1; }));
-    const double after = waitForAudio(before + 0.5);
+    // More than one of the null sink's 2 s blocks: the new monitor's first audio may come a block late.
+    const double after = waitForAudio(before + 2.5);
     EXPECT_EQ(runTask(engine->stop()), file);
     // On a loaded machine the after-start check may run after the change and log its own line.
     EXPECT_EQ(countExactly(log, u"default device changed"_s), 1);

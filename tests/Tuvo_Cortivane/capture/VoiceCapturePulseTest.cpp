@@ -54,6 +54,19 @@ protected:
         EXPECT_TRUE(done);
     }
 
+    // Stops the server for good; the engine's rebuilds or the recorder's re-kicks retry in virtual time until
+    // it gives up, and the recording is then stopped and queued.
+    void crashServerUntilGivenUp()
+    {
+        ASSERT_TRUE(server->crash());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                clock.advance(100ms);
+                return phase() == PhaseState::error;
+            },
+            60000));
+    }
+
     // The record and its audio in the pending store.
     std::pair<PendingCapture, QString> onlyStored() const
     {
@@ -137,14 +150,7 @@ TEST_F(VoiceCapturePulseTest, AMeetingWhoseSoundServerNeverReturnsIsQueuedWithTh
         },
         30000));
 
-    ASSERT_TRUE(server->crash());
-    // Rebuilds retry in virtual time until the engine gives up; the meeting is then stopped and queued.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            clock.advance(100ms);
-            return phase() == PhaseState::error;
-        },
-        60000));
+    ASSERT_NO_FATAL_FAILURE(crashServerUntilGivenUp());
     EXPECT_EQ(coordinator->errorMessage(), MeetingCaptureEngine::serverLostSentence);
     const auto [capture, audio] = onlyStored();
     EXPECT_EQ(capture.kind, PendingCapture::Kind::meeting);
@@ -182,6 +188,21 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterTheSoundServerRest
     const auto [capture, audio] = onlyStored();
     EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
     EXPECT_GT(capture.durationSeconds, before + 1.0) << "audio from after the restart, in the same file";
+}
+
+TEST_F(VoiceCapturePulseTest, AVoiceNoteWhoseSoundServerNeverReturnsIsQueuedWithTheReason)
+{
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
+    ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
+    recordFor(2.0);
+
+    ASSERT_NO_FATAL_FAILURE(crashServerUntilGivenUp());
+    EXPECT_EQ(coordinator->errorMessage(), MacVoiceRecorder::serverLostSentence);
+    const auto [capture, audio] = onlyStored();
+    EXPECT_EQ(capture.kind, PendingCapture::Kind::voiceNote);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
+    EXPECT_GE(capture.durationSeconds, 1.0) << "what was recorded before the server stopped";
 }
 
 } // namespace
