@@ -4,7 +4,9 @@ include(GoogleTest)
 
 quorvel_add_pch_owner(quorvel_test_pch Qt6::Core Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json
   GTest::gtest GTest::gmock)
-target_precompile_headers(quorvel_test_pch PRIVATE <gtest/gtest.h> ${QUORVEL_CORE_PCH})
+# The printers come with the header, so every assertion on a Qt or JSON value uses the compiled ones.
+target_precompile_headers(quorvel_test_pch PRIVATE <gtest/gtest.h> ${QUORVEL_CORE_PCH}
+  "${PROJECT_SOURCE_DIR}/tests/support/TestPrinters.h")
 
 # quorvel_add_test_module(<name> [GUI] SOURCES <files…> LIBS <targets…>)
 # GUI tests run inside a QGuiApplication (offscreen) and get the QML harness.
