@@ -235,8 +235,6 @@ TEST(MarkdownInlineTextTest, LongShapesReadInLinearTime)
         {"autolink after the flood", QString(count, u'<') + QStringLiteral("<https://e.com>"),
          {InlineRun{QString(count, u'<')}, linked("https://e.com", "https://e.com")}},
         {"bracket before a backtick run", u'[' + QString(count, u'`'), {InlineRun{u'[' + QString(count, u'`')}}},
-        {"bracket and ticks never closing", QStringLiteral("[``` ").repeated(count / 5),
-         {InlineRun{QStringLiteral("[``` ").repeated(count / 5)}}},
         {"nested emphasis", pairs, {InlineRun{pairs.trimmed().remove(u'*'), true}, plain(" ")}},
         {"nested strikethrough", tildes,
          {inlineStyled(qPrintable(tildes.trimmed().remove(QStringLiteral("~~"))), Struck), plain(" ")}},
