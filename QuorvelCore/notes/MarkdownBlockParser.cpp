@@ -68,9 +68,95 @@ qint64 decimalValue(QStringView digits)
     return value;
 }
 
+// As ICU reads "\s": tab, line feed, form feed, carriage return or a separator.
+bool isRegexSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r')
+        return true;
+    const int category = u_charType(UChar32(u));
+    return category == U_SPACE_SEPARATOR || category == U_LINE_SEPARATOR || category == U_PARAGRAPH_SEPARATOR;
+}
+
+// As ICU reads "\d": a decimal digit of any script. Returns its width in UTF-16 units, 0 for none.
+qsizetype regexDigitWidth(QStringView line, qsizetype at)
+{
+    char32_t codePoint = line[at].unicode();
+    qsizetype width = 1;
+    if (QChar::isHighSurrogate(codePoint) && at + 1 < line.size() && line[at + 1].isLowSurrogate()) {
+        codePoint = QChar::surrogateToUcs4(line[at], line[at + 1]);
+        width = 2;
+    }
+    return u_charType(UChar32(codePoint)) == U_DECIMAL_DIGIT_NUMBER ? width : 0;
+}
+
+// Length of the heading, quote, bullet or number prefix at `at` ("#{1,6}\s+", ">\s+", "[-*•–—+]\s+",
+// "\d+[.)]\s+"); 0 when there is none.
+qsizetype linePrefixLength(QStringView line, qsizetype at)
+{
+    qsizetype end = at;
+    const char16_t first = line[at].unicode();
+    if (first == u'#') {
+        while (end < line.size() && line[end] == u'#')
+            ++end;
+        if (end - at > 6)
+            return 0;
+    } else if (first == u'>' || first == u'-' || first == u'*' || first == u'\u2022' || first == u'\u2013'
+               || first == u'\u2014' || first == u'+') {
+        ++end;
+    } else {
+        while (end < line.size()) {
+            const qsizetype width = regexDigitWidth(line, end);
+            if (width == 0)
+                break;
+            end += width;
+        }
+        if (end == at || end >= line.size() || (line[end] != u'.' && line[end] != u')'))
+            return 0;
+        ++end;
+    }
+    const qsizetype spacesBegin = end;
+    while (end < line.size() && isRegexSpace(line[end]))
+        ++end;
+    return end == spacesBegin ? 0 : end - at;
+}
+
 QString replacedEverywhere(QString text, QStringView what)
 {
     return text.replace(what.toString(), QString());
+}
+
+// "[label](target)" becomes "label" wherever it stands, the first "]" after a "[" ending the label and the
+// first ")" after the "(" the target. The closing characters are looked up rather than searched for from
+// every "[", which took time in the square of the length on a line of brackets.
+QString linksAsLabels(const QString &line)
+{
+    if (!line.contains(u'['))
+        return line;
+    const qsizetype size = line.size();
+    QList<qsizetype> nextBracket(size + 1, -1);
+    QList<qsizetype> nextParen(size + 1, -1);
+    for (qsizetype k = size - 1; k >= 0; --k) {
+        nextBracket[k] = line[k] == u']' ? k : nextBracket[k + 1];
+        nextParen[k] = line[k] == u')' ? k : nextParen[k + 1];
+    }
+    QString out;
+    out.reserve(size);
+    qsizetype k = 0;
+    while (k < size) {
+        if (line[k] == u'[') {
+            const qsizetype close = nextBracket[k + 1];
+            if (close > k + 1 && close + 2 < size && line[close + 1] == u'(') {
+                if (const qsizetype end = nextParen[close + 2]; end > close + 2) {
+                    out += QStringView(line).sliced(k + 1, close - k - 1);
+                    k = end + 1;
+                    continue;
+                }
+            }
+        }
+        out += line[k++];
+    }
+    return out;
 }
 
 } // namespace
@@ -168,13 +254,6 @@ QList<MarkdownBlock> parse(QStringView text)
 
 QString plainText(QStringView text)
 {
-    static const std::array<IcuRegex, 4> linePrefixes{
-        IcuRegex(QStringLiteral("^#{1,6}\\s+")),
-        IcuRegex(QStringLiteral("^>\\s+")),
-        IcuRegex(QStringLiteral("^[-*\u2022\u2013\u2014+]\\s+")),
-        IcuRegex(QStringLiteral("^\\d+[.)]\\s+")),
-    };
-    static const IcuRegex link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
     static const IcuRegex blankLineRuns(QStringLiteral("\\n{3,}"));
     static constexpr std::array<QStringView, 6> markers{u"**", u"__", u"*", u"_", u"~~", u"`"};
 
@@ -199,19 +278,19 @@ QString plainText(QStringView text)
         }
         if (insideFence)
             continue;
-        bool removedSomething = true;
-        while (removedSomething) {
-            removedSomething = false;
-            for (const IcuRegex &prefix : linePrefixes) {
-                if (prefix.contains(line)) {
-                    line = prefix.replaceFirst(line, u"");
-                    removedSomething = true;
-                }
-            }
+        // Prefixes stack ("- - > 1. item"); they are counted first and cut once, as cutting each in turn
+        // copied the line per prefix.
+        qsizetype prefixEnd = 0;
+        while (prefixEnd < line.size()) {
+            const qsizetype length = linePrefixLength(line, prefixEnd);
+            if (length == 0)
+                break;
+            prefixEnd += length;
         }
+        line.remove(0, prefixEnd);
         for (QStringView marker : markers)
             line = replacedEverywhere(std::move(line), marker);
-        line = link.replaceAll(line, u"$1");
+        line = linksAsLabels(line);
         while (line.contains(u"  "))
             line.replace(QStringLiteral("  "), QStringLiteral(" "));
         kept.append(trimmedWhitespace(line));

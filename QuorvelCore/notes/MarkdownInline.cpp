@@ -43,13 +43,46 @@ struct LinkSyntax
     QString destination;
 };
 
-// Where the `[` or `(` at a position closes, -1 when it never does. Every walk that meets a bracket
-// already known jumps over it, so a text full of brackets is walked once rather than once per bracket.
-struct ClosingMemo
+// Where the `[` or `(` at a position of one stretch closes, -1 when it never does. Every walk that meets
+// a bracket already known jumps over it, so a text full of brackets is walked once rather than once per
+// bracket. A link label's stretch also takes the closes its outer stretch found inside the label: such a
+// walk never looked past its close, so it goes the same in the shorter text. `longestTicksAfter` keeps,
+// per end of a backtick run, the longest run after it in this stretch.
+class ClosingMemo
 {
-    QHash<qsizetype, qsizetype> bracket;
-    QHash<qsizetype, qsizetype> paren;
+public:
+    ClosingMemo(const ClosingMemo *outer, qsizetype end)
+        : m_outer(outer)
+        , m_end(end)
+    {
+    }
+
+    std::optional<qsizetype> known(bool square, qsizetype at) const
+    {
+        const QHash<qsizetype, qsizetype> &ends = square ? m_bracket : m_paren;
+        if (const auto found = ends.constFind(at); found != ends.cend())
+            return *found;
+        if (m_outer) {
+            if (const auto outer = m_outer->known(square, at); outer && *outer >= 0 && *outer < m_end)
+                return outer;
+        }
+        return std::nullopt;
+    }
+
+    void remember(bool square, qsizetype at, qsizetype end) { (square ? m_bracket : m_paren).insert(at, end); }
+
+    QHash<qsizetype, qsizetype> longestTicksAfter;
+
+private:
+    const ClosingMemo *m_outer = nullptr;
+    qsizetype m_end = 0;
+    QHash<qsizetype, qsizetype> m_bracket;
+    QHash<qsizetype, qsizetype> m_paren;
 };
+
+// Links inside link labels are read to this depth; deeper brackets stay text, as each level is a
+// nested call and a text of thousands of nested links would exhaust the stack.
+constexpr int maximumLinkDepth = 32;
 
 constexpr char32_t replacementCharacter = 0xFFFD;
 
@@ -180,11 +213,13 @@ public:
 
     // Reads [begin, end) into `nodes`. Delimiter runs pair only within this stretch: a link label is
     // its own stretch, so emphasis never crosses a link's edge.
-    void parse(qsizetype begin, qsizetype end, const QString &link, QList<InlineNode> &nodes) const
+    void parse(qsizetype begin, qsizetype end, const QString &link, QList<InlineNode> &nodes, int depth = 0,
+               const ClosingMemo *outerMemo = nullptr) const
     {
+        const bool readsLinks = depth < maximumLinkDepth;
         const QStringView text = m_text.first(end);
         QList<DelimiterRun> delimiters;
-        ClosingMemo memo;
+        ClosingMemo memo(outerMemo, end);
         QString literal;
         auto flush = [&] {
             if (!literal.isEmpty())
@@ -217,21 +252,21 @@ public:
                 }
                 continue;
             }
-            if (c == u'!' && i + 1 < end && text[i + 1] == u'[') {
+            if (c == u'!' && readsLinks && i + 1 < end && text[i + 1] == u'[') {
                 // An image shows only its description, as plain text; its source is never fetched.
                 if (const auto image = linkSyntax(text, i + 1, memo)) {
                     QList<InlineNode> description;
-                    parse(image->labelBegin, image->labelEnd, QString(), description);
+                    parse(image->labelBegin, image->labelEnd, QString(), description, depth + 1, &memo);
                     for (const InlineNode &node : std::as_const(description))
                         literal += node.text;
                     i = image->end;
                     continue;
                 }
             }
-            if (c == u'[') {
+            if (c == u'[' && readsLinks) {
                 if (const auto found = linkSyntax(text, i, memo)) {
                     flush();
-                    parse(found->labelBegin, found->labelEnd, found->destination, nodes);
+                    parse(found->labelBegin, found->labelEnd, found->destination, nodes, depth + 1, &memo);
                     i = found->end;
                     continue;
                 }
@@ -289,6 +324,8 @@ private:
     // Pairs each closer with the nearest usable opener below it, innermost first, as CommonMark does.
     static void pairDelimiters(QList<DelimiterRun> &delimiters, QList<InlineNode> &nodes)
     {
+        if (delimiters.isEmpty())
+            return;
         // Per kind of closer, the index at and below which no opener can serve; keeps the search from
         // walking the same failed openers again.
         std::array<qsizetype, 13> openersBottom;
@@ -298,6 +335,18 @@ private:
                 return 12;
             return (closer.marker == u'_' ? 6 : 0) + (closer.canOpen ? 3 : 0) + closer.original % 3;
         };
+        // The runs still on the stack, as links to the next one down: a pair drops everything between
+        // its runs and an opener search drops the spent runs it meets, so no search walks them again.
+        QList<qsizetype> below(delimiters.size());
+        for (qsizetype k = 0; k < below.size(); ++k)
+            below[k] = k - 1;
+        // Styles are counted per node as opened and closed spans and applied once at the end, as marking
+        // every node inside each pair took time in the square of the nesting.
+        const qsizetype firstNode = delimiters.front().node;
+        const qsizetype nodeCount = delimiters.back().node - firstNode + 1;
+        std::array<QList<qsizetype>, 3> spanEdges; // emphasis, strong, strikethrough
+        for (QList<qsizetype> &edges : spanEdges)
+            edges.fill(0, nodeCount + 1);
 
         qsizetype c = 0;
         while (c < delimiters.size()) {
@@ -307,17 +356,24 @@ private:
                 continue;
             }
             qsizetype &bottom = openersBottom[bottomSlot(closer)];
-            qsizetype o = c - 1;
-            for (; o > bottom; --o) {
+            qsizetype above = c;
+            qsizetype o = below[c];
+            while (o > bottom) {
                 const DelimiterRun &opener = delimiters[o];
-                if (!opener.active || !opener.canOpen || opener.marker != closer.marker)
+                if (!opener.active) {
+                    o = below[o];
+                    below[above] = o;
                     continue;
+                }
                 // The rule of 3: `*foo**bar*` keeps the inner `**` as text.
                 const bool eitherBoth = opener.canClose || closer.canOpen;
                 const qsizetype sum = opener.original + closer.original;
-                if (closer.marker != u'~' && eitherBoth && sum % 3 == 0 && (opener.original % 3 != 0 || closer.original % 3 != 0))
-                    continue;
-                break;
+                const bool ruleOfThree = closer.marker != u'~' && eitherBoth && sum % 3 == 0
+                                         && (opener.original % 3 != 0 || closer.original % 3 != 0);
+                if (opener.canOpen && opener.marker == closer.marker && !ruleOfThree)
+                    break;
+                above = o;
+                o = below[o];
             }
             if (o <= bottom) {
                 bottom = c - 1;
@@ -329,27 +385,30 @@ private:
 
             DelimiterRun &opener = delimiters[o];
             const qsizetype used = (closer.marker == u'~' || (opener.count >= 2 && closer.count >= 2)) ? 2 : 1;
-            for (qsizetype n = opener.node + 1; n < closer.node; ++n) {
-                InlineNode &node = nodes[n];
-                if (closer.marker == u'~')
-                    node.strikethrough = true;
-                else if (used == 2)
-                    node.strong = true;
-                else
-                    node.emphasis = true;
-            }
+            QList<qsizetype> &edges = spanEdges[closer.marker == u'~' ? 2 : used == 2 ? 1 : 0];
+            ++edges[opener.node + 1 - firstNode];
+            --edges[closer.node - firstNode];
             nodes[opener.node].text.chop(used);
             nodes[closer.node].text.remove(0, used);
             opener.count -= used;
             closer.count -= used;
-            for (qsizetype k = o + 1; k < c; ++k)
-                delimiters[k].active = false;
+            below[c] = o;
             if (opener.count == 0)
                 opener.active = false;
             if (closer.count == 0) {
                 closer.active = false;
                 ++c;
             }
+        }
+
+        std::array<qsizetype, 3> open{0, 0, 0};
+        for (qsizetype n = 0; n < nodeCount; ++n) {
+            for (std::size_t style = 0; style < open.size(); ++style)
+                open[style] += spanEdges[style][n];
+            InlineNode &node = nodes[firstNode + n];
+            node.emphasis = node.emphasis || open[0] > 0;
+            node.strong = node.strong || open[1] > 0;
+            node.strikethrough = node.strikethrough || open[2] > 0;
         }
     }
 
@@ -375,11 +434,14 @@ private:
         return std::nullopt;
     }
 
-    // The `]` that closes the `[` at `at`, skipping escapes and code spans, or -1. The walk from a `[` met
-    // on the way goes exactly as it would from there, so its known end is jumped to.
-    static qsizetype closingBracket(QStringView text, qsizetype at, QHash<qsizetype, qsizetype> &memo)
+    // The `]` that closes the `[` at `at` (skipping escapes and code spans), or the `)` that balances the
+    // `(` at `at` (skipping escapes), or -1. The walk from a bracket met on the way goes exactly as it would
+    // from there, so its known end is jumped to.
+    static qsizetype closingBracket(QStringView text, qsizetype at, bool square, ClosingMemo &memo)
     {
-        if (const auto known = memo.constFind(at); known != memo.cend())
+        const QChar opening = square ? u'[' : u'(';
+        const QChar closing = square ? u']' : u')';
+        if (const auto known = memo.known(square, at))
             return *known;
         QList<qsizetype> open{at};
         qsizetype j = at + 1;
@@ -387,21 +449,19 @@ private:
             const QChar c = text[j];
             if (c == u'\\') {
                 j += 2;
-            } else if (c == u'`') {
+            } else if (square && c == u'`') {
                 // brackets inside a code span don't count
-                const qsizetype ticks = runLength(text, j, u'`');
-                const qsizetype end = text.indexOf(text.mid(j, ticks), j + ticks);
-                j = end > 0 ? end + ticks : j + 1;
-            } else if (c == u'[') {
-                if (const auto known = memo.constFind(j); known != memo.cend()) {
+                j = pastCodeSpan(text, j, memo);
+            } else if (c == opening) {
+                if (const auto known = memo.known(square, j)) {
                     if (*known < 0)
                         break;
                     j = *known + 1;
                 } else {
                     open.append(j++);
                 }
-            } else if (c == u']') {
-                memo.insert(open.takeLast(), j);
+            } else if (c == closing) {
+                memo.remember(square, open.takeLast(), j);
                 if (open.isEmpty())
                     return j;
                 ++j;
@@ -410,51 +470,46 @@ private:
             }
         }
         for (qsizetype unclosed : std::as_const(open))
-            memo.insert(unclosed, -1);
+            memo.remember(square, unclosed, -1);
         return -1;
     }
 
-    // The `)` that balances the `(` at `at`, or -1; the same jumps as for brackets.
-    static qsizetype closingParen(QStringView text, qsizetype at, QHash<qsizetype, qsizetype> &memo)
+    // Where the bracket walk goes on from the backtick at `at`: the ticks from there to the run's end
+    // open a code span closed by the first later stretch of as many ticks; when there is none, the walk
+    // tries one tick fewer. Only a tail no longer than the longest later run can close, so that tail is
+    // found at once instead of searching the rest of the text once per tick.
+    static qsizetype pastCodeSpan(QStringView text, qsizetype at, ClosingMemo &memo)
     {
-        if (const auto known = memo.constFind(at); known != memo.cend())
-            return *known;
-        QList<qsizetype> open{at};
-        qsizetype j = at + 1;
-        while (j < text.size()) {
-            const QChar c = text[j];
-            if (c == u'\\') {
-                j += 2;
-            } else if (c == u'(') {
-                if (const auto known = memo.constFind(j); known != memo.cend()) {
-                    if (*known < 0)
-                        break;
-                    j = *known + 1;
-                } else {
-                    open.append(j++);
-                }
-            } else if (c == u')') {
-                memo.insert(open.takeLast(), j);
-                if (open.isEmpty())
-                    return j;
-                ++j;
-            } else {
-                ++j;
+        const qsizetype runEnd = at + runLength(text, at, u'`');
+        qsizetype ticks = runEnd - at;
+        const auto known = memo.longestTicksAfter.constFind(runEnd);
+        if (known == memo.longestTicksAfter.cend()) {
+            if (const qsizetype close = text.indexOf(QString(ticks, u'`'), runEnd); close >= 0)
+                return close + ticks;
+            qsizetype longest = 0;
+            for (qsizetype k = runEnd; k < text.size();) {
+                const qsizetype run = runLength(text, k, u'`');
+                longest = std::max(longest, run);
+                k += std::max<qsizetype>(run, 1);
             }
+            memo.longestTicksAfter.insert(runEnd, longest);
+            ticks = std::min(ticks, longest);
+        } else {
+            ticks = std::min(ticks, *known);
         }
-        for (qsizetype unclosed : std::as_const(open))
-            memo.insert(unclosed, -1);
-        return -1;
+        if (ticks == 0)
+            return runEnd;
+        return text.indexOf(QString(ticks, u'`'), runEnd) + ticks;
     }
 
     // [label](destination "optional title")
     static std::optional<LinkSyntax> linkSyntax(QStringView text, qsizetype at, ClosingMemo &memo)
     {
-        const qsizetype close = closingBracket(text, at, memo.bracket);
+        const qsizetype close = closingBracket(text, at, true, memo);
         if (close < 0 || close + 1 >= text.size() || text[close + 1] != u'(')
             return std::nullopt;
         // Parentheses inside the destination must balance, as in "(a(b))".
-        const qsizetype destEnd = closingParen(text, close + 1, memo.paren);
+        const qsizetype destEnd = closingBracket(text, close + 1, false, memo);
         if (destEnd < 0)
             return std::nullopt;
         QStringView inside = text.mid(close + 2, destEnd - close - 2).trimmed();
@@ -482,12 +537,16 @@ private:
     // <scheme:rest> with no spaces; returns the index of the closing `>`, or `at` when there is none.
     static qsizetype autolink(QStringView text, qsizetype at)
     {
-        const qsizetype gt = text.indexOf(u'>', at + 1);
-        if (gt < 0)
+        // The look stops at the next `<` too: a target never holds one, and so a text of unclosed `<`
+        // is looked through once.
+        qsizetype gt = at + 1;
+        while (gt < text.size() && text[gt] != u'>' && text[gt] != u'<' && text[gt] != u' ' && text[gt] != u'\n')
+            ++gt;
+        if (gt >= text.size() || text[gt] != u'>')
             return at;
         const QStringView target = text.mid(at + 1, gt - at - 1);
         const qsizetype colon = target.indexOf(u':');
-        if (colon < 2 || target.contains(u' ') || target.contains(u'\n') || target.contains(u'<'))
+        if (colon < 2)
             return at;
         for (qsizetype k = 0; k < colon; ++k) {
             const QChar ch = target[k];

@@ -1,5 +1,9 @@
 #include "notes/MarkdownBlockParser.h"
 
+#include <QtCore/QElapsedTimer>
+
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -115,4 +119,48 @@ TEST(MarkdownPlainTextTest, LineRulesAnswerOnTrimmedLines)
     MarkdownBlockParser::flushParagraph(pending, blocks);
     EXPECT_TRUE(blocks.isEmpty());
     EXPECT_TRUE(pending.isEmpty());
+}
+
+// Each stacked prefix used to be cut by copying the rest of the line: 30,000 "- " on one line froze the
+// window for over 20 s. Stacks of every kind must still be cut whole, and a number without its marker kept.
+TEST(MarkdownPlainTextTest, LongPrefixStacksReadInLinearTime)
+{
+    constexpr qsizetype count = 30000;
+    struct Stack
+    {
+        QString text;
+        QString plain;
+    };
+    const QList<Stack> stacks{
+        {QStringLiteral("- ").repeated(count) + QStringLiteral("item"), QStringLiteral("item")},
+        // Lines are trimmed first, so the last "-" has no space after it and is no bullet.
+        {QStringLiteral("- ").repeated(count), QStringLiteral("-")},
+        {QStringLiteral("> 1. ## + ").repeated(count / 4) + QStringLiteral("deep"), QStringLiteral("deep")},
+        {QStringLiteral("- ").repeated(count) + QStringLiteral("####### seven"), QStringLiteral("####### seven")},
+        {QStringLiteral("- ").repeated(count) + QString(count, u'1') + QStringLiteral(" x"), QString(count, u'1') + QStringLiteral(" x")},
+    };
+    for (const Stack &stack : stacks) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(MarkdownBlockParser::plainText(stack.text), stack.plain) << stack.text.left(40).toStdString();
+        EXPECT_LT(timer.elapsed(), 5000) << stack.text.left(40).toStdString();
+    }
+}
+
+// The link rule was a pattern tried from every "[": a line of 60,000 brackets took over a minute.
+TEST(MarkdownPlainTextTest, BracketLinesReadInLinearTime)
+{
+    constexpr qsizetype count = 60000;
+    const QList<std::pair<QString, QString>> lines{
+        {QString(count, u'['), QString(count, u'[')},
+        {QStringLiteral("[a](").repeated(count / 4), QStringLiteral("[a](").repeated(count / 4)},
+        {QString(count / 2, u'[') + QStringLiteral("](x)"), QString(count / 2 - 1, u'[')},
+        {QStringLiteral("[a](u) ").repeated(count / 7), QStringLiteral("a ").repeated(count / 7).trimmed()},
+    };
+    for (const auto &[line, plain] : lines) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(MarkdownBlockParser::plainText(line), plain) << line.left(40).toStdString();
+        EXPECT_LT(timer.elapsed(), 5000) << line.left(40).toStdString();
+    }
 }

@@ -212,3 +212,51 @@ TEST(MarkdownInlineTextTest, BracketFloodsReadInLinearTime)
         EXPECT_LT(timer.elapsed(), 5000) << flood.name;
     }
 }
+
+// Unclosed `<`, a bracket before a long backtick run and deeply nested emphasis were each looked through
+// once per character or per pair (seconds at these sizes); nested links ran out of stack.
+TEST(MarkdownInlineTextTest, LongShapesReadInLinearTime)
+{
+    constexpr qsizetype count = 60000;
+    const QString pairs = QStringLiteral("*a ").repeated(count / 6) + QStringLiteral("a* ").repeated(count / 6);
+    const QString tildes = QStringLiteral("~~a ").repeated(count / 8) + QStringLiteral("a~~ ").repeated(count / 8);
+    constexpr qsizetype deepLinks = count / 5;
+    // Past 32 levels a label is read as text, still under the links around it.
+    const QString deepText = QString(deepLinks - 32, u'[') + u'a' + QStringLiteral("](b)").repeated(deepLinks - 32);
+    struct Shape
+    {
+        const char *name;
+        QString markdown;
+        QList<InlineRun> runs;
+    };
+    const QList<Shape> shapes{
+        {"unclosed autolinks", QString(count, u'<'), {InlineRun{QString(count, u'<')}}},
+        {"unclosed autolinks then a close", QString(count, u'<') + u'>', {InlineRun{QString(count, u'<') + u'>'}}},
+        {"autolink after the flood", QString(count, u'<') + QStringLiteral("<https://e.com>"),
+         {InlineRun{QString(count, u'<')}, linked("https://e.com", "https://e.com")}},
+        {"bracket before a backtick run", u'[' + QString(count, u'`'), {InlineRun{u'[' + QString(count, u'`')}}},
+        {"nested emphasis", pairs, {InlineRun{pairs.trimmed().remove(u'*'), true}, plain(" ")}},
+        {"nested strikethrough", tildes,
+         {inlineStyled(qPrintable(tildes.trimmed().remove(QStringLiteral("~~"))), Struck), plain(" ")}},
+        {"nested links", QString(deepLinks, u'[') + u'a' + QStringLiteral("](b)").repeated(deepLinks),
+         {InlineRun{deepText, false, false, false, QStringLiteral("b")}}},
+    };
+    for (const Shape &shape : shapes) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(attributedInlineMarkdown(shape.markdown).runs, shape.runs) << shape.name;
+        EXPECT_LT(timer.elapsed(), 5000) << shape.name;
+    }
+}
+
+// The walk for a link's `]` skips code spans by the same rules however long the backtick runs are.
+TEST(MarkdownInlineTextTest, BracketsInsideCodeSpansStayText)
+{
+    const QList<InlineCase> cases{
+        {"spanHidesBracket", "[a `]` b](u)", {linked("a ", "u"), InlineRun{QStringLiteral("]"), false, false, true, QStringLiteral("u")}, linked(" b", "u")}},
+        {"longerRunClosesOnShorterTail", "[```a``](u)", {linked("```a``", "u")}},
+        {"unclosedRunIsText", "[`a](u)", {linked("`a", "u")}},
+    };
+    for (const InlineCase &inlineCase : cases)
+        EXPECT_EQ(attributedInlineMarkdown(QString::fromUtf8(inlineCase.markdown)).runs, inlineCase.runs) << inlineCase.name;
+}
