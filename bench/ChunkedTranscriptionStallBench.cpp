@@ -4,8 +4,8 @@
 //
 // Figure: ui_stall_ms, the longest gap between two heartbeats beyond their interval (budget 50 ms). The
 // proxy is a local sink on its own thread that drops each upload and answers with a short text.
-// ui_stall_waiting_ms is the part of that gap the UI thread was ready to run but had no CPU (the
-// kernel's run-queue wait), ui_stall_running_ms the part it ran: on a loaded machine a long gap that is
+// ui_stall_waiting_ms is how long in that gap the UI thread was ready to run but had no CPU (the
+// kernel's run-queue wait), ui_stall_running_ms how long it ran: on a loaded machine a long gap that is
 // nearly all waiting is the scheduler's, not work on the UI thread. ui_stall_own_ms is the longest gap
 // less its run-queue wait: what the thread's own work and blocking cost, the stall a quiet machine shows. Run it in its own session (setsid), as a desktop app runs, so the kernel's
 // session groups do not share its CPU time with the shell's other jobs.
