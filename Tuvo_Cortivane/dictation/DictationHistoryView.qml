@@ -94,7 +94,7 @@ Item {
                 objectName: "autoInsertBanner"
                 visible: root.page.showsBanner
                 symbol: "hand.raised.fill"
-                message: "Auto-insert is off — dictations are copied to the clipboard until you grant Accessibility permission."
+                message: "Auto-insert is off — dictations are copied to the clipboard because this desktop doesn't let apps type into other windows."
                 actionText: "Enable auto-insert"
                 onAction: root.page.enableAutoInsert()
                 dismissible: true
