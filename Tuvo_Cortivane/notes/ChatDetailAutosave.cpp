@@ -98,20 +98,11 @@ QCoro::Task<bool> ChatDetailViewModel::writeTitle(QString title)
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
-    std::exception_ptr failure;
-    // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
-    std::function<QCoro::Task<>()> operation = [edits, entryId, title] { return edits->updateTitle(entryId, title); };
-    try {
-        QCoro::Task<> write = runDetachedWrite(std::move(operation));
-        co_await std::move(write);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        Logger(detailTag).warning(u"", u"title save failed: "_s + describeError(failure));
-        setManualEntryError(u"Couldn't save the title. Check your connection. Your text is still here."_s);
+    QCoro::Task<bool> writing = writeEdit([edits, entryId, title] { return edits->updateTitle(entryId, title); },
+                                          u"title save failed: "_s,
+                                          u"Couldn't save the title. Check your connection. Your text is still here."_s);
+    if (!co_await std::move(writing))
         co_return false;
-    }
     JournalEntry changed = m_entry;
     changed.title = title;
     changed.updatedAt = m_clock.now();
@@ -126,25 +117,35 @@ QCoro::Task<bool> ChatDetailViewModel::writeBody(QString text)
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
-    std::exception_ptr failure;
-    std::function<QCoro::Task<>()> operation = [edits, entryId, text] { return edits->updateText(entryId, text); };
-    try {
-        QCoro::Task<> write = runDetachedWrite(std::move(operation));
-        co_await std::move(write);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        Logger(detailTag).warning(u"", u"description save failed: "_s + describeError(failure));
-        setManualEntryError(u"Couldn't save your changes. Check your connection. Your text is still here."_s);
+    QCoro::Task<bool> writing = writeEdit([edits, entryId, text] { return edits->updateText(entryId, text); },
+                                          u"description save failed: "_s,
+                                          u"Couldn't save your changes. Check your connection. Your text is still here."_s);
+    if (!co_await std::move(writing))
         co_return false;
-    }
     JournalEntry changed = applyingBody(m_entry, text);
     changed.updatedAt = m_clock.now();
     setEntry(std::move(changed));
     setManualEntryError(std::nullopt);
     announceEntriesChanged();
     co_return true;
+}
+
+QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> operation, QString failureLog,
+                                                 QString failureSentence)
+{
+    std::exception_ptr failure;
+    try {
+        // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
+        QCoro::Task<> write = runDetachedWrite(std::move(operation));
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    Logger(detailTag).warning(u"", failureLog + describeError(failure));
+    setManualEntryError(failureSentence);
+    co_return false;
 }
 
 JournalEntry ChatDetailViewModel::applyingBody(JournalEntry entry, const QString &text)

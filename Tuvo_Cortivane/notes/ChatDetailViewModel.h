@@ -238,6 +238,8 @@ public:
     QString localTitle() const;
     QCoro::Task<bool> writeTitle(QString title);
     QCoro::Task<bool> writeBody(QString text);
+    // The detached write with its failure log line and sentence; true when it succeeded.
+    QCoro::Task<bool> writeEdit(std::function<QCoro::Task<>()> operation, QString failureLog, QString failureSentence);
     static JournalEntry applyingBody(JournalEntry entry, const QString &text);
     // Runs a write that nothing cancels; the model stays alive until it ends.
     QCoro::Task<> runDetachedWrite(std::function<QCoro::Task<>()> operation);
