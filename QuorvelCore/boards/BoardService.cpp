@@ -59,4 +59,19 @@ QCoro::Task<> BoardService::assignEntryProject(QString entryId, QString projectI
     invalidateAll();
 }
 
+QCoro::Task<> BoardService::moveEntryToTheme(QString entryId, std::optional<QString> themeId)
+{
+    SupabaseService &service = gateway();
+    JsonWriter params;
+    params.set("p_entry_id", entryId);
+    // No folder: the key is left out, which the procedure reads as "out of every folder".
+    if (themeId)
+        params.set("p_theme_id", *themeId);
+    const PostgrestQuery call = service.client().rpc(QStringLiteral("move_entry_to_theme"), params.take());
+    const BackendResponse response = co_await call.execute();
+    // The answer is read only to be sure the call went through as a procedure call.
+    (void)decodeJsonValue<bool>(parseJson(response.body));
+    invalidateAll();
+}
+
 } // namespace quorvel

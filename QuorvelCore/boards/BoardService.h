@@ -41,6 +41,10 @@ public:
     // Files the note into the project as the user's confirmed choice (ids sent exactly as given), then drops
     // every cached board. A failure is thrown and leaves the caches.
     QCoro::Task<> assignEntryProject(QString entryId, QString projectId);
+    // Puts the note into the folder, or out of every folder when none ("move_entry_to_theme"; ids sent
+    // exactly as given), then drops every cached board. A failure or an answer that is not a boolean is
+    // thrown and leaves the caches.
+    QCoro::Task<> moveEntryToTheme(QString entryId, std::optional<QString> themeId);
 
     std::optional<Json> homeBoard;
     QHash<QString, Json> projectBoards;

@@ -140,6 +140,29 @@ QCoro::Task<> CollaborationService::fetchSharedEntries(QPointer<CollaborationSer
     m_log.info(u"✅", QStringLiteral("Loaded %1 shared entries").arg(count));
 }
 
+QCoro::Task<QList<EntryCollaborator>> CollaborationService::getEntryCollaborators(QUuid entryId)
+{
+    m_log.info(u"📋", QStringLiteral("Getting collaborators for entry: ") + upperText(entryId));
+    QList<EntryCollaborator> collaborators;
+    std::exception_ptr failure;
+    try {
+        Json params = Json::object();
+        params["target_entry_id"] = upperText(entryId).toStdString();
+        const PostgrestQuery call = m_service.client().rpc(QStringLiteral("get_entry_collaborators"), std::move(params));
+        const BackendResponse response = co_await call.execute();
+        collaborators = decodeJsonValue<QList<EntryCollaborator>>(parseJson(response.body),
+                                                                   JsonOptions::withDates(BackendDates::strategy()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_log.error(u"❌", QStringLiteral("Failed to get entry collaborators: ") + failureDescription(failure));
+        co_return QList<EntryCollaborator>{};
+    }
+    m_log.info(u"✅", QStringLiteral("Found %1 entry collaborators").arg(collaborators.size()));
+    co_return collaborators;
+}
+
 std::optional<SharedEntry> CollaborationService::sharedEntry(const QUuid &entryId) const
 {
     return ShareAccess{m_sharedWithMe}.share(entryId);

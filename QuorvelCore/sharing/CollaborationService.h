@@ -1,5 +1,6 @@
 #pragma once
 
+#include "people/EntryCollaborator.h"
 #include "sharing/SharedEntry.h"
 #include "support/Json.h"
 #include "support/Logger.h"
@@ -56,6 +57,10 @@ public:
     QCoro::Task<> unassignTask(QUuid taskId);
     // The task data store's assignment: nobody clears the assignment, anybody else is assigned.
     QCoro::Task<> setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee);
+
+    // The people the note is shared with, in the backend's order ("get_entry_collaborators"). Never
+    // throws: a failure is logged and answers an empty list.
+    QCoro::Task<QList<EntryCollaborator>> getEntryCollaborators(QUuid entryId);
 
     // Notes other users shared with the signed-in user, in the order of the last successful load.
     const QList<SharedEntry> &sharedWithMe() const { return m_sharedWithMe; }

@@ -112,6 +112,35 @@ TEST_F(BoardServiceFilingTest, FilingWritesTheUsersChoiceAndDropsEveryBoardOnlyO
     EXPECT_TRUE(cachesEmpty());
 }
 
+TEST_F(BoardServiceFilingTest, MovingIntoAFolderCallsTheProcedureAndDropsEveryBoardOnlyOnSuccess)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    const QByteArray procedure = "/rest/v1/rpc/move_entry_to_theme";
+    fillCaches();
+    backend.on("POST", procedure, ScriptedReply::nginxUnavailable());
+    EXPECT_ANY_THROW(runTask(boards.moveEntryToTheme(u"7c1e0000-0000-4000-8000-0000000000aa"_s, u"f01d0000-0000-4000-8000-000000000001"_s)));
+    EXPECT_FALSE(cachesEmpty());
+
+    // An answer that is not the procedure's boolean is a failed call too.
+    backend.on("POST", procedure, ScriptedReply::json(200, Json{{"moved", true}}));
+    EXPECT_ANY_THROW(runTask(boards.moveEntryToTheme(u"7c1e0000-0000-4000-8000-0000000000aa"_s, std::nullopt)));
+    EXPECT_FALSE(cachesEmpty());
+
+    backend.clearRequests();
+    backend.on("POST", procedure, ScriptedReply::json(200, Json(true)));
+    runTask(boards.moveEntryToTheme(u"7c1e0000-0000-4000-8000-0000000000aa"_s, u"f01d0000-0000-4000-8000-000000000001"_s));
+    EXPECT_EQ(onlyRequest().json(),
+              Json::parse(R"({"p_entry_id":"7c1e0000-0000-4000-8000-0000000000aa","p_theme_id":"f01d0000-0000-4000-8000-000000000001"})"));
+    EXPECT_TRUE(cachesEmpty());
+
+    // Out of every folder: only the note's id is sent.
+    fillCaches();
+    backend.clearRequests();
+    runTask(boards.moveEntryToTheme(u"7C1E0000-0000-4000-8000-0000000000AA"_s, std::nullopt));
+    EXPECT_EQ(onlyRequest().json(), Json::parse(R"({"p_entry_id":"7C1E0000-0000-4000-8000-0000000000AA"})"));
+    EXPECT_TRUE(cachesEmpty());
+}
+
 TEST(BoardServiceWithoutGatewayTest, KeepsCachesButRefusesBackendCalls)
 {
     BoardService boards;

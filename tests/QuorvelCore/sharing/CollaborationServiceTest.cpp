@@ -133,5 +133,34 @@ TEST_F(CollaborationServiceTest, sharedEntriesKeepTheirListWhenSignedOutOrWhenTh
     EXPECT_TRUE(log.contains(u"❌ [CollaborationService] Failed to load shared entries: "_s));
 }
 
+TEST_F(CollaborationServiceTest, entryCollaboratorsComeInTheBackendsOrderAndAFailureIsAnEmptyList)
+{
+    const QByteArray collaboratorsPath = "/rest/v1/rpc/get_entry_collaborators";
+    const QUuid noteId = QUuid::fromString(u"7c1e0000-0000-4000-8000-0000000000aa");
+    auto row = [](const char *id, const char *name) {
+        return nlohmann::ordered_json{{"collaborator_id", id},          {"email", nullptr}, {"full_name", name},
+                                      {"shared_at", "2026-03-01T10:00:00Z"}, {"permissions", "can_edit"}};
+    };
+    LogCapture log;
+    backend.on("POST", collaboratorsPath,
+               ScriptedReply::json(200, nlohmann::ordered_json::array({row("22222222-0000-4000-8000-0000000000bb", "Bob"),
+                                                                       row("33333333-0000-4000-8000-0000000000cc", "Cy")})));
+    const QList<EntryCollaborator> found = runTask(collaboration.getEntryCollaborators(noteId));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].fullName, u"Bob"_s);
+    EXPECT_EQ(found[1].id, QUuid::fromString(u"33333333-0000-4000-8000-0000000000cc"));
+    ASSERT_EQ(backend.requests().size(), 1);
+    EXPECT_EQ(backend.requests().first().json().dump(), R"({"target_entry_id":"7C1E0000-0000-4000-8000-0000000000AA"})");
+    EXPECT_TRUE(log.contains(u"📋 [CollaborationService] Getting collaborators for entry: 7C1E0000-0000-4000-8000-0000000000AA"_s));
+    EXPECT_TRUE(log.contains(u"✅ [CollaborationService] Found 2 entry collaborators"_s));
+
+    for (const ScriptedReply &reply : {ScriptedReply::json(500, {{"message", "boom"}}),
+                                       ScriptedReply::json(200, {{"unexpected", true}})}) {
+        backend.on("POST", collaboratorsPath, reply);
+        EXPECT_TRUE(runTask(collaboration.getEntryCollaborators(noteId)).isEmpty());
+    }
+    EXPECT_TRUE(log.contains(u"❌ [CollaborationService] Failed to get entry collaborators: "_s));
+}
+
 } // namespace
 } // namespace quorvel::test
