@@ -1,5 +1,7 @@
 #include "SafeLinkOpener.h"
 
+#include "SchemeHandlers.h"
+
 #include <QtCore/QMetaEnum>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QDesktopServices>
@@ -46,8 +48,16 @@ LinkRefusedError::LinkRefusedError(LinkRefusal kind)
 }
 
 SafeLinkOpener::SafeLinkOpener(Launcher launcher, QObject *parent)
+    : SafeLinkOpener(std::move(launcher), nullptr, parent)
+{
+}
+
+SafeLinkOpener::SafeLinkOpener(Launcher launcher, HandlerCheck hasHandler, QObject *parent)
     : QObject(parent)
     , m_launcher(std::move(launcher))
+    , m_hasHandler(hasHandler ? std::move(hasHandler) : HandlerCheck([](const QString &scheme) {
+        return SchemeHandlers::hasHandler(scheme);
+    }))
 {
 }
 
@@ -127,6 +137,25 @@ bool SafeLinkOpener::openMailDraft(const QString &address, const QString &subjec
     const QUrl url = mailDraftUrl(address, subject, body);
     if (url.isEmpty()) {
         m_log.warning(u"🚫", QStringLiteral("refused a mail draft to an address that is not plain"));
+        return false;
+    }
+    return launch(url);
+}
+
+bool SafeLinkOpener::isAppHandoverLink(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == u"claude-cli" && url.host() == u"open" && url.userInfo().isEmpty()
+           && url.port() == -1 && url.path().isEmpty() && url.fragment().isNull();
+}
+
+bool SafeLinkOpener::openAppLink(const QUrl &url)
+{
+    if (!isAppHandoverLink(url)) {
+        m_log.warning(u"🚫", QStringLiteral("refused an app link (scheme %1)").arg(url.scheme().left(16)));
+        return false;
+    }
+    if (!m_hasHandler(url.scheme())) {
+        m_log.info(u"ℹ️", QStringLiteral("no program handles %1 links").arg(url.scheme()));
         return false;
     }
     return launch(url);

@@ -35,11 +35,15 @@ class SafeLinkOpener : public QObject
 public:
     // Hands an allowed address to the desktop; answers whether the desktop took it.
     using Launcher = std::function<bool(const QUrl &)>;
+    // Whether some program handles the scheme (the desktop's launcher cannot tell).
+    using HandlerCheck = std::function<bool(const QString &scheme)>;
 
     enum class Verdict { allowed, badScheme, noHost, userInfo, unknownAppHost, malformed };
     Q_ENUM(Verdict)
 
+    // No handler check: the session's freedesktop associations.
     explicit SafeLinkOpener(Launcher launcher, QObject *parent = nullptr);
+    SafeLinkOpener(Launcher launcher, HandlerCheck hasHandler, QObject *parent = nullptr);
 
     // The app's opener over QDesktopServices.
     static SafeLinkOpener &shared();
@@ -57,6 +61,12 @@ public:
     // each encoded here so no caller's text can add headers or recipients.
     Q_INVOKABLE bool openMailDraft(const QString &address, const QString &subject = {}, const QString &body = {});
 
+    // A link the app builds itself to hand over to another program: only "claude-cli://open" (the
+    // hand-off to Claude Code), and only when a program is registered for the scheme. Never for links
+    // from content, which `open` refuses.
+    bool openAppLink(const QUrl &url);
+    static bool isAppHandoverLink(const QUrl &url);
+
     // For OAuthSignIn and CalendarGateway: opens like `open` and throws LinkRefusedError when refused,
     // so a sign-in that cannot reach the browser fails instead of waiting.
     std::function<void(const QUrl &)> browserOpener();
@@ -67,6 +77,7 @@ private:
     bool launch(const QUrl &url);
 
     Launcher m_launcher;
+    HandlerCheck m_hasHandler;
     Logger m_log{QStringLiteral("SafeLinkOpener")};
 };
 

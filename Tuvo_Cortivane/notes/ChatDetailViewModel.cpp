@@ -65,7 +65,8 @@ std::shared_ptr<ChatDetailViewModel> ChatDetailViewModel::create(JournalEntry en
 
 ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborators collaborators)
     : copyPlainText([](const QString &text) { NotePasteboard::copyPlainText(text); })
-    , openExternalURL([](const QUrl &url) { return SafeLinkOpener::shared().open(url); })
+    // Links the app builds itself (the Claude Code link); links from content go through `open`.
+    , openExternalURL([](const QUrl &url) { return SafeLinkOpener::shared().openAppLink(url); })
     , fetchHandoffBrief([](QUuid entryId) {
         static SupabaseHandoffBriefStore store(SupabaseService::shared(), Clock::system());
         return store.loadHandoffBrief(entryId);
@@ -82,6 +83,7 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     , m_sharedWithMe(collaborators.sharedWithMe ? std::move(collaborators.sharedWithMe)
                                                 : [] { return CollaborationService::shared().sharedWithMe(); })
     , m_playerCollaborators(std::move(collaborators.player))
+    , m_backend(std::move(collaborators.backend))
     , m_entry(entry)
     , m_landedExtras(entry)
     , m_titleDraft(textOrEmpty(entry.title))
@@ -94,6 +96,9 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     m_artifactAutosaves.emplace(ArtifactKind::handoff, AutosaveField<QString>(textOrEmpty(entry.handoffBrief), autosaveHistoryLimit));
     connect(&m_extrasInFlight, &MacExtrasInFlight::makingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
     connect(&m_extrasInFlight, &MacExtrasInFlight::translatingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
+    m_backend.fillFromApp([this]() -> EntryActionService & { return actions(); });
+    if (m_tuvoActions)
+        watchHandoffActions();
 }
 
 ChatDetailViewModel::~ChatDetailViewModel()
@@ -128,8 +133,10 @@ EntryActionService &ChatDetailViewModel::actions()
 
 MacEntryActionsModel &ChatDetailViewModel::tuvoActions()
 {
-    if (!m_tuvoActions)
+    if (!m_tuvoActions) {
         m_tuvoActions = new MacEntryActionsModel(m_entry.id, this);
+        watchHandoffActions();
+    }
     return *m_tuvoActions;
 }
 
@@ -341,6 +348,11 @@ QCoro::Task<> ChatDetailViewModel::updateSummary(QString text)
     changed.updatedAt = m_clock.now();
     setEntry(std::move(changed));
     announceEntriesChanged();
+}
+
+void ChatDetailViewModel::showPageToast(const QString &text)
+{
+    setPageToast(PageToast{QUuid::createUuid(), text});
 }
 
 void ChatDetailViewModel::announceEntriesChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatDetailBackend.h"
 #include "ChatDetailTypes.h"
 #include "ExtrasPage.h"
 #include "MacNoteTab.h"
@@ -10,6 +11,7 @@
 #include "notes/AutosaveField.h"
 #include "notes/EntryReference.h"
 #include "notes/JournalEntry.h"
+#include "notes/JournalTask.h"
 #include "notes/MacNotePlayer.h"
 #include "people/EntryCollaborator.h"
 #include "planning/Project.h"
@@ -27,6 +29,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,7 +52,11 @@ class NotificationCenter;
 //
 // Its members are spread over files by concern: ChatDetailViewModel.cpp (state, creation, notice,
 // summary, change announcement), ChatDetailPermissions.cpp (ownership, edit rights, extras in flight),
-// ChatDetailServerCopies.cpp (adopting fresh server copies), ChatDetailAutosave.cpp (title and text).
+// ChatDetailServerCopies.cpp (adopting fresh server copies), ChatDetailAutosave.cpp (title and text),
+// ChatDetailRequests.cpp (retry, questions, projects, sharing state), ChatDetailLinks.cpp (linked
+// notes), ChatDetailTasks.cpp (to-dos, project and folder), ChatDetailExtraDrafts.cpp (drafts of
+// extras and their autosave), ChatDetailExtras.cpp (making and removing extras, delivery to live pages),
+// ChatDetailTranslation.cpp (summary translation), ChatDetailHandoff.cpp (hand-off to Claude Code).
 class ChatDetailViewModel : public QObject, public ExtrasPage, public std::enable_shared_from_this<ChatDetailViewModel>
 {
     Q_OBJECT
@@ -112,6 +119,8 @@ public:
         // The notes shared with the user; none: the shared collaboration service's.
         std::function<QList<SharedEntry>()> sharedWithMe = nullptr;
         std::optional<MacNotePlayer::Collaborators> player = std::nullopt;
+        // Functions left empty: the shared services (extras over `actions`).
+        ChatDetailBackend backend;
     };
 
     static std::shared_ptr<ChatDetailViewModel> create(JournalEntry entry);
@@ -197,6 +206,8 @@ public:
     EntryEditService &edits() const { return m_edits; }
     EntryActionService &actions();
     MacEntryActionsModel &tuvoActions();
+    // The strip model when the page made or was given one.
+    MacEntryActionsModel *tuvoActionsIfMade() const { return m_tuvoActions; }
     CopyPlainText copyPlainText;
     OpenExternalURL openExternalURL;
     FetchHandoffBrief fetchHandoffBrief;
@@ -247,6 +258,95 @@ public:
     const AutosaveField<QString> &bodyAutosave() const { return m_bodyAutosave; }
     bool hasPendingTitleSave() const { return m_titleSaveTask && m_titleSaveTask->isActive(); }
     bool hasPendingBodySave() const { return m_bodySaveTask && m_bodySaveTask->isActive(); }
+
+    // ---- Retry, questions, projects and sharing state (ChatDetailRequests.cpp) ----
+    Q_INVOKABLE void retry();
+    // One retry at a time; `notRetryable` shows no banner but still tells the lists.
+    QCoro::Task<> retryProcessing();
+    // False when blank, while another question runs, or when sending failed (the question is taken
+    // back out of the history).
+    QCoro::Task<bool> askQuestion(QString question);
+    // Once per page; again after a failed load.
+    QCoro::Task<> loadProjects();
+    std::optional<Project> currentProject() const;
+    // The owner's public link and collaborators, read side by side; others' are cleared unread.
+    QCoro::Task<> loadSharingState();
+
+    // ---- Linked notes (ChatDetailLinks.cpp) ----
+    QCoro::Task<> loadEntryReferences();
+    // Looks up, one after another, linked notes the page does not know yet.
+    QCoro::Task<> loadReferencedEntries();
+    QCoro::Task<bool> linkEntry(JournalEntry target);
+    QCoro::Task<bool> unlinkReference(QUuid referenceId);
+    static QString linkErrorMessage(const std::exception_ptr &error);
+
+    // ---- To-dos, project and folder (ChatDetailTasks.cpp) ----
+    // The texts added after the note's first one, trimmed, blanks left out.
+    QStringList followUpTexts() const;
+    QCoro::Task<bool> addTask(QString title, std::optional<QString> description);
+    QCoro::Task<bool> saveTask(QUuid taskId, QString title, std::optional<QString> description);
+    // Shown at once; a failure puts back the done flag and time unless a later tick changed them.
+    QCoro::Task<bool> setTaskCompleted(QUuid taskId, bool done);
+    QCoro::Task<bool> deleteTask(QUuid taskId);
+    void setGeneratedTasks(QList<JournalTask> tasks);
+    void updateGeneratedTask(const QUuid &taskId, const std::function<void(JournalTask &)> &change);
+    QCoro::Task<> assignProject(std::optional<Project> project);
+    QCoro::Task<> moveToFolder(std::optional<QUuid> folderId);
+
+    // ---- Drafts of extras and their autosave (ChatDetailExtraDrafts.cpp) ----
+    static constexpr Clock::Duration artifactSaveDelay{800};
+    enum class ArtifactWriteResult { saved, failed, skipped };
+    // The draft (even empty), else the note's text of the kind.
+    QString artifactText(ArtifactKind kind) const;
+    void updateArtifactDraft(ArtifactKind kind, const QString &text);
+    void scheduleArtifactAutosave(ArtifactKind kind);
+    void cancelArtifactAutosave(ArtifactKind kind);
+    bool hasPendingArtifactSave(ArtifactKind kind) const;
+    QCoro::Task<> flushArtifactAutosave(ArtifactKind kind);
+    bool isArtifactSaved(ArtifactKind kind) const;
+    const AutosaveField<QString> *artifactAutosave(ArtifactKind kind) const;
+    QCoro::Task<ArtifactWriteResult> writeArtifact(QString text, ArtifactKind kind);
+    // A text that came from elsewhere: the draft goes, the text counts as saved, writes under way are dropped.
+    void recordArtifactSaved(ArtifactKind kind, const QString &text);
+    void setArtifactLocally(ArtifactKind kind, const std::optional<JournalEntry> &copy);
+    static QString saveFailureBanner(ArtifactKind kind);
+    static QString lastChangeFailureText(ArtifactKind kind, const QString &reason);
+    static QString lastChangeOfflineText(ArtifactKind kind);
+    static bool isSaveFailureBanner(const std::optional<QString> &text, ArtifactKind kind);
+
+    // ---- Generated extras (ChatDetailExtras.cpp) ----
+    bool isOwnedAndSettled() const;
+    bool canAddText() const;
+    QList<ArtifactKind> availableExtras() const;
+    bool isMakingExtra(ArtifactKind kind) const;
+    void generateExtra(ArtifactKind kind);
+    // Asks first when the extra has text of its own.
+    void requestRegenerate(ArtifactKind kind);
+    void removeExtra(ArtifactKind kind);
+    void pageDidAppear();
+    void unloadAudioSummary();
+    // This page when it shows the note, then the note's live page when that is another one.
+    QList<ChatDetailViewModel *> livePages(const QUuid &entryId);
+    ChatDetailViewModel *applyArtifactWriteToLivePages(const EntryArtifactWrite &write, const QUuid &entryId);
+    void reportExtraFailure(const std::exception_ptr &error, const QString &phrase, const QUuid &entryId);
+    static QString extraReadyToast(ArtifactKind kind);
+    static QString extraRemovedToast(ArtifactKind kind);
+    void showPageToast(const QString &text);
+
+    // ---- Summary translation (ChatDetailTranslation.cpp) ----
+    // One translation per note at a time; a stored one is shown again without a request unless forced.
+    void translateSummary(const QString &languageName, bool force);
+
+    // ---- Hand-off to Claude Code (ChatDetailHandoff.cpp) ----
+    std::optional<QString> handoffPrompt() const;
+    // Waits up to handoffSaveWait for the brief to be saved, then opens Claude Code or copies the prompt.
+    Q_INVOKABLE void openHandoffInClaudeCode();
+    void requestHandoffReview(bool force);
+    void observeHandoffActions(const QList<TuvoAction> &actions);
+    void fetchLateBrief(const TuvoAction &action);
+    QCoro::Task<bool> waitForHandoffSave();
+    bool handoffReviewRequested() const { return m_handoffReviewRequested; }
+    const QHash<QUuid, TuvoActionStatus> &handoffStatuses() const { return m_handoffStatuses; }
 
     // ExtrasPage
     QObject *pageObject() override { return this; }
@@ -300,6 +400,16 @@ private:
     void setComposerNotice(std::optional<QString> notice);
     void updateSavingFlag();
     void adoptServerArtifacts(JournalEntry &adopted, const JournalEntry &incoming);
+    void watchHandoffActions();
+    QCoro::Task<> runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate);
+    QCoro::Task<> runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous);
+    QCoro::Task<> runTranslation(QUuid entryId, QString name, bool force, QString key);
+    QCoro::Task<> runOpenInClaudeCode(QUrl link);
+    QCoro::Task<> runHandoffReview(QUuid entryId);
+    QCoro::Task<> runLateBriefFetch(QUuid entryId, QUuid actionId);
+    void applyLateBrief(const QString &brief);
+    // A to-do's change count: a failed tick restores only when nothing changed the to-do since.
+    int bumpTaskRevision(const QUuid &taskId) { return ++m_taskRevisions[taskId]; }
 
     // The services.
     EntryManualEditService &m_manualEdits;
@@ -313,6 +423,7 @@ private:
     std::function<QList<SharedEntry>()> m_sharedWithMe;
     std::optional<MacNotePlayer::Collaborators> m_playerCollaborators;
     MacNotePlayer *m_player = nullptr;
+    ChatDetailBackend m_backend;
 
     // The page's state.
     JournalEntry m_entry;
@@ -367,6 +478,7 @@ private:
     AutosaveField<QString> m_bodyAutosave;
     std::optional<PublicShareService::ShareLinkInfo> m_publicShareLink;
     QList<EntryCollaborator> m_entryCollaborators;
+    QHash<QUuid, int> m_taskRevisions;
 };
 
 } // namespace quorvel

@@ -1,0 +1,145 @@
+#include "ChatDetailViewModel.h"
+
+#include "backend/BackendError.h"
+#include "editing/EntryManualEditService.h"
+#include "support/Logger.h"
+#include "support/UuidText.h"
+
+#include <QtCore/QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+Logger linksLog()
+{
+    return Logger(u"ChatDetailVM"_s);
+}
+
+// Everything the error says, the backend's code and message included.
+QString fullDescription(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendError &backend) {
+        return QStringList{toString(backend.kind()), QString::number(backend.status()), backend.code(), backend.message(),
+                           backend.details(), backend.hint(), backend.sentence()}
+            .join(u' ');
+    } catch (...) {
+    }
+    return describeError(error);
+}
+
+} // namespace
+
+QCoro::Task<> ChatDetailViewModel::loadEntryReferences()
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    setEntryReferenceError(std::nullopt);
+    QList<EntryReference> references;
+    try {
+        QCoro::Task<QList<EntryReference>> loading = m_manualEdits.fetchLinks(m_entry.id);
+        references = co_await std::move(loading);
+    } catch (...) {
+        linksLog().warning(u"", u"entry_references load failed: "_s + describeError(std::current_exception()));
+        setEntryReferenceError(u"Couldn't load linked entries. Check your connection and reopen the note."_s);
+        co_return;
+    }
+    setEntryReferences(std::move(references));
+    QCoro::Task<> lookingUp = loadReferencedEntries();
+    co_await std::move(lookingUp);
+}
+
+QCoro::Task<> ChatDetailViewModel::loadReferencedEntries()
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    QSet<QUuid> ids;
+    for (const EntryReference &reference : std::as_const(m_entryReferences)) {
+        ids.insert(reference.sourceEntryId);
+        ids.insert(reference.targetEntryId);
+    }
+    ids.remove(m_entry.id);
+    for (auto known = m_referencedEntries.cbegin(); known != m_referencedEntries.cend(); ++known)
+        ids.remove(known.key());
+
+    // One after another, each arrival its own change so rows appear one by one.
+    for (const QUuid &id : std::as_const(ids)) {
+        try {
+            QCoro::Task<std::optional<JournalEntry>> lookup = m_backend.fetchEntryIfPresent(id);
+            std::optional<JournalEntry> found = co_await std::move(lookup);
+            if (found) {
+                QHash<QUuid, JournalEntry> entries = m_referencedEntries;
+                entries.insert(id, std::move(*found));
+                setReferencedEntries(std::move(entries));
+            }
+        } catch (...) {
+            linksLog().warning(u"", u"linked entry lookup failed for "_s + upperText(id) + u": "_s
+                                        + describeError(std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<bool> ChatDetailViewModel::linkEntry(JournalEntry target)
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    setEntryReferenceError(std::nullopt);
+    if (!isOwner()) {
+        setEntryReferenceError(u"Only the note's owner can add links to it."_s);
+        co_return false;
+    }
+    EntryReference added;
+    try {
+        QCoro::Task<EntryReference> linking = m_manualEdits.addLink(m_entry.id, target.id);
+        added = co_await std::move(linking);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        linksLog().warning(u"", u"link failed: "_s + describeError(failure));
+        setEntryReferenceError(linkErrorMessage(failure));
+        co_return false;
+    }
+    QHash<QUuid, JournalEntry> entries = m_referencedEntries;
+    entries.insert(target.id, target);
+    setReferencedEntries(std::move(entries));
+    QList<EntryReference> references = m_entryReferences;
+    references.removeIf([&added](const EntryReference &reference) { return reference.id == added.id; });
+    references.append(added);
+    setEntryReferences(std::move(references));
+    announceEntriesChanged();
+    co_return true;
+}
+
+QString ChatDetailViewModel::linkErrorMessage(const std::exception_ptr &error)
+{
+    const QString text = fullDescription(error).toLower();
+    if (text.contains(u"23505"_s) || text.contains(u"entry_references_unique_pair"_s))
+        return u"These notes are already linked."_s;
+    if (text.contains(u"42501"_s) || text.contains(u"row-level security"_s))
+        return u"Only your own notes can be linked."_s;
+    return u"Couldn't link the note. Check your connection and try again."_s;
+}
+
+QCoro::Task<bool> ChatDetailViewModel::unlinkReference(QUuid referenceId)
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    setEntryReferenceError(std::nullopt);
+    const QList<EntryReference> kept = m_entryReferences;
+    QList<EntryReference> remaining = kept;
+    remaining.removeIf([&referenceId](const EntryReference &reference) { return reference.id == referenceId; });
+    setEntryReferences(std::move(remaining));
+    try {
+        QCoro::Task<> removing = m_manualEdits.removeLink(referenceId);
+        co_await std::move(removing);
+    } catch (...) {
+        linksLog().warning(u"", u"unlink failed: "_s + describeError(std::current_exception()));
+        // The row returns at its old place.
+        setEntryReferences(kept);
+        setEntryReferenceError(u"Couldn't remove the link. Check your connection and try again."_s);
+        co_return false;
+    }
+    announceEntriesChanged();
+    co_return true;
+}
+
+} // namespace quorvel

@@ -1,0 +1,158 @@
+#include "ChatDetailViewModel.h"
+
+#include "editing/EntryEditError.h"
+#include "editing/EntryEditService.h"
+#include "support/ErrorDescription.h"
+#include "support/FireAndForget.h"
+#include "support/TextRules.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+bool isNotRetryable(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EntryEditError &edit) {
+        return edit.kind() == EntryEditErrorKind::notRetryable;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+void ChatDetailViewModel::retry()
+{
+    fireAndForget(retryProcessing(), u"ChatDetailVM"_s);
+}
+
+QCoro::Task<> ChatDetailViewModel::retryProcessing()
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    if (m_isRetrying)
+        co_return;
+    setIsRetrying(true);
+    setTopBanner(std::nullopt);
+    bool restarted = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> retrying = m_edits.retryFailedEntry(m_entry.id);
+        restarted = co_await std::move(retrying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        JournalEntry changed = m_entry;
+        changed.processingStatus = restarted ? ProcessingStatus::pending : ProcessingStatus::processing;
+        changed.processingStep.reset();
+        changed.updatedAt = m_clock.now();
+        setEntry(std::move(changed));
+        announceEntriesChanged();
+    } else if (isNotRetryable(failure)) {
+        // The lists show the note's real state; there is nothing to say.
+        announceEntriesChanged();
+    } else {
+        setTopBanner(u"Couldn't retry this note. Check your connection and try again."_s);
+    }
+    setIsRetrying(false);
+}
+
+QCoro::Task<bool> ChatDetailViewModel::askQuestion(QString question)
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const QString trimmed = trimmedWhitespaceAndNewlines(question);
+    if (trimmed.isEmpty() || m_isAsking)
+        co_return false;
+    setComposerError(std::nullopt);
+    setIsAsking(true);
+
+    // Shown while the answer is on its way.
+    ChatMessage asked;
+    asked.id = QUuid::createUuid();
+    asked.role = u"user"_s;
+    asked.content = trimmed;
+    asked.timestamp = m_clock.now();
+    JournalEntry withQuestion = m_entry;
+    withQuestion.chatHistory.append(asked);
+    setEntry(std::move(withQuestion));
+
+    QList<ChatMessage> history;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QList<ChatMessage>> asking = m_backend.chat(m_entry.id, trimmed);
+        history = co_await std::move(asking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    JournalEntry changed = m_entry;
+    if (failure) {
+        changed.chatHistory.removeIf([&asked](const ChatMessage &message) { return message.id == asked.id; });
+        setEntry(std::move(changed));
+        setComposerError(u"Couldn't send your question: "_s + failureDescription(failure));
+        setIsAsking(false);
+        co_return false;
+    }
+    changed.chatHistory = std::move(history);
+    setEntry(std::move(changed));
+    announceEntriesChanged();
+    setIsAsking(false);
+    co_return true;
+}
+
+QCoro::Task<> ChatDetailViewModel::loadProjects()
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    if (!m_projects.isEmpty())
+        co_return;
+    setIsLoadingProjects(true);
+    setProjectError(std::nullopt);
+    try {
+        QCoro::Task<QList<Project>> loading = m_backend.fetchProjects();
+        QList<Project> projects = co_await std::move(loading);
+        setProjects(std::move(projects));
+    } catch (...) {
+        // The list stays empty, so the next call asks again.
+        setProjectError(u"Couldn't load projects: "_s + failureDescription(std::current_exception()));
+    }
+    setIsLoadingProjects(false);
+}
+
+std::optional<Project> ChatDetailViewModel::currentProject() const
+{
+    if (!m_entry.projectId)
+        return std::nullopt;
+    for (const Project &project : m_projects) {
+        if (project.id == *m_entry.projectId)
+            return project;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> ChatDetailViewModel::loadSharingState()
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    if (!isOwner()) {
+        // Only the owner sees or manages the note's sharing.
+        setPublicShareLink(std::nullopt);
+        setEntryCollaborators({});
+        co_return;
+    }
+    // Both reads start before either is awaited; the link is applied first.
+    const QUuid entryId = m_entry.id;
+    QCoro::Task<std::optional<PublicShareService::ShareLinkInfo>> linkRead = m_backend.currentShare(entryId);
+    QCoro::Task<QList<EntryCollaborator>> collaboratorsRead = m_backend.entryCollaborators(entryId);
+    try {
+        std::optional<PublicShareService::ShareLinkInfo> link = co_await std::move(linkRead);
+        setPublicShareLink(std::move(link));
+    } catch (...) {
+        // A passing network error does not hide a link the page already shows.
+    }
+    QList<EntryCollaborator> collaborators = co_await std::move(collaboratorsRead);
+    setEntryCollaborators(std::move(collaborators));
+}
+
+} // namespace quorvel
