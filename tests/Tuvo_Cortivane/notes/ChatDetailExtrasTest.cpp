@@ -1,5 +1,19 @@
-// The note page's generated extras: drafts and their autosave, making and removing, translation, hand-off.
+// The note page's generated extras: drafts and their autosave, making and removing, translation, and
+// the hand-off to Claude Code with its review.
 #include "ChatDetailPageFixture.h"
+
+#include "../assistant/ScriptedMacActionsBackend.h"
+
+#include "MacEntryActionsModel.h"
+
+#include "analytics/AnalyticsService.h"
+#include "assistant/EntryActionError.h"
+#include "assistant/HandoffBriefLimit.h"
+#include "assistant/TuvoActionsError.h"
+#include "tasks/InMemoryTaskDataStore.h"
+#include "tasks/TaskStore.h"
+
+#include <QtCore/QTimeZone>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -7,9 +21,387 @@ using namespace std::chrono_literals;
 namespace quorvel::test {
 namespace {
 
+const QString handoffLine = u"Use the Tuvo hand-off aaaaaaaa-0000-4000-8000-0000000000a1"_s;
+
+QCoro::Task<std::optional<QString>> briefFromElsewhere(QStringList *calls, std::optional<QString> brief)
+{
+    calls->append(u"fetchHandoffBrief"_s);
+    co_return brief;
+}
+
+TuvoAction handoffAction(TuvoActionStatus status, Json result = Json::object())
+{
+    TuvoAction action;
+    action.id = QUuid::fromString(u"AC000000-0000-4000-8000-0000000000A1"_s);
+    action.entryId = fixtureNoteId;
+    action.kind = TuvoActionKind::handoffAI;
+    action.status = status;
+    action.result = std::move(result);
+    action.createdAt = QDateTime(QDate(2026, 1, 5), QTime(8, 30), Qt::UTC);
+    return action;
+}
+
 class ChatDetailExtrasTest : public ChatDetailPageTest
 {
+protected:
+    // A settled voice note the owner can hand off, with a brief and a LinkedIn post.
+    static JournalEntry extrasNote()
+    {
+        JournalEntry entry = fixtureNote(EntrySourceType::voice);
+        entry.linkedInPost = u"Old post"_s;
+        entry.handoffBrief = u"Old brief"_s;
+        return entry;
+    }
+
+    std::shared_ptr<ChatDetailViewModel> openWithStrip(const JournalEntry &entry)
+    {
+        auto model = open(entry, &strip);
+        model->openExternalURL = [this](const QUrl &url) {
+            opened.append(url);
+            return claudeCodeInstalled;
+        };
+        model->copyPlainText = [this](const QString &text) { copied.append(text); };
+        model->fetchHandoffBrief = [this](QUuid) { return briefFromElsewhere(&fetches, lateBrief); };
+        return model;
+    }
+
+    // The strip reads the note's actions again; the page hears of them on the event loop.
+    void actionsBecome(QList<TuvoAction> actions)
+    {
+        actionsBackend.actions = std::move(actions);
+        runTask(strip.controller().reload());
+        settle();
+    }
+
+    InMemoryTaskDataStore taskData{clock};
+    InMemoryAnalyticsService analytics;
+    TaskStore tasks{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone::utc()}};
+    ScriptedMacActionsBackend actionsBackend;
+    MacEntryActionsModel strip{fixtureNoteId, {&actionsBackend, &tasks, &notifications, &clock, u"UTC"_s}};
+
+    bool claudeCodeInstalled = true;
+    QList<QUrl> opened;
+    QStringList copied;
+    QStringList fetches;
+    std::optional<QString> lateBrief;
 };
+
+TEST_F(ChatDetailExtrasTest, keystrokesAreWrittenOnce800msAfterTheLast)
+{
+    auto model = open(extrasNote());
+    for (const QString &text : {u"N"_s, u"Ne"_s, u"New post "_s}) {
+        model->updateArtifactDraft(ArtifactKind::linkedIn, text);
+        advance(300ms);
+    }
+    EXPECT_TRUE(script->callsOf(u"saveArtifact"_s).isEmpty());
+    advance(499ms);
+    EXPECT_TRUE(script->callsOf(u"saveArtifact"_s).isEmpty());
+    advance(1ms);
+    EXPECT_EQ(script->callsOf(u"saveArtifact"_s), QStringList{u"saveArtifact linkedIn New post"_s}) << "trimmed";
+    EXPECT_EQ(model->entry().linkedInPost, u"New post"_s);
+    EXPECT_EQ(model->artifactText(ArtifactKind::linkedIn), u"New post "_s) << "the draft stays as typed";
+    EXPECT_TRUE(model->isArtifactSaved(ArtifactKind::linkedIn));
+
+    // An emptied post writes nothing; the saved text stays.
+    model->updateArtifactDraft(ArtifactKind::linkedIn, u"  "_s);
+    advance(800ms);
+    EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1);
+    EXPECT_EQ(model->artifactAutosaveValue(ArtifactKind::linkedIn), u"New post"_s);
+
+    // Listen, someone else's note, and an extra being made take no edits.
+    model->updateArtifactDraft(ArtifactKind::listen, u"x"_s);
+    extras.startMaking(ArtifactKind::email, fixtureNoteId);
+    model->updateArtifactDraft(ArtifactKind::email, u"x"_s);
+    signedIn = fixtureReader;
+    model->updateArtifactDraft(ArtifactKind::handoff, u"x"_s);
+    EXPECT_EQ(model->artifactDrafts().size(), 1);
+}
+
+TEST_F(ChatDetailExtrasTest, aWriteThatSucceedsAfterARegenerationIsDropped)
+{
+    auto model = open(extrasNote());
+    model->updateArtifactDraft(ArtifactKind::linkedIn, u"Mine"_s);
+    Gate save = script->hold(u"saveArtifact"_s);
+    advance(800ms);
+    ASSERT_TRUE(save.isWaiting());
+
+    made.insert_or_assign(ArtifactKind::linkedIn, EntryArtifactWrite::linkedIn(u"Generated"_s));
+    model->generateExtra(ArtifactKind::linkedIn);
+    settle();
+    EXPECT_EQ(script->callsOf(u"generate"_s), QStringList{u"generate linkedIn again"_s});
+    EXPECT_EQ(model->entry().linkedInPost, u"Generated"_s);
+
+    save.release();
+    settle();
+    EXPECT_EQ(model->entry().linkedInPost, u"Generated"_s) << "the late write does not replace the new text";
+    EXPECT_FALSE(model->artifactDrafts().count(ArtifactKind::linkedIn));
+    EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1) << "nothing is written back";
+    EXPECT_TRUE(model->isArtifactSaved(ArtifactKind::linkedIn));
+}
+
+TEST_F(ChatDetailExtrasTest, saveFailuresShowOnThePageOrWaitForItsNextOpening)
+{
+    EXPECT_EQ(ChatDetailViewModel::saveFailureBanner(ArtifactKind::email),
+              u"Couldn't save the email draft. Check your connection. Your text is still here."_s);
+    EXPECT_EQ(ChatDetailViewModel::lastChangeFailureText(ArtifactKind::handoff, u"Too long."_s),
+              u"Couldn\u2019t save your last change to the hand-off brief. Too long."_s);
+    EXPECT_EQ(ChatDetailViewModel::lastChangeOfflineText(ArtifactKind::handoff),
+              u"Couldn't save your last change to the hand-off brief. Check your connection."_s);
+
+    auto model = open(extrasNote());
+    model->pageDidAppear();
+    model->updateArtifactDraft(ArtifactKind::handoff, u"A very long brief"_s);
+    script->fail(u"saveArtifact"_s, std::make_exception_ptr(EntryActionError::invalidInput(HandoffBriefLimit::message)));
+    advance(800ms);
+    EXPECT_EQ(model->topBanner(), u"A brief can be up to 20,000 characters."_s);
+    EXPECT_EQ(model->artifactText(ArtifactKind::handoff), u"A very long brief"_s) << "the draft stays";
+    model->updateArtifactDraft(ArtifactKind::handoff, u"A short brief"_s);
+    advance(800ms);
+    EXPECT_FALSE(model->topBanner()) << "a successful write clears it";
+
+    // The page closed before the write failed: the next page of the note shows it.
+    model->updateArtifactDraft(ArtifactKind::handoff, u"Last words"_s);
+    extras.unregisterPage(model.get());
+    script->fail(u"saveArtifact"_s);
+    runTask(model->flushArtifactAutosave(ArtifactKind::handoff));
+    EXPECT_FALSE(model->topBanner());
+    auto next = open(extrasNote());
+    next->pageDidAppear();
+    EXPECT_EQ(next->topBanner(), u"Couldn't save your last change to the hand-off brief. Check your connection."_s);
+}
+
+TEST_F(ChatDetailExtrasTest, offersLeaveOutWhatExistsOrIsBeingMade)
+{
+    JournalEntry entry = extrasNote();
+    entry.handoffBrief.reset();
+    auto model = open(entry);
+    extras.startMaking(ArtifactKind::email, fixtureNoteId);
+    EXPECT_EQ(model->availableExtras(), (QList<ArtifactKind>{ArtifactKind::listen, ArtifactKind::handoff}));
+
+    entry.sourceType = EntrySourceType::meeting;
+    model->setEntry(entry);
+    EXPECT_EQ(model->availableExtras(), QList<ArtifactKind>{ArtifactKind::listen}) << "meetings get no brief";
+
+    // Regenerating a non-empty extra asks first; a blank one starts at once.
+    model->setEntry(extrasNote());
+    model->requestRegenerate(ArtifactKind::linkedIn);
+    EXPECT_EQ(model->extraToConfirm(), ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn));
+    EXPECT_TRUE(script->callsOf(u"generate"_s).isEmpty());
+    model->updateArtifactDraft(ArtifactKind::linkedIn, u" "_s);
+    model->requestRegenerate(ArtifactKind::linkedIn);
+    EXPECT_EQ(script->callsOf(u"generate"_s), QStringList{u"generate linkedIn again"_s});
+
+    // Nothing is made or removed on a note still processing.
+    model->setEntry(fixtureNote(EntrySourceType::voice, ProcessingStatus::processing));
+    model->generateExtra(ArtifactKind::listen);
+    model->removeExtra(ArtifactKind::linkedIn);
+    EXPECT_EQ(script->calls.size(), 1);
+}
+
+TEST_F(ChatDetailExtrasTest, anAudioSummaryMadeWhileThePageWasClosedReachesTheReopenedPage)
+{
+    const auto reopen = [this] {
+        auto page = open(extrasNote());
+        page->pageDidAppear();
+        return page;
+    };
+    made.insert_or_assign(ArtifactKind::listen, EntryArtifactWrite::listen(u"summary.mp3"_s, 42));
+    for (const bool fails : {false, true}) {
+        auto first = reopen();
+        Gate making = script->hold(u"generate"_s);
+        if (fails)
+            script->fail(u"generate"_s, std::make_exception_ptr(EntryActionError::network(u"timeout"_s)));
+        first->generateExtra(ArtifactKind::listen);
+        EXPECT_EQ(first->selectedTab(), MacNoteTab::artifact(ArtifactKind::listen));
+        extras.unregisterPage(first.get());
+        std::weak_ptr<ChatDetailViewModel> closed = first;
+        first.reset();
+        EXPECT_FALSE(closed.expired()) << "the work keeps its model";
+
+        auto second = reopen();
+        EXPECT_EQ(second->selectedTab(), MacNoteTab::artifact(ArtifactKind::listen)) << "shown while it is made";
+        EXPECT_TRUE(second->isMakingExtra(ArtifactKind::listen));
+        making.release();
+        settle();
+        EXPECT_TRUE(closed.expired());
+        EXPECT_FALSE(second->isMakingExtra(ArtifactKind::listen));
+        if (!fails) {
+            EXPECT_EQ(second->entry().audioSummaryURL, u"summary.mp3"_s);
+            ASSERT_TRUE(second->pageToast());
+            EXPECT_EQ(second->pageToast()->text, u"Audio summary saved"_s);
+        } else {
+            EXPECT_EQ(second->topBanner(),
+                      u"Couldn't make the audio summary. Couldn't reach the server. Check your connection and try again."_s);
+            EXPECT_EQ(second->selectedTab(), MacNoteTab::summary()) << "the open page leaves the missing extra's tab";
+        }
+        extras.unregisterPage(second.get());
+    }
+}
+
+TEST_F(ChatDetailExtrasTest, aFailedRemovalBringsTheExtraBack)
+{
+    auto model = open(extrasNote());
+    model->pageDidAppear();
+    model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::linkedIn));
+    Gate removing = script->hold(u"removeArtifact"_s);
+    script->fail(u"removeArtifact"_s, std::make_exception_ptr(EntryActionError::network(u"offline"_s)));
+    model->removeExtra(ArtifactKind::linkedIn);
+    EXPECT_FALSE(model->entry().linkedInPost) << "gone at once";
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::summary());
+    removing.release();
+    settle();
+    EXPECT_EQ(model->entry().linkedInPost, u"Old post"_s);
+    EXPECT_EQ(model->topBanner(), u"Couldn't remove the LinkedIn post. Couldn't reach the server. Check your connection and try again."_s);
+
+    model->removeExtra(ArtifactKind::linkedIn);
+    settle();
+    ASSERT_TRUE(model->pageToast());
+    EXPECT_EQ(model->pageToast()->text, u"LinkedIn removed"_s);
+}
+
+TEST_F(ChatDetailExtrasTest, oneTranslationAtATimeAndAStoredOneIsShownWithoutACall)
+{
+    JournalEntry entry = extrasNote();
+    entry.translations = {{u"es"_s, u"Un plan."_s}};
+    auto model = open(entry);
+    model->pageDidAppear();
+
+    model->translateSummary(u"  SPANISH "_s, false);
+    EXPECT_EQ(model->summaryLanguage(), u"es"_s);
+    EXPECT_TRUE(script->calls.isEmpty());
+    EXPECT_FALSE(model->pageToast());
+
+    translations = {{u"es"_s, u"Un plan."_s}, {u"fr"_s, u"Un projet."_s}};
+    Gate translating = script->hold(u"translate"_s);
+    model->translateSummary(u"French"_s, false);
+    model->translateSummary(u"German"_s, false);
+    ASSERT_TRUE(model->pageToast());
+    EXPECT_EQ(model->pageToast()->text, u"Still translating. One at a time."_s);
+    EXPECT_EQ(script->calls, QStringList{u"translate French"_s});
+
+    translating.release();
+    settle();
+    EXPECT_EQ(model->entry().translations, translations);
+    EXPECT_EQ(model->summaryLanguage(), u"fr"_s);
+    EXPECT_EQ(model->pageToast()->text, u"Translated to French"_s);
+    EXPECT_FALSE(model->isTranslating());
+
+    model->translateSummary(u"es"_s, true);
+    settle();
+    EXPECT_EQ(script->calls.last(), u"translate es forced"_s) << "forced asks again";
+}
+
+TEST_F(ChatDetailExtrasTest, anEditJustBeforeOpeningIsWrittenFirstThenClaudeCodeOpens)
+{
+    auto model = openWithStrip(extrasNote());
+    model->updateArtifactDraft(ArtifactKind::handoff, u"  New brief \n"_s);
+    advance(600ms);
+    model->openHandoffInClaudeCode();
+    settle();
+    EXPECT_EQ(script->callsOf(u"saveArtifact"_s), QStringList{u"saveArtifact handoff New brief"_s});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
+              u"claude-cli://open?q=Use%20the%20Tuvo%20hand-off%20aaaaaaaa-0000-4000-8000-0000000000a1"_s);
+    EXPECT_EQ(model->pageToast()->text, u"Opened in Claude Code"_s);
+    advance(800ms);
+    EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1) << "the waiting save was taken over";
+
+    claudeCodeInstalled = false;
+    model->openHandoffInClaudeCode();
+    settle();
+    EXPECT_EQ(copied, QStringList{u"New brief\n\n"_s + handoffLine});
+    EXPECT_EQ(model->pageToast()->text, u"Couldn't open Claude Code. The prompt is copied instead."_s);
+
+    // Someone else's note, or a blank brief: nothing opens.
+    model->updateArtifactDraft(ArtifactKind::handoff, u"   "_s);
+    EXPECT_FALSE(model->handoffPrompt());
+    signedIn = fixtureReader;
+    model->openHandoffInClaudeCode();
+    settle();
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(ChatDetailExtrasTest, aBriefThatCannotBeSavedKeepsClaudeCodeClosed)
+{
+    auto model = openWithStrip(extrasNote());
+    model->updateArtifactDraft(ArtifactKind::handoff, u"Offline brief"_s);
+    script->fail(u"saveArtifact"_s);
+    model->openHandoffInClaudeCode();
+    settle();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(model->topBanner(), ChatDetailViewModel::saveFailureBanner(ArtifactKind::handoff));
+
+    // A write already running when the command comes ends the wait after 5 s.
+    model->setTopBanner(std::nullopt);
+    Gate slow = script->hold(u"saveArtifact"_s);
+    model->updateArtifactDraft(ArtifactKind::handoff, u"Slow brief"_s);
+    advance(800ms);
+    ASSERT_TRUE(slow.isWaiting());
+    model->openHandoffInClaudeCode();
+    settle();
+    advance(4950ms);
+    EXPECT_FALSE(model->topBanner());
+    advance(50ms);
+    EXPECT_EQ(model->topBanner(), ChatDetailViewModel::saveFailureBanner(ArtifactKind::handoff));
+    EXPECT_TRUE(opened.isEmpty());
+    slow.release();
+}
+
+TEST_F(ChatDetailExtrasTest, theReviewIsAskedOnceAgainAfterAServerErrorButNotAfterNotFound)
+{
+    auto model = openWithStrip(extrasNote());
+    const auto reviews = [this] { return actionsBackend.calls.filter(u"markHandoffReviewed"_s).size(); };
+    actionsBackend.failure = std::make_exception_ptr(TuvoActionsError::server(500));
+    model->updateArtifactDraft(ArtifactKind::handoff, u"one"_s);
+    settle();
+    EXPECT_EQ(reviews(), 1);
+    EXPECT_FALSE(model->handoffReviewRequested());
+
+    actionsBackend.failure = nullptr;
+    model->updateArtifactDraft(ArtifactKind::handoff, u"two"_s);
+    model->updateArtifactDraft(ArtifactKind::handoff, u"three"_s);
+    settle();
+    EXPECT_EQ(reviews(), 2) << "asked again after the server error, then once";
+
+    auto other = openWithStrip(extrasNote());
+    actionsBackend.failure = std::make_exception_ptr(TuvoActionsError::notFound());
+    other->updateArtifactDraft(ArtifactKind::handoff, u"four"_s);
+    settle();
+    other->updateArtifactDraft(ArtifactKind::handoff, u"five"_s);
+    settle();
+    EXPECT_EQ(reviews(), 3);
+    EXPECT_TRUE(other->handoffReviewRequested());
+}
+
+TEST_F(ChatDetailExtrasTest, anUndoneHandoffClearsTheBriefAndALateBriefShowsWithoutAWriteBack)
+{
+    auto model = openWithStrip(extrasNote());
+    model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::handoff));
+    actionsBecome({handoffAction(TuvoActionStatus::done, Json{{"reviewed_by_user", true}})});
+    EXPECT_TRUE(fetches.isEmpty()) << "the page has a brief";
+    EXPECT_EQ(model->entry().handoffBrief, u"Old brief"_s);
+
+    model->updateArtifactDraft(ArtifactKind::handoff, u"reviewed already"_s);
+    settle();
+    EXPECT_TRUE(actionsBackend.calls.filter(u"markHandoffReviewed"_s).isEmpty());
+
+    actionsBecome({handoffAction(TuvoActionStatus::undone)});
+    EXPECT_FALSE(model->entry().handoffBrief);
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::summary());
+    EXPECT_TRUE(model->artifactDrafts().empty());
+
+    // A page that opens on an already undone hand-off counts no undo; a done one fetches its brief.
+    JournalEntry without = extrasNote();
+    without.handoffBrief.reset();
+    auto late = openWithStrip(without);
+    EXPECT_FALSE(late->entry().handoffBrief);
+    lateBrief = u"Brief from the other Mac"_s;
+    actionsBecome({handoffAction(TuvoActionStatus::done)});
+    EXPECT_EQ(late->entry().handoffBrief, u"Brief from the other Mac"_s);
+    EXPECT_TRUE(late->isArtifactSaved(ArtifactKind::handoff));
+    runTask(late->flushArtifactAutosave(ArtifactKind::handoff));
+    EXPECT_TRUE(script->callsOf(u"saveArtifact handoff Brief"_s).isEmpty()) << "no write back";
+}
 
 } // namespace
 } // namespace quorvel::test
