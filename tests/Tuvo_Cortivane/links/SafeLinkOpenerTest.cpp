@@ -67,8 +67,47 @@ INSTANTIATE_TEST_SUITE_P(
         SafeLinkCase{"appCallback", u"quorvel://auth/callback?code=secret", Verdict::unknownAppHost},
         SafeLinkCase{"appCalendarCallback", u"quorvel://calendar?connected=true&error=secret", Verdict::unknownAppHost},
         SafeLinkCase{"appUnknownHost", u"quorvel://settings/secret", Verdict::unknownAppHost},
-        SafeLinkCase{"appNoHost", u"quorvel:secret", Verdict::noHost}),
+        SafeLinkCase{"appNoHost", u"quorvel:secret", Verdict::noHost},
+        SafeLinkCase{"claudeCodeFromContent", u"claude-cli://open?q=secret", Verdict::badScheme}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SafeLinkOpenerTest, TheClaudeCodeLinkOpensOnlyAsTheAppsOwnAndOnlyWithAHandler)
+{
+    QList<QUrl> launched;
+    QStringList asked;
+    bool installed = false;
+    SafeLinkOpener opener(
+        [&](const QUrl &url) {
+            launched.append(url);
+            return true;
+        },
+        [&](const QString &scheme) {
+            asked.append(scheme);
+            return installed;
+        });
+    const QUrl handover(u"claude-cli://open?q=Use%20the%20Tuvo%20hand-off%20aaaaaaaa-0000-4000-8000-0000000000a1"_s);
+
+    // Content can never open it, handler or not.
+    installed = true;
+    EXPECT_FALSE(opener.open(handover));
+    EXPECT_FALSE(opener.openText(handover.toString()));
+    EXPECT_TRUE(launched.isEmpty());
+
+    installed = false;
+    EXPECT_FALSE(opener.openAppLink(handover)) << "nothing handles claude-cli: the caller copies the prompt";
+    EXPECT_EQ(asked, QStringList{u"claude-cli"_s});
+    EXPECT_TRUE(launched.isEmpty());
+
+    installed = true;
+    EXPECT_TRUE(opener.openAppLink(handover));
+    EXPECT_EQ(launched, QList<QUrl>{handover});
+
+    // Only the hand-off link is the app's own.
+    for (const char16_t *other : {u"https://example.com/", u"claude-cli://run?cmd=rm", u"claude-cli://evil@open?q=x",
+                                  u"claude-cli://open/path?q=x", u"file:///etc/passwd"})
+        EXPECT_FALSE(opener.openAppLink(QUrl(QString::fromUtf16(other)))) << QString::fromUtf16(other).toStdString();
+    EXPECT_EQ(launched.size(), 1);
+}
 
 TEST(SafeLinkOpenerTest, ADesktopThatOpensNothingIsReported)
 {
