@@ -86,6 +86,38 @@ protected:
     std::optional<QString> lateBrief;
 };
 
+TEST_F(ChatDetailExtrasTest, aServerCopyKeepsBriefsThePageWroteAndTakesNewsFromElsewhere)
+{
+    auto model = open(extrasNote());
+    for (const QString &brief : {u"First"_s, u"Second"_s}) {
+        model->updateArtifactDraft(ArtifactKind::handoff, brief);
+        advance(800ms);
+    }
+    ASSERT_EQ(model->entry().handoffBrief, u"Second"_s);
+
+    // The echo of the page's own first write is older than what it holds.
+    JournalEntry echo = model->entry();
+    echo.handoffBrief = u"First"_s;
+    model->adoptServerEntry(echo);
+    EXPECT_EQ(model->entry().handoffBrief, u"Second"_s);
+    EXPECT_EQ(model->artifactText(ArtifactKind::handoff), u"Second"_s);
+
+    // An unsaved edit stays too.
+    model->updateArtifactDraft(ArtifactKind::email, u"Typing"_s);
+    JournalEntry elsewhere = model->entry();
+    elsewhere.emailDraft = u"Written on the phone"_s;
+    model->adoptServerEntry(elsewhere);
+    EXPECT_EQ(model->artifactText(ArtifactKind::email), u"Typing"_s);
+
+    // A brief this page never wrote replaces an unedited one; the draft goes.
+    elsewhere = model->entry();
+    elsewhere.handoffBrief = u"From the other Mac"_s;
+    model->adoptServerEntry(elsewhere);
+    EXPECT_EQ(model->entry().handoffBrief, u"From the other Mac"_s);
+    EXPECT_EQ(model->artifactText(ArtifactKind::handoff), u"From the other Mac"_s);
+    EXPECT_TRUE(model->isArtifactSaved(ArtifactKind::handoff)) << "nothing to write back";
+}
+
 TEST_F(ChatDetailExtrasTest, keystrokesAreWrittenOnce800msAfterTheLast)
 {
     auto model = open(extrasNote());
