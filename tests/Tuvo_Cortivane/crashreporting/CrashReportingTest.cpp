@@ -179,13 +179,6 @@ TEST(CrashReportingTest, OnlyHttpsOrThisMachineTakesReports)
     EXPECT_FALSE(CrashReportClient::isAcceptableEndpoint(QUrl(QStringLiteral("file:///tmp/r"))));
 }
 
-QProcessEnvironment childEnvironment(const QTemporaryDir &home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    return environment;
-}
-
 int runChild(const QString &mode, const QUrl &endpoint, const QString &folder, QProcess::ExitStatus *status, QString *output)
 {
     QProcess child;

@@ -35,7 +35,7 @@ public:
         if (!m_server.waitForStarted(5000))
             return;
         // Xvfb writes its display number once it accepts clients.
-        QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; }, 10000);
+        (void)QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; }, 10000);
         const QByteArray number = m_server.readLine().trimmed();
         if (number.isEmpty())
             return;
@@ -148,7 +148,7 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
     const double cpuSeconds = quorvel::test::processCpuSeconds(app.processId());
     const bool stillRunning = app.state() == QProcess::Running;
     ::testing::Test::RecordProperty("wall_ms_until_shown", int(elapsed));
-    QTest::qWaitFor([&] { return app.bytesAvailable() > 0; }, 1000);
+    (void)QTest::qWaitFor([&] { return app.bytesAvailable() > 0; }, 1000);
     const QString output = QString::fromLocal8Bit(app.readAll());
     app.terminate();
     if (!app.waitForFinished(10000)) {
