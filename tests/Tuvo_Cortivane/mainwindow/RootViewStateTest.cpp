@@ -86,8 +86,9 @@ TEST_F(RootViewRequests, eachOfTheNineRequestsActsOnlyOnAWellFormedObject)
         EXPECT_EQ(editor ? (editor->creates() ? u"create"_s : editor->project->name) : QString(), c.editor) << c.what;
         const auto &folderProject = root->dialogs()->newFolderProject();
         EXPECT_EQ(folderProject ? folderProject->name : QString(), c.newFolder) << c.what;
-        if (folderProject)
+        if (folderProject) {
             EXPECT_EQ(root->dialogs()->newFolderName(), QString()) << "the new-folder field starts empty";
+        }
     }
 }
 
