@@ -59,7 +59,66 @@ set(QUORVEL_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QD
 function(quorvel_add_pch_owner name)
   add_library(${name} OBJECT "${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp")
   target_link_libraries(${name} PRIVATE quorvel_options ${ARGN})
+  # Nothing to moc; an empty moc unit would still load the header it builds.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
 endfunction()
+
+# A target's moc output compiles inside one of its unity batches instead of as a unit of its own: every
+# unit pays about 3 s for loading the precompiled header before its own code, more than most targets'
+# moc output costs. The generated mocs_compilation.cpp is only included, through a file of ours that
+# stays empty when the target turns moc off.
+function(quorvel_moc_in_unity target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(mocs "${binary_dir}/${target}_autogen/mocs_compilation.cpp")
+  set(included "${binary_dir}/${target}_mocs_in_unity.cpp")
+  file(GENERATE OUTPUT "${included}"
+    CONTENT "$<$<BOOL:$<TARGET_PROPERTY:${target},AUTOMOC>>:#include \"${mocs}\"\n>")
+  set_source_files_properties("${mocs}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties("${included}" TARGET_DIRECTORY ${target} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
+  # Added once the folder has listed all its sources, so it joins the last (usually partial) batch.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL target_sources [[${target}]] PRIVATE [[${included}]])")
+endfunction()
+
+# moc runs through a script that leaves the compiler's own header folders (the C++ library, the compiler's
+# builtin headers) off its search path, on every target with moc (set once all folders are read).
+function(quorvel_quick_moc_everywhere)
+  if(NOT TARGET Qt6::moc)
+    return()
+  endif()
+  get_target_property(real_moc Qt6::moc IMPORTED_LOCATION)
+  set(cases "")
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    if(dir MATCHES "/(c\\+\\+|gcc|clang)/")
+      list(APPEND cases "-I${dir}")
+    endif()
+  endforeach()
+  if(NOT real_moc OR NOT cases)
+    return()
+  endif()
+  set(QUORVEL_MOC_REAL "${real_moc}")
+  list(JOIN cases "|" QUORVEL_MOC_SKIPPED_CASES)
+  set(script "${PROJECT_BINARY_DIR}/moc-without-compiler-headers")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/moc-without-compiler-headers.in" "${script}"
+    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(folders "${PROJECT_SOURCE_DIR}")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+        get_target_property(automoc ${target} AUTOMOC)
+        get_target_property(own_moc ${target} AUTOMOC_EXECUTABLE)
+        if(automoc AND NOT own_moc)
+          set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${script}")
+        endif()
+      endif()
+    endforeach()
+    get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+  endwhile()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL quorvel_quick_moc_everywhere)
 
 # Units of one target compile together in small batches (unity build): the shared headers' templates
 # are then instantiated once per batch instead of once per file. Batches stay small so no unit grows
@@ -71,6 +130,7 @@ function(quorvel_library target)
   target_link_libraries(${target} PRIVATE quorvel_options)
   target_precompile_headers(${target} REUSE_FROM quorvel_pch)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
+  quorvel_moc_in_unity(${target})
 endfunction()
 
 # Turns moc off for a target none of whose headers declares a QObject, gadget or Qt namespace.

@@ -22,6 +22,7 @@ function(quorvel_add_test_module name)
   target_compile_definitions(${name} PRIVATE TUVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_TEST_UNITY_BATCH})
+  quorvel_moc_in_unity(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
