@@ -67,7 +67,8 @@ void reencodeForCapture(benchmark::State &state)
     }
     state.counters["source_MB"] = double(source.size()) / 1e6;
 }
-BENCHMARK(reencodeForCapture)->Unit(benchmark::kMillisecond)->Iterations(20);
+// Process CPU time: Qt may scale on helper threads, and the budget is for one core's work.
+BENCHMARK(reencodeForCapture)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
@@ -81,10 +82,12 @@ int main(int argc, char **argv)
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double milliseconds = reporter.seconds("reencodeForCapture/iterations:20") * 1e3;
+    const std::string name = "reencodeForCapture/iterations:20/process_time";
+    const double milliseconds = reporter.cpuSeconds(name) * 1e3;
     if (milliseconds < 0)
         return 0;
-    std::printf("\n6000x4000 JPEG to 2048 px at 0.8: %.1f ms, %.2f of the %.0f ms budget\n", milliseconds,
-                milliseconds / kBudgetMilliseconds, kBudgetMilliseconds);
+    // Processor time of the whole process: what one core spends, whatever else the machine runs.
+    std::printf("\n6000x4000 JPEG to 2048 px at 0.8: %.1f ms of processor time (%.1f ms wall), %.2f of the %.0f ms budget\n",
+                milliseconds, reporter.seconds(name) * 1e3, milliseconds / kBudgetMilliseconds, kBudgetMilliseconds);
     return 0;
 }

@@ -75,8 +75,11 @@ std::optional<QImage> decodeWithReader(QIODevice *device, int maxPixelSize)
     const QSize stored = reader.size();
     if (stored.isValid() && !stored.isEmpty()) {
         const QSize target = sizeWithinMaxSide(stored, maxPixelSize);
-        if (target != stored)
+        if (target != stored) {
             reader.setScaledSize(target);
+            // Downscaling hides the difference: JPEG decodes with the fast transform at a lower quality hint.
+            reader.setQuality(49);
+        }
     }
     QImage image = reader.read();
     if (image.isNull())
@@ -98,20 +101,25 @@ std::optional<QImage> decodeImageBytes(const QByteArray &bytes, int maxPixelSize
     return decodeWithReader(&buffer, maxPixelSize);
 }
 
-// Only the pixels go out: a fresh image carries no text chunks, comments, colour profile or resolution.
-std::optional<QByteArray> encodeJpeg(const QImage &image, double quality)
+// Only the pixels go out: an image made over the decoded pixels carries no text chunks, comments, colour
+// profile or resolution. Transparent pixels are laid on white (JPEG has no alpha).
+std::optional<QByteArray> encodeJpeg(const QImage &decoded, double quality)
 {
-    QImage plain(image.size(), QImage::Format_RGB32);
-    if (plain.isNull())
-        return std::nullopt;
-    plain.fill(Qt::white);
-    {
-        QPainter painter(&plain);
-        painter.drawImage(0, 0, image);
+    QImage flattened;
+    if (decoded.hasAlphaChannel()) {
+        flattened = QImage(decoded.size(), QImage::Format_RGB32);
+        if (flattened.isNull())
+            return std::nullopt;
+        flattened.fill(Qt::white);
+        QPainter painter(&flattened);
+        painter.drawImage(0, 0, decoded);
     }
+    const QImage &source = decoded.hasAlphaChannel() ? flattened : decoded;
+    // Shares the pixels (no copy) and nothing else.
+    const QImage plain(source.constBits(), source.width(), source.height(), source.bytesPerLine(), source.format());
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
+    if (plain.isNull() || !buffer.open(QIODevice::WriteOnly))
         return std::nullopt;
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(int(std::lround(std::clamp(quality, 0.0, 1.0) * 100.0)));

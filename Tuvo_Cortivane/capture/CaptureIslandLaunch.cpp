@@ -1,6 +1,7 @@
 #include "CaptureIslandLaunch.h"
 
 #include "CaptureIslandState.h"
+#include "MainWindowActivator.h"
 #include "ModuleWindow.h"
 #include "QuorvelMacApp.h"
 #include "capture/CaptureComposer.h"
@@ -204,6 +205,9 @@ std::unique_ptr<QQuickWindow> showStandAloneIfRequested(QQmlEngine &engine, cons
         return nullptr;
     std::unique_ptr<QQuickWindow> window(createModuleWindow(engine, QStringLiteral("capture/CaptureIslandWindow.qml")));
     presentInFront(window.get());
+    // "--snapshot <name>" photographs this window unless a route switch brings the main window up for it.
+    if (window && !MainWindowActivator::launchRequestsMainWindow(arguments))
+        WindowSnapshot::scheduleIfRequested(window.get(), arguments, Clock::system());
     return window;
 }
 

@@ -31,7 +31,7 @@ inline const QString exampleAddress = QStringLiteral("https://exa.test");
 bool clicksThroughTheCard(const QStringList &arguments);
 
 // Without a signed-in dashboard these launches show the card in a stand-alone frameless window that stays
-// on top (720 px wide); nullptr without a switch. The caller owns the window.
+// on top (720 px wide); nullptr without a switch. The caller owns the window. "--snapshot <name>" photographs it.
 std::unique_ptr<QQuickWindow> showStandAloneIfRequested(QQmlEngine &engine, const QStringList &arguments);
 
 // From the card's appearance: the demonstration, then the importer probe, then the paste probe.

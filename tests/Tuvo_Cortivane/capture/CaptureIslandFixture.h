@@ -20,6 +20,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ protected:
     {
         entries.userId = userId;
         tasks.userId = userId;
-        notifications.addObserver(QStringLiteral("JournalEntriesRefreshed"), &notifications,
+        notifications.addObserver(QStringLiteral("JournalEntriesRefreshed"), &observing,
                                   [this](const Notification &) { ++refreshes; });
     }
 
@@ -114,7 +115,6 @@ Window {
     width: 800
     height: 520
     visible: true
-    color: Palette.window
     required property CaptureIslandState islandState
     CaptureIsland {
         anchors.left: parent.left
@@ -128,6 +128,8 @@ Window {
 }
 )",
                           QUrl(QStringLiteral("inline:CaptureIslandHost.qml")));
+        // The module's types load asynchronously from the resources.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !component.isLoading(); }, 10000));
         QObject *made = component.createWithInitialProperties({{QStringLiteral("islandState"), QVariant::fromValue(islandState)}});
         ASSERT_TRUE(made) << component.errorString().toStdString();
         host = qobject_cast<QQuickWindow *>(made);
@@ -149,17 +151,41 @@ Window {
             QCoreApplication::processEvents();
     }
 
+    // The first item of that name in the visual tree (Repeater rows are there, not among QObject children),
+    // a visible one when there is one.
+    static QQuickItem *visualItem(QQuickItem *root, const QString &objectName, bool visibleOnly)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == objectName && (!visibleOnly || root->isVisible()))
+            return root;
+        for (QQuickItem *child : root->childItems())
+            if (QQuickItem *found = visualItem(child, objectName, visibleOnly))
+                return found;
+        return nullptr;
+    }
+    QObject *find(const QString &objectName) const
+    {
+        if (!host)
+            return nullptr;
+        if (QQuickItem *item = visualItem(host->contentItem(), objectName, true))
+            return item;
+        if (QQuickItem *item = visualItem(host->contentItem(), objectName, false))
+            return item;
+        return host->findChild<QObject *>(objectName);
+    }
+    QQuickItem *findItem(const QString &objectName) const { return qobject_cast<QQuickItem *>(find(objectName)); }
+
     QString text(const QString &objectName) const
     {
-        QObject *found = harness.find(objectName);
+        QObject *found = find(objectName);
         return found ? found->property("text").toString() : QStringLiteral("<missing %1>").arg(objectName);
     }
 
     // Visible on screen: the item and all its parents.
     bool shows(const QString &objectName) const
     {
-        QQuickItem *item = harness.findItem(objectName);
-        return item && item->isVisible();
+        return host && visualItem(host->contentItem(), objectName, true);
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -191,6 +217,8 @@ Window {
     QuickNoteChordTrigger chord{preferences};
     InMemoryShortcutRegistry shortcuts{preferences};
     NotificationCenter notifications;
+    // Ends the observation before the centre goes.
+    QObject observing;
     ScriptedIslandVoice *voice = nullptr;
     QStringList asked;
     int refreshes = 0;

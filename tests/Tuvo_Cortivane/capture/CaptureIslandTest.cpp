@@ -26,6 +26,9 @@ protected:
     {
         island = makeState(std::move(arguments));
         show(island.get());
+        // The tests below read the card's items: without them there is nothing to check.
+        if (!host)
+            throw std::runtime_error("the card did not load");
     }
 
     CaptureComposer &composer() { return island->composer(); }
@@ -43,7 +46,7 @@ protected:
         QMimeData data;
         if (withUriList)
             data.setData(u"text/uri-list"_s, urlList(urls));
-        const QQuickItem *card = harness.findItem(u"captureCard"_s);
+        const QQuickItem *card = findItem(u"captureCard"_s);
         const QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(harness.window(), &enter);
@@ -69,7 +72,7 @@ protected:
     QStringList chipNames() const
     {
         QStringList names;
-        for (const QVariant &row : island->attachments())
+        for (const QVariant &row : island->attachmentRows())
             names.append(row.toMap().value(u"name"_s).toString());
         return names;
     }
@@ -82,10 +85,10 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     showCard();
     // Idle: the note placeholder and the microphone.
     EXPECT_EQ(text(u"captureField"_s).isEmpty(), true);
-    EXPECT_EQ(harness.find(u"captureField"_s)->property("placeholderText").toString(), u"Write a note…"_s);
+    EXPECT_EQ(find(u"captureField"_s)->property("placeholderText").toString(), u"Write a note…"_s);
     EXPECT_TRUE(shows(u"micButton"_s));
     EXPECT_FALSE(shows(u"sendButton"_s));
-    EXPECT_EQ(harness.find(u"micButton"_s)->property("help").toString(), u"Record a voice note (—)"_s);
+    EXPECT_EQ(find(u"micButton"_s)->property("help").toString(), u"Record a voice note (—)"_s);
     EXPECT_FALSE(shows(u"attachBadge"_s));
     EXPECT_EQ(voice->inlineHandling, QList<bool>{true}) << "the card shows recordings itself while on screen";
     render(u"idle"_s);
@@ -99,12 +102,12 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     EXPECT_EQ(text(u"captureField"_s), u"Groceries"_s);
     EXPECT_TRUE(shows(u"sendButton"_s));
     EXPECT_FALSE(shows(u"micButton"_s));
-    EXPECT_EQ(harness.find(u"sendButton"_s)->property("help").toString(), u"Save as a note (Return)"_s);
+    EXPECT_EQ(find(u"sendButton"_s)->property("help").toString(), u"Save as a note (Return)"_s);
     render(u"typed"_s);
     island->selectMode(u"task"_s);
     settle();
-    EXPECT_EQ(harness.find(u"sendButton"_s)->property("help").toString(), u"Add to Actions (Return)"_s);
-    EXPECT_EQ(harness.find(u"captureField"_s)->property("placeholderText").toString(), u"Add a task…"_s);
+    EXPECT_EQ(find(u"sendButton"_s)->property("help").toString(), u"Add to Actions (Return)"_s);
+    EXPECT_EQ(find(u"captureField"_s)->property("placeholderText").toString(), u"Add a task…"_s);
     island->selectMode(u"note"_s);
     island->setText({});
 
@@ -116,28 +119,30 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     EXPECT_TRUE(shows(u"attachBadge"_s));
     EXPECT_EQ(text(u"attachBadgeText"_s), u"2"_s);
     EXPECT_TRUE(shows(u"attachmentThumbnail"_s)) << "the first chip is the photo's";
-    EXPECT_EQ(harness.find(u"captureField"_s)->property("placeholderText").toString(),
+    EXPECT_EQ(find(u"captureField"_s)->property("placeholderText").toString(),
               u"What should Tuvo do with it? (optional)"_s);
-    EXPECT_EQ(harness.find(u"modeChip_task"_s)->property("opacity").toDouble(), 0.4);
-    EXPECT_FALSE(harness.findItem(u"modeChip_ask"_s)->isEnabled());
+    EXPECT_EQ(find(u"modeChip_task"_s)->property("opacity").toDouble(), 0.4);
+    EXPECT_FALSE(findItem(u"modeChip_ask"_s)->isEnabled());
     EXPECT_EQ(island->modeHelp(CaptureMode::task), u"Attachments are saved as a note"_s);
     render(u"two-attachments"_s);
 
-    // Submitting: the progress line while the first photo is read.
+    // Submitting: the progress line while the first of two photos is read.
+    island->handleImport({QUrl::fromLocalFile(writePicture(u"board.png"_s, {300, 200}, Qt::gray))});
+    waitForAttachments();
     images.hold = true;
     island->setText(u"pull the to-dos out"_s);
     island->submit();
     ASSERT_TRUE(QTest::qWaitFor([this] { return images.gate.isWaiting(); }, 10000));
     settle();
     EXPECT_TRUE(shows(u"progressLabel"_s));
-    EXPECT_EQ(text(u"progressLabel"_s), u"Reading photo 1 of 1…"_s);
-    EXPECT_FALSE(harness.findItem(u"captureField"_s)->isEnabled());
-    EXPECT_FALSE(harness.findItem(u"sendButton"_s)->isEnabled());
+    EXPECT_EQ(text(u"progressLabel"_s), u"Reading photo 1 of 2…"_s);
+    EXPECT_FALSE(findItem(u"captureField"_s)->isEnabled());
+    EXPECT_FALSE(findItem(u"sendButton"_s)->isEnabled());
     render(u"submitting"_s);
     images.gate.release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !island->confirmation().isEmpty(); }, 10000));
     settle();
-    EXPECT_EQ(text(u"confirmationBannerText"_s), u"Saved. Tuvo is reading the 2 attachments now."_s);
+    EXPECT_EQ(text(u"confirmationBannerText"_s), u"Saved. Tuvo is reading the 3 attachments now."_s);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(island->attachmentCount(), 0);
     EXPECT_EQ(island->thumbnailRevision() > 0, true);
@@ -162,9 +167,9 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     waitForAttachments();
     EXPECT_TRUE(shows(u"linkChip"_s));
     EXPECT_EQ(text(u"linkLabel"_s), u"example.org/guides/2026/planning"_s);
-    EXPECT_EQ(harness.find(u"captureField"_s)->property("placeholderText").toString(),
+    EXPECT_EQ(find(u"captureField"_s)->property("placeholderText").toString(),
               u"What should Tuvo focus on? (optional)"_s);
-    EXPECT_FALSE(harness.findItem(u"attachMenuButton"_s)->isEnabled());
+    EXPECT_FALSE(findItem(u"attachMenuButton"_s)->isEnabled());
     EXPECT_EQ(island->attachHelp(), u"A link is saved on its own — send it or remove it to attach files"_s);
     EXPECT_EQ(island->sendHelp(), u"Save the link (Return)"_s);
     EXPECT_EQ(island->modeHelp(CaptureMode::ask), u"A saved link is a note"_s);
@@ -181,7 +186,7 @@ TEST_F(CaptureIslandViewTest, TheRecordingBarReplacesTheComposerWhileACaptureRun
     EXPECT_EQ(text(u"recordingTitle"_s), u"Quick note"_s);
     EXPECT_EQ(text(u"recordingElapsed"_s), u"1:05"_s);
     EXPECT_EQ(text(u"recordingStop"_s), u"Stop"_s);
-    EXPECT_TRUE(harness.findItem(u"recordingCancel"_s)->isEnabled());
+    EXPECT_TRUE(findItem(u"recordingCancel"_s)->isEnabled());
     // Level 1: the heights repeat 14.9, 26, 20, 26, 23.4, 26, 16.6, 26.
     const double expected[] = {14.9, 26, 20, 26, 23.4, 26, 16.6, 26};
     for (int index = 0; index < 24; ++index)
@@ -189,8 +194,8 @@ TEST_F(CaptureIslandViewTest, TheRecordingBarReplacesTheComposerWhileACaptureRun
     EXPECT_NEAR(island->pulseScale(), 1.9, 1e-6);
     render(u"recording"_s);
 
-    QMetaObject::invokeMethod(harness.find(u"recordingStop"_s), "clicked");
-    QMetaObject::invokeMethod(harness.find(u"recordingCancel"_s), "clicked");
+    QMetaObject::invokeMethod(find(u"recordingStop"_s), "clicked");
+    QMetaObject::invokeMethod(find(u"recordingCancel"_s), "clicked");
     EXPECT_EQ(voice->toggles, 1);
     EXPECT_EQ(voice->cancels, 1);
 
@@ -199,8 +204,8 @@ TEST_F(CaptureIslandViewTest, TheRecordingBarReplacesTheComposerWhileACaptureRun
     EXPECT_EQ(text(u"recordingTitle"_s), u"Saving quick note"_s);
     EXPECT_EQ(text(u"recordingStop"_s), u"Saving…"_s);
     EXPECT_EQ(text(u"recordingElapsed"_s), u"60:00"_s);
-    EXPECT_FALSE(harness.findItem(u"recordingStop"_s)->isEnabled());
-    EXPECT_FALSE(harness.findItem(u"recordingCancel"_s)->isEnabled());
+    EXPECT_FALSE(findItem(u"recordingStop"_s)->isEnabled());
+    EXPECT_FALSE(findItem(u"recordingCancel"_s)->isEnabled());
     island->stopCapture();
     island->cancelCapture();
     EXPECT_EQ(voice->toggles, 1) << "a recording being saved cannot be stopped or discarded from the card";
@@ -232,14 +237,14 @@ TEST_F(CaptureIslandViewTest, TheMicrophoneWaitsForADictationAndNamesTheShortcut
                              DictationCoordinator::Phase::error}) {
         dictation.setPhase(phase);
         settle();
-        EXPECT_FALSE(harness.findItem(u"micButton"_s)->isEnabled());
+        EXPECT_FALSE(findItem(u"micButton"_s)->isEnabled());
         EXPECT_EQ(island->micHelp(), u"Finish the dictation first"_s);
         island->toggleVoiceNote();
     }
     EXPECT_EQ(voice->toggles, 0);
     dictation.setPhase(DictationCoordinator::Phase::idle);
     settle();
-    QMetaObject::invokeMethod(harness.find(u"micButton"_s), "clicked");
+    QMetaObject::invokeMethod(find(u"micButton"_s), "clicked");
     EXPECT_EQ(voice->toggles, 1);
 }
 
@@ -324,14 +329,17 @@ TEST_F(CaptureIslandViewTest, DropsAttachFilesHoldLinksAndRefuseNothing)
     EXPECT_EQ(focusRequests, 1);
 
     // A corrupt photo gives its line and no chip; later files of the same drop still attach.
-    island->removeAttachment(island->attachments().first().toMap().value(u"id"_s).toString());
+    island->removeAttachment(island->attachmentRows().first().toMap().value(u"id"_s).toString());
     EXPECT_EQ(island->thumbnailRevision() > 0, true);
     const QUrl corrupt = QUrl::fromLocalFile(writeFile(u"Broken.HEIC"_s, "not really a photo"));
     const QUrl second = QUrl::fromLocalFile(writePicture(u"second.png"_s, {50, 50}, Qt::blue));
     EXPECT_TRUE(drop({corrupt, second}));
     waitForAttachments();
     EXPECT_EQ(chipNames(), QStringList{u"second.png"_s});
+    EXPECT_TRUE(drop({corrupt}));
+    waitForAttachments();
     EXPECT_EQ(island->errorMessage(), u"Couldn't open Broken.HEIC as an image."_s);
+    EXPECT_EQ(chipNames(), QStringList{u"second.png"_s});
 
     // A URL that is neither a file nor a web link attaches nothing but still takes the caret.
     const int before = focusRequests;
@@ -379,7 +387,7 @@ TEST_F(CaptureIslandViewTest, TheOpenPanelsOfferPhotosOrTheSixDocumentTypes)
 TEST_F(CaptureIslandViewTest, ThePasteOfALinkMovesItIntoTheChipAndReleasingPutsItBack)
 {
     showCard();
-    auto *field = harness.findItem(u"captureField"_s);
+    auto *field = findItem(u"captureField"_s);
     field->forceActiveFocus();
     QInputMethodEvent typed;
     typed.setCommitString(u"what is the hook "_s);
@@ -392,7 +400,7 @@ TEST_F(CaptureIslandViewTest, ThePasteOfALinkMovesItIntoTheChipAndReleasingPutsI
     EXPECT_EQ(text(u"captureField"_s), u"what is the hook"_s);
     EXPECT_TRUE(shows(u"linkChip"_s));
 
-    QMetaObject::invokeMethod(harness.find(u"releaseLinkButton"_s), "clicked");
+    QMetaObject::invokeMethod(find(u"releaseLinkButton"_s), "clicked");
     settle();
     EXPECT_FALSE(island->hasLink());
     EXPECT_EQ(text(u"captureField"_s), u"what is the hook "_s + CaptureIslandLaunch::sampleVideoLink);
