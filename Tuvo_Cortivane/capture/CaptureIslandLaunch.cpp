@@ -12,6 +12,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
@@ -236,6 +237,8 @@ void seedDemoAttachmentsIfRequested(CaptureIslandState &island)
         return;
     const QString folder = QDir::temp().filePath(QStringLiteral("capture-island-demo"));
     QDir().mkpath(folder);
+    // The temporary folder is shared: only this user reads or writes the demonstration's files.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString notesPath = folder + QStringLiteral("/Q3 planning notes.txt");
     QSaveFile notes(notesPath);
     if (notes.open(QIODevice::WriteOnly)) {
