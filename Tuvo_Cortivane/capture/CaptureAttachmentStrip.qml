@@ -49,9 +49,11 @@ Flickable {
                             objectName: "attachmentThumbnail"
                             anchors.fill: parent
                             visible: chip.modelData.hasThumbnail
-                            // Redrawn when a thumbnail comes or goes.
-                            image: strip.islandState.thumbnailRevision >= 0 ? strip.islandState.thumbnail(chip.modelData.id)
-                                                                           : strip.islandState.thumbnail("")
+                            // Read again when a thumbnail comes or goes.
+                            image: {
+                                strip.islandState.thumbnailRevision
+                                return strip.islandState.thumbnail(chip.modelData.id)
+                            }
                         }
                         Symbol {
                             objectName: "attachmentIcon"

@@ -20,9 +20,8 @@ bool compositorPlacesWindows()
 PanelDragHandle::PanelDragHandle(QQuickItem *parent)
     : QQuickItem(parent)
 {
+    // A press on an inactive panel already reaches the handle: Qt delivers the first click.
     setAcceptedMouseButtons(Qt::LeftButton);
-    // The first click on an inactive panel already reaches the handle.
-    setAcceptHoverEvents(false);
 }
 
 void PanelDragHandle::mousePressEvent(QMouseEvent *event)

@@ -142,7 +142,7 @@ TEST(CaptureImageEncodingTest, ASidewaysPhotoComesOutUprightWithinTheSizeAndWith
         EXPECT_TRUE(isBlue(image.pixel(341, 1900))) << std::hex << image.pixel(341, 1900);
         EXPECT_FALSE(jpeg->contains("Exif"));
         EXPECT_FALSE(jpeg->contains(QByteArray("\xFF\xE1", 2)));
-        // The output's own reader sees no orientation either: it is stored upright.
+        // No comment or text block travels either.
         EXPECT_TRUE(decoded(*jpeg).text().isEmpty());
     }
 }
