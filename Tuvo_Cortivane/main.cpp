@@ -1,4 +1,5 @@
 #include "appearance/AppAppearance.h"
+#include "capture/CaptureIslandLaunch.h"
 #include "capture/DesktopCaptureSurfaces.h"
 #include "capture/LaunchKind.h"
 #include "capture/RecordingConsentAlert.h"
@@ -17,6 +18,7 @@
 #include "support/Logger.h"
 
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQuick/QQuickWindow>
 #include <QtWidgets/QApplication>
 
 int main(int argc, char *argv[])
@@ -71,6 +73,8 @@ int main(int argc, char *argv[])
     quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     quorvel::followSharedServices(macApp);
+    // The capture card's demonstration and probes run in a window of their own (no dashboard when signed out).
+    const std::unique_ptr<QQuickWindow> captureCard = quorvel::CaptureIslandLaunch::showStandAloneIfRequested(engine, arguments);
     macApp.listenForOtherLaunches(instance);
     if (const std::optional<QString> link = quorvel::launchLink(arguments))
         macApp.handleMainWindowURL(*link);

@@ -14,8 +14,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                m_cpuSeconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -27,6 +29,14 @@ public:
         return found == m_seconds.end() ? -1.0 : found->second;
     }
 
+    // Processor seconds per iteration (the process's, with MeasureProcessCPUTime); negative when it did not run.
+    double cpuSeconds(const std::string &name) const
+    {
+        const auto found = m_cpuSeconds.find(name);
+        return found == m_cpuSeconds.end() ? -1.0 : found->second;
+    }
+
 private:
     std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_cpuSeconds;
 };

@@ -74,6 +74,15 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("doc.on.doc"), 0xE14D},                    // content_copy
         {QStringLiteral("arrow.right"), 0xE5C8},                   // arrow_forward
         {QStringLiteral("character.book.closed"), 0xEA19},         // menu_book
+        // The capture card: mode chips, round buttons, attach menu and chips.
+        {QStringLiteral("square.and.pencil"), 0xE745},  // edit_note
+        {QStringLiteral("arrow.up"), 0xE5D8},           // arrow_upward
+        {QStringLiteral("photo"), 0xE3F4},              // image
+        {QStringLiteral("doc"), 0xE24D},                // insert_drive_file
+        {QStringLiteral("doc.text"), 0xEF42},           // article
+        {QStringLiteral("xmark.circle.fill"), 0xE5C9},  // cancel
+        {QStringLiteral("link"), 0xE157},               // link
+        {QStringLiteral("arrow.up.circle"), 0xF182},    // arrow_circle_up
     };
     return table;
 }

@@ -246,6 +246,12 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
             expected.removeOne(u"toolbarSearch"_s);
         EXPECT_EQ(toolbarItems(), expected) << route.route;
         EXPECT_EQ(shows(u"hiddenSearchButton"_s), expected.size() == 6) << route.route;
+        if (id == u"dashboard"_s) {
+            // The capture card over the bottom of the dashboard, 40 px in from each side, 22 px above the bottom.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shows(u"dashboardCaptureIsland"_s); }, 5000));
+            EXPECT_TRUE(shows(u"captureField"_s));
+            EXPECT_TRUE(shows(u"micButton"_s));
+        }
         render(u"route-"_s + id);
     }
 

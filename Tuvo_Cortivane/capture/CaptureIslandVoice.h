@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtCore/QObject>
+
+#include <memory>
+
+namespace quorvel {
+
+class VoiceCaptureCoordinator;
+
+// What the capture card reads and calls on the capture coordinator; `changed` fires on every change of
+// the phase, the level or the elapsed time. Tests hand the card a scripted one.
+class CaptureIslandVoice : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Phase { idle, recording, uploading, error };
+
+    using QObject::QObject;
+
+    virtual Phase phase() const = 0;
+    // 0 (silence) to 1.
+    virtual float audioLevel() const = 0;
+    virtual double recordingDuration() const = 0;
+    virtual void setInlineWindowIsHandlingRecordingUI(bool handling) = 0;
+    // No project and no folder.
+    virtual void toggleVoiceNote() = 0;
+    virtual void cancelCapture() = 0;
+
+    // Over the app's one coordinator.
+    static std::unique_ptr<CaptureIslandVoice> over(VoiceCaptureCoordinator &coordinator);
+
+Q_SIGNALS:
+    void changed();
+};
+
+} // namespace quorvel

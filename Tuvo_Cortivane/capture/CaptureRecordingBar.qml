@@ -1,0 +1,98 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// In place of the composer while a capture records or is being saved: the pulse dot, the level meter,
+// the title, the elapsed time, Cancel and Stop.
+RowLayout {
+    id: bar
+    objectName: "recordingBar"
+    required property CaptureIslandState islandState
+    spacing: 14
+
+    Rectangle {
+        objectName: "pulseDot"
+        width: 10
+        height: 10
+        radius: 5
+        color: Palette.brand
+        scale: bar.islandState.pulseScale
+        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    }
+    Item {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 3
+            Repeater {
+                model: bar.islandState.levelBarHeights
+                delegate: Rectangle {
+                    required property real modelData
+                    required property int index
+                    objectName: "levelBar" + index
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 3
+                    height: modelData
+                    radius: 1.5
+                    color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.75)
+                    Behavior on height { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                }
+            }
+        }
+    }
+    Label {
+        objectName: "recordingTitle"
+        text: bar.islandState.recordingTitle
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: Palette.secondaryText
+    }
+    Label {
+        objectName: "recordingElapsed"
+        text: bar.islandState.elapsedText
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        font.family: "monospace"
+        color: Palette.secondaryText
+    }
+    Button {
+        objectName: "recordingCancel"
+        text: "Cancel"
+        enabled: !bar.islandState.isUploading
+        onClicked: bar.islandState.cancelCapture()
+    }
+    Button {
+        id: stop
+        objectName: "recordingStop"
+        text: bar.islandState.stopLabel
+        enabled: !bar.islandState.isUploading
+        highlighted: true
+        palette.button: Palette.brand
+        palette.buttonText: "white"
+        icon.width: 0
+        onClicked: bar.islandState.stopCapture()
+        contentItem: Row {
+            spacing: 6
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: bar.islandState.stopSymbol
+                size: 14
+                color: "white"
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: stop.text
+                color: "white"
+            }
+        }
+        background: Rectangle {
+            implicitWidth: 80
+            implicitHeight: 32
+            radius: 8
+            color: Palette.brand
+            opacity: stop.enabled ? 1 : 0.5
+        }
+    }
+}
