@@ -3,6 +3,7 @@
 #include "capture/LaunchKind.h"
 #include "capture/RecordingConsentAlert.h"
 #include "capture/VoiceCaptureCoordinator.h"
+#include "dictation/AppDictation.h"
 #include "gateway/BackendSettings.h"
 #include "links/LinkHandover.h"
 #include "links/SchemeHandlerRegistration.h"
@@ -70,6 +71,8 @@ int main(int argc, char *argv[])
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
     quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
+    // Meta+Shift+D, the tray's tile and the HUD of a dictation.
+    quorvel::installDictation(engine);
     quorvel::followSharedServices(macApp);
     macApp.listenForOtherLaunches(instance);
     if (const std::optional<QString> link = quorvel::launchLink(arguments))

@@ -1,0 +1,168 @@
+#include "AppDictation.h"
+
+#include "DictationHUDController.h"
+#include "TextInsertionService.h"
+#include "accessibility/PasteKeyboard.h"
+#include "analytics/DictationAnalytics.h"
+#include "audio/PulseAudioInput.h"
+#include "capture/MacVoiceRecorder.h"
+#include "capture/QuickActionsCoordinator.h"
+#include "capture/VoiceCaptureCoordinator.h"
+#include "desktopapps/DesktopAppLookup.h"
+#include "dictation/DictationRecord.h"
+#include "dictation/DictationService.h"
+#include "dictation/LocalDictationHistoryStore.h"
+#include "dictation/RecentDictationsStore.h"
+#include "gateway/SupabaseService.h"
+#include "onboarding/ModeUsageTracker.h"
+#include "preferences/SettingsPreferences.h"
+#include "shell/QuorvelMacApp.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+#include "sound/DesktopBeep.h"
+#include "support/Clock.h"
+#include "support/UuidSource.h"
+
+#include <QtGui/QGuiApplication>
+
+#include <xcb/xcb.h>
+
+namespace quorvel {
+
+VoiceRecorderForDictation::VoiceRecorderForDictation(MacVoiceRecorder &recorder)
+    : m_recorder(recorder)
+{
+}
+
+QCoro::Task<> VoiceRecorderForDictation::startRecording()
+{
+    co_await m_recorder.startRecording();
+}
+
+QCoro::Task<QString> VoiceRecorderForDictation::stopRecording()
+{
+    QString file = co_await m_recorder.stopRecording();
+    co_return file;
+}
+
+void VoiceRecorderForDictation::cancelRecording()
+{
+    m_recorder.cancelRecording();
+}
+
+double VoiceRecorderForDictation::recordingDuration() const
+{
+    return m_recorder.recordingDuration();
+}
+
+QString VoiceRecorderForDictation::currentFile() const
+{
+    return m_recorder.currentURL();
+}
+
+bool VoiceRecorderForDictation::isPermissionDenied(std::exception_ptr error) const
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RecorderError &recorder) {
+        return recorder.kind() == RecorderErrorKind::permissionDenied;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<DictationCoordinator::TargetApp> frontmostTargetApp(PasteKeyboard &keyboard, const DesktopAppLookup &apps)
+{
+    const std::optional<FrontWindow> front = keyboard.frontWindow();
+    if (!front || !front->pid)
+        return std::nullopt;
+    DictationCoordinator::TargetApp target;
+    target.pid = *front->pid;
+    if (!front->windowClass.isEmpty())
+        target.bundleID = front->windowClass;
+    std::optional<DesktopApp> app = front->windowClass.isEmpty() ? std::nullopt : apps.find(front->windowClass);
+    if (!app && !front->windowInstance.isEmpty())
+        app = apps.find(front->windowInstance);
+    if (app) {
+        target.name = app->name;
+        target.iconPath = app->iconPath;
+    } else if (!front->windowClass.isEmpty()) {
+        target.name = front->windowClass;
+    }
+    return target;
+}
+
+void installDictation(QQmlEngine &engine)
+{
+    static PulseAudioInput microphone;
+    static MacVoiceRecorder recorder(QStringLiteral("dictations"), 48000, microphone, Clock::system(),
+                                     MacVoiceRecorder::defaultWorkingFolder());
+    static VoiceRecorderForDictation dictationRecorder(recorder);
+    static std::unique_ptr<PasteKeyboard> keyboard = [] () -> std::unique_ptr<PasteKeyboard> {
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection())
+            return nullptr;
+        xcb_connection_t *connection = x11->connection();
+        return std::make_unique<X11PasteKeyboard>(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    }();
+    static DesktopBeep listeningSound(DesktopBeep::Setup{{}, {}, QByteArrayLiteral("message"), QByteArrayLiteral("-14")});
+
+    DictationCoordinator &coordinator = DictationCoordinator::shared();
+    TextInsertionService &insertion = TextInsertionService::shared();
+    static DictationHUDController hud(DictationHUDController::Setup{
+        .engine = &engine,
+        .coordinator = &coordinator,
+        .recorder = &recorder,
+        .shortcutText =
+            [] {
+                return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::startDictation));
+            },
+        .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+        .openAccessibilitySettings =
+            [&insertion] {
+                if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                    app->activateMainWindow();
+                insertion.openAccessibilitySettings();
+            },
+    });
+
+    DictationCoordinator::Services services;
+    services.recorder = &dictationRecorder;
+    services.transcribe = [](DictationService::Upload upload) { return DictationService::shared().transcribe(std::move(upload)); };
+    services.warmUp = [] { return DictationService::shared().warmUp(); };
+    services.insert = [&insertion](QString text, std::optional<qint32> pid, bool keep) {
+        return insertion.insert(std::move(text), pid, keep);
+    };
+    services.isAuthenticated = [] { return SupabaseService::shared().isAuthenticated(); };
+    services.captureBusy = [] {
+        const auto phase = VoiceCaptureCoordinator::shared().phaseState();
+        return phase == VoiceCaptureCoordinator::PhaseState::recording
+            || phase == VoiceCaptureCoordinator::PhaseState::uploading;
+    };
+    services.frontmostApp = []() -> std::optional<DictationCoordinator::TargetApp> {
+        return keyboard ? frontmostTargetApp(*keyboard, DesktopAppLookup::system()) : std::nullopt;
+    };
+    services.bindCancelKey = [](bool bound) {
+        GlobalShortcutRegistry &registry = GlobalShortcutRegistry::shared();
+        const std::optional<QKeySequence> escape = bound ? std::optional<QKeySequence>(QKeySequence(Qt::Key_Escape)) : std::nullopt;
+        if (registry.shortcut(GlobalShortcutName::cancelDictation) != escape)
+            registry.setShortcut(GlobalShortcutName::cancelDictation, escape);
+    };
+    services.presentHUD = [] { hud.show(); };
+    services.hideHUD = [] { hud.hide(); };
+    services.playListeningSound = [] { listeningSound.play(); };
+    services.reportOutcome = [](const QString &outcome, int count) {
+        MacAnalytics::dictationCompleted(SupabaseService::shared().analytics(), outcome, count);
+    };
+    services.markUsed = [] { ModeUsageTracker::shared().markUsed(FourWaysMode::dictation); };
+    services.store = [](const DictationRecord &record) {
+        RecentDictationsStore::shared().add(record);
+        LocalDictationHistoryStore::shared().append(record);
+    };
+    services.preferences = &SettingsPreferences::standard();
+    services.clock = &Clock::system();
+    services.uuids = &UuidSource::system();
+    coordinator.configure(std::move(services));
+}
+
+} // namespace quorvel
