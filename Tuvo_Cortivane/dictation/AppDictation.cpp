@@ -92,27 +92,38 @@ std::optional<DictationCoordinator::TargetApp> frontmostTargetApp(PasteKeyboard 
     return target;
 }
 
+namespace {
+
+// Never destroyed, like the capture engines: a recording or its tasks may still refer to them while the
+// process ends.
+struct DictationEngines
+{
+    PulseAudioInput microphone;
+    MacVoiceRecorder recorder{QStringLiteral("dictations"), 48000, microphone, Clock::system(),
+                              MacVoiceRecorder::defaultWorkingFolder()};
+    VoiceRecorderForDictation dictationRecorder{recorder};
+    std::unique_ptr<PasteKeyboard> keyboard;
+    DesktopBeep listeningSound{DesktopBeep::Setup{{}, {}, QByteArrayLiteral("message"), QByteArrayLiteral("-14")}};
+    DictationHUDController *hud = nullptr;
+};
+
+} // namespace
+
 void installDictation(QQmlEngine &engine)
 {
-    static PulseAudioInput microphone;
-    static MacVoiceRecorder recorder(QStringLiteral("dictations"), 48000, microphone, Clock::system(),
-                                     MacVoiceRecorder::defaultWorkingFolder());
-    static VoiceRecorderForDictation dictationRecorder(recorder);
-    static std::unique_ptr<PasteKeyboard> keyboard = [] () -> std::unique_ptr<PasteKeyboard> {
-        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        if (!x11 || !x11->connection())
-            return nullptr;
-        xcb_connection_t *connection = x11->connection();
-        return std::make_unique<X11PasteKeyboard>(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
-    }();
-    static DesktopBeep listeningSound(DesktopBeep::Setup{{}, {}, QByteArrayLiteral("message"), QByteArrayLiteral("-14")});
+    static DictationEngines *const parts = new DictationEngines;
+    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        if (xcb_connection_t *connection = x11->connection())
+            parts->keyboard = std::make_unique<X11PasteKeyboard>(
+                connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    }
 
     DictationCoordinator &coordinator = DictationCoordinator::shared();
     TextInsertionService &insertion = TextInsertionService::shared();
-    static DictationHUDController hud(DictationHUDController::Setup{
+    parts->hud = new DictationHUDController(DictationHUDController::Setup{
         .engine = &engine,
         .coordinator = &coordinator,
-        .recorder = &recorder,
+        .recorder = &parts->recorder,
         .shortcutText =
             [] {
                 return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::startDictation));
@@ -125,9 +136,11 @@ void installDictation(QQmlEngine &engine)
                 insertion.openAccessibilitySettings();
             },
     });
+    // The engine ends with main(): its window goes before it, and none is made after.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, parts->hud, &DictationHUDController::shutDown);
 
     DictationCoordinator::Services services;
-    services.recorder = &dictationRecorder;
+    services.recorder = &parts->dictationRecorder;
     services.transcribe = [](DictationService::Upload upload) { return DictationService::shared().transcribe(std::move(upload)); };
     services.warmUp = [] { return DictationService::shared().warmUp(); };
     services.insert = [&insertion](QString text, std::optional<qint32> pid, bool keep) {
@@ -140,7 +153,7 @@ void installDictation(QQmlEngine &engine)
             || phase == VoiceCaptureCoordinator::PhaseState::uploading;
     };
     services.frontmostApp = []() -> std::optional<DictationCoordinator::TargetApp> {
-        return keyboard ? frontmostTargetApp(*keyboard, DesktopAppLookup::system()) : std::nullopt;
+        return parts->keyboard ? frontmostTargetApp(*parts->keyboard, DesktopAppLookup::system()) : std::nullopt;
     };
     services.bindCancelKey = [](bool bound) {
         GlobalShortcutRegistry &registry = GlobalShortcutRegistry::shared();
@@ -148,9 +161,9 @@ void installDictation(QQmlEngine &engine)
         if (registry.shortcut(GlobalShortcutName::cancelDictation) != escape)
             registry.setShortcut(GlobalShortcutName::cancelDictation, escape);
     };
-    services.presentHUD = [] { hud.show(); };
-    services.hideHUD = [] { hud.hide(); };
-    services.playListeningSound = [] { listeningSound.play(); };
+    services.presentHUD = [] { parts->hud->show(); };
+    services.hideHUD = [] { parts->hud->hide(); };
+    services.playListeningSound = [] { parts->listeningSound.play(); };
     services.reportOutcome = [](const QString &outcome, int count) {
         MacAnalytics::dictationCompleted(SupabaseService::shared().analytics(), outcome, count);
     };

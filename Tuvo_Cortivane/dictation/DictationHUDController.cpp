@@ -112,6 +112,12 @@ void DictationHUDController::position()
     FloatingPanel::show(m_panel.get(), where);
 }
 
+void DictationHUDController::shutDown()
+{
+    hide();
+    m_setup.engine = nullptr;
+}
+
 void DictationHUDController::hide()
 {
     if (!m_panel)

@@ -56,6 +56,8 @@ public:
 
     void show();
     void hide();
+    // The engine is about to go: drops the panel and makes no other.
+    void shutDown();
     QQuickWindow *panel() const { return m_panel.get(); }
 
     QObject *coordinatorObject() const;
