@@ -167,8 +167,9 @@ TextInsertionService &TextInsertionService::shared()
         setup.clipboard = QGuiApplication::clipboard();
         setup.preferences = &SettingsPreferences::standard();
         setup.clock = &Clock::system();
-        if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-            xcb_connection_t *connection = x11->connection();
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        // The offscreen platform answers without a connection.
+        if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr) {
             setup.keyboard = std::make_unique<X11PasteKeyboard>(
                 connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
         }
