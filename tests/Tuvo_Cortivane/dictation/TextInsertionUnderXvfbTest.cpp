@@ -3,7 +3,9 @@
 #include "ManualClock.h"
 #include "PrivateXServer.h"
 
+#include "AppDictation.h"
 #include "TextInsertionService.h"
+#include "desktopapps/DesktopAppLookup.h"
 #include "accessibility/AccessibilityTrust.h"
 #include "accessibility/PasteKeyboard.h"
 #include "preferences/InMemoryPreferences.h"
@@ -84,6 +86,14 @@ public:
         const xcb_keycode_t code = codes ? codes[0] : 0;
         std::free(codes);
         return code;
+    }
+
+    // What a window manager does: names this window the active one on the root.
+    void announceActive()
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                            &m_window);
+        xcb_aux_sync();
     }
 
     // A key the user holds (or lets go of).
@@ -350,6 +360,31 @@ TEST_F(TextInsertionUnderXvfbTest, CopyOnlyPlansLeavePlainTextAndPromptOnce)
     EXPECT_EQ(prompts, 1);
     insertion->openAccessibilitySettings();
     EXPECT_EQ(prompts, 2);
+}
+
+TEST_F(TextInsertionUnderXvfbTest, TheTargetIsTheActiveWindowElseTheFocusWithItsInstalledProgram)
+{
+    xcb_connection_t *connection = x11->connection();
+    X11PasteKeyboard keyboard(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    InMemoryDesktopAppLookup apps;
+    apps.add(u"Gedit"_s, DesktopApp{u"org.gnome.gedit"_s, u"Text Editor"_s, u"/icons/gedit.png"_s});
+
+    OtherProgram editor("gedit", "Gedit", 4242);
+    EXPECT_EQ(frontmostTargetApp(keyboard, apps),
+              (DictationCoordinator::TargetApp{4242, u"Gedit"_s, u"Text Editor"_s, u"/icons/gedit.png"_s}))
+        << "no window manager: the input focus";
+
+    // A window manager's active window wins over the focus; an unknown class names itself.
+    OtherProgram terminal("xterm", "XTerm", 5151);
+    editor.announceActive();
+    EXPECT_EQ(frontmostTargetApp(keyboard, apps)->pid, 4242);
+    terminal.announceActive();
+    EXPECT_EQ(frontmostTargetApp(keyboard, apps),
+              (DictationCoordinator::TargetApp{5151, u"XTerm"_s, u"XTerm"_s, {}}));
+    // The other tests run without a window manager.
+    xcb_delete_property(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root,
+                        terminal.atom("_NET_ACTIVE_WINDOW"));
+    xcb_flush(connection);
 }
 
 } // namespace
