@@ -4,6 +4,7 @@
 #include "capture/LaunchKind.h"
 #include "capture/RecordingConsentAlert.h"
 #include "capture/VoiceCaptureCoordinator.h"
+#include "dictation/AppDictation.h"
 #include "gateway/BackendSettings.h"
 #include "links/LinkHandover.h"
 #include "links/SchemeHandlerRegistration.h"
@@ -72,6 +73,8 @@ int main(int argc, char *argv[])
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
     quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
+    // Meta+Shift+D, the tray's tile and the HUD of a dictation.
+    quorvel::installDictation(engine);
     quorvel::followSharedServices(macApp);
     // The capture card's demonstration and probes run in a window of their own (no dashboard when signed out).
     const std::unique_ptr<QQuickWindow> captureCard = quorvel::CaptureIslandLaunch::showStandAloneIfRequested(engine, arguments);

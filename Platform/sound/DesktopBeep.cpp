@@ -69,8 +69,10 @@ bool DesktopBeep::playSoundTheme()
             return false;
         }
     }
-    const int result = ca_context_play(sound.context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                                       "Refused start", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
+    const QByteArray volume = m_setup.volumeDb.isEmpty() ? QByteArrayLiteral("0") : m_setup.volumeDb;
+    const int result = ca_context_play(sound.context, 0, CA_PROP_EVENT_ID, m_setup.eventId.constData(),
+                                       CA_PROP_CANBERRA_VOLUME, volume.constData(), CA_PROP_CANBERRA_CACHE_CONTROL,
+                                       "permanent", nullptr);
     if (result != CA_SUCCESS) {
         beepLog().info(u"🔕", QStringLiteral("The sound theme's bell did not play: %1").arg(QString::fromUtf8(ca_strerror(result))));
         // A lost server leaves the context unusable: open a fresh one next time.

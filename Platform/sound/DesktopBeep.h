@@ -20,6 +20,10 @@ public:
         QByteArray soundDriver;
         // The X display to ring ("…:0"); empty: no X bell (not an X11 session).
         QByteArray x11Display;
+        // The sound theme's event ("bell"; "message" for the soft sound of a paste).
+        QByteArray eventId = QByteArrayLiteral("bell");
+        // Volume in decibels ("-14"); empty: the theme's own level.
+        QByteArray volumeDb;
     };
 
     explicit DesktopBeep(Setup setup);

@@ -1,6 +1,39 @@
 #include "dictation/DictationCoordinator.h"
 
+#include "dictation/DictationError.h"
+#include "dictation/DictationRecord.h"
+
+#include "preferences/Preferences.h"
+#include "support/Clock.h"
+#include "support/FireAndForget.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+
+#include <cmath>
+
 namespace quorvel {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void removeFile(const QString &path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+} // namespace
+
+DictationCoordinator::DictationCoordinator(QObject *parent)
+    : QObject(parent)
+    , m_currentDictationKey(QUuid::createUuid())
+{
+}
+
+DictationCoordinator::~DictationCoordinator() = default;
 
 DictationCoordinator &DictationCoordinator::shared()
 {
@@ -8,12 +41,9 @@ DictationCoordinator &DictationCoordinator::shared()
     return *coordinator;
 }
 
-void DictationCoordinator::setPhase(Phase phase)
+void DictationCoordinator::configure(Services services)
 {
-    if (phase == m_phase)
-        return;
-    m_phase = phase;
-    Q_EMIT phaseChanged();
+    m_services = std::move(services);
 }
 
 bool DictationCoordinator::isBusy(Phase phase)
@@ -28,6 +58,373 @@ bool DictationCoordinator::isBusy(Phase phase)
     case Phase::idle: return false;
     }
     return false;
+}
+
+QString DictationCoordinator::messageFor(Failure failure, const QString &serverText)
+{
+    switch (failure) {
+    case Failure::server: return serverText;
+    case Failure::notSignedIn: return QStringLiteral("Sign in to Tuvo Cortivane to dictate.");
+    case Failure::journalRecordingActive: return QStringLiteral("Finish your voice entry first.");
+    case Failure::micDenied: return QStringLiteral("Microphone access denied — enable it in your sound settings.");
+    case Failure::nothingHeard: return QStringLiteral("Didn't catch anything.");
+    case Failure::network: return QStringLiteral("Couldn't reach the transcription service.");
+    case Failure::savedForRetry: return QStringLiteral("Your last dictation is saved.");
+    }
+    return serverText;
+}
+
+QString DictationCoordinator::failureMessage() const
+{
+    return m_failure ? messageFor(*m_failure, m_serverText) : QString();
+}
+
+QString DictationCoordinator::fallbackReasonText() const
+{
+    return m_fallbackReason ? fallbackReasonName(*m_fallbackReason) : QString();
+}
+
+void DictationCoordinator::toggle(std::optional<QString> listeningHint)
+{
+    switch (m_phase) {
+    case Phase::listening:
+        if (m_services.recorder && m_services.recorder->recordingDuration() < shortestRecordingSeconds)
+            cancel();
+        else
+            stopAndTranscribe();
+        return;
+    case Phase::transcribing:
+    case Phase::inserting: return;
+    case Phase::idle:
+    case Phase::success:
+    case Phase::copiedFallback:
+    case Phase::error:
+        m_listeningHint = std::move(listeningHint);
+        startListening();
+        return;
+    }
+}
+
+void DictationCoordinator::startListening()
+{
+    m_autoDismiss.reset();
+    if (!m_services.recorder || !m_services.clock)
+        return;
+    if (!m_services.isAuthenticated || !m_services.isAuthenticated()) {
+        finish(errorOutcome(Failure::notSignedIn));
+        return;
+    }
+    if (m_services.captureBusy && m_services.captureBusy()) {
+        finish(errorOutcome(Failure::journalRecordingActive));
+        return;
+    }
+    m_currentDictationKey = m_services.uuids ? m_services.uuids->next() : QUuid::createUuid();
+    if (m_services.warmUp)
+        fireAndForget(m_services.warmUp(), QStringLiteral("dictation warm-up"));
+    // Taken at the press, so a focus change while speaking does not move the words.
+    m_targetApp = m_services.frontmostApp ? m_services.frontmostApp() : std::nullopt;
+    const quint64 generation = ++m_startGeneration;
+    assignPhase(Outcome{Phase::listening});
+    bindCancelKey(true);
+    if (!widgetIsHandlingDictationUI && m_services.presentHUD)
+        m_services.presentHUD();
+    auto previous = std::move(m_startTask);
+    m_startTask = std::make_shared<QCoro::Task<>>(runStart(std::move(previous), generation));
+}
+
+QCoro::Task<> DictationCoordinator::runStart(std::shared_ptr<QCoro::Task<>> previous, quint64 generation)
+{
+    QPointer<DictationCoordinator> self(this);
+    // Two recorder starts never run at once.
+    if (previous)
+        co_await std::move(*previous);
+    if (!self)
+        co_return;
+    DictationRecorder *recorder = m_services.recorder;
+    std::exception_ptr failure;
+    try {
+        co_await recorder->startRecording();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    const bool current = generation == m_startGeneration && m_phase == Phase::listening;
+    if (!failure) {
+        if (!current) {
+            // A later press, a cancel or a stop came first.
+            recorder->cancelRecording();
+            co_return;
+        }
+        if (m_services.playListeningSound)
+            m_services.playListeningSound();
+        armAutoStop();
+        co_return;
+    }
+    if (!current)
+        co_return;
+    bindCancelKey(false);
+    if (recorder->isPermissionDenied(failure)) {
+        finish(errorOutcome(Failure::micDenied));
+        co_return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        finish(errorOutcome(Failure::server, QString::fromUtf8(error.what())));
+    } catch (...) {
+        finish(errorOutcome(Failure::server, QStringLiteral("Couldn't start recording.")));
+    }
+}
+
+void DictationCoordinator::armAutoStop()
+{
+    m_autoStop = m_services.clock->singleShot(autoStopAfter, [this] {
+        if (m_phase == Phase::listening)
+            stopAndTranscribe();
+    });
+}
+
+void DictationCoordinator::stopAndTranscribe()
+{
+    // The automatic stop may be what calls us.
+    if (m_autoStop)
+        m_autoStop->stop();
+    const auto durationMs = qint64(std::trunc(m_services.recorder->recordingDuration() * 1000));
+    assignPhase(Outcome{Phase::transcribing});
+    fireAndForget(runStop(durationMs, ++m_transcribeGeneration), QStringLiteral("dictation stop"));
+}
+
+QCoro::Task<> DictationCoordinator::runStop(qint64 durationMs, quint64 generation)
+{
+    QPointer<DictationCoordinator> self(this);
+    DictationRecorder *recorder = m_services.recorder;
+    QString file;
+    std::optional<QString> failure;
+    try {
+        file = co_await recorder->stopRecording();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (generation != m_transcribeGeneration) {
+        // Cancelled while the recorder stopped: nothing may be sent.
+        removeFile(failure ? recorder->currentFile() : file);
+        co_return;
+    }
+    if (failure) {
+        removeFile(recorder->currentFile());
+        finish(errorOutcome(Failure::server, *failure));
+        co_return;
+    }
+    co_await runTranscription(file, durationMs, m_currentDictationKey, generation);
+}
+
+QCoro::Task<> DictationCoordinator::runTranscription(QString file, qint64 durationMs, QUuid key, quint64 generation)
+{
+    QPointer<DictationCoordinator> self(this);
+    const bool smartFormatting = m_services.preferences
+        ? m_services.preferences->boolValue(QString::fromUtf16(smartFormattingKey)).value_or(true)
+        : true;
+    DictationService::Upload upload{.audioFile = file,
+                                    .durationMs = durationMs,
+                                    .appBundleId = m_targetApp ? m_targetApp->bundleID : std::nullopt,
+                                    .appName = m_targetApp ? m_targetApp->name : std::nullopt,
+                                    .smartFormatting = smartFormatting,
+                                    .source = std::nullopt,
+                                    .dictationKey = key};
+    std::optional<DictationResult> result;
+    std::exception_ptr failure;
+    try {
+        if (!m_services.transcribe)
+            throw DictationError::network();
+        result = co_await m_services.transcribe(std::move(upload));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_transcribeGeneration)
+        co_return; // cancelled: the cancel already removed the recording and went idle
+    if (failure) {
+        bindCancelKey(false);
+        // The recording stays where the recorder wrote it: a failed transcription loses no words.
+        const DictationError error = DictationService::errorFrom(failure);
+        const auto shownFor = std::chrono::milliseconds(10s);
+        switch (error.kind()) {
+        case DictationErrorKind::network: finish(errorOutcome(Failure::network), shownFor); break;
+        case DictationErrorKind::notAuthenticated: finish(errorOutcome(Failure::notSignedIn), shownFor); break;
+        case DictationErrorKind::server:
+        case DictationErrorKind::fileTooLarge:
+        case DictationErrorKind::other:
+            finish(errorOutcome(Failure::server, error.message().isEmpty() && error.kind() != DictationErrorKind::fileTooLarge
+                                                     ? QStringLiteral("Transcription failed.")
+                                                     : QString::fromUtf8(error.what())),
+                   shownFor);
+            break;
+        }
+        co_return;
+    }
+    removeFile(file);
+    const QString text = result->text;
+    if (text.isEmpty()) {
+        bindCancelKey(false);
+        finish(errorOutcome(Failure::nothingHeard));
+        co_return;
+    }
+    DictationRecord record;
+    record.id = result->dictationId.value_or(m_services.uuids ? m_services.uuids->next() : QUuid::createUuid());
+    record.rawText = result->rawText;
+    record.cleanedText = text;
+    record.language = result->language;
+    record.durationSeconds = double(durationMs) / 1000.0;
+    if (m_targetApp) {
+        record.appBundleId = m_targetApp->bundleID;
+        record.appName = m_targetApp->name;
+    }
+    record.createdAt = m_services.clock->now();
+    if (m_services.store)
+        m_services.store(record);
+    bindCancelKey(false);
+    if (trialSink) {
+        trialSink(text);
+        finish(successOutcome(text, result->contentLossSuspected));
+        co_return;
+    }
+    assignPhase(Outcome{Phase::inserting});
+    std::optional<qint32> targetPid;
+    if (m_targetApp)
+        targetPid = m_targetApp->pid;
+    DictationInsertOutcome inserted = DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility);
+    if (m_services.insert)
+        inserted = co_await m_services.insert(text, targetPid, false);
+    if (!self)
+        co_return;
+    if (inserted.isPaste()) {
+        finish(successOutcome(text, result->contentLossSuspected));
+    } else {
+        Outcome copied{Phase::copiedFallback};
+        copied.reason = inserted.copyOnlyReason;
+        finish(copied);
+    }
+}
+
+DictationCoordinator::Outcome DictationCoordinator::errorOutcome(Failure failure, QString serverText)
+{
+    Outcome outcome{Phase::error};
+    outcome.failure = failure;
+    outcome.serverText = std::move(serverText);
+    return outcome;
+}
+
+DictationCoordinator::Outcome DictationCoordinator::successOutcome(const QString &text, bool partial)
+{
+    Outcome outcome{Phase::success};
+    outcome.preview = text.left(previewLength);
+    outcome.partial = partial;
+    return outcome;
+}
+
+void DictationCoordinator::assignPhase(const Outcome &outcome)
+{
+    const bool changed = outcome.phase != m_phase || outcome.preview != m_preview || outcome.partial != m_partial
+        || outcome.reason != m_fallbackReason || outcome.failure != m_failure || outcome.serverText != m_serverText;
+    m_phase = outcome.phase;
+    m_preview = outcome.preview;
+    m_partial = outcome.partial;
+    m_fallbackReason = outcome.reason;
+    m_failure = outcome.failure;
+    m_serverText = outcome.serverText;
+    if (changed)
+        Q_EMIT phaseChanged();
+}
+
+void DictationCoordinator::report(const Outcome &outcome)
+{
+    if (!m_services.reportOutcome)
+        return;
+    switch (outcome.phase) {
+    case Phase::error: m_services.reportOutcome(QStringLiteral("error"), 0); return;
+    case Phase::copiedFallback:
+        m_services.reportOutcome(QStringLiteral("copied_") + fallbackReasonName(*outcome.reason), 0);
+        return;
+    case Phase::success:
+        m_services.reportOutcome(outcome.partial ? QStringLiteral("inserted_partial") : QStringLiteral("inserted"),
+                                 int(outcome.preview.size()));
+        return;
+    case Phase::idle:
+    case Phase::listening:
+    case Phase::transcribing:
+    case Phase::inserting: return;
+    }
+}
+
+void DictationCoordinator::finish(Outcome outcome, std::optional<std::chrono::milliseconds> shownFor)
+{
+    assignPhase(outcome);
+    if (!widgetIsHandlingDictationUI && m_services.presentHUD)
+        m_services.presentHUD();
+    report(outcome);
+    if (outcome.phase == Phase::success && m_services.markUsed)
+        m_services.markUsed();
+    std::chrono::milliseconds time = 2s;
+    switch (outcome.phase) {
+    case Phase::success: time = outcome.partial ? 6000ms : 1200ms; break;
+    case Phase::copiedFallback: time = 4s; break;
+    case Phase::error: time = 6s; break;
+    case Phase::idle:
+    case Phase::listening:
+    case Phase::transcribing:
+    case Phase::inserting: break;
+    }
+    if (shownFor)
+        time = *shownFor;
+    m_autoDismiss.reset();
+    if (m_services.clock)
+        m_autoDismiss = m_services.clock->singleShot(time, [this] { setPhase(Phase::idle); });
+}
+
+void DictationCoordinator::setPhase(Phase phase)
+{
+    m_autoStop.reset();
+    // The dismissal timer may be what calls us: stop it, but let it finish running.
+    if (m_autoDismiss)
+        m_autoDismiss->stop();
+    bindCancelKey(false);
+    assignPhase(Outcome{phase});
+    if (phase == Phase::idle) {
+        m_targetApp.reset();
+        m_listeningHint.reset();
+        if (m_services.hideHUD)
+            m_services.hideHUD();
+    }
+}
+
+void DictationCoordinator::cancel()
+{
+    switch (m_phase) {
+    case Phase::idle:
+    case Phase::success:
+    case Phase::copiedFallback:
+    case Phase::error: setPhase(Phase::idle); return;
+    case Phase::listening:
+        if (m_services.recorder)
+            m_services.recorder->cancelRecording();
+        setPhase(Phase::idle);
+        return;
+    case Phase::transcribing:
+        ++m_transcribeGeneration;
+        if (m_services.recorder)
+            removeFile(m_services.recorder->currentFile());
+        setPhase(Phase::idle);
+        return;
+    case Phase::inserting: return;
+    }
+}
+
+void DictationCoordinator::bindCancelKey(bool bound)
+{
+    if (m_services.bindCancelKey)
+        m_services.bindCancelKey(bound);
 }
 
 } // namespace quorvel

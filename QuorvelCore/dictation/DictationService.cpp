@@ -5,6 +5,7 @@
 
 #include "backend/BackendClient.h"
 #include "support/BackendDates.h"
+#include "support/UuidSource.h"
 #include "support/UuidText.h"
 
 #include <nlohmann/json.hpp>
@@ -27,8 +28,9 @@ SupabaseService &gatewayOrThrow(const QPointer<SupabaseService> &gateway)
 
 } // namespace
 
-DictationService::DictationService(SupabaseService &gateway)
+DictationService::DictationService(SupabaseService &gateway, UuidSource *uuids)
     : m_gateway(&gateway)
+    , m_uuids(uuids ? uuids : &UuidSource::system())
 {
 }
 

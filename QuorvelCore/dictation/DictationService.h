@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictation/DictationRecord.h"
+#include "dictation/DictationResult.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -9,16 +10,50 @@
 
 namespace quorvel {
 
+class DictationError;
 class SupabaseService;
+class UuidSource;
 
-// The dictation calls of the backend: so far the rows of "dictations" (reading the newest, deleting one,
-// deleting all of the signed-in user). Lives on the UI thread.
+// The dictation calls of the backend: the transcription function (an upload, a warm-up and a text
+// request, each under its time limit) and the rows of "dictations" (reading the newest, deleting one,
+// deleting all of the signed-in user). Lives on the UI thread; keeps nothing between calls.
 class DictationService
 {
 public:
     static constexpr auto table = u"dictations";
+    static constexpr auto function = u"transcribe-dictation";
+    static constexpr auto vocabRevisionKey = u"dictationVocabRev";
+    static constexpr double transcribeSeconds = 45;
+    static constexpr double textSeconds = 20;
+    static constexpr double warmUpSeconds = 8;
 
-    explicit DictationService(SupabaseService &gateway);
+    struct Upload
+    {
+        QString audioFile;
+        qint64 durationMs = 0;
+        std::optional<QString> appBundleId;
+        std::optional<QString> appName;
+        bool smartFormatting = true;
+        std::optional<QString> source;
+        QUuid dictationKey;
+    };
+
+    // `uuids` makes boundaries and warm-up keys; the time zone is the system's unless set.
+    explicit DictationService(SupabaseService &gateway, UuidSource *uuids = nullptr);
+
+    void setTimeZoneId(QString id) { m_timeZoneId = std::move(id); }
+
+    // Sends the recording with its context as one multipart upload. Throws DictationError only:
+    // notAuthenticated before reading anything when signed out, server("The recording file is missing.")
+    // when the file cannot be read, network when 45 s pass.
+    QCoro::Task<DictationResult> transcribe(Upload upload);
+    // Wakes the function before a dictation needs it; never fails, sends nothing when signed out.
+    QCoro::Task<> warmUp();
+    // The same function over a text instead of audio. Throws DictationError.
+    QCoro::Task<DictationResult> cleanUpText(QString text, std::optional<QString> appName, QString source, QUuid key);
+
+    // Any failure of a dictation call as the user's DictationError.
+    static DictationError errorFrom(std::exception_ptr error);
 
     // Built over the shared gateway on first use.
     static DictationService &shared();
@@ -33,7 +68,12 @@ public:
     QCoro::Task<> deleteAll();
 
 private:
+    QString timeZoneId() const;
+    QString vocabRevision() const;
+
     QPointer<SupabaseService> m_gateway;
+    UuidSource *m_uuids;
+    QString m_timeZoneId;
 };
 
 } // namespace quorvel

@@ -72,6 +72,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("exclamationmark.triangle.fill"), 0xE002}, // warning
         {QStringLiteral("waveform.and.mic"), 0xE31D},              // keyboard_voice
         {QStringLiteral("doc.on.doc"), 0xE14D},                    // content_copy
+        {QStringLiteral("doc.on.clipboard.fill"), 0xE14F},         // content_paste
         {QStringLiteral("arrow.right"), 0xE5C8},                   // arrow_forward
         {QStringLiteral("character.book.closed"), 0xEA19},         // menu_book
         // The capture card: mode chips, round buttons, attach menu and chips.

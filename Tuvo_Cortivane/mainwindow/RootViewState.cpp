@@ -7,6 +7,7 @@
 #include "MainWindowRequests.h"
 #include "ProjectDialogs.h"
 #include "SidebarProjectsModel.h"
+#include "TextInsertionService.h"
 
 #include "EntryOpenRequest.h"
 
@@ -67,6 +68,9 @@ std::optional<QUuid> uuidFrom(const QVariant &value)
 RootViewState::RootViewState(QObject *parent)
     : RootViewState(RootViewServices::forApp(), parent)
 {
+    // Linux has no permission pane to open: asking for auto-insert shows this window's setup sheet.
+    connect(&TextInsertionService::shared(), &TextInsertionService::accessibilitySetupRequested, this,
+            &RootViewState::presentAutoInsertSetup);
 }
 
 RootViewState::RootViewState(RootViewServices services, QObject *parent)
@@ -354,6 +358,14 @@ void RootViewState::dismissAnalyticsConsent()
     m_showAnalyticsConsent = false;
     Q_EMIT firstRunPromptChanged();
     offerAutoInsertSetup();
+}
+
+void RootViewState::presentAutoInsertSetup()
+{
+    if (m_showAutoInsertSetup)
+        return;
+    m_showAutoInsertSetup = true;
+    Q_EMIT firstRunPromptChanged();
 }
 
 void RootViewState::dismissAutoInsertSetup()

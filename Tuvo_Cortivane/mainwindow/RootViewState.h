@@ -120,6 +120,8 @@ public:
     // Dismissals of the three first-run sheets; the first two go on with the chain.
     Q_INVOKABLE void dismissAnalyticsConsent();
     Q_INVOKABLE void dismissAutoInsertSetup();
+    // The auto-insert sheet on request (the dictation HUD's "Enable auto-insert", the first refused paste).
+    void presentAutoInsertSetup();
     Q_INVOKABLE void dismissLanguagePrompt();
 
     // The hooks, public for tests.

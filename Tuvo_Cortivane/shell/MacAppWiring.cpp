@@ -101,6 +101,7 @@ MenuBarWindowState &sharedMenuBarWindowState()
     static MenuBarWindowState *const state = new MenuBarWindowState(
         UpcomingMeetingService::shared(), Clock::system(),
         MenuBarWindowState::Actions{
+            .toggleDictation = [] { DictationCoordinator::shared().toggle(); },
             .toggleCapture = [](bool voiceNote) { VoiceCaptureCoordinator::shared().toggleCapture(voiceNote); },
             .activateMainWindow =
                 [] {

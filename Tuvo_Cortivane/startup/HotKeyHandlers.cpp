@@ -3,6 +3,7 @@
 #include "FocusTimerService.h"
 #include "GlobalShortcutRegistry.h"
 #include "capture/VoiceCaptureCoordinator.h"
+#include "dictation/DictationCoordinator.h"
 
 namespace quorvel::HotKeyHandlers {
 
@@ -18,11 +19,17 @@ void onToggleFocusTimerKey()
         focus.start();
 }
 
+void onStartDictationKey() { DictationCoordinator::shared().toggle(); }
+// Bound to Escape only while a dictation runs.
+void onCancelDictationKey() { DictationCoordinator::shared().cancel(); }
+
 void install(GlobalShortcutRegistry &registry)
 {
     registry.onKeyDown(GlobalShortcutName::startRecording, &onStartRecordingKey);
     registry.onKeyDown(GlobalShortcutName::startMeetingRecording, &onStartMeetingKey);
     registry.onKeyDown(GlobalShortcutName::toggleFocusTimer, &onToggleFocusTimerKey);
+    registry.onKeyDown(GlobalShortcutName::startDictation, &onStartDictationKey);
+    registry.onKeyDown(GlobalShortcutName::cancelDictation, &onCancelDictationKey);
 }
 
 } // namespace quorvel::HotKeyHandlers

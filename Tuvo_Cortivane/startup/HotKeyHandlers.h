@@ -11,6 +11,8 @@ namespace quorvel::HotKeyHandlers {
 void onStartRecordingKey();
 void onStartMeetingKey();
 void onToggleFocusTimerKey();
+void onStartDictationKey();
+void onCancelDictationKey();
 
 // Installs the handlers above, in order. Names whose coordinator is not in this build get none, so their
 // stored combinations stay free for other programs.

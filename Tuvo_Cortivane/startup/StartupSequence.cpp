@@ -131,7 +131,7 @@ void StartupSequence::addSteps()
     add(QStringLiteral("cancelDictation.clear"),
         [] { startupShortcutRegistry().setShortcut(GlobalShortcutName::cancelDictation, std::nullopt); });
     // Only names with something to do get a handler: a grab without one would take the keys from every other
-    // program for nothing. Dictation, read aloud, polish, link saving and calls add theirs when they exist.
+    // program for nothing. Read aloud, polish, link saving and calls add theirs when they exist.
     add(QStringLiteral("hotKeyHandlers.register"), [] { HotKeyHandlers::install(startupShortcutRegistry()); });
     add(QStringLiteral("TuvoCallCoordinator.shared"), notInThisBuild);
     add(QStringLiteral("MacAnalytics.appOpened"), [] {

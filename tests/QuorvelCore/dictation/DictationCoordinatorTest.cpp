@@ -1,23 +1,498 @@
+#include "ManualClock.h"
+#include "TaskRunner.h"
+
 #include "dictation/DictationCoordinator.h"
+#include "dictation/DictationError.h"
+#include "dictation/DictationRecord.h"
+
+#include "preferences/InMemoryPreferences.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace quorvel::test {
 namespace {
 
-TEST(DictationCoordinatorTest, StartsIdleAndOnlyRunningPhasesAreBusy)
+using Phase = DictationCoordinator::Phase;
+using Failure = DictationCoordinator::Failure;
+
+// Something the test lets go of by hand.
+template<typename T>
+struct Pending
 {
-    EXPECT_EQ(DictationCoordinator().phase(), DictationCoordinator::Phase::idle);
-    using Phase = DictationCoordinator::Phase;
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool settled = false;
+};
+
+class PermissionDenied : public std::runtime_error
+{
+public:
+    PermissionDenied()
+        : std::runtime_error("denied")
+    {
+    }
+};
+
+// A recorder whose starts and stops end when the test says so.
+class ScriptedRecorder final : public DictationRecorder
+{
+public:
+    explicit ScriptedRecorder(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+
+    QCoro::Task<> startRecording() override
+    {
+        ++starts;
+        ++activeStarts;
+        maxActiveStarts = std::max(maxActiveStarts, activeStarts);
+        auto gate = std::make_shared<Pending<bool>>();
+        startGates.append(gate);
+        if (startsSettleAtOnce)
+            gate->settled = true;
+        while (!gate->settled)
+            co_await QCoro::sleepFor(1ms);
+        --activeStarts;
+        ++startsEnded;
+        if (gate->error)
+            std::rethrow_exception(gate->error);
+        file = m_folder + u"/recording_%1.m4a"_s.arg(starts);
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write("audio");
+    }
+
+    QCoro::Task<QString> stopRecording() override
+    {
+        ++stops;
+        if (stopError)
+            throw std::runtime_error("The microphone stopped supplying audio.");
+        co_return file;
+    }
+
+    void cancelRecording() override
+    {
+        ++cancels;
+        if (!file.isEmpty())
+            QFile::remove(file);
+    }
+
+    double recordingDuration() const override { return duration; }
+    QString currentFile() const override { return file; }
+    bool isPermissionDenied(std::exception_ptr error) const override
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const PermissionDenied &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // Lets a start end and waits until it has.
+    void settleStart(int index, std::exception_ptr error = {})
+    {
+        const int ended = startsEnded;
+        startGates[index]->error = error;
+        startGates[index]->settled = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return startsEnded > ended; }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    bool startsSettleAtOnce = true;
+    bool stopError = false;
+    double duration = 0;
+    QString file;
+    int starts = 0, stops = 0, cancels = 0, activeStarts = 0, maxActiveStarts = 0, startsEnded = 0;
+    QList<std::shared_ptr<Pending<bool>>> startGates;
+
+private:
+    QString m_folder;
+};
+
+class DictationCoordinatorTest : public ::testing::Test
+{
+public:
+    DictationCoordinatorTest()
+    {
+        DictationCoordinator::Services services;
+        services.recorder = &recorder;
+        services.transcribe = [this](DictationService::Upload upload) -> QCoro::Task<DictationResult> {
+            uploads.append(upload);
+            auto reply = std::make_shared<Pending<DictationResult>>();
+            replies.append(reply);
+            while (!reply->settled)
+                co_await QCoro::sleepFor(1ms);
+            ++repliesTaken;
+            if (reply->error)
+                std::rethrow_exception(reply->error);
+            co_return *reply->value;
+        };
+        services.warmUp = [this]() -> QCoro::Task<> {
+            ++warmUps;
+            co_return;
+        };
+        services.insert = [this](QString text, std::optional<qint32> pid, bool keep) -> QCoro::Task<DictationInsertOutcome> {
+            inserts.append({text, pid, keep});
+            co_return insertOutcome;
+        };
+        services.isAuthenticated = [this] { return signedIn; };
+        services.captureBusy = [this] { return captureBusy; };
+        services.frontmostApp = [this] { return front; };
+        services.bindCancelKey = [this](bool bound) { escapeBound = bound; };
+        services.presentHUD = [this] { ++hudShows; };
+        services.hideHUD = [this] { ++hudHides; };
+        services.playListeningSound = [this] { ++sounds; };
+        services.reportOutcome = [this](const QString &outcome, int count) { reports.append({outcome, count}); };
+        services.markUsed = [this] { ++marks; };
+        services.store = [this](const DictationRecord &record) { stored.append(record); };
+        services.preferences = &preferences;
+        services.clock = &clock;
+        services.uuids = &uuids;
+        coordinator.configure(std::move(services));
+    }
+
+    void settle() { QCoreApplication::processEvents(); }
+    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+
+    // Answers an upload and waits until the coordinator has taken the answer.
+    void reply(int index, DictationResult result)
+    {
+        replies[index]->value = std::move(result);
+        answer(index);
+    }
+    void fail(int index, std::exception_ptr error)
+    {
+        replies[index]->error = std::move(error);
+        answer(index);
+    }
+    void answer(int index)
+    {
+        const int taken = repliesTaken;
+        replies[index]->settled = true;
+        EXPECT_TRUE(waitFor([&] { return repliesTaken > taken; }));
+        settle();
+    }
+    static DictationResult result(QString text, bool partial = false)
+    {
+        DictationResult r;
+        r.rawText = u"raw "_s + text;
+        r.text = std::move(text);
+        r.contentLossSuspected = partial;
+        r.language = u"en"_s;
+        return r;
+    }
+
+    // Presses, records for `seconds` and presses again; the upload is then on its way.
+    void dictate(double seconds)
+    {
+        coordinator.toggle();
+        settle();
+        recorder.duration = seconds;
+        coordinator.toggle();
+        ASSERT_TRUE(waitFor([&] { return !replies.isEmpty(); }));
+    }
+
+    struct Insert
+    {
+        QString text;
+        std::optional<qint32> pid;
+        bool keep;
+    };
+
+    QTemporaryDir folder;
+    ManualClock clock;
+    InMemoryPreferences preferences;
+    SequentialUuidSource uuids;
+    ScriptedRecorder recorder{folder.path()};
+    DictationCoordinator coordinator;
+    QList<DictationService::Upload> uploads;
+    QList<std::shared_ptr<Pending<DictationResult>>> replies;
+    QList<Insert> inserts;
+    QList<QPair<QString, int>> reports;
+    QList<DictationRecord> stored;
+    DictationInsertOutcome insertOutcome = DictationInsertOutcome::paste();
+    std::optional<DictationCoordinator::TargetApp> front =
+        DictationCoordinator::TargetApp{4242, u"gnome-text-editor"_s, u"Text Editor"_s, u"/icons/te.png"_s};
+    bool signedIn = true, captureBusy = false, escapeBound = false;
+    int warmUps = 0, hudShows = 0, hudHides = 0, sounds = 0, marks = 0, repliesTaken = 0;
+};
+
+TEST_F(DictationCoordinatorTest, OnlyRunningPhasesAreBusy)
+{
     const struct
     {
         Phase phase;
         bool busy;
-    } cases[] = {{Phase::success, false},   {Phase::copiedFallback, false}, {Phase::error, false},
-                 {Phase::idle, false},      {Phase::listening, true},       {Phase::transcribing, true},
-                 {Phase::inserting, true}};
+    } cases[] = {{Phase::success, false}, {Phase::copiedFallback, false}, {Phase::error, false}, {Phase::idle, false},
+                 {Phase::listening, true}, {Phase::transcribing, true}, {Phase::inserting, true}};
     for (const auto &c : cases)
         EXPECT_EQ(DictationCoordinator::isBusy(c.phase), c.busy) << int(c.phase);
+    EXPECT_EQ(DictationCoordinator::messageFor(Failure::micDenied),
+              u"Microphone access denied — enable it in your sound settings."_s);
+}
+
+TEST_F(DictationCoordinatorTest, ADictationRunsFromPressToPasteWithEscapeBoundUntilTheReply)
+{
+    coordinator.toggle();
+    EXPECT_EQ(coordinator.phase(), Phase::listening);
+    EXPECT_TRUE(escapeBound);
+    EXPECT_EQ(hudShows, 1);
+    EXPECT_EQ(warmUps, 1);
+    EXPECT_EQ(coordinator.targetApp(), front) << "taken at the press";
+    settle();
+    EXPECT_EQ(sounds, 1);
+    front = DictationCoordinator::TargetApp{99, u"firefox"_s, u"Firefox"_s, {}};
+    recorder.duration = 2.3456;
+    coordinator.toggle();
+    EXPECT_EQ(coordinator.phase(), Phase::transcribing);
+    EXPECT_TRUE(escapeBound) << "Escape still cancels while the words are on their way";
+    ASSERT_TRUE(waitFor([&] { return !replies.isEmpty(); }));
+    const QString recording = recorder.file;
+    EXPECT_EQ(uploads[0].durationMs, 2345);
+    EXPECT_EQ(uploads[0].appBundleId, u"gnome-text-editor"_s);
+    EXPECT_EQ(uploads[0].appName, u"Text Editor"_s);
+    EXPECT_TRUE(uploads[0].smartFormatting);
+    EXPECT_EQ(uploads[0].dictationKey, coordinator.currentDictationKey());
+
+    const QString text = QString(200, u'x');
+    reply(0, result(text));
+    EXPECT_FALSE(escapeBound);
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts[0].text, text);
+    EXPECT_EQ(inserts[0].pid, 4242);
+    EXPECT_FALSE(inserts[0].keep);
+    EXPECT_EQ(coordinator.phase(), Phase::success);
+    EXPECT_EQ(coordinator.preview(), QString(60, u'x'));
+    EXPECT_EQ(reports, (QList<QPair<QString, int>>{{u"inserted"_s, 60}}));
+    EXPECT_EQ(marks, 1);
+    EXPECT_FALSE(QFile::exists(recording)) << "a transcribed recording is deleted";
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].cleanedText, text);
+    EXPECT_EQ(stored[0].durationSeconds, 2.345);
+    EXPECT_EQ(stored[0].appName, u"Text Editor"_s);
+
+    clock.advance(1199ms);
+    EXPECT_EQ(coordinator.phase(), Phase::success);
+    clock.advance(1ms);
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+    EXPECT_EQ(hudHides, 1);
+    EXPECT_FALSE(coordinator.targetApp());
+}
+
+TEST_F(DictationCoordinatorTest, ARecordingUnderSevenTenthsOfASecondIsDiscarded)
+{
+    coordinator.toggle();
+    settle();
+    recorder.duration = 0.69;
+    coordinator.toggle();
+    settle();
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+    EXPECT_EQ(recorder.cancels, 1);
+    EXPECT_EQ(recorder.stops, 0);
+    EXPECT_TRUE(uploads.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_FALSE(escapeBound);
+
+    dictate(0.7);
+    EXPECT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].durationMs, 700);
+}
+
+TEST_F(DictationCoordinatorTest, ThreeTogglesWithTheFirstStartPendingRecordOnce)
+{
+    recorder.startsSettleAtOnce = false;
+    coordinator.toggle();
+    coordinator.toggle(); // 0 s recorded: a cancel
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+    coordinator.toggle();
+    EXPECT_EQ(coordinator.phase(), Phase::listening);
+    settle();
+    EXPECT_EQ(recorder.starts, 1) << "the third start waits for the first";
+    recorder.settleStart(0);
+    ASSERT_TRUE(waitFor([&] { return recorder.starts == 2; }));
+    EXPECT_EQ(recorder.cancels, 2) << "the cancel, then the first start finding a newer press";
+    recorder.settleStart(1);
+    settle();
+    EXPECT_EQ(recorder.maxActiveStarts, 1);
+    EXPECT_EQ(sounds, 1) << "only the recording that is used starts with the sound";
+    EXPECT_EQ(coordinator.phase(), Phase::listening);
+}
+
+TEST_F(DictationCoordinatorTest, PressesWhileBusyDoNothingAndAFinishedPhaseStartsAgainAtOnce)
+{
+    dictate(3);
+    coordinator.toggle();
+    EXPECT_EQ(coordinator.phase(), Phase::transcribing);
+    reply(0, result(u"hi"_s));
+    EXPECT_EQ(coordinator.phase(), Phase::success);
+    coordinator.toggle();
+    EXPECT_EQ(coordinator.phase(), Phase::listening);
+    clock.advance(2s);
+    EXPECT_EQ(coordinator.phase(), Phase::listening) << "the pending dismissal was stopped";
+}
+
+TEST_F(DictationCoordinatorTest, ALateReplyAfterCancelChangesNothing)
+{
+    dictate(2);
+    const QString recording = recorder.file;
+    coordinator.cancel();
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+    EXPECT_FALSE(escapeBound);
+    EXPECT_FALSE(QFile::exists(recording));
+    reply(0, result(u"too late"_s));
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+    EXPECT_TRUE(inserts.isEmpty());
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+
+    dictate(2);
+    coordinator.cancel();
+    fail(1, std::make_exception_ptr(DictationError::network()));
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(DictationCoordinatorTest, OutcomesReportAndStayForTheirTime)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(DictationCoordinatorTest &)> answer;
+        Phase phase;
+        QString outcome;
+        int count;
+        std::chrono::milliseconds shown;
+        QString message;
+    } cases[] = {
+        {"partial", [](auto &t) { t.reply(0, result(u"Hello there"_s, true)); }, Phase::success, u"inserted_partial"_s, 11, 6s, {}},
+        {"clipboard only", [](auto &t) {
+             t.insertOutcome = DictationInsertOutcome::copyOnly(DictationFallbackReason::byPreference);
+             t.reply(0, result(u"Hello"_s));
+         }, Phase::copiedFallback, u"copied_byPreference"_s, 0, 4s, {}},
+        {"nothing heard", [](auto &t) { t.reply(0, result(QString())); }, Phase::error, u"error"_s, 0, 6s, u"Didn't catch anything."_s},
+        {"network", [](auto &t) { t.fail(0, std::make_exception_ptr(DictationError::network())); }, Phase::error, u"error"_s, 0, 10s,
+         u"Couldn't reach the transcription service."_s},
+        {"server", [](auto &t) { t.fail(0, std::make_exception_ptr(DictationError::server(u"Whisper is down"_s))); }, Phase::error,
+         u"error"_s, 0, 10s, u"Whisper is down"_s},
+        {"signed out meanwhile", [](auto &t) { t.fail(0, std::make_exception_ptr(DictationError::notAuthenticated())); },
+         Phase::error, u"error"_s, 0, 10s, u"Sign in to Tuvo Cortivane to dictate."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        replies.clear();
+        reports.clear();
+        insertOutcome = DictationInsertOutcome::paste();
+        dictate(1.5);
+        c.answer(*this);
+        EXPECT_EQ(coordinator.phase(), c.phase);
+        EXPECT_EQ(reports, (QList<QPair<QString, int>>{{c.outcome, c.count}}));
+        EXPECT_EQ(coordinator.failureMessage(), c.message);
+        EXPECT_FALSE(escapeBound);
+        clock.advance(c.shown - 1ms);
+        EXPECT_EQ(coordinator.phase(), c.phase);
+        clock.advance(1ms);
+        EXPECT_EQ(coordinator.phase(), Phase::idle);
+    }
+    EXPECT_EQ(coordinator.fallbackReasonText(), QString());
+}
+
+TEST_F(DictationCoordinatorTest, RefusedStartsSayWhy)
+{
+    signedIn = false;
+    coordinator.toggle();
+    EXPECT_EQ(coordinator.failure(), Failure::notSignedIn);
+    EXPECT_EQ(recorder.starts, 0);
+    EXPECT_FALSE(escapeBound);
+    signedIn = true;
+    captureBusy = true;
+    coordinator.toggle();
+    EXPECT_EQ(coordinator.failureMessage(), u"Finish your voice entry first."_s);
+    captureBusy = false;
+
+    recorder.startsSettleAtOnce = false;
+    coordinator.toggle();
+    EXPECT_TRUE(escapeBound);
+    recorder.settleStart(0, std::make_exception_ptr(PermissionDenied()));
+    ASSERT_TRUE(waitFor([&] { return coordinator.phase() == Phase::error; }));
+    EXPECT_EQ(coordinator.failure(), Failure::micDenied);
+    EXPECT_FALSE(escapeBound);
+    clock.advance(6s);
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+
+    // A stop that fails leaves Escape bound until the error is dismissed.
+    recorder.startsSettleAtOnce = true;
+    recorder.stopError = true;
+    coordinator.toggle();
+    settle();
+    recorder.duration = 4;
+    coordinator.toggle();
+    ASSERT_TRUE(waitFor([&] { return coordinator.phase() == Phase::error; }));
+    EXPECT_EQ(coordinator.failureMessage(), u"The microphone stopped supplying audio."_s);
+    EXPECT_TRUE(escapeBound);
+    coordinator.cancel();
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+    EXPECT_FALSE(escapeBound);
+}
+
+TEST_F(DictationCoordinatorTest, TheTrySinkTakesTheTextAndNoFrontWindowMeansNoTarget)
+{
+    QString sunk;
+    coordinator.trialSink = [&](const QString &text) { sunk = text; };
+    dictate(2);
+    reply(0, result(u"Try me"_s));
+    EXPECT_EQ(sunk, u"Try me"_s);
+    EXPECT_TRUE(inserts.isEmpty());
+    EXPECT_EQ(coordinator.phase(), Phase::success);
+    EXPECT_EQ(stored.size(), 1) << "the record is kept as for any dictation";
+    coordinator.trialSink = nullptr;
+
+    // No window in front and formatting off.
+    clock.advance(2s);
+    front.reset();
+    preferences.setBool(u"dictationSmartFormatting"_s, false);
+    replies.clear();
+    dictate(2);
+    EXPECT_FALSE(uploads.last().appName) << "no window in front: no target";
+    EXPECT_FALSE(uploads.last().smartFormatting);
+    reply(0, result(u"Done"_s));
+    EXPECT_EQ(inserts.last().pid, std::nullopt);
+    EXPECT_EQ(stored.last().appName, std::nullopt);
+}
+
+TEST_F(DictationCoordinatorTest, AListeningDictationStopsItselfAfterFiveMinutes)
+{
+    coordinator.toggle();
+    settle();
+    recorder.duration = 300;
+    clock.advance(299s);
+    EXPECT_EQ(coordinator.phase(), Phase::listening);
+    clock.advance(1s);
+    EXPECT_EQ(coordinator.phase(), Phase::transcribing);
+    ASSERT_TRUE(waitFor([&] { return !uploads.isEmpty(); }));
+    EXPECT_EQ(uploads[0].durationMs, 300000);
+}
+
+TEST_F(DictationCoordinatorTest, TheIslandHandlingDictationHidesTheHudOnly)
+{
+    coordinator.widgetIsHandlingDictationUI = true;
+    dictate(2);
+    reply(0, result(u"Hi"_s));
+    EXPECT_EQ(hudShows, 0);
+    EXPECT_EQ(coordinator.phase(), Phase::success);
+    EXPECT_EQ(reports.size(), 1);
 }
 
 } // namespace

@@ -129,7 +129,8 @@ TEST(HotKeyHandlersTest, OnlyTheNamesWithSomethingToDoGetAHandler)
     HotKeyHandlers::install(registry);
     for (GlobalShortcutName name : GlobalShortcutNames::all()) {
         const bool answered = name == GlobalShortcutName::startRecording || name == GlobalShortcutName::startMeetingRecording
-                              || name == GlobalShortcutName::toggleFocusTimer;
+                              || name == GlobalShortcutName::toggleFocusTimer || name == GlobalShortcutName::startDictation
+                              || name == GlobalShortcutName::cancelDictation;
         EXPECT_EQ(registry.handlerCount(name), answered ? 1 : 0) << GlobalShortcutNames::toString(name).toStdString();
     }
     EXPECT_EQ(registry.shortcut(GlobalShortcutName::startDictation), QKeySequence(u"Meta+Shift+D"_s));

@@ -1,0 +1,13 @@
+#include "analytics/DictationAnalytics.h"
+
+#include "analytics/AnalyticsService.h"
+
+namespace quorvel::MacAnalytics {
+
+void dictationCompleted(AnalyticsService &analytics, const QString &outcome, int characterCount)
+{
+    analytics.trackFirstTime(QStringLiteral("dictation_completed"), QStringLiteral("dictation"),
+                             {{QStringLiteral("outcome"), outcome}, {QStringLiteral("character_count"), characterCount}});
+}
+
+} // namespace quorvel::MacAnalytics

@@ -1,0 +1,181 @@
+#include "AppDictation.h"
+
+#include "DictationHUDController.h"
+#include "TextInsertionService.h"
+#include "accessibility/PasteKeyboard.h"
+#include "analytics/DictationAnalytics.h"
+#include "audio/PulseAudioInput.h"
+#include "capture/MacVoiceRecorder.h"
+#include "capture/QuickActionsCoordinator.h"
+#include "capture/VoiceCaptureCoordinator.h"
+#include "desktopapps/DesktopAppLookup.h"
+#include "dictation/DictationRecord.h"
+#include "dictation/DictationService.h"
+#include "dictation/LocalDictationHistoryStore.h"
+#include "dictation/RecentDictationsStore.h"
+#include "gateway/SupabaseService.h"
+#include "onboarding/ModeUsageTracker.h"
+#include "preferences/SettingsPreferences.h"
+#include "shell/QuorvelMacApp.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+#include "sound/DesktopBeep.h"
+#include "support/Clock.h"
+#include "support/UuidSource.h"
+
+#include <QtGui/QGuiApplication>
+
+#include <xcb/xcb.h>
+
+namespace quorvel {
+
+VoiceRecorderForDictation::VoiceRecorderForDictation(MacVoiceRecorder &recorder)
+    : m_recorder(recorder)
+{
+}
+
+QCoro::Task<> VoiceRecorderForDictation::startRecording()
+{
+    co_await m_recorder.startRecording();
+}
+
+QCoro::Task<QString> VoiceRecorderForDictation::stopRecording()
+{
+    QString file = co_await m_recorder.stopRecording();
+    co_return file;
+}
+
+void VoiceRecorderForDictation::cancelRecording()
+{
+    m_recorder.cancelRecording();
+}
+
+double VoiceRecorderForDictation::recordingDuration() const
+{
+    return m_recorder.recordingDuration();
+}
+
+QString VoiceRecorderForDictation::currentFile() const
+{
+    return m_recorder.currentURL();
+}
+
+bool VoiceRecorderForDictation::isPermissionDenied(std::exception_ptr error) const
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RecorderError &recorder) {
+        return recorder.kind() == RecorderErrorKind::permissionDenied;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<DictationCoordinator::TargetApp> frontmostTargetApp(PasteKeyboard &keyboard, const DesktopAppLookup &apps)
+{
+    const std::optional<FrontWindow> front = keyboard.frontWindow();
+    if (!front || !front->pid)
+        return std::nullopt;
+    DictationCoordinator::TargetApp target;
+    target.pid = *front->pid;
+    if (!front->windowClass.isEmpty())
+        target.bundleID = front->windowClass;
+    std::optional<DesktopApp> app = front->windowClass.isEmpty() ? std::nullopt : apps.find(front->windowClass);
+    if (!app && !front->windowInstance.isEmpty())
+        app = apps.find(front->windowInstance);
+    if (app) {
+        target.name = app->name;
+        target.iconPath = app->iconPath;
+    } else if (!front->windowClass.isEmpty()) {
+        target.name = front->windowClass;
+    }
+    return target;
+}
+
+namespace {
+
+// Never destroyed, like the capture engines: a recording or its tasks may still refer to them while the
+// process ends.
+struct DictationEngines
+{
+    PulseAudioInput microphone;
+    MacVoiceRecorder recorder{QStringLiteral("dictations"), 48000, microphone, Clock::system(),
+                              MacVoiceRecorder::defaultWorkingFolder()};
+    VoiceRecorderForDictation dictationRecorder{recorder};
+    std::unique_ptr<PasteKeyboard> keyboard;
+    DesktopBeep listeningSound{DesktopBeep::Setup{{}, {}, QByteArrayLiteral("message"), QByteArrayLiteral("-14")}};
+    DictationHUDController *hud = nullptr;
+};
+
+} // namespace
+
+void installDictation(QQmlEngine &engine)
+{
+    static DictationEngines *const parts = new DictationEngines;
+    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        if (xcb_connection_t *connection = x11->connection())
+            parts->keyboard = std::make_unique<X11PasteKeyboard>(
+                connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    }
+
+    DictationCoordinator &coordinator = DictationCoordinator::shared();
+    TextInsertionService &insertion = TextInsertionService::shared();
+    parts->hud = new DictationHUDController(DictationHUDController::Setup{
+        .engine = &engine,
+        .coordinator = &coordinator,
+        .recorder = &parts->recorder,
+        .shortcutText =
+            [] {
+                return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::startDictation));
+            },
+        .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+        .openAccessibilitySettings =
+            [&insertion] {
+                if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                    app->activateMainWindow();
+                insertion.openAccessibilitySettings();
+            },
+    });
+    // The engine ends with main(): its window goes before it, and none is made after.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, parts->hud, &DictationHUDController::shutDown);
+
+    DictationCoordinator::Services services;
+    services.recorder = &parts->dictationRecorder;
+    services.transcribe = [](DictationService::Upload upload) { return DictationService::shared().transcribe(std::move(upload)); };
+    services.warmUp = [] { return DictationService::shared().warmUp(); };
+    services.insert = [&insertion](QString text, std::optional<qint32> pid, bool keep) {
+        return insertion.insert(std::move(text), pid, keep);
+    };
+    services.isAuthenticated = [] { return SupabaseService::shared().isAuthenticated(); };
+    services.captureBusy = [] {
+        const auto phase = VoiceCaptureCoordinator::shared().phaseState();
+        return phase == VoiceCaptureCoordinator::PhaseState::recording
+            || phase == VoiceCaptureCoordinator::PhaseState::uploading;
+    };
+    services.frontmostApp = []() -> std::optional<DictationCoordinator::TargetApp> {
+        return parts->keyboard ? frontmostTargetApp(*parts->keyboard, DesktopAppLookup::system()) : std::nullopt;
+    };
+    services.bindCancelKey = [](bool bound) {
+        GlobalShortcutRegistry &registry = GlobalShortcutRegistry::shared();
+        const std::optional<QKeySequence> escape = bound ? std::optional<QKeySequence>(QKeySequence(Qt::Key_Escape)) : std::nullopt;
+        if (registry.shortcut(GlobalShortcutName::cancelDictation) != escape)
+            registry.setShortcut(GlobalShortcutName::cancelDictation, escape);
+    };
+    services.presentHUD = [] { parts->hud->show(); };
+    services.hideHUD = [] { parts->hud->hide(); };
+    services.playListeningSound = [] { parts->listeningSound.play(); };
+    services.reportOutcome = [](const QString &outcome, int count) {
+        MacAnalytics::dictationCompleted(SupabaseService::shared().analytics(), outcome, count);
+    };
+    services.markUsed = [] { ModeUsageTracker::shared().markUsed(FourWaysMode::dictation); };
+    services.store = [](const DictationRecord &record) {
+        RecentDictationsStore::shared().add(record);
+        LocalDictationHistoryStore::shared().append(record);
+    };
+    services.preferences = &SettingsPreferences::standard();
+    services.clock = &Clock::system();
+    services.uuids = &UuidSource::system();
+    coordinator.configure(std::move(services));
+}
+
+} // namespace quorvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "dictation/DictationCoordinator.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace quorvel {
+
+class MacVoiceRecorder;
+class PasteKeyboard;
+class DesktopAppLookup;
+
+// The coordinator's recorder: the app's voice recorder, its refusals read as a denied microphone.
+class VoiceRecorderForDictation final : public DictationRecorder
+{
+public:
+    explicit VoiceRecorderForDictation(MacVoiceRecorder &recorder);
+    QCoro::Task<> startRecording() override;
+    QCoro::Task<QString> stopRecording() override;
+    void cancelRecording() override;
+    double recordingDuration() const override;
+    QString currentFile() const override;
+    bool isPermissionDenied(std::exception_ptr error) const override;
+
+private:
+    MacVoiceRecorder &m_recorder;
+};
+
+// The window in front as a dictation's target: its process, its window class standing in for a bundle
+// identifier, and the name and icon of the installed program behind that class.
+std::optional<DictationCoordinator::TargetApp> frontmostTargetApp(PasteKeyboard &keyboard, const DesktopAppLookup &apps);
+
+// Wires the app's dictation: the shared coordinator over its own recorder ("dictations", 48 kbit/s), the
+// transcription client, the text insertion, the Escape binding, the HUD, the sounds and the report.
+// Called once the QML engine exists.
+void installDictation(QQmlEngine &engine);
+
+} // namespace quorvel

@@ -1,0 +1,231 @@
+// Ours before QtQuick: QtQuick has a Palette type of its own.
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The dictation HUD: one row for the coordinator's phase, in a card that never takes the focus.
+Window {
+    id: panel
+    objectName: "dictationHUD"
+
+    required property DictationHUDController hud
+    readonly property var coordinator: hud.coordinator
+    // DictationCoordinator.Phase: success, copiedFallback, error, idle, listening, transcribing, inserting.
+    readonly property int phase: coordinator.phase
+
+    title: qsTr("Dictation")
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
+    width: 360
+    height: 76
+    color: "transparent"
+
+    // The target program's icon, else a text cursor.
+    component TargetIcon: Item {
+        id: icon
+        property string path
+        implicitWidth: 26
+        implicitHeight: 26
+        Image {
+            anchors.fill: parent
+            visible: icon.path !== ""
+            source: icon.path !== "" ? "file://" + icon.path : ""
+            sourceSize: Qt.size(26, 26)
+        }
+        Symbol {
+            anchors.centerIn: parent
+            visible: icon.path === ""
+            name: "text.cursor"
+            size: 20
+            color: Palette.brand
+        }
+    }
+
+    Rectangle {
+        id: card
+        objectName: "hudCard"
+        x: 8
+        y: 8
+        width: 344
+        height: panel.height - 16
+        radius: 18
+        color: Palette.raisedSurface
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.width: 1
+
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) panel.startSystemMove()
+        }
+
+        // Listening.
+        RowLayout {
+            objectName: "listeningRow"
+            visible: panel.phase === 4
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+            TargetIcon { path: panel.coordinator.targetIconPath }
+            Row {
+                objectName: "levelBars"
+                spacing: 3
+                Layout.preferredHeight: 26
+                Repeater {
+                    model: [0.55, 0.8, 1.0, 0.7, 0.45]
+                    Rectangle {
+                        required property real modelData
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 3.5
+                        radius: 1.75
+                        height: panel.hud.level * modelData * 21 + 5
+                        color: Palette.brand
+                        Behavior on height { NumberAnimation { duration: 60 } }
+                    }
+                }
+            }
+            ColumnLayout {
+                spacing: 1
+                Label {
+                    objectName: "clock"
+                    text: panel.hud.clockText
+                    font.bold: true
+                    color: Palette.text
+                }
+                Label {
+                    objectName: "hint"
+                    text: panel.hud.hint
+                    font.pixelSize: 11
+                    color: Palette.secondaryText
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Rectangle { width: 8; height: 8; radius: 4; color: "#ff3b30" }
+        }
+
+        // Transcribing and inserting.
+        RowLayout {
+            objectName: "workingRow"
+            visible: panel.phase === 5 || panel.phase === 6
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+            TargetIcon { path: panel.coordinator.targetIconPath }
+            BusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+            Label {
+                text: panel.phase === 5 ? qsTr("Transcribing…") : qsTr("Inserting…")
+                color: Palette.secondaryText
+            }
+            Item { Layout.fillWidth: true }
+            Label {
+                visible: panel.phase === 5
+                text: qsTr("esc cancel")
+                font.pixelSize: 11
+                color: Palette.tertiaryText
+            }
+        }
+
+        // Inserted.
+        RowLayout {
+            objectName: "successRow"
+            visible: panel.phase === 0
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+            Symbol {
+                name: panel.coordinator.partial ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+                size: 20
+                color: panel.coordinator.partial ? "#ff9500" : "#34c759"
+            }
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Label {
+                    visible: panel.coordinator.partial
+                    text: qsTr("Inserted, but this looks incomplete")
+                    font.weight: Font.Medium
+                    color: Palette.text
+                }
+                Label {
+                    objectName: "preview"
+                    text: panel.coordinator.preview
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                    color: Palette.secondaryText
+                }
+            }
+        }
+
+        // Copied only.
+        RowLayout {
+            objectName: "copiedRow"
+            visible: panel.phase === 1
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+            Symbol { name: "doc.on.clipboard.fill"; size: 20; color: Palette.brand }
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Label {
+                    objectName: "headline"
+                    text: panel.hud.fallbackHeadline
+                    font.weight: Font.DemiBold
+                    // Beside the button the longest headline needs a second line.
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    lineHeight: 0.9
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    color: Palette.text
+                }
+                Label {
+                    text: qsTr("Press Ctrl+V to paste")
+                    font.pixelSize: 11
+                    color: Palette.secondaryText
+                }
+            }
+            Button {
+                objectName: "enableAutoInsert"
+                visible: panel.hud.showsEnableButton
+                text: qsTr("Enable auto-insert")
+                font.pixelSize: 11
+                leftPadding: 8
+                rightPadding: 8
+                focusPolicy: Qt.NoFocus
+                palette.button: Palette.brand
+                palette.buttonText: "white"
+                onClicked: panel.hud.enableAutoInsert()
+            }
+        }
+
+        // Failed.
+        RowLayout {
+            objectName: "errorRow"
+            visible: panel.phase === 2
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+            Symbol { name: "exclamationmark.triangle.fill"; size: 20; color: "#ff9500" }
+            Label {
+                objectName: "failureMessage"
+                text: panel.coordinator.failureMessage
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                color: Palette.secondaryText
+            }
+            Button {
+                visible: panel.hud.showsRetry
+                text: qsTr("Retry")
+                focusPolicy: Qt.NoFocus
+            }
+        }
+    }
+}

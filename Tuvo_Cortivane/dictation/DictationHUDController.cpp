@@ -1,0 +1,129 @@
+#include "DictationHUDController.h"
+
+#include "capture/MacVoiceRecorder.h"
+#include "dictation/DictationCoordinator.h"
+#include "shell/FloatingPanel.h"
+#include "shell/ModuleWindow.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtQuick/QQuickWindow>
+
+namespace quorvel {
+
+DictationHUDController::DictationHUDController(Setup setup, QObject *parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+{
+    if (m_setup.recorder) {
+        connect(m_setup.recorder, &MacVoiceRecorder::recordingDurationChanged, this, &DictationHUDController::recorderChanged);
+        connect(m_setup.recorder, &MacVoiceRecorder::audioLevelChanged, this, &DictationHUDController::recorderChanged);
+    }
+    connect(m_setup.coordinator, &DictationCoordinator::phaseChanged, this, [this] {
+        Q_EMIT coordinatorChanged();
+        Q_EMIT hintChanged();
+    });
+}
+
+DictationHUDController::~DictationHUDController() = default;
+
+QObject *DictationHUDController::coordinatorObject() const
+{
+    return m_setup.coordinator;
+}
+
+QString DictationHUDController::clockFor(double seconds)
+{
+    const qint64 whole = seconds > 0 ? qint64(seconds) : 0;
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString DictationHUDController::clockText() const
+{
+    return clockFor(m_setup.recorder ? m_setup.recorder->recordingDuration() : 0);
+}
+
+double DictationHUDController::level() const
+{
+    return m_setup.recorder ? double(m_setup.recorder->audioLevel()) : 0;
+}
+
+QString DictationHUDController::hint() const
+{
+    const QString given = m_setup.coordinator->listeningHint();
+    if (!given.isEmpty())
+        return given;
+    const QString shortcut = m_setup.shortcutText ? m_setup.shortcutText() : QString();
+    return (shortcut.isEmpty() ? QStringLiteral("—") : shortcut) + QStringLiteral(" insert · esc cancel");
+}
+
+QString DictationHUDController::headlineFor(DictationFallbackReason reason)
+{
+    switch (reason) {
+    case DictationFallbackReason::byPreference: return QStringLiteral("Copied to clipboard");
+    case DictationFallbackReason::noAccessibility: return QStringLiteral("Copied — auto-insert needs permission");
+    case DictationFallbackReason::secureField: return QStringLiteral("Paste blocked here — copied instead");
+    case DictationFallbackReason::appChanged: return QStringLiteral("App changed — copied instead");
+    case DictationFallbackReason::selectionChanged: return QStringLiteral("Selection changed — copied instead");
+    }
+    return {};
+}
+
+QString DictationHUDController::fallbackHeadline() const
+{
+    const std::optional<DictationFallbackReason> reason = m_setup.coordinator->fallbackReason();
+    return reason ? headlineFor(*reason) : QString();
+}
+
+bool DictationHUDController::showsEnableButton() const
+{
+    return m_setup.coordinator->phase() == DictationCoordinator::Phase::copiedFallback
+        && m_setup.coordinator->fallbackReason() == DictationFallbackReason::noAccessibility;
+}
+
+void DictationHUDController::enableAutoInsert()
+{
+    if (m_setup.openAccessibilitySettings)
+        m_setup.openAccessibilitySettings();
+}
+
+void DictationHUDController::show()
+{
+    if (!m_panel) {
+        if (!m_setup.engine)
+            return;
+        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("dictation/DictationHUD.qml"),
+                                         {{QStringLiteral("hud"), QVariant::fromValue<QObject *>(this)}}));
+        if (!m_panel)
+            return;
+    }
+    position();
+}
+
+void DictationHUDController::position()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QPoint where = m_panel->position();
+    if (screen) {
+        const bool island = m_setup.islandVisible && m_setup.islandVisible();
+        where = FloatingPanel::bottomCentre(screen->availableGeometry(), m_panel->size(),
+                                            island ? bottomOffsetOverIsland : bottomOffset);
+    }
+    FloatingPanel::show(m_panel.get(), where);
+}
+
+void DictationHUDController::shutDown()
+{
+    hide();
+    m_setup.engine = nullptr;
+}
+
+void DictationHUDController::hide()
+{
+    if (!m_panel)
+        return;
+    m_panel->hide();
+    m_panel.reset();
+}
+
+} // namespace quorvel

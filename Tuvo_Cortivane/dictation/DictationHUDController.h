@@ -1,0 +1,90 @@
+#pragma once
+
+#include "dictation/DictationInsertPlan.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace quorvel {
+
+class DictationCoordinator;
+class MacVoiceRecorder;
+
+// Hosts the dictation HUD: a floating panel at the bottom centre of the primary screen, made at the first
+// show after idle and dropped when the coordinator returns to idle. Publishes what the card shows beyond
+// the coordinator's phase: the clock, the level and the hint while listening, the fallback headline.
+class DictationHUDController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the dictation coordinator's start-up wiring")
+    Q_PROPERTY(QObject *coordinator READ coordinatorObject CONSTANT)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY recorderChanged)
+    Q_PROPERTY(double level READ level NOTIFY recorderChanged)
+    Q_PROPERTY(QString hint READ hint NOTIFY hintChanged)
+    Q_PROPERTY(QString fallbackHeadline READ fallbackHeadline NOTIFY coordinatorChanged)
+    Q_PROPERTY(bool showsEnableButton READ showsEnableButton NOTIFY coordinatorChanged)
+    Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY coordinatorChanged)
+
+public:
+    static constexpr int bottomOffset = 32;
+    static constexpr int bottomOffsetOverIsland = 116;
+
+    struct Setup
+    {
+        QQmlEngine *engine = nullptr;
+        DictationCoordinator *coordinator = nullptr;
+        // Level and running time while listening; may be absent (pictures, tests).
+        MacVoiceRecorder *recorder = nullptr;
+        // The display text of the start-dictation combination ("Meta+Shift+D"), empty when none.
+        std::function<QString()> shortcutText;
+        std::function<bool()> islandVisible;
+        // "Enable auto-insert".
+        std::function<void()> openAccessibilitySettings;
+    };
+
+    explicit DictationHUDController(Setup setup, QObject *parent = nullptr);
+    ~DictationHUDController() override;
+
+    void show();
+    void hide();
+    // The engine is about to go: drops the panel and makes no other.
+    void shutDown();
+    QQuickWindow *panel() const { return m_panel.get(); }
+
+    QObject *coordinatorObject() const;
+    QString clockText() const;
+    double level() const;
+    QString hint() const;
+    QString fallbackHeadline() const;
+    bool showsEnableButton() const;
+    // A kept recording to send again: none is kept yet.
+    bool showsRetry() const { return false; }
+
+    static QString headlineFor(DictationFallbackReason reason);
+    // "%d:%02d" of whole seconds, truncated (59.99 s → "0:59").
+    static QString clockFor(double seconds);
+
+    Q_INVOKABLE void enableAutoInsert();
+
+Q_SIGNALS:
+    void recorderChanged();
+    void hintChanged();
+    void coordinatorChanged();
+
+private:
+    void position();
+
+    Setup m_setup;
+    std::unique_ptr<QQuickWindow> m_panel;
+};
+
+} // namespace quorvel

@@ -1,0 +1,100 @@
+#include "FloatingPanel.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace quorvel::FloatingPanel {
+
+namespace {
+
+constexpr quint32 allDesktops = 0xFFFFFFFF;
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t desktopAtom(xcb_connection_t *connection)
+{
+    static const char name[] = "_NET_WM_DESKTOP";
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+void putOnAllDesktops(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    const xcb_atom_t atom = desktopAtom(connection);
+    if (atom == XCB_ATOM_NONE)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    // Read by the window manager when the window maps…
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    // …and asked of it for a window that is already mapped.
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof(message));
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom;
+    message.data.data32[0] = allDesktops;
+    message.data.data32[1] = 1; // a normal application
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
+} // namespace
+
+QPoint bottomCentre(const QRect &available, const QSize &size, int bottomOffset)
+{
+    const int x = available.x() + (available.width() - size.width()) / 2;
+    const int y = available.y() + available.height() - bottomOffset - size.height();
+    return {x, y};
+}
+
+QPoint topRight(const QRect &available, const QSize &size, int margin)
+{
+    return {available.x() + available.width() - margin - size.width(), available.y() + margin};
+}
+
+void show(QWindow *window, QPoint position)
+{
+    if (!window)
+        return;
+    window->setFlags(window->flags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                     | Qt::WindowDoesNotAcceptFocus);
+    window->setPosition(position);
+    window->create();
+    putOnAllDesktops(window);
+    window->show();
+    window->raise();
+}
+
+bool isOnAllDesktops(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return false;
+    const xcb_atom_t atom = desktopAtom(connection);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(window->winId()), atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool all = reply && xcb_get_property_value_length(reply) >= 4
+        && *static_cast<const quint32 *>(xcb_get_property_value(reply)) == allDesktops;
+    std::free(reply);
+    return all;
+}
+
+} // namespace quorvel::FloatingPanel

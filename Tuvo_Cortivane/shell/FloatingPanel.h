@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+
+class QWindow;
+
+namespace quorvel::FloatingPanel {
+
+// Where a panel of `size` sits: centred at the bottom of `available` (a screen's available geometry in
+// Qt's y-down coordinates) with its bottom edge `bottomOffset` above the area's bottom.
+QPoint bottomCentre(const QRect &available, const QSize &size, int bottomOffset);
+// At the top right, `margin` from both edges.
+QPoint topRight(const QRect &available, const QSize &size, int margin);
+
+// Shows a tool window that stays on top without taking the focus, on every desktop (X11: _NET_WM_DESKTOP
+// 0xFFFFFFFF). Wayland places windows and desktops itself: there the position and desktop are only wishes.
+void show(QWindow *window, QPoint position);
+
+// The desktop the window was put on (X11 only; none elsewhere): for tests.
+bool isOnAllDesktops(QWindow *window);
+
+} // namespace quorvel::FloatingPanel

@@ -1,0 +1,204 @@
+#include "ManualClock.h"
+#include "QmlHarness.h"
+
+#include "DictationHUDController.h"
+#include "dictation/DictationCoordinator.h"
+#include "dictation/DictationError.h"
+#include "shell/FloatingPanel.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+using Phase = DictationCoordinator::Phase;
+using Reason = DictationFallbackReason;
+
+class HudRecorder final : public DictationRecorder
+{
+public:
+    QCoro::Task<> startRecording() override { co_return; }
+    QCoro::Task<QString> stopRecording() override { co_return QString(); }
+    void cancelRecording() override {}
+    double recordingDuration() const override { return 12; }
+    QString currentFile() const override { return {}; }
+    bool isPermissionDenied(std::exception_ptr) const override { return false; }
+};
+
+// Drives a real coordinator into each phase over scripted parts and shows its HUD offscreen.
+class DictationHUDTest : public ::testing::Test
+{
+protected:
+    DictationHUDTest()
+    {
+        DictationCoordinator::Services services;
+        services.recorder = &recorder;
+        services.clock = &clock;
+        services.isAuthenticated = [this] { return signedIn; };
+        services.transcribe = [this](DictationService::Upload) -> QCoro::Task<DictationResult> {
+            while (holdReply)
+                co_await QCoro::sleepFor(1ms);
+            if (failure)
+                throw *failure;
+            DictationResult result;
+            result.rawText = result.text = text;
+            result.contentLossSuspected = partial;
+            co_return result;
+        };
+        services.insert = [this](QString, std::optional<qint32>, bool) -> QCoro::Task<DictationInsertOutcome> {
+            while (holdInsert)
+                co_await QCoro::sleepFor(1ms);
+            co_return outcome;
+        };
+        services.presentHUD = [this] { hud.show(); };
+        services.hideHUD = [this] { hud.hide(); };
+        coordinator.configure(std::move(services));
+    }
+
+    // Runs a dictation up to the phase the scripted parts let it reach.
+    void dictate(Phase until)
+    {
+        coordinator.setPhase(Phase::idle);
+        coordinator.toggle();
+        QTest::qWait(5);
+        if (until == Phase::listening)
+            return;
+        coordinator.toggle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == until; }, 5000)) << int(coordinator.phase());
+    }
+
+    QQuickWindow *panel()
+    {
+        QQuickWindow *window = hud.panel();
+        if (window && QTest::qWaitForWindowExposed(window))
+            harness.adopt(window);
+        return window;
+    }
+    bool shown(const char *name) const
+    {
+        QQuickItem *found = harness.findItem(QString::fromLatin1(name));
+        return found && found->isVisible();
+    }
+    QString textOf(const char *name) const
+    {
+        QQuickItem *found = harness.findItem(QString::fromLatin1(name));
+        return found ? found->property("text").toString() : QString();
+    }
+
+    ManualClock clock;
+    HudRecorder recorder;
+    QmlHarness harness;
+    DictationCoordinator coordinator;
+    DictationHUDController hud{DictationHUDController::Setup{
+        .engine = &harness.engine(),
+        .coordinator = &coordinator,
+        .shortcutText = [] { return u"Meta+Shift+D"_s; },
+        .islandVisible = [] { return false; },
+        .openAccessibilitySettings = [this] { ++enableClicks; },
+    }};
+    bool signedIn = true, holdReply = false, holdInsert = false, partial = false;
+    std::optional<DictationError> failure;
+    QString text = u"Meet me at the station at nine, and bring the printed tickets for everyone in the group."_s;
+    DictationInsertOutcome outcome = DictationInsertOutcome::paste();
+    int enableClicks = 0;
+};
+
+TEST(FloatingPanelTest, PanelsArePlacedOverTheAvailableArea)
+{
+    const QRect area(0, 27, 1920, 1053); // a top bar of 27 px
+    EXPECT_EQ(FloatingPanel::bottomCentre(area, QSize(360, 76), 32), QPoint(780, 27 + 1053 - 32 - 76));
+    EXPECT_EQ(FloatingPanel::bottomCentre(QRect(1920, 0, 1280, 1024), QSize(360, 76), 116), QPoint(2380, 1024 - 116 - 76));
+    EXPECT_EQ(FloatingPanel::topRight(area, QSize(360, 180), 16), QPoint(1920 - 16 - 360, 27 + 16));
+}
+
+TEST(DictationHUDTextTest, ClockAndHeadlines)
+{
+    EXPECT_EQ(DictationHUDController::clockFor(59.99), u"0:59"_s);
+    EXPECT_EQ(DictationHUDController::clockFor(75.9), u"1:15"_s);
+    EXPECT_EQ(DictationHUDController::clockFor(600), u"10:00"_s);
+    EXPECT_EQ(DictationHUDController::headlineFor(Reason::secureField), u"Paste blocked here — copied instead"_s);
+}
+
+TEST_F(DictationHUDTest, EveryPhaseHasItsRowAndPicture)
+{
+    dictate(Phase::listening);
+    ASSERT_TRUE(panel());
+    EXPECT_TRUE(shown("listeningRow"));
+    EXPECT_EQ(textOf("clock"), u"0:00"_s) << "no recorder bound: the clock stands";
+    EXPECT_EQ(textOf("hint"), u"Meta+Shift+D insert · esc cancel"_s);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(hud.panel()->position(), FloatingPanel::bottomCentre(area, QSize(360, 76), 32));
+    harness.saveGrab(u"dictation-hud-listening"_s);
+
+    holdReply = true;
+    dictate(Phase::transcribing);
+    ASSERT_TRUE(panel());
+    EXPECT_TRUE(shown("workingRow"));
+    harness.saveGrab(u"dictation-hud-transcribing"_s);
+    holdReply = false;
+
+    holdInsert = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == Phase::inserting; }, 5000));
+    harness.saveGrab(u"dictation-hud-inserting"_s);
+    holdInsert = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == Phase::success; }, 5000));
+    EXPECT_TRUE(shown("successRow"));
+    EXPECT_EQ(textOf("preview"), text.left(60));
+    harness.saveGrab(u"dictation-hud-success"_s);
+
+    partial = true;
+    dictate(Phase::success);
+    ASSERT_TRUE(panel());
+    harness.saveGrab(u"dictation-hud-success-partial"_s);
+    partial = false;
+
+    failure = DictationError::network();
+    dictate(Phase::error);
+    ASSERT_TRUE(panel());
+    EXPECT_TRUE(shown("errorRow"));
+    EXPECT_EQ(textOf("failureMessage"), u"Couldn't reach the transcription service."_s);
+    harness.saveGrab(u"dictation-hud-error"_s);
+    failure.reset();
+
+    clock.advance(10s);
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+    EXPECT_FALSE(hud.panel()) << "idle drops the panel";
+}
+
+TEST_F(DictationHUDTest, EachFallbackReasonHasItsHeadlineAndOnlyAMissingPermissionAButton)
+{
+    const struct
+    {
+        Reason reason;
+        const char *file;
+    } cases[] = {{Reason::byPreference, "byPreference"}, {Reason::noAccessibility, "noAccessibility"},
+                 {Reason::secureField, "secureField"}, {Reason::appChanged, "appChanged"},
+                 {Reason::selectionChanged, "selectionChanged"}};
+    for (const auto &c : cases) {
+        outcome = DictationInsertOutcome::copyOnly(c.reason);
+        dictate(Phase::copiedFallback);
+        ASSERT_TRUE(panel());
+        EXPECT_TRUE(shown("copiedRow"));
+        EXPECT_EQ(textOf("headline"), DictationHUDController::headlineFor(c.reason));
+        EXPECT_EQ(shown("enableAutoInsert"), c.reason == Reason::noAccessibility) << c.file;
+        harness.saveGrab(u"dictation-hud-copied-"_s + QString::fromLatin1(c.file));
+    }
+    outcome = DictationInsertOutcome::copyOnly(Reason::noAccessibility);
+    dictate(Phase::copiedFallback);
+    ASSERT_TRUE(panel());
+    QMetaObject::invokeMethod(&hud, "enableAutoInsert");
+    EXPECT_EQ(enableClicks, 1);
+}
+
+} // namespace
+} // namespace quorvel::test

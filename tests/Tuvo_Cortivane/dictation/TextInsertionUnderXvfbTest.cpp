@@ -1,0 +1,402 @@
+// Pasting into another program on a real X server (Xvfb): another client's window is the text field, the
+// keys arrive through XTEST, the clipboard is the application's own CLIPBOARD selection.
+#include "ManualClock.h"
+#include "PrivateXServer.h"
+
+#include "AppDictation.h"
+#include "TextInsertionService.h"
+#include "desktopapps/DesktopAppLookup.h"
+#include "accessibility/AccessibilityTrust.h"
+#include "accessibility/PasteKeyboard.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+constexpr quint32 shiftLeft = 0xffe1;
+constexpr quint32 letterV = 0x0076;
+
+// Another program: one focused window with a class and a process id, which logs the keys it receives and,
+// on Ctrl+V or Ctrl+Shift+V, pastes the CLIPBOARD as UTF-8 text, as a text field would.
+class OtherProgram
+{
+public:
+    struct Key
+    {
+        quint32 keysym;
+        quint16 state;
+    };
+
+    OtherProgram(const QByteArray &instance, const QByteArray &windowClass, quint32 pid)
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_symbols(xcb_key_symbols_alloc(m_connection))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection);
+        const quint32 events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 50, 50, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        const QByteArray wmClass = instance + '\0' + windowClass + '\0';
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            quint32(wmClass.size()), wmClass.constData());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_map_window(m_connection, m_window);
+        xcb_aux_sync();
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        xcb_aux_sync();
+    }
+    ~OtherProgram()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return value;
+    }
+
+    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_keycode_t keycode(quint32 keysym)
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        return code;
+    }
+
+    // What a window manager does: names this window the active one on the root.
+    void announceActive()
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                            &m_window);
+        xcb_aux_sync();
+    }
+
+    // A key the user holds (or lets go of).
+    void hold(quint32 keysym, bool down)
+    {
+        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(keysym), XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        xcb_aux_sync();
+    }
+
+    // Another clipboard writer: takes the CLIPBOARD selection.
+    void takeClipboard()
+    {
+        xcb_set_selection_owner(m_connection, m_window, atom("CLIPBOARD"), XCB_CURRENT_TIME);
+        xcb_aux_sync();
+    }
+    bool ownsClipboard()
+    {
+        xcb_get_selection_owner_reply_t *reply =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom("CLIPBOARD")), nullptr);
+        const bool owns = reply && reply->owner == m_window;
+        std::free(reply);
+        return owns;
+    }
+
+    // Handles what has arrived; the application's event loop must turn meanwhile for a paste to answer.
+    void pump()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_KEY_PRESS: {
+                auto *press = reinterpret_cast<xcb_key_press_event_t *>(event);
+                const quint32 keysym = xcb_key_symbols_get_keysym(m_symbols, press->detail, 0);
+                keys.append({keysym, press->state});
+                if (keysym == letterV && (press->state & XCB_MOD_MASK_CONTROL))
+                    xcb_convert_selection(m_connection, m_window, atom("CLIPBOARD"), atom("UTF8_STRING"),
+                                          atom("PASTED"), XCB_CURRENT_TIME);
+                xcb_flush(m_connection);
+                break;
+            }
+            case XCB_SELECTION_NOTIFY: {
+                xcb_get_property_reply_t *reply = xcb_get_property_reply(
+                    m_connection, xcb_get_property(m_connection, 1, m_window, atom("PASTED"), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+                    nullptr);
+                if (reply)
+                    pasted.append(QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
+                                                    xcb_get_property_value_length(reply)));
+                std::free(reply);
+                break;
+            }
+            default: break;
+            }
+            std::free(event);
+        }
+    }
+
+    QList<Key> keys;
+    QStringList pasted;
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_key_symbols_t *m_symbols;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+};
+
+class TextInsertionUnderXvfbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        clipboard = QGuiApplication::clipboard();
+        // What the user had copied: rich text with its plain form.
+        auto *earlier = new QMimeData;
+        earlier->setText(u"earlier words"_s);
+        earlier->setHtml(u"<b>earlier words</b>"_s);
+        clipboard->setMimeData(earlier);
+    }
+
+    std::unique_ptr<TextInsertionService> service(std::unique_ptr<PasteKeyboard> keyboard = {})
+    {
+        auto trust = std::make_unique<InMemoryAccessibilityTrust>();
+        trust->trusted = true;
+        xcb_connection_t *connection = x11->connection();
+        if (!keyboard)
+            keyboard = std::make_unique<X11PasteKeyboard>(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+        TextInsertionService::Setup setup;
+        setup.trust = std::move(trust);
+        setup.keyboard = std::move(keyboard);
+        setup.clipboard = clipboard;
+        setup.preferences = &preferences;
+        setup.clock = &clock;
+        setup.playPasted = [this] { ++pops; };
+        return std::make_unique<TextInsertionService>(std::move(setup));
+    }
+
+    // Starts an insertion and turns both sides until `condition` holds.
+    struct Running
+    {
+        std::shared_ptr<std::optional<DictationInsertOutcome>> outcome = std::make_shared<std::optional<DictationInsertOutcome>>();
+        QCoro::Task<> task;
+    };
+    static QCoro::Task<> keep(QCoro::Task<DictationInsertOutcome> insertion, std::shared_ptr<std::optional<DictationInsertOutcome>> outcome)
+    {
+        *outcome = co_await std::move(insertion);
+    }
+    Running start(TextInsertionService &insertion, const QString &text, std::optional<qint32> pid)
+    {
+        Running running;
+        running.task = keep(insertion.insert(text, pid, false), running.outcome);
+        return running;
+    }
+    bool pumpUntil(OtherProgram &other, const std::function<bool()> &condition)
+    {
+        return QTest::qWaitFor([&] {
+            other.pump();
+            return condition();
+        }, 10000);
+    }
+    QStringList formats() const { return clipboard->mimeData() ? clipboard->mimeData()->formats() : QStringList(); }
+
+    QNativeInterface::QX11Application *x11 = nullptr;
+    QClipboard *clipboard = nullptr;
+    InMemoryPreferences preferences;
+    ManualClock clock;
+    int pops = 0;
+};
+
+TEST_F(TextInsertionUnderXvfbTest, AnotherWindowReceivesThePasteAndTheUsersClipboardReturns)
+{
+    OtherProgram editor("gedit", "Gedit", 4242);
+    auto insertion = service();
+    Running running = start(*insertion, u"Hello from dictation"_s, 4242);
+    ASSERT_TRUE(pumpUntil(editor, [&] { return !editor.pasted.isEmpty(); }));
+    EXPECT_EQ(editor.pasted, QStringList{u"Hello from dictation"_s});
+    ASSERT_FALSE(editor.keys.isEmpty());
+    const OtherProgram::Key v = editor.keys.last();
+    EXPECT_EQ(v.keysym, letterV);
+    EXPECT_EQ(v.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), XCB_MOD_MASK_CONTROL) << "Ctrl+V into an editor";
+    EXPECT_EQ(pops, 1);
+    EXPECT_TRUE(clipboard->mimeData()->hasFormat(u"x-kde-passwordManagerHint"_s)) << "clipboard managers skip it";
+    EXPECT_EQ(clipboard->mimeData()->data(u"x-kde-passwordManagerHint"_s), "secret");
+
+    clock.advance(399ms);
+    EXPECT_EQ(clipboard->text(), u"Hello from dictation"_s);
+    clock.advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
+    EXPECT_EQ(clipboard->text(), u"earlier words"_s);
+    EXPECT_TRUE(formats().contains(u"text/html"_s)) << formats().join(u", "_s).toStdString();
+    EXPECT_TRUE(clipboard->mimeData()->html().contains(u"<b>earlier words</b>"_s));
+    EXPECT_FALSE(formats().contains(u"x-kde-passwordManagerHint"_s));
+}
+
+TEST_F(TextInsertionUnderXvfbTest, ATerminalGetsCtrlShiftVAndAHeldShiftNeverReachesAnEditor)
+{
+    {
+        OtherProgram terminal("xterm", "XTerm", 5151);
+        auto insertion = service();
+        Running running = start(*insertion, u"ls -la"_s, 5151);
+        ASSERT_TRUE(pumpUntil(terminal, [&] { return !terminal.pasted.isEmpty(); }));
+        QList<quint32> keysyms;
+        for (const auto &key : terminal.keys)
+            keysyms.append(key.keysym);
+        EXPECT_FALSE(keysyms.contains(0xff0d)) << "never Return";
+        const OtherProgram::Key v = terminal.keys.last();
+        EXPECT_EQ(v.keysym, letterV);
+        EXPECT_EQ(v.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);
+        clock.advance(400ms);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+    }
+
+    OtherProgram editor("gedit", "Gedit", 4242);
+    editor.hold(shiftLeft, true);
+    auto insertion = service();
+    Running running = start(*insertion, u"no shouting"_s, 4242);
+    ASSERT_TRUE(pumpUntil(editor, [&] { return !editor.pasted.isEmpty(); }));
+    OtherProgram::Key v{};
+    for (const auto &key : editor.keys) {
+        if (key.keysym == letterV || key.keysym == 0x0056)
+            v = key;
+    }
+    EXPECT_EQ(v.keysym, letterV);
+    EXPECT_EQ(v.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), XCB_MOD_MASK_CONTROL) << "the held Shift was lifted";
+    // And pressed again for the user.
+    xcb_query_keymap_reply_t *keymap = xcb_query_keymap_reply(x11->connection(), xcb_query_keymap(x11->connection()), nullptr);
+    const xcb_keycode_t shift = editor.keycode(shiftLeft);
+    EXPECT_TRUE(keymap && (keymap->keys[shift / 8] & (1 << (shift % 8))));
+    std::free(keymap);
+    editor.hold(shiftLeft, false);
+    clock.advance(400ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+}
+
+TEST_F(TextInsertionUnderXvfbTest, AWriterWithinTheWaitKeepsItsContents)
+{
+    OtherProgram editor("gedit", "Gedit", 4242);
+    auto insertion = service();
+    Running running = start(*insertion, u"dictated"_s, 4242);
+    ASSERT_TRUE(pumpUntil(editor, [&] { return !editor.pasted.isEmpty(); }));
+    const int count = insertion->changeCount();
+    editor.takeClipboard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return insertion->changeCount() != count; }, 5000));
+    clock.advance(400ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
+    EXPECT_TRUE(editor.ownsClipboard()) << "nothing was restored over the other writer";
+}
+
+TEST_F(TextInsertionUnderXvfbTest, WithoutXTestTheWordsStayOnTheClipboard)
+{
+    PrivateXServer plain({u"-extension"_s, u"XTEST"_s});
+    if (!plain.problem().isEmpty())
+        GTEST_SKIP() << plain.problem().toStdString();
+    // The server may still be settling in when it names its display: connect once it answers.
+    xcb_connection_t *connection = nullptr;
+    const bool connected = QTest::qWaitFor([&] {
+        if (connection)
+            xcb_disconnect(connection);
+        connection = xcb_connect(plain.display().constData(), nullptr);
+        return xcb_connection_has_error(connection) == 0;
+    }, 10000);
+    ASSERT_TRUE(connected) << plain.display().constData();
+    EXPECT_FALSE(XTestAccessibilityTrust(plain.display()).isProcessTrusted());
+    auto insertion = service(std::make_unique<X11PasteKeyboard>(
+        connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root));
+    Running running = start(*insertion, u"kept words"_s, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility));
+    clock.advance(1s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clipboard->text(), u"kept words"_s) << "not restored over the words nobody pasted";
+    EXPECT_EQ(pops, 0);
+    insertion.reset();
+    xcb_disconnect(connection);
+}
+
+TEST_F(TextInsertionUnderXvfbTest, CopyOnlyPlansLeavePlainTextAndPromptOnce)
+{
+    preferences.setString(u"dictation.insertionMode"_s, u"clipboardOnly"_s);
+    auto insertion = service();
+    int prompts = 0;
+    QObject::connect(insertion.get(), &TextInsertionService::accessibilitySetupRequested, [&] { ++prompts; });
+    Running running = start(*insertion, u"by preference"_s, 1);
+    ASSERT_TRUE(running.outcome->has_value());
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::byPreference));
+    EXPECT_EQ(clipboard->text(), u"by preference"_s);
+    EXPECT_FALSE(formats().contains(u"x-kde-passwordManagerHint"_s));
+    EXPECT_EQ(prompts, 0);
+
+    // A target that is no longer in front.
+    preferences.remove(u"dictation.insertionMode"_s);
+    OtherProgram editor("gedit", "Gedit", 4242);
+    running = start(*insertion, u"moved"_s, 777);
+    ASSERT_TRUE(running.outcome->has_value());
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::appChanged));
+    EXPECT_TRUE(editor.keys.isEmpty());
+
+    insertion->promptForAccessibility(false);
+    insertion->promptForAccessibility(false);
+    EXPECT_EQ(prompts, 1);
+    insertion->openAccessibilitySettings();
+    EXPECT_EQ(prompts, 2);
+}
+
+TEST_F(TextInsertionUnderXvfbTest, TheTargetIsTheActiveWindowElseTheFocusWithItsInstalledProgram)
+{
+    xcb_connection_t *connection = x11->connection();
+    X11PasteKeyboard keyboard(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    InMemoryDesktopAppLookup apps;
+    apps.add(u"Gedit"_s, DesktopApp{u"org.gnome.gedit"_s, u"Text Editor"_s, u"/icons/gedit.png"_s});
+
+    OtherProgram editor("gedit", "Gedit", 4242);
+    EXPECT_EQ(frontmostTargetApp(keyboard, apps),
+              (DictationCoordinator::TargetApp{4242, u"Gedit"_s, u"Text Editor"_s, u"/icons/gedit.png"_s}))
+        << "no window manager: the input focus";
+
+    // A window manager's active window wins over the focus; an unknown class names itself.
+    OtherProgram terminal("xterm", "XTerm", 5151);
+    editor.announceActive();
+    EXPECT_EQ(frontmostTargetApp(keyboard, apps)->pid, 4242);
+    terminal.announceActive();
+    EXPECT_EQ(frontmostTargetApp(keyboard, apps),
+              (DictationCoordinator::TargetApp{5151, u"XTerm"_s, u"XTerm"_s, {}}));
+    // The other tests run without a window manager.
+    xcb_delete_property(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root,
+                        terminal.atom("_NET_ACTIVE_WINDOW"));
+    xcb_flush(connection);
+}
+
+} // namespace
+} // namespace quorvel::test
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
