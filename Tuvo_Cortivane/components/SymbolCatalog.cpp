@@ -76,6 +76,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("character.book.closed"), 0xEA19},         // menu_book
         // The note body editor and the note's to-dos.
         {QStringLiteral("bold"), 0xE238},                          // format_bold
+        {QStringLiteral("person.crop.circle"), 0xE853},            // account_circle
         {QStringLiteral("circle"), 0xE836},                        // radio_button_unchecked
         {QStringLiteral("plus.circle"), 0xE148},                   // add_circle_outline
         {QStringLiteral("arrow.up.circle.fill"), 0xF182},          // arrow_circle_up
