@@ -105,7 +105,7 @@ TEST_F(ManualTasksTest, addKeepsFieldsOnlyOnFailureAndTicksShowAtOnce)
 
     section.setNewTitle(u"Call Ann"_s);
     section.setNewDescription(u"about the roof"_s);
-    store.failNext = true;
+    store.failNext = std::make_exception_ptr(std::runtime_error("offline"));
     section.addTodo();
     settle();
     EXPECT_EQ(section.newTitle(), u"Call Ann"_s);
