@@ -22,6 +22,7 @@ AbstractButton {
         color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.08)
         Image {
             id: picture
+            objectName: "thumbPicture"
             anchors.fill: parent
             source: image.url
             fillMode: Image.PreserveAspectCrop

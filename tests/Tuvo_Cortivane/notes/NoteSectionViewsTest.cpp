@@ -116,7 +116,20 @@ TEST_F(NoteSectionViews, rendersEverySectionAndTheSheet)
     EXPECT_EQ(heading->property("text").toString(), u"3 images"_s);
     EXPECT_EQ(findVisualItem(window, u"documentsHeading"_s)->property("text").toString(), u"2 documents"_s);
     EXPECT_EQ(findVisualItem(window, u"meetingLinksHeading"_s)->property("text").toString(), u"Links from the meeting"_s);
-    QTest::qWait(200); // let the local pictures decode
+    // The local pictures decode off the UI thread.
+    const auto picturesReady = [this] {
+        QList<QQuickItem *> pictures;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == u"thumbPicture"_s)
+                pictures.append(item);
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(window->contentItem());
+        return pictures.size() == 3
+               && std::all_of(pictures.begin(), pictures.end(), [](QQuickItem *p) { return p->property("status").toInt() == 1; });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(picturesReady, 10000));
     EXPECT_FALSE(harness.saveGrab(u"note-sections"_s).isEmpty());
 
     QQuickItem *sheetHost = findVisualItem(window, u"summarySheet"_s);
