@@ -124,5 +124,25 @@ TEST_F(ManualTasksTest, addKeepsFieldsOnlyOnFailureAndTicksShowAtOnce)
     EXPECT_TRUE(store.entries.value(fixtureNoteId).generatedTasks.value(0).isCompleted);
 }
 
+TEST_F(ManualTasksTest, anAddDuringACompletionKeepsBoth)
+{
+    Gate completion = holdNextStoreWrite(false);
+    row->toggleCompleted();
+    settle();
+    ManualTasksSectionState section;
+    section.setPageObject(model.get());
+    section.setNewTitle(u"Call Ann"_s);
+    section.addTodo();
+    settle();
+    completion.release();
+    for (int turn = 0; turn < 4; ++turn)
+        settle();
+    const QList<JournalTask> stored = store.entries.value(fixtureNoteId).generatedTasks;
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(stored[0].isCompleted);
+    EXPECT_EQ(stored[1].title, u"Call Ann"_s);
+    EXPECT_EQ(section.newTitle(), QString());
+}
+
 } // namespace
 } // namespace quorvel::test
