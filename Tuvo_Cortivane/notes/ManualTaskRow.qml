@@ -26,6 +26,10 @@ RowLayout {
         implicitWidth: 22
         implicitHeight: 22
         onClicked: rowState.toggleCompleted()
+        background: Loader {
+            active: rowState.demoRunning
+            sourceComponent: TodoReporter { taskId: rowState.taskId; isCompleted: rowState.isCompleted }
+        }
         contentItem: Symbol {
             name: rowState.isCompleted ? "checkmark.circle.fill" : "circle"
             size: 20

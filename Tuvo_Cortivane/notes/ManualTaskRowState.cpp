@@ -1,6 +1,7 @@
 #include "ManualTaskRowState.h"
 
 #include "ChatDetailViewModel.h"
+#include "EntryPageDemo.h"
 
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
@@ -144,6 +145,11 @@ QString ManualTaskRowState::assigneeInitials() const
 {
     const JournalTask task = currentTask();
     return task.assigneeInfo ? task.assigneeInfo->initials : QString();
+}
+
+bool ManualTaskRowState::demoRunning()
+{
+    return EntryPageDemo::requestedMode().has_value();
 }
 
 void ManualTaskRowState::setTitle(const QString &title)

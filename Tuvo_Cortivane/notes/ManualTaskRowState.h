@@ -30,6 +30,8 @@ class ManualTaskRowState : public QObject
     Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY taskChanged)
     Q_PROPERTY(QString assigneeName READ assigneeName NOTIFY taskChanged)
     Q_PROPERTY(QString assigneeInitials READ assigneeInitials NOTIFY taskChanged)
+    // A note-page demonstration runs: the completion button carries its to-do reporter.
+    Q_PROPERTY(bool demoRunning READ demoRunning CONSTANT)
 
 public:
     static constexpr int saveDelayMs = 650;
@@ -56,6 +58,7 @@ public:
     bool isCompleted() const { return currentTask().isCompleted; }
     QString assigneeName() const;
     QString assigneeInitials() const;
+    static bool demoRunning();
 
     Q_INVOKABLE void saveNow();
     Q_INVOKABLE void toggleCompleted();
