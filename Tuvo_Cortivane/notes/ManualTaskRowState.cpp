@@ -177,7 +177,7 @@ bool ManualTaskRowState::hasPendingSave() const
 
 void ManualTaskRowState::scheduleSave()
 {
-    const Clock &clock = m_clock ? *m_clock : Clock::system();
+    Clock &clock = m_clock ? *m_clock : Clock::system();
     // Replacing the timer cancels the waiting save; the fired one is never replaced from its own callback.
     m_saveTimer = clock.singleShot(std::chrono::milliseconds(saveDelayMs), [this] { saveIfChanged(); });
 }

@@ -40,7 +40,7 @@ public:
     ~ManualTaskRowState() override;
 
     // Tests give a manual clock and a private task store; the app uses the shared ones.
-    void setClock(const Clock *clock) { m_clock = clock; }
+    void setClock(Clock *clock) { m_clock = clock; }
     void setTaskStore(const TaskStore *store);
 
     QObject *pageObject() const;
@@ -84,7 +84,7 @@ private:
     QString m_title;
     QString m_description;
     bool m_loaded = false;
-    const Clock *m_clock = nullptr;
+    Clock *m_clock = nullptr;
     QPointer<const TaskStore> m_store;
     bool m_storeGiven = false;
     std::unique_ptr<ClockTimer> m_saveTimer;

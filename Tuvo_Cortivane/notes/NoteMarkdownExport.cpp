@@ -42,14 +42,14 @@ QString fullDateShortTimePattern(const QString &locale)
 
 QString noteMarkdownExport(const JournalEntry &entry)
 {
-    return noteMarkdownExport(entry, CldrDateFormat::currentLocaleId(), QString());
+    return noteMarkdownExport(entry, DateCoding::CldrDateFormat::currentLocaleId(), QString());
 }
 
 QString noteMarkdownExport(const JournalEntry &entry, const QString &locale, const QString &zoneId)
 {
     QStringList lines;
     lines << QStringLiteral("# ") + displayTitle(entry) << QString();
-    const CldrDateFormat dateFormat(fullDateShortTimePattern(locale), locale, zoneId);
+    const DateCoding::CldrDateFormat dateFormat(fullDateShortTimePattern(locale), locale, zoneId);
     lines << QStringLiteral("_") + dateFormat.format(entry.timestamp) + QStringLiteral("_") << QString();
 
     const QString summary = entry.liveSummary ? *entry.liveSummary : entry.aiSummary.value_or(QString());
