@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // Rewrites a note's summary as plain text; Ctrl+Return saves while "Save" is enabled.
 Item {

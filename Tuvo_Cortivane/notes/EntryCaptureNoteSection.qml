@@ -1,6 +1,6 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Layouts
-import TuvoCortivane
 
 // "Your note": what the user typed beside a capture (never shown on a note shared with them).
 ColumnLayout {

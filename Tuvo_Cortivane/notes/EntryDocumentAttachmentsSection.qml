@@ -1,6 +1,6 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The documents attached to a note; a click signs the stored file's address and opens it.
 ColumnLayout {

@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The pictures attached to a note as a strip of thumbnails; a click opens the lightbox at that picture.
 ColumnLayout {

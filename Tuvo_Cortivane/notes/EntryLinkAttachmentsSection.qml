@@ -1,6 +1,6 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The web links a note was captured with; they open only as web addresses.
 ColumnLayout {

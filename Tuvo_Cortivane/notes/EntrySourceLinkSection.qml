@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The web page or video a note was made from, and how fetching its content went.
 ColumnLayout {

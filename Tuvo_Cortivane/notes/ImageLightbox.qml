@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // A note's pictures one at a time at full size; arrows page round, Escape or "Done" closes, and an
 // account change closes it too.
@@ -41,7 +41,6 @@ Dialog {
                 text: pager.counter
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                font.features: { "tnum": 1 }
                 color: Palette.secondaryText
             }
             Item { Layout.fillWidth: true }

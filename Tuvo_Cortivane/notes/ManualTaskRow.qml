@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // One to-do of a typed note: completion, title, description, assignee and delete.
 RowLayout {

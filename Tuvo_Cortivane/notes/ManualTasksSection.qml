@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The "To-dos" block of a typed note: one editable row per task and a row to add one.
 ColumnLayout {

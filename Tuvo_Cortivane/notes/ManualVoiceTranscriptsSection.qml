@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // A typed note's voice transcripts: a header with their count that opens the numbered list.
 ColumnLayout {
@@ -26,7 +26,6 @@ ColumnLayout {
             Label {
                 text: section.transcripts.length
                 font.pixelSize: 11
-                font.features: { "tnum": 1 }
                 color: Palette.tertiaryText
                 leftPadding: 6; rightPadding: 6; topPadding: 1; bottomPadding: 1
                 background: Rectangle {

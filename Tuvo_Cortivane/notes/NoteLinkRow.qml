@@ -1,7 +1,7 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // A row that opens something: brand symbol, title and detail line, a trailing symbol, "Open …" tooltip.
 // With `copyText` set, a context menu offers "Open Link" and "Copy Link".

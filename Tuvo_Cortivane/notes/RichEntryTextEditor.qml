@@ -1,6 +1,6 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
 
 // The note body edited in place: bold and plain text over Markdown whose only mark is "**". Every change
 // reaches the owner through `edited`; a body replaced from outside reloads with the caret clamped and

@@ -1,6 +1,6 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
 
 // Makes the selection bold (or the text typed next); Ctrl+B works while the button is on screen.
 AbstractButton {

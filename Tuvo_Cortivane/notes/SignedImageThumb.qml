@@ -1,6 +1,6 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
 
 // One 96 × 72 thumbnail of a note's picture, signed afresh each time it is shown.
 AbstractButton {

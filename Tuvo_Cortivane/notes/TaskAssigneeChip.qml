@@ -1,6 +1,6 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
 
 // Who a to-do is assigned to: initials in a brand-coloured circle, or an empty outline when nobody.
 Rectangle {
