@@ -84,6 +84,23 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("xmark.circle.fill"), 0xE5C9},  // cancel
         {QStringLiteral("link"), 0xE157},               // link
         {QStringLiteral("arrow.up.circle"), 0xF182},    // arrow_circle_up
+        // The note body editor and the note's to-dos.
+        {QStringLiteral("bold"), 0xE238},                          // format_bold
+        {QStringLiteral("person.crop.circle"), 0xE853},            // account_circle
+        {QStringLiteral("doc.text.fill"), 0xE873},                 // description
+        {QStringLiteral("doc.badge.ellipsis"), 0xE24D},            // insert_drive_file
+        {QStringLiteral("arrow.down.circle"), 0xF181},             // arrow_circle_down
+        {QStringLiteral("arrow.up.right"), 0xE89E},                // open_in_new
+        {QStringLiteral("chevron.left"), 0xE5CB},                  // chevron_left
+        {QStringLiteral("chevron.right"), 0xE5CC},                 // chevron_right
+        {QStringLiteral("play.rectangle.fill"), 0xE1C4},           // ondemand_video
+        {QStringLiteral("play.rectangle"), 0xE04A},                // slideshow
+        {QStringLiteral("music.note"), 0xE405},                    // music_note
+        {QStringLiteral("at"), 0xE0E6},                            // alternate_email
+        {QStringLiteral("safari"), 0xE894},                        // language
+        {QStringLiteral("circle"), 0xE836},                        // radio_button_unchecked
+        {QStringLiteral("plus.circle"), 0xE148},                   // add_circle_outline
+        {QStringLiteral("arrow.up.circle.fill"), 0xF182},          // arrow_circle_up
     };
     return table;
 }

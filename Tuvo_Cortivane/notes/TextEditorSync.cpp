@@ -1,5 +1,7 @@
 #include "TextEditorSync.h"
 
+#include "BoldTextDocument.h"
+
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextBlockFormat>
@@ -54,6 +56,16 @@ void TextEditorSync::setLineSpacing(qreal value)
         return;
     m_lineSpacing = value;
     Q_EMIT lineSpacingChanged();
+}
+
+void TextEditorSync::setBoldMarkdown(bool value)
+{
+    if (m_boldMarkdown == value)
+        return;
+    m_boldMarkdown = value;
+    Q_EMIT boldMarkdownChanged();
+    if (m_editor)
+        replaceFromOutside(m_text);
 }
 
 bool TextEditorSync::isLineBreak(char32_t scalar)
@@ -111,7 +123,11 @@ QTextDocument *TextEditorSync::document() const
 
 QString TextEditorSync::editorText() const
 {
-    return m_editor ? m_editor->property("text").toString() : QString();
+    if (!m_editor)
+        return {};
+    if (m_boldMarkdown)
+        return boldMarkdownOf(document());
+    return m_editor->property("text").toString();
 }
 
 void TextEditorSync::editorTextChanged()
@@ -168,9 +184,12 @@ void TextEditorSync::replaceFromOutside(const QString &text)
 {
     const int caret = m_editor->property("selectionStart").toInt();
     m_applying = true;
-    m_editor->setProperty("text", text);
+    if (m_boldMarkdown)
+        loadBoldMarkdown(document(), text);
+    else
+        m_editor->setProperty("text", text);
     applyLineSpacing();
-    m_editor->setProperty("cursorPosition", std::min(caret, int(editorText().size())));
+    m_editor->setProperty("cursorPosition", std::min(caret, m_editor->property("length").toInt()));
     QMetaObject::invokeMethod(m_editor, "deselect");
     m_applying = false;
     if (QTextDocument *doc = document())

@@ -14,6 +14,8 @@ namespace quorvel {
 // keystroke reaches the owner at once; a text replaced from outside is shown with the caret clamped to
 // its end, nothing selected and an empty undo history; the same text set again changes nothing. In
 // single-line mode (a title) every run of line breaks and tabs that reaches the text becomes one space.
+// In bold-Markdown mode (the note body) the owner's text is Markdown whose only mark is "**", read from
+// and written to the editor's document as bold and plain character formats.
 class TextEditorSync : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ class TextEditorSync : public QObject
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(bool singleLine READ singleLine WRITE setSingleLine NOTIFY singleLineChanged)
     Q_PROPERTY(qreal lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
+    Q_PROPERTY(bool boldMarkdown READ boldMarkdown WRITE setBoldMarkdown NOTIFY boldMarkdownChanged)
 
 public:
     explicit TextEditorSync(QObject *parent = nullptr);
@@ -35,6 +38,8 @@ public:
     void setSingleLine(bool value);
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal value);
+    bool boldMarkdown() const { return m_boldMarkdown; }
+    void setBoldMarkdown(bool value);
 
     // Line feed, carriage return, tab, vertical tab, form feed, next line, line and paragraph separators.
     static bool isLineBreak(char32_t scalar);
@@ -49,6 +54,7 @@ Q_SIGNALS:
     void textChanged();
     void singleLineChanged();
     void lineSpacingChanged();
+    void boldMarkdownChanged();
     // The user changed the text: the owner stores it.
     void edited(const QString &text);
 
@@ -66,6 +72,7 @@ private:
     QString m_text;
     QString m_current;
     bool m_singleLine = false;
+    bool m_boldMarkdown = false;
     qreal m_lineSpacing = 0;
     bool m_applying = false;
 };

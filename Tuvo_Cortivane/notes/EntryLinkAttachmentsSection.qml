@@ -1,0 +1,26 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Layouts
+
+// The web links a note was captured with; they open only as web addresses.
+ColumnLayout {
+    id: section
+    property var page
+    readonly property var rows: page ? (page.canEdit, NoteSectionRows.meetingLinks(page)) : ({})
+    visible: rows.heading !== undefined
+    spacing: 6
+
+    MacNoteSectionLabel { objectName: "meetingLinksHeading"; Layout.fillWidth: true; text: section.rows.heading || "" }
+    Repeater {
+        model: section.rows.rows || []
+        delegate: NoteLinkRow {
+            required property var modelData
+            symbol: "link"
+            title: modelData.title
+            detail: modelData.address
+            tooltip: qsTr("Open ") + modelData.url
+            copyText: modelData.url
+            onClicked: NoteSectionRows.openLink(modelData.url)
+        }
+    }
+}

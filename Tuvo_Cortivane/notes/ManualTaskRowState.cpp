@@ -1,0 +1,223 @@
+#include "ManualTaskRowState.h"
+
+#include "ChatDetailViewModel.h"
+#include "EntryPageDemo.h"
+
+#include "support/Clock.h"
+#include "support/FireAndForget.h"
+#include "support/TextRules.h"
+#include "tasks/TaskStore.h"
+
+namespace quorvel {
+
+namespace {
+
+QCoro::Task<> runTaskSave(std::shared_ptr<ChatDetailViewModel> page, QUuid id, QString title, QString description)
+{
+    QCoro::Task<bool> saving = page->saveTask(id, title, description);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> runCompletion(std::shared_ptr<ChatDetailViewModel> page, QUuid id, bool done)
+{
+    QCoro::Task<bool> saving = page->setTaskCompleted(id, done);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> runDelete(std::shared_ptr<ChatDetailViewModel> page, QUuid id)
+{
+    QCoro::Task<bool> deleting = page->deleteTask(id);
+    co_await std::move(deleting);
+}
+
+// The page model is kept alive by whoever holds it; a save started by a row that is going must not
+// outlive a page that is gone.
+std::shared_ptr<ChatDetailViewModel> held(ChatDetailViewModel *page)
+{
+    if (!page)
+        return nullptr;
+    return page->weak_from_this().lock();
+}
+
+} // namespace
+
+ManualTaskRowState::ManualTaskRowState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ManualTaskRowState::~ManualTaskRowState()
+{
+    leave();
+}
+
+void ManualTaskRowState::setTaskStore(const TaskStore *store)
+{
+    m_store = store;
+    m_storeGiven = true;
+}
+
+QObject *ManualTaskRowState::pageObject() const
+{
+    return m_page.data();
+}
+
+void ManualTaskRowState::setPage(ChatDetailViewModel *page)
+{
+    setPageObject(page);
+}
+
+void ManualTaskRowState::setPageObject(QObject *page)
+{
+    auto *model = qobject_cast<ChatDetailViewModel *>(page);
+    if (m_page == model)
+        return;
+    if (m_page)
+        m_page->disconnect(this);
+    m_page = model;
+    if (model)
+        connect(model, &ChatDetailViewModel::entryChanged, this, &ManualTaskRowState::taskChanged);
+    loadTexts();
+    Q_EMIT pageChanged();
+    Q_EMIT taskChanged();
+}
+
+void ManualTaskRowState::setTaskIdText(const QString &id)
+{
+    const QUuid parsed = QUuid::fromString(id);
+    if (parsed == m_taskId)
+        return;
+    m_taskId = parsed;
+    loadTexts();
+    Q_EMIT taskChanged();
+}
+
+void ManualTaskRowState::loadTexts()
+{
+    // The fields take the task's texts once; afterwards they are the row's own.
+    if (m_loaded || !m_page || m_taskId.isNull())
+        return;
+    for (const JournalTask &task : m_page->entry().generatedTasks) {
+        if (task.id == m_taskId) {
+            m_initial = task;
+            break;
+        }
+    }
+    if (!m_initial)
+        return;
+    m_loaded = true;
+    m_title = m_initial->title;
+    m_description = m_initial->description.value_or(QString());
+    Q_EMIT titleChanged();
+    Q_EMIT descriptionChanged();
+}
+
+JournalTask ManualTaskRowState::currentTask() const
+{
+    JournalTask task = m_initial.value_or(JournalTask{});
+    if (m_page) {
+        for (const JournalTask &candidate : m_page->entry().generatedTasks) {
+            if (candidate.id == m_taskId) {
+                task = candidate;
+                break;
+            }
+        }
+    }
+    const TaskStore *store = m_storeGiven ? m_store.data() : &TaskStore::shared();
+    if (store && !m_taskId.isNull()) {
+        if (const std::optional<JournalTask> shared = store->taskWithId(m_taskId)) {
+            task.assignedToUserId = shared->assignedToUserId;
+            task.assignedAt = shared->assignedAt;
+            task.assignedByUserId = shared->assignedByUserId;
+            task.assigneeInfo = shared->assigneeInfo;
+        }
+    }
+    return task;
+}
+
+QString ManualTaskRowState::assigneeName() const
+{
+    const JournalTask task = currentTask();
+    return task.assigneeInfo ? task.assigneeInfo->name : QString();
+}
+
+QString ManualTaskRowState::assigneeInitials() const
+{
+    const JournalTask task = currentTask();
+    return task.assigneeInfo ? task.assigneeInfo->initials : QString();
+}
+
+bool ManualTaskRowState::demoRunning()
+{
+    return EntryPageDemo::requestedMode().has_value();
+}
+
+void ManualTaskRowState::setTitle(const QString &title)
+{
+    if (m_title == title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged();
+    scheduleSave();
+}
+
+void ManualTaskRowState::setDescription(const QString &description)
+{
+    if (m_description == description)
+        return;
+    m_description = description;
+    Q_EMIT descriptionChanged();
+    scheduleSave();
+}
+
+bool ManualTaskRowState::hasPendingSave() const
+{
+    return m_saveTimer && m_saveTimer->isActive();
+}
+
+void ManualTaskRowState::scheduleSave()
+{
+    Clock &clock = m_clock ? *m_clock : Clock::system();
+    // Replacing the timer cancels the waiting save; the fired one is never replaced from its own callback.
+    m_saveTimer = clock.singleShot(std::chrono::milliseconds(saveDelayMs), [this] { saveIfChanged(); });
+}
+
+void ManualTaskRowState::saveNow()
+{
+    saveIfChanged();
+}
+
+void ManualTaskRowState::leave()
+{
+    if (!hasPendingSave())
+        return;
+    m_saveTimer->stop();
+    saveIfChanged();
+}
+
+void ManualTaskRowState::saveIfChanged()
+{
+    const QString trimmed = trimmedWhitespaceAndNewlines(m_title);
+    if (trimmed.isEmpty() || !m_page)
+        return;
+    const JournalTask current = currentTask();
+    if (trimmed == current.title && m_description == current.description.value_or(QString()))
+        return;
+    if (auto page = held(m_page))
+        fireAndForget(runTaskSave(page, current.id, trimmed, m_description), QStringLiteral("todo save"));
+}
+
+void ManualTaskRowState::toggleCompleted()
+{
+    const JournalTask current = currentTask();
+    if (auto page = held(m_page))
+        fireAndForget(runCompletion(page, current.id, !current.isCompleted), QStringLiteral("todo completion"));
+}
+
+void ManualTaskRowState::deleteTodo()
+{
+    if (auto page = held(m_page))
+        fireAndForget(runDelete(page, currentTask().id), QStringLiteral("todo delete"));
+}
+
+} // namespace quorvel

@@ -1,0 +1,88 @@
+#include "ManualTasksSectionState.h"
+
+#include "ChatDetailViewModel.h"
+
+#include "support/FireAndForget.h"
+#include "support/TextRules.h"
+
+namespace quorvel {
+
+namespace {
+
+QCoro::Task<> runAdd(std::shared_ptr<ChatDetailViewModel> page, QPointer<ManualTasksSectionState> section,
+                     QString title, QString description)
+{
+    QCoro::Task<bool> adding = page->addTask(title, description);
+    const bool added = co_await std::move(adding);
+    if (added && section) {
+        section->setNewTitle(QString());
+        section->setNewDescription(QString());
+    }
+}
+
+} // namespace
+
+ManualTasksSectionState::ManualTasksSectionState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QObject *ManualTasksSectionState::pageObject() const
+{
+    return m_page.data();
+}
+
+void ManualTasksSectionState::setPageObject(QObject *page)
+{
+    auto *model = qobject_cast<ChatDetailViewModel *>(page);
+    if (m_page == model)
+        return;
+    if (m_page)
+        m_page->disconnect(this);
+    m_page = model;
+    if (model)
+        connect(model, &ChatDetailViewModel::entryChanged, this, &ManualTasksSectionState::taskIdsChanged);
+    Q_EMIT pageChanged();
+    Q_EMIT taskIdsChanged();
+}
+
+void ManualTasksSectionState::setNewTitle(const QString &text)
+{
+    if (m_newTitle == text)
+        return;
+    m_newTitle = text;
+    Q_EMIT newTitleChanged();
+}
+
+void ManualTasksSectionState::setNewDescription(const QString &text)
+{
+    if (m_newDescription == text)
+        return;
+    m_newDescription = text;
+    Q_EMIT newDescriptionChanged();
+}
+
+bool ManualTasksSectionState::canAdd() const
+{
+    return !trimmedWhitespaceAndNewlines(m_newTitle).isEmpty();
+}
+
+QStringList ManualTasksSectionState::taskIds() const
+{
+    QStringList ids;
+    if (m_page) {
+        for (const JournalTask &task : m_page->entry().generatedTasks)
+            ids.append(task.id.toString(QUuid::WithoutBraces));
+    }
+    return ids;
+}
+
+void ManualTasksSectionState::addTodo()
+{
+    if (!canAdd() || !m_page)
+        return;
+    if (auto page = m_page->weak_from_this().lock())
+        fireAndForget(runAdd(page, this, m_newTitle, m_newDescription), QStringLiteral("todo add"));
+}
+
+} // namespace quorvel

@@ -1,0 +1,48 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// One 96 × 72 thumbnail of a note's picture, signed afresh each time it is shown.
+AbstractButton {
+    id: thumb
+    property string path
+    readonly property alias signedImage: image
+    signal open()
+
+    implicitWidth: 96
+    implicitHeight: 72
+    onClicked: thumb.open()
+
+    SignedImageState { id: image; path: thumb.path }
+
+    contentItem: Item {}
+    background: Rectangle {
+        radius: 8
+        clip: true
+        color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.08)
+        Image {
+            id: picture
+            objectName: "thumbPicture"
+            anchors.fill: parent
+            source: image.url
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            visible: status === Image.Ready
+        }
+        Symbol {
+            anchors.centerIn: parent
+            visible: picture.status === Image.Error
+            name: "photo"
+            size: 20
+            color: Palette.tertiaryText
+        }
+        SmallSpinner {
+            anchors.centerIn: parent
+            visible: picture.status !== Image.Ready && picture.status !== Image.Error
+        }
+    }
+    ToolTip.visible: hovered
+    ToolTip.delay: AppToolTip.delay
+    ToolTip.text: qsTr("View full size")
+    Accessible.name: qsTr("View full size")
+}
