@@ -10,7 +10,6 @@ namespace quorvel {
 
 BoardService::BoardService(SupabaseService &gateway)
     : m_gateway(&gateway)
-    , m_decoder(BoardDecoding::makeDecoder())
 {
     // The caches are not keyed by user: another account (or none) must not be shown the last one's boards.
     m_userChange = QObject::connect(&gateway, &SupabaseService::currentUserIdChanged, [this](std::optional<QUuid>) {

@@ -102,7 +102,7 @@ private:
                                           std::optional<QString> emoji);
 
     QPointer<SupabaseService> m_gateway;
-    JsonOptions m_decoder;
+    JsonOptions m_decoder = BoardDecoding::makeDecoder();
     QMetaObject::Connection m_userChange;
     // Bumped when the signed-in user changes: a load that started before then does not fill the caches.
     quint64 m_userGeneration = 0;

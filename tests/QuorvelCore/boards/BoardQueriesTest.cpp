@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime now(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+const QDateTime boardNow(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 
 HomeBoardProject row(const char *name, qint64 open, qint64 overdue, std::optional<QDateTime> lastActivity = {},
                      qint64 entries = 5)
@@ -50,8 +50,8 @@ QStringList sectionNames(const QList<BoardSection> &sections)
 
 TEST(HomeBoardQueriesTest, RowsComeByAttentionThenLatestActivityThenCodePointName)
 {
-    const QDateTime today = now.addSecs(-3600);
-    const QDateTime yesterday = now.addDays(-1);
+    const QDateTime today = boardNow.addSecs(-3600);
+    const QDateTime yesterday = boardNow.addDays(-1);
     const struct
     {
         const char *what;
@@ -141,7 +141,7 @@ TEST(HomeBoardQueriesTest, DaysSinceActivityCountsWholeCalendarDaysInTheUsersZon
         HomeBoardProject project = row("R", 0, 0, at(c.last));
         EXPECT_EQ(project.daysSinceActivity(at(c.now), zone), c.days) << c.last << " → " << c.now;
     }
-    EXPECT_EQ(row("R", 0, 0).daysSinceActivity(now), std::nullopt);
+    EXPECT_EQ(row("R", 0, 0).daysSinceActivity(boardNow), std::nullopt);
 }
 
 TEST(ProjectBoardQueriesTest, SectionsFollowSortOrderThenNameAndUnthemedNotesComeLast)

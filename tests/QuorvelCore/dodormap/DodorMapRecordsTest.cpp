@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime now(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+const QDateTime mapNow(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 
 DodorMapEdge edge(const char *source, const char *target, DodorMapEdge::Kind kind, double strength = 0.5)
 {
@@ -33,9 +33,9 @@ TEST(DocumentFilterTest, SourceAndWindowEachRejectNotesThatLackOrMissTheirValue)
 {
     const DocumentFilter all;
     EXPECT_FALSE(all.isActive());
-    EXPECT_TRUE(all.matches(std::nullopt, std::nullopt, now));
+    EXPECT_TRUE(all.matches(std::nullopt, std::nullopt, mapNow));
 
-    const QDateTime start = now.addSecs(-604800);
+    const QDateTime start = mapNow.addSecs(-604800);
     const struct
     {
         DocumentFilter filter;
@@ -50,14 +50,14 @@ TEST(DocumentFilterTest, SourceAndWindowEachRejectNotesThatLackOrMissTheirValue)
         {{{}, TimeWindow::week}, {}, start, true},
         {{{}, TimeWindow::week}, {}, start.addSecs(-1), false},
         {{{}, TimeWindow::week}, {}, std::nullopt, false},
-        {{{}, TimeWindow::week}, {}, now.addDays(3), true},
-        {{EntrySourceType::voice, TimeWindow::week}, u"voice"_s, now, true},
-        {{EntrySourceType::voice, TimeWindow::week}, u"text"_s, now, false},
+        {{{}, TimeWindow::week}, {}, mapNow.addDays(3), true},
+        {{EntrySourceType::voice, TimeWindow::week}, u"voice"_s, mapNow, true},
+        {{EntrySourceType::voice, TimeWindow::week}, u"text"_s, mapNow, false},
         {{EntrySourceType::voice, TimeWindow::week}, u"voice"_s, start.addSecs(-1), false},
     };
     for (const auto &c : cases) {
         EXPECT_TRUE(c.filter.isActive());
-        EXPECT_EQ(c.filter.matches(c.source, c.timestamp, now), c.passes)
+        EXPECT_EQ(c.filter.matches(c.source, c.timestamp, mapNow), c.passes)
             << c.source.value_or(u"-"_s).toStdString() << " " << (c.timestamp ? c.timestamp->toString(Qt::ISODate).toStdString() : "-");
     }
 
