@@ -34,7 +34,7 @@ ScriptedReply areasReply(int themes)
     return ScriptedReply::json(200, Json{{"areas", Json::array()}, {"ungroupedThemeCount", 0}, {"themeCount", themes}});
 }
 
-class BoardServiceTest : public PlanningGatewayTest
+class BoardLoadingTest : public PlanningGatewayTest
 {
 protected:
     static inline const QByteArray home = "/rest/v1/rpc/fetch_home_board";
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(BoardServiceTest, BoardsAreServedFromTheCacheForSixtySecondsAndForcedLoadsReplaceThem)
+TEST_F(BoardLoadingTest, BoardsAreServedFromTheCacheForSixtySecondsAndForcedLoadsReplaceThem)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     backend.on("POST", home, homeReply(1));
@@ -102,7 +102,7 @@ TEST_F(BoardServiceTest, BoardsAreServedFromTheCacheForSixtySecondsAndForcedLoad
     EXPECT_EQ(lastBody(areas), Json::parse(R"({"p_user_id":"2B5A1C9E-0000-4000-8000-0000000000CD"})"));
 }
 
-TEST_F(BoardServiceTest, ProjectAndAreaBoardsAreKeptPerKeyAndTheirParametersAreExact)
+TEST_F(BoardLoadingTest, ProjectAndAreaBoardsAreKeptPerKeyAndTheirParametersAreExact)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     backend.on("POST", project, projectReply("Unfiled notes"));
@@ -133,7 +133,7 @@ TEST_F(BoardServiceTest, ProjectAndAreaBoardsAreKeptPerKeyAndTheirParametersAreE
     EXPECT_EQ(sent(area), 3);
 }
 
-TEST_F(BoardServiceTest, AnUnreadableBoardFailsTheLoadAndStoresNothing)
+TEST_F(BoardLoadingTest, AnUnreadableBoardFailsTheLoadAndStoresNothing)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     backend.on("POST", project, projectReply("X", "04/03/2025"));
@@ -146,7 +146,7 @@ TEST_F(BoardServiceTest, AnUnreadableBoardFailsTheLoadAndStoresNothing)
     EXPECT_TRUE(boards.projectCache.isEmpty());
 }
 
-TEST_F(BoardServiceTest, InvalidatingAProjectKeepsTheOtherProjectsBoards)
+TEST_F(BoardLoadingTest, InvalidatingAProjectKeepsTheOtherProjectsBoards)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     loadAll();
@@ -169,7 +169,7 @@ TEST_F(BoardServiceTest, InvalidatingAProjectKeepsTheOtherProjectsBoards)
     EXPECT_TRUE(boards.projectCache.contains(BoardService::projectCacheKey(projectY)));
 }
 
-TEST_F(BoardServiceTest, RenamesSendTheirParametersAndReadDuplicateOnlyFromThatWord)
+TEST_F(BoardLoadingTest, RenamesSendTheirParametersAndReadDuplicateOnlyFromThatWord)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     const QByteArray themeRename = "/rest/v1/rpc/rename_project_theme";
@@ -203,7 +203,7 @@ TEST_F(BoardServiceTest, RenamesSendTheirParametersAndReadDuplicateOnlyFromThatW
     EXPECT_FALSE(cachesEmpty());
 }
 
-TEST_F(BoardServiceTest, MergeAndDeleteReturnTheBackendsCountAndEmptyTheCachesOnlyOnSuccess)
+TEST_F(BoardLoadingTest, MergeAndDeleteReturnTheBackendsCountAndEmptyTheCachesOnlyOnSuccess)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     const QByteArray merge = "/rest/v1/rpc/merge_project_themes";
@@ -228,7 +228,7 @@ TEST_F(BoardServiceTest, MergeAndDeleteReturnTheBackendsCountAndEmptyTheCachesOn
     EXPECT_EQ(sent(home), 1);
 }
 
-TEST_F(BoardServiceTest, RegenerationSendsItsBodyAndReadsTheCreatedCountOrZero)
+TEST_F(BoardLoadingTest, RegenerationSendsItsBodyAndReadsTheCreatedCountOrZero)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     const QByteArray themes = "/functions/v1/generate-project-themes";
@@ -254,7 +254,7 @@ TEST_F(BoardServiceTest, RegenerationSendsItsBodyAndReadsTheCreatedCountOrZero)
     EXPECT_TRUE(cachesEmpty());
 }
 
-TEST_F(BoardServiceTest, ALoadInFlightDuringAnEditStillStoresItsBoard)
+TEST_F(BoardLoadingTest, ALoadInFlightDuringAnEditStillStoresItsBoard)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     ScriptedReply held = homeReply(5);
@@ -274,7 +274,7 @@ TEST_F(BoardServiceTest, ALoadInFlightDuringAnEditStillStoresItsBoard)
     EXPECT_EQ(sent(home), 1);
 }
 
-TEST_F(BoardServiceTest, AnotherUserOrNoneEmptiesTheCachesAndALoadForThePreviousOneIsNotKept)
+TEST_F(BoardLoadingTest, AnotherUserOrNoneEmptiesTheCachesAndALoadForThePreviousOneIsNotKept)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     loadAll();
