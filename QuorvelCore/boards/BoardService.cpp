@@ -1,6 +1,7 @@
 #include "boards/BoardService.h"
 
 #include "gateway/SupabaseService.h"
+#include "support/Clock.h"
 #include "support/UuidText.h"
 
 #include <stdexcept>
@@ -10,6 +11,25 @@ namespace quorvel {
 BoardService::BoardService(SupabaseService &gateway)
     : m_gateway(&gateway)
 {
+    // The caches are not keyed by user: another account (or none) must not be shown the last one's boards.
+    m_userChange = QObject::connect(&gateway, &SupabaseService::currentUserIdChanged, [this](std::optional<QUuid>) {
+        ++m_userGeneration;
+        invalidateAll();
+    });
+}
+
+BoardService::~BoardService()
+{
+    QObject::disconnect(m_userChange);
+}
+
+std::optional<BoardService::ThemeRenameResult> BoardService::parseThemeRenameResult(QStringView text)
+{
+    if (text == u"ok")
+        return ThemeRenameResult::ok;
+    if (text == u"duplicate")
+        return ThemeRenameResult::duplicate;
+    return std::nullopt;
 }
 
 QString BoardService::projectCacheKey(const std::optional<QUuid> &projectId)
@@ -19,18 +39,18 @@ QString BoardService::projectCacheKey(const std::optional<QUuid> &projectId)
 
 void BoardService::invalidateProject(const std::optional<QUuid> &projectId)
 {
-    homeBoard.reset();
-    projectBoards.remove(projectCacheKey(projectId));
-    themeAreaBoard.reset();
-    areaBoards.clear();
+    homeCache.reset();
+    projectCache.remove(projectCacheKey(projectId));
+    areasCache.reset();
+    areaBoardCache.clear();
 }
 
 void BoardService::invalidateAll()
 {
-    homeBoard.reset();
-    projectBoards.clear();
-    themeAreaBoard.reset();
-    areaBoards.clear();
+    homeCache.reset();
+    projectCache.clear();
+    areasCache.reset();
+    areaBoardCache.clear();
 }
 
 SupabaseService &BoardService::gateway() const
@@ -38,6 +58,175 @@ SupabaseService &BoardService::gateway() const
     if (!m_gateway)
         throw std::logic_error("this board service has no backend gateway");
     return *m_gateway;
+}
+
+const Clock &BoardService::clock() const
+{
+    return m_gateway ? m_gateway->clock() : Clock::system();
+}
+
+QDateTime BoardService::expiryFromNow() const
+{
+    return clock().now().addSecs(cacheTTL.count());
+}
+
+bool BoardService::isFresh(const QDateTime &expiry) const
+{
+    return clock().now() < expiry;
+}
+
+QCoro::Task<Json> BoardService::callProcedure(QString name, Json params)
+{
+    SupabaseService &service = gateway();
+    const PostgrestQuery call = service.client().rpc(name, std::move(params));
+    const BackendResponse response = co_await call.execute();
+    co_return parseJson(response.body);
+}
+
+QCoro::Task<HomeBoard> BoardService::homeBoard(QUuid userId, bool force)
+{
+    if (!force && homeCache && isFresh(homeCache->expiry))
+        co_return homeCache->board;
+    const quint64 generation = m_userGeneration;
+    const Json reply = co_await callProcedure(QStringLiteral("fetch_home_board"),
+                                              JsonWriter().set("p_user_id", userId).take());
+    HomeBoard board = HomeBoard::fromJson(reply, m_decoder);
+    if (generation == m_userGeneration)
+        homeCache = CachedBoard<HomeBoard>{board, expiryFromNow()};
+    co_return board;
+}
+
+QCoro::Task<ProjectBoard> BoardService::projectBoard(std::optional<QUuid> projectId, QUuid userId, bool force)
+{
+    const QString key = projectCacheKey(projectId);
+    if (!force) {
+        const auto cached = projectCache.constFind(key);
+        if (cached != projectCache.cend() && isFresh(cached->expiry))
+            co_return cached->board;
+    }
+    const quint64 generation = m_userGeneration;
+    JsonWriter params;
+    params.setOptional("p_project_id", projectId).set("p_user_id", userId);
+    const Json reply = co_await callProcedure(QStringLiteral("fetch_project_board"), params.take());
+    ProjectBoard board = ProjectBoard::fromJson(reply, m_decoder);
+    if (generation == m_userGeneration)
+        projectCache.insert(key, CachedBoard<ProjectBoard>{board, expiryFromNow()});
+    co_return board;
+}
+
+QCoro::Task<ThemeAreaBoard> BoardService::themeAreas(QUuid userId, bool force)
+{
+    if (!force && areasCache && isFresh(areasCache->expiry))
+        co_return areasCache->board;
+    const quint64 generation = m_userGeneration;
+    const Json reply = co_await callProcedure(QStringLiteral("fetch_theme_areas"),
+                                              JsonWriter().set("p_user_id", userId).take());
+    ThemeAreaBoard board = ThemeAreaBoard::fromJson(reply, m_decoder);
+    if (generation == m_userGeneration)
+        areasCache = CachedBoard<ThemeAreaBoard>{board, expiryFromNow()};
+    co_return board;
+}
+
+QCoro::Task<ProjectBoard> BoardService::areaBoard(QString areaId, QUuid userId, bool force)
+{
+    if (!force) {
+        const auto cached = areaBoardCache.constFind(areaId);
+        if (cached != areaBoardCache.cend() && isFresh(cached->expiry))
+            co_return cached->board;
+    }
+    const quint64 generation = m_userGeneration;
+    JsonWriter params;
+    params.set("p_area_id", areaId).set("p_user_id", userId);
+    const Json reply = co_await callProcedure(QStringLiteral("fetch_area_board"), params.take());
+    ProjectBoard board = ProjectBoard::fromJson(reply, m_decoder);
+    if (generation == m_userGeneration)
+        areaBoardCache.insert(areaId, CachedBoard<ProjectBoard>{board, expiryFromNow()});
+    co_return board;
+}
+
+QCoro::Task<BoardService::ThemeRenameResult> BoardService::rename(QString procedure, std::string_view idKey, QString id,
+                                                                  QString name, std::optional<QString> emoji)
+{
+    JsonWriter params;
+    params.set(idKey, id).set("p_name", name).setOptional("p_emoji", emoji);
+    const Json reply = co_await callProcedure(procedure, params.take());
+    const QString answer = decodeJsonValue<QString>(reply);
+    // Emptied before the answer is looked at: a refused rename empties them too.
+    invalidateAll();
+    co_return answer == u"duplicate" ? ThemeRenameResult::duplicate : ThemeRenameResult::ok;
+}
+
+QCoro::Task<BoardService::ThemeRenameResult> BoardService::renameThemeArea(QString areaId, QString name,
+                                                                           std::optional<QString> emoji)
+{
+    co_return co_await rename(QStringLiteral("rename_theme_area"), "p_area_id", areaId, name, emoji);
+}
+
+QCoro::Task<BoardService::ThemeRenameResult> BoardService::renameProjectTheme(QString themeId, QString name,
+                                                                              std::optional<QString> emoji)
+{
+    co_return co_await rename(QStringLiteral("rename_project_theme"), "p_theme_id", themeId, name, emoji);
+}
+
+QCoro::Task<qint64> BoardService::mergeProjectThemes(QString sourceThemeId, QString targetThemeId)
+{
+    JsonWriter params;
+    params.set("p_source_theme_id", sourceThemeId).set("p_target_theme_id", targetThemeId);
+    const qint64 count = decodeJsonValue<qint64>(co_await callProcedure(QStringLiteral("merge_project_themes"), params.take()));
+    invalidateAll();
+    co_return count;
+}
+
+QCoro::Task<qint64> BoardService::deleteProjectTheme(QString themeId)
+{
+    const qint64 count = decodeJsonValue<qint64>(
+        co_await callProcedure(QStringLiteral("delete_project_theme"), JsonWriter().set("p_theme_id", themeId).take()));
+    invalidateAll();
+    co_return count;
+}
+
+QCoro::Task<> BoardService::moveEntryToTheme(QString entryId, std::optional<QString> themeId)
+{
+    JsonWriter params;
+    // No folder: the key is left out, which the procedure reads as "out of every folder".
+    params.set("p_entry_id", entryId).setOptional("p_theme_id", themeId);
+    // The answer is read only to be sure the call went through as a procedure call.
+    (void)decodeJsonValue<bool>(co_await callProcedure(QStringLiteral("move_entry_to_theme"), params.take()));
+    invalidateAll();
+}
+
+namespace {
+
+// The count under `key` of a regeneration answer; 0 when it names none. "skipped" is read, not used.
+qint64 createdCount(const Json &answer, std::string_view key)
+{
+    const JsonReader reader(answer);
+    (void)reader.optional<QString>("skipped");
+    return reader.valueOr<qint64>(key, 0);
+}
+
+} // namespace
+
+QCoro::Task<qint64> BoardService::generateProjectThemes(std::optional<QUuid> projectId)
+{
+    SupabaseService &service = gateway();
+    JsonWriter body;
+    if (projectId)
+        body.set("project_id", upperText(*projectId));
+    const Json answer = co_await service.invokeFunctionJson(QStringLiteral("generate-project-themes"), body.take());
+    const qint64 created = createdCount(answer, "themes_created");
+    invalidateAll();
+    co_return created;
+}
+
+QCoro::Task<qint64> BoardService::generateThemeAreas()
+{
+    SupabaseService &service = gateway();
+    const Json answer =
+        co_await service.invokeFunctionJson(QStringLiteral("generate-theme-areas"), JsonWriter().set("refresh", true).take());
+    const qint64 created = createdCount(answer, "areas_created");
+    invalidateAll();
+    co_return created;
 }
 
 QCoro::Task<UnfiledSuggestionBatch> BoardService::suggestEntryProjects(int limit)
@@ -56,21 +245,6 @@ QCoro::Task<> BoardService::assignEntryProject(QString entryId, QString projectI
     PostgrestQuery query = service.client().from(QStringLiteral("journal_entries"));
     query.update(patch.take(), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), entryId);
     co_await query.execute();
-    invalidateAll();
-}
-
-QCoro::Task<> BoardService::moveEntryToTheme(QString entryId, std::optional<QString> themeId)
-{
-    SupabaseService &service = gateway();
-    JsonWriter params;
-    params.set("p_entry_id", entryId);
-    // No folder: the key is left out, which the procedure reads as "out of every folder".
-    if (themeId)
-        params.set("p_theme_id", *themeId);
-    const PostgrestQuery call = service.client().rpc(QStringLiteral("move_entry_to_theme"), params.take());
-    const BackendResponse response = co_await call.execute();
-    // The answer is read only to be sure the call went through as a procedure call.
-    (void)decodeJsonValue<bool>(parseJson(response.body));
     invalidateAll();
 }
 

@@ -23,6 +23,13 @@ struct DodorMapTuning
     int bridgeSaturationCount = 15;
     double oneSidedEdgeOpacity = 0.45;
 
+    // The one shared default the dodor map builds with ("default" itself is a keyword).
+    static const DodorMapTuning &defaultTuning()
+    {
+        static const DodorMapTuning tuning;
+        return tuning;
+    }
+
     bool operator==(const DodorMapTuning &) const = default;
 };
 

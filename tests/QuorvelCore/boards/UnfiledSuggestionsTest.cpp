@@ -60,15 +60,15 @@ protected:
 
     void fillCaches()
     {
-        boards.homeBoard = Json::object();
-        boards.projectBoards.insert(u"unfiled"_s, Json::object());
-        boards.projectBoards.insert(u"3F9A2C4E-1B7D-4E8F-A0C6-5D2B9E1F7A30"_s, Json::object());
-        boards.themeAreaBoard = Json::object();
-        boards.areaBoards.insert(u"area"_s, Json::object());
+        boards.homeCache.emplace();
+        boards.projectCache.insert(u"unfiled"_s, {});
+        boards.projectCache.insert(u"3F9A2C4E-1B7D-4E8F-A0C6-5D2B9E1F7A30"_s, {});
+        boards.areasCache.emplace();
+        boards.areaBoardCache.insert(u"area"_s, {});
     }
     bool cachesEmpty() const
     {
-        return !boards.homeBoard && boards.projectBoards.isEmpty() && !boards.themeAreaBoard && boards.areaBoards.isEmpty();
+        return !boards.homeCache && boards.projectCache.isEmpty() && !boards.areasCache && boards.areaBoardCache.isEmpty();
     }
 };
 

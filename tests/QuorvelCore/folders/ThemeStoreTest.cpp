@@ -103,9 +103,9 @@ TEST_F(ThemeStoreTest, CreationRefusesInOrderSignedOutEmptyAndDuplicate)
 TEST_F(ThemeStoreTest, CreationSendsTrimmedNameNextSortOrderAndReloads)
 {
     runTask(store.loadIfNeeded());
-    boards.homeBoard = Json::object();
-    boards.projectBoards.insert(BoardService::projectCacheKey(projectA), Json::object());
-    boards.projectBoards.insert(BoardService::projectCacheKey(projectB), Json::object());
+    boards.homeCache.emplace();
+    boards.projectCache.insert(BoardService::projectCacheKey(projectA), {});
+    boards.projectCache.insert(BoardService::projectCacheKey(projectB), {});
 
     // "Ideas" is stored with a leading blank: it does not block the same name without it.
     const ThemeSummary created = runTask(store.createTheme(QStringLiteral(" Ideas "), QStringLiteral(" "), projectA));
@@ -115,9 +115,9 @@ TEST_F(ThemeStoreTest, CreationSendsTrimmedNameNextSortOrderAndReloads)
     EXPECT_FALSE(data.created[0].emoji);
     EXPECT_EQ(data.fetchedFor.size(), 2);
     EXPECT_TRUE(store.themeWithId(created.id));
-    EXPECT_FALSE(boards.homeBoard);
-    EXPECT_FALSE(boards.projectBoards.contains(BoardService::projectCacheKey(projectA)));
-    EXPECT_TRUE(boards.projectBoards.contains(BoardService::projectCacheKey(projectB)));
+    EXPECT_FALSE(boards.homeCache);
+    EXPECT_FALSE(boards.projectCache.contains(BoardService::projectCacheKey(projectA)));
+    EXPECT_TRUE(boards.projectCache.contains(BoardService::projectCacheKey(projectB)));
 
     runTask(store.createTheme(QStringLiteral("Trips"), QStringLiteral(" 🧳"), QUuid(QStringLiteral("DDDDDDDD-0000-4000-8000-00000000000D"))));
     EXPECT_EQ(data.created[1].sortOrder, 0);
@@ -146,16 +146,16 @@ TEST_F(ThemeStoreTest, BackendFailuresBecomeDuplicateOrNetwork)
 TEST(BoardServiceTest, InvalidatingAProjectDropsItsBoardAndTheSharedOnes)
 {
     BoardService boards;
-    boards.homeBoard = Json::object();
-    boards.themeAreaBoard = Json::object();
-    boards.areaBoards.insert(QStringLiteral("area-1"), Json::object());
-    boards.projectBoards.insert(QStringLiteral("unfiled"), Json::object());
-    boards.projectBoards.insert(QStringLiteral("AAAAAAAA-0000-4000-8000-00000000000A"), Json::object());
+    boards.homeCache.emplace();
+    boards.areasCache.emplace();
+    boards.areaBoardCache.insert(QStringLiteral("area-1"), {});
+    boards.projectCache.insert(QStringLiteral("unfiled"), {});
+    boards.projectCache.insert(QStringLiteral("AAAAAAAA-0000-4000-8000-00000000000A"), {});
     boards.invalidateProject(std::nullopt);
-    EXPECT_FALSE(boards.homeBoard);
-    EXPECT_FALSE(boards.themeAreaBoard);
-    EXPECT_TRUE(boards.areaBoards.isEmpty());
-    EXPECT_EQ(boards.projectBoards.keys(), QStringList{QStringLiteral("AAAAAAAA-0000-4000-8000-00000000000A")});
+    EXPECT_FALSE(boards.homeCache);
+    EXPECT_FALSE(boards.areasCache);
+    EXPECT_TRUE(boards.areaBoardCache.isEmpty());
+    EXPECT_EQ(boards.projectCache.keys(), QStringList{QStringLiteral("AAAAAAAA-0000-4000-8000-00000000000A")});
 }
 
 class ThemeGatewayTest : public PlanningGatewayTest
