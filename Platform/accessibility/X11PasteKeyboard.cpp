@@ -72,7 +72,7 @@ X11PasteKeyboard::~X11PasteKeyboard() = default;
 quint32 X11PasteKeyboard::atom(const char *name)
 {
     auto reply = own(xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 quint8 X11PasteKeyboard::keycode(quint32 keysym)
