@@ -61,32 +61,49 @@ void ForceSimulation::step(double dt)
         vy[i] = nodes[i].velocity.y();
     }
 
-    // Repulsion: every node sees the positions the step began with.
+    // Repulsion: every node sees the positions the step began with. Each pair is visited once and
+    // gives both nodes their share; a node still sums its shares in the order of the other index, and
+    // the opposite share is the exact negation, so the result is that of visiting every ordered pair.
+    m_fx.assign(size_t(count), 0.0);
+    m_fy.assign(size_t(count), 0.0);
+    double *fx = m_fx.data();
+    double *fy = m_fy.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const double xi = x[i];
+        const double yi = y[i];
+        const double chargeI = nodes[i].charge;
+        double sumX = fx[i];
+        double sumY = fy[i];
+        for (qsizetype j = i + 1; j < count; ++j) {
+            const double dx = xi - x[j];
+            const double dy = yi - y[j];
+            const double q = dx * dx + dy * dy;
+            const double chargeJ = nodes[j].charge;
+            if (q < 0.01) {
+                // No direction between them: each side takes its own hashed one.
+                const double towardI = StableHash::unit(nodes[i].id, j) * twoPi;
+                const double towardJ = StableHash::unit(nodes[j].id, i) * twoPi;
+                sumX += 0.1 * std::cos(towardI) / 0.01 * chargeJ * -0.5;
+                sumY += 0.1 * std::sin(towardI) / 0.01 * chargeJ * -0.5;
+                fx[j] += 0.1 * std::cos(towardJ) / 0.01 * chargeI * -0.5;
+                fy[j] += 0.1 * std::sin(towardJ) / 0.01 * chargeI * -0.5;
+                continue;
+            }
+            const double rx = dx / q;
+            const double ry = dy / q;
+            sumX += rx * chargeJ * -0.5;
+            sumY += ry * chargeJ * -0.5;
+            fx[j] += -rx * chargeI * -0.5;
+            fy[j] += -ry * chargeI * -0.5;
+        }
+        fx[i] = sumX;
+        fy[i] = sumY;
+    }
     for (qsizetype j = 0; j < count; ++j) {
         if (nodes[j].isPinned)
             continue;
-        const double xj = x[j];
-        const double yj = y[j];
-        double fx = 0;
-        double fy = 0;
-        for (qsizetype k = 0; k < count; ++k) {
-            if (k == j)
-                continue;
-            double dx = xj - x[k];
-            double dy = yj - y[k];
-            double q = dx * dx + dy * dy;
-            if (q < 0.01) {
-                const double theta = StableHash::unit(nodes[j].id, k) * twoPi;
-                dx = 0.1 * std::cos(theta);
-                dy = 0.1 * std::sin(theta);
-                q = 0.01;
-            }
-            const double chargeK = nodes[k].charge;
-            fx += dx / q * chargeK * -0.5;
-            fy += dy / q * chargeK * -0.5;
-        }
-        vx[j] += fx / 900 * effectiveAlpha;
-        vy[j] += fy / 900 * effectiveAlpha;
+        vx[j] += fx[j] / 900 * effectiveAlpha;
+        vy[j] += fy[j] / 900 * effectiveAlpha;
     }
 
     for (const SimSpring &spring : std::as_const(m_springs)) {

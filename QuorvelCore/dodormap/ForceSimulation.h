@@ -110,7 +110,7 @@ private:
     QMap<qsizetype, QPointF> m_pinTargets;
 
     // Scratch of one step, kept to spare the allocations.
-    std::vector<double> m_x, m_y, m_vx, m_vy;
+    std::vector<double> m_x, m_y, m_vx, m_vy, m_fx, m_fy;
 };
 
 } // namespace quorvel

@@ -14,6 +14,18 @@ namespace {
 constexpr double goldenAngle = 2.3999632297286535;
 constexpr quint64 childDirectionMix = 0xcc623af8783354e7ULL;
 
+// Index of the first node of each id: the same answers as firstDodorMapNodeWithId without a scan per lookup.
+QHash<QString, qsizetype> firstIndexes(const QList<DodorMapNode> &nodes)
+{
+    QHash<QString, qsizetype> indexes;
+    indexes.reserve(nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (!indexes.contains(nodes.at(i).id))
+            indexes.insert(nodes.at(i).id, i);
+    }
+    return indexes;
+}
+
 } // namespace
 
 ForceSimulation::Inputs ForceSimulation::makeInputs(const DodorMapGraph &graph, const SimTuning &tuning)
@@ -39,15 +51,17 @@ ForceSimulation::Inputs ForceSimulation::makeInputs(const DodorMapGraph &graph, 
     }
 
     // Children on a ring around a parent seeded earlier in the pass; the others start at the origin.
+    const QHash<QString, qsizetype> indexById = firstIndexes(graph.nodes);
     for (const DodorMapNode &node : graph.nodes) {
         if (node.isProject())
             continue;
         const auto parentPoint = seeded.constFind(node.kind.parentId);
         if (parentPoint == seeded.cend())
             continue;
-        const std::optional<DodorMapNode> parent = firstDodorMapNodeWithId(graph.nodes, node.kind.parentId);
-        if (!parent)
+        const auto parentIndex = indexById.constFind(node.kind.parentId);
+        if (parentIndex == indexById.cend())
             continue;
+        const DodorMapNode *parent = &graph.nodes.at(*parentIndex);
         const double theta =
             StableHash::millionths(StableHash::hash(node.id) ^ childDirectionMix) * 2 * std::numbers::pi;
         const double distance = parent->displayRadius + tuning.themeSeedRingPadding;
@@ -60,15 +74,10 @@ ForceSimulation::Inputs ForceSimulation::makeInputs(const DodorMapGraph &graph, 
             ++childCounts[node.kind.parentId];
     }
 
+    // One node per graph node in graph order, so the graph's first index of an id is the node's index
+    // (a repeated id is refused when the simulation is made).
     Inputs inputs;
     inputs.nodes = makeNodes(graph.nodes, tuning, seeded);
-    QHash<QString, qsizetype> indexById;
-    indexById.reserve(inputs.nodes.size());
-    // The first node of an id wins; the simulation refuses a graph that repeats one anyway.
-    for (qsizetype i = 0; i < inputs.nodes.size(); ++i) {
-        if (!indexById.contains(inputs.nodes.at(i).id))
-            indexById.insert(inputs.nodes.at(i).id, i);
-    }
     inputs.springs = makeSprings(graph.edges, indexById, graph.nodes, tuning, childCounts);
     return inputs;
 }
@@ -125,8 +134,12 @@ QList<SimSpring> ForceSimulation::makeSprings(const QList<DodorMapEdge> &graphEd
                                      tuning.springStiffnessRelated});
             break;
         case DodorMapEdge::Kind::Case::parent: {
-            const std::optional<DodorMapNode> parent = firstDodorMapNodeWithId(graphNodes, edge.targetId);
-            const double parentRadius = parent ? parent->displayRadius : tuning.parentRadiusFallback;
+            // The index names the first node of the id, in graph order like the nodes it was made from.
+            double parentRadius = tuning.parentRadiusFallback;
+            if (*target < graphNodes.size() && graphNodes.at(*target).id == edge.targetId)
+                parentRadius = graphNodes.at(*target).displayRadius;
+            else if (const std::optional<DodorMapNode> parent = firstDodorMapNodeWithId(graphNodes, edge.targetId))
+                parentRadius = parent->displayRadius;
             const qint64 children = childCounts.value(edge.targetId, 1);
             const double rest = std::sqrt(double(children)) * tuning.siblingSpread + parentRadius + tuning.parentRestPadding;
             springs.append(SimSpring{*source, *target, rest, tuning.springStiffnessParent});

@@ -85,6 +85,11 @@ TEST(ForceSimulationTest, AlphaReachesTheFloorOnTheHundredAndFortyFifthFrameAndS
     EXPECT_EQ(empty.alpha(), parked);
     EXPECT_TRUE(empty.nodes().isEmpty());
 
+    // A step that cools to just under the floor parks alpha too.
+    ForceSimulation nearlySettled({}, {}, SimTuning::defaultTuning(), 0.00515);
+    nearlySettled.step(frame);
+    EXPECT_EQ(nearlySettled.alpha(), parked);
+
     empty.reheat(0.3);
     EXPECT_EQ(empty.alpha(), 0.3);
     empty.reheat(0.1);
@@ -194,6 +199,30 @@ TEST(ForceSimulationTest, CoincidentNodesRepelAlongTheirHashedDirections)
     EXPECT_NEAR(nodes.at(1).velocity.y(), 5 * 300 / 900.0 * 0.68 * std::sin(toRight), 1e-12);
 }
 
+TEST(ForceSimulationTest, RepulsionSumsEveryOtherNodesChargeOverDistance)
+{
+    // No radius, no springs, no time: after one step each velocity is the decayed sum over the
+    // other nodes of d / |d|² × their charge × -0.5, / 900. A pinned node gets none but still pushes.
+    QList<SimNode> nodes{disc(u"a"_s, {0, 0}, 0, -300), disc(u"b"_s, {30, 5}, 0, -2200),
+                         disc(u"c"_s, {-12, 40}, 0, -120), disc(u"d"_s, {7, -25}, 0, -140)};
+    nodes[3].isPinned = true;
+    ForceSimulation simulation(nodes, {});
+    simulation.step(0);
+    for (qsizetype j = 0; j < nodes.size(); ++j) {
+        QPointF force;
+        for (qsizetype k = 0; k < nodes.size(); ++k) {
+            if (k == j)
+                continue;
+            const QPointF d = nodes[j].position - nodes[k].position;
+            const double q = d.x() * d.x() + d.y() * d.y();
+            force += d / q * nodes[k].charge * -0.5;
+        }
+        const QPointF expected = nodes[j].isPinned ? QPointF() : force / 900 * 0.68;
+        EXPECT_DOUBLE_EQ(simulation.nodes().at(j).velocity.x(), expected.x()) << j;
+        EXPECT_DOUBLE_EQ(simulation.nodes().at(j).velocity.y(), expected.y()) << j;
+    }
+}
+
 TEST(ForceSimulationTest, CoincidentDiscsArePushedApartAlongTheHashOfBothIds)
 {
     // No charge: the overlap removal alone separates them, to exactly the sum of the radii.
@@ -208,6 +237,15 @@ TEST(ForceSimulationTest, CoincidentDiscsArePushedApartAlongTheHashOfBothIds)
     EXPECT_NEAR(apart.y(), 20 * std::sin(theta), 1e-9);
     // Centred on the origin.
     EXPECT_NEAR(nodes.at(0).position.x() + nodes.at(1).position.x(), 0, 1e-12);
+
+    // One pass alone: coincident discs count as one apart, so they end the sum of radii less one apart.
+    SimTuning onePass;
+    onePass.collisionPasses = 1;
+    ForceSimulation single({disc(u"first"_s, {0, 0}, 8, 0), disc(u"second"_s, {0, 0}, 12, 0)}, {}, onePass);
+    single.step(frame);
+    const QPointF once = *single.position(u"second"_s) - *single.position(u"first"_s);
+    EXPECT_NEAR(once.x(), 19 * std::cos(theta), 1e-9);
+    EXPECT_NEAR(once.y(), 19 * std::sin(theta), 1e-9);
 }
 
 TEST(ForceSimulationTest, RingNodeAtTheOriginIsPulledOutAlongItsHashedDirection)
