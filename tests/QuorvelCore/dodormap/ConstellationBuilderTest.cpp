@@ -161,6 +161,7 @@ TEST(ConstellationBuilderTest, ProjectCentreSharesOneBudgetAcrossTheSecondRing)
                 projectBoard);
 
     const Constellation built = *ConstellationBuilder::build(u"P"_s, 2, map);
+    EXPECT_EQ(ConstellationBuilder::build(u"P"_s, 2, map), built);
     ASSERT_EQ(built.rings.size(), 2);
     // Folders in graph order.
     EXPECT_EQ(built.rings.at(0), (QStringList{u"F1"_s, u"F2"_s}));

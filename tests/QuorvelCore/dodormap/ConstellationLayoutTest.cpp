@@ -66,6 +66,7 @@ TEST(ConstellationLayoutTest, WedgesFollowLeafCountsAboveTheFloor)
     EXPECT_EQ(layout.leafCount(u"b"_s), 1);
 
     const QHash<QString, QPointF> points = ConstellationLayout::positions(constellation);
+    EXPECT_EQ(ConstellationLayout::positions(constellation), points);
     const double first = 0.1 + (2 * std::numbers::pi - 0.2) * 3 / 4;
     const double second = 0.1 + (2 * std::numbers::pi - 0.2) / 4;
     EXPECT_NEAR(first, 4.6624, 1e-4);

@@ -42,6 +42,8 @@ TEST(ForceSimulationInputsTest, ProjectsSeedOnASpiralLargestFirst)
                    mapNode(u"tie-a"_s, DodorMapNode::Kind::project(), 50)};
     const ForceSimulation::Inputs inputs = ForceSimulation::makeInputs(graph);
     ASSERT_EQ(inputs.nodes.size(), 4);
+    // Made again in this process: the same seeds.
+    EXPECT_EQ(ForceSimulation::makeInputs(graph).nodes, inputs.nodes);
     // On equal counts the smaller id ranks first and sits at the origin.
     EXPECT_EQ(inputs.nodes.at(3).position, QPointF(0, 0));
     EXPECT_NEAR(distance(inputs.nodes.at(1).position), 145, 1e-9);
