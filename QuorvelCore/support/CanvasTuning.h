@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QtGlobal>
+
 // Tuning of the map and board canvases: plain records whose default values are the shipped tuning.
 
 namespace quorvel {
@@ -44,6 +46,22 @@ struct ConstellationTuning
     double treeStep = 260;
     double minWedge = 0.1;
 
+    // The shared default, handed out as a copy so changing it never changes the default.
+    static ConstellationTuning standard()
+    {
+        static const ConstellationTuning tuning;
+        return tuning;
+    }
+
+    // Radius of ring `ringIndex` (0 for the first) holding `recordCount` records.
+    double ringRadius(qsizetype ringIndex, qsizetype recordCount) const
+    {
+        return ringBase + ringGrowth * double(ringIndex) + ringPerNode * double(recordCount);
+    }
+
+    // Radius of tree depth `depth` (1 for the first ring; every depth below 2 gives treeBase).
+    double treeRadius(qsizetype depth) const { return treeBase + treeStep * double(depth > 1 ? depth - 1 : 0); }
+
     bool operator==(const ConstellationTuning &) const = default;
 };
 
@@ -72,6 +90,13 @@ struct SimTuning
     double chargeTask = -120;
     double siblingSpread = 11;
     double projectChargePerEntry = -45;
+
+    // The shared default ("default" itself is a keyword).
+    static const SimTuning &defaultTuning()
+    {
+        static const SimTuning tuning;
+        return tuning;
+    }
 
     bool operator==(const SimTuning &) const = default;
 };
