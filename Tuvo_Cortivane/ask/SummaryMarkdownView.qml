@@ -28,7 +28,6 @@ Column {
         font.pixelSize: 14
         color: Palette.text
         selectionColor: Palette.selection
-        onLinkActivated: link => md.openLink(link)
         HoverHandler {
             cursorShape: parent.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
@@ -40,6 +39,7 @@ Column {
         visible: md.blocks.length === 0
         width: root.width
         text: md.fallbackText
+        onLinkActivated: link => md.openLink(link)
     }
 
     Repeater {
@@ -65,6 +65,7 @@ Column {
                 bottomPadding: block.kind === "h2" ? 2 : 0
                 font.pixelSize: block.kind === "h2" ? (root.summaryLook ? 20 : 15) : block.kind === "h3" ? 15 : 14
                 font.weight: block.kind === "h2" || block.kind === "h3" ? Font.DemiBold : Font.Normal
+                onLinkActivated: link => md.openLink(link)
                 color: !root.summaryLook ? Palette.text
                      : block.kind === "h2" ? Palette.brand
                      : block.kind === "h3" ? Palette.secondaryText : Palette.text
@@ -111,6 +112,7 @@ Column {
                     objectName: "markdownItem" + block.index
                     width: listRow.width - x
                     text: block.modelData.text
+                    onLinkActivated: link => md.openLink(link)
                 }
             }
         }

@@ -48,7 +48,6 @@ AbstractButton {
         property string symbol
         // A hidden item takes no room.
         height: visible ? implicitHeight : 0
-        icon.name: ""
         leftPadding: 32
         Symbol {
             x: 10
@@ -80,16 +79,6 @@ AbstractButton {
             title: qsTr("Translate")
             enabled: plusMenu.translateEnabled
 
-            Repeater {
-                model: plusMenu.translationLanguages
-                delegate: MenuItem {
-                    required property string modelData
-                    required property int index
-                    objectName: "plusLanguage" + index
-                    text: modelData
-                    onTriggered: plusMenu.translate(modelData)
-                }
-            }
             MenuSeparator {}
             MenuItem {
                 objectName: "plusTranslateOther"
@@ -112,5 +101,18 @@ AbstractButton {
         }
         onObjectAdded: (index, item) => menu.insertItem(2 + index, item)
         onObjectRemoved: (index, item) => menu.removeItem(item)
+    }
+
+    Instantiator {
+        model: plusMenu.translationLanguages
+        delegate: MenuItem {
+            required property string modelData
+            required property int index
+            objectName: "plusLanguage" + index
+            text: modelData
+            onTriggered: plusMenu.translate(modelData)
+        }
+        onObjectAdded: (index, item) => translateMenu.insertItem(index, item)
+        onObjectRemoved: (index, item) => translateMenu.removeItem(item)
     }
 }

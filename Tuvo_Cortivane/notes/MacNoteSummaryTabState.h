@@ -21,6 +21,7 @@ class MacNoteSummaryTabState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("MacMeetingModel.h")
     Q_PROPERTY(QObject *page READ pageObject WRITE setPageObject NOTIFY pageChanged)
     Q_PROPERTY(quorvel::MacMeetingModel *meeting READ meeting WRITE setMeeting NOTIFY pageChanged)
     Q_PROPERTY(QVariantList languages READ languages NOTIFY contentChanged)

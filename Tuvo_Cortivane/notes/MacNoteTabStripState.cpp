@@ -200,7 +200,7 @@ void MacNoteTabStripState::copy()
         m_page->showPageToast(confirmation);
     setDidCopy(true);
     // Each copy ends its own checkmark; nothing cancels an earlier one.
-    fireAndForget(endCopyConfirmation(QPointer(this), m_clock ? m_clock : &Clock::system()), QStringLiteral("CopyCheckmark"));
+    fireAndForget(endCopyConfirmation(QPointer<MacNoteTabStripState>(this), m_clock ? m_clock : &Clock::system()), QStringLiteral("CopyCheckmark"));
 }
 
 void MacNoteTabStripState::setDidCopy(bool value)

@@ -23,6 +23,7 @@ class MacNoteTabStripState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("MacMeetingModel.h")
     Q_PROPERTY(QObject *page READ pageObject WRITE setPageObject NOTIFY pageChanged)
     Q_PROPERTY(quorvel::MacMeetingModel *meeting READ meeting WRITE setMeeting NOTIFY pageChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)

@@ -23,6 +23,9 @@ class MacNoteTranscriptTabState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("MacMeetingModel.h")
+    Q_MOC_INCLUDE("MacMeetingTranscriptState.h")
+    Q_MOC_INCLUDE("notes/MacNotePlayer.h")
     Q_PROPERTY(QObject *page READ pageObject WRITE setPageObject NOTIFY pageChanged)
     Q_PROPERTY(quorvel::MacMeetingModel *meeting READ meeting WRITE setMeeting NOTIFY pageChanged)
     Q_PROPERTY(quorvel::MacNotePlayer *player READ player WRITE setPlayer NOTIFY pageChanged)

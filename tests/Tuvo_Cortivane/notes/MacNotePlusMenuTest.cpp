@@ -12,6 +12,12 @@ namespace {
 
 using MacNotePlusMenu = NoteTabsTest;
 
+void typeInto(QWindow *window, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
 QStringList kindsOf(const QVariantList &extras)
 {
     QStringList kinds;
@@ -144,7 +150,7 @@ TEST_F(MacNotePlusMenu, rendersTheMenuAndTheSheet)
     render(u"note-translate-sheet"_s);
 
     // Escape closes it and asks for nothing.
-    QTest::keyClicks(window, u"Arabic"_s);
+    typeInto(window, "Arabic");
     EXPECT_EQ(sheet->language(), u"Arabic"_s);
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, 5000));
@@ -154,7 +160,7 @@ TEST_F(MacNotePlusMenu, rendersTheMenuAndTheSheet)
     // Return sends the name.
     sheetHost->setProperty("shown", true);
     ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }, 5000));
-    QTest::keyClicks(window, u" Arabic "_s);
+    typeInto(window, " Arabic ");
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, 5000));
     advance(std::chrono::milliseconds(400));

@@ -75,7 +75,7 @@ TEST_F(MacNoteTasksTab, rowActionsReachTheStore)
     const QString done = noteTaskId(1).toString(QUuid::WithoutBraces);
     const QString open = noteTaskId(2).toString(QUuid::WithoutBraces);
     QStringList opened;
-    connect(&tab, &MacNoteTasksTabState::openRequested, [&opened](const QString &id) { opened.append(id); });
+    QObject::connect(&tab, &MacNoteTasksTabState::openRequested, [&opened](const QString &id) { opened.append(id); });
 
     tab.toggle(done, true);
     settle();
