@@ -79,6 +79,7 @@ Column {
                 spacing: 10
 
                 Item {
+                    id: markerBox
                     width: block.kind === "numbered" ? Math.max(18, number.implicitWidth) : 6
                     height: itemText.implicitHeight
 
@@ -110,7 +111,7 @@ Column {
                 BlockText {
                     id: itemText
                     objectName: "markdownItem" + block.index
-                    width: listRow.width - x
+                    width: listRow.width - markerBox.width - listRow.spacing
                     text: block.modelData.text
                     onLinkActivated: link => md.openLink(link)
                 }

@@ -20,6 +20,21 @@ Column {
 
     spacing: 20
 
+    component LanguageButton: AbstractButton {
+        id: languageButton
+        property bool selected: false
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.selected: selected
+        contentItem: Label {
+            text: languageButton.text
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: languageButton.selected ? Font.DemiBold : Font.Normal
+            color: languageButton.selected ? Palette.text : Palette.secondaryText
+        }
+    }
+
     Row {
         objectName: "summaryLanguages"
         visible: summaryTab.languages.length > 0
@@ -31,21 +46,6 @@ Column {
             color: Palette.tertiaryText
             anchors.verticalCenter: parent.verticalCenter
             Accessible.ignored: true
-        }
-
-        component LanguageButton: AbstractButton {
-            id: languageButton
-            property bool selected: false
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Accessible.selected: selected
-            contentItem: Label {
-                text: languageButton.text
-                textFormat: Text.PlainText
-                font.pixelSize: 13
-                font.weight: languageButton.selected ? Font.DemiBold : Font.Normal
-                color: languageButton.selected ? Palette.text : Palette.secondaryText
-            }
         }
 
         LanguageButton {

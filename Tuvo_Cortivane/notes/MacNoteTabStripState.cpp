@@ -42,9 +42,11 @@ void MacNoteTabStripState::setTaskStore(TaskStore *store)
 
 TaskStore &MacNoteTabStripState::store() const
 {
+    // Read inside a binding: taking the shared store announces nothing.
     if (!m_store) {
         auto *self = const_cast<MacNoteTabStripState *>(this);
-        self->setTaskStore(&TaskStore::shared());
+        self->m_store = &TaskStore::shared();
+        connect(self->m_store, &TaskStore::tasksChanged, self, &MacNoteTabStripState::tabsChanged);
     }
     return *m_store;
 }

@@ -24,8 +24,13 @@ void MacNoteTasksTabState::setTaskStore(TaskStore *store)
 
 TaskStore &MacNoteTasksTabState::store() const
 {
-    if (!m_store)
-        const_cast<MacNoteTasksTabState *>(this)->setTaskStore(&TaskStore::shared());
+    // Read inside a binding: taking the shared store announces nothing.
+    if (!m_store) {
+        auto *self = const_cast<MacNoteTasksTabState *>(this);
+        self->m_store = &TaskStore::shared();
+        connect(m_store, &TaskStore::tasksChanged, self, &MacNoteTasksTabState::contentChanged);
+        connect(m_store, &TaskStore::contextsChanged, self, &MacNoteTasksTabState::contentChanged);
+    }
     return *m_store;
 }
 

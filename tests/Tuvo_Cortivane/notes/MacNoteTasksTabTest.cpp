@@ -86,11 +86,13 @@ TEST_F(MacNoteTasksTab, rowActionsReachTheStore)
     tab.setOnActions(open, true);
     settle();
     EXPECT_TRUE(taskData.tasks.at(1).addedToTodoList);
-    EXPECT_EQ(taskData.calls, (QStringList{u"setTaskCompleted"_s, u"setTaskCompleted"_s, u"setTaskOnTodoList"_s}));
+    const QStringList writes = taskData.calls.filter(u"setTask"_s);
+    EXPECT_EQ(writes, (QStringList{u"setTaskCompleted"_s, u"setTaskCompleted"_s, u"setTaskOnTodoList"_s}));
 
+    const qsizetype callsBefore = taskData.calls.size();
     tab.open(open);
     EXPECT_EQ(opened, QStringList{open});
-    EXPECT_EQ(taskData.calls.size(), 3) << "opening changes nothing";
+    EXPECT_EQ(taskData.calls.size(), callsBefore) << "opening changes nothing";
 }
 
 const QByteArray tasksBody = R"(
@@ -118,11 +120,21 @@ TEST_F(MacNoteTasksTab, rendersTheListAndTheEmptyStates)
     state->setTaskStore(&taskStore);
     QTest::qWait(30);
     EXPECT_TRUE(shown(u"tasksList"_s));
-    EXPECT_DOUBLE_EQ(findVisualItem(window, u"taskFlash1"_s)->opacity(), 0.18);
-    EXPECT_DOUBLE_EQ(findVisualItem(window, u"taskFlash0"_s)->opacity(), 0.0);
+    // Rows follow the store's order; find each task's row.
+    const auto rowOf = [state](int n) {
+        const QVariantList rows = state->rows();
+        for (int index = 0; index < rows.size(); ++index) {
+            if (rows.at(index).toMap().value(u"id"_s).toString() == noteTaskId(n).toString(QUuid::WithoutBraces))
+                return index;
+        }
+        return -1;
+    };
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_DOUBLE_EQ(findVisualItem(window, u"taskFlash%1"_s.arg(rowOf(n)))->opacity(), n == 2 ? 0.18 : 0.0) << n;
     render(u"note-tasks-tab"_s);
 
-    QQuickItem *check = findVisualItem(findVisualItem(window, u"taskRow0"_s), u"taskRowCheck"_s);
+    // The check box of the completed task un-completes it.
+    QQuickItem *check = findVisualItem(findVisualItem(window, u"taskRow%1"_s.arg(rowOf(1))), u"taskRowCheck"_s);
     ASSERT_NE(check, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, check->mapToScene(QPointF(check->width() / 2, check->height() / 2)).toPoint());
     settle();
