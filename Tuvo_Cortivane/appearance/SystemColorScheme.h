@@ -1,29 +1,20 @@
 #pragma once
 
 #include "support/Color.h"
-#include "support/Logger.h"
 
 #include <QtCore/QObject>
 #include <QtDBus/QDBusConnection>
-#include <QtDBus/QDBusContext>
 
 #include <optional>
-
-class QDBusServiceWatcher;
-class QDBusVariant;
-class QDBusPendingCallWatcher;
 
 namespace quorvel {
 
 // The desktop's light or dark preference as the XDG desktop portal publishes it
 // (org.freedesktop.appearance color-scheme), followed live. Unknown (no portal, no preference) reads as light.
-class SystemColorScheme : public QObject, protected QDBusContext
+class SystemColorScheme : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr auto portalService = u"org.freedesktop.portal.Desktop";
-    static constexpr auto portalPath = u"/org/freedesktop/portal/desktop";
-    static constexpr auto settingsInterface = u"org.freedesktop.portal.Settings";
     static constexpr auto appearanceNamespace = u"org.freedesktop.appearance";
     static constexpr auto colorSchemeKey = u"color-scheme";
 
@@ -41,24 +32,11 @@ Q_SIGNALS:
     // Every answer or change the portal sent, even one that leaves the appearance as it was.
     void answered();
 
-private Q_SLOTS:
-    void onSettingChanged(const QString &settingNamespace, const QString &key, const QDBusVariant &value);
-
 private:
-    void findOwner();
-    void ownerChanged(const QString &owner);
-    void readCurrent();
-    void onReadFinished(QDBusPendingCallWatcher *watcher);
     void apply(bool prefersDark);
 
-    QDBusConnection m_bus;
-    QDBusServiceWatcher *m_watcher = nullptr;
-    // The portal's unique name: only its signals count.
-    QString m_owner;
-    bool m_ownerKnown = false;
     bool m_prefersDark = false;
     bool m_answered = false;
-    Logger m_log{QStringLiteral("Appearance")};
 };
 
 } // namespace quorvel

@@ -101,6 +101,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("circle"), 0xE836},                        // radio_button_unchecked
         {QStringLiteral("plus.circle"), 0xE148},                   // add_circle_outline
         {QStringLiteral("arrow.up.circle.fill"), 0xF182},          // arrow_circle_up
+        // The note page's plus menu.
+        {QStringLiteral("briefcase.fill"), 0xE8F9}, // work
+        {QStringLiteral("envelope.fill"), 0xE0BE},  // email
+        {QStringLiteral("headphones"), 0xE310},     // headset
+        {QStringLiteral("paperplane"), 0xE163},     // send
     };
     return table;
 }

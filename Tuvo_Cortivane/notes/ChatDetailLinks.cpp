@@ -2,6 +2,7 @@
 
 #include "backend/BackendError.h"
 #include "editing/EntryManualEditService.h"
+#include "support/FireAndForget.h"
 #include "support/Logger.h"
 #include "support/UuidText.h"
 
@@ -140,6 +141,23 @@ QCoro::Task<bool> ChatDetailViewModel::unlinkReference(QUuid referenceId)
     }
     announceEntriesChanged();
     co_return true;
+}
+
+QList<MacLinkedNote> ChatDetailViewModel::linkedNotes() const
+{
+    QList<MacLinkedNote> linked;
+    for (const EntryReference &reference : m_entryReferences) {
+        const QUuid other = reference.sourceEntryId == m_entry.id ? reference.targetEntryId : reference.sourceEntryId;
+        const auto known = m_referencedEntries.constFind(other);
+        if (known != m_referencedEntries.cend())
+            linked.append(MacLinkedNote{reference.id, *known});
+    }
+    return linked;
+}
+
+void ChatDetailViewModel::removeLink(const MacLinkedNote &link)
+{
+    fireAndForget(unlinkReference(link.referenceId), QStringLiteral("RemoveLink"));
 }
 
 } // namespace quorvel

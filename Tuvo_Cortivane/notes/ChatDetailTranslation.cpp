@@ -30,6 +30,19 @@ void ChatDetailViewModel::translateSummary(const QString &languageName, bool for
     fireAndForget(runTranslation(m_entry.id, name, force, key), u"ChatDetailVM"_s);
 }
 
+void ChatDetailViewModel::translateSummaryAfterSheet(const QString &languageName)
+{
+    fireAndForget(runSheetTranslation(weak_from_this(), &m_clock, languageName), u"ChatDetailVM"_s);
+}
+
+QCoro::Task<> ChatDetailViewModel::runSheetTranslation(std::weak_ptr<ChatDetailViewModel> page, Clock *clock, QString name)
+{
+    // The sheet's closing animation runs first.
+    co_await clock->sleep(sheetTranslationDelay);
+    if (const std::shared_ptr<ChatDetailViewModel> live = page.lock())
+        live->translateSummary(name, false);
+}
+
 QCoro::Task<> ChatDetailViewModel::runTranslation(QUuid entryId, QString name, bool force, QString key)
 {
     // Held until the end: the result reaches whichever page of the note is live then.

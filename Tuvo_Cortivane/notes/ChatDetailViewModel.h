@@ -12,6 +12,7 @@
 #include "notes/EntryReference.h"
 #include "notes/JournalEntry.h"
 #include "notes/JournalTask.h"
+#include "notes/MacLinkedNote.h"
 #include "notes/MacNotePlayer.h"
 #include "people/EntryCollaborator.h"
 #include "planning/Project.h"
@@ -278,6 +279,10 @@ public:
     QCoro::Task<> loadReferencedEntries();
     QCoro::Task<bool> linkEntry(JournalEntry target);
     QCoro::Task<bool> unlinkReference(QUuid referenceId);
+    // The links whose other note is known, in the order of the references.
+    QList<MacLinkedNote> linkedNotes() const;
+    // Removes the link at once and deletes it on the backend; a failure brings it back. Nothing waits.
+    void removeLink(const MacLinkedNote &link);
     static QString linkErrorMessage(const std::exception_ptr &error);
 
     // ---- To-dos, project and folder (ChatDetailTasks.cpp) ----
@@ -336,6 +341,10 @@ public:
     // ---- Summary translation (ChatDetailTranslation.cpp) ----
     // One translation per note at a time; a stored one is shown again without a request unless forced.
     void translateSummary(const QString &languageName, bool force);
+    // The translate sheet's request: made `sheetTranslationDelay` after the sheet closed, while the page
+    // model lives, whatever became of the sheet.
+    static constexpr Clock::Duration sheetTranslationDelay{400};
+    void translateSummaryAfterSheet(const QString &languageName);
 
     // ---- Hand-off to Claude Code (ChatDetailHandoff.cpp) ----
     std::optional<QString> handoffPrompt() const;
@@ -404,6 +413,7 @@ private:
     QCoro::Task<> runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate);
     QCoro::Task<> runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous);
     QCoro::Task<> runTranslation(QUuid entryId, QString name, bool force, QString key);
+    static QCoro::Task<> runSheetTranslation(std::weak_ptr<ChatDetailViewModel> page, Clock *clock, QString name);
     QCoro::Task<> runOpenInClaudeCode(QUrl link);
     QCoro::Task<> runHandoffReview(QUuid entryId);
     QCoro::Task<> runLateBriefFetch(QUuid entryId, QUuid actionId);

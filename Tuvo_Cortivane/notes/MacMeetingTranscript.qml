@@ -26,6 +26,12 @@ ListView {
     Connections {
         target: root.transcript
         function onCentreOnRow(row) {
+            // Less motion: the spoken turn is simply placed in the middle.
+            if (ReduceMotion.reduceMotion) {
+                centring.stop()
+                root.positionViewAtIndex(row, ListView.Center)
+                return
+            }
             const from = root.contentY
             root.positionViewAtIndex(row, ListView.Center)
             const to = root.contentY

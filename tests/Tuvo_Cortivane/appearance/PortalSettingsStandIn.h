@@ -16,6 +16,8 @@ class PortalSettingsStandIn : public QObject, protected QDBusContext
 
 public:
     std::optional<uint> colorScheme;
+    // org.gnome.desktop.interface enable-animations; absent answers "not found".
+    std::optional<bool> enableAnimations;
     int reads = 0;
 
     void change(uint scheme)
@@ -25,10 +27,24 @@ public:
                               QDBusVariant(QVariant::fromValue(scheme)));
     }
 
+    void changeAnimations(bool enabled)
+    {
+        enableAnimations = enabled;
+        Q_EMIT SettingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                              QDBusVariant(QVariant::fromValue(enabled)));
+    }
+
 public Q_SLOTS:
     QDBusVariant Read(const QString &settingNamespace, const QString &key)
     {
         ++reads;
+        if (settingNamespace == u"org.gnome.desktop.interface" && key == u"enable-animations") {
+            if (!enableAnimations) {
+                sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
+                return {};
+            }
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(*enableAnimations))));
+        }
         if (settingNamespace != u"org.freedesktop.appearance" || key != u"color-scheme" || !colorScheme) {
             sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
             return {};

@@ -1,0 +1,159 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The row of a note page's tab labels: a label per tab with its count and the selected tab's underline,
+// the page's plus menu after the last tab, and the copy button of the selected tab at the far end.
+// Ctrl+1 … Ctrl+9 select the first nine tabs; Ctrl+Shift+C copies.
+Item {
+    id: root
+    property var page
+    property MacMeetingModel meeting: null
+    // The plus menu the page places after the last tab, shown while the page offers it.
+    property Component plus: null
+    readonly property MacNoteTabStripState stripState: strip
+
+    MacNoteTabStripState {
+        id: strip
+        page: root.page
+        meeting: root.meeting
+        reduceMotion: ReduceMotion.reduceMotion
+    }
+
+    implicitHeight: row.implicitHeight
+    implicitWidth: row.implicitWidth
+
+    RowLayout {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 22
+
+        Repeater {
+            id: tabButtons
+            // A count, so the buttons stay while their texts change and the underline can fade.
+            model: strip.tabs.length
+
+            delegate: AbstractButton {
+                id: tabButton
+                required property int index
+                readonly property var tab: strip.tabs[index] || ({})
+                readonly property bool selected: tab.selected === true
+                objectName: "noteTab" + index
+                Layout.alignment: Qt.AlignVCenter
+                hoverEnabled: true
+                Accessible.role: Accessible.PageTab
+                Accessible.name: tab.title || ""
+                Accessible.selected: selected
+                onClicked: strip.select(index)
+
+                // Tabs that appear slide in unless the desktop asks for less motion.
+                opacity: 0
+                Component.onCompleted: appear.start()
+                NumberAnimation {
+                    id: appear
+                    target: tabButton
+                    property: "opacity"
+                    from: strip.springDuration > 0 ? 0 : 1
+                    to: 1
+                    duration: strip.springDuration
+                    easing.type: Easing.OutCubic
+                }
+
+                Shortcut {
+                    sequence: tabButton.tab.shortcut || ""
+                    enabled: sequence !== ""
+                    onActivated: strip.select(tabButton.index)
+                }
+
+                contentItem: Column {
+                    spacing: 6
+                    Row {
+                        id: labelRow
+                        spacing: 5
+                        Label {
+                            objectName: "noteTabTitle" + tabButton.index
+                            text: tabButton.tab.title || ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: 14
+                            font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
+                            color: tabButton.selected ? Palette.text : Palette.secondaryText
+                            Behavior on color {
+                                ColorAnimation { duration: strip.springDuration }
+                            }
+                        }
+                        Label {
+                            objectName: "noteTabCount" + tabButton.index
+                            visible: (tabButton.tab.count || 0) >= 1
+                            text: String(tabButton.tab.count || 0)
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: Palette.secondaryText
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                    Rectangle {
+                        objectName: "noteTabUnderline" + tabButton.index
+                        width: labelRow.width
+                        height: 2
+                        radius: 1
+                        color: Palette.brand
+                        opacity: tabButton.selected ? 1 : 0
+                        Behavior on opacity {
+                            NumberAnimation { duration: strip.springDuration; easing.type: Easing.OutCubic }
+                        }
+                    }
+                }
+            }
+        }
+
+        Loader {
+            objectName: "noteTabPlus"
+            Layout.alignment: Qt.AlignVCenter
+            active: strip.showsPlus && root.plus !== null
+            visible: active
+            sourceComponent: root.plus
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 12
+        }
+
+        AbstractButton {
+            id: copyButton
+            objectName: "noteTabCopy"
+            visible: strip.hasCopy
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 30
+            implicitHeight: 26
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
+            ToolTip.text: strip.copyTip
+            Accessible.name: strip.copyTip
+            onClicked: strip.copy()
+            background: ChipBackground {}
+            contentItem: Item {
+                Symbol {
+                    objectName: "noteTabCopySymbol"
+                    anchors.centerIn: parent
+                    name: strip.didCopy ? "checkmark" : "doc.on.doc"
+                    size: 12
+                    color: strip.didCopy ? Palette.brand : Palette.secondaryText
+                    // The confirmation fades whatever the motion setting.
+                    Behavior on color {
+                        ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
+                    }
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Shift+C"
+        enabled: strip.hasCopy
+        onActivated: strip.copy()
+    }
+}

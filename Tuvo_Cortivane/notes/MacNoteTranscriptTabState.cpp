@@ -1,0 +1,169 @@
+#include "MacNoteTranscriptTabState.h"
+
+#include "ChatDetailViewModel.h"
+#include "MacMeetingModel.h"
+#include "MacMeetingTranscriptState.h"
+
+#include "notes/EntryFailure.h"
+#include "notes/NoteDisplay.h"
+#include "sharing/NoteShareText.h"
+#include "support/TextRules.h"
+
+namespace quorvel {
+
+MacNoteTranscriptTabState::MacNoteTranscriptTabState(QObject *parent)
+    : QObject(parent)
+    , m_transcript(new MacMeetingTranscriptState(this))
+{
+    connect(this, &MacNoteTranscriptTabState::contentChanged, this, &MacNoteTranscriptTabState::refreshTranscript);
+}
+
+QObject *MacNoteTranscriptTabState::pageObject() const
+{
+    return m_page.data();
+}
+
+void MacNoteTranscriptTabState::setPageObject(QObject *page)
+{
+    auto *model = qobject_cast<ChatDetailViewModel *>(page);
+    if (m_page == model)
+        return;
+    if (m_page)
+        m_page->disconnect(this);
+    m_page = model;
+    if (m_page)
+        connect(m_page, &ChatDetailViewModel::entryChanged, this, &MacNoteTranscriptTabState::contentChanged);
+    Q_EMIT pageChanged();
+    Q_EMIT contentChanged();
+}
+
+void MacNoteTranscriptTabState::setMeeting(MacMeetingModel *meeting)
+{
+    if (m_meeting == meeting)
+        return;
+    if (m_meeting)
+        m_meeting->disconnect(this);
+    m_meeting = meeting;
+    if (m_meeting)
+        connect(m_meeting, &MacMeetingModel::metadataChanged, this, &MacNoteTranscriptTabState::contentChanged);
+    Q_EMIT pageChanged();
+    Q_EMIT contentChanged();
+}
+
+void MacNoteTranscriptTabState::setPlayer(MacNotePlayer *player)
+{
+    if (m_player == player)
+        return;
+    m_player = player;
+    m_transcript->setPlayer(player);
+    Q_EMIT pageChanged();
+}
+
+void MacNoteTranscriptTabState::refreshTranscript()
+{
+    const std::optional<MeetingMetadata> meeting = metadata();
+    if (content() == Content::meeting) {
+        m_transcript->setSegments(*meeting->speakerSegments);
+        m_transcript->setSource(MacMeetingModel::recordingSource(meeting));
+    } else {
+        m_transcript->setSegments({});
+        m_transcript->setSource(std::nullopt);
+    }
+}
+
+std::optional<MeetingMetadata> MacNoteTranscriptTabState::metadata() const
+{
+    return m_meeting ? m_meeting->metadata() : std::nullopt;
+}
+
+QString MacNoteTranscriptTabState::sourceText(const JournalEntry &note)
+{
+    if (note.allRawContent.size() < 2)
+        return note.rawContent;
+    return note.allRawContent.join(QStringLiteral("\n\n"));
+}
+
+QStringList MacNoteTranscriptTabState::additions(const JournalEntry &note)
+{
+    QStringList added;
+    for (qsizetype index = 1; index < note.allRawContent.size(); ++index) {
+        QString part = trimmedWhitespaceAndNewlines(note.allRawContent.at(index));
+        if (!part.isEmpty())
+            added.append(std::move(part));
+    }
+    return added;
+}
+
+bool MacNoteTranscriptTabState::isVoiceLike(const JournalEntry &note)
+{
+    return note.sourceType == EntrySourceType::voice || note.sourceType == EntrySourceType::meeting;
+}
+
+MacNoteTranscriptTabState::Content MacNoteTranscriptTabState::content(const JournalEntry &note,
+                                                                      const std::optional<MeetingMetadata> &meeting)
+{
+    if (note.sourceType == EntrySourceType::share || note.sharedURL())
+        return Content::link;
+    if (meeting && meeting->speakerSegments && !meeting->speakerSegments->isEmpty())
+        return Content::meeting;
+    if (isInProgress(note.processingStatus)
+        && (hasPlaceholderContent(note) || trimmedWhitespaceAndNewlines(sourceText(note)).isEmpty()))
+        return Content::producing;
+    if (hasPlaceholderContent(note) && isVoiceLike(note))
+        return Content::noTranscript;
+    return Content::text;
+}
+
+MacNoteTranscriptTabState::Content MacNoteTranscriptTabState::content() const
+{
+    return m_page ? content(m_page->entry(), metadata()) : Content::text;
+}
+
+QString MacNoteTranscriptTabState::contentName() const
+{
+    switch (content()) {
+    case Content::link:
+        return QStringLiteral("link");
+    case Content::meeting:
+        return QStringLiteral("meeting");
+    case Content::producing:
+        return QStringLiteral("producing");
+    case Content::noTranscript:
+        return QStringLiteral("noTranscript");
+    case Content::text:
+        return QStringLiteral("text");
+    }
+    return QStringLiteral("text");
+}
+
+QString MacNoteTranscriptTabState::sharedNote() const
+{
+    if (!m_page)
+        return {};
+    const JournalEntry &note = m_page->entry();
+    return NoteShareText::userNote(note.rawContent, note.sharedURL()).value_or(QString());
+}
+
+QStringList MacNoteTranscriptTabState::additions() const
+{
+    return m_page ? additions(m_page->entry()) : QStringList{};
+}
+
+QString MacNoteTranscriptTabState::statusText() const
+{
+    if (!m_page)
+        return {};
+    return isVoiceLike(m_page->entry()) ? QStringLiteral("Transcribing…") : QStringLiteral("Getting the text…");
+}
+
+QString MacNoteTranscriptTabState::sourceText() const
+{
+    return m_page ? sourceText(m_page->entry()) : QString();
+}
+
+bool MacNoteTranscriptTabState::reflow() const
+{
+    return m_page && isVoiceLike(m_page->entry());
+}
+
+} // namespace quorvel
