@@ -101,6 +101,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("circle"), 0xE836},                        // radio_button_unchecked
         {QStringLiteral("plus.circle"), 0xE148},                   // add_circle_outline
         {QStringLiteral("arrow.up.circle.fill"), 0xF182},          // arrow_circle_up
+        // The note more-menu, link picker and sharing sheets.
+        {QStringLiteral("arrow.clockwise"), 0xE5D5},               // refresh
+        {QStringLiteral("minus.circle"), 0xE15D},                  // remove_circle_outline
+        {QStringLiteral("lock.fill"), 0xE897},                     // lock
+        {QStringLiteral("exclamationmark.triangle"), 0xE002},      // warning
+        {QStringLiteral("keyboard"), 0xE312},                      // keyboard
+        {QStringLiteral("bubble.left.and.text.bubble.right"), 0xE0BF}, // forum
     };
     return table;
 }

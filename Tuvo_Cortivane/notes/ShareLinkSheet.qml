@@ -1,0 +1,154 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The public read link of a note: create, copy, open and stop it. Built anew for each presentation;
+// Return closes it through "Done".
+Item {
+    id: host
+    property string entryId
+    property bool shown: false
+    readonly property alias sheet: dialog
+    readonly property var state: body.item ? body.item.share : null
+    signal closed()
+
+    Dialog {
+        id: dialog
+        objectName: "shareLinkSheet"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 480
+        height: 320
+        padding: 20
+        closePolicy: Popup.CloseOnEscape
+        onClosed: { host.shown = false; host.closed() }
+
+        contentItem: Loader {
+            id: body
+            active: dialog.visible
+            focus: true
+            sourceComponent: ColumnLayout {
+                property alias share: share
+                spacing: 16
+                focus: true
+                Keys.onReturnPressed: dialog.close()
+                Keys.onEnterPressed: dialog.close()
+                ShareLinkSheetState {
+                    id: share
+                    entryId: host.entryId
+                    Component.onCompleted: startLoad()
+                }
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Label { text: "Share via link"; font.pixelSize: 18; font.weight: Font.DemiBold }
+                    Label {
+                        text: "Anyone with the link can read this note. They don't need an account."
+                        color: Palette.secondaryText
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+                RowLayout {
+                    objectName: "shareLinkError"
+                    visible: share.error.length > 0
+                    spacing: 6
+                    Layout.fillWidth: true
+                    Symbol { name: "exclamationmark.triangle"; size: 14; color: Palette.destructive }
+                    Label { text: share.error; color: Palette.destructive; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                }
+                SmallSpinner { visible: share.phase === "loading" }
+                ColumnLayout {
+                    visible: share.phase === "sharingOff" || share.phase === "creating"
+                    spacing: 12
+                    RowLayout {
+                        spacing: 6
+                        Symbol { name: "lock.fill"; size: 14; color: Palette.secondaryText }
+                        Label { text: "Sharing is off. No one outside Tuvo can see this note."; color: Palette.secondaryText }
+                    }
+                    Button {
+                        objectName: "createLink"
+                        text: share.isWorking ? "" : "Create link"
+                        highlighted: true
+                        enabled: !share.isWorking
+                        onClicked: share.create()
+                        SmallSpinner { anchors.centerIn: parent; visible: share.isWorking }
+                    }
+                }
+                ColumnLayout {
+                    visible: share.phase === "linkActive" || share.phase === "stopping"
+                    spacing: 12
+                    Layout.fillWidth: true
+                    RowLayout {
+                        spacing: 8
+                        Layout.fillWidth: true
+                        Rectangle {
+                            Layout.fillWidth: true
+                            implicitHeight: linkField.implicitHeight + 16
+                            radius: 6
+                            color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.1)
+                            // One line cut in the middle; a click gives the full text to select.
+                            Label {
+                                objectName: "shareLinkField"
+                                anchors.fill: parent
+                                anchors.margins: 8
+                                visible: !linkField.activeFocus
+                                text: share.linkText
+                                elide: Text.ElideMiddle
+                                font.family: "monospace"
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            TextInput {
+                                id: linkField
+                                anchors.fill: parent
+                                anchors.margins: 8
+                                opacity: activeFocus ? 1 : 0
+                                text: share.linkText
+                                readOnly: true
+                                selectByMouse: true
+                                clip: true
+                                font.family: "monospace"
+                                color: Palette.text
+                                verticalAlignment: TextInput.AlignVCenter
+                            }
+                        }
+                        Button {
+                            objectName: "copyLink"
+                            text: share.didCopy ? "Copied" : "Copy"
+                            enabled: !share.didCopy
+                            onClicked: share.copy()
+                        }
+                    }
+                    Label {
+                        objectName: "shareLinkExpiry"
+                        visible: share.expiryText.length > 0
+                        text: share.expiryText
+                        font.pixelSize: 11
+                        color: Palette.secondaryText
+                    }
+                    RowLayout {
+                        spacing: 10
+                        Layout.fillWidth: true
+                        Button { objectName: "openLink"; text: "Open in browser"; onClicked: share.openInBrowser() }
+                        Item { Layout.fillWidth: true }
+                        Button {
+                            objectName: "stopSharing"
+                            text: "Stop sharing"
+                            enabled: !share.isWorking
+                            palette.buttonText: Palette.destructive
+                            onClicked: share.stop()
+                        }
+                    }
+                }
+                Item { Layout.fillHeight: true }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Item { Layout.fillWidth: true }
+                    Button { objectName: "shareLinkDone"; text: "Done"; highlighted: true; onClicked: dialog.close() }
+                }
+            }
+        }
+    }
+    SheetPresenter { shown: host.shown; sheet: dialog }
+}
