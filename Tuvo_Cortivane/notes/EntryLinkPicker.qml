@@ -7,11 +7,10 @@ import QtQuick.Layouts
 // its read of recent notes live only while the sheet is open.
 Item {
     id: host
-    property var page
-    property var chats
     property bool shown: false
     readonly property alias sheet: dialog
-    readonly property var state: body.item ? body.item.picker : null
+    // The host makes it once; every presentation starts it again.
+    required property EntryLinkPickerState sheetState
     signal closed()
 
     Dialog {
@@ -23,21 +22,11 @@ Item {
         height: 520
         padding: 20
         closePolicy: Popup.CloseOnEscape
-        onClosed: { host.shown = false; host.closed() }
+        onAboutToShow: host.sheetState.begin()
+        onClosed: { host.sheetState.end(); host.shown = false; host.closed() }
 
-        contentItem: Loader {
-            id: body
-            active: dialog.visible
-            sourceComponent: ColumnLayout {
-                property alias picker: picker
+        contentItem: ColumnLayout {
                 spacing: 14
-                EntryLinkPickerState {
-                    id: picker
-                    page: host.page
-                    chats: host.chats
-                    onDismissed: dialog.close()
-                    Component.onCompleted: load()
-                }
                 RowLayout {
                     Layout.fillWidth: true
                     Label { text: "Link Existing Entry"; font.pixelSize: 18; font.weight: Font.DemiBold }
@@ -48,8 +37,8 @@ Item {
                     objectName: "linkPickerSearch"
                     Layout.fillWidth: true
                     placeholderText: "Search entries"
-                    text: picker.searchText
-                    onTextEdited: picker.searchText = text
+                    text: host.sheetState.searchText
+                    onTextEdited: host.sheetState.searchText = text
                     // Return does nothing here.
                     Keys.onReturnPressed: event => event.accepted = true
                     Keys.onEnterPressed: event => event.accepted = true
@@ -57,8 +46,8 @@ Item {
                 }
                 Label {
                     objectName: "linkPickerError"
-                    visible: picker.errorMessage.length > 0
-                    text: picker.errorMessage
+                    visible: host.sheetState.errorMessage.length > 0
+                    text: host.sheetState.errorMessage
                     color: Palette.destructive
                     font.pixelSize: 11
                     wrapMode: Text.Wrap
@@ -71,14 +60,14 @@ Item {
                     visible: count > 0
                     clip: true
                     spacing: 2
-                    model: picker.rows
+                    model: host.sheetState.rows
                     delegate: ItemDelegate {
                         id: row
                         required property var modelData
                         objectName: "linkRow_" + modelData.id
                         width: ListView.view.width
-                        enabled: !picker.isLinking
-                        onClicked: picker.link(modelData.id)
+                        enabled: !host.sheetState.isLinking
+                        onClicked: host.sheetState.link(modelData.id)
                         contentItem: RowLayout {
                             spacing: 10
                             Symbol { name: row.modelData.symbol; size: 18; color: Palette.brand }
@@ -109,18 +98,21 @@ Item {
                 Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    visible: picker.rows.length === 0
-                    SmallSpinner { anchors.centerIn: parent; width: 24; height: 24; visible: picker.isLoading }
+                    visible: host.sheetState.rows.length === 0
+                    SmallSpinner { anchors.centerIn: parent; width: 24; height: 24; visible: host.sheetState.isLoading }
                     Label {
                         objectName: "linkPickerEmpty"
                         anchors.centerIn: parent
-                        visible: !picker.isLoading
-                        text: picker.emptyText
+                        visible: !host.sheetState.isLoading
+                        text: host.sheetState.emptyText
                         color: Palette.secondaryText
                     }
                 }
-            }
         }
+    }
+    Connections {
+        target: host.sheetState
+        function onDismissed() { dialog.close() }
     }
     SheetPresenter { shown: host.shown; sheet: dialog }
 }

@@ -135,8 +135,6 @@ void EntryLinkPickerState::setPageObject(QObject *page)
                   << connect(m_page, &ChatDetailViewModel::entryReferencesChanged, this, &EntryLinkPickerState::takeFromPage)
                   << connect(m_page, &ChatDetailViewModel::entryReferenceErrorChanged, this,
                              &EntryLinkPickerState::takeFromPage);
-        // A new picker starts without the last one's error.
-        m_page->setEntryReferenceError(std::nullopt);
         QPointer<ChatDetailViewModel> weakPage(m_page);
         QPointer<EntryLinkPickerState> self(this);
         m_onLink = [weakPage, self](JournalEntry target) -> QCoro::Task<> {
@@ -252,8 +250,16 @@ QString EntryLinkPickerState::emptyText() const
     return m_searchText.isEmpty() ? QStringLiteral("No entries available to link.") : QStringLiteral("No matching entries.");
 }
 
-void EntryLinkPickerState::load()
+void EntryLinkPickerState::begin()
 {
+    ++m_presentation;
+    m_searchText.clear();
+    m_loadedEntries.clear();
+    m_isLoading = false;
+    m_linkingId.reset();
+    if (m_page)
+        m_page->setEntryReferenceError(std::nullopt);
+    Q_EMIT inputsChanged();
     fireAndForget(loadRecentEntries(), QStringLiteral("EntryLinkPicker"));
 }
 
@@ -263,6 +269,7 @@ QCoro::Task<> EntryLinkPickerState::loadRecentEntries()
     if (!user)
         co_return;
     QPointer<EntryLinkPickerState> self(this);
+    const int presentation = m_presentation;
     const LoadRecent load = m_loadRecent ? m_loadRecent : LoadRecent(readOwnRecent);
     const Logger log = m_log;
     m_isLoading = true;
@@ -277,7 +284,7 @@ QCoro::Task<> EntryLinkPickerState::loadRecentEntries()
     if (failure)
         log.warning(QString(), QStringLiteral("recent entries load failed: ") + failureDescription(failure));
     // The sheet closed: nothing to show it in.
-    if (!self)
+    if (!self || self->m_presentation != presentation)
         co_return;
     if (!failure)
         m_loadedEntries = std::move(loaded);
@@ -303,14 +310,15 @@ void EntryLinkPickerState::link(const JournalEntry &entry)
     m_linkingId = entry.id;
     Q_EMIT inputsChanged();
     QPointer<EntryLinkPickerState> self(this);
-    auto run = [](OnLink onLink, JournalEntry entry, QPointer<EntryLinkPickerState> self) -> QCoro::Task<> {
+    const int presentation = m_presentation;
+    auto run = [](OnLink onLink, JournalEntry entry, QPointer<EntryLinkPickerState> self, int presentation) -> QCoro::Task<> {
         co_await onLink(std::move(entry));
-        if (self) {
+        if (self && self->m_presentation == presentation) {
             self->m_linkingId.reset();
             Q_EMIT self->inputsChanged();
         }
     };
-    fireAndForget(run(m_onLink, entry, self), QStringLiteral("EntryLinkPicker"));
+    fireAndForget(run(m_onLink, entry, self, presentation), QStringLiteral("EntryLinkPicker"));
 }
 
 } // namespace quorvel

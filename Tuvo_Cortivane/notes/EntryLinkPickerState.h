@@ -87,8 +87,10 @@ public:
     // Empty while rows show; otherwise the line of the empty block (none while loading).
     QString emptyText() const;
 
-    // Reads the user's recent notes; the result is dropped when the sheet went away first.
-    Q_INVOKABLE void load();
+    // A new presentation: no search, no loaded notes, no link running, no old error; then the read of
+    // recent notes, whose answer is dropped when the sheet closed first.
+    Q_INVOKABLE void begin();
+    Q_INVOKABLE void end() { ++m_presentation; }
     QCoro::Task<> loadRecentEntries();
     // Ignored while another link runs.
     Q_INVOKABLE void link(const QString &entryId);
@@ -118,6 +120,7 @@ private:
     QList<JournalEntry> m_loadedEntries;
     bool m_isLoading = false;
     std::optional<QUuid> m_linkingId;
+    int m_presentation = 0;
     Logger m_log{QStringLiteral("EntryLinkPicker")};
 };
 

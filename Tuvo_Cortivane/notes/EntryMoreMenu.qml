@@ -3,17 +3,17 @@ import QtQuick
 import QtQuick.Controls
 
 // The ellipsis menu of a note page. Everything it shows comes from its state over the page model; the
-// host answers `state.linkNoteRequested` and `state.completed`.
+// host answers `menuState.linkNoteRequested` and `menuState.completed`.
 Item {
     id: root
-    property alias page: menuState.page
-    readonly property alias state: menuState
+    property alias page: moreState.page
+    readonly property alias menuState: moreState
     readonly property alias menu: menu
 
     implicitWidth: icon.implicitWidth
     implicitHeight: icon.implicitHeight
 
-    EntryMoreMenuState { id: menuState }
+    EntryMoreMenuState { id: moreState }
 
     MacChromeIcon {
         id: icon
@@ -24,14 +24,14 @@ Item {
         TapHandler { onTapped: menu.popup(icon, 0, icon.height + 4) }
         ToolTip.visible: hover.hovered && !menu.visible
         ToolTip.delay: AppToolTip.delay
-        ToolTip.text: menuState.helpText
+        ToolTip.text: moreState.helpText
     }
 
     Menu {
         id: menu
         objectName: "moreMenu"
         Repeater {
-            model: menuState.rows
+            model: moreState.rows
             delegate: MenuItem {
                 id: entry
                 required property var modelData
@@ -39,7 +39,7 @@ Item {
                 enabled: modelData.enabled && !modelData.divider
                 height: modelData.divider ? 9 : implicitHeight
                 text: modelData.title
-                onTriggered: menuState.choose(modelData.item)
+                onTriggered: moreState.choose(modelData.item)
                 contentItem: Item {
                     implicitWidth: modelData.divider ? 0 : row.implicitWidth
                     implicitHeight: modelData.divider ? 1 : row.implicitHeight
@@ -86,17 +86,17 @@ Item {
         anchors.centerIn: parent
         width: 340
         closePolicy: Popup.CloseOnEscape
-        onClosed: menuState.cancelDelete()
+        onClosed: moreState.cancelDelete()
         contentItem: Label { text: "This can't be undone."; wrapMode: Text.Wrap }
         footer: DialogFooter {
-            Button { objectName: "deleteNoteCancel"; text: "Cancel"; onClicked: menuState.cancelDelete() }
+            Button { objectName: "deleteNoteCancel"; text: "Cancel"; onClicked: moreState.cancelDelete() }
             Button {
                 objectName: "deleteNoteConfirm"
                 text: "Delete"
                 palette.buttonText: Palette.destructive
-                onClicked: menuState.confirmDelete()
+                onClicked: moreState.confirmDelete()
             }
         }
     }
-    SheetPresenter { shown: menuState.deleteConfirmShowing; sheet: confirm }
+    SheetPresenter { shown: moreState.deleteConfirmShowing; sheet: confirm }
 }

@@ -6,10 +6,10 @@ import QtQuick.Layouts
 // Puts the note into a project, or into none. A choice closes the sheet at once; the page assigns.
 Item {
     id: host
-    property var page
     property bool shown: false
     readonly property alias sheet: dialog
-    readonly property var state: body.item ? body.item.picker : null
+    // The host makes it once; every presentation starts it again.
+    required property ProjectAssignmentPickerState sheetState
     signal closed()
 
     Dialog {
@@ -21,19 +21,11 @@ Item {
         height: 420
         padding: 20
         closePolicy: Popup.CloseOnEscape
-        onClosed: { host.shown = false; host.closed() }
+        onAboutToShow: host.sheetState.begin()
+        onClosed: { host.sheetState.end(); host.shown = false; host.closed() }
 
-        contentItem: Loader {
-            id: body
-            active: dialog.visible
-            sourceComponent: ColumnLayout {
-                property alias picker: picker
+        contentItem: ColumnLayout {
                 spacing: 14
-                ProjectAssignmentPickerState {
-                    id: picker
-                    page: host.page
-                    onDismissed: dialog.close()
-                }
                 RowLayout {
                     Layout.fillWidth: true
                     Label { text: "Assign Project"; font.pixelSize: 18; font.weight: Font.DemiBold }
@@ -52,8 +44,8 @@ Item {
                     objectName: "projectPickerSearch"
                     Layout.fillWidth: true
                     placeholderText: "Search projects"
-                    text: picker.searchText
-                    onTextEdited: picker.searchText = text
+                    text: host.sheetState.searchText
+                    onTextEdited: host.sheetState.searchText = text
                     TextUndoScope { width: 0; height: 0; Accessible.ignored: true }
                 }
                 ListView {
@@ -62,7 +54,7 @@ Item {
                     Layout.fillHeight: true
                     Layout.minimumHeight: 240
                     clip: true
-                    model: picker.rows
+                    model: host.sheetState.rows
                     delegate: ItemDelegate {
                         id: row
                         required property var modelData
@@ -70,7 +62,7 @@ Item {
                         width: ListView.view.width
                         topPadding: 4
                         bottomPadding: 4
-                        onClicked: picker.choose(modelData.id)
+                        onClicked: host.sheetState.choose(modelData.id)
                         contentItem: RowLayout {
                             spacing: 10
                             Rectangle {
@@ -99,13 +91,16 @@ Item {
                 }
                 RowLayout {
                     objectName: "projectPickerUpdating"
-                    visible: picker.isUpdating
+                    visible: host.sheetState.isUpdating
                     spacing: 8
                     SmallSpinner {}
                     Label { text: "Updating project..."; font.pixelSize: 11; color: Palette.secondaryText }
                 }
-            }
         }
+    }
+    Connections {
+        target: host.sheetState
+        function onDismissed() { dialog.close() }
     }
     SheetPresenter { shown: host.shown; sheet: dialog }
 }

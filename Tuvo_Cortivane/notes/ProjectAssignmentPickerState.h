@@ -52,6 +52,8 @@ public:
     // {id ("" for none), name, symbol, tint, selected}
     QVariantList rowList() const;
 
+    // A new presentation starts with an empty search.
+    Q_INVOKABLE void begin() { setSearchText(QString()); }
     // A project's id, or "" for "No Project".
     Q_INVOKABLE void choose(const QString &projectId);
 

@@ -7,10 +7,10 @@ import QtQuick.Layouts
 // Return closes it through "Done".
 Item {
     id: host
-    property string entryId
     property bool shown: false
     readonly property alias sheet: dialog
-    readonly property var state: body.item ? body.item.share : null
+    // The host makes it once; every presentation starts it again.
+    required property ShareLinkSheetState sheetState
     signal closed()
 
     Dialog {
@@ -22,23 +22,11 @@ Item {
         height: 320
         padding: 20
         closePolicy: Popup.CloseOnEscape
-        onClosed: { host.shown = false; host.closed() }
+        onAboutToShow: host.sheetState.begin()
+        onClosed: { host.sheetState.end(); host.shown = false; host.closed() }
 
-        contentItem: Loader {
-            id: body
-            active: dialog.visible
-            focus: true
-            sourceComponent: ColumnLayout {
-                property alias share: share
+        contentItem: ColumnLayout {
                 spacing: 16
-                focus: true
-                Keys.onReturnPressed: dialog.close()
-                Keys.onEnterPressed: dialog.close()
-                ShareLinkSheetState {
-                    id: share
-                    entryId: host.entryId
-                    Component.onCompleted: startLoad()
-                }
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
@@ -52,15 +40,15 @@ Item {
                 }
                 RowLayout {
                     objectName: "shareLinkError"
-                    visible: share.error.length > 0
+                    visible: host.sheetState.error.length > 0
                     spacing: 6
                     Layout.fillWidth: true
                     Symbol { name: "exclamationmark.triangle"; size: 14; color: Palette.destructive }
-                    Label { text: share.error; color: Palette.destructive; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                    Label { text: host.sheetState.error; color: Palette.destructive; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 }
-                SmallSpinner { visible: share.phase === "loading" }
+                SmallSpinner { visible: host.sheetState.phase === "loading" }
                 ColumnLayout {
-                    visible: share.phase === "sharingOff" || share.phase === "creating"
+                    visible: host.sheetState.phase === "sharingOff" || host.sheetState.phase === "creating"
                     spacing: 12
                     RowLayout {
                         spacing: 6
@@ -69,15 +57,15 @@ Item {
                     }
                     Button {
                         objectName: "createLink"
-                        text: share.isWorking ? "" : "Create link"
+                        text: host.sheetState.isWorking ? "" : "Create link"
                         highlighted: true
-                        enabled: !share.isWorking
-                        onClicked: share.create()
-                        SmallSpinner { anchors.centerIn: parent; visible: share.isWorking }
+                        enabled: !host.sheetState.isWorking
+                        onClicked: host.sheetState.create()
+                        SmallSpinner { anchors.centerIn: parent; visible: host.sheetState.isWorking }
                     }
                 }
                 ColumnLayout {
-                    visible: share.phase === "linkActive" || share.phase === "stopping"
+                    visible: host.sheetState.phase === "linkActive" || host.sheetState.phase === "stopping"
                     spacing: 12
                     Layout.fillWidth: true
                     RowLayout {
@@ -94,7 +82,7 @@ Item {
                                 anchors.fill: parent
                                 anchors.margins: 8
                                 visible: !linkField.activeFocus
-                                text: share.linkText
+                                text: host.sheetState.linkText
                                 elide: Text.ElideMiddle
                                 font.family: "monospace"
                                 verticalAlignment: Text.AlignVCenter
@@ -104,7 +92,7 @@ Item {
                                 anchors.fill: parent
                                 anchors.margins: 8
                                 opacity: activeFocus ? 1 : 0
-                                text: share.linkText
+                                text: host.sheetState.linkText
                                 readOnly: true
                                 selectByMouse: true
                                 clip: true
@@ -115,29 +103,29 @@ Item {
                         }
                         Button {
                             objectName: "copyLink"
-                            text: share.didCopy ? "Copied" : "Copy"
-                            enabled: !share.didCopy
-                            onClicked: share.copy()
+                            text: host.sheetState.didCopy ? "Copied" : "Copy"
+                            enabled: !host.sheetState.didCopy
+                            onClicked: host.sheetState.copy()
                         }
                     }
                     Label {
                         objectName: "shareLinkExpiry"
-                        visible: share.expiryText.length > 0
-                        text: share.expiryText
+                        visible: host.sheetState.expiryText.length > 0
+                        text: host.sheetState.expiryText
                         font.pixelSize: 11
                         color: Palette.secondaryText
                     }
                     RowLayout {
                         spacing: 10
                         Layout.fillWidth: true
-                        Button { objectName: "openLink"; text: "Open in browser"; onClicked: share.openInBrowser() }
+                        Button { objectName: "openLink"; text: "Open in browser"; onClicked: host.sheetState.openInBrowser() }
                         Item { Layout.fillWidth: true }
                         Button {
                             objectName: "stopSharing"
                             text: "Stop sharing"
-                            enabled: !share.isWorking
+                            enabled: !host.sheetState.isWorking
                             palette.buttonText: Palette.destructive
-                            onClicked: share.stop()
+                            onClicked: host.sheetState.stop()
                         }
                     }
                 }
@@ -147,8 +135,13 @@ Item {
                     Item { Layout.fillWidth: true }
                     Button { objectName: "shareLinkDone"; text: "Done"; highlighted: true; onClicked: dialog.close() }
                 }
-            }
         }
+    }
+    // "Done" is the default button: Return closes the sheet.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: dialog.opened
+        onActivated: dialog.close()
     }
     SheetPresenter { shown: host.shown; sheet: dialog }
 }

@@ -108,6 +108,7 @@ std::optional<QString> ShareLinkSheetState::expiryText() const
 QCoro::Task<> ShareLinkSheetState::load()
 {
     QPointer<ShareLinkSheetState> self(this);
+    const int presentation = m_presentation;
     const auto read = m_services.currentShare;
     std::optional<ShareLinkInfo> link;
     std::exception_ptr failure;
@@ -116,8 +117,8 @@ QCoro::Task<> ShareLinkSheetState::load()
     } catch (...) {
         failure = std::current_exception();
     }
-    // Bound to the sheet: a closed sheet takes nothing.
-    if (!self)
+    // Bound to its presentation: a closed sheet takes nothing.
+    if (!self || self->m_presentation != presentation)
         co_return;
     if (failure)
         m_error = failureDescription(failure);
@@ -130,6 +131,7 @@ QCoro::Task<> ShareLinkSheetState::load()
 QCoro::Task<> ShareLinkSheetState::createLink()
 {
     QPointer<ShareLinkSheetState> self(this);
+    const int presentation = m_presentation;
     const auto createShare = m_services.createShare;
     m_isWorking = true;
     m_error.reset();
@@ -141,7 +143,7 @@ QCoro::Task<> ShareLinkSheetState::createLink()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || self->m_presentation != presentation)
         co_return;
     if (failure)
         m_error = failureDescription(failure);
@@ -154,6 +156,7 @@ QCoro::Task<> ShareLinkSheetState::createLink()
 QCoro::Task<> ShareLinkSheetState::stopSharing()
 {
     QPointer<ShareLinkSheetState> self(this);
+    const int presentation = m_presentation;
     const auto revokeShare = m_services.revokeShare;
     m_isWorking = true;
     m_error.reset();
@@ -164,7 +167,7 @@ QCoro::Task<> ShareLinkSheetState::stopSharing()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || self->m_presentation != presentation)
         co_return;
     if (failure) {
         m_error = failureDescription(failure);
@@ -177,8 +180,16 @@ QCoro::Task<> ShareLinkSheetState::stopSharing()
     Q_EMIT changed();
 }
 
-void ShareLinkSheetState::startLoad()
+void ShareLinkSheetState::begin()
 {
+    ++m_presentation;
+    m_link.reset();
+    m_isWorking = false;
+    m_isLoading = true;
+    m_didCopy = false;
+    m_copyReset.reset();
+    m_error.reset();
+    Q_EMIT changed();
     fireAndForget(load(), tag);
 }
 

@@ -78,7 +78,10 @@ public:
     QCoro::Task<> load();
     QCoro::Task<> createLink();
     QCoro::Task<> stopSharing();
-    Q_INVOKABLE void startLoad();
+    // A new presentation: everything back to its start, then the read. Late answers of an earlier
+    // presentation are dropped.
+    Q_INVOKABLE void begin();
+    Q_INVOKABLE void end() { ++m_presentation; }
     Q_INVOKABLE void create();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void copy();
@@ -97,6 +100,7 @@ private:
     bool m_didCopy = false;
     std::optional<QString> m_error;
     std::unique_ptr<ClockTimer> m_copyReset;
+    int m_presentation = 0;
 };
 
 } // namespace quorvel

@@ -7,10 +7,10 @@ import QtQuick.Layouts
 // Return closes it through "Done".
 Item {
     id: host
-    property string entryId
     property bool shown: false
     readonly property alias sheet: dialog
-    readonly property var state: body.item ? body.item.sharing : null
+    // The host makes it once; every presentation starts it again.
+    required property ShareWithCollaboratorSheetState sheetState
     signal closed()
 
     component PersonRow: RowLayout {
@@ -62,23 +62,11 @@ Item {
         height: 400
         padding: 20
         closePolicy: Popup.CloseOnEscape
-        onClosed: { host.shown = false; host.closed() }
+        onAboutToShow: host.sheetState.begin()
+        onClosed: { host.sheetState.end(); host.shown = false; host.closed() }
 
-        contentItem: Loader {
-            id: body
-            active: dialog.visible
-            focus: true
-            sourceComponent: ColumnLayout {
-                property alias sharing: sharing
+        contentItem: ColumnLayout {
                 spacing: 14
-                focus: true
-                Keys.onReturnPressed: dialog.close()
-                Keys.onEnterPressed: dialog.close()
-                ShareWithCollaboratorSheetState {
-                    id: sharing
-                    entryId: host.entryId
-                    Component.onCompleted: startLoad()
-                }
                 RowLayout {
                     Layout.fillWidth: true
                     Label { text: "Share this note"; font.pixelSize: 18; font.weight: Font.DemiBold }
@@ -87,8 +75,8 @@ Item {
                 }
                 Label {
                     objectName: "shareCollaboratorError"
-                    visible: sharing.error.length > 0
-                    text: sharing.error
+                    visible: host.sheetState.error.length > 0
+                    text: host.sheetState.error
                     font.pixelSize: 11
                     color: Palette.destructive
                     wrapMode: Text.Wrap
@@ -102,9 +90,9 @@ Item {
                     ColumnLayout {
                         width: parent.width
                         spacing: 14
-                        SmallSpinner { visible: sharing.isLoading }
+                        SmallSpinner { visible: host.sheetState.isLoading }
                         ColumnLayout {
-                            visible: !sharing.isLoading && !sharing.hasConnections
+                            visible: !host.sheetState.isLoading && !host.sheetState.hasConnections
                             spacing: 6
                             Layout.fillWidth: true
                             Label { text: "You're not connected to anyone yet." }
@@ -117,59 +105,64 @@ Item {
                             }
                         }
                         RowLayout {
-                            visible: !sharing.isLoading && sharing.hasConnections
+                            visible: !host.sheetState.isLoading && host.sheetState.hasConnections
                             spacing: 8
                             Label { text: "They can" }
                             ComboBox {
                                 objectName: "sharePermission"
                                 Layout.maximumWidth: 200
-                                model: sharing.permissionLabels
-                                currentIndex: sharing.permission
-                                onActivated: index => sharing.permission = index
+                                model: host.sheetState.permissionLabels
+                                currentIndex: host.sheetState.permission
+                                onActivated: index => host.sheetState.permission = index
                             }
                         }
                         Label {
-                            visible: !sharing.isLoading && sharing.hasConnections && sharing.people.length > 0
+                            visible: !host.sheetState.isLoading && host.sheetState.hasConnections && host.sheetState.people.length > 0
                             text: "Your people"
                             font.pixelSize: 11
                             color: Palette.secondaryText
                         }
                         Repeater {
-                            model: sharing.isLoading ? [] : sharing.people
+                            model: host.sheetState.isLoading ? [] : host.sheetState.people
                             delegate: PersonRow {
                                 actionText: "Share"
-                                onActed: sharing.share(modelData.userId)
+                                onActed: host.sheetState.share(modelData.userId)
                             }
                         }
                         Label {
-                            visible: !sharing.isLoading && sharing.hasConnections && sharing.people.length === 0
+                            visible: !host.sheetState.isLoading && host.sheetState.hasConnections && host.sheetState.people.length === 0
                             text: "Everyone you're connected to already has this note."
                             font.pixelSize: 11
                             color: Palette.secondaryText
                         }
                         Rectangle {
-                            visible: !sharing.isLoading && sharing.sharedWith.length > 0
+                            visible: !host.sheetState.isLoading && host.sheetState.sharedWith.length > 0
                             Layout.fillWidth: true
                             implicitHeight: 1
                             color: Palette.separator
                         }
                         ColumnLayout {
-                            visible: !sharing.isLoading && sharing.sharedWith.length > 0
+                            visible: !host.sheetState.isLoading && host.sheetState.sharedWith.length > 0
                             spacing: 8
                             Layout.fillWidth: true
                             Label { text: "Shared with"; font.pixelSize: 11; color: Palette.secondaryText }
                             Repeater {
-                                model: sharing.isLoading ? [] : sharing.sharedWith
+                                model: host.sheetState.isLoading ? [] : host.sheetState.sharedWith
                                 delegate: PersonRow {
                                     actionText: "Remove"
-                                    onActed: sharing.remove(modelData.userId)
+                                    onActed: host.sheetState.remove(modelData.userId)
                                 }
                             }
                         }
                     }
                 }
-            }
         }
+    }
+    // "Done" is the default button: Return closes the sheet.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: dialog.opened
+        onActivated: dialog.close()
     }
     SheetPresenter { shown: host.shown; sheet: dialog }
 }

@@ -137,6 +137,7 @@ void ShareWithCollaboratorSheetState::setBusy(const QUuid &userId, bool busy)
 QCoro::Task<> ShareWithCollaboratorSheetState::load()
 {
     QPointer<ShareWithCollaboratorSheetState> self(this);
+    const int presentation = m_presentation;
     QPointer<CollaborationService> collab = m_service;
     m_isLoading = true;
     Q_EMIT changed();
@@ -145,7 +146,7 @@ QCoro::Task<> ShareWithCollaboratorSheetState::load()
     QCoro::Task<QList<EntryCollaborator>> reading = collab->getEntryCollaborators(m_entryId);
     co_await std::move(refreshing);
     QList<EntryCollaborator> current = co_await std::move(reading);
-    if (!self)
+    if (!self || self->m_presentation != presentation)
         co_return;
     m_currentCollabs = std::move(current);
     m_isLoading = false;
@@ -155,6 +156,7 @@ QCoro::Task<> ShareWithCollaboratorSheetState::load()
 QCoro::Task<> ShareWithCollaboratorSheetState::share(Collaborator person)
 {
     QPointer<ShareWithCollaboratorSheetState> self(this);
+    const int presentation = m_presentation;
     QPointer<CollaborationService> collab = m_service;
     const QUuid entryId = m_entryId;
     const QUuid userId = person.collaboratorId;
@@ -169,7 +171,7 @@ QCoro::Task<> ShareWithCollaboratorSheetState::share(Collaborator person)
     std::optional<QList<EntryCollaborator>> fresh;
     if (!failure && collab)
         fresh = co_await collab->getEntryCollaborators(entryId);
-    if (!self)
+    if (!self || self->m_presentation != presentation)
         co_return;
     if (failure)
         m_error = failureDescription(failure);
@@ -181,6 +183,7 @@ QCoro::Task<> ShareWithCollaboratorSheetState::share(Collaborator person)
 QCoro::Task<> ShareWithCollaboratorSheetState::remove(EntryCollaborator person)
 {
     QPointer<ShareWithCollaboratorSheetState> self(this);
+    const int presentation = m_presentation;
     QPointer<CollaborationService> collab = m_service;
     const QUuid entryId = m_entryId;
     const QUuid userId = person.id;
@@ -195,7 +198,7 @@ QCoro::Task<> ShareWithCollaboratorSheetState::remove(EntryCollaborator person)
     std::optional<QList<EntryCollaborator>> fresh;
     if (!failure && collab)
         fresh = co_await collab->getEntryCollaborators(entryId);
-    if (!self)
+    if (!self || self->m_presentation != presentation)
         co_return;
     if (failure)
         m_error = failureDescription(failure);
@@ -204,8 +207,13 @@ QCoro::Task<> ShareWithCollaboratorSheetState::remove(EntryCollaborator person)
     setBusy(userId, false);
 }
 
-void ShareWithCollaboratorSheetState::startLoad()
+void ShareWithCollaboratorSheetState::begin()
 {
+    ++m_presentation;
+    m_currentCollabs.clear();
+    m_permission = SharePermission::readOnly;
+    m_busyIds.clear();
+    m_error.reset();
     fireAndForget(load(), tag);
 }
 

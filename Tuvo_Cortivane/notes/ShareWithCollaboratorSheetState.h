@@ -63,7 +63,10 @@ public:
     QCoro::Task<> load();
     QCoro::Task<> share(Collaborator person);
     QCoro::Task<> remove(EntryCollaborator person);
-    Q_INVOKABLE void startLoad();
+    // A new presentation: default permission, nothing busy, then both reads. Late answers of an
+    // earlier presentation are dropped.
+    Q_INVOKABLE void begin();
+    Q_INVOKABLE void end() { ++m_presentation; }
     // The other user's id as text; unknown or busy people are ignored.
     Q_INVOKABLE void share(const QString &userId);
     Q_INVOKABLE void remove(const QString &userId);
@@ -82,6 +85,7 @@ private:
     QSet<QUuid> m_busyIds;
     bool m_isLoading = true;
     std::optional<QString> m_error;
+    int m_presentation = 0;
 };
 
 } // namespace quorvel
