@@ -39,8 +39,8 @@ private:
 
 // Relations with other users: sharing, task assignment, invitations. Lives on the user-interface
 // thread and sends every request through the gateway's client with ids as upper-case UUID text.
-// For now it carries task assignment, which the task data store forwards to, and the notes shared with
-// the signed-in user.
+// It carries task assignment, which the task data store forwards to, the notes shared with the
+// signed-in user, the user's connections and the sharing of one note with one of them.
 class CollaborationService : public QObject
 {
     Q_OBJECT

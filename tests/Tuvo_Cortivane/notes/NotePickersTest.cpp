@@ -73,7 +73,7 @@ TEST(EntryLinkPickerRulesTest, candidatesAreTheUsersOwnUnlinkedVisibleNotesNewes
                                       note(12, u"Other case internal"_s, 4, {u"INTERNAL_ONLY"_s})};
     const QList<JournalEntry> loaded{loadedCopy, open, target, source, note(13, u"Same day as list"_s, 7),
                                      note(14, u"Newest loaded"_s, 9)};
-    const QList<EntryReference> references{{QUuid(), open.id, target.id}, {QUuid(), source.id, open.id}};
+    const QList<EntryReference> references{{QUuid(), QUuid(), open.id, target.id, {}}, {QUuid(), QUuid(), source.id, open.id, {}}};
 
     EXPECT_EQ(titles(EntryLinkPickerState::candidates(entries, loaded, open, references, me)),
               (QStringList{u"Newest loaded"_s, u"From the list"_s, u"Same day as list"_s, u"Upper-case owner"_s,
