@@ -30,47 +30,49 @@ Item {
     Menu {
         id: menu
         objectName: "moreMenu"
-        Repeater {
+        Instantiator {
             model: moreState.rows
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
             delegate: MenuItem {
                 id: entry
-                required property var modelData
-                objectName: modelData.divider ? "" : "moreItem_" + modelData.item
-                enabled: modelData.enabled && !modelData.divider
-                height: modelData.divider ? 9 : implicitHeight
-                text: modelData.title
-                onTriggered: moreState.choose(modelData.item)
+                readonly property var row: modelData
+                objectName: row.divider ? "" : "moreItem_" + row.item
+                enabled: row.enabled && !row.divider
+                height: row.divider ? 9 : implicitHeight
+                text: row.title
+                onTriggered: moreState.choose(row.item)
                 contentItem: Item {
-                    implicitWidth: modelData.divider ? 0 : row.implicitWidth
-                    implicitHeight: modelData.divider ? 1 : row.implicitHeight
+                    implicitWidth: entry.row.divider ? 0 : line.implicitWidth
+                    implicitHeight: entry.row.divider ? 1 : line.implicitHeight
                     Rectangle {
-                        visible: entry.modelData.divider
+                        visible: entry.row.divider
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width
                         height: 1
                         color: Palette.separator
                     }
                     Row {
-                        id: row
-                        visible: !entry.modelData.divider
+                        id: line
+                        visible: !entry.row.divider
                         spacing: 8
                         anchors.verticalCenter: parent.verticalCenter
                         Symbol {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: entry.modelData.symbol
+                            name: entry.row.symbol
                             size: 15
                             color: label.color
                         }
                         Label {
                             id: label
-                            text: entry.modelData.title
+                            text: entry.row.title
                             opacity: entry.enabled ? 1 : 0.45
-                            color: entry.modelData.destructive ? Palette.destructive : Palette.text
+                            color: entry.row.destructive ? Palette.destructive : Palette.text
                         }
                     }
                 }
                 background: Rectangle {
-                    color: entry.highlighted && !entry.modelData.divider ? Palette.fill : "transparent"
+                    color: entry.highlighted && !entry.row.divider ? Palette.fill : "transparent"
                     radius: 4
                 }
             }

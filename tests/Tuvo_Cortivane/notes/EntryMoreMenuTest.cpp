@@ -2,10 +2,12 @@
 #include "EntryMoreMenuItems.h"
 #include "EntryMoreMenuState.h"
 #include "EntryMoreMenuTasks.h"
+#include "NoteViewHost.h"
 
 #include "notes/EntryFailure.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -348,6 +350,70 @@ TEST_F(EntryMoreMenuTest, pageItemsChangeThePageAndTheMenuFollowsIt)
     page->setSelectedTab(MacNoteTab::tasks());
     menu->choose(u"removeExtra"_s);
     EXPECT_EQ(page->extraToConfirm(), std::nullopt);
+}
+
+const QByteArray moreMenuHost = R"(
+import QtQuick
+import QtQuick.Controls
+import TuvoCortivane
+
+ApplicationWindow {
+    width: 420
+    height: 420
+    visible: true
+    required property QtObject notePage
+    EntryMoreMenu { objectName: "moreMenuView"; x: 20; y: 12; page: notePage }
+}
+)";
+
+// The menu drawn for the owner's voice note on an extra's tab, a failed note and a reader, and the alert.
+TEST_F(EntryMoreMenuTest, rendersItsItemSetsAndTheDeleteAlert)
+{
+    JournalEntry failed = fixtureNote(EntrySourceType::voice, ProcessingStatus::failed);
+    const std::shared_ptr<ChatDetailViewModel> page = open(fixtureNote(EntrySourceType::voice));
+    page->setSelectedTab(MacNoteTab::artifact(ArtifactKind::linkedIn));
+    QmlHarness harness;
+    QTemporaryDir folder;
+    harness.engine().setInitialProperties({{u"notePage"_s, QVariant::fromValue(static_cast<QObject *>(page.get()))}});
+    QQuickWindow *window = loadNoteViewHost(harness, folder, moreMenuHost);
+    ASSERT_NE(window, nullptr);
+    QObject *view = harness.find(u"moreMenuView"_s);
+    ASSERT_NE(view, nullptr);
+    auto *menu = view->property("menu").value<QObject *>();
+    ASSERT_NE(menu, nullptr);
+
+    const auto showMenu = [&](const QString &picture, int items) {
+        QMetaObject::invokeMethod(menu, "popup");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 10000)) << picture.toStdString();
+        EXPECT_EQ(menu->property("count").toInt(), items) << picture.toStdString();
+        settle();
+        EXPECT_FALSE(harness.saveGrab(picture).isEmpty());
+        QMetaObject::invokeMethod(menu, "close");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 10000));
+    };
+    showMenu(u"more-menu-owner-linkedin"_s, 10);
+    EXPECT_NE(findVisualItem(window, u"moreItem_regenerateExtra"_s), nullptr);
+
+    page->setEntry(failed);
+    page->setSelectedTab(MacNoteTab::summary());
+    showMenu(u"more-menu-owner-failed"_s, 6);
+
+    signedIn = fixtureReader;
+    page->setEntry(fixtureNote(EntrySourceType::voice));
+    showMenu(u"more-menu-reader"_s, 1);
+
+    signedIn = fixtureOwner;
+    page->setEntry(fixtureNote(EntrySourceType::voice));
+    page->setDeleteConfirmShowing(true);
+    QObject *alert = harness.find(u"deleteNoteDialog"_s);
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 10000));
+    EXPECT_EQ(alert->property("title").toString(), u"Delete this note?"_s);
+    settle();
+    EXPECT_FALSE(harness.saveGrab(u"more-menu-delete-alert"_s).isEmpty());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->deleteConfirmShowing(); }, 10000));
+    EXPECT_TRUE(script->callsOf(u"deleteEntry"_s).isEmpty());
 }
 
 } // namespace

@@ -249,7 +249,7 @@ protected:
         ScriptedReply people = ScriptedReply::json(
             200, nlohmann::ordered_json::array({connection("99999999-0000-4000-8000-000000000001", bobId, "Bob Stone",
                                                            "bob@example.com"),
-                                                connection("99999999-0000-4000-8000-000000000002", cyId, nullptr, "")}));
+                                                connection("99999999-0000-4000-8000-000000000002", cyId, "Cy", "")}));
         people.hold = hold;
         backend.on("POST", collaboratorsPath, people);
     }
@@ -296,7 +296,8 @@ TEST_F(ShareWithCollaboratorSheetTest, bothListsAreReadSideBySideAndThePeopleWit
     EXPECT_EQ(names(sheet.sharedWithRows()), QStringList{u"Cy / Can Edit"_s});
     EXPECT_EQ(sheet.sharedWithRows().first().toMap().value(u"initials"_s), u"CY"_s);
 
-    // A failed read of the note's people offers everyone.
+    // A failed read of the note's people offers everyone; a connection without an e-mail shows only its name.
+    serveConnections();
     backend.on("POST", entryCollaboratorsPath, ScriptedReply::json(500, {{"message", "boom"}}));
     sheet.begin();
     ASSERT_TRUE(waitLoaded());
