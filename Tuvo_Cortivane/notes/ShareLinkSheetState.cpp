@@ -14,7 +14,7 @@ namespace quorvel {
 
 namespace {
 
-const QString tag = QStringLiteral("ShareLinkSheet");
+const QString shareLinkTag = QStringLiteral("ShareLinkSheet");
 
 } // namespace
 
@@ -94,14 +94,14 @@ QString ShareLinkSheetState::linkText() const
 
 QString ShareLinkSheetState::expiryText(const QDateTime &expiresAt, const QString &locale)
 {
-    return QStringLiteral("Stops working on ") + CldrDateFormat::mediumDate(locale).format(expiresAt);
+    return QStringLiteral("Stops working on ") + DateCoding::CldrDateFormat::mediumDate(locale).format(expiresAt);
 }
 
 std::optional<QString> ShareLinkSheetState::expiryText() const
 {
     if (!m_link || !m_link->expiresAt)
         return std::nullopt;
-    const QString locale = m_services.locale.isEmpty() ? CldrDateFormat::currentLocaleId() : m_services.locale;
+    const QString locale = m_services.locale.isEmpty() ? DateCoding::CldrDateFormat::currentLocaleId() : m_services.locale;
     return expiryText(*m_link->expiresAt, locale);
 }
 
@@ -190,21 +190,21 @@ void ShareLinkSheetState::begin()
     m_copyReset.reset();
     m_error.reset();
     Q_EMIT changed();
-    fireAndForget(load(), tag);
+    fireAndForget(load(), shareLinkTag);
 }
 
 void ShareLinkSheetState::create()
 {
     if (m_isWorking || m_isLoading || m_link)
         return;
-    fireAndForget(createLink(), tag);
+    fireAndForget(createLink(), shareLinkTag);
 }
 
 void ShareLinkSheetState::stop()
 {
     if (m_isWorking || !m_link)
         return;
-    fireAndForget(stopSharing(), tag);
+    fireAndForget(stopSharing(), shareLinkTag);
 }
 
 void ShareLinkSheetState::copy()

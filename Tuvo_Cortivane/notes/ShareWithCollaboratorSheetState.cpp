@@ -11,7 +11,7 @@ namespace quorvel {
 
 namespace {
 
-const QString tag = QStringLiteral("ShareWithCollaboratorSheet");
+const QString peopleSheetTag = QStringLiteral("ShareWithCollaboratorSheet");
 
 QVariantMap personRow(const QUuid &userId, const QString &name, const QString &initials, const QString &detail, bool busy)
 {
@@ -214,7 +214,7 @@ void ShareWithCollaboratorSheetState::begin()
     m_permission = SharePermission::readOnly;
     m_busyIds.clear();
     m_error.reset();
-    fireAndForget(load(), tag);
+    fireAndForget(load(), peopleSheetTag);
 }
 
 void ShareWithCollaboratorSheetState::share(const QString &userId)
@@ -224,7 +224,7 @@ void ShareWithCollaboratorSheetState::share(const QString &userId)
         return;
     for (const Collaborator &person : availableCollaborators()) {
         if (person.collaboratorId == id) {
-            fireAndForget(share(person), tag);
+            fireAndForget(share(person), peopleSheetTag);
             return;
         }
     }
@@ -237,7 +237,7 @@ void ShareWithCollaboratorSheetState::remove(const QString &userId)
         return;
     for (const EntryCollaborator &person : std::as_const(m_currentCollabs)) {
         if (person.id == id) {
-            fireAndForget(remove(person), tag);
+            fireAndForget(remove(person), peopleSheetTag);
             return;
         }
     }
