@@ -22,6 +22,12 @@ Item {
         height: 320
         padding: 20
         closePolicy: Popup.CloseOnEscape
+        // "Done" is the default button: Return closes the sheet.
+        Shortcut {
+            sequences: ["Return", "Enter"]
+            enabled: dialog.opened
+            onActivated: dialog.close()
+        }
         onAboutToShow: host.sheetState.begin()
         onClosed: { host.sheetState.end(); host.shown = false; host.closed() }
 
@@ -136,12 +142,6 @@ Item {
                     Button { objectName: "shareLinkDone"; text: "Done"; highlighted: true; onClicked: dialog.close() }
                 }
         }
-    }
-    // "Done" is the default button: Return closes the sheet.
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: dialog.opened
-        onActivated: dialog.close()
     }
     SheetPresenter { shown: host.shown; sheet: dialog }
 }

@@ -62,6 +62,12 @@ Item {
         height: 400
         padding: 20
         closePolicy: Popup.CloseOnEscape
+        // "Done" is the default button: Return closes the sheet.
+        Shortcut {
+            sequences: ["Return", "Enter"]
+            enabled: dialog.opened
+            onActivated: dialog.close()
+        }
         onAboutToShow: host.sheetState.begin()
         onClosed: { host.sheetState.end(); host.shown = false; host.closed() }
 
@@ -157,12 +163,6 @@ Item {
                     }
                 }
         }
-    }
-    // "Done" is the default button: Return closes the sheet.
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: dialog.opened
-        onActivated: dialog.close()
     }
     SheetPresenter { shown: host.shown; sheet: dialog }
 }

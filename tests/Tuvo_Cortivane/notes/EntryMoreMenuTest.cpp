@@ -383,7 +383,7 @@ TEST_F(EntryMoreMenuTest, rendersItsItemSetsAndTheDeleteAlert)
     ASSERT_NE(menu, nullptr);
 
     const auto showMenu = [&](const QString &picture, int items) {
-        QMetaObject::invokeMethod(menu, "popup");
+        QMetaObject::invokeMethod(menu, "open");
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 10000)) << picture.toStdString();
         EXPECT_EQ(menu->property("count").toInt(), items) << picture.toStdString();
         settle();

@@ -168,9 +168,10 @@ TEST_F(ShareLinkSheetTest, onlyWebLinksReachTheBrowserAndLateAnswersOfAClosedShe
 
 TEST_F(ShareLinkSheetTest, rendersEachState)
 {
+    // Made before the window, so it outlives the window's bindings.
+    std::unique_ptr<ShareLinkSheetState> sheet = makeSheet();
     QmlHarness harness;
     QTemporaryDir folder;
-    std::unique_ptr<ShareLinkSheetState> sheet = makeSheet();
     Gate loading = script->hold(u"currentShare"_s);
     QQuickWindow *window = showSheet(harness, folder, "ShareLinkSheet", sheet.get());
     ASSERT_NE(window, nullptr);
