@@ -388,11 +388,12 @@ TEST_F(EntryMoreMenuTest, rendersItsItemSetsAndTheDeleteAlert)
         EXPECT_EQ(menu->property("count").toInt(), items) << picture.toStdString();
         settle();
         EXPECT_FALSE(harness.saveGrab(picture).isEmpty());
+        EXPECT_NE(findVisualItem(window, u"moreItem_linkNote"_s) != nullptr, picture.endsWith(u"reader"))
+            << picture.toStdString();
         QMetaObject::invokeMethod(menu, "close");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 10000));
     };
     showMenu(u"more-menu-owner-linkedin"_s, 10);
-    EXPECT_NE(findVisualItem(window, u"moreItem_regenerateExtra"_s), nullptr);
 
     page->setEntry(failed);
     page->setSelectedTab(MacNoteTab::summary());
