@@ -188,6 +188,18 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchRecentEntries(int limit)
     co_return co_await std::move(decoding);
 }
 
+QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchOwnRecentEntries(QUuid userId, int limit)
+{
+    PostgrestQuery query = entries();
+    query.select(QString::fromUtf16(noteColumns))
+        .eq(u"user_id"_s, lowerText(userId))
+        .order(u"timestamp"_s, OrderOptions{.ascending = false, .nullsFirst = false})
+        .limit(limit);
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    co_return co_await std::move(decoding);
+}
+
 QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntriesWithIds(QList<QUuid> ids)
 {
     if (ids.isEmpty())

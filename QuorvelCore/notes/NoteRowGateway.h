@@ -54,6 +54,8 @@ public:
                                                       int offset, int limit);
     // The newest `limit` notes the user can read, newest first.
     QCoro::Task<QList<JournalEntry>> fetchRecentEntries(int limit);
+    // The newest `limit` notes owned by `userId` (list columns), newest first with undated ones last.
+    QCoro::Task<QList<JournalEntry>> fetchOwnRecentEntries(QUuid userId, int limit);
     // The readable notes among `ids` (lower-case in the query), in the reply's order; no request for none.
     QCoro::Task<QList<JournalEntry>> fetchEntriesWithIds(QList<QUuid> ids);
     // None for no row; "processing" for a row whose status is null.

@@ -1,6 +1,7 @@
 #include "sharing/CollaborationService.h"
 
 #include "gateway/SupabaseService.h"
+#include "sharing/CreateSharedEntry.h"
 #include "sharing/ShareAccess.h"
 #include "support/BackendDates.h"
 #include "support/Clock.h"
@@ -161,6 +162,72 @@ QCoro::Task<QList<EntryCollaborator>> CollaborationService::getEntryCollaborator
     }
     m_log.info(u"✅", QStringLiteral("Found %1 entry collaborators").arg(collaborators.size()));
     co_return collaborators;
+}
+
+void CollaborationService::setCollaborators(QList<Collaborator> collaborators)
+{
+    m_collaborators = std::move(collaborators);
+    Q_EMIT collaboratorsChanged();
+}
+
+QCoro::Task<> CollaborationService::loadCollaborators()
+{
+    if (!m_service.isAuthenticated())
+        co_return;
+    m_log.info(u"📥", u"Loading collaborators...");
+    QCoro::Task<CallFailure> loading = failureOf(fetchCollaborators(this));
+    const CallFailure outcome = co_await std::move(loading);
+    if (outcome.error)
+        m_log.error(u"❌", QStringLiteral("Failed to load collaborators: ") + failureDescription(outcome.error));
+}
+
+QCoro::Task<> CollaborationService::fetchCollaborators(QPointer<CollaborationService> self)
+{
+    const PostgrestQuery call = m_service.client().rpc(QStringLiteral("get_collaborators"));
+    const BackendResponse response = co_await call.execute();
+    QList<Collaborator> collaborators = decodeJsonValue<QList<Collaborator>>(
+        parseJson(response.body), JsonOptions::withDates(BackendDates::strategy()));
+    if (!self)
+        co_return;
+    const qsizetype count = collaborators.size();
+    setCollaborators(std::move(collaborators));
+    m_log.info(u"✅", QStringLiteral("Loaded %1 collaborators").arg(count));
+}
+
+QCoro::Task<> CollaborationService::shareEntry(QUuid entryId, QUuid collaboratorId, SharePermission permission)
+{
+    const std::optional<QUuid> me = m_service.currentUserId();
+    if (!me)
+        throw CollaborationError::notAuthenticated();
+    m_log.info(u"📤", QStringLiteral("Sharing entry ") + upperText(entryId) + QStringLiteral(" with ") +
+                          upperText(collaboratorId));
+    const CreateSharedEntry row{entryId, *me, collaboratorId, permission};
+    PostgrestQuery query = m_service.client().from(QStringLiteral("shared_entries"));
+    query.insert(row.toJson());
+    QCoro::Task<CallFailure> sending = failureOf(discardReply(std::move(query)));
+    const CallFailure outcome = co_await std::move(sending);
+    if (outcome.error) {
+        const QString reason = failureDescription(outcome.error);
+        m_log.error(u"❌", QStringLiteral("Failed to share entry: ") + reason);
+        throw CollaborationError::sharingFailed(reason);
+    }
+    m_log.info(u"✅", QStringLiteral("Entry shared successfully"));
+}
+
+QCoro::Task<> CollaborationService::unshareEntry(QUuid entryId, QUuid collaboratorId)
+{
+    m_log.info(u"🗑️", QStringLiteral("Unsharing entry ") + upperText(entryId) + QStringLiteral(" from ") +
+                          upperText(collaboratorId));
+    PostgrestQuery query = m_service.client().from(QStringLiteral("shared_entries"));
+    query.remove().eq(QStringLiteral("entry_id"), upperText(entryId)).eq(QStringLiteral("collaborator_id"), upperText(collaboratorId));
+    QCoro::Task<CallFailure> sending = failureOf(discardReply(std::move(query)));
+    const CallFailure outcome = co_await std::move(sending);
+    if (outcome.error) {
+        const QString reason = failureDescription(outcome.error);
+        m_log.error(u"❌", QStringLiteral("Failed to unshare entry: ") + reason);
+        throw CollaborationError::operationFailed(reason);
+    }
+    m_log.info(u"✅", QStringLiteral("Entry unshared"));
 }
 
 std::optional<SharedEntry> CollaborationService::sharedEntry(const QUuid &entryId) const

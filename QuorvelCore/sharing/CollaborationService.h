@@ -1,5 +1,6 @@
 #pragma once
 
+#include "people/Collaborator.h"
 #include "people/EntryCollaborator.h"
 #include "sharing/SharedEntry.h"
 #include "support/Json.h"
@@ -38,8 +39,8 @@ private:
 
 // Relations with other users: sharing, task assignment, invitations. Lives on the user-interface
 // thread and sends every request through the gateway's client with ids as upper-case UUID text.
-// For now it carries task assignment, which the task data store forwards to, and the notes shared with
-// the signed-in user.
+// It carries task assignment, which the task data store forwards to, the notes shared with the
+// signed-in user, the user's connections and the sharing of one note with one of them.
 class CollaborationService : public QObject
 {
     Q_OBJECT
@@ -71,18 +72,35 @@ public:
     // The first share of the note in sharedWithMe.
     std::optional<SharedEntry> sharedEntry(const QUuid &entryId) const;
 
+    // The signed-in user's accepted connections as last loaded; empty until then.
+    const QList<Collaborator> &collaborators() const { return m_collaborators; }
+    void setCollaborators(QList<Collaborator> collaborators);
+    // Replaces collaborators from "get_collaborators". Signed out: nothing happens. A failure is logged
+    // and keeps the list; nothing is thrown.
+    QCoro::Task<> loadCollaborators();
+
+    // Shares the note with the other user. Throws notAuthenticated (nothing sent) when nobody is signed
+    // in, sharingFailed when the insert fails.
+    QCoro::Task<> shareEntry(QUuid entryId, QUuid collaboratorId, SharePermission permission);
+    // Deletes the note's shares with the other user. Throws operationFailed when the delete fails; the
+    // backend decides who may delete.
+    QCoro::Task<> unshareEntry(QUuid entryId, QUuid collaboratorId);
+
 Q_SIGNALS:
     void sharedWithMeChanged();
+    void collaboratorsChanged();
 
 private:
     // `self` guards the write after the reply.
     QCoro::Task<> fetchSharedEntries(QPointer<CollaborationService> self);
+    QCoro::Task<> fetchCollaborators(QPointer<CollaborationService> self);
     // Updates the task's row; a failure is logged as `failureLine` + its sentence and thrown as `failed`.
     QCoro::Task<> updateTaskRow(QUuid taskId, Json columns, QString failureLine,
                                 CollaborationError (*failed)(const QString &));
 
     SupabaseService &m_service;
     QList<SharedEntry> m_sharedWithMe;
+    QList<Collaborator> m_collaborators;
     Logger m_log{QStringLiteral("CollaborationService")};
 };
 

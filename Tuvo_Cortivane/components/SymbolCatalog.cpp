@@ -106,6 +106,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("envelope.fill"), 0xE0BE},  // email
         {QStringLiteral("headphones"), 0xE310},     // headset
         {QStringLiteral("paperplane"), 0xE163},     // send
+        // The note more-menu, link picker and sharing sheets.
+        {QStringLiteral("arrow.clockwise"), 0xE5D5},               // refresh
+        {QStringLiteral("minus.circle"), 0xE15D},                  // remove_circle_outline
+        {QStringLiteral("lock.fill"), 0xE897},                     // lock
+        {QStringLiteral("exclamationmark.triangle"), 0xE002},      // warning
+        {QStringLiteral("keyboard"), 0xE312},                      // keyboard
+        {QStringLiteral("bubble.left.and.text.bubble.right"), 0xE0BF}, // forum
     };
     return table;
 }

@@ -210,3 +210,24 @@ TEST_F(NoteRowGatewayTest, AudioSummaryRemovalIsTheSingleObjectRemoval)
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The link picker's read: the user's own notes, every list column, newest first with undated ones last.
+TEST_F(NoteRowGatewayTest, OwnRecentNotesAskForTheUsersListColumnsNewestFirst)
+{
+    signIn();
+    backend.on("GET", entriesPath, ScriptedReply::json(200, Json::array({noteRow(noteB, "b"), noteRow(noteA, "a")})));
+    const QUuid user = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB");
+    const QList<JournalEntry> notes = runTask(gateway.fetchOwnRecentEntries(user, 300));
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[0].id, noteB);
+    ASSERT_EQ(backend.requests().size(), 1);
+    EXPECT_EQ(queryOf(backend.requests().first()),
+              u"select="_s + noteColumnsOnWire +
+                  u"&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab&order=timestamp.desc.nullslast&limit=300"_s);
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -4,6 +4,7 @@
 #include "support/BackendDates.h"
 
 #include <QtCore/QUrl>
+#include <QtTest/QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -160,6 +161,116 @@ TEST_F(CollaborationServiceTest, entryCollaboratorsComeInTheBackendsOrderAndAFai
         EXPECT_TRUE(runTask(collaboration.getEntryCollaborators(noteId)).isEmpty());
     }
     EXPECT_TRUE(log.contains(u"❌ [CollaborationService] Failed to get entry collaborators: "_s));
+}
+
+TEST_F(CollaborationServiceTest, collaboratorsLoadFromTheirProcedureAndKeepTheListOnFailure)
+{
+    const QByteArray path = "/rest/v1/rpc/get_collaborators";
+    {
+        LogCapture log;
+        runTask(collaboration.loadCollaborators());
+        EXPECT_TRUE(backend.requests().isEmpty()) << "signed out: nothing is asked";
+    }
+    signIn();
+    LogCapture log;
+    backend.on("POST", path,
+               ScriptedReply::json(200, nlohmann::ordered_json::array(
+                                            {{{"connection_id", "99999999-0000-4000-8000-000000000001"},
+                                              {"collaborator_id", "22222222-0000-4000-8000-0000000000bb"},
+                                              {"email", "bob@example.com"},
+                                              {"full_name", "Bob Stone"},
+                                              {"username", nullptr},
+                                              {"avatar_url", nullptr},
+                                              {"connected_at", "2026-02-01T08:00:00Z"}}})));
+    QSignalSpy changed(&collaboration, &CollaborationService::collaboratorsChanged);
+    runTask(collaboration.loadCollaborators());
+    ASSERT_EQ(collaboration.collaborators().size(), 1);
+    EXPECT_EQ(collaboration.collaborators().first().collaboratorId, bob);
+    EXPECT_EQ(collaboration.collaborators().first().id, QUuid::fromString(u"99999999-0000-4000-8000-000000000001"));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(backend.requests().first().json().dump(), "{}");
+    EXPECT_TRUE(log.contains(u"📥 [CollaborationService] Loading collaborators..."_s));
+    EXPECT_TRUE(log.contains(u"✅ [CollaborationService] Loaded 1 collaborators"_s));
+
+    backend.on("POST", path, ScriptedReply::json(500, {{"message", "boom"}}));
+    runTask(collaboration.loadCollaborators());
+    EXPECT_EQ(collaboration.collaborators().size(), 1);
+    EXPECT_TRUE(log.contains(u"❌ [CollaborationService] Failed to load collaborators: "_s));
+}
+
+TEST_F(CollaborationServiceTest, sharingInsertsOneRowAndUnsharingDeletesByNoteAndPerson)
+{
+    const QByteArray sharesPath = "/rest/v1/shared_entries";
+    const QUuid noteId = QUuid::fromString(u"7c1e0000-0000-4000-8000-0000000000aa");
+
+    const std::optional<CollaborationError> signedOut =
+        errorOf<CollaborationError>(collaboration.shareEntry(noteId, bob, SharePermission::canEdit));
+    ASSERT_TRUE(signedOut);
+    EXPECT_EQ(signedOut->kind(), CollaborationErrorKind::notAuthenticated);
+    EXPECT_TRUE(backend.requests().isEmpty());
+
+    signIn();
+    LogCapture log;
+    backend.on("POST", sharesPath, ScriptedReply::json(201, nlohmann::ordered_json::array()));
+    runTask(collaboration.shareEntry(noteId, bob, SharePermission::canEdit));
+    ASSERT_EQ(backend.requests().size(), 1);
+    EXPECT_EQ(backend.requests().first().json().dump(),
+              R"({"entry_id":"7C1E0000-0000-4000-8000-0000000000AA","owner_id":"2B5A1C9E-0000-4000-8000-0000000000AB",)"
+              R"("collaborator_id":"22222222-0000-4000-8000-0000000000BB","permissions":"can_edit"})");
+    EXPECT_TRUE(log.contains(u"📤 [CollaborationService] Sharing entry 7C1E0000-0000-4000-8000-0000000000AA with "
+                             "22222222-0000-4000-8000-0000000000BB"_s));
+    EXPECT_TRUE(log.contains(u"✅ [CollaborationService] Entry shared successfully"_s));
+
+    backend.on("DELETE", sharesPath, ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    runTask(collaboration.unshareEntry(noteId, bob));
+    ASSERT_EQ(backend.requests().size(), 2);
+    EXPECT_EQ(backend.requests().last().method, "DELETE");
+    EXPECT_EQ(QUrl::fromPercentEncoding(backend.requests().last().rawQuery),
+              u"entry_id=eq.7C1E0000-0000-4000-8000-0000000000AA&collaborator_id=eq.22222222-0000-4000-8000-0000000000BB");
+    EXPECT_TRUE(log.contains(u"🗑️ [CollaborationService] Unsharing entry 7C1E0000-0000-4000-8000-0000000000AA from "
+                             "22222222-0000-4000-8000-0000000000BB"_s));
+    EXPECT_TRUE(log.contains(u"✅ [CollaborationService] Entry unshared"_s));
+
+    backend.on("POST", sharesPath, ScriptedReply::json(409, {{"code", "23505"}, {"message", "duplicate key"}}));
+    const std::optional<CollaborationError> refused =
+        errorOf<CollaborationError>(collaboration.shareEntry(noteId, bob, SharePermission::readOnly));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind(), CollaborationErrorKind::sharingFailed);
+    EXPECT_TRUE(refused->sentence().startsWith(u"Failed to share entry: "));
+    EXPECT_TRUE(log.contains(u"❌ [CollaborationService] Failed to share entry: "_s));
+
+    backend.on("DELETE", sharesPath, ScriptedReply::json(403, {{"code", "42501"}, {"message", "permission denied"}}));
+    const std::optional<CollaborationError> kept = errorOf<CollaborationError>(collaboration.unshareEntry(noteId, bob));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->kind(), CollaborationErrorKind::operationFailed);
+    EXPECT_TRUE(kept->sentence().startsWith(u"Operation failed: "));
+    EXPECT_TRUE(log.contains(u"❌ [CollaborationService] Failed to unshare entry: "_s));
+}
+
+TEST(CollaboratorNames, fallBackFromTheFullNameToTheUsernameAndTheEmail)
+{
+    const std::optional<QString> none;
+    const struct
+    {
+        std::optional<QString> fullName, username, email;
+        QString displayName, initials;
+    } cases[] = {
+        {u"Ada Lovelace"_s, u"ada"_s, u"ada@x.org"_s, u"Ada Lovelace"_s, u"AL"_s},
+        {u"ada byron king"_s, none, none, u"ada byron king"_s, u"AB"_s},
+        {u"Plato"_s, none, none, u"Plato"_s, u"PL"_s},
+        {u""_s, u"grace"_s, u"g@x.org"_s, u"@grace"_s, u"GR"_s},
+        {none, u""_s, u"zed@x.org"_s, u"zed@x.org"_s, u"ZE"_s},
+        {none, none, u""_s, u""_s, u""_s},
+        {none, none, none, u"Unknown"_s, u"??"_s},
+    };
+    for (const auto &c : cases) {
+        Collaborator person;
+        person.fullName = c.fullName;
+        person.username = c.username;
+        person.email = c.email;
+        EXPECT_EQ(person.displayName(), c.displayName) << c.displayName.toStdString();
+        EXPECT_EQ(person.initials(), c.initials) << c.displayName.toStdString();
+    }
 }
 
 } // namespace
