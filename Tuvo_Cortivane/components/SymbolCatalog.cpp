@@ -101,6 +101,10 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("circle"), 0xE836},                        // radio_button_unchecked
         {QStringLiteral("plus.circle"), 0xE148},                   // add_circle_outline
         {QStringLiteral("arrow.up.circle.fill"), 0xF182},          // arrow_circle_up
+        // The meeting alert card and the Send Notetaker sheet.
+        {QStringLiteral("arrow.up.right.square.fill"), 0xE89E}, // open_in_new
+        {QStringLiteral("clock"), 0xE8B5},                      // schedule
+        {QStringLiteral("text.badge.checkmark"), 0xE065},       // playlist_add_check
     };
     return table;
 }
