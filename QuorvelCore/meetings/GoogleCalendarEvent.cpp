@@ -10,7 +10,7 @@ namespace quorvel {
 
 namespace {
 
-std::optional<QString> dateText(const std::optional<GoogleCalendarEvent::DateValue> &value)
+std::optional<QString> occurrenceDateText(const std::optional<GoogleCalendarEvent::DateValue> &value)
 {
     if (!value)
         return std::nullopt;
@@ -132,10 +132,10 @@ std::optional<MeetingPlatform> GoogleCalendarEvent::platform() const
 QString GoogleCalendarEvent::instanceKey() const
 {
     if (recurringEventId) {
-        if (const std::optional<QString> original = dateText(originalStartTime))
+        if (const std::optional<QString> original = occurrenceDateText(originalStartTime))
             return *recurringEventId + u":"_s + *original;
     }
-    if (const std::optional<QString> started = dateText(start))
+    if (const std::optional<QString> started = occurrenceDateText(start))
         return id + u":"_s + *started;
     return id;
 }

@@ -16,7 +16,7 @@ const QString kNotetakerMenuBarKey = QStringLiteral("notetakerShowNextMeetingInM
 const QString kNotetakerStopWhenCallEndsKey = QStringLiteral("notetakerStopWhenCallEnds");
 
 // The whole count of `seconds / unit`, the largest one for a value no count can hold, 0 for no number.
-qint64 wholeUnits(double seconds, double unit)
+qint64 notetakerWholeUnits(double seconds, double unit)
 {
     const double units = std::trunc(seconds / unit);
     if (std::isnan(units))
@@ -90,15 +90,15 @@ void NotetakerSettingsStore::setCompanionOpensAutomatically(bool opens)
 QString NotetakerSettingsStore::leadLabel(double seconds)
 {
     if (seconds < 60)
-        return QString::number(wholeUnits(seconds, 1)) + QStringLiteral(" sec");
-    return QString::number(wholeUnits(seconds, 60)) + QStringLiteral(" min");
+        return QString::number(notetakerWholeUnits(seconds, 1)) + QStringLiteral(" sec");
+    return QString::number(notetakerWholeUnits(seconds, 60)) + QStringLiteral(" min");
 }
 
 QString NotetakerSettingsStore::limitLabel(double seconds)
 {
     if (!(seconds > 0))
         return QStringLiteral("Off");
-    const qint64 whole = wholeUnits(seconds, 3600);
+    const qint64 whole = notetakerWholeUnits(seconds, 3600);
     if (whole == 1)
         return QStringLiteral("1 hour");
     return QString::number(whole) + QStringLiteral(" hours");

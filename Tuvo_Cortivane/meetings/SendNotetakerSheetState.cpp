@@ -100,17 +100,17 @@ QCoro::Task<> SendNotetakerSheetState::send(QPointer<SendNotetakerSheetState> se
         if (!self || self->m_presentation != presentation)
             co_return;
         self->m_isSubmitting = false;
-        self->m_successDetail = successText(result);
+        self->m_successDetail = successDetailFor(result);
     } catch (...) {
         if (!self || self->m_presentation != presentation)
             co_return;
         self->m_isSubmitting = false;
-        self->m_errorMessage = errorText(std::current_exception());
+        self->m_errorMessage = errorMessageFor(std::current_exception());
     }
     Q_EMIT self->changed();
 }
 
-QString SendNotetakerSheetState::successText(const MeetingBotGateway::CreateRecallBotResult &result)
+QString SendNotetakerSheetState::successDetailFor(const MeetingBotGateway::CreateRecallBotResult &result)
 {
     if (result.deduped.value_or(false))
         return reusedBot;
@@ -118,7 +118,7 @@ QString SendNotetakerSheetState::successText(const MeetingBotGateway::CreateReca
            + u" will update in Notes as the meeting progresses."_s;
 }
 
-QString SendNotetakerSheetState::errorText(const std::exception_ptr &error)
+QString SendNotetakerSheetState::errorMessageFor(const std::exception_ptr &error)
 {
     const QString description = describeError(error);
     if (description.contains(u"Unsupported"_s))

@@ -3,6 +3,7 @@
 #include "meetings/MeetingBotGateway.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -76,8 +77,8 @@ public:
     // A new presentation: empty fields, no error, no success card.
     Q_INVOKABLE void reset();
 
-    static QString successText(const MeetingBotGateway::CreateRecallBotResult &result);
-    static QString errorText(const std::exception_ptr &error);
+    static QString successDetailFor(const MeetingBotGateway::CreateRecallBotResult &result);
+    static QString errorMessageFor(const std::exception_ptr &error);
 
 Q_SIGNALS:
     void changed();

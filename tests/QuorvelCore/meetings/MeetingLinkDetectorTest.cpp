@@ -105,18 +105,18 @@ TEST(MeetingLinkDetectorTest, FreeTextSearchTakesTheTableOrderAndCleansTheMatch)
     EXPECT_EQ(MeetingLinkDetector::firstMeetingURL(std::nullopt), std::nullopt);
 }
 
-GoogleCalendarEvent eventFrom(const char *json)
+GoogleCalendarEvent googleEventFrom(const char *json)
 {
     return GoogleCalendarEvent::fromJson(Json::parse(json));
 }
 
 TEST(GoogleCalendarEventTest, DecodesTheCalendarsMembersAndFailsOnWrongTypes)
 {
-    const GoogleCalendarEvent bare = eventFrom(R"({"id":"e1"})");
+    const GoogleCalendarEvent bare = googleEventFrom(R"({"id":"e1"})");
     EXPECT_EQ(bare, GoogleCalendarEvent{.id = u"e1"_s});
     EXPECT_EQ(bare.toJson().dump(), R"({"id":"e1"})");
 
-    const GoogleCalendarEvent full = eventFrom(
+    const GoogleCalendarEvent full = googleEventFrom(
         R"({"id":"e2","summary":null,"start":{},"end":{"date":"2026-03-03"},"colorId":"4",)"
         R"("originalStartTime":{"dateTime":"2026-03-02T09:30:00+01:00"},)"
         R"("conferenceData":{"entryPoints":[{"entryPointType":"phone","uri":"tel:+1"},{"uri":"https://meet.google.com/a"}]}})");
@@ -132,15 +132,15 @@ TEST(GoogleCalendarEventTest, DecodesTheCalendarsMembersAndFailsOnWrongTypes)
 
     for (const char *broken : {R"({"summary":"x"})", R"({"id":7})", R"({"id":"e","start":"2026-03-02"})",
                                R"({"id":"e","conferenceData":{"entryPoints":{}}})", R"({"id":"e","summary":3})", R"([])"}) {
-        EXPECT_THROW(eventFrom(broken), JsonDecodingError) << broken;
+        EXPECT_THROW(googleEventFrom(broken), JsonDecodingError) << broken;
     }
 }
 
 TEST(GoogleCalendarEventTest, TitleAndOccurrenceKey)
 {
-    EXPECT_EQ(eventFrom(R"({"id":"e","summary":"  Design sync \n"})").displayTitle(), u"Design sync"_s);
-    EXPECT_EQ(eventFrom(R"({"id":"e","summary":" \n\t "})").displayTitle(), u"Untitled meeting"_s);
-    EXPECT_EQ(eventFrom(R"({"id":"e"})").displayTitle(), u"Untitled meeting"_s);
+    EXPECT_EQ(googleEventFrom(R"({"id":"e","summary":"  Design sync \n"})").displayTitle(), u"Design sync"_s);
+    EXPECT_EQ(googleEventFrom(R"({"id":"e","summary":" \n\t "})").displayTitle(), u"Untitled meeting"_s);
+    EXPECT_EQ(googleEventFrom(R"({"id":"e"})").displayTitle(), u"Untitled meeting"_s);
 
     const struct
     {
@@ -157,7 +157,7 @@ TEST(GoogleCalendarEventTest, TitleAndOccurrenceKey)
         {R"({"id":"e_1"})", "e_1"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(eventFrom(c.json).instanceKey(), QString::fromUtf8(c.key)) << c.json;
+        EXPECT_EQ(googleEventFrom(c.json).instanceKey(), QString::fromUtf8(c.key)) << c.json;
 }
 
 TEST(GoogleCalendarEventTest, MeetingLinkComesFromTheFirstCandidateThatReadsAsOne)
@@ -199,7 +199,7 @@ TEST(GoogleCalendarEventTest, MeetingLinkComesFromTheFirstCandidateThatReadsAsOn
         {"nothing", R"({"id":"e"})", std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
-        const GoogleCalendarEvent event = eventFrom(c.json);
+        const GoogleCalendarEvent event = googleEventFrom(c.json);
         EXPECT_EQ(event.meetingURL(), c.url) << c.what;
         EXPECT_EQ(event.platform(), c.platform) << c.what;
     }
