@@ -140,7 +140,7 @@ TEST(MeetingAlertCoordinatorTest, TheNextMeetingWaitsAndAnAlertClosesWhenItsMeet
     EXPECT_EQ(f.active(), u"m2"_s) << "the second comes up at the next tick";
 
     f.signedIn = false;
-    f.service.authenticationChanged();
+    f.refresh();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.active(), QString()) << "a sign-out empties the list and closes the alert";
     EXPECT_EQ(f.panelCalls.last(), u"hide"_s);

@@ -77,7 +77,9 @@ protected:
     // Waits for the slide-in to end before a picture is taken.
     void saveGrab(const QString &name)
     {
-        QTest::qWait(450);
+        QQuickItem *surface = harness.findItem(u"meetingAlertCard"_s);
+        ASSERT_TRUE(surface);
+        EXPECT_TRUE(QTest::qWaitFor([surface] { return surface->opacity() == 1 && surface->x() == 0; }, 5000));
         harness.saveGrab(name);
     }
     QString active() const { return alerts->activeMeeting() ? alerts->activeMeeting()->id : QString(); }

@@ -202,7 +202,6 @@ TEST(SendNotetakerSheetViewTest, EmptyRefusingAndSentPictures)
     EXPECT_TRUE(f.sheet.meetingURL().isEmpty()) << "every presentation starts empty";
     EXPECT_FALSE(view.item("sendButton")->isEnabled());
     EXPECT_FALSE(view.shown("platformBadge"));
-    QTest::qWait(300);
     view.harness.saveGrab(u"send-notetaker-empty"_s);
 
     f.sheet.setMeetingURL(u"https://acme.webex.com/meet/ana"_s);
