@@ -10,6 +10,7 @@ Window {
     id: panel
     objectName: "meetingAlertPanel"
 
+    // Null while the window is torn down: every binding reads it guarded.
     required property MeetingAlertCardState card
     property bool revealed: false
 
@@ -45,7 +46,7 @@ Window {
     Rectangle {
         id: surface
         objectName: "meetingAlertCard"
-        visible: panel.card.hasMeeting
+        visible: (panel.card ? panel.card.hasMeeting : false)
         width: 340
         height: panel.height
         implicitHeight: content.implicitHeight + 28
@@ -80,10 +81,10 @@ Window {
                     implicitWidth: 30
                     implicitHeight: 30
                     radius: 15
-                    color: panel.card.platformColor
+                    color: (panel.card ? panel.card.platformColor : "gray")
                     Symbol {
                         anchors.centerIn: parent
-                        name: panel.card.platformSymbol
+                        name: (panel.card ? panel.card.platformSymbol : "phone.fill")
                         size: 13
                         color: "white"
                     }
@@ -95,7 +96,7 @@ Window {
                     Label {
                         objectName: "meetingTitle"
                         Layout.fillWidth: true
-                        text: panel.card.title
+                        text: (panel.card ? panel.card.title : "")
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                         color: Palette.text
@@ -106,7 +107,7 @@ Window {
                         spacing: 5
                         Label {
                             objectName: "startTime"
-                            text: panel.card.startTimeText
+                            text: (panel.card ? panel.card.startTimeText : "")
                             font.pixelSize: 11
                             font.weight: Font.Medium
                             color: Palette.secondaryText
@@ -114,7 +115,7 @@ Window {
                         Label { text: "·"; font.pixelSize: 11; color: Palette.secondaryText }
                         Label {
                             objectName: "timing"
-                            text: panel.card.timingText
+                            text: (panel.card ? panel.card.timingText : "")
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
                             color: Palette.brand
@@ -159,9 +160,9 @@ Window {
                 CapsuleButton {
                     id: notetaker
                     objectName: "notetakerButton"
-                    readonly property string dispatch: panel.card.dispatch
+                    readonly property string dispatch: (panel.card ? panel.card.dispatch : "idle")
                     enabled: dispatch !== "dispatching"
-                    help: dispatch === "failed" ? panel.card.dispatchMessage
+                    help: dispatch === "failed" ? (panel.card ? panel.card.dispatchMessage : "")
                         : "Send the AI notetaker to join and record this call — it labels who said what and works even if this computer goes to sleep."
                     strokeColor: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.35)
                     leftPadding: 12

@@ -21,6 +21,15 @@ MeetingAlertPanelController::MeetingAlertPanelController(QQmlEngine *engine, Mee
 MeetingAlertPanelController::~MeetingAlertPanelController()
 {
     stopObservingScreens();
+    m_panel.reset();
+    deleteRetiredPanels();
+}
+
+void MeetingAlertPanelController::deleteRetiredPanels()
+{
+    for (const QPointer<QQuickWindow> &window : std::as_const(m_retired))
+        delete window.data();
+    m_retired.clear();
 }
 
 QPoint MeetingAlertPanelController::placement(const QRect &available, const QSize &size)
@@ -92,12 +101,15 @@ void MeetingAlertPanelController::hide()
         return;
     m_panel->hide();
     // The card may be mid-click when it asks to go: the window ends after that event.
+    m_retired.removeAll(nullptr);
+    m_retired.append(m_panel.get());
     m_panel.release()->deleteLater();
 }
 
 void MeetingAlertPanelController::shutDown()
 {
     hide();
+    deleteRetiredPanels();
     m_engine = nullptr;
 }
 

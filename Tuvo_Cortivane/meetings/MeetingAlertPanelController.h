@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
@@ -49,10 +50,14 @@ private:
     void place();
     void observeScreenChanges();
     void stopObservingScreens();
+    void deleteRetiredPanels();
 
     QQmlEngine *m_engine;
     MeetingAlertCardState &m_card;
     std::unique_ptr<QQuickWindow> m_panel;
+    // Hidden panels waiting for their deferred deletion; deleted with the controller at the latest, while
+    // their engine still exists.
+    QList<QPointer<QQuickWindow>> m_retired;
     QList<QMetaObject::Connection> m_screenConnections;
 };
 

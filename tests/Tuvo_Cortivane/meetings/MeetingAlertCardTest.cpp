@@ -88,8 +88,9 @@ protected:
     InMemoryPreferences consentPreferences;
     RecordingConsentGate consent{consentPreferences};
     QmlHarness harness;
-    std::unique_ptr<MeetingAlertCoordinator> alerts;
+    // The card outlives the coordinator, which owns the panel that shows it.
     std::unique_ptr<MeetingAlertCardState> card;
+    std::unique_ptr<MeetingAlertCoordinator> alerts;
     MeetingAlertPanelController *controller = nullptr;
     bool factoryAfterStart = false;
     bool captureBusy = false;

@@ -178,13 +178,21 @@ struct NotetakerSheetView
 
     bool open(SendNotetakerSheetState &state)
     {
+        harness.engine().addImportPath(u"qrc:/"_s);
         harness.loadInline("import TuvoCortivane\nimport QtQuick\nWindow { width: 520; height: 680; visible: true;"
-                           " color: Palette.window; SendNotetakerSheet { objectName: \"sheet\" } }");
-        if (!harness.window() || !QTest::qWaitForWindowExposed(harness.window()))
+                           " color: Palette.window; property alias sheet: notetakerSheet;"
+                           " SendNotetakerSheet { id: notetakerSheet } }");
+        if (!harness.window() && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+            harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+        if (!harness.window() || !QTest::qWaitForWindowExposed(harness.window())) {
+            ADD_FAILURE() << "no window";
             return false;
-        dialog = harness.find(u"sheet"_s);
-        if (!dialog)
+        }
+        dialog = harness.window()->property("sheet").value<QObject *>();
+        if (!dialog) {
+            ADD_FAILURE() << "no sheet";
             return false;
+        }
         dialog->setProperty("form", QVariant::fromValue<QObject *>(&state));
         QMetaObject::invokeMethod(dialog, "open");
         return QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000);
