@@ -33,13 +33,6 @@ class MeetingAlertCardState : public QObject
     Q_PROPERTY(QString dispatchMessage READ dispatchMessage NOTIFY changed)
 
 public:
-    static inline const QString dismissHelp = QStringLiteral("Dismiss — this meeting won't alert again");
-    static inline const QString recordHelp = QStringLiteral(
-        "Record this meeting on your computer — your mic plus the computer's audio. Nothing joins the call.");
-    static inline const QString notetakerHelp = QStringLiteral(
-        "Send the AI notetaker to join and record this call — it labels who said what and works even if this "
-        "computer goes to sleep.");
-
     struct Collaborators
     {
         MeetingAlertCoordinator &coordinator;
