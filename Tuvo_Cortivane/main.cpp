@@ -9,6 +9,7 @@
 #include "links/LinkHandover.h"
 #include "links/SchemeHandlerRegistration.h"
 #include "links/SingleInstance.h"
+#include "meetings/AppMeetingAlerts.h"
 #include "preferences/SettingsPreferences.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MacAppWiring.h"
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // Meta+Shift+D, the tray's tile and the HUD of a dictation.
     quorvel::installDictation(engine);
+    // The heads-up card before a calendar meeting (the demonstration card, if asked for, shows now).
+    quorvel::installMeetingAlerts(engine);
     quorvel::followSharedServices(macApp);
     // The capture card's demonstration and probes run in a window of their own (no dashboard when signed out).
     const std::unique_ptr<QQuickWindow> captureCard = quorvel::CaptureIslandLaunch::showStandAloneIfRequested(engine, arguments);

@@ -1,10 +1,12 @@
 #include "meetings/MeetingAlertCoordinator.h"
 
+#include "meetings/MeetingAlertWindow.h"
 #include "meetings/NotetakerSettingsStore.h"
 #include "meetings/UpcomingMeetingService.h"
 
 #include "support/Clock.h"
 #include "support/DateCoding.h"
+#include "support/FireAndForget.h"
 #include "support/TextRules.h"
 
 #include <QtCore/QPointer>
@@ -30,6 +32,8 @@ MeetingAlertCoordinator::~MeetingAlertCoordinator() = default;
 void MeetingAlertCoordinator::setPanelFactory(std::function<std::unique_ptr<MeetingAlertPanel>(MeetingAlertCoordinator &)> factory)
 {
     m_panelFactory = std::move(factory);
+    if (m_activeMeeting)
+        showPanel();
 }
 
 MeetingAlertPanel *MeetingAlertCoordinator::panel()
@@ -102,8 +106,7 @@ bool MeetingAlertCoordinator::isAlertable(const CalendarMeetingPreview &meeting)
     const std::optional<QDateTime> start = m_service.startDate(meeting);
     if (!start)
         return false;
-    const qint64 untilStart = m_now.secsTo(*start);
-    return untilStart >= -expirySeconds && double(untilStart) <= m_settings.alertLeadSeconds();
+    return MeetingAlertWindow::isOpen(*start, m_now, m_settings.alertLeadSeconds());
 }
 
 void MeetingAlertCoordinator::evaluate()
@@ -137,6 +140,26 @@ void MeetingAlertCoordinator::dismiss()
         setActiveMeeting(std::nullopt);
     }
     hidePanel();
+}
+
+void MeetingAlertCoordinator::sendNotetaker()
+{
+    if (!m_activeMeeting)
+        return;
+    fireAndForget(sendingNotetaker(this, *m_activeMeeting), u"MeetingAlertCoordinator.sendNotetaker"_s);
+}
+
+QCoro::Task<> MeetingAlertCoordinator::sendingNotetaker(QPointer<MeetingAlertCoordinator> self, CalendarMeetingPreview meeting)
+{
+    QCoro::Task<> sending = self->m_service.sendNotetaker(meeting);
+    co_await std::move(sending);
+    if (!self || self->m_service.dispatchState(meeting.id).kind != UpcomingMeetingService::DispatchState::Kind::sent)
+        co_return;
+    QCoro::Task<> waiting = self->m_clock.sleep(sentCloseDelay);
+    co_await std::move(waiting);
+    // Another meeting may have come up meanwhile: only the one that was sent closes.
+    if (self && self->m_activeMeeting && self->m_activeMeeting->id == meeting.id)
+        self->dismiss();
 }
 
 void MeetingAlertCoordinator::setActiveMeeting(std::optional<CalendarMeetingPreview> meeting)

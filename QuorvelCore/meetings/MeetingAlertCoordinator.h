@@ -4,9 +4,13 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,7 +38,8 @@ class MeetingAlertCoordinator final : public QObject
 
 public:
     static constexpr qint64 tickSeconds = 15;
-    static constexpr qint64 expirySeconds = 120;
+    // A sent notetaker closes the card this long after the service reports it.
+    static constexpr std::chrono::milliseconds sentCloseDelay{1500};
     static constexpr auto demoSwitch = u"--demo-meeting-alert";
 
     MeetingAlertCoordinator(UpcomingMeetingService &service, NotetakerSettingsStore &settings, Clock &clock,
@@ -44,7 +49,8 @@ public:
     // Built by the app over the shared upcoming-meeting service.
     static MeetingAlertCoordinator &shared();
 
-    // The card's window, made on first use by the factory the app installs (none: nothing shows).
+    // The card's window, made on first use by the factory the app installs (none: nothing shows). An alert
+    // that came up before the factory (the demonstration at launch) shows once it is installed.
     void setPanelFactory(std::function<std::unique_ptr<MeetingAlertPanel>(MeetingAlertCoordinator &)> factory);
     MeetingAlertPanel *panel();
 
@@ -53,6 +59,9 @@ public:
     bool hasStarted() const { return m_hasStarted; }
     void evaluate();
     void dismiss();
+    // Sends the notetaker to the active meeting; 1.5 s after it is sent the card closes, if that meeting
+    // is still the one up. Nothing when no alert is up.
+    void sendNotetaker();
 
     const std::optional<CalendarMeetingPreview> &activeMeeting() const { return m_activeMeeting; }
     const QDateTime &now() const { return m_now; }
@@ -64,6 +73,7 @@ Q_SIGNALS:
 
 private:
     bool startDemoIfRequested();
+    static QCoro::Task<> sendingNotetaker(QPointer<MeetingAlertCoordinator> self, CalendarMeetingPreview meeting);
     void setActiveMeeting(std::optional<CalendarMeetingPreview> meeting);
     void showPanel();
     void hidePanel();

@@ -17,6 +17,7 @@ class NotetakerSettingsStore final : public QObject
     Q_PROPERTY(double alertLeadSeconds READ alertLeadSeconds WRITE setAlertLeadSeconds NOTIFY alertLeadSecondsChanged)
     Q_PROPERTY(bool showNextMeetingInMenuBar READ showNextMeetingInMenuBar WRITE setShowNextMeetingInMenuBar NOTIFY
                    showNextMeetingInMenuBarChanged)
+    Q_PROPERTY(bool stopWhenCallEnds READ stopWhenCallEnds WRITE setStopWhenCallEnds NOTIFY stopWhenCallEndsChanged)
     Q_PROPERTY(bool companionOpensAutomatically READ companionOpensAutomatically WRITE
                    setCompanionOpensAutomatically NOTIFY companionOpensAutomaticallyChanged)
 
@@ -37,9 +38,14 @@ public:
     // 0 or less: no limit.
     double maxRecordingSeconds() const { return m_maxRecordingSeconds; }
     void setMaxRecordingSeconds(double seconds);
+    // Stop and save a recording once the call app lets go of the microphone, without asking.
+    bool stopWhenCallEnds() const { return m_stopWhenCallEnds; }
+    void setStopWhenCallEnds(bool stop);
     bool companionOpensAutomatically() const { return m_companionOpensAutomatically; }
     void setCompanionOpensAutomatically(bool opens);
 
+    // Whole seconds and " sec" below a minute, else whole minutes and " min".
+    static QString leadLabel(double seconds);
     // "Off" for 0 or less, "1 hour" for one whole hour, else the whole hours and " hours".
     static QString limitLabel(double seconds);
 
@@ -47,6 +53,7 @@ Q_SIGNALS:
     void alertLeadSecondsChanged();
     void showNextMeetingInMenuBarChanged();
     void maxRecordingSecondsChanged();
+    void stopWhenCallEndsChanged();
     void companionOpensAutomaticallyChanged();
 
 private:
@@ -54,6 +61,7 @@ private:
     double m_alertLeadSeconds = defaultAlertLeadSeconds;
     bool m_showNextMeetingInMenuBar = true;
     double m_maxRecordingSeconds = defaultMaxRecordingSeconds;
+    bool m_stopWhenCallEnds = false;
     bool m_companionOpensAutomatically = true;
 };
 

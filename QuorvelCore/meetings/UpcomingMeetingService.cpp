@@ -102,6 +102,7 @@ void UpcomingMeetingService::authenticationChanged()
     if (account && account != m_dispatchAccount) {
         m_dispatchAccount = account;
         m_dispatchStates.clear();
+        m_dispatchesInFlight.clear();
     }
     // Nothing of the previous account stays on show while a load for this one waits.
     if (anotherAccount || !now)
@@ -455,6 +456,21 @@ QCoro::Task<> UpcomingMeetingService::sendNotetaker(CalendarMeetingPreview meeti
         openMeetingLink(meeting);
         co_return;
     }
+    if (std::shared_ptr<Settlement<bool>> running = m_dispatchesInFlight.value(meeting.id)) {
+        co_await Settlement<bool>::result(running);
+        co_return;
+    }
+    auto settlement = std::make_shared<Settlement<bool>>();
+    m_dispatchesInFlight.insert(meeting.id, settlement);
+    co_await dispatchNotetaker(meeting);
+    if (self && m_dispatchesInFlight.value(meeting.id) == settlement)
+        m_dispatchesInFlight.remove(meeting.id);
+    settlement->succeed(true);
+}
+
+QCoro::Task<> UpcomingMeetingService::dispatchNotetaker(CalendarMeetingPreview meeting)
+{
+    QPointer<UpcomingMeetingService> self = this;
     setDispatchState(meeting.id, {DispatchState::Kind::dispatching, {}});
     const std::optional<QString> account = m_dispatchAccount;
     // A reply that comes after another account signed in is not that account's.

@@ -87,6 +87,8 @@ public:
     void applicationResignedActive();
 
     QCoro::Task<> refresh();
+    // One backend request per meeting at a time: asked again while it is dispatching, it waits for the
+    // running request and sends nothing of its own.
     QCoro::Task<> sendNotetaker(CalendarMeetingPreview meeting);
     void openMeetingLink(const CalendarMeetingPreview &meeting) const;
 
@@ -127,6 +129,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> performRefresh();
+    QCoro::Task<> dispatchNotetaker(CalendarMeetingPreview meeting);
     bool signedIn() const;
     std::optional<QString> currentAccount() const;
     // Drops what was shown for the previous sign-in state.
@@ -149,6 +152,8 @@ private:
     std::optional<CalendarMeetingPreview> m_imminent;
     std::optional<CalendarMeetingPreview> m_nextMeeting;
     QHash<QString, DispatchState> m_dispatchStates;
+    // The notetaker request running per meeting id: a second request for it waits instead of sending.
+    QHash<QString, std::shared_ptr<Settlement<bool>>> m_dispatchesInFlight;
     std::optional<CalendarIssue> m_calendarIssue;
     std::optional<QString> m_menuBarLabel;
     std::unique_ptr<ClockTimer> m_pollTimer;

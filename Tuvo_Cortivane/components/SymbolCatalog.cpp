@@ -113,6 +113,10 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("exclamationmark.triangle"), 0xE002},      // warning
         {QStringLiteral("keyboard"), 0xE312},                      // keyboard
         {QStringLiteral("bubble.left.and.text.bubble.right"), 0xE0BF}, // forum
+        // The meeting alert card and the Send Notetaker sheet.
+        {QStringLiteral("arrow.up.right.square.fill"), 0xE89E}, // open_in_new
+        {QStringLiteral("clock"), 0xE8B5},                      // schedule
+        {QStringLiteral("text.badge.checkmark"), 0xE065},       // playlist_add_check
     };
     return table;
 }

@@ -1,8 +1,10 @@
 // The process-wide meeting services. They are built here, not in the core, because meeting links open
 // through the app's SafeLinkOpener.
+#include "SendNotetakerSheetState.h"
 #include "account/AppAccountServices.h"
 #include "links/SafeLinkOpener.h"
 
+#include "capture/RecordingConsentGate.h"
 #include "gateway/RecordingsBucket.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/CalendarGateway.h"
@@ -61,6 +63,17 @@ UpcomingMeetingService &UpcomingMeetingService::shared()
         return service;
     }();
     return *instance;
+}
+
+SendNotetakerSheetState::Backend SendNotetakerSheetState::appBackend()
+{
+    return Backend{
+        .createRecallBot = [](QString meetingUrl, std::optional<QString> title) {
+            return sharedMeetingBotGateway().createRecallBot(std::move(meetingUrl), std::move(title));
+        },
+        .consent = &RecordingConsentGate::shared(),
+        .notifications = &NotificationCenter::shared(),
+    };
 }
 
 MeetingAlertCoordinator &MeetingAlertCoordinator::shared()

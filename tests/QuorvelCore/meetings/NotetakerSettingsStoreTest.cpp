@@ -16,6 +16,7 @@ TEST(NotetakerSettingsStoreTest, AbsentKeysGiveDefaultsAndPresentOnesAreUsedAsSt
     EXPECT_TRUE(defaults.companionOpensAutomatically());
     EXPECT_EQ(defaults.alertLeadSeconds(), 300);
     EXPECT_TRUE(defaults.showNextMeetingInMenuBar());
+    EXPECT_FALSE(defaults.stopWhenCallEnds());
 
     // No range check: a stored 0 or a negative limit stays, a stored false is not the default.
     for (const double stored : {0.0, -5.0, 1800.0}) {
@@ -30,6 +31,11 @@ TEST(NotetakerSettingsStoreTest, AbsentKeysGiveDefaultsAndPresentOnesAreUsedAsSt
         EXPECT_EQ(store.alertLeadSeconds(), stored);
         EXPECT_FALSE(store.showNextMeetingInMenuBar());
     }
+
+    InMemoryPreferences zeroLead;
+    zeroLead.setDouble(QStringLiteral("notetakerAlertLeadSeconds"), 0);
+    NotetakerSettingsStore zero(zeroLead);
+    EXPECT_EQ(NotetakerSettingsStore::leadLabel(zero.alertLeadSeconds()), QStringLiteral("0 sec"));
 }
 
 TEST(NotetakerSettingsStoreTest, EveryAssignmentIsWrittenAtOnceAndReadByANewStore)
@@ -41,13 +47,19 @@ TEST(NotetakerSettingsStoreTest, EveryAssignmentIsWrittenAtOnceAndReadByANewStor
 
     store.setMaxRecordingSeconds(3600);
     store.setCompanionOpensAutomatically(false);
+    store.setStopWhenCallEnds(true);
+    store.setAlertLeadSeconds(30);
     EXPECT_EQ(limitChanges, 1);
+    EXPECT_EQ(preferences.boolValue(QStringLiteral("notetakerStopWhenCallEnds")), true);
+    EXPECT_EQ(preferences.doubleValue(QStringLiteral("notetakerAlertLeadSeconds")), 30.0);
     EXPECT_EQ(preferences.doubleValue(QStringLiteral("notetakerMaxRecordingSeconds")), 3600.0);
     EXPECT_EQ(preferences.boolValue(QStringLiteral("notetakerCompanionOpensAutomatically")), false);
 
     NotetakerSettingsStore reread(preferences);
     EXPECT_EQ(reread.maxRecordingSeconds(), 3600);
     EXPECT_FALSE(reread.companionOpensAutomatically());
+    EXPECT_TRUE(reread.stopWhenCallEnds());
+    EXPECT_EQ(reread.alertLeadSeconds(), 30);
 
     // Outside changes after creation are not observed.
     preferences.setDouble(QStringLiteral("notetakerMaxRecordingSeconds"), 7200);
@@ -72,6 +84,20 @@ TEST(NotetakerSettingsStoreTest, LimitLabelCountsWholeHours)
     };
     for (const auto &c : cases)
         EXPECT_EQ(NotetakerSettingsStore::limitLabel(c.seconds), QString::fromUtf8(c.label)) << c.seconds;
+}
+
+TEST(NotetakerSettingsStoreTest, LeadLabelCountsWholeSecondsThenWholeMinutes)
+{
+    const struct
+    {
+        double seconds;
+        const char *label;
+    } cases[] = {
+        {0, "0 sec"}, {15, "15 sec"}, {59, "59 sec"}, {59.9, "59 sec"}, {60, "1 min"},
+        {90, "1 min"}, {300, "5 min"}, {600, "10 min"}, {-30, "-30 sec"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NotetakerSettingsStore::leadLabel(c.seconds), QString::fromUtf8(c.label)) << c.seconds;
 }
 
 } // namespace

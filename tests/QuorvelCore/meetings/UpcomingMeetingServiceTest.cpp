@@ -325,6 +325,33 @@ TEST(UpcomingMeetingServiceTest, SendsTheNotetakerOnceAndOpensTheLink)
     EXPECT_EQ(f.opened, (QList<QUrl>{QUrl(u"https://meet.google.com/abc-defg-hij"_s), QUrl(u"https://meet.google.com/abc-defg-hij"_s)}));
 }
 
+TEST(UpcomingMeetingServiceTest, ASecondNotetakerRequestWhileTheFirstRunsSendsNothing)
+{
+    for (const bool fails : {false, true}) {
+        UpcomingMeetingsFixture f;
+        if (fails)
+            f.botError = UpcomingMeetingsFixture::functionError(404, {});
+        const CalendarMeetingPreview meeting = calendarEvent("m1", startIn(f.clock, 300));
+        f.botGate.emplace();
+        auto first = f.service.sendNotetaker(meeting);
+        auto second = f.service.sendNotetaker(meeting);
+        EXPECT_EQ(f.service.dispatchState(u"m1"_s).kind, UpcomingMeetingService::DispatchState::Kind::dispatching);
+        EXPECT_FALSE(second.isReady()) << "the second waits for the first";
+        f.botGate->release();
+        runTask(std::move(first));
+        runTask(std::move(second));
+        EXPECT_EQ(f.botCalls.size(), 1) << fails;
+        EXPECT_EQ(f.opened.size(), fails ? 0 : 1) << fails;
+        EXPECT_EQ(f.service.dispatchState(u"m1"_s).kind,
+                  fails ? UpcomingMeetingService::DispatchState::Kind::failed : UpcomingMeetingService::DispatchState::Kind::sent);
+        if (fails) {
+            f.botError = nullptr;
+            runTask(f.service.sendNotetaker(meeting));
+            EXPECT_EQ(f.botCalls.size(), 2) << "a retry after a failure sends again";
+        }
+    }
+}
+
 TEST(UpcomingMeetingServiceTest, NotetakerFailuresGetOneSentence)
 {
     const QByteArray longError = R"({"error":")" + QByteArray(161, 'x') + R"("})";

@@ -1,0 +1,229 @@
+// Ours before QtQuick: QtQuick has a Palette type of its own.
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The heads-up card before a calendar meeting: its name and start, then Record, Notetaker and the link.
+// A floating panel that never takes the focus; it slides in from the right when it is built.
+Window {
+    id: panel
+    objectName: "meetingAlertPanel"
+
+    // Null while the window is torn down: every binding reads it guarded.
+    required property MeetingAlertCardState card
+    property bool revealed: false
+
+    title: qsTr("Meeting alert")
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
+    width: 340
+    // Fitted once, when the panel is built.
+    height: Math.max(96, Math.ceil(surface.implicitHeight))
+    color: "transparent"
+
+    Component.onCompleted: revealed = true
+
+    // A capsule button of the action row.
+    component CapsuleButton: AbstractButton {
+        id: capsule
+        property string help
+        property color fillColor: "transparent"
+        property color strokeColor: "transparent"
+        implicitHeight: 28
+        hoverEnabled: true
+        ToolTip.text: help
+        ToolTip.visible: hovered && help !== ""
+        ToolTip.delay: 500
+        background: Rectangle {
+            radius: height / 2
+            color: capsule.fillColor
+            border.color: capsule.strokeColor
+            border.width: capsule.strokeColor.a > 0 ? 1 : 0
+            opacity: capsule.down ? 0.8 : 1
+        }
+    }
+
+    Rectangle {
+        id: surface
+        objectName: "meetingAlertCard"
+        visible: (panel.card ? panel.card.hasMeeting : false)
+        width: 340
+        height: panel.height
+        implicitHeight: content.implicitHeight + 28
+        radius: 14
+        color: Palette.raisedSurface
+        border.color: Palette.separator
+        border.width: 1
+        opacity: panel.revealed ? 1 : 0
+        x: panel.revealed ? 0 : 24
+        Behavior on opacity { NumberAnimation { duration: 380; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
+        Behavior on x { NumberAnimation { duration: 380; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
+
+        // Movable by its background.
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) panel.startSystemMove()
+        }
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 12
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
+                Rectangle {
+                    objectName: "platformBadge"
+                    Layout.alignment: Qt.AlignTop
+                    implicitWidth: 30
+                    implicitHeight: 30
+                    radius: 15
+                    color: (panel.card ? panel.card.platformColor : "gray")
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: (panel.card ? panel.card.platformSymbol : "phone.fill")
+                        size: 13
+                        color: "white"
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 2
+                    Label {
+                        objectName: "meetingTitle"
+                        Layout.fillWidth: true
+                        text: (panel.card ? panel.card.title : "")
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: Palette.text
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    RowLayout {
+                        spacing: 5
+                        Label {
+                            objectName: "startTime"
+                            text: (panel.card ? panel.card.startTimeText : "")
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Palette.secondaryText
+                        }
+                        Label { text: "·"; font.pixelSize: 11; color: Palette.secondaryText }
+                        Label {
+                            objectName: "timing"
+                            text: (panel.card ? panel.card.timingText : "")
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: Palette.brand
+                        }
+                    }
+                }
+                AbstractButton {
+                    objectName: "dismissButton"
+                    Layout.alignment: Qt.AlignTop
+                    Layout.leftMargin: 4
+                    implicitWidth: 20
+                    implicitHeight: 20
+                    hoverEnabled: true
+                    Accessible.name: "Dismiss"
+                    ToolTip.text: "Dismiss — this meeting won't alert again"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    contentItem: Symbol { name: "xmark"; size: 12; color: Palette.secondaryText }
+                    onClicked: panel.card.dismiss()
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 30
+                spacing: 8
+
+                CapsuleButton {
+                    objectName: "recordButton"
+                    help: "Record this meeting on your computer — your mic plus the computer's audio. Nothing joins the call."
+                    fillColor: Palette.brand
+                    leftPadding: 14
+                    rightPadding: 14
+                    contentItem: RowLayout {
+                        spacing: 5
+                        Symbol { name: "record.circle"; size: 13; color: "white" }
+                        Label { text: "Record"; font.pixelSize: 12; font.weight: Font.DemiBold; color: "white" }
+                    }
+                    onClicked: panel.card.recordOnThisMac()
+                }
+
+                CapsuleButton {
+                    id: notetaker
+                    objectName: "notetakerButton"
+                    readonly property string dispatch: (panel.card ? panel.card.dispatch : "idle")
+                    enabled: dispatch !== "dispatching"
+                    help: dispatch === "failed" ? (panel.card ? panel.card.dispatchMessage : "")
+                        : "Send the AI notetaker to join and record this call — it labels who said what and works even if this computer goes to sleep."
+                    strokeColor: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.35)
+                    leftPadding: 12
+                    rightPadding: 12
+                    contentItem: RowLayout {
+                        spacing: 5
+                        Symbol {
+                            visible: notetaker.dispatch === "idle"
+                            name: "plus"
+                            size: 12
+                            color: Palette.text
+                        }
+                        BusyIndicator {
+                            visible: notetaker.dispatch === "dispatching"
+                            running: visible
+                            Layout.preferredWidth: 14
+                            Layout.preferredHeight: 14
+                        }
+                        Symbol {
+                            visible: notetaker.dispatch === "sent"
+                            name: "checkmark"
+                            size: 13
+                            color: Palette.success
+                        }
+                        Symbol {
+                            visible: notetaker.dispatch === "failed"
+                            name: "exclamationmark.triangle.fill"
+                            size: 13
+                            color: Palette.warning
+                        }
+                        Label {
+                            objectName: "notetakerLabel"
+                            text: notetaker.dispatch === "dispatching" ? "Dispatching…"
+                                : notetaker.dispatch === "sent" ? "Sent"
+                                : notetaker.dispatch === "failed" ? "Retry" : "Notetaker"
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: Palette.text
+                        }
+                    }
+                    onClicked: panel.card.sendNotetaker()
+                }
+
+                CapsuleButton {
+                    objectName: "openLinkButton"
+                    help: "Open the meeting link"
+                    implicitWidth: 28
+                    strokeColor: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.35)
+                    contentItem: Item {
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: "arrow.up.right.square.fill"
+                            size: 14
+                            color: Palette.text
+                        }
+                    }
+                    onClicked: panel.card.openMeetingLink()
+                }
+
+                Item { Layout.fillWidth: true }
+            }
+        }
+    }
+}

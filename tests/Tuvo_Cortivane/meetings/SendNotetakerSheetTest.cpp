@@ -1,0 +1,235 @@
+#include "Gate.h"
+#include "QmlHarness.h"
+
+#include "SendNotetakerSheetState.h"
+#include "capture/RecordingConsentGate.h"
+#include "preferences/InMemoryPreferences.h"
+#include "support/NotificationCenter.h"
+#include "support/QuorvelError.h"
+
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using BotResult = MeetingBotGateway::CreateRecallBotResult;
+
+// The sheet's state over a scripted meeting-bot call, a real consent gate and a private notification centre.
+struct NotetakerSheetFixture
+{
+    NotetakerSheetFixture()
+    {
+        consentPreferences.setBool(RecordingConsentGate::acknowledgedKey, true);
+        consent.installPresenter([this](RecordingConsentGate::Action, RecordingConsentGate::Action) { ++consentPrompts; });
+        notifications.addObserver(u"JournalEntriesRefreshed"_s, &sheet, [this](const Notification &) { ++refreshed; });
+        sheet.setBackend({
+            .createRecallBot = [this](QString url, std::optional<QString> title) { return createBot(url, title); },
+            .consent = &consent,
+            .notifications = &notifications,
+        });
+    }
+    QCoro::Task<BotResult> createBot(QString url, std::optional<QString> title)
+    {
+        calls.append({url, title});
+        if (gate)
+            co_await *gate;
+        if (error)
+            throw QuorvelError(*error);
+        BotResult answer = reply;
+        co_return answer;
+    }
+
+    InMemoryPreferences consentPreferences;
+    RecordingConsentGate consent{consentPreferences};
+    NotificationCenter notifications;
+    SendNotetakerSheetState sheet;
+    QList<QPair<QString, std::optional<QString>>> calls;
+    std::optional<Gate> gate;
+    std::optional<QString> error;
+    BotResult reply{QUuid(u"6f1c2a9e-3b4d-4e5f-8a7b-1c2d3e4f5a6b"_s), u"bot_1"_s, u"google_meet"_s, std::nullopt};
+    int consentPrompts = 0;
+    int refreshed = 0;
+};
+
+TEST(SendNotetakerSheetTest, OnlyARecognisedLinkCanBeSent)
+{
+    const struct
+    {
+        const char *link;
+        const char *platform;
+    } cases[] = {
+        {"https://meet.google.com/abc-defg-hij", "Google Meet"},
+        {"  https://meet.google.com/abc-defg-hij  ", "Google Meet"},
+        {"\"https://zoom.us/j/123\"", "Zoom"},
+        {"'https://zoom.us/my/ana'.", "Zoom"},
+        {"https://teams.microsoft.com/l/meetup-join/1),;]}>", "Microsoft Teams"},
+        {"HTTPS://TEAMS.LIVE.COM/MEET/1", "Microsoft Teams"},
+        {"<https://meet.google.com/abc>", ""},
+        {"(https://meet.google.com/abc)", ""},
+        {"https://zoom.us/meeting/123", ""},
+        {"https://eu.teams.microsoft.com/l/meetup-join/1", ""},
+        {"https://acme.webex.com/meet/ana", ""},
+        {"meet.google.com/abc-defg-hij", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        SendNotetakerSheetState sheet;
+        sheet.setMeetingURL(QString::fromUtf8(c.link));
+        EXPECT_EQ(sheet.platformName(), QString::fromUtf8(c.platform)) << c.link;
+        EXPECT_EQ(sheet.canSend(), *c.platform != '\0') << c.link;
+    }
+}
+
+TEST(SendNotetakerSheetTest, AnUnrecognisedLinkOrADeclinedConsentSendsNothing)
+{
+    NotetakerSheetFixture f;
+    f.sheet.setMeetingURL(u"https://zoom.us/meeting/123"_s);
+    f.sheet.submit();
+    EXPECT_EQ(f.sheet.errorMessage(), u"URL doesn't look like a Meet, Zoom, or Teams link."_s);
+    EXPECT_TRUE(f.calls.isEmpty());
+
+    f.consentPreferences.remove(RecordingConsentGate::acknowledgedKey);
+    f.sheet.setMeetingURL(u"https://zoom.us/j/123"_s);
+    f.sheet.setCustomTitle(u"Retro"_s);
+    f.sheet.submit();
+    EXPECT_FALSE(f.sheet.hasError()) << "a recognised link clears the error";
+    EXPECT_EQ(f.consentPrompts, 1);
+    f.consent.cancel();
+    EXPECT_TRUE(f.calls.isEmpty());
+    EXPECT_FALSE(f.sheet.isSubmitting());
+    EXPECT_EQ(f.sheet.meetingURL(), u"https://zoom.us/j/123"_s) << "the form stays as it was";
+    EXPECT_EQ(f.sheet.customTitle(), u"Retro"_s);
+
+    f.sheet.submit();
+    f.consent.acknowledge();
+    EXPECT_EQ(f.calls.size(), 1) << "sent once the user agrees";
+}
+
+TEST(SendNotetakerSheetTest, SuccessTellsWhetherTheBotWasReused)
+{
+    const struct
+    {
+        std::optional<bool> deduped;
+        const char *detail;
+    } cases[] = {
+        {true, "You're already recording this meeting — we reused the notetaker that's on its way instead of sending a second one."},
+        {false, "The bot is on its way. Entry 6F1C2A9E will update in Notes as the meeting progresses."},
+        {std::nullopt, "The bot is on its way. Entry 6F1C2A9E will update in Notes as the meeting progresses."},
+    };
+    for (const auto &c : cases) {
+        NotetakerSheetFixture f;
+        f.reply.deduped = c.deduped;
+        f.sheet.setMeetingURL(u" https://meet.google.com/abc-defg-hij\n"_s);
+        f.sheet.setCustomTitle(u"   "_s);
+        f.sheet.submit();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.calls.size(), 1);
+        EXPECT_EQ(f.calls.first().first, u"https://meet.google.com/abc-defg-hij"_s) << "the trimmed link";
+        EXPECT_EQ(f.calls.first().second, std::nullopt) << "a title of spaces sends none";
+        EXPECT_EQ(f.sheet.successDetail(), QString::fromUtf8(c.detail));
+        EXPECT_EQ(f.refreshed, 1);
+        EXPECT_FALSE(f.sheet.isSubmitting());
+    }
+}
+
+TEST(SendNotetakerSheetTest, APressWhileSendingSendsNothingMoreAndFailuresGetTheirSentence)
+{
+    NotetakerSheetFixture f;
+    f.gate.emplace();
+    f.sheet.setMeetingURL(u"https://meet.google.com/abc-defg-hij"_s);
+    f.sheet.setCustomTitle(u" Sprint planning "_s);
+    f.sheet.submit();
+    EXPECT_TRUE(f.sheet.isSubmitting());
+    EXPECT_FALSE(f.sheet.canSend());
+    f.sheet.submit();
+    EXPECT_EQ(f.calls.size(), 1);
+    EXPECT_EQ(f.calls.first().second, u"Sprint planning"_s);
+    f.error = u"Recall rejected the request (bad meeting)"_s;
+    f.gate->release();
+    EXPECT_EQ(f.sheet.errorMessage(), u"Recall.ai rejected the request. Double-check the meeting URL."_s);
+    EXPECT_EQ(f.refreshed, 0);
+    EXPECT_EQ(f.sheet.meetingURL(), u"https://meet.google.com/abc-defg-hij"_s) << "the fields stay to correct and resend";
+
+    const struct
+    {
+        const char *description;
+        const char *message;
+    } cases[] = {
+        {"Unsupported meeting platform", "URL doesn't look like a Meet, Zoom, or Teams link."},
+        {"Bot service not configured; request rejected", "Notetaker service isn't configured yet. Set RECALL_AI_API_KEY in Supabase."},
+        {"The network connection was lost.", "Couldn't dispatch the notetaker: The network connection was lost."},
+    };
+    for (const auto &c : cases) {
+        const QString text = SendNotetakerSheetState::errorMessageFor(std::make_exception_ptr(QuorvelError(QString::fromUtf8(c.description))));
+        EXPECT_EQ(text, QString::fromUtf8(c.message)) << c.description;
+    }
+}
+
+// The sheet over a window of its own, as the main window presents it.
+struct NotetakerSheetView
+{
+    QmlHarness harness;
+    QObject *dialog = nullptr;
+
+    bool open(SendNotetakerSheetState &state)
+    {
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.loadInline("import TuvoCortivane\nimport QtQuick\nWindow { width: 520; height: 680; visible: true;"
+                           " color: Palette.window; property alias sheet: notetakerSheet;"
+                           " SendNotetakerSheet { id: notetakerSheet } }");
+        if (!harness.window() && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+            harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+        if (!harness.window() || !QTest::qWaitForWindowExposed(harness.window())) {
+            ADD_FAILURE() << "no window";
+            return false;
+        }
+        dialog = harness.window()->property("sheet").value<QObject *>();
+        if (!dialog) {
+            ADD_FAILURE() << "no sheet";
+            return false;
+        }
+        dialog->setProperty("form", QVariant::fromValue<QObject *>(&state));
+        QMetaObject::invokeMethod(dialog, "open");
+        return QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000);
+    }
+    QQuickItem *item(const char *name) const { return harness.findItem(QString::fromLatin1(name)); }
+    bool shown(const char *name) const { return item(name) && item(name)->isVisible(); }
+};
+
+TEST(SendNotetakerSheetViewTest, EmptyRefusingAndSentPictures)
+{
+    NotetakerSheetFixture f;
+    NotetakerSheetView view;
+    f.sheet.setMeetingURL(u"left over from before"_s);
+    ASSERT_TRUE(view.open(f.sheet));
+    EXPECT_TRUE(f.sheet.meetingURL().isEmpty()) << "every presentation starts empty";
+    EXPECT_FALSE(view.item("sendButton")->isEnabled());
+    EXPECT_FALSE(view.shown("platformBadge"));
+    view.harness.saveGrab(u"send-notetaker-empty"_s);
+
+    f.sheet.setMeetingURL(u"https://acme.webex.com/meet/ana"_s);
+    f.sheet.submit();
+    EXPECT_TRUE(view.shown("errorRow"));
+    EXPECT_EQ(view.item("errorMessage")->property("text").toString(), SendNotetakerSheetState::notAMeetingLink);
+    view.harness.saveGrab(u"send-notetaker-refused"_s);
+
+    f.sheet.setMeetingURL(u"https://zoom.us/j/123456789"_s);
+    EXPECT_TRUE(view.shown("platformBadge"));
+    EXPECT_EQ(view.item("platformName")->property("text").toString(), u"Zoom"_s);
+    EXPECT_TRUE(view.item("sendButton")->isEnabled());
+    view.harness.saveGrab(u"send-notetaker-recognised"_s);
+    QMetaObject::invokeMethod(view.item("sendButton"), "clicked");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.shown("successCard"));
+    EXPECT_FALSE(view.shown("form"));
+    EXPECT_EQ(view.item("successDetail")->property("text").toString(), SendNotetakerSheetState::successDetailFor(f.reply));
+    view.harness.saveGrab(u"send-notetaker-sent"_s);
+}
+
+} // namespace
+} // namespace quorvel::test
