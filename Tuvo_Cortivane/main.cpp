@@ -5,6 +5,8 @@
 #include "capture/RecordingConsentAlert.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/AppDictation.h"
+#include "dictation/AppLinkSave.h"
+#include "dictation/AppPolish.h"
 #include "gateway/BackendSettings.h"
 #include "links/LinkHandover.h"
 #include "links/SchemeHandlerRegistration.h"
@@ -75,6 +77,9 @@ int main(int argc, char *argv[])
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // Meta+Shift+D, the tray's tile and the HUD of a dictation.
     quorvel::installDictation(engine);
+    // Meta+Shift+P and Meta+Shift+S with their cards.
+    quorvel::installPolish(engine);
+    quorvel::installLinkSave(engine);
     quorvel::followSharedServices(macApp);
     // The capture card's demonstration and probes run in a window of their own (no dashboard when signed out).
     const std::unique_ptr<QQuickWindow> captureCard = quorvel::CaptureIslandLaunch::showStandAloneIfRequested(engine, arguments);

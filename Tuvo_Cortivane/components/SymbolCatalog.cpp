@@ -101,6 +101,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("circle"), 0xE836},                        // radio_button_unchecked
         {QStringLiteral("plus.circle"), 0xE148},                   // add_circle_outline
         {QStringLiteral("arrow.up.circle.fill"), 0xF182},          // arrow_circle_up
+        // The link-save card.
+        {QStringLiteral("bubble.left.and.bubble.right"), 0xE0BF}, // forum
     };
     return table;
 }
