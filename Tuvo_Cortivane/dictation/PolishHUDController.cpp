@@ -64,7 +64,8 @@ void PolishHUDController::hide()
     if (!m_panel)
         return;
     m_panel->hide();
-    m_panel.reset();
+    // The card's own button may be what asked: the window goes once its handler has returned.
+    m_panel.release()->deleteLater();
 }
 
 void PolishHUDController::shutDown()

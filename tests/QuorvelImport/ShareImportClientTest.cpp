@@ -62,7 +62,7 @@ TEST_F(ShareImportClientTest, BeginSendsTheChatTheDayAndTheKeysAndReadsTheReply)
     EXPECT_EQ(body["action"], "begin");
     EXPECT_EQ(body["kind"], "chat");
     EXPECT_EQ(body["entry_id"], "6f1c2d3e-0000-4000-8000-00000000abcd");
-    EXPECT_EQ(body["chat"], nlohmann::ordered_json({{"text", "[1/6/25, 09:00] Ana: hi"}, {"media_names", nlohmann::json::array()}}));
+    EXPECT_EQ(nlohmann::json(body["chat"]), nlohmann::json({{"text", "[1/6/25, 09:00] Ana: hi"}, {"media_names", nlohmann::json::array()}}));
     EXPECT_EQ(body["force_new"], false);
     EXPECT_TRUE(body.contains("today"));
     EXPECT_TRUE(body.contains("start_of_day_iso"));
@@ -82,7 +82,7 @@ TEST_F(ShareImportClientTest, TheDayStampsFollowTheUsersZone)
     request.selfName = QString();
     request.userInstructions = QString();
     request.fileName = u"chat.txt"_s;
-    const nlohmann::json body = nlohmann::json::parse(ShareImportClient::beginChatBody(request, QTimeZone::UTC).toStdString());
+    const nlohmann::json body = nlohmann::json::parse(ShareImportClient::beginChatBody(request, QTimeZone::utc()).toStdString());
     EXPECT_EQ(body["self_name"], "") << "an empty name is still sent";
     EXPECT_FALSE(body.contains("user_instructions"));
     EXPECT_EQ(body["chat"]["file_name"], "chat.txt");
@@ -105,7 +105,7 @@ TEST_F(ShareImportClientTest, StatusesBecomeTheirErrorsAndFinishNamesTheImport)
     backend.on("POST", path, ScriptedReply::json(200, {{"status", 200}, {"entryId", "e-1"}}));
     const FinishResponse finished = runTask(client().finish(u"imp-1"_s, std::nullopt));
     EXPECT_EQ(finished.entryId, u"e-1"_s) << "a camelCase key reads too";
-    EXPECT_EQ(backend.requests().last().json(), nlohmann::ordered_json({{"action", "finish"}, {"import_id", "imp-1"}}));
+    EXPECT_EQ(nlohmann::json(backend.requests().last().json()), nlohmann::json({{"action", "finish"}, {"import_id", "imp-1"}}));
 
     EXPECT_THROW(ShareImportClient::decodeBegin(R"({"needs_self_name":false,"participants":[],"uploads":[],"plain_note_only":false})"),
                  QuorvelError)

@@ -360,7 +360,7 @@ TEST_F(PolishCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport)
     const QStringList lines = QString::fromUtf8(report.readAll()).split(u'\n');
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].startsWith(u"OK en-email seconds=1.25 in="_s)) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(u" out=38"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(u" out=37"_s)) << lines[0].toStdString();
     EXPECT_EQ(lines[1], u"Hi, following up on yesterday's call."_s);
     EXPECT_EQ(lines[2], QString());
     EXPECT_TRUE(lines[3].startsWith(u"FAIL bg-note "_s)) << lines[3].toStdString();

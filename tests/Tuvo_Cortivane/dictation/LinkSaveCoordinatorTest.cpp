@@ -190,7 +190,7 @@ TEST_F(LinkSaveCoordinatorTest, CopiedChatMessagesGoToShareImport)
     const std::string entryId = sent["entry_id"];
     EXPECT_EQ(QString::fromStdString(entryId), QString::fromStdString(entryId).toLower());
     EXPECT_EQ(backend.requests()[0].header("Authorization"), "Bearer access-9");
-    EXPECT_EQ(backend.requests()[1].json(), nlohmann::ordered_json({{"action", "finish"}, {"import_id", "imp-1"}}));
+    EXPECT_EQ(nlohmann::json(backend.requests()[1].json()), nlohmann::json({{"action", "finish"}, {"import_id", "imp-1"}}));
 
     // No earlier note of this chat.
     backend.clearRequests();

@@ -123,6 +123,7 @@ TEST_F(PolishAndLinkSaveHUDTest, TheMissingKeysErrorOffersTheSetupSheet)
     EXPECT_EQ(enableClicks, 1);
     EXPECT_EQ(polish.phase(), PolishCoordinator::Phase::idle) << "the card goes at the click";
     EXPECT_FALSE(polishHud.panel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(PolishAndLinkSaveHUDTest, EveryLinkSaveDemoStateHasItsCard)
@@ -162,6 +163,7 @@ TEST_F(PolishAndLinkSaveHUDTest, EveryLinkSaveDemoStateHasItsCard)
     EXPECT_EQ(linkHud.panel()->position(), FloatingPanel::bottomCentre(area, QSize(360, 76), 216));
     links.dismiss();
     EXPECT_FALSE(linkHud.panel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
