@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace quorvel::test {
+namespace quorvel::test::chatdetection {
 namespace {
 
 QString lines(QStringList list)
@@ -54,4 +54,4 @@ TEST(ChatDetectorTest, OnlyTheFirst400LinesCount)
 }
 
 } // namespace
-} // namespace quorvel::test
+} // namespace quorvel::test::chatdetection

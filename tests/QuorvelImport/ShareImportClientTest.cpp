@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace quorvel::test {
+namespace quorvel::test::shareimport {
 namespace {
 
 const QByteArray path = "/functions/v1/share-import";
@@ -140,4 +140,4 @@ TEST_F(ShareImportClientTest, ALongChatKeepsItsTailFromALineStart)
 }
 
 } // namespace
-} // namespace quorvel::test
+} // namespace quorvel::test::shareimport

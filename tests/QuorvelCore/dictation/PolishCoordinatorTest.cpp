@@ -18,7 +18,7 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace quorvel::test {
+namespace quorvel::test::polishing {
 namespace {
 
 using Phase = PolishCoordinator::Phase;
@@ -368,4 +368,4 @@ TEST_F(PolishCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport)
 }
 
 } // namespace
-} // namespace quorvel::test
+} // namespace quorvel::test::polishing

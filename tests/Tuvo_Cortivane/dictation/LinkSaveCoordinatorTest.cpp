@@ -18,7 +18,7 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace quorvel::test {
+namespace quorvel::test::linksaving {
 namespace {
 
 using Phase = LinkSaveCoordinator::Phase;
@@ -295,4 +295,4 @@ TEST_F(LinkSaveCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport
 }
 
 } // namespace
-} // namespace quorvel::test
+} // namespace quorvel::test::linksaving

@@ -18,7 +18,7 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace quorvel::test {
+namespace quorvel::test::polishcards {
 namespace {
 
 // Both cards in every demonstration state, offscreen, stacked as they would be on the screen.
@@ -167,4 +167,4 @@ TEST_F(PolishAndLinkSaveHUDTest, EveryLinkSaveDemoStateHasItsCard)
 }
 
 } // namespace
-} // namespace quorvel::test
+} // namespace quorvel::test::polishcards

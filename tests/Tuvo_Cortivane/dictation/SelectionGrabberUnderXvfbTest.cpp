@@ -29,7 +29,7 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace quorvel::test {
+namespace quorvel::test::selectiongrab {
 namespace {
 
 constexpr quint32 letterC = 0x0063;
@@ -312,4 +312,4 @@ TEST_F(SelectionGrabberUnderXvfbTest, ATerminalNeverReceivesCtrlC)
 }
 
 } // namespace
-} // namespace quorvel::test
+} // namespace quorvel::test::selectiongrab
