@@ -116,7 +116,7 @@ QCoro::Task<> LinkSaveCoordinator::saveLink(QUrl url, quint64 run)
     QPointer<LinkSaveCoordinator> self(this);
     const QString host = LinkPaste::displayHost(url);
     try {
-        const SharedLinkSaveOutcome outcome = co_await m_services.saveLink(url, QString());
+        const SharedLinkSaveOutcome outcome = co_await m_services.saveLink(url);
         if (!self || run != m_run)
             co_return;
         if (m_services.postRefreshed)
@@ -265,7 +265,7 @@ QCoro::Task<QString> LinkSaveCoordinator::runSaveProbe(QUrl url)
     }
     QStringList lines{QStringLiteral("user=") + (user ? user->toString(QUuid::WithoutBraces).toLower() : QStringLiteral("signed out"))};
     try {
-        const SharedLinkSaveOutcome outcome = co_await m_services.saveLink(url, QString());
+        const SharedLinkSaveOutcome outcome = co_await m_services.saveLink(url);
         lines << QStringLiteral("outcome=")
                      + (outcome.kind == SharedLinkSaveOutcome::Kind::alreadySaved ? QStringLiteral("alreadySaved")
                                                                                   : QStringLiteral("summarizing"))

@@ -58,6 +58,7 @@ public:
         // The clipboard's "text/plain" and "text/uri-list" texts; empty when it has none.
         std::function<QString()> clipboardText;
         std::function<QString()> clipboardUriList;
+        // Saves the link with no note of the user's, summarising on.
         std::function<QCoro::Task<SharedLinkSaveOutcome>(QUrl)> saveLink;
         // The share-import client for the current session; throws when there is none.
         std::function<QCoro::Task<std::unique_ptr<ShareImportClient>>()> importClient;

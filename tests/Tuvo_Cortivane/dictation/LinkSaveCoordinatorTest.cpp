@@ -81,7 +81,8 @@ protected:
                                         {"participants", nlohmann::json::array()},
                                         {"uploads", nlohmann::json::array()},
                                         {"plain_note_only", false}};
-        reply.update(extra);
+        if (extra.is_object())
+            reply.update(extra);
         return reply;
     }
     std::optional<Kind> failureKind() const
