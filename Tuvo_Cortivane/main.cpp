@@ -70,6 +70,9 @@ int main(int argc, char *argv[])
                                                                   window->show();
                                                           });
     });
+    // Meta+Shift+P and Meta+Shift+S with their cards; ready before the main window runs the launch demos.
+    quorvel::installPolish(engine);
+    quorvel::installLinkSave(engine);
     if (!macApp.buildScenes(engine, menuBarWindow))
         return 1;
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
@@ -77,9 +80,6 @@ int main(int argc, char *argv[])
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // Meta+Shift+D, the tray's tile and the HUD of a dictation.
     quorvel::installDictation(engine);
-    // Meta+Shift+P and Meta+Shift+S with their cards.
-    quorvel::installPolish(engine);
-    quorvel::installLinkSave(engine);
     quorvel::followSharedServices(macApp);
     // The capture card's demonstration and probes run in a window of their own (no dashboard when signed out).
     const std::unique_ptr<QQuickWindow> captureCard = quorvel::CaptureIslandLaunch::showStandAloneIfRequested(engine, arguments);

@@ -350,6 +350,8 @@ QCoro::Task<QString> PolishCoordinator::runProbe()
     for (const auto &[label, sample] : samples) {
         const auto started = m_services.clock ? m_services.clock->monotonic() : Clock::Duration{};
         try {
+            if (!m_services.polish)
+                throw QuorvelError(QStringLiteral("The copy edit is not set up."));
             const QString reply = co_await m_services.polish(sample.trimmed());
             if (!self)
                 co_return {};

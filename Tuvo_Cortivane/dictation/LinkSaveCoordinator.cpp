@@ -116,6 +116,8 @@ QCoro::Task<> LinkSaveCoordinator::saveLink(QUrl url, quint64 run)
     QPointer<LinkSaveCoordinator> self(this);
     const QString host = LinkPaste::displayHost(url);
     try {
+        if (!m_services.saveLink)
+            throw QuorvelError(linkFailed);
         const SharedLinkSaveOutcome outcome = co_await m_services.saveLink(url);
         if (!self || run != m_run)
             co_return;
@@ -265,6 +267,8 @@ QCoro::Task<QString> LinkSaveCoordinator::runSaveProbe(QUrl url)
     }
     QStringList lines{QStringLiteral("user=") + (user ? user->toString(QUuid::WithoutBraces).toLower() : QStringLiteral("signed out"))};
     try {
+        if (!m_services.saveLink)
+            throw QuorvelError(linkFailed);
         const SharedLinkSaveOutcome outcome = co_await m_services.saveLink(url);
         lines << QStringLiteral("outcome=")
                      + (outcome.kind == SharedLinkSaveOutcome::Kind::alreadySaved ? QStringLiteral("alreadySaved")
