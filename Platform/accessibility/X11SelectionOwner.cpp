@@ -34,8 +34,8 @@ std::optional<qint32> X11SelectionOwner::primaryOwnerPid()
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_res_id);
     if (!extension || !extension->present)
         return std::nullopt;
-    xcb_res_client_id_spec_t spec{owner->owner, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto ids = own(xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+    xcb_res_client_id_spec_t client{owner->owner, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto ids = own(xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &client), nullptr));
     if (!ids)
         return std::nullopt;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {
