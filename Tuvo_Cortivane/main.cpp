@@ -5,6 +5,8 @@
 #include "capture/RecordingConsentAlert.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/AppDictation.h"
+#include "dictation/AppLinkSave.h"
+#include "dictation/AppPolish.h"
 #include "gateway/BackendSettings.h"
 #include "links/LinkHandover.h"
 #include "links/SchemeHandlerRegistration.h"
@@ -69,6 +71,9 @@ int main(int argc, char *argv[])
                                                                   window->show();
                                                           });
     });
+    // Meta+Shift+P and Meta+Shift+S with their cards; ready before the main window runs the launch demos.
+    quorvel::installPolish(engine);
+    quorvel::installLinkSave(engine);
     if (!macApp.buildScenes(engine, menuBarWindow))
         return 1;
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.

@@ -34,6 +34,8 @@ public:
     // Ctrl+V, or Ctrl+Shift+V, with exactly those modifiers: modifiers the user still holds are lifted for
     // the chord and pressed again after. False when no key could be posted.
     virtual bool postPaste(bool withShift) = 0;
+    // Ctrl+C with exactly Ctrl, held modifiers lifted as for the paste. False when no key could be posted.
+    virtual bool postCopy() = 0;
 };
 
 // Over an X11 connection (the application's own, so our own hot-key grab is not someone else's): EWMH
@@ -48,8 +50,10 @@ public:
     bool keyboardGrabbedElsewhere() override;
     bool otherKeysDown() override;
     bool postPaste(bool withShift) override;
+    bool postCopy() override;
 
 private:
+    bool postChord(quint32 letter, bool withShift);
     quint32 atom(const char *name);
     quint8 keycode(quint32 keysym);
 

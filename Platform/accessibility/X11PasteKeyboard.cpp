@@ -17,6 +17,7 @@ namespace {
 constexpr quint32 controlLeft = 0xffe3;
 constexpr quint32 shiftLeft = 0xffe1;
 constexpr quint32 letterV = 0x0076;
+constexpr quint32 letterC = 0x0063;
 
 template<typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
@@ -161,6 +162,16 @@ bool X11PasteKeyboard::otherKeysDown()
 
 bool X11PasteKeyboard::postPaste(bool withShift)
 {
+    return postChord(letterV, withShift);
+}
+
+bool X11PasteKeyboard::postCopy()
+{
+    return postChord(letterC, false);
+}
+
+bool X11PasteKeyboard::postChord(quint32 letter, bool withShift)
+{
     if (!m_connection || xcb_connection_has_error(m_connection))
         return false;
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_test_id);
@@ -168,7 +179,7 @@ bool X11PasteKeyboard::postPaste(bool withShift)
         return false;
     const quint8 control = keycode(controlLeft);
     const quint8 shift = keycode(shiftLeft);
-    const quint8 v = keycode(letterV);
+    const quint8 v = keycode(letter);
     if (!control || !v || (withShift && !shift))
         return false;
 

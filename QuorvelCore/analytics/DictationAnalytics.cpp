@@ -10,4 +10,10 @@ void dictationCompleted(AnalyticsService &analytics, const QString &outcome, int
                              {{QStringLiteral("outcome"), outcome}, {QStringLiteral("character_count"), characterCount}});
 }
 
+void polishCompleted(AnalyticsService &analytics, const QString &outcome, int characterCount)
+{
+    analytics.trackFirstTime(QStringLiteral("polish_completed"), QStringLiteral("polish"),
+                             {{QStringLiteral("outcome"), outcome}, {QStringLiteral("character_count"), characterCount}});
+}
+
 } // namespace quorvel::MacAnalytics

@@ -117,6 +117,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("arrow.up.right.square.fill"), 0xE89E}, // open_in_new
         {QStringLiteral("clock"), 0xE8B5},                      // schedule
         {QStringLiteral("text.badge.checkmark"), 0xE065},       // playlist_add_check
+        // The link-save card.
+        {QStringLiteral("bubble.left.and.bubble.right"), 0xE0BF}, // forum
     };
     return table;
 }

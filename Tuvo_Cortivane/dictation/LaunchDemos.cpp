@@ -1,31 +1,21 @@
 #include "LaunchDemos.h"
 
-#include "UnbuiltFeatures.h"
+#include "LinkSaveCoordinator.h"
+#include "dictation/PolishCoordinator.h"
+
+#include <QtCore/QStandardPaths>
 
 namespace quorvel {
 
-PolishCoordinator &PolishCoordinator::shared()
+QString probeReportPath(const QString &name)
 {
-    static auto *coordinator = new PolishCoordinator;
-    return *coordinator;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorvel/snapshots/") + name;
 }
 
-void PolishCoordinator::runDemo(const QStringList &arguments, PolishCoordinator &)
+void runPolishAndLinkSaveLaunchDemos(const QStringList &arguments)
 {
-    if (arguments.contains(QStringLiteral("--demo-polish")))
-        UnbuiltFeatures::report(QStringLiteral("The polish demonstration"));
-}
-
-LinkSaveCoordinator &LinkSaveCoordinator::shared()
-{
-    static auto *coordinator = new LinkSaveCoordinator;
-    return *coordinator;
-}
-
-void LinkSaveCoordinator::runLaunchProbe(const QStringList &arguments, LinkSaveCoordinator &)
-{
-    if (arguments.contains(QStringLiteral("--demo-link-save")) || arguments.contains(QStringLiteral("--probe-link-save")))
-        UnbuiltFeatures::report(QStringLiteral("The link-save demonstration"));
+    PolishCoordinator::shared().runDemo(arguments, probeReportPath(QStringLiteral("polish.txt")));
+    LinkSaveCoordinator::shared().runLaunchProbe(arguments, probeReportPath(QStringLiteral("link-save.txt")));
 }
 
 } // namespace quorvel

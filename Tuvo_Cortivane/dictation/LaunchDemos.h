@@ -1,32 +1,15 @@
 #pragma once
 
-#include <QtCore/QObject>
+#include <QtCore/QString>
 #include <QtCore/QStringList>
 
 namespace quorvel {
 
-// Polishing a selection with the assistant; so far only its launch demonstration's entry.
-class PolishCoordinator : public QObject
-{
-    Q_OBJECT
+// The launch switches of polishing and link saving, run when the main window first shows:
+// "--demo-polish <state>" and then "--probe-link-save <url>" or "--demo-link-save <state>".
+void runPolishAndLinkSaveLaunchDemos(const QStringList &arguments);
 
-public:
-    using QObject::QObject;
-    static PolishCoordinator &shared();
-    // Returns at once without "--demo-polish".
-    static void runDemo(const QStringList &arguments, PolishCoordinator &coordinator);
-};
-
-// Saving a copied link as a note; so far only its launch demonstration and probe's entry.
-class LinkSaveCoordinator : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-    static LinkSaveCoordinator &shared();
-    // Returns at once without "--demo-link-save" or "--probe-link-save".
-    static void runLaunchProbe(const QStringList &arguments, LinkSaveCoordinator &coordinator);
-};
+// Where the probes write their reports: $XDG_DATA_HOME/Quorvel/snapshots/<name>.
+QString probeReportPath(const QString &name);
 
 } // namespace quorvel

@@ -70,8 +70,7 @@ RootViewServices RootViewServices::forApp()
         [] { MainWindowActivator::shared().openDictionary(); },
         [](const QStringList &launchArguments) {
             ReadAloudCoordinator::shared().runDemo(launchArguments);
-            PolishCoordinator::runDemo(launchArguments, PolishCoordinator::shared());
-            LinkSaveCoordinator::runLaunchProbe(launchArguments, LinkSaveCoordinator::shared());
+            runPolishAndLinkSaveLaunchDemos(launchArguments);
         },
     };
 }

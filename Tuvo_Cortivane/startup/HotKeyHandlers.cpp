@@ -4,6 +4,8 @@
 #include "GlobalShortcutRegistry.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
+#include "dictation/LinkSaveCoordinator.h"
+#include "dictation/PolishCoordinator.h"
 
 namespace quorvel::HotKeyHandlers {
 
@@ -22,6 +24,8 @@ void onToggleFocusTimerKey()
 void onStartDictationKey() { DictationCoordinator::shared().toggle(); }
 // Bound to Escape only while a dictation runs.
 void onCancelDictationKey() { DictationCoordinator::shared().cancel(); }
+void onPolishSelectionKey() { PolishCoordinator::shared().polishSelection(); }
+void onSaveCopiedLinkKey() { LinkSaveCoordinator::shared().saveCopied(); }
 
 void install(GlobalShortcutRegistry &registry)
 {
@@ -30,6 +34,8 @@ void install(GlobalShortcutRegistry &registry)
     registry.onKeyDown(GlobalShortcutName::toggleFocusTimer, &onToggleFocusTimerKey);
     registry.onKeyDown(GlobalShortcutName::startDictation, &onStartDictationKey);
     registry.onKeyDown(GlobalShortcutName::cancelDictation, &onCancelDictationKey);
+    registry.onKeyDown(GlobalShortcutName::polishSelection, &onPolishSelectionKey);
+    registry.onKeyDown(GlobalShortcutName::saveCopiedLink, &onSaveCopiedLinkKey);
 }
 
 } // namespace quorvel::HotKeyHandlers

@@ -130,7 +130,8 @@ TEST(HotKeyHandlersTest, OnlyTheNamesWithSomethingToDoGetAHandler)
     for (GlobalShortcutName name : GlobalShortcutNames::all()) {
         const bool answered = name == GlobalShortcutName::startRecording || name == GlobalShortcutName::startMeetingRecording
                               || name == GlobalShortcutName::toggleFocusTimer || name == GlobalShortcutName::startDictation
-                              || name == GlobalShortcutName::cancelDictation;
+                              || name == GlobalShortcutName::cancelDictation || name == GlobalShortcutName::polishSelection
+                              || name == GlobalShortcutName::saveCopiedLink;
         EXPECT_EQ(registry.handlerCount(name), answered ? 1 : 0) << GlobalShortcutNames::toString(name).toStdString();
     }
     EXPECT_EQ(registry.shortcut(GlobalShortcutName::startDictation), QKeySequence(u"Meta+Shift+D"_s));

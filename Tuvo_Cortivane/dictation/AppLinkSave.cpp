@@ -1,0 +1,85 @@
+#include "AppLinkSave.h"
+
+#include "LinkSaveCoordinator.h"
+#include "LinkSaveHUDController.h"
+#include "ShareImportClient.h"
+#include "capture/QuickActionsCoordinator.h"
+#include "dictation/DictationCoordinator.h"
+#include "dictation/PolishCoordinator.h"
+#include "editing/EntryManualEditService.h"
+#include "gateway/SupabaseService.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtNetwork/QNetworkAccessManager>
+
+namespace quorvel {
+
+namespace {
+
+const QMimeData *clipboardData()
+{
+    return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+}
+
+QCoro::Task<std::unique_ptr<ShareImportClient>> importClient()
+{
+    static QNetworkAccessManager *network = new QNetworkAccessManager;
+    SupabaseService &supabase = SupabaseService::shared();
+    const QString token = co_await supabase.currentAccessToken();
+    co_return std::make_unique<ShareImportClient>(supabase.config().projectURL, supabase.config().anonKey, token, *network,
+                                                  Clock::system());
+}
+
+} // namespace
+
+void installLinkSave(QQmlEngine &engine)
+{
+    LinkSaveCoordinator &coordinator = LinkSaveCoordinator::shared();
+    auto *hud = new LinkSaveHUDController(LinkSaveHUDController::Setup{
+        .engine = &engine,
+        .coordinator = &coordinator,
+        .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+        .dictationShowing = [] { return DictationCoordinator::shared().phase() != DictationCoordinator::Phase::idle; },
+        .polishShowing = [] { return PolishCoordinator::shared().phase() != PolishCoordinator::Phase::idle; },
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, hud, &LinkSaveHUDController::shutDown);
+
+    static std::shared_ptr<SharedLinkSaver> saver;
+    LinkSaveCoordinator::Services services;
+    services.isAuthenticated = [] { return SupabaseService::shared().isAuthenticated(); };
+    services.clipboardText = [] {
+        const QMimeData *data = clipboardData();
+        return data && data->hasText() ? data->text() : QString();
+    };
+    services.clipboardUriList = [] {
+        const QMimeData *data = clipboardData();
+        return data ? QString::fromUtf8(data->data(QStringLiteral("text/uri-list"))) : QString();
+    };
+    services.saveLink = [](QUrl url) -> QCoro::Task<SharedLinkSaveOutcome> {
+        if (!saver)
+            saver = std::make_shared<SharedLinkSaver>(
+                EntryManualEditService::shared().dataStore(), [] { return Clock::system().now(); }, UuidSource::system());
+        std::shared_ptr<SharedLinkSaver> holding = saver;
+        co_return co_await holding->save(std::move(url), QString());
+    };
+    services.importClient = &importClient;
+    services.postRefreshed = [] { NotificationCenter::shared().post(LinkSaveCoordinator::refreshedNotification); };
+    services.shortcutText = [] {
+        return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::saveCopiedLink));
+    };
+    services.currentUserId = [] { return SupabaseService::shared().currentUserId(); };
+    services.presentHUD = [hud] { hud->show(); };
+    services.hideHUD = [hud] { hud->hide(); };
+    services.clock = &Clock::system();
+    services.uuids = &UuidSource::system();
+    coordinator.configure(std::move(services));
+}
+
+} // namespace quorvel

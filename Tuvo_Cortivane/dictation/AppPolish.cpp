@@ -1,0 +1,113 @@
+#include "AppPolish.h"
+
+#include "AppDictation.h"
+#include "PolishHUDController.h"
+#include "SelectionGrabber.h"
+#include "TextInsertionService.h"
+#include "accessibility/PasteKeyboard.h"
+#include "ai/OpenAIService.h"
+#include "analytics/DictationAnalytics.h"
+#include "backend/BackendError.h"
+#include "capture/QuickActionsCoordinator.h"
+#include "desktopapps/DesktopAppLookup.h"
+#include "dictation/DictationRecord.h"
+#include "dictation/LocalDictationHistoryStore.h"
+#include "dictation/PolishCoordinator.h"
+#include "dictation/RecentDictationsStore.h"
+#include "gateway/SupabaseService.h"
+#include "shell/QuorvelMacApp.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+#include "support/Clock.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+
+#include <xcb/xcb.h>
+
+namespace quorvel {
+
+QString themeIconFile(const QString &name)
+{
+    const QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull())
+        return {};
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/icons");
+    const QString file = folder + u'/' + name + QStringLiteral(".png");
+    if (QFile::exists(file))
+        return file;
+    QDir().mkpath(folder);
+    return icon.pixmap(52, 52).save(file) ? file : QString();
+}
+
+void installPolish(QQmlEngine &engine)
+{
+    static std::unique_ptr<PasteKeyboard> keyboard = [] {
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        return connection ? std::make_unique<X11PasteKeyboard>(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
+                          : std::unique_ptr<PasteKeyboard>();
+    }();
+    PolishCoordinator &coordinator = PolishCoordinator::shared();
+    TextInsertionService &insertion = TextInsertionService::shared();
+    auto *hud = new PolishHUDController(PolishHUDController::Setup{
+        .engine = &engine,
+        .coordinator = &coordinator,
+        .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+        .dictationShowing = [] { return DictationCoordinator::shared().phase() != DictationCoordinator::Phase::idle; },
+        .openAccessibilitySettings =
+            [&insertion] {
+                if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                    app->activateMainWindow();
+                insertion.openAccessibilitySettings();
+            },
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, hud, &PolishHUDController::shutDown);
+
+    PolishCoordinator::Services services;
+    services.isAuthenticated = [] { return SupabaseService::shared().isAuthenticated(); };
+    services.isTrusted = [&insertion] { return insertion.isProcessTrusted(); };
+    services.promptForAccessibility = [&insertion] { insertion.promptForAccessibility(false); };
+    services.frontmostApp = []() -> std::optional<DictationCoordinator::TargetApp> {
+        return keyboard ? frontmostTargetApp(*keyboard, DesktopAppLookup::system()) : std::nullopt;
+    };
+    services.grabSelection = [] { return SelectionGrabber::shared().grabSelectedText(); };
+    services.polish = [](QString text) { return OpenAIService::shared().copyEdit(std::move(text)); };
+    services.insert = [&insertion](QString text, std::optional<qint32> pid, bool keep) {
+        return insertion.insert(std::move(text), pid, keep);
+    };
+    services.copyToClipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard); };
+    services.store = [](const DictationRecord &record) {
+        RecentDictationsStore::shared().add(record);
+        LocalDictationHistoryStore::shared().append(record);
+    };
+    services.reportOutcome = [](const QString &outcome, int count) {
+        MacAnalytics::polishCompleted(SupabaseService::shared().analytics(), outcome, count);
+    };
+    services.shortcutText = [] {
+        return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::polishSelection));
+    };
+    services.presentHUD = [hud] { hud->show(); };
+    services.hideHUD = [hud] { hud->hide(); };
+    services.isNetworkFailure = [](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const BackendError &backend) {
+            return backend.isTransport();
+        } catch (...) {
+            return false;
+        }
+    };
+    services.themeIconFile = &themeIconFile;
+    services.clock = &Clock::system();
+    services.uuids = &UuidSource::system();
+    services.locale = QLocale();
+    coordinator.configure(std::move(services));
+}
+
+} // namespace quorvel

@@ -1,0 +1,69 @@
+#include "LinkSaveHUDController.h"
+
+#include "DictationHUDController.h"
+#include "LinkSaveCoordinator.h"
+#include "shell/FloatingPanel.h"
+#include "shell/ModuleWindow.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtQuick/QQuickWindow>
+
+namespace quorvel {
+
+LinkSaveHUDController::LinkSaveHUDController(Setup setup, QObject *parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+{
+}
+
+LinkSaveHUDController::~LinkSaveHUDController() = default;
+
+QObject *LinkSaveHUDController::coordinatorObject() const
+{
+    return m_setup.coordinator;
+}
+
+int LinkSaveHUDController::bottomOffset() const
+{
+    int offset = m_setup.islandVisible && m_setup.islandVisible() ? DictationHUDController::bottomOffsetOverIsland
+                                                                   : DictationHUDController::bottomOffset;
+    if (m_setup.dictationShowing && m_setup.dictationShowing())
+        offset += stackStep;
+    if (m_setup.polishShowing && m_setup.polishShowing())
+        offset += stackStep;
+    return offset;
+}
+
+void LinkSaveHUDController::show()
+{
+    if (!m_panel) {
+        if (!m_setup.engine)
+            return;
+        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("dictation/LinkSaveHUD.qml"),
+                                         {{QStringLiteral("hud"), QVariant::fromValue<QObject *>(this)}}));
+        if (!m_panel)
+            return;
+    }
+    QPoint where = m_panel->position();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        where = FloatingPanel::bottomCentre(screen->availableGeometry(), m_panel->size(), bottomOffset());
+    FloatingPanel::show(m_panel.get(), where);
+}
+
+void LinkSaveHUDController::hide()
+{
+    if (!m_panel)
+        return;
+    m_panel->hide();
+    // The card's own button may be what asked: the window goes once its handler has returned.
+    m_panel.release()->deleteLater();
+}
+
+void LinkSaveHUDController::shutDown()
+{
+    hide();
+    m_setup.engine = nullptr;
+}
+
+} // namespace quorvel

@@ -1,0 +1,77 @@
+#include "PolishHUDController.h"
+
+#include "DictationHUDController.h"
+#include "dictation/PolishCoordinator.h"
+#include "shell/FloatingPanel.h"
+#include "shell/ModuleWindow.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtQuick/QQuickWindow>
+
+namespace quorvel {
+
+PolishHUDController::PolishHUDController(Setup setup, QObject *parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
+{
+    connect(m_setup.coordinator, &PolishCoordinator::phaseChanged, this, &PolishHUDController::coordinatorChanged);
+}
+
+PolishHUDController::~PolishHUDController() = default;
+
+QObject *PolishHUDController::coordinatorObject() const
+{
+    return m_setup.coordinator;
+}
+
+QString PolishHUDController::fallbackHeadline() const
+{
+    const auto reason = m_setup.coordinator->fallbackReason();
+    return reason ? DictationHUDController::headlineFor(*reason) : QString();
+}
+
+void PolishHUDController::enableAutoInsert()
+{
+    m_setup.coordinator->dismiss();
+    if (m_setup.openAccessibilitySettings)
+        m_setup.openAccessibilitySettings();
+}
+
+void PolishHUDController::show()
+{
+    if (!m_panel) {
+        if (!m_setup.engine)
+            return;
+        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("dictation/PolishHUD.qml"),
+                                         {{QStringLiteral("hud"), QVariant::fromValue<QObject *>(this)}}));
+        if (!m_panel)
+            return;
+    }
+    QPoint where = m_panel->position();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        int offset = m_setup.islandVisible && m_setup.islandVisible() ? DictationHUDController::bottomOffsetOverIsland
+                                                                       : DictationHUDController::bottomOffset;
+        if (m_setup.dictationShowing && m_setup.dictationShowing())
+            offset += stackStep;
+        where = FloatingPanel::bottomCentre(screen->availableGeometry(), m_panel->size(), offset);
+    }
+    FloatingPanel::show(m_panel.get(), where);
+}
+
+void PolishHUDController::hide()
+{
+    if (!m_panel)
+        return;
+    m_panel->hide();
+    // The card's own button may be what asked: the window goes once its handler has returned.
+    m_panel.release()->deleteLater();
+}
+
+void PolishHUDController::shutDown()
+{
+    hide();
+    m_setup.engine = nullptr;
+}
+
+} // namespace quorvel
