@@ -102,6 +102,13 @@ ApplicationWindow {
             }
             Item { Layout.fillWidth: true }
             Button {
+                objectName: "recordingPanelCompanion"
+                visible: panel.panelState.isMeeting && !panel.panelState.isError
+                text: panel.panelState.companionButton
+                focusPolicy: Qt.NoFocus
+                onClicked: panel.panelState.showCompanion()
+            }
+            Button {
                 objectName: "recordingPanelStop"
                 visible: !panel.panelState.isError
                 text: panel.panelState.stopButton

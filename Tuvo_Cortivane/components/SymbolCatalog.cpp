@@ -101,6 +101,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("circle"), 0xE836},                        // radio_button_unchecked
         {QStringLiteral("plus.circle"), 0xE148},                   // add_circle_outline
         {QStringLiteral("arrow.up.circle.fill"), 0xF182},          // arrow_circle_up
+        // The meeting companion: collapse and expand, the audio warning, the drop label.
+        {QStringLiteral("arrow.down.right.and.arrow.up.left"), 0xE5D1}, // fullscreen_exit
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"), 0xE5D0}, // fullscreen
+        {QStringLiteral("exclamationmark.triangle"), 0xE002},           // warning
+        {QStringLiteral("paperclip"), 0xE226},                          // attach_file
     };
     return table;
 }
