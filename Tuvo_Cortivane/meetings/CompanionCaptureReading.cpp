@@ -55,7 +55,7 @@ QString CompanionCaptureReading::phase() const
     if (index < 0)
         return QStringLiteral("idle");
     const QMetaProperty property = meta->property(index);
-    const QVariant value = property.readCapture(m_coordinator);
+    const QVariant value = property.read(m_coordinator);
     if (property.isEnumType())
         return QString::fromLatin1(property.enumerator().valueToKey(value.toInt())).toLower();
     return value.toString().toLower();

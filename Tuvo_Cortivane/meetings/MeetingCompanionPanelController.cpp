@@ -83,6 +83,11 @@ CompanionKeyPanel *MeetingCompanionPanelController::panel() const
     return m_panel.get();
 }
 
+MeetingCompanionPanelState *MeetingCompanionPanelController::panelState() const
+{
+    return m_panelState.data();
+}
+
 PanelGeometry::Displays MeetingCompanionPanelController::displays() const
 {
     return m_setup.displays();

@@ -79,7 +79,7 @@ public:
     CompanionPanelChrome *chrome() const { return m_chrome.get(); }
     QQuickItem *root() const { return m_root; }
     MeetingCompanionSession *session() const { return m_session; }
-    MeetingCompanionPanelState *panelState() const { return m_panelState; }
+    MeetingCompanionPanelState *panelState() const;
     QPointF anchorTopRight() const { return m_anchorTopRight; }
     bool settlePending() const { return m_settleWork != nullptr; }
     CompanionPanelGeometry::Displays displays() const;
