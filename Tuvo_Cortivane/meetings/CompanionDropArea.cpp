@@ -39,6 +39,11 @@ CompanionDropArea::CompanionDropArea(QQuickItem *parent)
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
+MeetingCompanionSession *CompanionDropArea::session() const
+{
+    return m_session.data();
+}
+
 void CompanionDropArea::setSession(MeetingCompanionSession *session)
 {
     if (m_session == session)

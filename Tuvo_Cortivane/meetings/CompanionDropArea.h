@@ -23,7 +23,7 @@ class CompanionDropArea : public QQuickItem
 public:
     explicit CompanionDropArea(QQuickItem *parent = nullptr);
 
-    MeetingCompanionSession *session() const { return m_session; }
+    MeetingCompanionSession *session() const;
     void setSession(MeetingCompanionSession *session);
     bool dropTargeted() const { return m_dropTargeted; }
 

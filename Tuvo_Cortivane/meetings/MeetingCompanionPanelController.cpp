@@ -83,6 +83,16 @@ CompanionKeyPanel *MeetingCompanionPanelController::panel() const
     return m_panel.get();
 }
 
+QQuickItem *MeetingCompanionPanelController::root() const
+{
+    return m_root.data();
+}
+
+MeetingCompanionSession *MeetingCompanionPanelController::session() const
+{
+    return m_session.data();
+}
+
 MeetingCompanionPanelState *MeetingCompanionPanelController::panelState() const
 {
     return m_panelState.data();

@@ -77,8 +77,8 @@ public:
 
     CompanionKeyPanel *panel() const;
     CompanionPanelChrome *chrome() const { return m_chrome.get(); }
-    QQuickItem *root() const { return m_root; }
-    MeetingCompanionSession *session() const { return m_session; }
+    QQuickItem *root() const;
+    MeetingCompanionSession *session() const;
     MeetingCompanionPanelState *panelState() const;
     QPointF anchorTopRight() const { return m_anchorTopRight; }
     bool settlePending() const { return m_settleWork != nullptr; }

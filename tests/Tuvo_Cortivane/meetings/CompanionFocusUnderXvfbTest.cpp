@@ -1,14 +1,17 @@
 // The companion window on a real X server (Xvfb): it never takes the keyboard from the program in use when it
 // shows or changes form, a click in the notes does take it and typed keys reach the notes, and a running
 // dictation keeps it away.
-#include "ManualClock.h"
-#include "capture/StandInCaptureCoordinator.h"
+#include "BackendServiceFixture.h"
+#include "TestEnvironment.h"
+#include "../capture/StandInCaptureCoordinator.h"
 
 #include "CompanionKeyPanel.h"
 #include "MeetingCompanionPanelController.h"
 #include "MeetingCompanionSession.h"
 
 #include "dictation/DictationCoordinator.h"
+#include "gateway/RecordingsBucket.h"
+#include "support/UuidSource.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtGui/QGuiApplication>
@@ -107,7 +110,7 @@ protected:
         setup.coordinator = &coordinator;
         setup.dictation = &dictation;
         setup.preferences = &preferences;
-        setup.clock = &clock;
+        setup.clock = &rig.clock;
         setup.arguments = {u"tuvo-cortivane"_s};
         setup.clipboardText = [] { return QString(); };
         controller = std::make_unique<MeetingCompanionPanelController>(std::move(setup));
@@ -129,8 +132,11 @@ protected:
     StandInCaptureCoordinator coordinator;
     DictationCoordinator dictation;
     InMemoryPreferences preferences;
-    ManualClock clock;
-    MeetingCompanionSession session;
+    // Storage of the backend double: nothing here uploads.
+    BackendServiceRig rig{u"anon-key-focus"_s};
+    SequentialUuidSource uuids{{QUuid::fromString(u"E1E2E3E4-0000-4000-8000-0000000000F2"_s)}};
+    RecordingsBucket bucket{rig.service, uuids};
+    MeetingCompanionSession session{bucket, rig.clock, uuids};
     std::unique_ptr<MeetingCompanionPanelController> controller;
     OtherProgram other;
 };
@@ -181,6 +187,7 @@ TEST_F(CompanionFocusUnderXvfb, NotWhileADictationListens)
 
 int main(int argc, char **argv)
 {
+    quorvel::test::isolateUserFolders();
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SignedInGatewayFixture.h"
-#include "capture/StandInCaptureCoordinator.h"
+#include "../capture/StandInCaptureCoordinator.h"
 
 #include "CompanionAttachmentsModel.h"
 #include "MeetingCompanionPanelState.h"

@@ -1,6 +1,6 @@
 #include "ManualClock.h"
 #include "QmlHarness.h"
-#include "capture/StandInCaptureCoordinator.h"
+#include "../capture/StandInCaptureCoordinator.h"
 
 #include "CompanionDragProbe.h"
 #include "CompanionKeyPanel.h"

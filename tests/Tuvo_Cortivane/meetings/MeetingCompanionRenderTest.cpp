@@ -56,9 +56,17 @@ protected:
         EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
-    QQuickItem *item(const QString &name) const
+    // Items made by a Loader hang in the item tree, not always under the root as objects.
+    QQuickItem *item(const QString &name) const { return itemNamed(controller->root(), name); }
+    static QQuickItem *itemNamed(QQuickItem *from, const QString &name)
     {
-        return controller->panel()->contentItem()->findChild<QQuickItem *>(name);
+        if (!from || from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = itemNamed(child, name))
+                return found;
+        }
+        return nullptr;
     }
     void addDocuments(const QStringList &names)
     {

@@ -1,4 +1,4 @@
-#include "capture/StandInCaptureCoordinator.h"
+#include "../capture/StandInCaptureCoordinator.h"
 
 #include "CompanionCaptureReading.h"
 #include "MeetingCompanionPanelState.h"
