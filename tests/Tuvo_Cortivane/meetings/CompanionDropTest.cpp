@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return session->draft().images.size() == images && session->draft().documents.size() == documents
                 && state->lastActionError() == error;
-        }, 10000)) << state->lastActionError();
+        }, 10000)) << state->lastActionError().toStdString();
     }
 
     QMimeData mime;

@@ -164,7 +164,7 @@ TEST_F(CompanionFocusUnderXvfb, AClickInTheNotesTakesTheKeyboardAndKeysReachTheN
         << "the notes did not take the keyboard";
     EXPECT_TRUE(panel.keyboardFocusEnabled());
     other.type("hello");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.draft().noteText == u"hello"_s; }, 10000)) << session.draft().noteText;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.draft().noteText == u"hello"_s; }, 10000)) << session.draft().noteText.toStdString();
 
     // Collapsing gives the keyboard back to whoever takes it next.
     controller->collapse();

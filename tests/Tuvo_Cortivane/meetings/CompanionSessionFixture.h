@@ -71,7 +71,7 @@ protected:
     }
     void waitForError(const QString &text)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return state->lastActionError() == text; }, 10000)) << state->lastActionError();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state->lastActionError() == text; }, 10000)) << state->lastActionError().toStdString();
     }
     CompanionAttachmentsModel &model() const { return *state->attachments(); }
     QVariant cell(int row, CompanionAttachmentsModel::Role role) const { return model().data(model().index(row), role); }

@@ -88,7 +88,7 @@ TEST_F(MeetingCompanionPanelSessionTest, TheLinkRowTakesAWebAddressFromTheClipbo
     };
     for (const Case &c : cases) {
         clipboard = c.clipboard;
-        EXPECT_EQ(state->linkFieldText(u"typed before"_s), c.field) << c.clipboard;
+        EXPECT_EQ(state->linkFieldText(u"typed before"_s), c.field) << c.clipboard.toStdString();
     }
 
     state->submitLink(u"   "_s);
