@@ -79,9 +79,22 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            Button {
+                id: companionButton
+                objectName: "recordingPanelCompanion"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                visible: panel.panelState.isMeeting && !panel.panelState.isError
+                text: panel.panelState.companionButton
+                flat: true
+                font.pixelSize: 12
+                focusPolicy: Qt.NoFocus
+                onClicked: panel.panelState.showCompanion()
+            }
             CaptureWaveBars {
                 objectName: "recordingPanelWaveBars"
                 anchors.centerIn: parent
+                anchors.horizontalCenterOffset: companionButton.visible ? (companionButton.width + 8) / 2 : 0
                 visible: !panel.panelState.isError
                 level: panel.panelState.level
                 time: panel.panelState.time
@@ -101,13 +114,6 @@ ApplicationWindow {
                 onClicked: panel.panelState.discard()
             }
             Item { Layout.fillWidth: true }
-            Button {
-                objectName: "recordingPanelCompanion"
-                visible: panel.panelState.isMeeting && !panel.panelState.isError
-                text: panel.panelState.companionButton
-                focusPolicy: Qt.NoFocus
-                onClicked: panel.panelState.showCompanion()
-            }
             Button {
                 objectName: "recordingPanelStop"
                 visible: !panel.panelState.isError

@@ -169,7 +169,9 @@ QQuickItem *CompanionDragProbe::hitItem(QQuickItem *root, QPointF point)
         if (QQuickItem *hit = hitItem(*it, point))
             return hit;
     }
-    if (root->isEnabled() && (root->acceptedMouseButtons() & Qt::LeftButton) && root->contains(local))
+    // Plain texts take the button only over a link, and pass other presses to what lies below.
+    const bool text = root->inherits("QQuickText");
+    if (!text && root->isEnabled() && (root->acceptedMouseButtons() & Qt::LeftButton) && root->contains(local))
         return root;
     return nullptr;
 }

@@ -168,9 +168,9 @@ TEST_F(MeetingCompanionPanelControllerTest, AMoveSettlesInsideTheVisibleAreaOnce
     EXPECT_FALSE(companion.settlePending()) << "the settling move is the controller's own";
 
     // The end of a drag on the content settles at once.
-    drag({-100, 400});
+    drag({-100, 300});
     QMetaObject::invokeMethod(companion.root(), "dragEnded");
-    EXPECT_EQ(frame().topLeft(), QPointF(8, 400));
+    EXPECT_EQ(frame().topLeft(), QPointF(8, 300)) << frame().y();
     EXPECT_FALSE(companion.settlePending());
 }
 
@@ -318,7 +318,8 @@ TEST_F(MeetingCompanionPanelControllerTest, TheProbeReportsFramesAndHitsOverTheD
         u"  close button @(336,25 from top) → QQuickAbstractButton"_s,
         u"collapsed: frame {{1188, 153}, {236, 44}} topRight (1424,153) fullyOnScreen=true"_s,
         u"  pill label @(40,22 from top) → "_s + handle,
-        u"  pill stop @(186,22 from top) → QQuickAbstractButton"_s,
+        // Nothing records in the demonstration: the disabled stop button lets the press through.
+        u"  pill stop @(186,22 from top) → "_s + handle,
         u"  pill edge @(118,4 from top) → "_s + handle,
         u"re-expanded: frame {{1064, 153}, {360, 520}} topRight (1424,153) fullyOnScreen=true"_s,
         u"dragged off edge: frame {{1380, -465}, {360, 520}} topRight (1740,-465) fullyOnScreen=false"_s,
