@@ -85,7 +85,8 @@ ApplicationWindow {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 visible: panel.panelState.isMeeting && !panel.panelState.isError
-                text: panel.panelState.companionButton
+                // A single "&" would mark a mnemonic.
+                text: panel.panelState.companionButton.replace("&", "&&")
                 flat: true
                 font.pixelSize: 12
                 focusPolicy: Qt.NoFocus
