@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-void VoiceCaptureCoordinator::openCompanion()
+void VoiceCaptureCoordinator::showCompanion()
 {
     if (!m_captureKind.meeting || !m_companionSession)
         return;

@@ -121,7 +121,7 @@ QCoro::Task<> VoiceCaptureCoordinator::beginMeeting(QPointer<VoiceCaptureCoordin
     self->showRecordingPanel();
     self->m_companionSession = self->m_makeCompanionSession ? self->m_makeCompanionSession() : nullptr;
     if (self->m_notetaker.companionOpensAutomatically())
-        self->openCompanion();
+        self->showCompanion();
     self->chainStart(true);
 }
 

@@ -4,6 +4,10 @@
 #include "NoSystemAudioAlert.h"
 #include "RecordingPanelController.h"
 #include "SystemAudioPrimer.h"
+#include "dictation/DictationCoordinator.h"
+#include "meetings/NotetakerSettingsStore.h"
+#include "preferences/SettingsPreferences.h"
+#include "support/Clock.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickWindow>
@@ -49,8 +53,21 @@ void DesktopCaptureSurfaces::hideRecordingPanel()
 
 void DesktopCaptureSurfaces::openCompanionPanel(MeetingCompanionSession *session)
 {
-    if (!m_companionPanel)
-        m_companionPanel = std::make_unique<MeetingCompanionPanelController>();
+    if (!m_companionPanel) {
+        MeetingCompanionPanelController::Setup setup;
+        if (m_companionSetup) {
+            setup = *m_companionSetup;
+        } else {
+            setup.notetaker = &NotetakerSettingsStore::shared();
+            setup.dictation = &DictationCoordinator::shared();
+            setup.preferences = &SettingsPreferences::standard();
+            setup.clock = &Clock::system();
+            setup.arguments = QCoreApplication::arguments();
+        }
+        setup.engine = &m_engine;
+        setup.coordinator = m_coordinator;
+        m_companionPanel = std::make_unique<MeetingCompanionPanelController>(std::move(setup));
+    }
     m_companionPanel->show(session);
 }
 

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "CaptureSurfaces.h"
+#include "MeetingCompanionPanelController.h"
 #include "SoundSettingsLauncher.h"
 #include "sound/DesktopBeep.h"
 
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 
 namespace quorvel {
 
-class MeetingCompanionPanelController;
 class RecordingPanelController;
 
 // The capture coordinator's desktop effects: the sound theme's bell, the floating recording panel, the
@@ -35,6 +36,10 @@ public:
     QCoro::Task<void> showSystemAudioPrimer() override;
     void showNoSystemAudioAlert() override;
 
+    // What each new companion window is built over besides this engine and coordinator; until set, the
+    // app's notetaker settings, dictation, standard preferences, system clock and launch arguments.
+    void setCompanionSetup(MeetingCompanionPanelController::Setup setup) { m_companionSetup = std::move(setup); }
+
     // Absent until first needed.
     RecordingPanelController *recordingPanel() const { return m_recordingPanel.get(); }
     MeetingCompanionPanelController *companionPanel() const { return m_companionPanel.get(); }
@@ -46,6 +51,7 @@ private:
     DesktopBeep m_beep;
     SoundSettingsLauncher m_soundSettings;
     std::unique_ptr<RecordingPanelController> m_recordingPanel;
+    std::optional<MeetingCompanionPanelController::Setup> m_companionSetup;
     std::unique_ptr<MeetingCompanionPanelController> m_companionPanel;
     BeepRoute m_lastBeepRoute = BeepRoute::none;
 };

@@ -84,7 +84,7 @@ public:
     QCoro::Task<QString> stop();
     // Ends the recording and deletes its file; nothing when none runs.
     void cancel();
-    void setPaused(bool paused);
+    Q_INVOKABLE void setPaused(bool paused);
     // Asks for a graph rebuild; `immediate` skips the debounce and the device-event check.
     void scheduleGraphRebuild(bool immediate);
 

@@ -38,6 +38,8 @@ struct PreparedCompanionAdd
     QString mime;
     QString text;
     qint64 charCount = 0;
+    // Nothing to add and nothing to say (an open-panel image that cannot be read).
+    bool skipped = false;
 };
 
 namespace {
@@ -132,6 +134,21 @@ PreparedCompanionAdd prepareCompanionFile(const QUrl &file)
     if (source.error() != QFileDevice::NoError)
         return companionRefusal(companionUnreadableFile(fileName));
     const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return companionRefusal(companionUnreadableImage);
+    return prepareCompanionImage(image);
+}
+
+// A file picked as an image: one that cannot be read is passed over in silence.
+PreparedCompanionAdd prepareCompanionPickedImage(const QUrl &file)
+{
+    QFile source(file.toLocalFile());
+    if (!file.isLocalFile() || !source.open(QIODevice::ReadOnly)) {
+        PreparedCompanionAdd skipped;
+        skipped.skipped = true;
+        return skipped;
+    }
+    const QImage image = QImage::fromData(source.readAll());
     if (image.isNull())
         return companionRefusal(companionUnreadableImage);
     return prepareCompanionImage(image);
@@ -298,6 +315,16 @@ QCoro::Task<> MeetingCompanionSession::addDocument(QUrl file)
     return addPrepared([file] { return prepareCompanionDocument(file); }, companionUnreadableFile(file.fileName()));
 }
 
+QCoro::Task<> MeetingCompanionSession::addPickedImage(QUrl file)
+{
+    return addPrepared([file] { return prepareCompanionPickedImage(file); }, companionUnreadableImage);
+}
+
+void MeetingCompanionSession::startAddingPickedImage(const QUrl &file)
+{
+    fireAndForget(addPickedImage(file), u"MeetingCompanionSession"_s);
+}
+
 void MeetingCompanionSession::startAddingImage(const QImage &image)
 {
     fireAndForget(addImage(image), u"MeetingCompanionSession"_s);
@@ -335,6 +362,8 @@ void MeetingCompanionSession::apply(const PreparedCompanionAdd &prepared)
         setError(*prepared.refusal);
         return;
     }
+    if (prepared.skipped)
+        return;
     const QUuid id = m_uuids.next();
     if (!prepared.isDocument) {
         if (!m_draft.addImage(id)) {

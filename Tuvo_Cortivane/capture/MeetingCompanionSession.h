@@ -76,10 +76,14 @@ public:
     // An image file goes the image way, anything else the document way.
     QCoro::Task<> addFile(QUrl file);
     QCoro::Task<> addDocument(QUrl file);
+    // An image chosen in an open panel: an unreadable file is skipped without a word, one that is not a
+    // picture is refused as an image.
+    QCoro::Task<> addPickedImage(QUrl file);
     // The panel's forms of the three adds: they start the add and return at once.
     Q_INVOKABLE void startAddingImage(const QImage &image);
     Q_INVOKABLE void startAddingFile(const QUrl &file);
     Q_INVOKABLE void startAddingDocument(const QUrl &file);
+    Q_INVOKABLE void startAddingPickedImage(const QUrl &file);
     // An empty title means none.
     Q_INVOKABLE void addLink(const QString &address, const QString &title = QString());
     // Deletes what was stored for the item.

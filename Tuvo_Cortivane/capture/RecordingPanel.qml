@@ -79,9 +79,23 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            Button {
+                id: companionButton
+                objectName: "recordingPanelCompanion"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                visible: panel.panelState.isMeeting && !panel.panelState.isError
+                // A single "&" would mark a mnemonic.
+                text: panel.panelState.companionButton.replace("&", "&&")
+                flat: true
+                font.pixelSize: 12
+                focusPolicy: Qt.NoFocus
+                onClicked: panel.panelState.showCompanion()
+            }
             CaptureWaveBars {
                 objectName: "recordingPanelWaveBars"
                 anchors.centerIn: parent
+                anchors.horizontalCenterOffset: companionButton.visible ? (companionButton.width + 8) / 2 : 0
                 visible: !panel.panelState.isError
                 level: panel.panelState.level
                 time: panel.panelState.time

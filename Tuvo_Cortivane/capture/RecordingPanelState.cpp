@@ -103,6 +103,12 @@ void RecordingPanelState::discard()
         call("cancelCapture");
 }
 
+void RecordingPanelState::showCompanion()
+{
+    if (m_meeting)
+        call("showCompanion");
+}
+
 void RecordingPanelState::call(const char *method) const
 {
     if (!m_coordinator || !QMetaObject::invokeMethod(m_coordinator, method))

@@ -23,6 +23,8 @@ class RecordingPanelState : public QObject
     Q_PROPERTY(double time READ time NOTIFY changed)
     Q_PROPERTY(bool canStop READ canStop NOTIFY changed)
     Q_PROPERTY(bool canDiscard READ canDiscard NOTIFY changed)
+    Q_PROPERTY(bool isMeeting READ isMeeting NOTIFY changed)
+    Q_PROPERTY(QString companionButton READ companionButton CONSTANT)
     Q_PROPERTY(QString stopButton READ stopButton CONSTANT)
     Q_PROPERTY(QString discardButton READ discardButton CONSTANT)
 
@@ -36,7 +38,9 @@ public:
     double time() const { return m_duration; }
     bool canStop() const { return m_phase == QLatin1String("recording"); }
     bool canDiscard() const { return canStop() || isError(); }
+    bool isMeeting() const { return m_meeting; }
     static QString stopButton() { return QStringLiteral("Stop"); }
+    static QString companionButton() { return QStringLiteral("Meeting notes & attachments"); }
     static QString discardButton() { return QStringLiteral("Discard"); }
     static QString diskFullText() { return QStringLiteral("The disk is full — recording paused until there is space."); }
 
@@ -44,6 +48,8 @@ public:
     Q_INVOKABLE void stop();
     // Drop the running capture, or leave the error.
     Q_INVOKABLE void discard();
+    // The meeting's companion window, shown again after it was closed.
+    Q_INVOKABLE void showCompanion();
 
 Q_SIGNALS:
     void changed();

@@ -245,7 +245,7 @@ void VoiceCaptureCoordinator::demoCompanionPanel()
     context.title = QStringLiteral("Design sync — companion demo");
     setCaptureKind(CaptureKind::meetingWith(context));
     m_companionSession = m_makeCompanionSession ? m_makeCompanionSession() : nullptr;
-    openCompanion();
+    showCompanion();
 }
 
 void VoiceCaptureCoordinator::demoSilenceWarning()

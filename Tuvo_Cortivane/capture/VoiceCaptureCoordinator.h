@@ -174,6 +174,8 @@ public:
     Q_INVOKABLE void startMeeting() { startMeeting(std::nullopt); }
     // Discards the running capture (or leaves an error) without queueing anything.
     Q_INVOKABLE void cancelCapture();
+    // Shows the running meeting's companion window (again); nothing outside a meeting.
+    Q_INVOKABLE void showCompanion();
     // Closes the companion panel and discards the companion's uploads.
     Q_INVOKABLE void closeCompanion();
 
@@ -246,7 +248,6 @@ private:
     };
     void showRecordingPanel();
     void hideRecordingPanel();
-    void openCompanion();
     void dismissCompanion();
     static QCoro::Task<CompanionOutcome> finishCompanion(std::shared_ptr<MeetingCompanionSession> session,
                                                          MeetingCaptureContext context, double durationSeconds);

@@ -32,6 +32,7 @@
 #include "shell/EntryOpenRequest.h"
 #include "shell/MainWindowActivator.h"
 #include "support/Clock.h"
+#include "snapshots/WindowSnapshot.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
 #include "support/Logger.h"
@@ -192,9 +193,13 @@ void StartupSequence::addSteps()
         const bool silence = arguments.contains(QStringLiteral("--demo-silence-warning"));
         if (!companion && !silence)
             return;
-        QTimer::singleShot(0, this, [companion, silence] {
-            if (companion)
+        QTimer::singleShot(0, this, [companion, silence, arguments] {
+            if (companion) {
                 VoiceCaptureCoordinator::shared().demoCompanionPanel();
+                // A demonstration shows no main window: "--snapshot-window meetingCompanionPanel" pictures the
+                // companion itself.
+                WindowSnapshot::scheduleIfRequested(nullptr, arguments, Clock::system());
+            }
             if (silence)
                 VoiceCaptureCoordinator::shared().demoSilenceWarning();
         });

@@ -2,6 +2,7 @@
 #include "StandInCaptureCoordinator.h"
 
 #include "DesktopCaptureSurfaces.h"
+#include "CompanionKeyPanel.h"
 #include "MeetingCompanionPanelController.h"
 #include "MeetingCompanionSession.h"
 #include "QuickActionsCoordinator.h"

@@ -194,3 +194,20 @@ TEST_F(RecordingPanelTest, ErrorWrapsInsideThePanelAndOnlyDiscardRemains)
                       discard->mapToScene(QPointF(discard->width() / 2, discard->height() / 2)).toPoint());
     EXPECT_EQ(coordinator.cancels, 1);
 }
+
+TEST_F(RecordingPanelTest, AMeetingOffersItsCompanionAgain)
+{
+    record(false, 12, 0.3f);
+    QQuickWindow *panel = showPanel();
+    ASSERT_NE(panel, nullptr);
+    QQuickItem *companion = item("recordingPanelCompanion");
+    ASSERT_NE(companion, nullptr);
+    EXPECT_FALSE(companion->isVisible()) << "a voice note has no companion";
+
+    record(true, 12, 0.3f);
+    ASSERT_TRUE(companion->isVisible());
+    EXPECT_TRUE(insideWindow(companion));
+    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                      companion->mapToScene(QPointF(companion->width() / 2, companion->height() / 2)).toPoint());
+    EXPECT_EQ(coordinator.companionShows, 1);
+}

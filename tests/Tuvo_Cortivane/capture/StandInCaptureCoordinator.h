@@ -1,9 +1,31 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
 namespace quorvel::test {
+
+// The meeting engine's published audio state and its pause, set by hand.
+class StandInMeetingEngine : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isReconnecting MEMBER isReconnecting NOTIFY stateChanged)
+    Q_PROPERTY(bool isSilent MEMBER isSilent NOTIFY stateChanged)
+    Q_PROPERTY(bool isPaused MEMBER isPaused NOTIFY stateChanged)
+
+public:
+    bool isReconnecting = false;
+    bool isSilent = false;
+    bool isPaused = false;
+    QList<bool> pauseCalls;
+
+    void publish() { Q_EMIT stateChanged(); }
+    Q_INVOKABLE void setPaused(bool paused) { pauseCalls.append(paused); }
+
+Q_SIGNALS:
+    void stateChanged();
+};
 
 // The capture coordinator's published state and the two actions the recording panel uses, set by hand.
 class StandInCaptureCoordinator : public QObject
@@ -16,6 +38,8 @@ class StandInCaptureCoordinator : public QObject
     Q_PROPERTY(float audioLevel MEMBER audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isPaused MEMBER isPaused NOTIFY stateChanged)
     Q_PROPERTY(bool isSilent MEMBER isSilent NOTIFY stateChanged)
+    Q_PROPERTY(QString meetingTitle MEMBER meetingTitle NOTIFY stateChanged)
+    Q_PROPERTY(QObject *meetingEngine READ meetingEngineObject CONSTANT)
 
 public:
     enum class Phase { idle, recording, uploading, error };
@@ -28,8 +52,13 @@ public:
     float audioLevel = 0;
     bool isPaused = false;
     bool isSilent = false;
+    QString meetingTitle;
+    StandInMeetingEngine engine;
     int toggles = 0;
     int cancels = 0;
+    int companionShows = 0;
+
+    QObject *meetingEngineObject() { return &engine; }
 
     void publish()
     {
@@ -40,6 +69,7 @@ public:
 
     Q_INVOKABLE void toggleVoiceNote() { ++toggles; }
     Q_INVOKABLE void cancelCapture() { ++cancels; }
+    Q_INVOKABLE void showCompanion() { ++companionShows; }
 
 Q_SIGNALS:
     void stateChanged();

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+// The collapsed companion: dot, state word and time of the meeting, Stop & save and the way back to the
+// full panel. A click on its background expands it; a drag moves the window.
+Item {
+    id: pill
+    objectName: "meetingCompanionPill"
+
+    required property MeetingCompanionPillState pillState
+    readonly property color secondary: Qt.rgba(palette.text.r, palette.text.g, palette.text.b, 0.6)
+
+    signal expandRequested()
+    signal dragEnded()
+
+    width: 236
+    height: 44
+
+    GlassCard {
+        anchors.fill: parent
+        cornerRadius: 22
+    }
+    PanelDragHandle {
+        objectName: "pillDragHandle"
+        anchors.fill: parent
+        onClick: pill.expandRequested()
+        onDragEnded: pill.dragEnded()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 8
+        spacing: 8
+
+        Rectangle {
+            objectName: "pillDot"
+            width: 8
+            height: 8
+            radius: 4
+            color: pill.pillState.dotRed ? "#FF3B30" : pill.secondary
+        }
+        Label {
+            objectName: "pillStateWord"
+            text: pill.pillState.stateWord
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            maximumLineCount: 1
+        }
+        Label {
+            objectName: "pillElapsed"
+            text: pill.pillState.elapsedText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            font.family: "monospace"
+            color: pill.secondary
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+        AbstractButton {
+            objectName: "pillStop"
+            implicitWidth: 24
+            implicitHeight: 24
+            enabled: pill.pillState.canStop
+            focusPolicy: Qt.NoFocus
+            opacity: enabled ? 1 : 0.45
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
+            ToolTip.text: qsTr("Stop & save the meeting")
+            background: Rectangle { radius: 12; color: "#FF3B30" }
+            contentItem: Item { Symbol { anchors.centerIn: parent; name: "stop.fill"; size: 11; color: "white" } }
+            onClicked: pill.pillState.stop()
+        }
+        AbstractButton {
+            objectName: "pillExpand"
+            implicitWidth: 22
+            implicitHeight: 24
+            focusPolicy: Qt.NoFocus
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
+            ToolTip.text: qsTr("Show notes & attachments")
+            contentItem: Item { Symbol { anchors.centerIn: parent; name: "arrow.up.left.and.arrow.down.right"; size: 12; color: pill.secondary } }
+            onClicked: pill.expandRequested()
+        }
+    }
+}
