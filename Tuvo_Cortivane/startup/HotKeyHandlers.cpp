@@ -2,6 +2,7 @@
 
 #include "FocusTimerService.h"
 #include "GlobalShortcutRegistry.h"
+#include "calls/TuvoCallCoordinator.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 
@@ -23,6 +24,9 @@ void onStartDictationKey() { DictationCoordinator::shared().toggle(); }
 // Bound to Escape only while a dictation runs.
 void onCancelDictationKey() { DictationCoordinator::shared().cancel(); }
 
+// Ends a connecting or live call, else starts one.
+void onCallTuvoKey() { TuvoCallCoordinator::shared().toggle(TuvoCallCoordinator::Source::hotkey); }
+
 void install(GlobalShortcutRegistry &registry)
 {
     registry.onKeyDown(GlobalShortcutName::startRecording, &onStartRecordingKey);
@@ -30,6 +34,9 @@ void install(GlobalShortcutRegistry &registry)
     registry.onKeyDown(GlobalShortcutName::toggleFocusTimer, &onToggleFocusTimerKey);
     registry.onKeyDown(GlobalShortcutName::startDictation, &onStartDictationKey);
     registry.onKeyDown(GlobalShortcutName::cancelDictation, &onCancelDictationKey);
+    // Off until the call coordinator sees someone signed in: a signed-out user's press reaches nothing.
+    registry.setEnabled(GlobalShortcutName::callTuvo, false);
+    registry.onKeyDown(GlobalShortcutName::callTuvo, &onCallTuvoKey);
 }
 
 } // namespace quorvel::HotKeyHandlers

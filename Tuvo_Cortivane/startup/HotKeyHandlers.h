@@ -13,6 +13,7 @@ void onStartMeetingKey();
 void onToggleFocusTimerKey();
 void onStartDictationKey();
 void onCancelDictationKey();
+void onCallTuvoKey();
 
 // Installs the handlers above, in order. Names whose coordinator is not in this build get none, so their
 // stored combinations stay free for other programs.
