@@ -17,13 +17,13 @@ namespace quorvel {
 
 namespace {
 
-const Logger &agentLog()
+const Logger &voiceAgentLog()
 {
     static const Logger log(u"VoiceAgent"_s);
     return log;
 }
 
-QString text(const Json &event, const char *key)
+QString eventText(const Json &event, const char *key)
 {
     const auto found = event.find(key);
     if (found == event.end() || !found->is_string())
@@ -31,7 +31,7 @@ QString text(const Json &event, const char *key)
     return QString::fromStdString(found->get<std::string>());
 }
 
-QByteArray frame(const Json &event)
+QByteArray agentFrame(const Json &event)
 {
     return QByteArray::fromStdString(event.dump());
 }
@@ -61,7 +61,7 @@ public:
         publishState(State::connecting);
         auto opened = std::make_shared<Settlement<bool>>();
         auto onConnected = connect(&m_socket, &QWebSocket::connected, this, [opened] { opened->succeed(true); });
-        auto onError = connect(&m_socket, &QWebSocket::errorOccurred, this, [opened] { opened->succeed(false); });
+        auto onError = connect(&m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [opened] { opened->succeed(false); });
         auto onClosed = connect(&m_socket, &QWebSocket::disconnected, this, [opened] { opened->succeed(false); });
         auto timer = clock.singleShot(WebSocketVoiceAgentClient::connectTimeout, [opened] { opened->succeed(false); });
         m_socket.open(url);
@@ -72,7 +72,7 @@ public:
         timer->stop();
         if (!connected) {
             // The address may carry a path or query of its own: only the host is named.
-            agentLog().warning(u"⚠️", u"The voice agent at %1 could not be reached"_s.arg(url.host()));
+            voiceAgentLog().warning(u"⚠️", u"The voice agent at %1 could not be reached"_s.arg(url.host()));
             closeEverything();
             throw VoiceAgentError(VoiceAgentErrorKind::connectionFailed, u"The voice agent could not be reached."_s);
         }
@@ -83,7 +83,7 @@ public:
         start["dynamic_variables"] = std::move(variables);
         if (m_config.firstMessage)
             start["first_message"] = m_config.firstMessage->toStdString();
-        m_socket.sendTextMessage(QString::fromUtf8(frame(start)));
+        m_socket.sendTextMessage(QString::fromUtf8(agentFrame(start)));
 
         QPointer<WebSocketVoiceConversation> self(this);
         m_audio = std::make_unique<PulseCallAudio>(m_microphoneTrack, m_agentTrack, [self](QByteArray pcm) {
@@ -93,12 +93,12 @@ public:
         });
         QString problem;
         if (!m_audio->open(&problem)) {
-            agentLog().warning(u"⚠️", u"The call's sound streams could not open: "_s + problem);
+            voiceAgentLog().warning(u"⚠️", u"The call's sound streams could not open: "_s + problem);
             closeEverything();
             throw VoiceAgentError(VoiceAgentErrorKind::microphoneUnavailable, u"The microphone could not be opened."_s);
         }
         m_audio->setMuted(isMuted());
-        agentLog().info(u"📞", u"Voice agent connected at %1"_s.arg(url.host()));
+        voiceAgentLog().info(u"📞", u"Voice agent connected at %1"_s.arg(url.host()));
     }
 
     QCoro::Task<> sendUserMessage(QString message) override
@@ -132,7 +132,7 @@ public:
     QCoro::Task<> endSession() override
     {
         if (m_socket.state() == QAbstractSocket::ConnectedState)
-            m_socket.sendTextMessage(QString::fromUtf8(frame({{"type", "end"}})));
+            m_socket.sendTextMessage(QString::fromUtf8(agentFrame({{"type", "end"}})));
         m_endedHere = true;
         closeEverything();
         if (state() != State::error)
@@ -153,7 +153,7 @@ private:
     void send(const Json &event)
     {
         refuseUnlessConnected();
-        m_socket.sendTextMessage(QString::fromUtf8(frame(event)));
+        m_socket.sendTextMessage(QString::fromUtf8(agentFrame(event)));
     }
 
     void sendMicrophone(const QByteArray &pcm)
@@ -167,28 +167,28 @@ private:
         const std::optional<Json> event = tryParseJson(message.toUtf8());
         if (!event || !event->is_object())
             return;
-        const QString type = text(*event, "type");
+        const QString type = eventText(*event, "type");
         if (type == u"state"_s) {
-            const QString value = text(*event, "state");
+            const QString value = eventText(*event, "state");
             if (value == u"active"_s)
                 publishState(State::active);
             else if (value == u"ended"_s)
-                finish(State::ended, text(*event, "reason"));
+                finish(State::ended, eventText(*event, "reason"));
             else if (value == u"error"_s)
-                finish(State::error, text(*event, "message"));
+                finish(State::error, eventText(*event, "message"));
         } else if (type == u"mode"_s) {
-            publishMode(text(*event, "mode"));
+            publishMode(eventText(*event, "mode"));
         } else if (type == u"message"_s) {
-            const QString role = text(*event, "role");
+            const QString role = eventText(*event, "role");
             if (role == u"agent"_s || role == u"user"_s)
-                appendMessage({role, text(*event, "text")});
+                appendMessage({role, eventText(*event, "text")});
         } else if (type == u"tool_request"_s) {
             if (m_config.onToolRequest)
-                m_config.onToolRequest(text(*event, "tool_name"), text(*event, "tool_call_id"));
+                m_config.onToolRequest(eventText(*event, "tool_name"), eventText(*event, "tool_call_id"));
         } else if (type == u"tool_answer"_s) {
             const auto failed = event->find("is_error");
             if (m_config.onToolAnswer)
-                m_config.onToolAnswer(text(*event, "tool_name"), text(*event, "tool_call_id"),
+                m_config.onToolAnswer(eventText(*event, "tool_name"), eventText(*event, "tool_call_id"),
                                       failed != event->end() && failed->is_boolean() && failed->get<bool>());
         }
     }
@@ -253,13 +253,13 @@ QCoro::Task<std::shared_ptr<VoiceConversation>> WebSocketVoiceAgentClient::start
 {
     const QString address = m_address();
     if (address.isEmpty()) {
-        agentLog().warning(u"⚠️", u"No voice agent address is configured (TUVO_VOICE_AGENT_URL or voiceAgentUrl=)"_s);
+        voiceAgentLog().warning(u"⚠️", u"No voice agent address is configured (TUVO_VOICE_AGENT_URL or voiceAgentUrl=)"_s);
         throw VoiceAgentError(VoiceAgentErrorKind::notConfigured, u"No voice agent is configured."_s);
     }
     const std::optional<QUrl> url = VoiceAgentAddress::accepted(address);
     if (!url) {
         // The token goes to the agent in the first frame, so it never travels unencrypted off this machine.
-        agentLog().warning(u"⚠️", u"The voice agent address is not wss:// (ws:// only to this machine); the call is refused"_s);
+        voiceAgentLog().warning(u"⚠️", u"The voice agent address is not wss:// (ws:// only to this machine); the call is refused"_s);
         throw VoiceAgentError(VoiceAgentErrorKind::unsafeAddress, u"The voice agent address is not allowed."_s);
     }
     auto conversation = std::make_shared<WebSocketVoiceConversation>(std::move(config));

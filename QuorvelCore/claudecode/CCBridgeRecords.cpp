@@ -14,8 +14,9 @@ constexpr std::array states{std::pair{CCSessionState::working, u"working"}, std:
                             std::pair{CCSessionState::failed, u"failed"}};
 }
 
-CCBridgeStatus CCBridgeStatus::fromJson(const JsonReader &reader)
+CCBridgeStatus CCBridgeStatus::fromJson(const Json &json, const JsonOptions &options)
 {
+    const JsonReader reader(json, options);
     return CCBridgeStatus{reader.required<QString>("device_name"), reader.required<QString>("app_version"),
                           reader.optional<QString>("claude_version"), reader.required<bool>("claude_signed_in"),
                           reader.required<QString>("last_seen_at")};
@@ -37,8 +38,9 @@ std::optional<CCSessionState> parseCCSessionState(QStringView text)
     return std::nullopt;
 }
 
-CCSession CCSession::fromJson(const JsonReader &reader)
+CCSession CCSession::fromJson(const Json &json, const JsonOptions &options)
 {
+    const JsonReader reader(json, options);
     CCSession session;
     session.sessionId = reader.required<QString>("session_id");
     session.projectId = reader.optional<QString>("project_id");

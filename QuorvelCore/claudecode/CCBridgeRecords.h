@@ -20,7 +20,7 @@ struct CCBridgeStatus
 
     static inline const QString selectColumns =
         QStringLiteral("device_name,app_version,claude_version,claude_signed_in,last_seen_at");
-    static CCBridgeStatus fromJson(const JsonReader &reader);
+    static CCBridgeStatus fromJson(const Json &json, const JsonOptions &options = {});
     friend bool operator==(const CCBridgeStatus &, const CCBridgeStatus &) = default;
 };
 
@@ -48,7 +48,7 @@ struct CCSession
     static inline const QString selectColumns =
         QStringLiteral("session_id,project_id,source,title,state,status_detail,needs_action,recap,report,branch,pr_url,"
                        "worktree_path,last_activity_at");
-    static CCSession fromJson(const JsonReader &reader);
+    static CCSession fromJson(const Json &json, const JsonOptions &options = {});
     friend bool operator==(const CCSession &, const CCSession &) = default;
 };
 

@@ -10,8 +10,9 @@ Json ClaudeCodeVoiceSessionRequest::toJson() const
     return writer.take();
 }
 
-ClaudeCodeVoiceSession ClaudeCodeVoiceSession::fromJson(const JsonReader &reader)
+ClaudeCodeVoiceSession ClaudeCodeVoiceSession::fromJson(const Json &json, const JsonOptions &options)
 {
+    const JsonReader reader(json, options);
     return ClaudeCodeVoiceSession{reader.required<QString>("conversation_token"), reader.required<QString>("voice_token"),
                                   reader.required<QString>("agent_id"),         reader.optional<QString>("board"),
                                   reader.optional<bool>("has_bridge"),          reader.optional<QString>("mode")};

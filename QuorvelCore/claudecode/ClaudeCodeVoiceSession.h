@@ -28,7 +28,7 @@ struct ClaudeCodeVoiceSession
     // "intro" on the user's first call.
     std::optional<QString> mode;
 
-    static ClaudeCodeVoiceSession fromJson(const JsonReader &reader);
+    static ClaudeCodeVoiceSession fromJson(const Json &json, const JsonOptions &options = {});
 };
 
 } // namespace quorvel

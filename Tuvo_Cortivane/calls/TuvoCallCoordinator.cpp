@@ -20,21 +20,21 @@ namespace quorvel {
 
 namespace {
 
-const QString callTag = u"TuvoCall"_s;
+const QString coordinatorTag = u"TuvoCall"_s;
 
-const Logger &callLog()
+const Logger &coordinatorLog()
 {
     static const Logger log(u"TuvoCall"_s);
     return log;
 }
 
 // Holds the session until its conversation has ended.
-QCoro::Task<> endSession(std::shared_ptr<TuvoCallSession> session)
+QCoro::Task<> endCallSession(std::shared_ptr<TuvoCallSession> session)
 {
     co_await session->end();
 }
 
-QCoro::Task<> startSession(std::shared_ptr<TuvoCallSession> session)
+QCoro::Task<> startCallSession(std::shared_ptr<TuvoCallSession> session)
 {
     co_await session->start();
 }
@@ -135,14 +135,14 @@ void TuvoCallCoordinator::startCall(Source source)
     }
     // A call still connecting or live would otherwise go on unseen with the microphone open.
     if (std::shared_ptr<TuvoCallSession> previous = m_session; previous && previous->isActive())
-        fireAndForget(endSession(previous), callTag);
+        fireAndForget(endCallSession(previous), coordinatorTag);
     std::shared_ptr<TuvoCallSession> session = m_services.makeSession();
     adoptSession(session);
     if (m_services.captureBusy()) {
         session->setPhase(TuvoCallPhase::failed(TuvoCallFailure::busy(busyText)));
         return;
     }
-    fireAndForget(startSession(session), callTag);
+    fireAndForget(startCallSession(session), coordinatorTag);
 }
 
 void TuvoCallCoordinator::adoptSession(std::shared_ptr<TuvoCallSession> session)
@@ -231,14 +231,14 @@ void TuvoCallCoordinator::endCall()
     std::shared_ptr<TuvoCallSession> session = m_session;
     closeCall();
     if (session)
-        fireAndForget(endSession(session), callTag);
+        fireAndForget(endCallSession(session), coordinatorTag);
 }
 
 void TuvoCallCoordinator::callAgain()
 {
     const Source source = m_lastSource.value_or(Source::toolbar);
     if (std::shared_ptr<TuvoCallSession> previous = m_session) {
-        fireAndForget(endSession(previous), callTag);
+        fireAndForget(endCallSession(previous), coordinatorTag);
         // Already being ended: startCall must not end it a second time.
         disconnect(m_sessionSink);
         m_session.reset();
@@ -256,7 +256,7 @@ void TuvoCallCoordinator::openClaudeCodeSettings()
 void TuvoCallCoordinator::openMicrophoneSettings()
 {
     if (!m_services.openSoundSettings())
-        callLog().warning(u"⚠️", u"No sound settings program is installed"_s);
+        coordinatorLog().warning(u"⚠️", u"No sound settings program is installed"_s);
 }
 
 void TuvoCallCoordinator::userChanged(std::optional<QUuid> userId)
@@ -267,7 +267,7 @@ void TuvoCallCoordinator::userChanged(std::optional<QUuid> userId)
         endCall();
         return;
     }
-    fireAndForget(refreshServerBridge(), callTag);
+    fireAndForget(refreshServerBridge(), coordinatorTag);
 }
 
 QCoro::Task<> TuvoCallCoordinator::refreshServerBridge()

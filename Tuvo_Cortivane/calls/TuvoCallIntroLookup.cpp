@@ -12,7 +12,7 @@ namespace quorvel {
 
 namespace {
 
-QCoro::Task<std::optional<JournalEntry>> firstNote(SupabaseService *gateway)
+QCoro::Task<std::optional<JournalEntry>> introFirstNote(SupabaseService *gateway)
 {
     NoteRowGateway notes(*gateway);
     if (const std::optional<QUuid> userId = gateway->currentUserId()) {
@@ -34,7 +34,7 @@ QCoro::Task<std::optional<JournalEntry>> firstNote(SupabaseService *gateway)
     }
 }
 
-QCoro::Task<TuvoCallIntroContext> lookUp(SupabaseService *gateway, std::optional<QString> name)
+QCoro::Task<TuvoCallIntroContext> introLookUp(SupabaseService *gateway, std::optional<QString> name)
 {
     if (!name) {
         ProfileGateway profiles(*gateway);
@@ -42,7 +42,7 @@ QCoro::Task<TuvoCallIntroContext> lookUp(SupabaseService *gateway, std::optional
         if (profile)
             name = profile->fullName;
     }
-    const std::optional<JournalEntry> note = co_await firstNote(gateway);
+    const std::optional<JournalEntry> note = co_await introFirstNote(gateway);
     co_return TuvoCallIntroContext::make(name, note);
 }
 
@@ -54,7 +54,7 @@ QCoro::Task<TuvoCallIntroContext> lookUpTuvoCallIntro(SupabaseService *gateway, 
     if (const std::optional<UserProfile> &profile = gateway->userProfile())
         name = profile->fullName;
     try {
-        co_return co_await withTimeout(clock, 2.0, lookUp(gateway, name));
+        co_return co_await withTimeout(clock, 2.0, introLookUp(gateway, name));
     } catch (...) {
         co_return TuvoCallIntroContext::make(name, std::nullopt);
     }

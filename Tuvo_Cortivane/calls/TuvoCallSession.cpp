@@ -8,6 +8,7 @@
 #include "support/FireAndForget.h"
 #include "voiceagent/VoiceAgentClient.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 
 using namespace Qt::StringLiterals;
@@ -16,9 +17,9 @@ namespace quorvel {
 
 namespace {
 
-const QString callTag = u"TuvoCall"_s;
+const QString sessionTag = u"TuvoCall"_s;
 
-TuvoCallFailure failureFor(std::exception_ptr error)
+TuvoCallFailure callFailureFor(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -36,7 +37,7 @@ TuvoCallFailure failureFor(std::exception_ptr error)
 }
 
 // Holds the conversation until it has ended; its failure changes nothing.
-QCoro::Task<> endConversation(std::shared_ptr<VoiceConversation> conversation)
+QCoro::Task<> endCallConversation(std::shared_ptr<VoiceConversation> conversation)
 {
     try {
         co_await conversation->endSession();
@@ -106,7 +107,7 @@ QCoro::Task<> TuvoCallSession::start()
     if (!self)
         co_return;
     if (failure) {
-        setPhase(TuvoCallPhase::failed(failureFor(failure)));
+        setPhase(TuvoCallPhase::failed(callFailureFor(failure)));
         co_return;
     }
     if (m_phase.kind != TuvoCallPhase::Kind::connecting)
@@ -146,16 +147,16 @@ QCoro::Task<> TuvoCallSession::start()
     }
     if (!self) {
         if (conversation)
-            fireAndForget(endConversation(conversation), callTag);
+            fireAndForget(endCallConversation(conversation), sessionTag);
         co_return;
     }
     if (failure) {
-        setPhase(TuvoCallPhase::failed(failureFor(failure)));
+        setPhase(TuvoCallPhase::failed(callFailureFor(failure)));
         co_return;
     }
     if (m_phase.kind != TuvoCallPhase::Kind::connecting) {
         // end() ran while the conversation was starting: it must not go on unseen.
-        fireAndForget(endConversation(conversation), callTag);
+        fireAndForget(endCallConversation(conversation), sessionTag);
         co_return;
     }
     m_conversation = std::move(conversation);
@@ -171,7 +172,7 @@ QCoro::Task<> TuvoCallSession::end()
     setAgentSignals(m_agentSpeaking, m_agentThinking, false, false);
     QPointer<TuvoCallSession> self(this);
     if (std::shared_ptr<VoiceConversation> conversation = m_conversation) {
-        co_await endConversation(conversation);
+        co_await endCallConversation(conversation);
         if (!self)
             co_return;
     }

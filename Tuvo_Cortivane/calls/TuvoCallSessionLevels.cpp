@@ -32,20 +32,33 @@ void TuvoCallSession::startTapAttempts()
 {
     m_tapAttempts.reset();
     m_tapAttemptsLeft = tapAttemptLimit;
+    // True when no further attempt is due.
     auto attempt = [this] {
         --m_tapAttemptsLeft;
         attachLevelTaps();
-        return (m_tappedAgentTrack && m_tappedInputTrack) || m_tapAttemptsLeft <= 0;
+        if ((m_tappedAgentTrack && m_tappedInputTrack) || m_tapAttemptsLeft <= 0) {
+            m_tapAttemptsLeft = 0;
+            return true;
+        }
+        return false;
     };
     if (attempt())
         return;
     QPointer<TuvoCallSession> self(this);
     // The media connection may come up a little after the call goes live: look again for about 10 s.
     m_tapAttempts = m_services.clock->repeating(tapRetryInterval, [self, attempt] {
-        if (!self || !self->m_tapAttempts)
+        if (!self || self->m_tapAttemptsLeft <= 0)
             return;
-        if (attempt())
-            QMetaObject::invokeMethod(self, [self] { if (self) self->m_tapAttempts.reset(); }, Qt::QueuedConnection);
+        if (attempt()) {
+            // Not from inside its own callback: the timer goes on the next turn.
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self && self->m_tapAttemptsLeft <= 0)
+                        self->m_tapAttempts.reset();
+                },
+                Qt::QueuedConnection);
+        }
     });
 }
 

@@ -15,9 +15,9 @@ namespace quorvel {
 
 namespace {
 
-const QString callTag = u"TuvoCall"_s;
+const QString callSignalsTag = u"TuvoCall"_s;
 
-QCoro::Task<> sendQuietly(std::shared_ptr<VoiceConversation> conversation, std::optional<QString> context)
+QCoro::Task<> sendToAgentQuietly(std::shared_ptr<VoiceConversation> conversation, std::optional<QString> context)
 {
     try {
         if (context)
@@ -28,7 +28,7 @@ QCoro::Task<> sendQuietly(std::shared_ptr<VoiceConversation> conversation, std::
     }
 }
 
-QCoro::Task<> setMutedQuietly(std::shared_ptr<VoiceConversation> conversation, bool muted)
+QCoro::Task<> muteAgentQuietly(std::shared_ptr<VoiceConversation> conversation, bool muted)
 {
     try {
         co_await conversation->setMuted(muted);
@@ -89,7 +89,7 @@ void TuvoCallSession::wentLive()
         m_services.markCallUsed();
     startTapAttempts();
     if (m_pendingBoard) {
-        fireAndForget(sendQuietly(m_conversation, std::exchange(m_pendingBoard, std::nullopt)), callTag);
+        fireAndForget(sendToAgentQuietly(m_conversation, std::exchange(m_pendingBoard, std::nullopt)), callSignalsTag);
     }
     TuvoCallIntro::markHeard(m_introListener, *m_services.preferences);
     m_introListener.reset();
@@ -200,13 +200,13 @@ void TuvoCallSession::userTyping()
     if (m_lastTypingSignal && now - *m_lastTypingSignal <= typingInterval)
         return;
     m_lastTypingSignal = now;
-    fireAndForget(sendQuietly(m_conversation, std::nullopt), callTag);
+    fireAndForget(sendToAgentQuietly(m_conversation, std::nullopt), callSignalsTag);
 }
 
 void TuvoCallSession::toggleMute()
 {
     if (m_conversation)
-        fireAndForget(setMutedQuietly(m_conversation, !m_isMuted), callTag);
+        fireAndForget(muteAgentQuietly(m_conversation, !m_isMuted), callSignalsTag);
 }
 
 } // namespace quorvel

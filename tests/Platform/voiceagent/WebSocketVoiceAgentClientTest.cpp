@@ -25,15 +25,15 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-constexpr int ceilingMs = 30000;
+constexpr int callCeilingMs = 30000;
 
 // The level of 16 kHz mono s16le PCM, as the call's meters measure it.
-float levelOf(const QByteArray &pcm)
+float pcmLevel(const QByteArray &pcm)
 {
     return CallLevelTap::levelOf({pcm.constData(), pcm.size() / 2, 1, PcmSampleFormat::int16}).value_or(0);
 }
 
-QByteArray tone(int milliseconds)
+QByteArray agentTone(int milliseconds)
 {
     QByteArray pcm;
     const int frames = 16 * milliseconds;
@@ -44,7 +44,7 @@ QByteArray tone(int milliseconds)
     return pcm;
 }
 
-class CountingRenderer final : public AudioRenderer
+class CallCountingRenderer final : public AudioRenderer
 {
 public:
     void render(const PcmBufferView &) override { ++buffers; }
@@ -80,7 +80,7 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
     LogCapture log;
     EXPECT_TRUE(runTask(client.microphoneAvailable()));
     const std::shared_ptr<VoiceConversation> conversation = startCall();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !agent.frames().isEmpty(); }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agent.frames().isEmpty(); }, callCeilingMs));
     const Json &first = agent.frames().first();
     EXPECT_EQ(first.value("type", ""), "start");
     EXPECT_EQ(first.value("conversation_token", ""), "conv-secret-17");
@@ -90,53 +90,53 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
     agent.send({{"type", "state"}, {"state", "active"}});
     agent.send({{"type", "mode"}, {"mode", "speaking"}});
     agent.send({{"type", "message"}, {"role", "agent"}, {"text", "Hello there"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->messages().size() == 1; }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->messages().size() == 1; }, callCeilingMs));
     EXPECT_EQ(conversation->state(), VoiceConversation::State::active);
     EXPECT_EQ(conversation->mode(), u"speaking"_s);
 
     // The private server's 440 Hz microphone reaches the agent as PCM.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.pcm().size() >= 3200 && levelOf(agent.pcm().right(3200)) > 0.25F; }, ceilingMs))
-        << "level " << levelOf(agent.pcm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.pcm().size() >= 3200 && pcmLevel(agent.pcm().right(3200)) > 0.25F; }, callCeilingMs))
+        << "level " << pcmLevel(agent.pcm());
 
     // The agent's voice plays into the null sink: its monitor carries it.
-    auto played = std::make_shared<CountingRenderer>();
+    auto played = std::make_shared<CallCountingRenderer>();
     conversation->agentAudioTrack()->addRenderer(played);
     QProcess monitor;
     monitor.start(u"parec"_s, {u"--device=testsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=16000"_s,
                                u"--channels=1"_s, u"--latency-msec=20"_s});
-    ASSERT_TRUE(monitor.waitForStarted(ceilingMs));
+    ASSERT_TRUE(monitor.waitForStarted(callCeilingMs));
     QByteArray heard;
     const bool loud = QTest::qWaitFor(
         [&] {
-            agent.speak(tone(100));
+            agent.speak(agentTone(100));
             heard += monitor.readAllStandardOutput();
-            return heard.size() >= 3200 && levelOf(heard.right(3200)) > 0.25F;
+            return heard.size() >= 3200 && pcmLevel(heard.right(3200)) > 0.25F;
         },
-        ceilingMs);
+        callCeilingMs);
     monitor.kill();
-    monitor.waitForFinished(ceilingMs);
-    EXPECT_TRUE(loud) << "monitor level " << levelOf(heard.right(3200));
+    monitor.waitForFinished(callCeilingMs);
+    EXPECT_TRUE(loud) << "monitor level " << pcmLevel(heard.right(3200));
     EXPECT_GT(played->buffers.load(), 0);
 
     // Muted, the microphone keeps metering but no frame leaves.
-    auto microphone = std::make_shared<CountingRenderer>();
+    auto microphone = std::make_shared<CallCountingRenderer>();
     conversation->localMicrophoneTrack()->addRenderer(microphone);
     runTask(conversation->setMuted(true));
     EXPECT_TRUE(conversation->isMuted());
     int seen = microphone->buffers.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone->buffers.load() >= seen + 5; }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone->buffers.load() >= seen + 5; }, callCeilingMs));
     const int framesWhileMuted = agent.binaryFrames();
     seen = microphone->buffers.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone->buffers.load() >= seen + 10; }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone->buffers.load() >= seen + 10; }, callCeilingMs));
     EXPECT_EQ(agent.binaryFrames(), framesWhileMuted);
     runTask(conversation->setMuted(false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.binaryFrames() > framesWhileMuted; }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.binaryFrames() > framesWhileMuted; }, callCeilingMs));
 
     // The end closes the socket and both streams.
     runTask(conversation->endSession());
     EXPECT_EQ(conversation->state(), VoiceConversation::State::ended);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return agent.disconnects() == 1; }, ceilingMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openStreams() == 0; }, ceilingMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return agent.disconnects() == 1; }, callCeilingMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openStreams() == 0; }, callCeilingMs));
 
     for (const QString &line : log.lines()) {
         EXPECT_FALSE(line.contains(u"conv-secret-17"_s)) << line.toStdString();
@@ -157,29 +157,29 @@ TEST_F(WebSocketVoiceAgentClientTest, ToolCallsAndADroppedLine)
     agent.send({{"type", "tool_request"}, {"tool_name", "dodor_search"}, {"tool_call_id", "c1"}});
     agent.send({{"type", "tool_answer"}, {"tool_name", "dodor_search"}, {"tool_call_id", "c1"}, {"is_error", true}});
     agent.send({{"type", "not json at all"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.size() == 2; }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.size() == 2; }, callCeilingMs));
     EXPECT_EQ(tools, QStringList({u"start dodor_search c1"_s, u"answer dodor_search c1 failed"_s}));
 
     runTask(conversation->sendUserMessage(u"typed"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.frames().size() == 2; }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.frames().size() == 2; }, callCeilingMs));
     EXPECT_EQ(agent.frames().last().value("text", ""), "typed");
     EXPECT_EQ(conversation->messages().last().role, u"user"_s);
 
     // The line goes without a goodbye: the call dropped, and its streams are closed.
     agent.hangUp();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->state() == VoiceConversation::State::error; }, ceilingMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openStreams() == 0; }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->state() == VoiceConversation::State::error; }, callCeilingMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openStreams() == 0; }, callCeilingMs));
     EXPECT_THROW(runTask(conversation->sendUserMessage(u"late"_s)), VoiceAgentError);
 }
 
-struct AddressCase
+struct AgentAddressCase
 {
     const char *name;
     QString text;
     bool accepted;
 };
 
-class VoiceAgentAddressTest : public testing::TestWithParam<AddressCase>
+class VoiceAgentAddressTest : public testing::TestWithParam<AgentAddressCase>
 {
 };
 
@@ -190,16 +190,16 @@ TEST_P(VoiceAgentAddressTest, OnlyEncryptedOrLocalAddresses)
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, VoiceAgentAddressTest,
-    testing::Values(AddressCase{"Wss", u"wss://agent.example.com/v1/convai"_s, true},
-                    AddressCase{"WsLoopback", u"ws://127.0.0.1:8080/agent"_s, true},
-                    AddressCase{"WsLocalhost", u"ws://localhost:9000"_s, true},
-                    AddressCase{"WsIpv6Loopback", u"ws://[::1]:9000"_s, true},
-                    AddressCase{"WsElsewhere", u"ws://agent.example.com/agent"_s, false},
-                    AddressCase{"WsPrivateRange", u"ws://192.168.1.5/agent"_s, false},
-                    AddressCase{"Https", u"https://agent.example.com"_s, false},
-                    AddressCase{"UserInfo", u"wss://user:pw@agent.example.com"_s, false},
-                    AddressCase{"Garbage", u"not an address"_s, false}),
-    [](const testing::TestParamInfo<AddressCase> &info) { return std::string(info.param.name); });
+    testing::Values(AgentAddressCase{"Wss", u"wss://agent.example.com/v1/convai"_s, true},
+                    AgentAddressCase{"WsLoopback", u"ws://127.0.0.1:8080/agent"_s, true},
+                    AgentAddressCase{"WsLocalhost", u"ws://localhost:9000"_s, true},
+                    AgentAddressCase{"WsIpv6Loopback", u"ws://[::1]:9000"_s, true},
+                    AgentAddressCase{"WsElsewhere", u"ws://agent.example.com/agent"_s, false},
+                    AgentAddressCase{"WsPrivateRange", u"ws://192.168.1.5/agent"_s, false},
+                    AgentAddressCase{"Https", u"https://agent.example.com"_s, false},
+                    AgentAddressCase{"UserInfo", u"wss://user:pw@agent.example.com"_s, false},
+                    AgentAddressCase{"Garbage", u"not an address"_s, false}),
+    [](const testing::TestParamInfo<AgentAddressCase> &info) { return std::string(info.param.name); });
 
 TEST(VoiceAgentAddressConfigTest, TheEnvironmentComesBeforeTheFile)
 {

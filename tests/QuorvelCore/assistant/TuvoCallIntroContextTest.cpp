@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 namespace {
 
-JournalEntry noteWith(QString title, QStringList taskTitles)
+JournalEntry introNoteWith(QString title, QStringList taskTitles)
 {
     JournalEntry note;
     note.id = QUuid(u"0A0B0C0D-0000-4000-8000-000000000001"_s);
@@ -26,7 +26,7 @@ JournalEntry noteWith(QString title, QStringList taskTitles)
 TEST(TuvoCallIntroContextTest, NameTitleAndTasksFromTheFirstNote)
 {
     const TuvoCallIntroContext context = TuvoCallIntroContext::make(
-        u"  Ada Lovelace "_s, noteWith(u" Plan the launch!! "_s, {u" Book venue "_s, u"  "_s, u"Invite press"_s, u"Print"_s, u"Extra"_s}));
+        u"  Ada Lovelace "_s, introNoteWith(u" Plan the launch!! "_s, {u" Book venue "_s, u"  "_s, u"Invite press"_s, u"Print"_s, u"Extra"_s}));
     EXPECT_EQ(context.firstName, u"Ada"_s);
     EXPECT_EQ(context.noteTitle, u"Plan the launch"_s);
     EXPECT_EQ(context.noteTasks, QStringList({u"Book venue"_s, u"Invite press"_s, u"Print"_s}));
@@ -41,7 +41,7 @@ TEST(TuvoCallIntroContextTest, GreetingsWithoutNameOrNote)
 {
     EXPECT_EQ(TuvoCallIntroContext::make(u"ada@example.com"_s, std::nullopt).greeting(),
               u"Hi, I'm Tuvo. Tell me what you're working on this week and I'll keep track of it."_s);
-    const TuvoCallIntroContext untasked = TuvoCallIntroContext::make(std::nullopt, noteWith(u"Ideas"_s, {}));
+    const TuvoCallIntroContext untasked = TuvoCallIntroContext::make(std::nullopt, introNoteWith(u"Ideas"_s, {}));
     EXPECT_EQ(untasked.greeting(), u"Hi, I'm Tuvo. I read your note about Ideas. Want me to file it in a project so it's easy to find?"_s);
     EXPECT_EQ(TuvoCallIntroContext::make(std::nullopt, std::nullopt).dynamicVariables(u"t"_s).value(u"first_note_id"_s), QString());
 }
@@ -49,10 +49,10 @@ TEST(TuvoCallIntroContextTest, GreetingsWithoutNameOrNote)
 TEST(TuvoCallIntroContextTest, LongTitlesAreCutAtAWord)
 {
     const QString words = QString(u"word "_s).repeated(20); // 100 characters
-    const TuvoCallIntroContext context = TuvoCallIntroContext::make(std::nullopt, noteWith(words + u"end."_s, {}));
+    const TuvoCallIntroContext context = TuvoCallIntroContext::make(std::nullopt, introNoteWith(words + u"end."_s, {}));
     EXPECT_LE(context.noteTitle.size(), 80);
     EXPECT_TRUE(context.noteTitle.endsWith(u"word"_s));
-    const TuvoCallIntroContext solid = TuvoCallIntroContext::make(std::nullopt, noteWith(QString(90, u'x'), {}));
+    const TuvoCallIntroContext solid = TuvoCallIntroContext::make(std::nullopt, introNoteWith(QString(90, u'x'), {}));
     EXPECT_EQ(solid.noteTitle.size(), 80);
 }
 

@@ -12,7 +12,7 @@
 namespace quorvel {
 namespace {
 
-std::vector<float> constantRms(qsizetype frames, float rms)
+std::vector<float> callSquareRms(qsizetype frames, float rms)
 {
     // A square wave of ±rms has exactly that rms.
     std::vector<float> samples(size_t(frames));
@@ -21,7 +21,7 @@ std::vector<float> constantRms(qsizetype frames, float rms)
     return samples;
 }
 
-std::vector<float> fullScaleSine(qsizetype frames)
+std::vector<float> callFullScaleSine(qsizetype frames)
 {
     std::vector<float> samples(size_t(frames));
     for (qsizetype i = 0; i < frames; ++i)
@@ -29,7 +29,7 @@ std::vector<float> fullScaleSine(qsizetype frames)
     return samples;
 }
 
-struct LevelCase
+struct CallLevelCase
 {
     const char *name;
     std::vector<float> floats;
@@ -39,13 +39,13 @@ struct LevelCase
     std::optional<float> level;
 };
 
-class CallLevelTapLevels : public testing::TestWithParam<LevelCase>
+class CallLevelTapLevels : public testing::TestWithParam<CallLevelCase>
 {
 };
 
 TEST_P(CallLevelTapLevels, MeasuresTheFirstChannel)
 {
-    const LevelCase &c = GetParam();
+    const CallLevelCase &c = GetParam();
     const void *data = c.format == PcmSampleFormat::int16 ? static_cast<const void *>(c.ints.data()) : c.floats.data();
     const qsizetype samples = qsizetype(c.format == PcmSampleFormat::int16 ? c.ints.size() : c.floats.size());
     const PcmBufferView buffer{data, samples / c.channels, c.channels, c.format};
@@ -63,7 +63,7 @@ TEST_P(CallLevelTapLevels, MeasuresTheFirstChannel)
     EXPECT_EQ(levels->agent(), 0.0F);
 }
 
-std::vector<std::int16_t> intSquare(qsizetype frames, std::int16_t amplitude)
+std::vector<std::int16_t> callIntSquare(qsizetype frames, std::int16_t amplitude)
 {
     std::vector<std::int16_t> samples(size_t(frames));
     for (qsizetype i = 0; i < frames; ++i)
@@ -71,7 +71,7 @@ std::vector<std::int16_t> intSquare(qsizetype frames, std::int16_t amplitude)
     return samples;
 }
 
-std::vector<float> stereoLoudLeftSilentRight(qsizetype frames)
+std::vector<float> callStereoLeftOnly(qsizetype frames)
 {
     std::vector<float> samples;
     for (qsizetype i = 0; i < frames; ++i) {
@@ -83,21 +83,21 @@ std::vector<float> stereoLoudLeftSilentRight(qsizetype frames)
 
 INSTANTIATE_TEST_SUITE_P(
     Buffers, CallLevelTapLevels,
-    testing::Values(LevelCase{"Silence", std::vector<float>(512, 0.0F), {}, 1, PcmSampleFormat::float32, 0.0F},
-                    LevelCase{"Rms001IsMinus40Db", constantRms(512, 0.01F), {}, 1, PcmSampleFormat::float32, 0.25F},
-                    LevelCase{"Rms01IsMinus20Db", constantRms(512, 0.1F), {}, 1, PcmSampleFormat::float32, 0.75F},
-                    LevelCase{"FullScaleSine", fullScaleSine(1600), {}, 1, PcmSampleFormat::float32, 1.0F},
+    testing::Values(CallLevelCase{"Silence", std::vector<float>(512, 0.0F), {}, 1, PcmSampleFormat::float32, 0.0F},
+                    CallLevelCase{"Rms001IsMinus40Db", callSquareRms(512, 0.01F), {}, 1, PcmSampleFormat::float32, 0.25F},
+                    CallLevelCase{"Rms01IsMinus20Db", callSquareRms(512, 0.1F), {}, 1, PcmSampleFormat::float32, 0.75F},
+                    CallLevelCase{"FullScaleSine", callFullScaleSine(1600), {}, 1, PcmSampleFormat::float32, 1.0F},
                     // 3277 / 32768 is an rms of 0.1.
-                    LevelCase{"Int16Samples", {}, intSquare(512, 3277), 1, PcmSampleFormat::int16, 0.75F},
-                    LevelCase{"EmptyBuffer", {}, {}, 1, PcmSampleFormat::float32, std::nullopt},
-                    LevelCase{"UnknownFormat", std::vector<float>(64, 0.5F), {}, 1, PcmSampleFormat::none, std::nullopt},
-                    LevelCase{"FirstChannelOnly", stereoLoudLeftSilentRight(512), {}, 2, PcmSampleFormat::float32, 0.75F}),
-    [](const testing::TestParamInfo<LevelCase> &info) { return std::string(info.param.name); });
+                    CallLevelCase{"Int16Samples", {}, callIntSquare(512, 3277), 1, PcmSampleFormat::int16, 0.75F},
+                    CallLevelCase{"EmptyBuffer", {}, {}, 1, PcmSampleFormat::float32, std::nullopt},
+                    CallLevelCase{"UnknownFormat", std::vector<float>(64, 0.5F), {}, 1, PcmSampleFormat::none, std::nullopt},
+                    CallLevelCase{"FirstChannelOnly", callStereoLeftOnly(512), {}, 2, PcmSampleFormat::float32, 0.75F}),
+    [](const testing::TestParamInfo<CallLevelCase> &info) { return std::string(info.param.name); });
 
 TEST(CallLevelTapTest, EachSideWritesItsOwnLevel)
 {
     auto levels = std::make_shared<CallAudioLevels>();
-    const std::vector<float> loud = constantRms(256, 0.1F);
+    const std::vector<float> loud = callSquareRms(256, 0.1F);
     CallLevelTap(levels, CallLevelTap::Side::agent).render({loud.data(), 256, 1, PcmSampleFormat::float32});
     EXPECT_NEAR(levels->agent(), 0.75F, 0.01F);
     EXPECT_EQ(levels->user(), 0.0F);
@@ -109,8 +109,8 @@ TEST(CallLevelTapTest, RenderAllocatesNothing)
 {
     auto levels = std::make_shared<CallAudioLevels>();
     CallLevelTap tap(levels, CallLevelTap::Side::user);
-    const std::vector<float> floats = fullScaleSine(1024);
-    const std::vector<std::int16_t> ints = intSquare(1024, 3277);
+    const std::vector<float> floats = callFullScaleSine(1024);
+    const std::vector<std::int16_t> ints = callIntSquare(1024, 3277);
 
     test::startCountingAllocations();
     // The counter itself works: one allocation inside the window is seen.

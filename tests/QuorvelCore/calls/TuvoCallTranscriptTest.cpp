@@ -9,14 +9,14 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 namespace {
 
-struct MomentCase
+struct ToolMomentCase
 {
     const char *name;
     QString tool;
     EchoSphereToolMoment moment;
 };
 
-class EchoSphereToolMomentTest : public testing::TestWithParam<MomentCase>
+class EchoSphereToolMomentTest : public testing::TestWithParam<ToolMomentCase>
 {
 };
 
@@ -27,27 +27,27 @@ TEST_P(EchoSphereToolMomentTest, DecidesByTheLowerCasedName)
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, EchoSphereToolMomentTest,
-    testing::Values(MomentCase{"AddTaskSaves", u"dodor_add_task"_s, EchoSphereToolMoment::save},
-                    MomentCase{"CodeConfirmSaves", u"code_confirm"_s, EchoSphereToolMoment::save},
-                    MomentCase{"CompleteTaskSaves", u"dodor_complete_task"_s, EchoSphereToolMoment::save},
-                    MomentCase{"SearchSearches", u"dodor_search"_s, EchoSphereToolMoment::search},
-                    MomentCase{"CapitalsCountLikeLowerCase", u"DODOR_SEARCH"_s, EchoSphereToolMoment::search},
-                    MomentCase{"MixedCaseSave", u"Dodor_Append_Note"_s, EchoSphereToolMoment::save},
-                    MomentCase{"DeepAskSearches", u"code_ask_chat_deep"_s, EchoSphereToolMoment::search},
-                    MomentCase{"TranscriptSearches", u"dodor_meeting_transcript"_s, EchoSphereToolMoment::search},
-                    MomentCase{"UnknownIsOther", u"weather"_s, EchoSphereToolMoment::other},
-                    MomentCase{"PrefixIsOther", u"dodor_search_all"_s, EchoSphereToolMoment::other},
-                    MomentCase{"EmptyIsOther", QString(), EchoSphereToolMoment::other}),
-    [](const testing::TestParamInfo<MomentCase> &info) { return std::string(info.param.name); });
+    testing::Values(ToolMomentCase{"AddTaskSaves", u"dodor_add_task"_s, EchoSphereToolMoment::save},
+                    ToolMomentCase{"CodeConfirmSaves", u"code_confirm"_s, EchoSphereToolMoment::save},
+                    ToolMomentCase{"CompleteTaskSaves", u"dodor_complete_task"_s, EchoSphereToolMoment::save},
+                    ToolMomentCase{"SearchSearches", u"dodor_search"_s, EchoSphereToolMoment::search},
+                    ToolMomentCase{"CapitalsCountLikeLowerCase", u"DODOR_SEARCH"_s, EchoSphereToolMoment::search},
+                    ToolMomentCase{"MixedCaseSave", u"Dodor_Append_Note"_s, EchoSphereToolMoment::save},
+                    ToolMomentCase{"DeepAskSearches", u"code_ask_chat_deep"_s, EchoSphereToolMoment::search},
+                    ToolMomentCase{"TranscriptSearches", u"dodor_meeting_transcript"_s, EchoSphereToolMoment::search},
+                    ToolMomentCase{"UnknownIsOther", u"weather"_s, EchoSphereToolMoment::other},
+                    ToolMomentCase{"PrefixIsOther", u"dodor_search_all"_s, EchoSphereToolMoment::other},
+                    ToolMomentCase{"EmptyIsOther", QString(), EchoSphereToolMoment::other}),
+    [](const testing::TestParamInfo<ToolMomentCase> &info) { return std::string(info.param.name); });
 
-struct DirectionCase
+struct StageDirectionCase
 {
     const char *name;
     QString text;
     QString cleaned;
 };
 
-class StageDirectionTest : public testing::TestWithParam<DirectionCase>
+class StageDirectionTest : public testing::TestWithParam<StageDirectionCase>
 {
 };
 
@@ -58,15 +58,15 @@ TEST_P(StageDirectionTest, RemovesLowerCaseDirectionsOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StageDirectionTest,
-    testing::Values(DirectionCase{"LeadingDirection", u"[laughs] Sure, I can do that."_s, u"Sure, I can do that."_s},
-                    DirectionCase{"DirectionInside", u"Well [sighs]  okay."_s, u"Well okay."_s},
-                    DirectionCase{"DirectionOnly", u"  [clears throat]  "_s, QString()},
-                    DirectionCase{"UpperCaseStays", u"[Laughs] Hi"_s, u"[Laughs] Hi"_s},
-                    DirectionCase{"TwentyOneCharactersStay", u"[abcdefghij klmnopqrst] Hi"_s, u"[abcdefghij klmnopqrst] Hi"_s},
-                    DirectionCase{"TwentyCharactersGo", u"[abcdefghij klmnopqrs] Hi"_s, u"Hi"_s},
-                    DirectionCase{"OneLetterStays", u"[a] Hi"_s, u"[a] Hi"_s},
-                    DirectionCase{"TrimsLineBreaks", u"\n Hello \n"_s, u"Hello"_s}),
-    [](const testing::TestParamInfo<DirectionCase> &info) { return std::string(info.param.name); });
+    testing::Values(StageDirectionCase{"LeadingDirection", u"[laughs] Sure, I can do that."_s, u"Sure, I can do that."_s},
+                    StageDirectionCase{"DirectionInside", u"Well [sighs]  okay."_s, u"Well okay."_s},
+                    StageDirectionCase{"DirectionOnly", u"  [clears throat]  "_s, QString()},
+                    StageDirectionCase{"UpperCaseStays", u"[Laughs] Hi"_s, u"[Laughs] Hi"_s},
+                    StageDirectionCase{"TwentyOneCharactersStay", u"[abcdefghij klmnopqrst] Hi"_s, u"[abcdefghij klmnopqrst] Hi"_s},
+                    StageDirectionCase{"TwentyCharactersGo", u"[abcdefghij klmnopqrs] Hi"_s, u"Hi"_s},
+                    StageDirectionCase{"OneLetterStays", u"[a] Hi"_s, u"[a] Hi"_s},
+                    StageDirectionCase{"TrimsLineBreaks", u"\n Hello \n"_s, u"Hello"_s}),
+    [](const testing::TestParamInfo<StageDirectionCase> &info) { return std::string(info.param.name); });
 
 TEST(TuvoCallTranscriptTest, LinesKeepTheirMessagePositionsAcrossGaps)
 {

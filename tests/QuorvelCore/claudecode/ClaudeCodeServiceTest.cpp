@@ -41,7 +41,7 @@ TEST_F(ClaudeCodeServiceTest, TheVoiceSessionRequestAndAnswer)
     EXPECT_EQ(sent.first().json(), nlohmann::ordered_json({{"client", "mac"}, {"supports_intro", true}}));
 }
 
-struct StatusCase
+struct CCStatusCase
 {
     const char *name;
     int status;
@@ -49,13 +49,13 @@ struct StatusCase
     QString sentence;
 };
 
-class ClaudeCodeStatusTest : public ClaudeCodeServiceTest, public testing::WithParamInterface<StatusCase>
+class ClaudeCodeStatusTest : public ClaudeCodeServiceTest, public testing::WithParamInterface<CCStatusCase>
 {
 };
 
 TEST_P(ClaudeCodeStatusTest, AnErrorStatusBecomesTheServiceError)
 {
-    const StatusCase &c = GetParam();
+    const CCStatusCase &c = GetParam();
     backend.on("POST", functionPath, test::ScriptedReply::json(c.status, {{"error", "nope"}}));
     const std::optional<ClaudeCodeError> error = test::errorOf<ClaudeCodeError>(ClaudeCodeService::startVoiceSession({}, client));
     ASSERT_TRUE(error);
@@ -65,12 +65,12 @@ TEST_P(ClaudeCodeStatusTest, AnErrorStatusBecomesTheServiceError)
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, ClaudeCodeStatusTest,
-    testing::Values(StatusCase{"Unauthorized", 401, ClaudeCodeErrorKind::signedOut, u"You're signed out. Sign in to Tuvo again."_s},
-                    StatusCase{"NotFound", 404, ClaudeCodeErrorKind::noBridge,
+    testing::Values(CCStatusCase{"Unauthorized", 401, ClaudeCodeErrorKind::signedOut, u"You're signed out. Sign in to Tuvo again."_s},
+                    CCStatusCase{"NotFound", 404, ClaudeCodeErrorKind::noBridge,
                                u"Turn on the Claude Code bridge in Tuvo on your computer first (Settings → Claude Code)."_s},
-                    StatusCase{"TooMany", 429, ClaudeCodeErrorKind::busy, u"Tuvo is busy right now. Try again in a minute."_s},
-                    StatusCase{"ServerError", 500, ClaudeCodeErrorKind::server, u"Tuvo couldn't do that (http_500)."_s}),
-    [](const testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.name); });
+                    CCStatusCase{"TooMany", 429, ClaudeCodeErrorKind::busy, u"Tuvo is busy right now. Try again in a minute."_s},
+                    CCStatusCase{"ServerError", 500, ClaudeCodeErrorKind::server, u"Tuvo couldn't do that (http_500)."_s}),
+    [](const testing::TestParamInfo<CCStatusCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ClaudeCodeServiceTest, AnAnswerWithoutTokensIsADecodingFailure)
 {

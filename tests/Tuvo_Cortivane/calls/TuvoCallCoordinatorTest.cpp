@@ -16,10 +16,10 @@ namespace {
 
 using Source = TuvoCallCoordinator::Source;
 
-class RecordingPanel final : public TuvoCallPanelController
+class RecordingCallPanel final : public TuvoCallPanelController
 {
 public:
-    RecordingPanel(TuvoCallCoordinator *coordinator, QStringList &log)
+    RecordingCallPanel(TuvoCallCoordinator *coordinator, QStringList &log)
         : TuvoCallPanelController(coordinator)
         , m_log(log)
     {
@@ -49,7 +49,7 @@ protected:
             return bridgeRead();
         };
         s.makeSession = [this] { return std::make_shared<TuvoCallSession>(services()); };
-        s.makePanel = [this](TuvoCallCoordinator *owner) { return std::make_unique<RecordingPanel>(owner, panelLog); };
+        s.makePanel = [this](TuvoCallCoordinator *owner) { return std::make_unique<RecordingCallPanel>(owner, panelLog); };
         s.activateMainWindow = [this] { ++mainWindowActivations; };
         s.showSettingsWindow = [this] { ++settingsWindows; };
         s.openSoundSettings = [this] { ++soundSettings; return true; };

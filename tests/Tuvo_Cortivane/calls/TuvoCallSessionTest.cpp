@@ -161,7 +161,7 @@ TEST_F(TuvoCallSessionTest, AConversationThatStartsAfterEndIsEndedAtOnce)
     EXPECT_EQ(call->phase(), TuvoCallPhase::ended());
 }
 
-struct ErrorCase
+struct CallErrorCase
 {
     const char *name;
     std::function<std::exception_ptr()> error;
@@ -169,13 +169,13 @@ struct ErrorCase
     TuvoCallPhase phase;
 };
 
-class TuvoCallSessionErrors : public TuvoCallSessionTest, public testing::WithParamInterface<ErrorCase>
+class TuvoCallSessionErrors : public TuvoCallSessionTest, public testing::WithParamInterface<CallErrorCase>
 {
 };
 
 TEST_P(TuvoCallSessionErrors, EachSetUpFailureHasItsPhase)
 {
-    const ErrorCase &c = GetParam();
+    const CallErrorCase &c = GetParam();
     auto call = makeSession();
     begin(*call);
     if (c.atConversationStart) {
@@ -191,20 +191,20 @@ TEST_P(TuvoCallSessionErrors, EachSetUpFailureHasItsPhase)
 INSTANTIATE_TEST_SUITE_P(
     Failures, TuvoCallSessionErrors,
     testing::Values(
-        ErrorCase{"NoBridge", [] { return std::make_exception_ptr(ClaudeCodeError::noBridge()); }, false,
+        CallErrorCase{"NoBridge", [] { return std::make_exception_ptr(ClaudeCodeError::noBridge()); }, false,
                   TuvoCallPhase::failed(TuvoCallFailure::noBridge())},
-        ErrorCase{"SignedOut", [] { return std::make_exception_ptr(ClaudeCodeError::signedOut()); }, false,
+        CallErrorCase{"SignedOut", [] { return std::make_exception_ptr(ClaudeCodeError::signedOut()); }, false,
                   TuvoCallPhase::failed(TuvoCallFailure::signedOut())},
-        ErrorCase{"Busy", [] { return std::make_exception_ptr(ClaudeCodeError::busy()); }, false,
+        CallErrorCase{"Busy", [] { return std::make_exception_ptr(ClaudeCodeError::busy()); }, false,
                   TuvoCallPhase::failed(TuvoCallFailure::busy(u"Tuvo is busy right now. Try again in a minute."_s))},
-        ErrorCase{"ServerCodeIsDropped", [] { return std::make_exception_ptr(ClaudeCodeError::server(u"http_500"_s)); }, false,
+        CallErrorCase{"ServerCodeIsDropped", [] { return std::make_exception_ptr(ClaudeCodeError::server(u"http_500"_s)); }, false,
                   TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't start the call. Try again in a moment."_s))},
-        ErrorCase{"Network", [] { return std::make_exception_ptr(std::runtime_error("offline")); }, false,
+        CallErrorCase{"Network", [] { return std::make_exception_ptr(std::runtime_error("offline")); }, false,
                   TuvoCallPhase::failed(TuvoCallFailure::other(TuvoCallIntro::callFailedText))},
-        ErrorCase{"AgentUnreachable",
+        CallErrorCase{"AgentUnreachable",
                   [] { return std::make_exception_ptr(VoiceAgentError(VoiceAgentErrorKind::connectionFailed, u"x"_s)); }, true,
                   TuvoCallPhase::failed(TuvoCallFailure::other(TuvoCallIntro::callFailedText))}),
-    [](const testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CallErrorCase> &info) { return std::string(info.param.name); });
 
 TEST_F(TuvoCallSessionTest, TheConversationsStatesMoveThePhase)
 {
