@@ -15,7 +15,7 @@ namespace {
 std::vector<float> callSquareRms(qsizetype frames, float rms)
 {
     // A square wave of ±rms has exactly that rms.
-    std::vector<float> samples(size_t(frames));
+    std::vector<float> samples(static_cast<size_t>(frames));
     for (qsizetype i = 0; i < frames; ++i)
         samples[size_t(i)] = i % 2 ? rms : -rms;
     return samples;
@@ -23,7 +23,7 @@ std::vector<float> callSquareRms(qsizetype frames, float rms)
 
 std::vector<float> callFullScaleSine(qsizetype frames)
 {
-    std::vector<float> samples(size_t(frames));
+    std::vector<float> samples(static_cast<size_t>(frames));
     for (qsizetype i = 0; i < frames; ++i)
         samples[size_t(i)] = float(std::sin(2 * std::numbers::pi * 440 * double(i) / 16000));
     return samples;
@@ -65,7 +65,7 @@ TEST_P(CallLevelTapLevels, MeasuresTheFirstChannel)
 
 std::vector<std::int16_t> callIntSquare(qsizetype frames, std::int16_t amplitude)
 {
-    std::vector<std::int16_t> samples(size_t(frames));
+    std::vector<std::int16_t> samples(static_cast<size_t>(frames));
     for (qsizetype i = 0; i < frames; ++i)
         samples[size_t(i)] = i % 2 ? amplitude : std::int16_t(-amplitude);
     return samples;
