@@ -3,6 +3,7 @@
 #include "TuvoCallSession.h"
 
 #include "ManualClock.h"
+#include "TaskRunner.h"
 #include "assistant/TuvoCallIntroContext.h"
 #include "claudecode/ClaudeCodeVoiceSession.h"
 #include "preferences/InMemoryPreferences.h"
