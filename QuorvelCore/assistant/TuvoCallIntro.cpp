@@ -48,6 +48,14 @@ void markHeard(const std::optional<QUuid> &userId, Preferences &preferences)
         preferences.setBool(heardKey(*userId), true);
 }
 
+std::optional<QUuid> firstRunNoteId(const QUuid &userId, const Preferences &preferences)
+{
+    const std::optional<QString> stored = preferences.stringValue(firstRunNoteKeyPrefix + lowerText(userId));
+    if (!stored)
+        return std::nullopt;
+    return parseUuidText(*stored);
+}
+
 QString clockText(qint64 seconds)
 {
     const qint64 total = std::max<qint64>(seconds, 0);

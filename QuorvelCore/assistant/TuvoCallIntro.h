@@ -29,6 +29,11 @@ extern const QString callFailedText;
 bool needsGreeting(const std::optional<QUuid> &userId, const Preferences &preferences);
 void markHeard(const std::optional<QUuid> &userId, Preferences &preferences);
 
+// Followed by the user id in lower case: the id of the note made during the user's first run.
+inline const QString firstRunNoteKeyPrefix = QStringLiteral("tuvo_intro_first_run_note_v1_");
+// None when nothing, or no valid id, is stored for the user.
+std::optional<QUuid> firstRunNoteId(const QUuid &userId, const Preferences &preferences);
+
 // "m:ss" of a running call; a negative count reads as 0, minutes do not wrap into hours.
 QString clockText(qint64 seconds);
 

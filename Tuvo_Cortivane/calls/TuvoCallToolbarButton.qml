@@ -2,14 +2,23 @@ import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 
-// Starts a voice call with the assistant or ends the running one.
+// Starts a voice call with the assistant or ends the running one; absent while nobody is signed in and
+// no call is up.
 ToolButton {
+    id: button
     objectName: "tuvoCallButton"
     flat: true
+    visible: TuvoCallCoordinator.isCallAvailable
     readonly property bool active: TuvoCallCoordinator.isCallActive
-    Accessible.name: active ? "End Call" : "Call Tuvo"
-    ToolTip.text: active ? "End the call with Tuvo" : "Call Tuvo"
+    text: active ? "End Call" : "Call Tuvo"
+    display: AbstractButton.IconOnly
+    Accessible.name: text
+    ToolTip.text: TuvoCallCoordinator.toolbarHelpText
     ToolTip.visible: hovered
-    contentItem: Symbol { name: "phone.fill"; size: 18; color: Palette.secondaryText }
+    contentItem: Symbol {
+        name: button.active ? "phone.down.fill" : "phone.fill"
+        size: 18
+        color: button.active ? Palette.destructive : Palette.brand
+    }
     onClicked: TuvoCallCoordinator.toggleFromToolbar()
 }

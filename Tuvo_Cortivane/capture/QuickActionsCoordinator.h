@@ -24,12 +24,15 @@ public:
     static QuickActionsCoordinator *create(QQmlEngine *, QJSEngine *);
 
     bool isVisible() const { return m_isVisible; }
+    // The island is on screen and not covered. There is no island window yet, so calls use their panel.
+    bool isIslandDisplayed() const { return false; }
 
     Q_INVOKABLE void show();
     Q_INVOKABLE void hide();
 
 Q_SIGNALS:
     void isVisibleChanged();
+    void isIslandDisplayedChanged();
 
 private:
     bool m_isVisible = false;

@@ -6,6 +6,7 @@
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarLabel.h"
 #include "menubar/MenuBarWindowState.h"
+#include "calls/TuvoCallCoordinator.h"
 #include "shell/EntryOpenRequest.h"
 #include "updates/UpdaterService.h"
 
@@ -103,6 +104,8 @@ MenuBarWindowState &sharedMenuBarWindowState()
         MenuBarWindowState::Actions{
             .toggleDictation = [] { DictationCoordinator::shared().toggle(); },
             .toggleCapture = [](bool voiceNote) { VoiceCaptureCoordinator::shared().toggleCapture(voiceNote); },
+            .startCall = [] { TuvoCallCoordinator::shared().startCall(TuvoCallCoordinator::Source::menuBar); },
+            .endCall = [] { TuvoCallCoordinator::shared().endCall(); },
             .activateMainWindow =
                 [] {
                     if (QuorvelMacApp *app = QuorvelMacApp::instance())
@@ -151,6 +154,8 @@ void followSharedServices(QuorvelMacApp &app)
         state.meetingRecording = recording() && voice.isMeeting();
         state.voiceNoteRecording = recording() && !voice.isMeeting();
         state.islandVisible = QuickActionsCoordinator::shared().isVisible();
+        state.callAvailable = TuvoCallCoordinator::shared().offersCall();
+        state.callActive = TuvoCallCoordinator::shared().isCallActive();
         window.setCaptureState(state);
     };
     QObject::connect(&gateway, &SupabaseService::isAuthenticatedChanged, &window, updateWindow);
@@ -158,6 +163,7 @@ void followSharedServices(QuorvelMacApp &app)
     QObject::connect(&voice, &VoiceCaptureCoordinator::phaseChanged, &window, updateWindow);
     QObject::connect(&voice, &VoiceCaptureCoordinator::captureKindChanged, &window, updateWindow);
     QObject::connect(&QuickActionsCoordinator::shared(), &QuickActionsCoordinator::isVisibleChanged, &window, updateWindow);
+    QObject::connect(&TuvoCallCoordinator::shared(), &TuvoCallCoordinator::callStateChanged, &window, updateWindow);
     updateWindow();
 
     auto updateMenu = [&app, recording] { app.setVoiceRecording(recording()); };

@@ -89,8 +89,21 @@ void GlobalShortcutRegistry::removeHandlers(GlobalShortcutName name)
         handlersChanged(name);
 }
 
+void GlobalShortcutRegistry::setEnabled(GlobalShortcutName name, bool enabled)
+{
+    if (enabled == isEnabled(name))
+        return;
+    if (enabled)
+        m_disabled.remove(name);
+    else
+        m_disabled.insert(name);
+    bindingChanged(name);
+}
+
 void GlobalShortcutRegistry::keyDown(GlobalShortcutName name)
 {
+    if (!isEnabled(name))
+        return;
     for (const Handler &handler : m_handlers.value(name))
         QMetaObject::invokeMethod(this, handler, Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtGui/QKeySequence>
 
 #include <functional>
@@ -45,6 +46,9 @@ public:
     void onKeyDown(GlobalShortcutName name, Handler handler);
     void removeHandlers(GlobalShortcutName name);
     qsizetype handlerCount(GlobalShortcutName name) const { return m_handlers.value(name).size(); }
+    // A disabled name keeps its combination and handlers but is not listened for and runs nothing.
+    void setEnabled(GlobalShortcutName name, bool enabled);
+    bool isEnabled(GlobalShortcutName name) const { return !m_disabled.contains(name); }
 
 Q_SIGNALS:
     void shortcutChanged(quorvel::GlobalShortcutName name);
@@ -60,6 +64,7 @@ protected:
 private:
     Preferences &m_preferences;
     QHash<GlobalShortcutName, QList<Handler>> m_handlers;
+    QSet<GlobalShortcutName> m_disabled;
 };
 
 } // namespace quorvel

@@ -110,7 +110,7 @@ void X11ShortcutRegistry::bindingChanged(GlobalShortcutName name)
 {
     m_taken.remove(name);
     const std::optional<QKeySequence> sequence = shortcut(name);
-    if (!sequence || handlerCount(name) == 0) {
+    if (!sequence || handlerCount(name) == 0 || !isEnabled(name)) {
         m_grabber->ungrab(int(name));
         return;
     }

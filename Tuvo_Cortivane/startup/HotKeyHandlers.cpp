@@ -2,6 +2,7 @@
 
 #include "FocusTimerService.h"
 #include "GlobalShortcutRegistry.h"
+#include "calls/TuvoCallCoordinator.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/LinkSaveCoordinator.h"
@@ -27,6 +28,9 @@ void onCancelDictationKey() { DictationCoordinator::shared().cancel(); }
 void onPolishSelectionKey() { PolishCoordinator::shared().polishSelection(); }
 void onSaveCopiedLinkKey() { LinkSaveCoordinator::shared().saveCopied(); }
 
+// Ends a connecting or live call, else starts one.
+void onCallTuvoKey() { TuvoCallCoordinator::shared().toggle(TuvoCallCoordinator::Source::hotkey); }
+
 void install(GlobalShortcutRegistry &registry)
 {
     registry.onKeyDown(GlobalShortcutName::startRecording, &onStartRecordingKey);
@@ -36,6 +40,9 @@ void install(GlobalShortcutRegistry &registry)
     registry.onKeyDown(GlobalShortcutName::cancelDictation, &onCancelDictationKey);
     registry.onKeyDown(GlobalShortcutName::polishSelection, &onPolishSelectionKey);
     registry.onKeyDown(GlobalShortcutName::saveCopiedLink, &onSaveCopiedLinkKey);
+    // Off until the call coordinator sees someone signed in: a signed-out user's press reaches nothing.
+    registry.setEnabled(GlobalShortcutName::callTuvo, false);
+    registry.onKeyDown(GlobalShortcutName::callTuvo, &onCallTuvoKey);
 }
 
 } // namespace quorvel::HotKeyHandlers

@@ -14,6 +14,7 @@
 #include "ai/TranscriptionChunkFolders.h"
 #include "analytics/AppOpenedAnalytics.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "calls/TuvoCallCoordinator.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/RecentDictationsStore.h"
 #include "QuickNoteChordTrigger.h"
@@ -132,9 +133,10 @@ void StartupSequence::addSteps()
     add(QStringLiteral("cancelDictation.clear"),
         [] { startupShortcutRegistry().setShortcut(GlobalShortcutName::cancelDictation, std::nullopt); });
     // Only names with something to do get a handler: a grab without one would take the keys from every other
-    // program for nothing. Read aloud, polish, link saving and calls add theirs when they exist.
+    // program for nothing. Read aloud, polish and link saving add theirs when they exist.
     add(QStringLiteral("hotKeyHandlers.register"), [] { HotKeyHandlers::install(startupShortcutRegistry()); });
-    add(QStringLiteral("TuvoCallCoordinator.shared"), notInThisBuild);
+    // Follows sign-in from here on: the call hot key is live only while someone is signed in.
+    add(QStringLiteral("TuvoCallCoordinator.shared"), [] { TuvoCallCoordinator::shared(); });
     add(QStringLiteral("MacAnalytics.appOpened"), [] {
         // The consent-gated analytics bootstrap is not in this build; the gateway's service reports.
         MacAnalytics::appOpened(SupabaseService::shared().analytics(), SettingsPreferences::standard(),

@@ -1,4 +1,5 @@
 #include "capture/CaptureSampleClock.h"
+#include "../support/CountedAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,18 @@ void *allocateCounted(std::size_t size)
     throw std::bad_alloc();
 }
 } // namespace
+
+void quorvel::test::startCountingAllocations()
+{
+    allocationsCounted = 0;
+    countingAllocations = true;
+}
+
+int quorvel::test::stopCountingAllocations()
+{
+    countingAllocations = false;
+    return allocationsCounted.exchange(0);
+}
 
 void *operator new(std::size_t size)
 {

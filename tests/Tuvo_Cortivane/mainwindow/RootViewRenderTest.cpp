@@ -225,7 +225,9 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
     rig.themeData.stored = {renderFolderA, renderFolderB};
     show();
     signInToWindow();
-    const QStringList seven{u"toolbarSearch"_s,  u"tuvoCallButton"_s, u"toolbarReadAloud"_s, u"notificationsBell"_s,
+    // The call button shows only while the shared call coordinator offers a call; this rig signs in its own
+    // gateway, not the shared one, so no call is offered here.
+    const QStringList wholeToolbar{u"toolbarSearch"_s, u"toolbarReadAloud"_s, u"notificationsBell"_s,
                             u"toolbarFocus"_s,   u"toolbarNotetaker"_s, u"toolbarRecord"_s};
     meetings.upcoming = {CalendarMeetingPreview{u"m1"_s, u"Stand-up"_s, u"2026-12-17T10:00:00Z"_s}};
     meetings.publish();
@@ -241,11 +243,11 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
         click(u"sidebarRow_"_s + id);
         EXPECT_EQ(root->selectionId(), id);
         EXPECT_TRUE(shows(QString::fromLatin1(route.screen))) << route.route;
-        QStringList expected = seven;
+        QStringList expected = wholeToolbar;
         if (id == u"media"_s || id == u"dictation"_s)
             expected.removeOne(u"toolbarSearch"_s);
         EXPECT_EQ(toolbarItems(), expected) << route.route;
-        EXPECT_EQ(shows(u"hiddenSearchButton"_s), expected.size() == 6) << route.route;
+        EXPECT_EQ(shows(u"hiddenSearchButton"_s), expected.size() == wholeToolbar.size() - 1) << route.route;
         if (id == u"dashboard"_s) {
             // The capture card over the bottom of the dashboard, 40 px in from each side, 22 px above the bottom.
             ASSERT_TRUE(QTest::qWaitFor([&] { return shows(u"dashboardCaptureIsland"_s); }, 5000));
@@ -268,7 +270,7 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
     root->clearSelection();
     pump();
     EXPECT_EQ(text(u"detailMessage"_s), u"Select a destination from the sidebar"_s);
-    EXPECT_EQ(toolbarItems(), seven) << "no selection keeps the whole toolbar";
+    EXPECT_EQ(toolbarItems(), wholeToolbar) << "no selection keeps the whole toolbar";
     render(u"route-none"_s);
 }
 

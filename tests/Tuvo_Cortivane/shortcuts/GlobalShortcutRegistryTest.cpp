@@ -131,10 +131,37 @@ TEST(HotKeyHandlersTest, OnlyTheNamesWithSomethingToDoGetAHandler)
         const bool answered = name == GlobalShortcutName::startRecording || name == GlobalShortcutName::startMeetingRecording
                               || name == GlobalShortcutName::toggleFocusTimer || name == GlobalShortcutName::startDictation
                               || name == GlobalShortcutName::cancelDictation || name == GlobalShortcutName::polishSelection
-                              || name == GlobalShortcutName::saveCopiedLink;
+                              || name == GlobalShortcutName::saveCopiedLink
+                              || name == GlobalShortcutName::callTuvo;
         EXPECT_EQ(registry.handlerCount(name), answered ? 1 : 0) << GlobalShortcutNames::toString(name).toStdString();
     }
     EXPECT_EQ(registry.shortcut(GlobalShortcutName::startDictation), QKeySequence(u"Meta+Shift+D"_s));
+    // The call key waits for the call coordinator to see someone signed in.
+    EXPECT_FALSE(registry.isEnabled(GlobalShortcutName::callTuvo));
+}
+
+// A disabled name keeps its combination and handler but a press runs nothing until it is enabled again.
+TEST(GlobalShortcutRegistryTest, ADisabledNameRunsNothingUntilEnabled)
+{
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry registry(preferences);
+    int calls = 0;
+    registry.onKeyDown(GlobalShortcutName::callTuvo, [&] { ++calls; });
+    const QKeySequence keys(u"Meta+Shift+C"_s);
+    const qsizetype changesBefore = registry.bindingChanges().count(GlobalShortcutName::callTuvo);
+
+    registry.setEnabled(GlobalShortcutName::callTuvo, false);
+    EXPECT_TRUE(registry.press(keys));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(registry.shortcut(GlobalShortcutName::callTuvo), keys);
+
+    registry.setEnabled(GlobalShortcutName::callTuvo, true);
+    registry.press(keys);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    // The listener hears of both changes (the X11 registry ungrabs and grabs again there).
+    EXPECT_EQ(registry.bindingChanges().count(GlobalShortcutName::callTuvo) - changesBefore, 2);
 }
 
 } // namespace

@@ -203,6 +203,24 @@ TEST_F(X11ShortcutRegistryTest, AComboIsGrabbedOnlyWhileItsNameHasAHandler)
     EXPECT_EQ(preferences.stringValue(key), QStringLiteral("Meta+Shift+D")) << "the stored binding stays";
 }
 
+// A disabled name lets its keys go to other programs and takes them back when enabled (the call key while
+// nobody is signed in).
+TEST_F(X11ShortcutRegistryTest, ADisabledNameHoldsNoGrab)
+{
+    const quint16 superShift = XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT;
+    registry->onKeyDown(GlobalShortcutName::callTuvo, [] {});
+    ASSERT_TRUE(registry->isGrabbed(GlobalShortcutName::callTuvo));
+
+    registry->setEnabled(GlobalShortcutName::callTuvo, false);
+    EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::callTuvo));
+    OtherClient editor;
+    EXPECT_TRUE(editor.grab('c', superShift)) << "the keys are free while the name is disabled";
+    editor.ungrab('c', superShift);
+
+    registry->setEnabled(GlobalShortcutName::callTuvo, true);
+    EXPECT_TRUE(registry->isGrabbed(GlobalShortcutName::callTuvo));
+}
+
 TEST(X11CombinationTest, QtCombinationsInXTerms)
 {
     using Combination = std::optional<std::pair<quint32, quint16>>;

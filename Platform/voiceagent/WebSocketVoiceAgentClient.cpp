@@ -1,0 +1,270 @@
+#include "voiceagent/WebSocketVoiceAgentClient.h"
+
+#include "audio/PulseCallAudio.h"
+#include "support/AsyncSettle.h"
+#include "support/Json.h"
+#include "support/Logger.h"
+#include "support/OffThread.h"
+#include "voiceagent/VoiceAgentAddress.h"
+#include "voiceagent/VoiceAgentError.h"
+
+#include <QtCore/QPointer>
+#include <QtWebSockets/QWebSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const Logger &voiceAgentLog()
+{
+    static const Logger log(u"VoiceAgent"_s);
+    return log;
+}
+
+QString eventText(const Json &event, const char *key)
+{
+    const auto found = event.find(key);
+    if (found == event.end() || !found->is_string())
+        return {};
+    return QString::fromStdString(found->get<std::string>());
+}
+
+QByteArray agentFrame(const Json &event)
+{
+    return QByteArray::fromStdString(event.dump());
+}
+
+// One call's socket and sound streams. Lives on the user-interface thread.
+class WebSocketVoiceConversation final : public VoiceConversation
+{
+public:
+    explicit WebSocketVoiceConversation(VoiceConversationConfig config)
+        : m_config(std::move(config))
+        , m_agentTrack(std::make_shared<VoiceAudioTrack>())
+        , m_microphoneTrack(std::make_shared<VoiceAudioTrack>())
+    {
+        connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &message) { received(message); });
+        connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &pcm) {
+            if (m_audio)
+                m_audio->play(pcm);
+        });
+        connect(&m_socket, &QWebSocket::disconnected, this, [this] { socketClosed(); });
+    }
+
+    ~WebSocketVoiceConversation() override { closeEverything(); }
+
+    // Opens the socket and sends the first frame; throws VoiceAgentError.
+    QCoro::Task<> open(QUrl url, QString conversationToken, Clock &clock)
+    {
+        publishState(State::connecting);
+        auto opened = std::make_shared<Settlement<bool>>();
+        auto onConnected = connect(&m_socket, &QWebSocket::connected, this, [opened] { opened->succeed(true); });
+        auto onError = connect(&m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [opened] { opened->succeed(false); });
+        auto onClosed = connect(&m_socket, &QWebSocket::disconnected, this, [opened] { opened->succeed(false); });
+        auto timer = clock.singleShot(WebSocketVoiceAgentClient::connectTimeout, [opened] { opened->succeed(false); });
+        m_socket.open(url);
+        const bool connected = co_await Settlement<bool>::result(opened);
+        disconnect(onConnected);
+        disconnect(onError);
+        disconnect(onClosed);
+        timer->stop();
+        if (!connected) {
+            // The address may carry a path or query of its own: only the host is named.
+            voiceAgentLog().warning(u"⚠️", u"The voice agent at %1 could not be reached"_s.arg(url.host()));
+            closeEverything();
+            throw VoiceAgentError(VoiceAgentErrorKind::connectionFailed, u"The voice agent could not be reached."_s);
+        }
+        Json start = {{"type", "start"}, {"conversation_token", conversationToken.toStdString()}};
+        Json variables = Json::object();
+        for (auto it = m_config.dynamicVariables.cbegin(); it != m_config.dynamicVariables.cend(); ++it)
+            variables[it.key().toStdString()] = it.value().toStdString();
+        start["dynamic_variables"] = std::move(variables);
+        if (m_config.firstMessage)
+            start["first_message"] = m_config.firstMessage->toStdString();
+        m_socket.sendTextMessage(QString::fromUtf8(agentFrame(start)));
+
+        QPointer<WebSocketVoiceConversation> self(this);
+        m_audio = std::make_unique<PulseCallAudio>(m_microphoneTrack, m_agentTrack, [self](QByteArray pcm) {
+            // Audio thread: the socket is sent to on its own thread.
+            QMetaObject::invokeMethod(
+                self.data(), [self, pcm] { if (self) self->sendMicrophone(pcm); }, Qt::QueuedConnection);
+        });
+        QString problem;
+        if (!m_audio->open(&problem)) {
+            voiceAgentLog().warning(u"⚠️", u"The call's sound streams could not open: "_s + problem);
+            closeEverything();
+            throw VoiceAgentError(VoiceAgentErrorKind::microphoneUnavailable, u"The microphone could not be opened."_s);
+        }
+        m_audio->setMuted(isMuted());
+        voiceAgentLog().info(u"📞", u"Voice agent connected at %1"_s.arg(url.host()));
+    }
+
+    QCoro::Task<> sendUserMessage(QString message) override
+    {
+        send({{"type", "user_message"}, {"text", message.toStdString()}});
+        appendMessage({u"user"_s, message});
+        co_return;
+    }
+
+    QCoro::Task<> sendContextualUpdate(QString update) override
+    {
+        send({{"type", "contextual_update"}, {"text", update.toStdString()}});
+        co_return;
+    }
+
+    QCoro::Task<> sendUserActivity() override
+    {
+        send({{"type", "user_activity"}});
+        co_return;
+    }
+
+    QCoro::Task<> setMuted(bool muted) override
+    {
+        refuseUnlessConnected();
+        if (m_audio)
+            m_audio->setMuted(muted);
+        publishMuted(muted);
+        co_return;
+    }
+
+    QCoro::Task<> endSession() override
+    {
+        if (m_socket.state() == QAbstractSocket::ConnectedState)
+            m_socket.sendTextMessage(QString::fromUtf8(agentFrame({{"type", "end"}})));
+        m_endedHere = true;
+        closeEverything();
+        if (state() != State::error)
+            publishState(State::ended, u"ended by the user"_s);
+        co_return;
+    }
+
+    std::shared_ptr<VoiceAudioTrack> agentAudioTrack() const override { return m_audio ? m_agentTrack : nullptr; }
+    std::shared_ptr<VoiceAudioTrack> localMicrophoneTrack() const override { return m_audio ? m_microphoneTrack : nullptr; }
+
+private:
+    void refuseUnlessConnected() const
+    {
+        if (m_socket.state() != QAbstractSocket::ConnectedState || state() != State::active)
+            throw VoiceAgentError(VoiceAgentErrorKind::notConnected, u"The call is not connected."_s);
+    }
+
+    void send(const Json &event)
+    {
+        refuseUnlessConnected();
+        m_socket.sendTextMessage(QString::fromUtf8(agentFrame(event)));
+    }
+
+    void sendMicrophone(const QByteArray &pcm)
+    {
+        if (!isMuted() && m_socket.state() == QAbstractSocket::ConnectedState)
+            m_socket.sendBinaryMessage(pcm);
+    }
+
+    void received(const QString &message)
+    {
+        const std::optional<Json> event = tryParseJson(message.toUtf8());
+        if (!event || !event->is_object())
+            return;
+        const QString type = eventText(*event, "type");
+        if (type == u"state"_s) {
+            const QString value = eventText(*event, "state");
+            if (value == u"active"_s)
+                publishState(State::active);
+            else if (value == u"ended"_s)
+                finish(State::ended, eventText(*event, "reason"));
+            else if (value == u"error"_s)
+                finish(State::error, eventText(*event, "message"));
+        } else if (type == u"mode"_s) {
+            publishMode(eventText(*event, "mode"));
+        } else if (type == u"message"_s) {
+            const QString role = eventText(*event, "role");
+            if (role == u"agent"_s || role == u"user"_s)
+                appendMessage({role, eventText(*event, "text")});
+        } else if (type == u"tool_request"_s) {
+            if (m_config.onToolRequest)
+                m_config.onToolRequest(eventText(*event, "tool_name"), eventText(*event, "tool_call_id"));
+        } else if (type == u"tool_answer"_s) {
+            const auto failed = event->find("is_error");
+            if (m_config.onToolAnswer)
+                m_config.onToolAnswer(eventText(*event, "tool_name"), eventText(*event, "tool_call_id"),
+                                      failed != event->end() && failed->is_boolean() && failed->get<bool>());
+        }
+    }
+
+    void finish(State state, QString detail)
+    {
+        closeEverything();
+        publishState(state, std::move(detail));
+    }
+
+    void socketClosed()
+    {
+        if (m_endedHere || state() == State::ended || state() == State::error)
+            return;
+        // The line went before the agent said goodbye: the call dropped.
+        finish(State::error, u"The connection closed."_s);
+    }
+
+    void closeEverything()
+    {
+        m_audio.reset();
+        if (m_socket.state() != QAbstractSocket::UnconnectedState) {
+            m_endedHere = true;
+            m_socket.close();
+        }
+    }
+
+    VoiceConversationConfig m_config;
+    QWebSocket m_socket;
+    std::shared_ptr<VoiceAudioTrack> m_agentTrack;
+    std::shared_ptr<VoiceAudioTrack> m_microphoneTrack;
+    std::unique_ptr<PulseCallAudio> m_audio;
+    bool m_endedHere = false;
+};
+
+} // namespace
+
+WebSocketVoiceAgentClient::WebSocketVoiceAgentClient(std::function<QString()> address, Clock &clock)
+    : m_address(std::move(address))
+    , m_clock(clock)
+{
+}
+
+WebSocketVoiceAgentClient &WebSocketVoiceAgentClient::shared()
+{
+    static auto *client = new WebSocketVoiceAgentClient(
+        [] {
+            return VoiceAgentAddress::configuredText(QProcessEnvironment::systemEnvironment(),
+                                                     VoiceAgentAddress::defaultConfigFilePath());
+        },
+        Clock::system());
+    return *client;
+}
+
+QCoro::Task<bool> WebSocketVoiceAgentClient::microphoneAvailable()
+{
+    co_return co_await runOffThread([] { return PulseCallAudio::microphoneOpens(); });
+}
+
+QCoro::Task<std::shared_ptr<VoiceConversation>> WebSocketVoiceAgentClient::startConversation(QString conversationToken,
+                                                                                             VoiceConversationConfig config)
+{
+    const QString address = m_address();
+    if (address.isEmpty()) {
+        voiceAgentLog().warning(u"⚠️", u"No voice agent address is configured (TUVO_VOICE_AGENT_URL or voiceAgentUrl=)"_s);
+        throw VoiceAgentError(VoiceAgentErrorKind::notConfigured, u"No voice agent is configured."_s);
+    }
+    const std::optional<QUrl> url = VoiceAgentAddress::accepted(address);
+    if (!url) {
+        // The token goes to the agent in the first frame, so it never travels unencrypted off this machine.
+        voiceAgentLog().warning(u"⚠️", u"The voice agent address is not wss:// (ws:// only to this machine); the call is refused"_s);
+        throw VoiceAgentError(VoiceAgentErrorKind::unsafeAddress, u"The voice agent address is not allowed."_s);
+    }
+    auto conversation = std::make_shared<WebSocketVoiceConversation>(std::move(config));
+    co_await conversation->open(*url, std::move(conversationToken), m_clock);
+    co_return conversation;
+}
+
+} // namespace quorvel

@@ -1,0 +1,78 @@
+// The call's collaborators over the app's shared instances.
+#include "TuvoCallCoordinator.h"
+#include "TuvoCallIntroLookup.h"
+#include "TuvoCallPanelController.h"
+#include "TuvoCallSession.h"
+
+#include "GlobalShortcutRegistry.h"
+#include "MainWindowActivator.h"
+#include "QuickActionsCoordinator.h"
+#include "QuorvelMacApp.h"
+#include "SoundSettingsLauncher.h"
+#include "VoiceCaptureCoordinator.h"
+#include "claudecode/ClaudeCodeBridge.h"
+#include "claudecode/ClaudeCodeService.h"
+#include "dictation/DictationCoordinator.h"
+#include "gateway/SupabaseService.h"
+#include "onboarding/ModeUsageTracker.h"
+#include "preferences/SettingsPreferences.h"
+#include "voiceagent/WebSocketVoiceAgentClient.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace quorvel {
+
+TuvoCallSessionServices TuvoCallSessionServices::app()
+{
+    SupabaseService *gateway = &SupabaseService::shared();
+    TuvoCallSessionServices services;
+    services.client = &WebSocketVoiceAgentClient::shared();
+    services.startVoiceSession = [gateway] {
+        return ClaudeCodeService::startVoiceSession({QStringLiteral("mac"), true}, gateway->client());
+    };
+    services.currentUserId = [gateway] { return gateway->currentUserId(); };
+    services.preferences = &SettingsPreferences::standard();
+    services.clock = &Clock::system();
+    services.markCallUsed = [] { ModeUsageTracker::shared().markUsed(FourWaysMode::call); };
+    services.introContext = [gateway] { return lookUpTuvoCallIntro(gateway, &Clock::system()); };
+    return services;
+}
+
+TuvoCallCoordinatorServices TuvoCallCoordinatorServices::app()
+{
+    SupabaseService *gateway = &SupabaseService::shared();
+    TuvoCallCoordinatorServices services;
+    services.currentUserId = [gateway] { return gateway->currentUserId(); };
+    services.isAuthenticated = [gateway] { return gateway->isAuthenticated(); };
+    services.islandDisplayed = [] { return QuickActionsCoordinator::shared().isIslandDisplayed(); };
+    services.captureBusy = [] {
+        return VoiceCaptureCoordinator::shared().phaseState() == VoiceCaptureCoordinator::PhaseState::recording
+            || DictationCoordinator::isBusy(DictationCoordinator::shared().phase());
+    };
+    services.fetchBridge = [gateway](QUuid userId) { return ClaudeCodeService(gateway->client()).fetchBridge(userId); };
+    services.makeSession = [] { return std::make_shared<TuvoCallSession>(TuvoCallSessionServices::app()); };
+    services.makePanel = [](TuvoCallCoordinator *coordinator) { return std::make_unique<TuvoCallPanelController>(coordinator); };
+    services.activateMainWindow = [] { MainWindowActivator::shared().activate(); };
+    services.showSettingsWindow = [] {
+        if (QuorvelMacApp *app = QuorvelMacApp::instance())
+            app->openSettings();
+    };
+    services.openSoundSettings = [] { return SoundSettingsLauncher().launch(); };
+    services.subscribe = [gateway](TuvoCallCoordinator &coordinator) {
+        QObject::connect(gateway, &SupabaseService::currentUserIdChanged, &coordinator,
+                         [&coordinator](std::optional<QUuid> userId) {
+                             QMetaObject::invokeMethod(
+                                 &coordinator, [&coordinator, userId] { coordinator.userChanged(userId); },
+                                 Qt::QueuedConnection);
+                         });
+        QObject::connect(&ClaudeCodeBridge::shared(), &ClaudeCodeBridge::changed, &coordinator,
+                         &TuvoCallCoordinator::refreshAvailability, Qt::QueuedConnection);
+        QObject::connect(&QuickActionsCoordinator::shared(), &QuickActionsCoordinator::isIslandDisplayedChanged,
+                         &coordinator, &TuvoCallCoordinator::islandDisplayChanged, Qt::QueuedConnection);
+    };
+    services.shortcuts = &GlobalShortcutRegistry::shared();
+    services.preferences = &SettingsPreferences::standard();
+    return services;
+}
+
+} // namespace quorvel

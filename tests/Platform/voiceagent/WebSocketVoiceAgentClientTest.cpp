@@ -1,0 +1,234 @@
+#include "VoiceAgentDouble.h"
+
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "PulseServer.h"
+#include "TaskErrors.h"
+#include "TaskRunner.h"
+#include "calls/CallLevelTap.h"
+#include "voiceagent/VoiceAgentAddress.h"
+#include "voiceagent/VoiceAgentError.h"
+#include "voiceagent/WebSocketVoiceAgentClient.h"
+
+#include <QtCore/QProcess>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+constexpr int callCeilingMs = 30000;
+
+// The level of 16 kHz mono s16le PCM, as the call's meters measure it.
+float pcmLevel(const QByteArray &pcm)
+{
+    return CallLevelTap::levelOf({pcm.constData(), pcm.size() / 2, 1, PcmSampleFormat::int16}).value_or(0);
+}
+
+QByteArray agentTone(int milliseconds)
+{
+    QByteArray pcm;
+    const int frames = 16 * milliseconds;
+    for (int i = 0; i < frames; ++i) {
+        const auto sample = std::int16_t(16000 * std::sin(2 * std::numbers::pi * 440 * i / 16000.0));
+        pcm.append(reinterpret_cast<const char *>(&sample), 2);
+    }
+    return pcm;
+}
+
+class CallCountingRenderer final : public AudioRenderer
+{
+public:
+    void render(const PcmBufferView &) override { ++buffers; }
+    std::atomic<int> buffers{0};
+};
+
+class WebSocketVoiceAgentClientTest : public PulseServerTest
+{
+protected:
+    std::shared_ptr<VoiceConversation> startCall()
+    {
+        VoiceConversationConfig config;
+        config.dynamicVariables = {{u"secret__tuvo_token"_s, u"voice-secret-42"_s}};
+        config.firstMessage = u"Hi"_s;
+        return runTask(client.startConversation(u"conv-secret-17"_s, config));
+    }
+
+    // The streams this call holds open on the private server.
+    int openStreams() const
+    {
+        const QString sources = server->control({u"list"_s, u"short"_s, u"source-outputs"_s}).value_or(u"x"_s);
+        const QString sinks = server->control({u"list"_s, u"short"_s, u"sink-inputs"_s}).value_or(u"x"_s);
+        return int(sources.split(u'\n', Qt::SkipEmptyParts).size() + sinks.split(u'\n', Qt::SkipEmptyParts).size());
+    }
+
+    VoiceAgentDouble agent;
+    ManualClock clock;
+    WebSocketVoiceAgentClient client{[this] { return agent.address(); }, clock};
+};
+
+TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEverything)
+{
+    LogCapture log;
+    EXPECT_TRUE(runTask(client.microphoneAvailable()));
+    const std::shared_ptr<VoiceConversation> conversation = startCall();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agent.frames().isEmpty(); }, callCeilingMs));
+    const Json &first = agent.frames().first();
+    EXPECT_EQ(first.value("type", ""), "start");
+    EXPECT_EQ(first.value("conversation_token", ""), "conv-secret-17");
+    EXPECT_EQ(first["dynamic_variables"].value("secret__tuvo_token", ""), "voice-secret-42");
+    EXPECT_EQ(first.value("first_message", ""), "Hi");
+
+    agent.send({{"type", "state"}, {"state", "active"}});
+    agent.send({{"type", "mode"}, {"mode", "speaking"}});
+    agent.send({{"type", "message"}, {"role", "agent"}, {"text", "Hello there"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->messages().size() == 1; }, callCeilingMs));
+    EXPECT_EQ(conversation->state(), VoiceConversation::State::active);
+    EXPECT_EQ(conversation->mode(), u"speaking"_s);
+
+    // The private server's 440 Hz microphone reaches the agent as PCM.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.pcm().size() >= 3200 && pcmLevel(agent.pcm().right(3200)) > 0.25F; }, callCeilingMs))
+        << "level " << pcmLevel(agent.pcm());
+
+    // The agent's voice plays into the null sink: its monitor carries it.
+    auto played = std::make_shared<CallCountingRenderer>();
+    conversation->agentAudioTrack()->addRenderer(played);
+    QProcess monitor;
+    monitor.start(u"parec"_s, {u"--device=testsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=16000"_s,
+                               u"--channels=1"_s, u"--latency-msec=20"_s});
+    ASSERT_TRUE(monitor.waitForStarted(callCeilingMs));
+    QByteArray heard;
+    const bool loud = QTest::qWaitFor(
+        [&] {
+            agent.speak(agentTone(100));
+            heard += monitor.readAllStandardOutput();
+            return heard.size() >= 3200 && pcmLevel(heard.right(3200)) > 0.25F;
+        },
+        callCeilingMs);
+    monitor.kill();
+    monitor.waitForFinished(callCeilingMs);
+    EXPECT_TRUE(loud) << "monitor level " << pcmLevel(heard.right(3200));
+    EXPECT_GT(played->buffers.load(), 0);
+
+    // Muted, the microphone keeps metering but no frame leaves.
+    auto microphone = std::make_shared<CallCountingRenderer>();
+    conversation->localMicrophoneTrack()->addRenderer(microphone);
+    runTask(conversation->setMuted(true));
+    EXPECT_TRUE(conversation->isMuted());
+    int seen = microphone->buffers.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone->buffers.load() >= seen + 5; }, callCeilingMs));
+    const int framesWhileMuted = agent.binaryFrames();
+    seen = microphone->buffers.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone->buffers.load() >= seen + 10; }, callCeilingMs));
+    EXPECT_EQ(agent.binaryFrames(), framesWhileMuted);
+    runTask(conversation->setMuted(false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.binaryFrames() > framesWhileMuted; }, callCeilingMs));
+
+    // The end closes the socket and both streams.
+    runTask(conversation->endSession());
+    EXPECT_EQ(conversation->state(), VoiceConversation::State::ended);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return agent.disconnects() == 1; }, callCeilingMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openStreams() == 0; }, callCeilingMs));
+
+    for (const QString &line : log.lines()) {
+        EXPECT_FALSE(line.contains(u"conv-secret-17"_s)) << line.toStdString();
+        EXPECT_FALSE(line.contains(u"voice-secret-42"_s)) << line.toStdString();
+    }
+}
+
+TEST_F(WebSocketVoiceAgentClientTest, ToolCallsAndADroppedLine)
+{
+    QStringList tools;
+    VoiceConversationConfig config;
+    config.onToolRequest = [&](QString name, QString id) { tools.append(u"start "_s + name + u" "_s + id); };
+    config.onToolAnswer = [&](QString name, QString id, bool failed) {
+        tools.append(u"answer "_s + name + u" "_s + id + (failed ? u" failed"_s : QString()));
+    };
+    const std::shared_ptr<VoiceConversation> conversation = runTask(client.startConversation(u"t"_s, config));
+    agent.send({{"type", "state"}, {"state", "active"}});
+    agent.send({{"type", "tool_request"}, {"tool_name", "dodor_search"}, {"tool_call_id", "c1"}});
+    agent.send({{"type", "tool_answer"}, {"tool_name", "dodor_search"}, {"tool_call_id", "c1"}, {"is_error", true}});
+    agent.send({{"type", "not json at all"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.size() == 2; }, callCeilingMs));
+    EXPECT_EQ(tools, QStringList({u"start dodor_search c1"_s, u"answer dodor_search c1 failed"_s}));
+
+    runTask(conversation->sendUserMessage(u"typed"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.frames().size() == 2; }, callCeilingMs));
+    EXPECT_EQ(agent.frames().last().value("text", ""), "typed");
+    EXPECT_EQ(conversation->messages().last().role, u"user"_s);
+
+    // The line goes without a goodbye: the call dropped, and its streams are closed.
+    agent.hangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->state() == VoiceConversation::State::error; }, callCeilingMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openStreams() == 0; }, callCeilingMs));
+    EXPECT_THROW(runTask(conversation->sendUserMessage(u"late"_s)), VoiceAgentError);
+}
+
+struct AgentAddressCase
+{
+    const char *name;
+    QString text;
+    bool accepted;
+};
+
+class VoiceAgentAddressTest : public testing::TestWithParam<AgentAddressCase>
+{
+};
+
+TEST_P(VoiceAgentAddressTest, OnlyEncryptedOrLocalAddresses)
+{
+    EXPECT_EQ(VoiceAgentAddress::accepted(GetParam().text).has_value(), GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, VoiceAgentAddressTest,
+    testing::Values(AgentAddressCase{"Wss", u"wss://agent.example.com/v1/convai"_s, true},
+                    AgentAddressCase{"WsLoopback", u"ws://127.0.0.1:8080/agent"_s, true},
+                    AgentAddressCase{"WsLocalhost", u"ws://localhost:9000"_s, true},
+                    AgentAddressCase{"WsIpv6Loopback", u"ws://[::1]:9000"_s, true},
+                    AgentAddressCase{"WsElsewhere", u"ws://agent.example.com/agent"_s, false},
+                    AgentAddressCase{"WsPrivateRange", u"ws://192.168.1.5/agent"_s, false},
+                    AgentAddressCase{"Https", u"https://agent.example.com"_s, false},
+                    AgentAddressCase{"UserInfo", u"wss://user:pw@agent.example.com"_s, false},
+                    AgentAddressCase{"Garbage", u"not an address"_s, false}),
+    [](const testing::TestParamInfo<AgentAddressCase> &info) { return std::string(info.param.name); });
+
+TEST(VoiceAgentAddressConfigTest, TheEnvironmentComesBeforeTheFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"backend.conf"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[backend]\nvoiceAgentUrl=wss://from-file.example.com/agent\n");
+    file.close();
+    QProcessEnvironment environment;
+    EXPECT_EQ(VoiceAgentAddress::configuredText(environment, path), u"wss://from-file.example.com/agent"_s);
+    environment.insert(u"TUVO_VOICE_AGENT_URL"_s, u"wss://from-env.example.com"_s);
+    EXPECT_EQ(VoiceAgentAddress::configuredText(environment, path), u"wss://from-env.example.com"_s);
+    EXPECT_EQ(VoiceAgentAddress::configuredText({}, folder.filePath(u"missing.conf"_s)), QString());
+}
+
+TEST(WebSocketVoiceAgentClientRefusalTest, NoAddressOrAnUnsafeOneRefusesTheCallBeforeAnyConnection)
+{
+    ManualClock clock;
+    QString address;
+    WebSocketVoiceAgentClient client([&] { return address; }, clock);
+    std::optional<VoiceAgentError> error = errorOf<VoiceAgentError>(client.startConversation(u"t"_s, {}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), VoiceAgentErrorKind::notConfigured);
+    address = u"ws://agent.example.com/agent"_s;
+    error = errorOf<VoiceAgentError>(client.startConversation(u"t"_s, {}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), VoiceAgentErrorKind::unsafeAddress);
+}
+
+} // namespace
+} // namespace quorvel::test
