@@ -33,9 +33,10 @@ protected:
         service.configure(std::move(setup));
     }
 
-    QQuickWindow *show(DictationSettingsState &state)
+    QQuickWindow *show()
     {
-        harness.engine().rootContext()->setContextProperty(u"testSettings"_s, &state);
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"testSettings"_s, &*stateHolder);
         QQuickWindow *window = harness.loadInline(R"(
             import QtQuick
             import QtQuick.Controls
@@ -51,9 +52,10 @@ protected:
                     settings: testSettings
                 }
             })");
-        if (window)
-            QTest::qWaitForWindowExposed(window);
-        return window;
+        // The module's types may finish loading a turn later.
+        if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+            window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
     bool shown(const char *name) const
     {
@@ -65,6 +67,8 @@ protected:
     InMemoryPreferences preferences;
     ScriptedKeyboardWatch *watch = nullptr;
     DictationTriggerService service;
+    // Made by each test once the stored key is set; outlives the window that shows it.
+    std::optional<DictationSettingsState> stateHolder;
     QmlHarness harness;
     int toggles = 0;
 };
@@ -73,11 +77,11 @@ TEST_F(DictationSettingsRowsTest, APickedKeyIsStoredAndWorksAtOnce)
 {
     preferences.setString(u"dictation.triggerKey"_s, u"globe"_s); // stored elsewhere: never armed here
     service.start();
-    DictationSettingsState state(preferences, service);
+    DictationSettingsState &state = stateHolder.emplace(preferences, service);
     EXPECT_EQ(state.triggerKeyLabels(), (QStringList{u"Off"_s, u"Right Super"_s, u"Left Super"_s, u"Right Alt"_s,
                                                       u"Left Alt"_s, u"Right Ctrl"_s, u"Left Ctrl"_s}));
     EXPECT_EQ(state.triggerKeyIndex(), 0) << "Fn reads as Off";
-    ASSERT_TRUE(show(state));
+    ASSERT_TRUE(show());
 
     state.setTriggerKeyIndex(1);
     EXPECT_EQ(preferences.stringValue(u"dictation.triggerKey"_s), u"rightCommand"_s);
@@ -103,8 +107,8 @@ TEST_F(DictationSettingsRowsTest, APickedKeyIsStoredAndWorksAtOnce)
 TEST_F(DictationSettingsRowsTest, AKeyThisSessionCannotWatchSaysSo)
 {
     watch->available = false; // Wayland
-    DictationSettingsState state(preferences, service);
-    ASSERT_TRUE(show(state));
+    DictationSettingsState &state = stateHolder.emplace(preferences, service);
+    ASSERT_TRUE(show());
     EXPECT_FALSE(shown("triggerKeyUnavailable"));
     state.setTriggerKeyIndex(5);
     EXPECT_EQ(preferences.stringValue(u"dictation.triggerKey"_s), u"rightControl"_s);
