@@ -2,13 +2,16 @@
 
 #include "dictation/DictationError.h"
 #include "dictation/DictationRecord.h"
+#include "dictation/RetainedDictation.h"
 
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/UuidSource.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 
 #include <cmath>
@@ -44,6 +47,9 @@ DictationCoordinator &DictationCoordinator::shared()
 void DictationCoordinator::configure(Services services)
 {
     m_services = std::move(services);
+    // A retained dictation lives in memory only: the file of an earlier run has nothing left to retry.
+    if (!m_services.dictationFolder.isEmpty())
+        QFile::remove(QDir(m_services.dictationFolder).filePath(QString::fromUtf16(retainedFileName)));
 }
 
 bool DictationCoordinator::isBusy(Phase phase)
@@ -218,10 +224,11 @@ QCoro::Task<> DictationCoordinator::runStop(qint64 durationMs, quint64 generatio
         finish(errorOutcome(Failure::server, *failure));
         co_return;
     }
-    co_await runTranscription(file, durationMs, m_currentDictationKey, generation);
+    co_await runTranscription(file, durationMs, m_currentDictationKey, generation, false);
 }
 
-QCoro::Task<> DictationCoordinator::runTranscription(QString file, qint64 durationMs, QUuid key, quint64 generation)
+QCoro::Task<> DictationCoordinator::runTranscription(QString file, qint64 durationMs, QUuid key, quint64 generation,
+                                                   bool isRetry)
 {
     QPointer<DictationCoordinator> self(this);
     const bool smartFormatting = m_services.preferences
@@ -247,12 +254,22 @@ QCoro::Task<> DictationCoordinator::runTranscription(QString file, qint64 durati
         co_return; // cancelled: the cancel already removed the recording and went idle
     if (failure) {
         bindCancelKey(false);
-        // The recording stays where the recorder wrote it: a failed transcription loses no words.
         const DictationError error = DictationService::errorFrom(failure);
+        // A failure a later attempt can mend keeps the words for a retry.
+        const RetainedDictation::Keep keep = RetainedDictation::keep(error);
+        if (keep == RetainedDictation::Keep::nothing) {
+            if (!m_retained || m_retained->audioFile != file)
+                removeFile(file);
+        } else {
+            retain(file, durationMs, key, isRetry, keep == RetainedDictation::Keep::untilSignedIn);
+        }
         const auto shownFor = std::chrono::milliseconds(10s);
         switch (error.kind()) {
         case DictationErrorKind::network: finish(errorOutcome(Failure::network), shownFor); break;
-        case DictationErrorKind::notAuthenticated: finish(errorOutcome(Failure::notSignedIn), shownFor); break;
+        case DictationErrorKind::notAuthenticated:
+            finish(errorOutcome(Failure::notSignedIn), shownFor);
+            fireAndForget(checkSessionAfterRefusal(), QStringLiteral("dictation session check"));
+            break;
         case DictationErrorKind::server:
         case DictationErrorKind::fileTooLarge:
         case DictationErrorKind::other:
@@ -265,6 +282,13 @@ QCoro::Task<> DictationCoordinator::runTranscription(QString file, qint64 durati
         co_return;
     }
     removeFile(file);
+    // Any dictation that gets through ends a retained one.
+    if (m_retained) {
+        if (m_retained->audioFile != file)
+            removeFile(m_retained->audioFile);
+        m_retained.reset();
+        Q_EMIT retainedFailureChanged();
+    }
     const QString text = result->text;
     if (text.isEmpty()) {
         bindCancelKey(false);
@@ -413,7 +437,8 @@ void DictationCoordinator::cancel()
         return;
     case Phase::transcribing:
         ++m_transcribeGeneration;
-        if (m_services.recorder)
+        // A cancelled retry keeps its recording: only a fresh recording is thrown away.
+        if (m_services.recorder && (!m_retained || m_retained->audioFile != m_services.recorder->currentFile()))
             removeFile(m_services.recorder->currentFile());
         setPhase(Phase::idle);
         return;
@@ -425,6 +450,120 @@ void DictationCoordinator::bindCancelKey(bool bound)
 {
     if (m_services.bindCancelKey)
         m_services.bindCancelKey(bound);
+}
+
+void DictationCoordinator::retain(const QString &file, qint64 durationMs, const QUuid &key, bool isRetry, bool awaitsSignIn)
+{
+    if (file.isEmpty())
+        return; // no recording, nothing to keep
+    const QString destination = QFileInfo(file).dir().filePath(QString::fromUtf16(retainedFileName));
+    std::optional<QUuid> owner;
+    if (isRetry && m_retained && m_retained->owner)
+        owner = m_retained->owner;
+    else if (m_services.currentUserId)
+        owner = m_services.currentUserId();
+    QString kept = file;
+    // A retry of the retained file is never moved onto itself.
+    if (QFileInfo(file).absoluteFilePath() != QFileInfo(destination).absoluteFilePath()) {
+        QFile::remove(destination);
+        if (QFile::rename(file, destination))
+            kept = destination;
+    }
+    // The user's own words: readable by the user alone.
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_retained = RetainedFailure{.audioFile = kept,
+                                 .durationMs = durationMs,
+                                 .target = m_targetApp,
+                                 .dictationKey = key,
+                                 .owner = owner,
+                                 .awaitsSignIn = awaitsSignIn};
+    Q_EMIT retainedFailureChanged();
+}
+
+void DictationCoordinator::discardRetained()
+{
+    if (!m_retained)
+        return;
+    removeFile(m_retained->audioFile);
+    m_retained.reset();
+    Q_EMIT retainedFailureChanged();
+}
+
+bool DictationCoordinator::retainedFileExists()
+{
+    if (!m_retained)
+        return false;
+    if (QFile::exists(m_retained->audioFile))
+        return true;
+    // Nothing left to send: offering it would fail the same way every time.
+    m_retained.reset();
+    Q_EMIT retainedFailureChanged();
+    return false;
+}
+
+bool DictationCoordinator::offersRetry() const
+{
+    return m_retained && RetainedDictation::offersRetry(m_retained->awaitsSignIn) && QFile::exists(m_retained->audioFile);
+}
+
+void DictationCoordinator::retry()
+{
+    if (!m_retained || m_retained->awaitsSignIn || isBusy(m_phase))
+        return;
+    if (!retainedFileExists())
+        return;
+    m_autoDismiss.reset();
+    m_targetApp = m_retained->target;
+    assignPhase(Outcome{Phase::transcribing});
+    if (!widgetIsHandlingDictationUI && m_services.presentHUD)
+        m_services.presentHUD();
+    const RetainedFailure retained = *m_retained;
+    fireAndForget(runTranscription(retained.audioFile, retained.durationMs, retained.dictationKey, ++m_transcribeGeneration, true),
+                  QStringLiteral("dictation retry"));
+}
+
+void DictationCoordinator::accountChanged(std::optional<QUuid> userId)
+{
+    if (!m_retained)
+        return;
+    switch (RetainedDictation::accountChange(m_retained->owner, userId, m_retained->awaitsSignIn)) {
+    case RetainedDictation::AccountChange::keep: return;
+    case RetainedDictation::AccountChange::discard: discardRetained(); return;
+    case RetainedDictation::AccountChange::offerRetry:
+        if (!retainedFileExists())
+            return;
+        m_retained->awaitsSignIn = false;
+        Q_EMIT retainedFailureChanged();
+        offerRetry();
+        return;
+    }
+}
+
+void DictationCoordinator::offerRetry()
+{
+    if (isBusy(m_phase))
+        return;
+    assignPhase(errorOutcome(Failure::savedForRetry));
+    if (!widgetIsHandlingDictationUI && m_services.presentHUD)
+        m_services.presentHUD();
+    m_autoDismiss.reset();
+    if (m_services.clock)
+        m_autoDismiss = m_services.clock->singleShot(retryOfferShownFor, [this] { setPhase(Phase::idle); });
+}
+
+QCoro::Task<> DictationCoordinator::checkSessionAfterRefusal()
+{
+    if (!m_services.sessionIsMissing)
+        co_return;
+    QPointer<DictationCoordinator> self(this);
+    const bool missing = co_await m_services.sessionIsMissing();
+    if (!self || missing)
+        co_return;
+    // The sign-in still holds (or could not be asked): the refusal was passing, so Retry is offered now.
+    if (m_retained && m_retained->awaitsSignIn && retainedFileExists()) {
+        m_retained->awaitsSignIn = false;
+        Q_EMIT retainedFailureChanged();
+    }
 }
 
 } // namespace quorvel

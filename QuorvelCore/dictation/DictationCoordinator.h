@@ -53,6 +53,7 @@ class DictationCoordinator final : public QObject
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY phaseChanged)
     Q_PROPERTY(QString listeningHint READ listeningHint NOTIFY phaseChanged)
     Q_PROPERTY(QString targetIconPath READ targetIconPath NOTIFY phaseChanged)
+    Q_PROPERTY(bool offersRetry READ offersRetry NOTIFY retainedFailureChanged)
 
 public:
     enum class Phase { success, copiedFallback, error, idle, listening, transcribing, inserting };
@@ -75,6 +76,23 @@ public:
     static constexpr std::chrono::seconds autoStopAfter{300};
     static constexpr int previewLength = 60;
     static constexpr auto smartFormattingKey = u"dictationSmartFormatting";
+    static constexpr auto retainedFileName = u"last-failed.m4a";
+    static constexpr std::chrono::seconds retryOfferShownFor{20};
+
+    // The last dictation whose transcription failed in a way a later attempt can mend; kept in memory
+    // only, its recording as "last-failed.m4a" beside the dictation recordings (owner-only).
+    struct RetainedFailure
+    {
+        QString audioFile;
+        qint64 durationMs = 0;
+        std::optional<TargetApp> target;
+        // A retry sends the first attempt's key again.
+        QUuid dictationKey;
+        // Who was signed in when it failed.
+        std::optional<QUuid> owner;
+        // Only its owner signing in again can make it retryable.
+        bool awaitsSignIn = false;
+    };
 
     // What the coordinator works with; every member may be left empty (then that step does nothing).
     struct Services
@@ -99,6 +117,12 @@ public:
         std::function<void()> markUsed;
         // Keeps a finished dictation (recent list, local history) before any insertion.
         std::function<void(const DictationRecord &)> store;
+        std::function<std::optional<QUuid>()> currentUserId;
+        // Asks the backend whether the stored sign-in still names a user: true only when the session is
+        // known to be gone (a network failure is not).
+        std::function<QCoro::Task<bool>()> sessionIsMissing;
+        // Where dictations are recorded; a retained recording of an earlier run is deleted from it.
+        QString dictationFolder;
         Preferences *preferences = nullptr;
         Clock *clock = nullptr;
         UuidSource *uuids = nullptr;
@@ -143,8 +167,20 @@ public:
     // Sets the phase with no payload, ending timers and the Escape binding; idle hides the HUD.
     void setPhase(Phase phase);
 
+    const std::optional<RetainedFailure> &retainedFailure() const { return m_retained; }
+    // The HUD's Retry: a retained dictation that does not wait for a sign-in and whose file is still there.
+    bool offersRetry() const;
+    // Sends the retained recording again (nothing without one, while it awaits sign-in, or while a
+    // dictation runs).
+    Q_INVOKABLE void retry();
+    // Every signed-in user id (none when signed out): a retained dictation never crosses accounts.
+    void accountChanged(std::optional<QUuid> userId);
+    // "Your last dictation is saved." for 20 s, unless a dictation runs.
+    void offerRetry();
+
 Q_SIGNALS:
     void phaseChanged();
+    void retainedFailureChanged();
 
 private:
     struct Outcome
@@ -161,7 +197,12 @@ private:
     void stopAndTranscribe();
     QCoro::Task<> runStart(std::shared_ptr<QCoro::Task<>> previous, quint64 generation);
     QCoro::Task<> runStop(qint64 durationMs, quint64 generation);
-    QCoro::Task<> runTranscription(QString file, qint64 durationMs, QUuid key, quint64 generation);
+    QCoro::Task<> runTranscription(QString file, qint64 durationMs, QUuid key, quint64 generation, bool isRetry);
+    void retain(const QString &file, qint64 durationMs, const QUuid &key, bool isRetry, bool awaitsSignIn);
+    void discardRetained();
+    // False (and the retained dictation dropped) when its recording is gone.
+    bool retainedFileExists();
+    QCoro::Task<> checkSessionAfterRefusal();
     void finish(Outcome outcome, std::optional<std::chrono::milliseconds> shownFor = std::nullopt);
     void assignPhase(const Outcome &outcome);
     void bindCancelKey(bool bound);
@@ -186,6 +227,7 @@ private:
     std::shared_ptr<QCoro::Task<>> m_startTask;
     std::unique_ptr<ClockTimer> m_autoStop;
     std::unique_ptr<ClockTimer> m_autoDismiss;
+    std::optional<RetainedFailure> m_retained;
 };
 
 } // namespace quorvel

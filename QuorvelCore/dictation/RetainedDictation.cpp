@@ -16,11 +16,18 @@ Keep keep(const DictationError &error)
     return Keep::nothing;
 }
 
-AccountChange accountChange(const std::optional<QUuid> &owner, const QUuid &currentUser, bool awaitsSignIn)
+AccountChange accountChange(const std::optional<QUuid> &owner, const std::optional<QUuid> &currentUser, bool awaitsSignIn)
 {
+    if (!currentUser)
+        return awaitsSignIn ? AccountChange::keep : AccountChange::discard;
     if (!owner || *owner != currentUser)
         return AccountChange::discard;
     return awaitsSignIn ? AccountChange::offerRetry : AccountChange::keep;
+}
+
+bool offersRetry(bool awaitsSignIn)
+{
+    return !awaitsSignIn;
 }
 
 } // namespace quorvel::RetainedDictation

@@ -16,7 +16,10 @@ enum class Keep { nothing, forRetry, untilSignedIn };
 enum class AccountChange { keep, discard, offerRetry };
 
 Keep keep(const DictationError &error);
-AccountChange accountChange(const std::optional<QUuid> &owner, const QUuid &currentUser, bool awaitsSignIn);
+// `currentUser` none: signed out, which keeps only a dictation that waits for its owner's sign-in.
+AccountChange accountChange(const std::optional<QUuid> &owner, const std::optional<QUuid> &currentUser, bool awaitsSignIn);
+// Whether the HUD offers Retry for a kept dictation.
+bool offersRetry(bool awaitsSignIn);
 
 } // namespace RetainedDictation
 

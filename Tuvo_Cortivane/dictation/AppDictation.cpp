@@ -23,6 +23,7 @@
 #include "support/Clock.h"
 #include "support/UuidSource.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -172,10 +173,19 @@ void installDictation(QQmlEngine &engine)
         RecentDictationsStore::shared().add(record);
         LocalDictationHistoryStore::shared().append(record);
     };
+    services.currentUserId = [] { return SupabaseService::shared().currentUserId(); };
+    services.sessionIsMissing = []() -> QCoro::Task<bool> {
+        co_return co_await SupabaseService::shared().verifySession() == SupabaseService::SessionCheck::gone;
+    };
+    services.dictationFolder = QDir(MacVoiceRecorder::defaultWorkingFolder()).filePath(QStringLiteral("dictations"));
     services.preferences = &SettingsPreferences::standard();
     services.clock = &Clock::system();
     services.uuids = &UuidSource::system();
     coordinator.configure(std::move(services));
+    // A retained dictation follows the signed-in account (the current one at once, then every change).
+    SupabaseService::shared().subscribeCurrentUserId(&coordinator, [&coordinator](std::optional<QUuid> userId) {
+        coordinator.accountChanged(userId);
+    });
 }
 
 } // namespace quorvel

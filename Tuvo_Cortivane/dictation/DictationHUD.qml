@@ -222,9 +222,14 @@ Window {
                 color: Palette.secondaryText
             }
             Button {
+                objectName: "retry"
                 visible: panel.hud.showsRetry
                 text: qsTr("Retry")
+                font.pixelSize: 11
+                leftPadding: 8
+                rightPadding: 8
                 focusPolicy: Qt.NoFocus
+                onClicked: panel.hud.retry()
             }
         }
     }

@@ -23,6 +23,8 @@ DictationHUDController::DictationHUDController(Setup setup, QObject *parent)
         Q_EMIT coordinatorChanged();
         Q_EMIT hintChanged();
     });
+    connect(m_setup.coordinator, &DictationCoordinator::retainedFailureChanged, this,
+            &DictationHUDController::coordinatorChanged);
 }
 
 DictationHUDController::~DictationHUDController() = default;
@@ -73,6 +75,17 @@ QString DictationHUDController::fallbackHeadline() const
 {
     const std::optional<DictationFallbackReason> reason = m_setup.coordinator->fallbackReason();
     return reason ? headlineFor(*reason) : QString();
+}
+
+bool DictationHUDController::showsRetry() const
+{
+    // The rule looks at the kept recording only, whichever failure is shown.
+    return m_setup.coordinator->phase() == DictationCoordinator::Phase::error && m_setup.coordinator->offersRetry();
+}
+
+void DictationHUDController::retry()
+{
+    m_setup.coordinator->retry();
 }
 
 bool DictationHUDController::showsEnableButton() const

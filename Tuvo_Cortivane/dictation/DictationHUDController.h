@@ -66,14 +66,16 @@ public:
     QString hint() const;
     QString fallbackHeadline() const;
     bool showsEnableButton() const;
-    // A kept recording to send again: none is kept yet.
-    bool showsRetry() const { return false; }
+    // A kept recording to send again, one that does not wait for a sign-in.
+    bool showsRetry() const;
 
     static QString headlineFor(DictationFallbackReason reason);
     // "%d:%02d" of whole seconds, truncated (59.99 s → "0:59").
     static QString clockFor(double seconds);
 
     Q_INVOKABLE void enableAutoInsert();
+    // "Retry": sends the kept recording again.
+    Q_INVOKABLE void retry();
 
 Q_SIGNALS:
     void recorderChanged();

@@ -13,6 +13,8 @@ Item {
     readonly property bool onDictionary: page !== null && page.tab === "Dictionary"
     readonly property bool showsLoading: vm !== null && vm.isLoading && !vm.hasRecords
     property QtObject appeared: null
+    // The dictation key, text insertion and formatting choices; made with the page unless given.
+    property DictationSettingsState settings: DictationSettingsState {}
 
     function show() {
         if (page && appeared !== page) {
@@ -73,6 +75,11 @@ Item {
                     text: root.vm.searchText
                     onTextEdited: root.vm.searchText = text
                 }
+            }
+
+            DictationSettingsRows {
+                Layout.fillWidth: true
+                settings: root.settings
             }
 
             TabBar {

@@ -16,6 +16,7 @@
 #include "capture/AppCaptureUploadQueue.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "capture/VoiceCaptureCoordinator.h"
+#include "dictation/AppDictationKey.h"
 #include "dictation/RecentDictationsStore.h"
 #include "QuickNoteChordTrigger.h"
 #include "X11ShortcutRegistry.h"
@@ -172,10 +173,11 @@ void StartupSequence::addSteps()
         NotificationCategoryRegistry::registerOn(center);
     });
     add(QStringLiteral("MacReminderScheduler.start"), [] { MacReminderScheduler::startShared(); }, true);
-    // The dictation trigger and the watch listener are not in this build.
-    add(QStringLiteral("backgroundServices.start"), [] {
+    // The watch listener is not in this build.
+    add(QStringLiteral("backgroundServices.start"), [this] {
         UpcomingMeetingService::shared().start();
         MeetingAlertCoordinator::shared().start();
+        startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
     });
     add(QStringLiteral("launchSwitchEntries"), notInThisBuild);
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {

@@ -158,6 +158,12 @@ public:
         services.reportOutcome = [this](const QString &outcome, int count) { reports.append({outcome, count}); };
         services.markUsed = [this] { ++marks; };
         services.store = [this](const DictationRecord &record) { stored.append(record); };
+        services.currentUserId = [this] { return user; };
+        services.sessionIsMissing = [this]() -> QCoro::Task<bool> {
+            ++sessionChecks;
+            co_return sessionMissing;
+        };
+        services.dictationFolder = folder.path();
         services.preferences = &preferences;
         services.clock = &clock;
         services.uuids = &uuids;
@@ -227,6 +233,11 @@ public:
     std::optional<DictationCoordinator::TargetApp> front =
         DictationCoordinator::TargetApp{4242, u"gnome-text-editor"_s, u"Text Editor"_s, u"/icons/te.png"_s};
     bool signedIn = true, captureBusy = false, escapeBound = false;
+    const QUuid owner = QUuid::fromString(u"11111111-2222-4333-8444-555555555555");
+    const QUuid someoneElse = QUuid::fromString(u"99999999-2222-4333-8444-555555555555");
+    std::optional<QUuid> user = owner;
+    bool sessionMissing = false;
+    int sessionChecks = 0;
     int warmUps = 0, hudShows = 0, hudHides = 0, sounds = 0, marks = 0, repliesTaken = 0;
 };
 
@@ -493,6 +504,180 @@ TEST_F(DictationCoordinatorTest, TheIslandHandlingDictationHidesTheHudOnly)
     EXPECT_EQ(hudShows, 0);
     EXPECT_EQ(coordinator.phase(), Phase::success);
     EXPECT_EQ(reports.size(), 1);
+}
+
+// A failed transcription keeps the words for a retry; a kept dictation never crosses accounts.
+class RetainedDictationTest : public DictationCoordinatorTest
+{
+public:
+    QString keptFile() const { return folder.filePath(u"last-failed.m4a"_s); }
+    // Dictates and fails the upload with `error`.
+    void failWith(const DictationError &error)
+    {
+        dictate(1.5);
+        fail(int(replies.size()) - 1, std::make_exception_ptr(error));
+    }
+};
+
+TEST_F(RetainedDictationTest, ANetworkFailureOffersRetryAtOnceAndARetrySendsTheSameRecording)
+{
+    failWith(DictationError::network());
+    const QString first = recorder.file;
+    ASSERT_TRUE(coordinator.retainedFailure());
+    const auto &kept = *coordinator.retainedFailure();
+    EXPECT_EQ(kept.audioFile, keptFile());
+    EXPECT_FALSE(QFile::exists(first)) << "moved, not copied";
+    EXPECT_EQ(QFile(keptFile()).permissions() & 0x0077, QFileDevice::Permissions()) << "only the user may read it";
+    EXPECT_EQ(kept.owner, owner);
+    EXPECT_FALSE(kept.awaitsSignIn);
+    EXPECT_TRUE(coordinator.offersRetry());
+    EXPECT_EQ(sessionChecks, 0);
+
+    clock.advance(10s); // the error is gone, the recording is not
+    coordinator.retry();
+    EXPECT_EQ(coordinator.phase(), Phase::transcribing);
+    EXPECT_EQ(coordinator.targetApp(), front) << "the retry goes where the dictation was meant to go";
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 2; }));
+    EXPECT_EQ(uploads[1].audioFile, keptFile());
+    EXPECT_EQ(uploads[1].dictationKey, uploads[0].dictationKey);
+    EXPECT_EQ(uploads[1].durationMs, 1500);
+
+    // Failing again: the file is not moved onto itself, and the first owner stays.
+    user = someoneElse;
+    fail(1, std::make_exception_ptr(DictationError::server(u"Whisper is down"_s)));
+    EXPECT_TRUE(QFile::exists(keptFile()));
+    EXPECT_EQ(coordinator.retainedFailure()->owner, owner);
+    EXPECT_EQ(coordinator.failureMessage(), u"Whisper is down"_s);
+
+    user = owner;
+    coordinator.retry();
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 3; }));
+    reply(2, result(u"Saved words"_s));
+    EXPECT_EQ(coordinator.phase(), Phase::success);
+    EXPECT_FALSE(coordinator.retainedFailure());
+    EXPECT_FALSE(QFile::exists(keptFile()));
+    EXPECT_EQ(inserts.last().text, u"Saved words"_s);
+}
+
+TEST_F(RetainedDictationTest, AnExpiredSignInWaitsForItsOwner)
+{
+    sessionMissing = true;
+    failWith(DictationError::notAuthenticated());
+    EXPECT_EQ(coordinator.failureMessage(), u"Sign in to Tuvo Cortivane to dictate."_s);
+    EXPECT_EQ(sessionChecks, 1);
+    ASSERT_TRUE(coordinator.retainedFailure());
+    EXPECT_TRUE(coordinator.retainedFailure()->awaitsSignIn);
+    EXPECT_FALSE(coordinator.offersRetry()) << "the session is gone: no Retry";
+    coordinator.retry();
+    EXPECT_EQ(replies.size(), 1) << "a retry before the sign-in sends nothing";
+
+    clock.advance(10s);
+    coordinator.accountChanged(std::nullopt); // signs out
+    EXPECT_TRUE(QFile::exists(keptFile()));
+    coordinator.accountChanged(owner); // and back in
+    EXPECT_TRUE(coordinator.offersRetry());
+    EXPECT_EQ(coordinator.phase(), Phase::error);
+    EXPECT_EQ(coordinator.failureMessage(), u"Your last dictation is saved."_s);
+    EXPECT_EQ(reports.size(), 1) << "the offer is not reported";
+    clock.advance(20s - 1ms);
+    EXPECT_EQ(coordinator.phase(), Phase::error);
+    clock.advance(1ms);
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+}
+
+TEST_F(RetainedDictationTest, ARefusalWithALiveSessionOffersRetryAtOnce)
+{
+    sessionMissing = false; // the session check says valid (or could not tell)
+    failWith(DictationError::notAuthenticated());
+    EXPECT_TRUE(waitFor([&] { return coordinator.offersRetry(); }));
+    EXPECT_EQ(coordinator.failureMessage(), u"Sign in to Tuvo Cortivane to dictate."_s);
+}
+
+TEST_F(RetainedDictationTest, AccountChangesDeleteWhatIsNotTheirs)
+{
+    const struct
+    {
+        const char *name;
+        DictationError error;
+        std::optional<QUuid> failedAs;
+        std::optional<QUuid> next;
+        bool survives;
+    } cases[] = {
+        {"awaiting sign-in, another account", DictationError::notAuthenticated(), owner, someoneElse, false},
+        {"for retry, signed out", DictationError::network(), owner, std::nullopt, false},
+        {"for retry, another account", DictationError::fileTooLarge(), owner, someoneElse, false},
+        {"failed while nobody was signed in, anyone signs in", DictationError::network(), std::nullopt, owner, false},
+        {"for retry, the owner again", DictationError::server(u"x"_s), owner, owner, true},
+    };
+    sessionMissing = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        replies.clear();
+        user = c.failedAs;
+        failWith(c.error);
+        ASSERT_TRUE(QFile::exists(keptFile()));
+        coordinator.accountChanged(c.next);
+        EXPECT_EQ(QFile::exists(keptFile()), c.survives);
+        EXPECT_EQ(coordinator.retainedFailure().has_value(), c.survives);
+        coordinator.cancel();
+    }
+}
+
+TEST_F(RetainedDictationTest, TheOwnerBackWhileListeningChangesNoPhase)
+{
+    sessionMissing = true;
+    failWith(DictationError::notAuthenticated());
+    coordinator.toggle();
+    ASSERT_EQ(coordinator.phase(), Phase::listening);
+    coordinator.accountChanged(owner);
+    EXPECT_EQ(coordinator.phase(), Phase::listening);
+    EXPECT_TRUE(coordinator.offersRetry());
+}
+
+TEST_F(RetainedDictationTest, OtherFailuresKeepNothingAndASuccessEndsAKeptOne)
+{
+    failWith(DictationError::other(u"The recording is empty."_s));
+    EXPECT_FALSE(coordinator.retainedFailure());
+    EXPECT_FALSE(QFile::exists(recorder.file));
+
+    failWith(DictationError::network());
+    ASSERT_TRUE(QFile::exists(keptFile()));
+    clock.advance(10s);
+    dictate(2);
+    reply(int(replies.size()) - 1, result(u"A new one"_s));
+    EXPECT_FALSE(coordinator.retainedFailure());
+    EXPECT_FALSE(QFile::exists(keptFile())) << "any dictation that gets through ends a kept one";
+}
+
+TEST_F(RetainedDictationTest, AKeptRecordingWhoseFileIsGoneIsDroppedNotOffered)
+{
+    failWith(DictationError::network());
+    ASSERT_TRUE(QFile::remove(keptFile()));
+    EXPECT_FALSE(coordinator.offersRetry());
+    coordinator.retry();
+    EXPECT_EQ(replies.size(), 1) << "nothing is sent";
+    EXPECT_EQ(coordinator.phase(), Phase::error);
+    EXPECT_FALSE(coordinator.retainedFailure());
+
+    sessionMissing = true;
+    failWith(DictationError::notAuthenticated());
+    clock.advance(10s);
+    ASSERT_TRUE(QFile::remove(keptFile()));
+    coordinator.accountChanged(owner);
+    EXPECT_EQ(coordinator.phase(), Phase::idle) << "no \"saved\" offer for words that are gone";
+    EXPECT_FALSE(coordinator.retainedFailure());
+}
+
+TEST_F(RetainedDictationTest, NothingIsLeftAfterARestart)
+{
+    failWith(DictationError::network());
+    ASSERT_TRUE(QFile::exists(keptFile()));
+    DictationCoordinator next; // the next run
+    DictationCoordinator::Services services;
+    services.dictationFolder = folder.path();
+    next.configure(std::move(services));
+    EXPECT_FALSE(QFile::exists(keptFile()));
+    EXPECT_FALSE(next.retainedFailure());
 }
 
 } // namespace

@@ -30,6 +30,11 @@ TEST(RetainedDictationRules, aKeptDictationNeverCrossesAccounts)
     }
     EXPECT_EQ(RetainedDictation::accountChange(owner, owner, false), AccountChange::keep);
     EXPECT_EQ(RetainedDictation::accountChange(owner, owner, true), AccountChange::offerRetry);
+    // Signing out keeps only what waits for its owner's sign-in.
+    EXPECT_EQ(RetainedDictation::accountChange(owner, std::nullopt, true), AccountChange::keep);
+    EXPECT_EQ(RetainedDictation::accountChange(owner, std::nullopt, false), AccountChange::discard);
+    EXPECT_TRUE(RetainedDictation::offersRetry(false));
+    EXPECT_FALSE(RetainedDictation::offersRetry(true));
 }
 
 TEST(DictationErrorCases, sentencesAndEquality)

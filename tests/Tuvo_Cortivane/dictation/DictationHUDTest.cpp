@@ -6,6 +6,7 @@
 #include "dictation/DictationError.h"
 #include "shell/FloatingPanel.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -28,11 +29,13 @@ class HudRecorder final : public DictationRecorder
 {
 public:
     QCoro::Task<> startRecording() override { co_return; }
-    QCoro::Task<QString> stopRecording() override { co_return QString(); }
+    QCoro::Task<QString> stopRecording() override { co_return file; }
     void cancelRecording() override {}
     double recordingDuration() const override { return 12; }
     QString currentFile() const override { return {}; }
     bool isPermissionDenied(std::exception_ptr) const override { return false; }
+    // What a stop hands over; none unless a test writes one.
+    QString file;
 };
 
 // Drives a real coordinator into each phase over scripted parts and shows its HUD offscreen.
@@ -60,6 +63,8 @@ protected:
                 co_await QCoro::sleepFor(1ms);
             co_return outcome;
         };
+        services.currentUserId = [] { return std::optional<QUuid>(QUuid::fromString(u"11111111-2222-4333-8444-555555555555")); };
+        services.sessionIsMissing = [this]() -> QCoro::Task<bool> { co_return sessionMissing; };
         services.presentHUD = [this] { hud.show(); };
         services.hideHUD = [this] { hud.hide(); };
         coordinator.configure(std::move(services));
@@ -106,7 +111,7 @@ protected:
         .islandVisible = [] { return false; },
         .openAccessibilitySettings = [this] { ++enableClicks; },
     }};
-    bool signedIn = true, holdReply = false, holdInsert = false, partial = false;
+    bool signedIn = true, holdReply = false, holdInsert = false, partial = false, sessionMissing = true;
     std::optional<DictationError> failure;
     QString text = u"Meet me at the station at nine, and bring the printed tickets for everyone in the group."_s;
     DictationInsertOutcome outcome = DictationInsertOutcome::paste();
@@ -198,6 +203,42 @@ TEST_F(DictationHUDTest, EachFallbackReasonHasItsHeadlineAndOnlyAMissingPermissi
     ASSERT_TRUE(panel());
     QMetaObject::invokeMethod(&hud, "enableAutoInsert");
     EXPECT_EQ(enableClicks, 1);
+}
+
+TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)
+{
+    QTemporaryDir folder;
+    const auto record = [&] {
+        recorder.file = folder.filePath(u"recording.m4a"_s);
+        QFile out(recorder.file);
+        out.open(QIODevice::WriteOnly);
+        out.write("audio");
+    };
+
+    record();
+    failure = DictationError::notAuthenticated(); // and the session is gone
+    dictate(Phase::error);
+    ASSERT_TRUE(panel());
+    EXPECT_TRUE(shown("errorRow"));
+    EXPECT_TRUE(coordinator.retainedFailure());
+    EXPECT_FALSE(shown("retry")) << "kept until the owner signs in again: no Retry";
+    harness.saveGrab(u"dictation-hud-error-awaiting-sign-in"_s);
+
+    record();
+    failure = DictationError::network();
+    dictate(Phase::error);
+    ASSERT_TRUE(panel());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("retry"); }, 2000));
+    EXPECT_EQ(textOf("failureMessage"), u"Couldn't reach the transcription service."_s);
+    harness.saveGrab(u"dictation-hud-error-retry"_s);
+
+    failure.reset();
+    holdReply = true;
+    QMetaObject::invokeMethod(&hud, "retry");
+    EXPECT_EQ(coordinator.phase(), Phase::transcribing);
+    holdReply = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == Phase::success; }, 5000));
+    EXPECT_FALSE(coordinator.retainedFailure());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // keys arrive through XTEST, the clipboard is the application's own CLIPBOARD selection.
 #include "ManualClock.h"
 #include "PrivateXServer.h"
+#include "XTestKeyboard.h"
 
 #include "AppDictation.h"
 #include "TextInsertionService.h"
@@ -65,6 +66,7 @@ public:
     }
     ~OtherProgram()
     {
+        m_keyboard.reset();
         xcb_key_symbols_free(m_symbols);
         xcb_disconnect(m_connection);
     }
@@ -80,13 +82,7 @@ public:
 
     void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
-    xcb_keycode_t keycode(quint32 keysym)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        return code;
-    }
+    xcb_keycode_t keycode(quint32 keysym) { return m_keyboard->keycode(keysym); }
 
     // What a window manager does: names this window the active one on the root.
     void announceActive()
@@ -99,8 +95,7 @@ public:
     // A key the user holds (or lets go of).
     void hold(quint32 keysym, bool down)
     {
-        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(keysym), XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
+        m_keyboard->press(keysym, down);
         xcb_aux_sync();
     }
 
@@ -158,6 +153,7 @@ private:
     xcb_key_symbols_t *m_symbols;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
+    std::unique_ptr<XTestKeyboard> m_keyboard = std::make_unique<XTestKeyboard>(m_connection);
 };
 
 class TextInsertionUnderXvfbTest : public ::testing::Test

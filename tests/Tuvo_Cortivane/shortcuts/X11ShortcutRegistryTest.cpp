@@ -1,6 +1,7 @@
 // System-wide shortcuts on a real X server (Xvfb): grabs, presses sent through XTest by another client,
 // a combination another client holds, and what is stored across restarts.
 #include "LogCapture.h"
+#include "XTestKeyboard.h"
 
 #include "X11ShortcutRegistry.h"
 #include "preferences/InMemoryPreferences.h"
@@ -29,38 +30,17 @@ class OtherClient
 public:
     OtherClient()
         : m_connection(xcb_connect(nullptr, nullptr))
-        , m_symbols(xcb_key_symbols_alloc(m_connection))
+        , m_keyboard(std::make_unique<XTestKeyboard>(m_connection))
     {
     }
     ~OtherClient()
     {
-        xcb_key_symbols_free(m_symbols);
+        m_keyboard.reset();
         xcb_disconnect(m_connection);
     }
 
-    xcb_keycode_t keycode(quint32 keysym)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        return code;
-    }
-
-    void press(quint32 keysym, bool down)
-    {
-        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(keysym), XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
-    }
-
-    // Holds the keys down in order and lets them go in reverse.
-    void chord(std::initializer_list<quint32> keysyms)
-    {
-        for (quint32 keysym : keysyms)
-            press(keysym, true);
-        for (auto keysym = std::rbegin(keysyms); keysym != std::rend(keysyms); ++keysym)
-            press(*keysym, false);
-        xcb_flush(m_connection);
-    }
+    xcb_keycode_t keycode(quint32 keysym) { return m_keyboard->keycode(keysym); }
+    void chord(std::initializer_list<quint32> keysyms) { m_keyboard->chord(keysyms); }
 
     bool grab(quint32 keysym, quint16 modifiers)
     {
@@ -80,7 +60,7 @@ public:
 
 private:
     xcb_connection_t *m_connection;
-    xcb_key_symbols_t *m_symbols;
+    std::unique_ptr<XTestKeyboard> m_keyboard;
 };
 
 class X11ShortcutRegistryTest : public ::testing::Test

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace quorvel {
+
+// Configures the shared dictation-key service (the X11 session's raw keys, the shared coordinator, the
+// standard preferences) and starts it; `observeActivation` runs its callback whenever the app becomes
+// active, which re-arms for a key changed meanwhile. Under Wayland or XWayland the key stays off.
+void startDictationKey(std::function<void(std::function<void()>)> observeActivation);
+
+} // namespace quorvel

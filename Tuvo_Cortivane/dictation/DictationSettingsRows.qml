@@ -1,0 +1,90 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The dictation settings that change how a dictation starts and lands: the dictation key, how text is
+// inserted and smart formatting. Every choice is stored (and the key armed) the moment it is made.
+ColumnLayout {
+    id: rows
+    objectName: "dictationSettingsRows"
+    required property DictationSettingsState settings
+    readonly property int labelWidth: 120
+    spacing: 6
+
+    component Caption: Label {
+        Layout.fillWidth: true
+        Layout.leftMargin: rows.labelWidth + 12
+        font.pixelSize: 11
+        color: Palette.secondaryText
+        wrapMode: Text.Wrap
+    }
+
+    RowLayout {
+        spacing: 12
+        Label {
+            Layout.preferredWidth: rows.labelWidth
+            text: "Dictation key"
+        }
+        ComboBox {
+            objectName: "triggerKeyPicker"
+            model: rows.settings.triggerKeyLabels
+            currentIndex: rows.settings.triggerKeyIndex
+            implicitContentWidthPolicy: ComboBox.WidestText
+            onActivated: index => rows.settings.triggerKeyIndex = index
+        }
+    }
+    RowLayout {
+        objectName: "triggerKeyUnavailable"
+        visible: rows.settings.keyUnavailable
+        Layout.leftMargin: rows.labelWidth + 12
+        spacing: 8
+        Symbol {
+            name: "hand.raised.fill"
+            size: 13
+            color: "#ff9500"
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "The dictation key needs an X11 session — under Wayland, use the global shortcut instead."
+            font.pixelSize: 11
+            wrapMode: Text.Wrap
+        }
+    }
+    Caption {
+        text: "The dictation key works two ways: HOLD it and talk — release to insert. Or DOUBLE-TAP to dictate hands-free, then tap once more to insert. Ordinary shortcuts stay safe: pressing any other key with it (like Ctrl+C) never triggers dictation."
+    }
+
+    RowLayout {
+        spacing: 12
+        Layout.topMargin: 4
+        Label {
+            Layout.preferredWidth: rows.labelWidth
+            text: "Insert text"
+        }
+        ComboBox {
+            objectName: "insertionModePicker"
+            model: rows.settings.insertionModeLabels
+            currentIndex: rows.settings.insertionModeIndex
+            implicitContentWidthPolicy: ComboBox.WidestText
+            onActivated: index => rows.settings.insertionModeIndex = index
+        }
+    }
+
+    RowLayout {
+        spacing: 12
+        Layout.topMargin: 4
+        Label {
+            Layout.preferredWidth: rows.labelWidth
+            text: "Smart formatting"
+        }
+        Switch {
+            objectName: "smartFormattingSwitch"
+            checked: rows.settings.smartFormatting
+            onToggled: rows.settings.smartFormatting = checked
+        }
+    }
+    Caption {
+        text: "Structures your dictation the way you'd write it — paragraphs at topic shifts, lists when you enumerate, email shape in mail apps — inferred from your pauses and wording, in any language. Short dictations are never reformatted. Turn off for plain text exactly as you spoke it."
+    }
+}

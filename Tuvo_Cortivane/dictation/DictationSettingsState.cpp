@@ -1,0 +1,91 @@
+#include "DictationSettingsState.h"
+
+#include "TextInsertionService.h"
+
+#include "dictation/DictationCoordinator.h"
+#include "dictation/DictationInsertPlan.h"
+#include "dictation/DictationTriggerService.h"
+#include "preferences/SettingsPreferences.h"
+
+namespace quorvel {
+
+DictationSettingsState::DictationSettingsState(QObject *parent)
+    : DictationSettingsState(SettingsPreferences::standard(), DictationTriggerService::shared(), parent)
+{
+}
+
+DictationSettingsState::DictationSettingsState(Preferences &preferences, DictationTriggerService &service, QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_service(service)
+    , m_triggerKey(DictationTriggerKeys::current(preferences))
+{
+    connect(&m_service, &DictationTriggerService::armedKeyChanged, this, &DictationSettingsState::triggerKeyChanged);
+}
+
+QStringList DictationSettingsState::triggerKeyLabels() const
+{
+    QStringList labels;
+    for (DictationTriggerKey key : DictationTriggerKeys::offered())
+        labels.append(DictationTriggerKeys::label(key));
+    return labels;
+}
+
+int DictationSettingsState::triggerKeyIndex() const
+{
+    // A stored Fn key never arms here: it reads as Off.
+    return std::max(0, int(DictationTriggerKeys::offered().indexOf(m_triggerKey)));
+}
+
+void DictationSettingsState::setTriggerKeyIndex(int index)
+{
+    const QList<DictationTriggerKey> keys = DictationTriggerKeys::offered();
+    if (index < 0 || index >= keys.size() || keys[index] == m_triggerKey)
+        return;
+    m_triggerKey = keys[index];
+    // Stored and armed at once: the new key works without a restart.
+    m_service.setTriggerKey(m_triggerKey);
+    Q_EMIT triggerKeyChanged();
+}
+
+bool DictationSettingsState::keyUnavailable() const
+{
+    return m_triggerKey != DictationTriggerKey::none && m_service.armedKey() != m_triggerKey;
+}
+
+QStringList DictationSettingsState::insertionModeLabels() const
+{
+    return {QStringLiteral("Automatically (Ctrl+V)"), QStringLiteral("Copy to clipboard only")};
+}
+
+int DictationSettingsState::insertionModeIndex() const
+{
+    const std::optional<QString> stored = m_preferences.stringValue(QString::fromUtf16(TextInsertionService::insertionModeKey));
+    const DictationInsertionMode mode =
+        stored ? insertionModeFromName(*stored).value_or(DictationInsertionMode::autoPaste) : DictationInsertionMode::autoPaste;
+    return mode == DictationInsertionMode::clipboardOnly ? 1 : 0;
+}
+
+void DictationSettingsState::setInsertionModeIndex(int index)
+{
+    if (index < 0 || index > 1 || index == insertionModeIndex())
+        return;
+    const DictationInsertionMode mode = index == 1 ? DictationInsertionMode::clipboardOnly : DictationInsertionMode::autoPaste;
+    m_preferences.setString(QString::fromUtf16(TextInsertionService::insertionModeKey), insertionModeName(mode));
+    Q_EMIT insertionModeChanged();
+}
+
+bool DictationSettingsState::smartFormatting() const
+{
+    return m_preferences.boolValue(QString::fromUtf16(DictationCoordinator::smartFormattingKey)).value_or(true);
+}
+
+void DictationSettingsState::setSmartFormatting(bool on)
+{
+    if (on == smartFormatting())
+        return;
+    m_preferences.setBool(QString::fromUtf16(DictationCoordinator::smartFormattingKey), on);
+    Q_EMIT smartFormattingChanged();
+}
+
+} // namespace quorvel
