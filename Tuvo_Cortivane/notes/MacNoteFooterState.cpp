@@ -1,5 +1,7 @@
 #include "MacNoteFooterState.h"
 
+#include "PageModelWatch.h"
+
 #include "ChatDetailViewModel.h"
 #include "EntryOpenRequest.h"
 #include "MainWindowRequests.h"
@@ -21,17 +23,11 @@ QObject *MacNoteFooterState::pageObject() const
 
 void MacNoteFooterState::setPageObject(QObject *page)
 {
-    auto *model = qobject_cast<ChatDetailViewModel *>(page);
-    if (m_page == model)
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged,
+                                        &ChatDetailViewModel::entryReferencesChanged,
+                                        &ChatDetailViewModel::referencedEntriesChanged},
+                    &MacNoteFooterState::contentChanged))
         return;
-    if (m_page)
-        m_page->disconnect(this);
-    m_page = model;
-    if (m_page) {
-        for (auto change : {&ChatDetailViewModel::entryChanged, &ChatDetailViewModel::entryReferencesChanged,
-                            &ChatDetailViewModel::referencedEntriesChanged})
-            connect(m_page, change, this, &MacNoteFooterState::contentChanged);
-    }
     Q_EMIT pageChanged();
     Q_EMIT contentChanged();
 }

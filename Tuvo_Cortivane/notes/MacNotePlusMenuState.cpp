@@ -1,5 +1,7 @@
 #include "MacNotePlusMenuState.h"
 
+#include "PageModelWatch.h"
+
 #include "ChatDetailViewModel.h"
 
 namespace quorvel {
@@ -16,16 +18,10 @@ QObject *MacNotePlusMenuState::pageObject() const
 
 void MacNotePlusMenuState::setPageObject(QObject *page)
 {
-    auto *model = qobject_cast<ChatDetailViewModel *>(page);
-    if (m_page == model)
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged,
+                                        &ChatDetailViewModel::extrasInFlightChanged},
+                    &MacNotePlusMenuState::contentChanged))
         return;
-    if (m_page)
-        m_page->disconnect(this);
-    m_page = model;
-    if (m_page) {
-        for (auto change : {&ChatDetailViewModel::entryChanged, &ChatDetailViewModel::extrasInFlightChanged})
-            connect(m_page, change, this, &MacNotePlusMenuState::contentChanged);
-    }
     Q_EMIT pageChanged();
     Q_EMIT contentChanged();
 }

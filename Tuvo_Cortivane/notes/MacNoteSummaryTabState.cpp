@@ -1,5 +1,7 @@
 #include "MacNoteSummaryTabState.h"
 
+#include "PageModelWatch.h"
+
 #include "ChatDetailViewModel.h"
 #include "MacMeetingModel.h"
 
@@ -23,17 +25,11 @@ QObject *MacNoteSummaryTabState::pageObject() const
 
 void MacNoteSummaryTabState::setPageObject(QObject *page)
 {
-    auto *model = qobject_cast<ChatDetailViewModel *>(page);
-    if (m_page == model)
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged,
+                                        &ChatDetailViewModel::summaryLanguageChanged,
+                                        &ChatDetailViewModel::extrasInFlightChanged},
+                    &MacNoteSummaryTabState::contentChanged))
         return;
-    if (m_page)
-        m_page->disconnect(this);
-    m_page = model;
-    if (m_page) {
-        for (auto change : {&ChatDetailViewModel::entryChanged, &ChatDetailViewModel::summaryLanguageChanged,
-                            &ChatDetailViewModel::extrasInFlightChanged})
-            connect(m_page, change, this, &MacNoteSummaryTabState::contentChanged);
-    }
     Q_EMIT pageChanged();
     Q_EMIT contentChanged();
 }

@@ -1,5 +1,7 @@
 #include "MacNoteTabStripState.h"
 
+#include "PageModelWatch.h"
+
 #include "ChatDetailViewModel.h"
 #include "MacMeetingModel.h"
 
@@ -58,17 +60,11 @@ QObject *MacNoteTabStripState::pageObject() const
 
 void MacNoteTabStripState::setPageObject(QObject *page)
 {
-    auto *model = qobject_cast<ChatDetailViewModel *>(page);
-    if (m_page == model)
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged, &ChatDetailViewModel::selectedTabChanged,
+                                        &ChatDetailViewModel::extrasInFlightChanged,
+                                        &ChatDetailViewModel::summaryLanguageChanged},
+                    &MacNoteTabStripState::tabsChanged))
         return;
-    if (m_page)
-        m_page->disconnect(this);
-    m_page = model;
-    if (m_page) {
-        for (auto change : {&ChatDetailViewModel::entryChanged, &ChatDetailViewModel::selectedTabChanged,
-                            &ChatDetailViewModel::extrasInFlightChanged, &ChatDetailViewModel::summaryLanguageChanged})
-            connect(m_page, change, this, &MacNoteTabStripState::tabsChanged);
-    }
     Q_EMIT pageChanged();
     Q_EMIT tabsChanged();
 }

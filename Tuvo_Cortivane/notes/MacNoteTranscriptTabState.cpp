@@ -1,5 +1,7 @@
 #include "MacNoteTranscriptTabState.h"
 
+#include "PageModelWatch.h"
+
 #include "ChatDetailViewModel.h"
 #include "MacMeetingModel.h"
 #include "MacMeetingTranscriptState.h"
@@ -25,14 +27,9 @@ QObject *MacNoteTranscriptTabState::pageObject() const
 
 void MacNoteTranscriptTabState::setPageObject(QObject *page)
 {
-    auto *model = qobject_cast<ChatDetailViewModel *>(page);
-    if (m_page == model)
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged},
+                    &MacNoteTranscriptTabState::contentChanged))
         return;
-    if (m_page)
-        m_page->disconnect(this);
-    m_page = model;
-    if (m_page)
-        connect(m_page, &ChatDetailViewModel::entryChanged, this, &MacNoteTranscriptTabState::contentChanged);
     Q_EMIT pageChanged();
     Q_EMIT contentChanged();
 }

@@ -1,5 +1,7 @@
 #include "ManualTaskRowState.h"
 
+#include "PageModelWatch.h"
+
 #include "ChatDetailViewModel.h"
 #include "EntryPageDemo.h"
 
@@ -69,14 +71,8 @@ void ManualTaskRowState::setPage(ChatDetailViewModel *page)
 
 void ManualTaskRowState::setPageObject(QObject *page)
 {
-    auto *model = qobject_cast<ChatDetailViewModel *>(page);
-    if (m_page == model)
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged}, &ManualTaskRowState::taskChanged))
         return;
-    if (m_page)
-        m_page->disconnect(this);
-    m_page = model;
-    if (model)
-        connect(model, &ChatDetailViewModel::entryChanged, this, &ManualTaskRowState::taskChanged);
     loadTexts();
     Q_EMIT pageChanged();
     Q_EMIT taskChanged();

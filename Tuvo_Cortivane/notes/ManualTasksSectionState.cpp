@@ -1,5 +1,7 @@
 #include "ManualTasksSectionState.h"
 
+#include "PageModelWatch.h"
+
 #include "ChatDetailViewModel.h"
 
 #include "support/FireAndForget.h"
@@ -34,14 +36,8 @@ QObject *ManualTasksSectionState::pageObject() const
 
 void ManualTasksSectionState::setPageObject(QObject *page)
 {
-    auto *model = qobject_cast<ChatDetailViewModel *>(page);
-    if (m_page == model)
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged}, &ManualTasksSectionState::taskIdsChanged))
         return;
-    if (m_page)
-        m_page->disconnect(this);
-    m_page = model;
-    if (model)
-        connect(model, &ChatDetailViewModel::entryChanged, this, &ManualTasksSectionState::taskIdsChanged);
     Q_EMIT pageChanged();
     Q_EMIT taskIdsChanged();
 }
