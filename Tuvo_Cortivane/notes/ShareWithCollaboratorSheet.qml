@@ -92,6 +92,8 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                    // The bar is always shown: keep the rows' buttons clear of it.
+                    rightPadding: ScrollBar.vertical.width + 6
                     contentWidth: availableWidth
                     ColumnLayout {
                         width: parent.width
