@@ -95,7 +95,7 @@ Json RealtimeChannel::joinPayload() const
 
 void RealtimeChannel::sendJoin()
 {
-    m_state = State::joining;
+    setState(State::joining);
     m_joinRef = m_client.send(m_topic, u"phx_join"_s, joinPayload());
     m_joinRef.detach();
 }
@@ -123,7 +123,7 @@ QCoro::Task<> RealtimeChannel::subscribe()
         if (m_client.isConnected())
             sendJoin();
         else {
-            m_state = State::joining;
+            setState(State::joining);
             m_client.connectSocket(); // joins once connected
         }
     }
@@ -152,13 +152,21 @@ QCoro::Task<> RealtimeChannel::unsubscribe()
         m_client.send(m_topic, u"phx_leave"_s, Json::object(), m_joinRef);
     if (m_state == State::joining)
         settleJoin(State::closed, u"The channel was left before it was joined"_s);
-    m_state = State::closed;
+    setState(State::closed);
     co_return;
+}
+
+void RealtimeChannel::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged(state);
 }
 
 void RealtimeChannel::settleJoin(State state, QString failure)
 {
-    m_state = state;
+    setState(state);
     m_joinFailure = std::move(failure);
     m_joinTimer.reset();
     const bool backgroundJoin = m_joinWaiters.isEmpty();
@@ -232,7 +240,7 @@ void RealtimeChannel::handleMessage(const Json &message)
             settleJoin(State::failed, u"The realtime channel closed"_s);
         } else if (m_state == State::joined) {
             // The server dropped a channel we still want (a restart, an expired token): join again.
-            m_state = State::closed;
+            setState(State::closed);
             if (m_wantsJoin)
                 scheduleRejoin();
         }

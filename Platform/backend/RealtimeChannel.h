@@ -87,7 +87,11 @@ public:
     void rejoin();
     void pushAccessToken(const QString &token);
 
+Q_SIGNALS:
+    void stateChanged(RealtimeChannel::State state);
+
 private:
+    void setState(State state);
     struct Listener
     {
         std::optional<PostgresChangeFilter> change;

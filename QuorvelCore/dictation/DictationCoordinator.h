@@ -3,7 +3,9 @@
 #include "dictation/DictationInsertPlan.h"
 #include "dictation/DictationService.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <qcoro/qcorotask.h>
 
@@ -117,6 +119,10 @@ public:
         std::function<void()> markUsed;
         // Keeps a finished dictation (recent list, local history) before any insertion.
         std::function<void(const DictationRecord &)> store;
+        // Adds a watch dictation to the recent list only (it is not written to the local history).
+        std::function<void(const DictationRecord &)> fileRecent;
+        // Whether this login session is locked; false when that cannot be learnt.
+        std::function<bool()> isScreenLocked;
         std::function<std::optional<QUuid>()> currentUserId;
         // Asks the backend whether the stored sign-in still names a user: true only when the session is
         // known to be gone (a network failure is not).
@@ -178,6 +184,16 @@ public:
     // "Your last dictation is saved." for 20 s, unless a dictation runs.
     void offerRetry();
 
+    // How many watch dictation ids are remembered; the oldest is forgotten first.
+    static constexpr qsizetype rememberedRemoteIds = 200;
+    // A dictation made on the watch: typed into the front window, only filed in the recent list, or dropped
+    // (empty). Each id is handled once.
+    void ingestRemote(const DictationRecord &record);
+    // Marks a watch dictation id as handled; true when it was not handled before.
+    bool rememberRemoteID(const QUuid &id);
+    bool isScreenLocked() const;
+    const QList<QUuid> &handledRemoteOrder() const { return m_handledRemoteOrder; }
+
 Q_SIGNALS:
     void phaseChanged();
     void retainedFailureChanged();
@@ -203,6 +219,7 @@ private:
     // False (and the retained dictation dropped) when its recording is gone.
     bool retainedFileExists();
     QCoro::Task<> checkSessionAfterRefusal();
+    QCoro::Task<> insertRemote(QString text, std::optional<qint32> targetPid);
     void finish(Outcome outcome, std::optional<std::chrono::milliseconds> shownFor = std::nullopt);
     void assignPhase(const Outcome &outcome);
     void bindCancelKey(bool bound);
@@ -228,6 +245,8 @@ private:
     std::unique_ptr<ClockTimer> m_autoStop;
     std::unique_ptr<ClockTimer> m_autoDismiss;
     std::optional<RetainedFailure> m_retained;
+    QSet<QUuid> m_handledRemoteIDs;
+    QList<QUuid> m_handledRemoteOrder;
 };
 
 } // namespace quorvel

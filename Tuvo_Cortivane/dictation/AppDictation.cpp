@@ -1,6 +1,7 @@
 #include "AppDictation.h"
 
 #include "DictationHUDController.h"
+#include "ScreenLockState.h"
 #include "TextInsertionService.h"
 #include "accessibility/PasteKeyboard.h"
 #include "analytics/DictationAnalytics.h"
@@ -173,6 +174,8 @@ void installDictation(QQmlEngine &engine)
         RecentDictationsStore::shared().add(record);
         LocalDictationHistoryStore::shared().append(record);
     };
+    services.fileRecent = [](const DictationRecord &record) { RecentDictationsStore::shared().add(record); };
+    services.isScreenLocked = [] { return sessionIsLocked(); };
     services.currentUserId = [] { return SupabaseService::shared().currentUserId(); };
     services.sessionIsMissing = []() -> QCoro::Task<bool> {
         co_return co_await SupabaseService::shared().verifySession() == SupabaseService::SessionCheck::gone;

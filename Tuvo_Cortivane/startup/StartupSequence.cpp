@@ -17,6 +17,7 @@
 #include "calls/TuvoCallCoordinator.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/AppDictationKey.h"
+#include "dictation/AppWatchDictations.h"
 #include "dictation/RecentDictationsStore.h"
 #include "QuickNoteChordTrigger.h"
 #include "X11ShortcutRegistry.h"
@@ -173,11 +174,11 @@ void StartupSequence::addSteps()
         NotificationCategoryRegistry::registerOn(center);
     });
     add(QStringLiteral("MacReminderScheduler.start"), [] { MacReminderScheduler::startShared(); }, true);
-    // The watch listener is not in this build.
     add(QStringLiteral("backgroundServices.start"), [this] {
         UpcomingMeetingService::shared().start();
         MeetingAlertCoordinator::shared().start();
         startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
+        startWatchDictations();
     });
     add(QStringLiteral("launchSwitchEntries"), notInThisBuild);
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {

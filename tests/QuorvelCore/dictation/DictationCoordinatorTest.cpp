@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "TaskRunner.h"
 
@@ -158,6 +159,8 @@ public:
         services.reportOutcome = [this](const QString &outcome, int count) { reports.append({outcome, count}); };
         services.markUsed = [this] { ++marks; };
         services.store = [this](const DictationRecord &record) { stored.append(record); };
+        services.fileRecent = [this](const DictationRecord &record) { filed.append(record); };
+        services.isScreenLocked = [this] { return screenLocked; };
         services.currentUserId = [this] { return user; };
         services.sessionIsMissing = [this]() -> QCoro::Task<bool> {
             ++sessionChecks;
@@ -229,6 +232,8 @@ public:
     QList<Insert> inserts;
     QList<QPair<QString, int>> reports;
     QList<DictationRecord> stored;
+    QList<DictationRecord> filed;
+    bool screenLocked = false;
     DictationInsertOutcome insertOutcome = DictationInsertOutcome::paste();
     std::optional<DictationCoordinator::TargetApp> front =
         DictationCoordinator::TargetApp{4242, u"gnome-text-editor"_s, u"Text Editor"_s, u"/icons/te.png"_s};
@@ -678,6 +683,115 @@ TEST_F(RetainedDictationTest, NothingIsLeftAfterARestart)
     next.configure(std::move(services));
     EXPECT_FALSE(QFile::exists(keptFile()));
     EXPECT_FALSE(next.retainedFailure());
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+class RemoteIngestTest : public DictationCoordinatorTest
+{
+public:
+    DictationRecord watchRecord(QString text, int secondsOld, int n = 1)
+    {
+        DictationRecord record;
+        record.id = QUuid::fromString(u"00000000-0000-4000-8000-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
+        record.cleanedText = std::move(text);
+        record.createdAt = clock.now().addSecs(-secondsOld);
+        record.source = u"watch"_s;
+        return record;
+    }
+    const DictationCoordinator::TargetApp terminal{77, u"kitty"_s, u"kitty"_s, {}};
+    const DictationCoordinator::TargetApp editor{4242, u"gnome-text-editor"_s, u"Text Editor"_s, {}};
+};
+
+TEST_F(RemoteIngestTest, TheFrontWindowLockAndBusyPhaseDecideWhatHappens)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        int age;
+        bool locked;
+        bool busy;
+        bool terminalInFront;
+        bool noFront;
+        QString line;
+        bool pasted;
+        bool filed;
+    } cases[] = {
+        {"empty beats busy", u""_s, 0, true, true, false, false, u"drop — len=0 age=0s target=gnome-text-editor"_s, false, false},
+        {"busy beats locked", u"hi"_s, 0, true, true, false, false,
+         u"fileOnly(dictationInProgress) — len=2 age=0s target=gnome-text-editor"_s, false, true},
+        {"locked", u"hi"_s, 0, true, false, false, false, u"fileOnly(screenLocked) — len=2 age=0s target=gnome-text-editor"_s,
+         false, true},
+        {"two lines into a terminal", u"ls\nrm"_s, 3, false, false, true, false,
+         u"fileOnly(unsafeForTarget) — len=5 age=3s target=kitty"_s, false, true},
+        {"one line into a terminal", u"ls -l"_s, 3, false, false, true, false, u"insert — len=5 age=3s target=kitty"_s, true, true},
+        {"91 s old", u"late"_s, 91, false, false, false, false, u"fileOnly(stale) — len=4 age=91s target=gnome-text-editor"_s,
+         false, true},
+        {"90 s old", u"late"_s, 90, false, false, false, false, u"insert — len=4 age=90s target=gnome-text-editor"_s, true, true},
+        {"no front window", u"hello"_s, 1, false, false, false, true, u"insert — len=5 age=1s target=none"_s, true, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator.setPhase(c.busy ? Phase::listening : Phase::idle);
+        screenLocked = c.locked;
+        front = c.noFront ? std::nullopt : c.terminalInFront ? std::optional(terminal) : std::optional(editor);
+        inserts.clear();
+        filed.clear();
+        reports.clear();
+        LogCapture log;
+        coordinator.ingestRemote(watchRecord(c.text, c.age, ++n));
+        settle();
+        EXPECT_EQ(log.lines().filter(u"[ingest]"_s), QStringList{u"⌚️ [ingest] "_s + c.line});
+        EXPECT_EQ(filed.size(), c.filed ? 1 : 0);
+        EXPECT_TRUE(stored.isEmpty()) << "a watch dictation never enters the local history";
+        ASSERT_EQ(inserts.size(), c.pasted ? 1 : 0);
+        if (c.pasted) {
+            EXPECT_EQ(inserts[0].text, c.text);
+            EXPECT_EQ(inserts[0].pid, c.noFront ? std::nullopt : std::optional(front->pid));
+            EXPECT_FALSE(inserts[0].keep);
+            EXPECT_EQ(coordinator.phase(), Phase::success);
+            EXPECT_EQ(coordinator.targetApp(), front);
+            EXPECT_EQ(reports, (QList<QPair<QString, int>>{{u"inserted"_s, int(c.text.size())}}));
+        } else {
+            EXPECT_EQ(coordinator.phase(), c.busy ? Phase::listening : Phase::idle) << "only filing leaves the phase alone";
+        }
+    }
+}
+
+TEST_F(RemoteIngestTest, AContentLossIsNeverReportedAndACopyFallbackSaysWhy)
+{
+    insertOutcome = DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility);
+    coordinator.ingestRemote(watchRecord(u"hello"_s, 0));
+    settle();
+    EXPECT_EQ(coordinator.phase(), Phase::copiedFallback);
+    EXPECT_EQ(coordinator.fallbackReason(), DictationFallbackReason::noAccessibility);
+    EXPECT_EQ(recorder.starts, 0);
+}
+
+TEST_F(RemoteIngestTest, EachIdIsHandledOnceAndTheOldestOf201IsForgotten)
+{
+    coordinator.ingestRemote(watchRecord(u"once"_s, 0, 1));
+    settle();
+    LogCapture log;
+    coordinator.ingestRemote(watchRecord(u"once"_s, 0, 1));
+    settle();
+    EXPECT_TRUE(log.lines().filter(u"[ingest]"_s).isEmpty());
+    EXPECT_EQ(inserts.size(), 1);
+
+    for (int n = 2; n <= 200; ++n)
+        EXPECT_TRUE(coordinator.rememberRemoteID(watchRecord({}, 0, n).id));
+    EXPECT_EQ(coordinator.handledRemoteOrder().size(), 200);
+    EXPECT_FALSE(coordinator.rememberRemoteID(watchRecord({}, 0, 1).id));
+    EXPECT_TRUE(coordinator.rememberRemoteID(watchRecord({}, 0, 201).id));
+    EXPECT_EQ(coordinator.handledRemoteOrder().size(), 200);
+    EXPECT_EQ(coordinator.handledRemoteOrder().first(), watchRecord({}, 0, 2).id);
+    EXPECT_TRUE(coordinator.rememberRemoteID(watchRecord({}, 0, 1).id)) << "the evicted id counts as new again";
 }
 
 } // namespace

@@ -2,15 +2,19 @@
 #include "PrivateSessionBus.h"
 
 #include "QueueEnvironment.h"
+#include "dictation/ScreenLockState.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusUnixFileDescriptor>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -42,6 +46,18 @@ public Q_SLOTS:
         ::close(ends[1]);
         return read;
     }
+};
+
+// This login session as logind shows it: only its lock hint.
+class LogindSessionStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
+    Q_PROPERTY(bool LockedHint READ lockedHint)
+
+public:
+    bool lockedHint() const { return locked.load(); }
+    std::atomic<bool> locked = false;
 };
 
 class LogindOnPrivateBusTest : public ::testing::Test
@@ -112,6 +128,31 @@ TEST_F(LogindOnPrivateBusTest, RecordingAlsoHoldsBackTheIdleAction)
     EXPECT_TRUE(QTest::qWaitFor([this] { return standIn.inhibits == 1; }, 5000));
     EXPECT_EQ(standIn.lastInhibit, (QStringList{u"sleep:idle"_s, u"Tuvo Cortivane"_s,
                                                 u"Tuvo Cortivane recording in progress"_s, u"block"_s}));
+}
+
+TEST_F(LogindOnPrivateBusTest, TheSessionLockIsReadFromLogindAndFalseWithoutIt)
+{
+    EXPECT_FALSE(sessionIsLocked(*client)) << "no session object";
+
+    // The lock is read with a blocking call: the stand-in answers from its own thread.
+    QThread sessionThread;
+    LogindSessionStandIn session;
+    session.moveToThread(&sessionThread);
+    sessionThread.start();
+    ASSERT_TRUE(service->registerObject(u"/org/freedesktop/login1/session/auto"_s, &session,
+                                        QDBusConnection::ExportAllProperties));
+    session.locked = true;
+    EXPECT_TRUE(sessionIsLocked(*client));
+    session.locked = false;
+    EXPECT_FALSE(sessionIsLocked(*client));
+
+    session.locked = true;
+    service->unregisterService(u"org.freedesktop.login1"_s);
+    roundTrip(*service);
+    EXPECT_FALSE(sessionIsLocked(*client)) << "no logind on the bus";
+    service->unregisterObject(u"/org/freedesktop/login1/session/auto"_s);
+    sessionThread.quit();
+    sessionThread.wait();
 }
 
 #include "LogindOnPrivateBusTest.moc"
