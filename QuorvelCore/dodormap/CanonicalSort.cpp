@@ -4,14 +4,32 @@
 
 namespace quorvel {
 
-QString canonicalSortKey(QStringView text)
+namespace {
+
+// Below U+0300 a text is its own NFC and has no surrogates, so UTF-16 order is code-point order. The
+// arrow of edge ids (U+2192) neither decomposes nor combines, so it keeps a text plain too.
+bool isPlain(QStringView text)
 {
-    return nfc(text);
+    for (const QChar c : text)
+        if (c.unicode() >= 0x300 && c.unicode() != 0x2192)
+            return false;
+    return true;
 }
 
-int compareSortKeys(QStringView a, QStringView b)
+} // namespace
+
+CanonicalSortKey canonicalSortKey(const QString &text)
 {
-    return compareCodePoints(a, b);
+    if (isPlain(text))
+        return {text, true};
+    return {nfc(text), false};
+}
+
+int compareSortKeys(const CanonicalSortKey &a, const CanonicalSortKey &b)
+{
+    if (a.plain && b.plain)
+        return QStringView(a.text).compare(QStringView(b.text));
+    return compareCodePoints(a.text, b.text);
 }
 
 } // namespace quorvel

@@ -9,14 +9,21 @@
 
 namespace quorvel {
 
-QString canonicalSortKey(QStringView text);
-int compareSortKeys(QStringView a, QStringView b);
+// A text in canonical (NFC) form, marked when it needs no more than a UTF-16 comparison.
+struct CanonicalSortKey
+{
+    QString text;
+    bool plain = false;
+};
+
+CanonicalSortKey canonicalSortKey(const QString &text);
+int compareSortKeys(const CanonicalSortKey &a, const CanonicalSortKey &b);
 
 // Stable sort by a text key in canonical string order; each key is composed once, not per comparison.
 template<typename T, typename KeyOf>
 void sortCanonically(QList<T> &items, KeyOf keyOf)
 {
-    std::vector<QString> keys;
+    std::vector<CanonicalSortKey> keys;
     keys.reserve(size_t(items.size()));
     for (const T &item : items)
         keys.push_back(canonicalSortKey(keyOf(item)));

@@ -95,6 +95,11 @@ DodorMapGraph DodorMapGraph::build(const HomeBoard &home, const std::optional<Th
         return empty();
 
     DodorMapGraph graph;
+    qsizetype expected = projects.size() + searchHits.size() + (focused ? focused->board.entries.size() : 0);
+    for (const HomeBoardProject &project : projects)
+        expected += project.themes.size();
+    graph.nodes.reserve(expected);
+    graph.edges.reserve(expected + (focused ? focused->board.links.size() : 0));
     qint64 largest = 0;
     for (const HomeBoardProject &project : projects)
         largest = std::max(largest, project.entryCount);

@@ -18,7 +18,7 @@ QString boardKey(const ProjectBoard &board)
 struct KeyedBoard
 {
     QString key;
-    QString sortKey;
+    CanonicalSortKey sortKey;
     ProjectBoard board;
 };
 

@@ -74,9 +74,16 @@ public:
     NetworkBuilder(const QHash<QString, ProjectBoard> &boards, const DocumentFilter &filter, const QDateTime &now)
         : m_boards(boards), m_filter(filter), m_now(now)
     {
-        for (auto it = boards.cbegin(); it != boards.cend(); ++it)
+        qsizetype expected = 0;
+        for (auto it = boards.cbegin(); it != boards.cend(); ++it) {
             for (const BoardTheme &theme : it->themes)
                 m_themeOwners.insert(theme.id, it.key());
+            expected += it->themes.size() + it->entries.size() + 1;
+        }
+        // Growing a list of nodes moves every node again; one allocation keeps the build within a frame.
+        m_nodes.reserve(expected);
+        m_parentEdges.reserve(expected);
+        m_documents.reserve(expected);
     }
 
     void addRow(const HomeBoardProject &row)
@@ -88,11 +95,12 @@ public:
         if (board)
             m_loaded.insert(key);
 
-        QList<BoardEntry> entries;
+        // Pointers into the prepared board, which outlives the build: notes are read, never copied.
+        QList<const BoardEntry *> entries;
         if (board)
             for (const BoardEntry &entry : board->entries)
                 if (m_filter.matches(entry.sourceType, entry.timestamp, m_now))
-                    entries.append(entry);
+                    entries.append(&entry);
 
         const qint64 projectCount = board ? entries.size() : (m_filter.isActive() ? 0 : row.entryCount);
         m_nodes.append(projectNode(row, projectCount));
@@ -111,17 +119,17 @@ public:
         }
 
         const BoardTheme unsorted = unsortedTheme(key);
-        QHash<QString, QList<BoardEntry>> groups;
-        for (const BoardEntry &entry : entries) {
-            const bool filed = entry.themeId && keptIds.contains(*entry.themeId);
-            groups[filed ? *entry.themeId : unsorted.id].append(entry);
+        QHash<QString, QList<const BoardEntry *>> groups;
+        for (const BoardEntry *entry : entries) {
+            const bool filed = entry->themeId && keptIds.contains(*entry->themeId);
+            groups[filed ? *entry->themeId : unsorted.id].append(entry);
         }
         if (groups.contains(unsorted.id))
             themes.append(unsorted);
         sortCanonically(themes, [](const BoardTheme &theme) { return theme.id; });
 
         for (const BoardTheme &theme : themes) {
-            QList<BoardEntry> members = groups.value(theme.id);
+            QList<const BoardEntry *> members = groups.value(theme.id);
             qint64 count = 0;
             if (!board) {
                 if (m_filter.isActive())
@@ -134,18 +142,20 @@ public:
             }
             m_nodes.append(themeNode(theme, row, count));
             m_parentEdges.append(parentEdge(theme.id, key));
-            sortCanonically(members, [](const BoardEntry &entry) { return entry.id; });
-            for (const BoardEntry &entry : members) {
-                m_nodes.append(documentNode(entry, theme.id, row));
-                m_parentEdges.append(parentEdge(entry.id, theme.id));
-                m_documents.insert(entry.id);
+            sortCanonically(members, [](const BoardEntry *entry) { return entry->id; });
+            for (const BoardEntry *entry : members) {
+                m_nodes.append(documentNode(*entry, theme.id, row));
+                m_parentEdges.append(parentEdge(entry->id, theme.id));
+                m_documents.insert(entry->id);
             }
         }
     }
 
-    DodorMapGraph finish(const QList<DodorEntryLink> &links) const
+    DodorMapGraph finish(const QList<DodorEntryLink> &links)
     {
         QHash<DodorMapGraph::PairKey, DodorMapEdge> semantic;
+        // First-insertion order of the pairs: a fixed walk of the map whatever its hashing.
+        QList<DodorMapGraph::PairKey> pairs;
         for (const DodorEntryLink &link : links) {
             if (link.sourceEntryId == link.targetEntryId || !m_documents.contains(link.sourceEntryId)
                 || !m_documents.contains(link.targetEntryId))
@@ -154,6 +164,8 @@ public:
             const auto existing = semantic.constFind(pair);
             if (existing != semantic.cend() && existing->strength >= link.cosine)
                 continue;
+            if (existing == semantic.cend())
+                pairs.append(pair);
             semantic.insert(pair, {pair.a, pair.b, DodorMapEdge::Kind::semantic(link.cosine, link.sharedTags),
                                    link.cosine, link.isOneSided});
         }
@@ -169,24 +181,24 @@ public:
                 const auto pair = DodorMapGraph::PairKey::of(link.sourceId, link.targetId);
                 if (semantic.contains(pair))
                     continue;
+                pairs.append(pair);
                 semantic.insert(pair,
                                 {pair.a, pair.b, DodorMapEdge::Kind::semantic(link.cosine, {}), link.cosine, false});
             }
         }
 
-        // Hash order first made fixed, so ids that compose alike still come out the same on every run.
-        QList<DodorMapEdge> similar(semantic.cbegin(), semantic.cend());
-        std::sort(similar.begin(), similar.end(), [](const DodorMapEdge &x, const DodorMapEdge &y) {
-            return compareCodePoints(x.id(), y.id()) < 0;
-        });
+        QList<DodorMapEdge> similar;
+        similar.reserve(pairs.size());
+        for (const DodorMapGraph::PairKey &pair : pairs)
+            similar.append(semantic.value(pair));
         sortCanonically(similar, [](const DodorMapEdge &edge) { return edge.id(); });
         DodorMapGraph graph;
-        graph.nodes = m_nodes;
-        graph.edges = m_parentEdges + similar;
+        graph.nodes = std::move(m_nodes);
+        graph.edges = std::move(m_parentEdges);
+        graph.edges.append(std::move(similar));
         return graph;
     }
 
-    const QList<DodorMapNode> &nodes() const { return m_nodes; }
     const QSet<QString> &loaded() const { return m_loaded; }
 
 private:

@@ -41,14 +41,20 @@ QPointF projectPosition(qsizetype index, qsizetype count)
     return {x, std::sin(a) * r * 0.83};
 }
 
-QList<DodorMapNode> childrenOfKind(const QHash<QString, QList<DodorMapNode>> &children, const QString &parent,
-                                   DodorMapNode::Kind::Case kind)
+using NodeRefs = QList<const DodorMapNode *>;
+
+// Pointers into the caller's list: placement only reads the nodes, and copying thousands of them
+// would cost more than the placement itself.
+NodeRefs childrenOfKind(const QHash<QString, NodeRefs> &children, const QString &parent, DodorMapNode::Kind::Case kind)
 {
-    QList<DodorMapNode> kept;
-    for (const DodorMapNode &node : children.value(parent))
-        if (node.kind.kind == kind)
+    NodeRefs kept;
+    const auto group = children.constFind(parent);
+    if (group == children.cend())
+        return kept;
+    for (const DodorMapNode *node : *group)
+        if (node->kind.kind == kind)
             kept.append(node);
-    sortCanonically(kept, [](const DodorMapNode &node) { return node.id; });
+    sortCanonically(kept, [](const DodorMapNode *node) { return node->id; });
     return kept;
 }
 
@@ -56,39 +62,40 @@ QList<DodorMapNode> childrenOfKind(const QHash<QString, QList<DodorMapNode>> &ch
 
 QHash<QString, QPointF> DodorMapNetwork::placeNodes(const QList<DodorMapNode> &nodes)
 {
-    QList<DodorMapNode> projects;
-    QHash<QString, QList<DodorMapNode>> children;
+    NodeRefs projects;
+    QHash<QString, NodeRefs> children;
     for (const DodorMapNode &node : nodes) {
         if (node.isProject())
-            projects.append(node);
+            projects.append(&node);
         else
-            children[node.kind.parentId].append(node);
+            children[node.kind.parentId].append(&node);
     }
-    sortCanonically(projects, [](const DodorMapNode &node) { return node.id; });
+    sortCanonically(projects, [](const DodorMapNode *node) { return node->id; });
 
     QHash<QString, QPointF> positions;
+    positions.reserve(nodes.size());
     const qsizetype count = projects.size();
     for (qsizetype i = 0; i < count; ++i) {
-        const DodorMapNode &project = projects[i];
+        const DodorMapNode &project = *projects[i];
         const QPointF origin = projectPosition(i, count);
         positions.insert(project.id, origin);
 
-        const QList<DodorMapNode> themes = childrenOfKind(children, project.id, DodorMapNode::Kind::Case::theme);
+        const NodeRefs themes = childrenOfKind(children, project.id, DodorMapNode::Kind::Case::theme);
         const double n = double(std::max<qsizetype>(themes.size(), 1));
         const double base = std::min(std::sqrt(double(project.entryCount)) * 5, 70.0) + 95;
         const double projectPhase = StableHash::fraction(project.id);
         for (qsizetype j = 0; j < themes.size(); ++j) {
-            const DodorMapNode &theme = themes[j];
+            const DodorMapNode &theme = *themes[j];
             const double themePhase = StableHash::fraction(theme.id);
             const double angle = 2 * kPi * projectPhase + (2 * kPi * double(j)) / n;
             const double r = themePhase * 24 + base;
             const QPointF themeAt = origin + QPointF(std::cos(angle) * r, std::sin(angle) * r * 0.8);
             positions.insert(theme.id, themeAt);
 
-            const QList<DodorMapNode> documents =
+            const NodeRefs documents =
                 childrenOfKind(children, theme.id, DodorMapNode::Kind::Case::document);
             for (qsizetype k = 0; k < documents.size(); ++k) {
-                const DodorMapNode &document = documents[k];
+                const DodorMapNode &document = *documents[k];
                 const double docAngle = double(k) * kGoldenAngle + themePhase * 6.28;
                 const double ring = std::sqrt(double(k) + 0.5) * 16 + 26;
                 const double jitter = StableHash::fraction(document.id) * 9;
@@ -103,11 +110,11 @@ QHash<QString, QPointF> DodorMapNetwork::placeNodes(const QList<DodorMapNode> &n
 
 QHash<QString, QPointF> DodorMapNetwork::compactPositions() const
 {
-    QList<DodorMapNode> projects;
+    NodeRefs projects;
     for (const DodorMapNode &node : graph.nodes)
         if (node.isProject())
-            projects.append(node);
-    sortCanonically(projects, [](const DodorMapNode &node) { return node.id; });
+            projects.append(&node);
+    sortCanonically(projects, [](const DodorMapNode *node) { return node->id; });
 
     const qsizetype n = projects.size();
     const qsizetype rows = n == 0 ? 1 : (n + 1) / 2;
@@ -118,7 +125,7 @@ QHash<QString, QPointF> DodorMapNetwork::compactPositions() const
         double x = 220 + 85 * std::sin(q * kPi);
         if (i % 2 == 0)
             x = -x;
-        anchors.insert(projects[i].id, {x, (double(row) - double(rows - 1) * 0.5) * 335});
+        anchors.insert(projects[i]->id, {x, (double(row) - double(rows - 1) * 0.5) * 335});
     }
 
     QHash<QString, QPointF> compact;

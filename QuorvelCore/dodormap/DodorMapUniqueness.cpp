@@ -7,14 +7,21 @@ namespace {
 template<typename T, typename Key>
 QList<T> firstOfEachKey(const QList<T> &items, QSet<QString> &seen, Key key)
 {
-    QList<T> kept;
-    kept.reserve(items.size());
-    for (const T &item : items) {
+    const auto isNew = [&](const T &item) {
         const qsizetype before = seen.size();
         seen.insert(key(item));
-        if (seen.size() != before)
-            kept.append(item);
-    }
+        return seen.size() != before;
+    };
+    qsizetype index = 0;
+    while (index < items.size() && isNew(items[index]))
+        ++index;
+    // Usually nothing repeats: hand back the shared list instead of copying every item.
+    if (index == items.size())
+        return items;
+    QList<T> kept = items.first(index);
+    for (++index; index < items.size(); ++index)
+        if (isNew(items[index]))
+            kept.append(items[index]);
     return kept;
 }
 
