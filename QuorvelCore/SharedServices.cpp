@@ -14,6 +14,7 @@
 #include "assistant/TuvoActionsBackend.h"
 #include "assistant/TuvoActionsService.h"
 #include "boards/BoardService.h"
+#include "dodormap/DodorMapService.h"
 #include "capture/VoiceEntryUploader.h"
 #include "dictation/DictationService.h"
 #include "dictation/LocalDictationHistoryStore.h"
@@ -147,6 +148,12 @@ TaskStore &TaskStore::shared()
 BoardService &BoardService::shared()
 {
     static BoardService *const instance = new BoardService(SupabaseService::shared());
+    return *instance;
+}
+
+DodorMapService &DodorMapService::shared()
+{
+    static DodorMapService *const instance = new DodorMapService(SupabaseService::shared());
     return *instance;
 }
 

@@ -178,8 +178,25 @@ QString lowerCased(QStringView text)
     return toQString(copy);
 }
 
+namespace {
+
+// Below U+0300 nothing decomposes or combines, and there are no surrogates: such a text is its own NFC
+// and its UTF-16 order is its code-point order. Ids and names are mostly like that, so the map's sorts
+// skip ICU for them.
+bool isBelowCombiningMarks(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x300)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString nfc(QStringView text)
 {
+    if (isBelowCombiningMarks(text))
+        return text.toString();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2 *normalizer = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
@@ -200,6 +217,10 @@ int compareCodePoints(QStringView a, QStringView b)
 
 int compareCanonical(QStringView a, QStringView b)
 {
+    if (isBelowCombiningMarks(a) && isBelowCombiningMarks(b)) {
+        const int order = a.compare(b);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
     return compareCodePoints(nfc(a), nfc(b));
 }
 

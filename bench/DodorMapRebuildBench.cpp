@@ -1,0 +1,124 @@
+// Every change of the dodor map's data rebuilds the whole-dodor network and the map's graph on the UI
+// thread, so both together must fit in one 16 ms frame for a large account: 40 projects of 10 folders,
+// 3,000 notes on loaded boards and 10,000 note links.
+
+#include "BudgetReporter.h"
+
+#include "boards/HomeBoard.h"
+#include "boards/ProjectBoard.h"
+#include "boards/ThemeAreaBoard.h"
+#include "dodormap/DocumentFilter.h"
+#include "dodormap/DodorMapGraph.h"
+#include "dodormap/DodorMapInputs.h"
+#include "dodormap/DodorMapNetwork.h"
+#include "dodormap/EntryLinkIndex.h"
+#include "support/CanvasTuning.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace quorvel;
+
+namespace {
+
+constexpr double kFrameBudgetMilliseconds = 16.0;
+constexpr int kProjects = 40;
+constexpr int kFolders = 10;
+constexpr int kNotes = 3000;
+constexpr int kLinks = 10000;
+
+struct Account
+{
+    HomeBoard home;
+    QHash<QString, ProjectBoard> boards;
+    QList<DodorEntryLink> links;
+    QList<ProjectLink> projectLinks;
+    QList<ProjectBridge> bridges;
+    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+};
+
+QString projectId(int p)
+{
+    return QStringLiteral("0000%1-project").arg(p, 4, 10, QLatin1Char('0'));
+}
+
+Account largeAccount()
+{
+    Account account;
+    for (int p = 0; p < kProjects; ++p) {
+        HomeBoardProject row;
+        row.projectId = projectId(p);
+        row.name = QStringLiteral("Project %1").arg(p);
+        row.entryCount = kNotes / kProjects;
+        ProjectBoard board;
+        board.project.id = row.projectId;
+        board.project.name = row.name;
+        for (int f = 0; f < kFolders; ++f) {
+            BoardTheme theme;
+            theme.id = QStringLiteral("theme-%1-%2").arg(p).arg(f);
+            theme.name = QStringLiteral("Folder %1").arg(f);
+            theme.entryCount = kNotes / kProjects / kFolders;
+            row.themes.append(theme);
+            board.themes.append(theme);
+        }
+        account.home.projects.append(row);
+        account.boards.insert(*row.projectId, board);
+    }
+    for (int n = 0; n < kNotes; ++n) {
+        const int p = n % kProjects;
+        BoardEntry entry;
+        entry.id = QStringLiteral("note-%1").arg(n);
+        entry.title = QStringLiteral("Note %1").arg(n);
+        entry.themeId = QStringLiteral("theme-%1-%2").arg(p).arg(n % kFolders);
+        entry.timestamp = account.now.addSecs(-n * 600);
+        account.boards[projectId(p)].entries.append(entry);
+    }
+    for (int l = 0; l < kLinks; ++l) {
+        DodorEntryLink link;
+        link.sourceEntryId = QStringLiteral("note-%1").arg(l % kNotes);
+        link.targetEntryId = QStringLiteral("note-%1").arg((l * 7 + 13) % kNotes);
+        link.cosine = 0.5 + double(l % 50) / 100.0;
+        account.links.append(link);
+    }
+    for (int p = 0; p < kProjects; ++p) {
+        account.projectLinks.append(ProjectLink{projectId(p), projectId((p + 1) % kProjects), 0.3 + p % 7 * 0.1});
+        account.bridges.append(ProjectBridge{projectId(p), projectId((p + 3) % kProjects), 4 + p % 12, {}, 0.7});
+    }
+    account.home.totals.noteCount = kNotes;
+    return account;
+}
+
+void BM_NetworkAndGraph(benchmark::State &state)
+{
+    const Account account = largeAccount();
+    const FocusedBoard focused{projectId(0), account.boards.value(projectId(0))};
+    for (auto _ : state) {
+        const DodorMapNetwork network =
+            DodorMapNetwork::layout(account.home, account.boards, account.links, DocumentFilter{}, account.now);
+        const DodorMapGraph graph =
+            DodorMapGraph::build(account.home, std::nullopt, account.projectLinks, account.bridges, focused, {},
+                                 DocumentFilter{}, account.now, DodorMapTuning::defaultTuning());
+        benchmark::DoNotOptimize(network.positions.size());
+        benchmark::DoNotOptimize(graph.edges.size());
+    }
+}
+BENCHMARK(BM_NetworkAndGraph)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("\n");
+    const std::string name = "BM_NetworkAndGraph/process_time/real_time";
+    if (const double milliseconds = reporter.seconds(name) * 1e3; milliseconds > 0)
+        std::printf("Network and graph rebuild (%d projects x %d folders, %d notes, %d links): %.3f ms, %.2f of the "
+                    "%.0f ms frame (processor time %.3f ms)\n",
+                    kProjects, kFolders, kNotes, kLinks, milliseconds, milliseconds / kFrameBudgetMilliseconds,
+                    kFrameBudgetMilliseconds, reporter.cpuSeconds(name) * 1e3);
+    return 0;
+}
