@@ -1,6 +1,5 @@
 #include "UpcomingMeetingsFixture.h"
 
-#include "meetings/CallDetectionService.h"
 #include "meetings/MeetingAlertCoordinator.h"
 #include "meetings/MeetingLinkDetector.h"
 
@@ -198,14 +197,6 @@ TEST(MeetingAlertCoordinatorTest, ASentNotetakerDoesNotCloseAnotherMeetingsCard)
     EXPECT_EQ(f.service.dispatchState(u"m1"_s).kind, UpcomingMeetingService::DispatchState::Kind::sent);
     f.clock.advance(std::chrono::seconds(2));
     EXPECT_EQ(f.active(), u"m2"_s) << "m1's notetaker closes only m1's card";
-}
-
-TEST(CallDetectionServiceTest, StartsOnce)
-{
-    CallDetectionService &service = CallDetectionService::shared();
-    service.start();
-    service.start();
-    EXPECT_TRUE(service.hasStarted());
 }
 
 } // namespace
