@@ -85,8 +85,9 @@ QCoro::Task<Json> BoardService::callProcedure(QString name, Json params)
 
 QCoro::Task<HomeBoard> BoardService::homeBoard(QUuid userId, bool force)
 {
+    // A copy: QCoro moves a co_returned non-const lvalue, which would empty the cached board.
     if (!force && homeCache && isFresh(homeCache->expiry))
-        co_return homeCache->board;
+        co_return HomeBoard(homeCache->board);
     const quint64 generation = m_userGeneration;
     const Json reply = co_await callProcedure(QStringLiteral("fetch_home_board"),
                                               JsonWriter().set("p_user_id", userId).take());
@@ -117,7 +118,7 @@ QCoro::Task<ProjectBoard> BoardService::projectBoard(std::optional<QUuid> projec
 QCoro::Task<ThemeAreaBoard> BoardService::themeAreas(QUuid userId, bool force)
 {
     if (!force && areasCache && isFresh(areasCache->expiry))
-        co_return areasCache->board;
+        co_return ThemeAreaBoard(areasCache->board);
     const quint64 generation = m_userGeneration;
     const Json reply = co_await callProcedure(QStringLiteral("fetch_theme_areas"),
                                               JsonWriter().set("p_user_id", userId).take());

@@ -102,6 +102,25 @@ TEST_F(BoardLoadingTest, BoardsAreServedFromTheCacheForSixtySecondsAndForcedLoad
     EXPECT_EQ(lastBody(areas), Json::parse(R"({"p_user_id":"2B5A1C9E-0000-4000-8000-0000000000CD"})"));
 }
 
+TEST_F(BoardLoadingTest, ACachedBoardKeepsItsListsAcrossServes)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    backend.on("POST", home, ScriptedReply::json(200, Json::parse(R"({
+        "projects": [{"id": "P1", "name": "Roof", "entryCount": 1, "openTaskCount": 0, "overdueTaskCount": 0, "themes": []}],
+        "unfiled": {"entryCount": 0, "openTaskCount": 0, "overdueTaskCount": 0, "themes": []},
+        "totals": {"noteCount": 1, "openTaskCount": 0, "overdueTaskCount": 0}})")));
+    backend.on("POST", areas, ScriptedReply::json(200, Json::parse(R"({
+        "areas": [{"id": "A1", "name": "Home", "isUserEdited": false, "entryCount": 4, "openTaskCount": 1,
+                   "overdueTaskCount": 0, "projectCount": 1, "lastActivity": "2025-03-04", "members": []}],
+        "ungroupedThemeCount": 0, "themeCount": 1})")));
+    for (int serve = 0; serve < 3; ++serve) {
+        EXPECT_EQ(runTask(boards.homeBoard(user())).projects.size(), 1) << "serve " << serve;
+        EXPECT_EQ(runTask(boards.themeAreas(user())).areas.size(), 1) << "serve " << serve;
+    }
+    EXPECT_EQ(sent(home), 1);
+    EXPECT_EQ(sent(areas), 1);
+}
+
 TEST_F(BoardLoadingTest, ProjectAndAreaBoardsAreKeptPerKeyAndTheirParametersAreExact)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
