@@ -53,7 +53,7 @@ public:
 
     // The raw content, or all its parts a blank line apart when there are several.
     static QString sourceText(const JournalEntry &note);
-    // The parts after the first, trimmed, blanks left out.
+    // Every piece after the first, trimmed, blanks left out.
     static QStringList additions(const JournalEntry &note);
     static bool isVoiceLike(const JournalEntry &note);
     static Content content(const JournalEntry &note, const std::optional<MeetingMetadata> &meeting);

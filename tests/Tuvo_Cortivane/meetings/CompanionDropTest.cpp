@@ -57,10 +57,10 @@ TEST_F(CompanionDropTest, FilesBecomeImagesOrDocumentsByTheirKind)
 
 TEST_F(CompanionDropTest, FilesAndWebAddressesAreTakenInTheOrderOfTheDrag)
 {
-    EXPECT_TRUE(drop(urls({QUrl(u"https://example.com/spec"_s), writeFile(u"notes.md"_s, "# Notes"),
+    EXPECT_TRUE(drop(urls({QUrl(u"https://example.com/roadmap"_s), writeFile(u"notes.md"_s, "# Notes"),
                            QUrl(u"mailto:ada@example.com"_s)})));
     EXPECT_EQ(session->draft().links.size(), 1);
-    EXPECT_EQ(session->draft().links[0].url, u"https://example.com/spec"_s);
+    EXPECT_EQ(session->draft().links[0].url, u"https://example.com/roadmap"_s);
     EXPECT_EQ(state->lastActionError(), u"That doesn't look like a web link."_s) << "a mail link is no web link";
     waitFor(0, 1, u"That doesn't look like a web link."_s);
 }
