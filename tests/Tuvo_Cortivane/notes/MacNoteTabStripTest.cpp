@@ -159,15 +159,15 @@ TEST_F(MacNoteTabStrip, ctrlDigitsSelectTabsAndTheViewShowsCountsAndThePlus)
     EXPECT_EQ(page->selectedTab(), MacNoteTab::artifact(ArtifactKind::email));
     QTest::keyClick(window, Qt::Key_9, Qt::ControlModifier);
     EXPECT_EQ(page->selectedTab(), MacNoteTab::artifact(ArtifactKind::email)) << "no ninth tab";
+    // Pictures show where the strip comes to rest, with no slide left to wait for.
+    strip->setReduceMotion(true);
     page->setSelectedTab(MacNoteTab::tasks());
-    QTest::qWait(300);
     render(u"note-tab-strip"_s);
 
     strip->setClock(&clock);
     QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(strip->didCopy());
     EXPECT_EQ(findVisualItem(window, u"noteTabCopySymbol"_s)->property("name").toString(), u"checkmark"_s);
-    QTest::qWait(200);
     render(u"note-tab-strip-copied"_s);
 }
 
