@@ -11,6 +11,7 @@
 #include "links/LinkHandover.h"
 #include "links/SchemeHandlerRegistration.h"
 #include "links/SingleInstance.h"
+#include "meetings/AppCallDetection.h"
 #include "meetings/AppMeetingAlerts.h"
 #include "preferences/SettingsPreferences.h"
 #include "shell/AppConfiguration.h"
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
     quorvel::installDictation(engine);
     // The heads-up card before a calendar meeting (the demonstration card, if asked for, shows now).
     quorvel::installMeetingAlerts(engine);
+    // The card of a call in another program (the demonstration card, if asked for, shows now).
+    quorvel::installDetectedCalls(engine, [&macApp] { macApp.openSettings(); });
     quorvel::followSharedServices(macApp);
     // The capture card's demonstration and probes run in a window of their own (no dashboard when signed out).
     const std::unique_ptr<QQuickWindow> captureCard = quorvel::CaptureIslandLaunch::showStandAloneIfRequested(engine, arguments);

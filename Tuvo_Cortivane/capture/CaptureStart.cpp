@@ -66,18 +66,19 @@ void VoiceCaptureCoordinator::toggleVoiceNote(std::optional<QUuid> projectId, st
     startVoiceNote();
 }
 
-void VoiceCaptureCoordinator::startMeeting(std::optional<MeetingCaptureContext> context)
+bool VoiceCaptureCoordinator::startMeeting(std::optional<MeetingCaptureContext> context)
 {
     if (m_phase.state == PhaseState::recording || m_phase.state == PhaseState::uploading) {
         surfaces().beep();
-        return;
+        return false;
     }
     if (dictationBusy())
-        return;
+        return false;
     m_pendingProjectId.reset();
     m_pendingThemeId.reset();
     closeCompanion();
     fireAndForget(beginMeeting(QPointer<VoiceCaptureCoordinator>(this), std::move(context)), coordinatorTag);
+    return true;
 }
 
 bool VoiceCaptureCoordinator::dictationBusy()

@@ -58,7 +58,9 @@ LogindWakeMonitor::LogindWakeMonitor(QDBusConnection bus, QObject *parent)
 
 void LogindWakeMonitor::prepareForSleep(bool start)
 {
-    if (!start)
+    if (start)
+        Q_EMIT goingToSleep();
+    else
         Q_EMIT woke();
 }
 

@@ -22,13 +22,17 @@ public:
     void begin() override;
 };
 
-// Waking from sleep: logind's PrepareForSleep(false) on the system bus, accepted from logind only.
+// Going to sleep and waking: logind's PrepareForSleep(true) and (false) on the system bus, accepted from
+// logind only.
 class LogindWakeMonitor final : public WakeMonitor
 {
     Q_OBJECT
 
 public:
     explicit LogindWakeMonitor(QDBusConnection bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
+
+Q_SIGNALS:
+    void goingToSleep();
 
 private Q_SLOTS:
     void prepareForSleep(bool start);

@@ -170,7 +170,8 @@ public:
     // else starts a voice note filed under the project and folder (a folder needs its project).
     void toggleVoiceNote(std::optional<QUuid> projectId, std::optional<QUuid> themeId);
     // Beeps while anything records or uploads.
-    void startMeeting(std::optional<MeetingCaptureContext> context);
+    // False when it refused at once: a capture is busy (it beeps) or a dictation runs.
+    bool startMeeting(std::optional<MeetingCaptureContext> context);
     Q_INVOKABLE void startMeeting() { startMeeting(std::nullopt); }
     // Discards the running capture (or leaves an error) without queueing anything.
     Q_INVOKABLE void cancelCapture();

@@ -57,6 +57,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("bubble.left.and.bubble.right.fill"), 0xE0BF}, // forum
         {QStringLiteral("stop.fill"), 0xE047},                  // stop
         {QStringLiteral("record.circle"), 0xE837},              // radio_button_checked
+        {QStringLiteral("stop.circle"), 0xE047},                // stop (the badge draws the circle)
         {QStringLiteral("macwindow"), 0xE069},                  // web_asset
         {QStringLiteral("power"), 0xE8AC},                      // power_settings_new
         {QStringLiteral("person.crop.circle.badge.exclamationmark"), 0xE853}, // account_circle

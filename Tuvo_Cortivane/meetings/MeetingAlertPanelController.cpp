@@ -2,115 +2,13 @@
 
 #include "MeetingAlertCardState.h"
 
-#include "shell/FloatingPanel.h"
-#include "shell/ModuleWindow.h"
-
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
-#include <QtQuick/QQuickWindow>
-
 namespace quorvel {
 
 MeetingAlertPanelController::MeetingAlertPanelController(QQmlEngine *engine, MeetingAlertCardState &card, QObject *parent)
     : QObject(parent)
-    , m_engine(engine)
-    , m_card(card)
+    , m_host(engine, QStringLiteral("meetings/MeetingAlertCard.qml"),
+             {{QStringLiteral("card"), QVariant::fromValue<QObject *>(&card)}})
 {
-}
-
-MeetingAlertPanelController::~MeetingAlertPanelController()
-{
-    stopObservingScreens();
-    m_panel.reset();
-    deleteRetiredPanels();
-}
-
-void MeetingAlertPanelController::deleteRetiredPanels()
-{
-    for (const QPointer<QQuickWindow> &window : std::as_const(m_retired))
-        delete window.data();
-    m_retired.clear();
-}
-
-QPoint MeetingAlertPanelController::placement(const QRect &available, const QSize &size)
-{
-    return {available.x() + available.width() - rightMargin - size.width(), available.y() + topMargin};
-}
-
-void MeetingAlertPanelController::show()
-{
-    if (m_panel) {
-        place();
-        m_panel->raise();
-        return;
-    }
-    if (!m_engine)
-        return;
-    m_panel.reset(createModuleWindow(*m_engine, QStringLiteral("meetings/MeetingAlertCard.qml"),
-                                     {{QStringLiteral("card"), QVariant::fromValue<QObject *>(&m_card)}}));
-    if (!m_panel)
-        return;
-    place();
-    observeScreenChanges();
-}
-
-void MeetingAlertPanelController::place()
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        if (screens.isEmpty())
-            return;
-        screen = screens.first();
-    }
-    FloatingPanel::show(m_panel.get(), placement(screen->availableGeometry(), m_panel->size()));
-}
-
-void MeetingAlertPanelController::observeScreenChanges()
-{
-    if (!m_screenConnections.isEmpty() || !qGuiApp)
-        return;
-    auto placeAgain = [this] {
-        if (m_panel)
-            place();
-    };
-    auto watch = [this, placeAgain](QScreen *screen) {
-        m_screenConnections.append(connect(screen, &QScreen::availableGeometryChanged, this, placeAgain));
-    };
-    m_screenConnections.append(connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, placeAgain](QScreen *screen) {
-        watch(screen);
-        placeAgain();
-    }));
-    m_screenConnections.append(connect(qGuiApp, &QGuiApplication::screenRemoved, this, placeAgain));
-    m_screenConnections.append(connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, placeAgain));
-    for (QScreen *screen : QGuiApplication::screens())
-        watch(screen);
-}
-
-void MeetingAlertPanelController::stopObservingScreens()
-{
-    for (const QMetaObject::Connection &connection : std::as_const(m_screenConnections))
-        disconnect(connection);
-    m_screenConnections.clear();
-}
-
-void MeetingAlertPanelController::hide()
-{
-    stopObservingScreens();
-    if (!m_panel)
-        return;
-    m_panel->hide();
-    // The card may be mid-click when it asks to go: the window ends after that event.
-    m_retired.removeAll(nullptr);
-    m_retired.append(m_panel.get());
-    m_panel.release()->deleteLater();
-}
-
-void MeetingAlertPanelController::shutDown()
-{
-    hide();
-    deleteRetiredPanels();
-    m_engine = nullptr;
 }
 
 } // namespace quorvel

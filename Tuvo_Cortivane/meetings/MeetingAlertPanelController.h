@@ -1,16 +1,10 @@
 #pragma once
 
+#include "CornerPanelHost.h"
+
 #include "meetings/MeetingAlertCoordinator.h"
 
-#include <QtCore/QList>
-#include <QtCore/QMetaObject>
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
-#include <QtCore/QPoint>
-#include <QtCore/QRect>
-#include <QtCore/QSize>
-
-#include <memory>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -19,9 +13,8 @@ namespace quorvel {
 
 class MeetingAlertCardState;
 
-// Hosts the meeting alert card in a floating panel at the top right of the primary screen's free area,
-// placed again whenever the screens change. Each show after a hide builds a new panel, so the card
-// slides in again; a show while it is up only places it again.
+// Hosts the meeting alert card in a floating panel at the top right of the primary screen's free area.
+// Each show after a hide builds a new panel, so the card slides in again.
 class MeetingAlertPanelController final : public QObject, public MeetingAlertPanel
 {
     Q_OBJECT
@@ -29,36 +22,22 @@ class MeetingAlertPanelController final : public QObject, public MeetingAlertPan
 public:
     static constexpr int panelWidth = 340;
     static constexpr int minimumHeight = 96;
-    static constexpr int rightMargin = 16;
-    static constexpr int topMargin = 12;
 
     // The card's state outlives the panels; the engine must outlive the controller or be dropped first.
     MeetingAlertPanelController(QQmlEngine *engine, MeetingAlertCardState &card, QObject *parent = nullptr);
-    ~MeetingAlertPanelController() override;
 
-    void show() override;
-    void hide() override;
+    void show() override { m_host.show(); }
+    void hide() override { m_host.hide(); }
     // The engine is about to go: drops the panel and makes no other.
-    void shutDown();
+    void shutDown() { m_host.shutDown(); }
 
-    QQuickWindow *panel() const { return m_panel.get(); }
-    bool observesScreens() const { return !m_screenConnections.isEmpty(); }
+    QQuickWindow *panel() const { return m_host.panel(); }
+    bool observesScreens() const { return m_host.observesScreens(); }
 
-    static QPoint placement(const QRect &available, const QSize &size);
+    static QPoint placement(const QRect &available, const QSize &size) { return CornerPanelHost::placement(available, size); }
 
 private:
-    void place();
-    void observeScreenChanges();
-    void stopObservingScreens();
-    void deleteRetiredPanels();
-
-    QQmlEngine *m_engine;
-    MeetingAlertCardState &m_card;
-    std::unique_ptr<QQuickWindow> m_panel;
-    // Hidden panels waiting for their deferred deletion; deleted with the controller at the latest, while
-    // their engine still exists.
-    QList<QPointer<QQuickWindow>> m_retired;
-    QList<QMetaObject::Connection> m_screenConnections;
+    CornerPanelHost m_host;
 };
 
 } // namespace quorvel

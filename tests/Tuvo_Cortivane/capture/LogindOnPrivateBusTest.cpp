@@ -98,19 +98,21 @@ protected:
 
 } // namespace
 
-TEST_F(LogindOnPrivateBusTest, WakesOnlyWhenLogindSaysTheSleepIsOver)
+TEST_F(LogindOnPrivateBusTest, TellsSleepAndWakeOnlyWhenLogindSaysSo)
 {
     LogindWakeMonitor monitor(*client);
-    int wakes = 0;
-    QObject::connect(&monitor, &WakeMonitor::woke, [&wakes] { ++wakes; });
+    QStringList heard;
+    QObject::connect(&monitor, &WakeMonitor::woke, [&heard] { heard.append(u"woke"_s); });
+    QObject::connect(&monitor, &LogindWakeMonitor::goingToSleep, [&heard] { heard.append(u"sleep"_s); });
     roundTrip(*client); // the match rule has reached the daemon
 
-    sendPrepareForSleep(*stranger, false); // not logind: ignored
+    sendPrepareForSleep(*stranger, true);  // not logind: ignored
+    sendPrepareForSleep(*stranger, false);
     roundTrip(*stranger);                  // delivered before what follows
     sendPrepareForSleep(*service, true);
     sendPrepareForSleep(*service, false);
-    EXPECT_TRUE(QTest::qWaitFor([&wakes] { return wakes >= 1; }, 5000));
-    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&heard] { return heard.size() >= 2; }, 5000));
+    EXPECT_EQ(heard, (QStringList{u"sleep"_s, u"woke"_s}));
 }
 
 TEST_F(LogindOnPrivateBusTest, UploadAsksForASleepInhibitor)

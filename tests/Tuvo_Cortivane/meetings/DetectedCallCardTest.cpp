@@ -1,0 +1,212 @@
+#include "ManualClock.h"
+#include "QmlHarness.h"
+
+#include "CornerPanelHost.h"
+#include "DetectedCallCardState.h"
+#include "DetectedCallPanelController.h"
+#include "meetings/CallDetectionService.h"
+#include "meetings/CallDetectionSettingsStore.h"
+#include "meetings/DetectedCallCoordinator.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+CalendarMeetingPreview meetingTitled(QString title)
+{
+    CalendarMeetingPreview meeting;
+    meeting.id = u"m1"_s;
+    meeting.title = std::move(title);
+    meeting.start = u"2026-03-02T10:00:00Z"_s;
+    meeting.meetingURL = u"https://meet.google.com/abc-defg-hij"_s;
+    meeting.platform = MeetingPlatform::googleMeet;
+    return meeting;
+}
+
+// The service's coordinator with its real card and panel offscreen; the capture is scripted.
+class DetectedCallCardTest : public ::testing::Test
+{
+protected:
+    DetectedCallCardTest()
+    {
+        service.coordinator().setPanelFactory([this](DetectedCallCoordinator &) {
+            auto panel = std::make_unique<DetectedCallPanelController>(&harness.engine(), card);
+            controller = panel.get();
+            return panel;
+        });
+    }
+
+    DetectedCallCoordinator &coordinator() { return service.coordinator(); }
+    QQuickWindow *panel()
+    {
+        QQuickWindow *window = controller ? controller->panel() : nullptr;
+        if (window && QTest::qWaitForWindowExposed(window))
+            harness.adopt(window);
+        return window;
+    }
+    QString textOf(const char *name) const
+    {
+        QQuickItem *found = harness.findItem(QString::fromLatin1(name));
+        return found ? found->property("text").toString() : QString();
+    }
+    bool shown(const char *name) const
+    {
+        QQuickItem *found = harness.findItem(QString::fromLatin1(name));
+        return found && found->isVisible();
+    }
+
+    ManualClock clock;
+    InMemoryPreferences preferences;
+    CallDetectionSettingsStore settings{preferences};
+    CallDetectionService::CapturePhase phase = CallDetectionService::CapturePhase::idle;
+    int starts = 0;
+    int stops = 0;
+    int settingsOpened = 0;
+    CallDetectionService service{{
+        .clock = &clock,
+        .settings = &settings,
+        .capturePhase = [this] { return phase; },
+        .startMeeting = [this](MeetingCaptureContext) { return ++starts, true; },
+        .toggleCapture = [this] { ++stops; },
+    }};
+    QmlHarness harness;
+    DetectedCallCardState card{service.coordinator(), [this] { ++settingsOpened; }};
+    DetectedCallPanelController *controller = nullptr;
+};
+
+TEST(DetectedCallPanelPlacementTest, TopRightOfThePrimaryScreensFreeArea)
+{
+    struct Case
+    {
+        QRect available;
+        QSize panel;
+        QPoint expected;
+    };
+    const std::vector<Case> cases{
+        {{0, 27, 1920, 1053}, {340, 110}, {1920 - 16 - 340, 27 + 12}}, // a top bar
+        {{1920, 0, 1280, 1024}, {340, 96}, {1920 + 1280 - 356, 12}},   // a screen right of another
+        {{0, 0, 1280, 800}, {340, 140}, {924, 12}},                   // a taller card
+        {{-1280, -200, 1280, 1024}, {340, 96}, {-356, -188}},          // a screen above and left
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CornerPanelHost::placement(c.available, c.panel), c.expected);
+}
+
+TEST(DetectedCallCardTextTest, TitleNamesTheMeetingOrTheProgram)
+{
+    struct Case
+    {
+        const char *appKey; // empty: none
+        std::optional<QString> meetingTitle;
+        QString title;
+        QString symbol;
+    };
+    const std::vector<Case> cases{
+        {"us.zoom.xos", std::nullopt, u"In a Zoom call?"_s, u"camera.fill"_s},
+        {"com.microsoft.teams2", std::nullopt, u"In a Microsoft Teams call?"_s, {}},
+        {"com.apple.Safari", std::nullopt, u"On a call in Safari?"_s, {}},
+        {"com.google.Chrome", u"  \n "_s, u"On a call in Chrome?"_s, {}},
+        {"com.google.Chrome", u" Design review "_s, u" Design review "_s, {}},
+        {"org.example.Unknown", std::nullopt, u"In a a call app call?"_s, u"phone.fill"_s},
+    };
+    ManualClock clock;
+    CallDetectionService service{{.clock = &clock}};
+    DetectedCallCardState card(service.coordinator(), {});
+    for (const Case &c : cases) {
+        service.coordinator().showPrompt(QString::fromLatin1(c.appKey),
+                                         c.meetingTitle ? std::optional(meetingTitled(*c.meetingTitle)) : std::nullopt);
+        EXPECT_EQ(card.title(), c.title) << c.appKey;
+        if (!c.symbol.isEmpty())
+            EXPECT_EQ(card.badgeSymbol(), c.symbol) << c.appKey;
+    }
+    EXPECT_EQ(card.stopAskingText(), u"Don't ask for a call app again"_s);
+    service.coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
+    EXPECT_EQ(card.releasedText(), u"Zoom released the microphone"_s);
+    EXPECT_EQ(card.stopAskingText(), u"Don't ask for Zoom again"_s);
+}
+
+TEST_F(DetectedCallCardTest, ThePromptAndTheCallEndedCardInTheirPanel)
+{
+    coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
+    QQuickWindow *window = panel();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->objectName(), u"DetectedCallPanel"_s);
+    EXPECT_EQ(window->width(), 340);
+    EXPECT_GE(window->height(), 96);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->position(), CornerPanelHost::placement(area, window->size()));
+    EXPECT_TRUE(controller->observesScreens());
+    EXPECT_EQ(textOf("cardTitle"), u"In a Zoom call?"_s);
+    EXPECT_EQ(textOf("cardSubtitle"), u"Nothing joins the call — recorded on this computer"_s);
+    EXPECT_TRUE(shown("recordButton"));
+    EXPECT_TRUE(shown("notNowButton"));
+    EXPECT_FALSE(shown("stopAndSaveButton"));
+    harness.saveGrab(u"detected-call-prompt"_s);
+
+    // Another offer while the card is up: the same panel, new content.
+    coordinator().showPrompt(u"com.google.Chrome"_s,
+                             meetingTitled(u"Quarterly planning with the platform, payments and growth teams"_s));
+    EXPECT_EQ(controller->panel(), window);
+    EXPECT_EQ(textOf("cardTitle"), u"Quarterly planning with the platform, payments and growth teams"_s);
+    harness.saveGrab(u"detected-call-prompt-meeting"_s);
+
+    // The screens change: the panel goes back to its corner.
+    window->setPosition(5, 5);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
+    EXPECT_EQ(window->position(), CornerPanelHost::placement(screen->availableGeometry(), window->size()));
+
+    coordinator().showCallEnded();
+    EXPECT_EQ(textOf("cardTitle"), u"Call ended — stop recording?"_s);
+    EXPECT_EQ(textOf("cardSubtitle"), u"Chrome released the microphone"_s);
+    EXPECT_TRUE(shown("stopAndSaveButton"));
+    EXPECT_TRUE(shown("keepRecordingButton"));
+    EXPECT_FALSE(shown("recordButton"));
+    EXPECT_FALSE(shown("notNowButton")) << "the call-ended card has no close button";
+    harness.saveGrab(u"detected-call-ended"_s);
+}
+
+TEST_F(DetectedCallCardTest, EachControlDoesItsOneThing)
+{
+    coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
+    ASSERT_TRUE(panel());
+    card.openSettings();
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_TRUE(controller->panel()) << "the settings entry leaves the card up";
+
+    QMetaObject::invokeMethod(&card, "record");
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(controller->panel()) << "Record closes the card";
+    EXPECT_FALSE(controller->observesScreens());
+
+    coordinator().showCallEnded();
+    QQuickWindow *window = panel();
+    ASSERT_TRUE(window) << "a new panel after the last one closed";
+    card.keepRecording();
+    EXPECT_FALSE(controller->panel());
+    EXPECT_EQ(service.policy().endTrackingAppKey(), u"us.zoom.xos"_s) << "keep recording does not tell the policy";
+    EXPECT_EQ(stops, 0);
+
+    coordinator().showCallEnded();
+    phase = CallDetectionService::CapturePhase::recording;
+    card.stopAndSave();
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(controller->panel());
+
+    coordinator().showPrompt(u"com.microsoft.teams2"_s, std::nullopt);
+    card.disableApp();
+    EXPECT_EQ(settings.disabledAppKeyList(), QStringList{u"com.microsoft.teams2"_s});
+    EXPECT_FALSE(controller->panel());
+}
+
+} // namespace
+} // namespace quorvel::test
