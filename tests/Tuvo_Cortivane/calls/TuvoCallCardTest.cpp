@@ -306,6 +306,8 @@ TEST_F(TuvoCallCardTest, ChatsOnlineOfflineAndExpanded)
     // Seen 60 s ago: online with the board's summary.
     scriptChats("2026-01-05T08:59:00Z", 4, 2);
     ASSERT_TRUE(item(u"callChatsHeader"_s)->isVisible());
+    // The server check found no row, but the board did: the user has a bridge.
+    EXPECT_TRUE(coordinator->hasBridge());
     EXPECT_TRUE(card().bridgeOnline());
     EXPECT_EQ(text(u"callChatsStatus"_s), u"4 waiting on you \u00B7 2 working"_s);
     EXPECT_EQ(text(u"callHint"_s), u"Ask where a project stands, check your notes, or hand off new work. Nothing changes code without your yes."_s);
@@ -348,7 +350,12 @@ TEST_F(TuvoCallCardTest, ThePanelComesBackWhereTheUserLeftIt)
     QQuickWindow *window = panel().window();
     EXPECT_EQ(window->position(), QPoint(1440 - 16 - 300, 25 + 12));
     window->setPosition(200, 300);
+    card().setDraft(u"Half a thought"_s);
+    coordinator->ui().setShowsChats(true);
     coordinator->closeCall();
+    // A closed call leaves no draft or open chats list for the next one.
+    EXPECT_EQ(coordinator->ui().draft(), QString());
+    EXPECT_FALSE(coordinator->ui().showsChats());
     EXPECT_FALSE(coordinator->board().isPolling());
     EXPECT_EQ(panel().lastTopLeft(), QPointF(200, 300));
 
