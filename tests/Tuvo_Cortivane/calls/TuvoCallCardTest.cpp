@@ -147,6 +147,8 @@ protected:
     }
     void render(const QString &name)
     {
+        // Positioners settle their sizes when a frame is drawn: one frame, then the fit it asks for.
+        harness.grab();
         settleWindow();
         EXPECT_FALSE(harness.saveGrab(name).isEmpty()) << name.toStdString();
     }
