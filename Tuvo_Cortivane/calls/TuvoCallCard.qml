@@ -255,7 +255,8 @@ Item {
                     enabled: card.duration > 0 && !transcript.moving
                     NumberAnimation { duration: card.duration; easing.type: Easing.InOutQuad }
                 }
-                onCountChanged: Qt.callLater(positionViewAtEnd)
+                // A new line, or the last one growing: the newest stays at the bottom edge.
+                onContentHeightChanged: Qt.callLater(positionViewAtEnd)
                 Component.onCompleted: positionViewAtEnd()
             }
             Text {

@@ -367,6 +367,13 @@ TEST_F(TuvoCallCardTest, ThePanelComesBackWhereTheUserLeftIt)
     EXPECT_EQ(panel().window()->position(), QPoint(200, 300));
     EXPECT_TRUE(coordinator->board().isPolling());
 
+    // Calling again starts the next call with a fresh panel state.
+    card().setDraft(u"Left over"_s);
+    coordinator->callAgain();
+    turn();
+    EXPECT_EQ(coordinator->ui().draft(), QString());
+    EXPECT_TRUE(coordinator->board().isPolling());
+
     // Hidden behind the controller's back (the app hidden), then closed: the corner stays the last one seen.
     panel().window()->setPosition(500, 500);
     panel().window()->hide();
