@@ -4,6 +4,7 @@
 #include "capture/LaunchKind.h"
 #include "capture/RecordingConsentAlert.h"
 #include "capture/VoiceCaptureCoordinator.h"
+#include "calls/TuvoCallPanelController.h"
 #include "dictation/AppDictation.h"
 #include "dictation/AppLinkSave.h"
 #include "dictation/AppPolish.h"
@@ -80,6 +81,8 @@ int main(int argc, char *argv[])
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
     quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
+    // The floating panel of a call outside the capture island.
+    quorvel::setTuvoCallPanelEngine(&engine);
     // Meta+Shift+D, the tray's tile and the HUD of a dictation.
     quorvel::installDictation(engine);
     // The heads-up card before a calendar meeting (the demonstration card, if asked for, shows now).

@@ -4,6 +4,7 @@
 #include "QuickActionsPanelController.h"
 #include "ShortcutText.h"
 #include "TuvoCallPanelController.h"
+#include "TuvoCallPanelState.h"
 #include "TuvoCallSession.h"
 #include "claudecode/CCBridgeRecords.h"
 #include "claudecode/ClaudeCodeBridge.h"
@@ -44,9 +45,13 @@ QCoro::Task<> startCallSession(std::shared_ptr<TuvoCallSession> session)
 TuvoCallCoordinator::TuvoCallCoordinator(TuvoCallCoordinatorServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_board(m_services.board)
+    , m_ui(std::make_unique<TuvoCallPanelState>())
 {
     if (m_services.subscribe)
         m_services.subscribe(*this);
+    connect(&m_board, &TuvoCallBoardModel::bridgeChanged, this, &TuvoCallCoordinator::boardBridgeChanged,
+            Qt::QueuedConnection);
     // Sign-in state, hot key and island placement settle on the first turns of the event loop.
     QPointer<TuvoCallCoordinator> self(this);
     QMetaObject::invokeMethod(
@@ -147,6 +152,7 @@ void TuvoCallCoordinator::startCall(Source source)
 
 void TuvoCallCoordinator::adoptSession(std::shared_ptr<TuvoCallSession> session)
 {
+    m_ui->reset();
     m_isCallCompact = false;
     m_session = std::move(session);
     observeSession();
@@ -154,6 +160,7 @@ void TuvoCallCoordinator::adoptSession(std::shared_ptr<TuvoCallSession> session)
     Q_EMIT callStateChanged();
     if (!m_callInIsland)
         showPanel();
+    m_board.startPolling();
 }
 
 void TuvoCallCoordinator::observeSession()
@@ -216,13 +223,23 @@ void TuvoCallCoordinator::closeCall()
 {
     disconnect(m_sessionSink);
     m_isCallActive = false;
+    m_board.stopPolling();
     if (m_panel)
         m_panel->hide();
     giveIslandKeyboardBack();
     m_session.reset();
     m_callInIsland = false;
     m_isCallCompact = false;
+    m_ui->reset();
     Q_EMIT callStateChanged();
+    refreshAvailability();
+}
+
+void TuvoCallCoordinator::boardBridgeChanged()
+{
+    // A bridge row the board read proves the bridge even when the server check failed.
+    if (m_board.bridge())
+        m_serverBridge = true;
     refreshAvailability();
 }
 

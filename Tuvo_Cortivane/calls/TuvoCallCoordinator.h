@@ -5,6 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include "TuvoCallBoardModel.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@ class GlobalShortcutRegistry;
 class Preferences;
 class TuvoCallCoordinator;
 class TuvoCallPanelController;
+class TuvoCallPanelState;
 class TuvoCallSession;
 struct CCBridgeStatus;
 
@@ -41,6 +44,8 @@ struct TuvoCallCoordinatorServices
     std::function<void(TuvoCallCoordinator &)> subscribe;
     GlobalShortcutRegistry *shortcuts = nullptr;
     Preferences *preferences = nullptr;
+    // The Claude Code chats board read while a call is up.
+    TuvoCallBoardServices board;
 
     static TuvoCallCoordinatorServices app();
 };
@@ -86,6 +91,8 @@ public:
     bool offersCall() const { return m_isSignedIn || m_session; }
     QString toolbarHelpText() const;
     TuvoCallPanelController &panel();
+    TuvoCallBoardModel &board() { return m_board; }
+    TuvoCallPanelState &ui() { return *m_ui; }
 
     void startCall(Source source);
     // Takes the call down at once; the conversation ends in a task.
@@ -116,6 +123,7 @@ private:
     void showPanel();
     void giveIslandKeyboardBack();
     QCoro::Task<> refreshServerBridge();
+    void boardBridgeChanged();
 
     TuvoCallCoordinatorServices m_services;
     std::shared_ptr<TuvoCallSession> m_session;
@@ -125,6 +133,8 @@ private:
     bool m_callInIsland = false;
     bool m_isCallCompact = false;
     bool m_islandHoldsKeyboard = false;
+    TuvoCallBoardModel m_board;
+    std::unique_ptr<TuvoCallPanelState> m_ui;
     std::unique_ptr<TuvoCallPanelController> m_panel;
     bool m_serverBridge = false;
     QMetaObject::Connection m_sessionSink;

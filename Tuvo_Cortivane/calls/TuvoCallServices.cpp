@@ -51,7 +51,13 @@ TuvoCallCoordinatorServices TuvoCallCoordinatorServices::app()
     };
     services.fetchBridge = [gateway](QUuid userId) { return ClaudeCodeService(gateway->client()).fetchBridge(userId); };
     services.makeSession = [] { return std::make_shared<TuvoCallSession>(TuvoCallSessionServices::app()); };
-    services.makePanel = [](TuvoCallCoordinator *coordinator) { return std::make_unique<TuvoCallPanelController>(coordinator); };
+    services.makePanel = [](TuvoCallCoordinator *coordinator) {
+        TuvoCallPanelController::Setup setup;
+        setup.engine = tuvoCallPanelEngine();
+        setup.clock = &Clock::system();
+        setup.shortcuts = &GlobalShortcutRegistry::shared();
+        return std::make_unique<TuvoCallPanelController>(coordinator, std::move(setup));
+    };
     services.activateMainWindow = [] { MainWindowActivator::shared().activate(); };
     services.showSettingsWindow = [] {
         if (QuorvelMacApp *app = QuorvelMacApp::instance())
@@ -72,6 +78,17 @@ TuvoCallCoordinatorServices TuvoCallCoordinatorServices::app()
     };
     services.shortcuts = &GlobalShortcutRegistry::shared();
     services.preferences = &SettingsPreferences::standard();
+    services.board = TuvoCallBoardServices::app();
+    return services;
+}
+
+TuvoCallBoardServices TuvoCallBoardServices::app()
+{
+    SupabaseService *gateway = &SupabaseService::shared();
+    TuvoCallBoardServices services;
+    services.currentUserId = [gateway] { return gateway->currentUserId(); };
+    services.client = &gateway->client();
+    services.clock = &Clock::system();
     return services;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TuvoCallPhase.h"
+#include "TuvoCallStatus.h"
 #include "calls/CallAudioLevels.h"
 #include "calls/TuvoCallTranscript.h"
 #include "support/Clock.h"
@@ -85,6 +86,14 @@ public:
     void userTyping();
     // Asks the conversation to flip its mute; isMuted follows what it publishes.
     void toggleMute();
+    // Asks the running conversation to mute or unmute; no conversation asks nothing, a failure is ignored.
+    void requestMuted(bool muted);
+
+    // The sphere's mood, the status line and the end actions of this moment (TuvoCallStatus).
+    TuvoCallSignals callSignals() const;
+    EchoSphereMood sphereMood(bool isTyping) const;
+    QString statusLine(bool isTyping) const;
+    QList<TuvoCallEndAction> endActions() const;
 
     // Sets the phase from outside (the coordinator's busy refusal).
     void setPhase(TuvoCallPhase phase);

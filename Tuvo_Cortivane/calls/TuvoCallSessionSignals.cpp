@@ -209,4 +209,10 @@ void TuvoCallSession::toggleMute()
         fireAndForget(muteAgentQuietly(m_conversation, !m_isMuted), callSignalsTag);
 }
 
+void TuvoCallSession::requestMuted(bool muted)
+{
+    if (m_conversation)
+        fireAndForget(muteAgentQuietly(m_conversation, muted), callSignalsTag);
+}
+
 } // namespace quorvel

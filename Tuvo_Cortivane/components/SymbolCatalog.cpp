@@ -59,6 +59,10 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("record.circle"), 0xE837},              // radio_button_checked
         {QStringLiteral("stop.circle"), 0xE047},                // stop (the badge draws the circle)
         {QStringLiteral("macwindow"), 0xE069},                  // web_asset
+        // The call panel.
+        {QStringLiteral("terminal.fill"), 0xEB8E},              // terminal
+        {QStringLiteral("mic.slash.fill"), 0xE02B},             // mic_off
+        {QStringLiteral("gearshape.fill"), 0xE8B8},             // settings
         {QStringLiteral("power"), 0xE8AC},                      // power_settings_new
         {QStringLiteral("person.crop.circle.badge.exclamationmark"), 0xE853}, // account_circle
         {QStringLiteral("calendar"), 0xE878},                   // event

@@ -1,0 +1,119 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The Claude Code chats of a call: the bridge's status with the board's summary, and on request the chats
+// that wait on the user and the ones working, three of each at most.
+Rectangle {
+    id: section
+    required property TuvoCallCardState cardState
+    readonly property int duration: ReduceMotion.reduceMotion ? 0 : 200
+
+    implicitHeight: content.implicitHeight + 20
+    radius: 14
+    color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05)
+
+    Column {
+        id: content
+        x: 10
+        y: 10
+        width: section.width - 20
+        spacing: 8
+
+        AbstractButton {
+            id: header
+            objectName: "callChatsHeader"
+            width: parent.width
+            implicitHeight: Math.max(26, texts.implicitHeight)
+            Accessible.role: Accessible.Button
+            Accessible.name: "Claude Code, " + section.cardState.chatsStatusText
+            Accessible.description: section.cardState.showsChats ? "Hides your chats" : "Shows your chats. The call keeps going."
+            background: Item {}
+            contentItem: Item {}
+            onClicked: section.cardState.toggleChats()
+
+            Rectangle {
+                id: tile
+                width: 26
+                height: 26
+                radius: 7
+                anchors.verticalCenter: parent.verticalCenter
+                color: Palette.brand
+                Symbol { anchors.centerIn: parent; name: "terminal.fill"; size: 12; color: "white" }
+            }
+            Column {
+                id: texts
+                anchors.left: tile.right
+                anchors.leftMargin: 10
+                anchors.right: chevron.left
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 1
+                Text {
+                    text: "Claude Code"
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Palette.text
+                }
+                Row {
+                    spacing: 5
+                    width: parent.width
+                    Rectangle {
+                        objectName: "callChatsDot"
+                        width: 6
+                        height: 6
+                        radius: 3
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: section.cardState.bridgeOnline ? Palette.success : Palette.warning
+                    }
+                    Text {
+                        objectName: "callChatsStatus"
+                        width: parent.width - 11
+                        text: section.cardState.chatsStatusText
+                        font.pixelSize: 11
+                        color: Palette.secondaryText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+            }
+            Symbol {
+                id: chevron
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron.down"
+                size: 12
+                color: Palette.tertiaryText
+                rotation: section.cardState.showsChats ? 180 : 0
+                Behavior on rotation { NumberAnimation { duration: section.duration; easing.type: Easing.InOutQuad } }
+            }
+        }
+
+        Column {
+            objectName: "callChatsList"
+            visible: section.cardState.showsChats
+            width: parent.width
+            spacing: 8
+
+            TuvoCallChatsGroup {
+                width: parent.width
+                title: "Waiting on you"
+                rows: section.cardState.waitingRows
+                visible: rows.length > 0
+            }
+            Text {
+                objectName: "callNoChats"
+                visible: section.cardState.waitingRows.length === 0 && section.cardState.workingRows.length === 0
+                text: "No chats waiting or working."
+                font.pixelSize: 11
+                color: Palette.secondaryText
+            }
+            TuvoCallChatsGroup {
+                width: parent.width
+                title: "Working"
+                rows: section.cardState.workingRows
+                visible: rows.length > 0
+            }
+        }
+    }
+}

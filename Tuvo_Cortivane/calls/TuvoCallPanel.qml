@@ -1,0 +1,22 @@
+import TuvoCortivane
+import QtQuick
+
+// The call panel's content: the current call's card at 300 wide; nothing while there is no call. The
+// window fits itself to this item's implicit size.
+Item {
+    id: panel
+    required property TuvoCallCardState cardState
+
+    implicitWidth: 300
+    implicitHeight: card.visible ? card.implicitHeight : 0
+    width: implicitWidth
+    height: implicitHeight
+
+    TuvoCallCard {
+        id: card
+        objectName: "callCard"
+        anchors.fill: parent
+        visible: panel.cardState.hasSession
+        cardState: panel.cardState
+    }
+}
