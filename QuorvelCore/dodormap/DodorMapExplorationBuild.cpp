@@ -189,13 +189,25 @@ void sortNodes(QList<DodorMapNode> &nodes, bool (*comesBefore)(const DodorMapNod
     std::stable_sort(nodes.begin(), nodes.end(), comesBefore);
 }
 
-// The catalog's values in ascending id order.
+// The catalog's values that `keep` accepts, in ascending id order.
 QList<DodorMapNode> inIdOrder(const Catalog &catalog, auto &&keep)
 {
     QList<DodorMapNode> nodes;
     for (const DodorMapNode &node : catalog)
         if (keep(node))
             nodes.append(node);
+    sortCanonically(nodes, [](const DodorMapNode &node) { return node.id; });
+    return nodes;
+}
+
+// The whole catalog in ascending id order, its nodes moved out.
+QList<DodorMapNode> takeInIdOrder(Catalog &catalog)
+{
+    QList<DodorMapNode> nodes;
+    nodes.reserve(catalog.size());
+    for (DodorMapNode &node : catalog)
+        nodes.append(std::move(node));
+    catalog.clear();
     sortCanonically(nodes, [](const DodorMapNode &node) { return node.id; });
     return nodes;
 }
@@ -238,7 +250,7 @@ void applyBoard(Catalog &catalog, const ProjectBoard &board, const DocumentFilte
         ++selected;
         const QString themeKey = entry.themeId && themeIds.contains(*entry.themeId) ? *entry.themeId : unsorted;
         groups[themeKey].append(&entry);
-        catalog.insert(entry.id, entryNode(entry, themeKey, key, projectColor));
+        catalog.emplace(entry.id, entryNode(entry, themeKey, key, projectColor));
     }
 
     QSet<QString> seen;
@@ -251,7 +263,7 @@ void applyBoard(Catalog &catalog, const ProjectBoard &board, const DocumentFilte
         themes.append(theme);
     }
     for (const BoardTheme &theme : std::as_const(themes))
-        catalog.insert(theme.id, boardThemeNode(theme, key, projectColor, groups.value(theme.id)));
+        catalog.emplace(theme.id, boardThemeNode(theme, key, projectColor, groups.value(theme.id)));
 
     if (const auto it = catalog.find(key); it != catalog.end())
         *it = boardProjectNode(*it, selected);
@@ -380,7 +392,7 @@ std::optional<DodorMapExploration> DodorMapExploration::build(const QString &cen
     for (const EntryCard *card : cardsInIdOrder(context.cards)) {
         if (!filter.matches(card->sourceType, card->timestamp, context.now))
             continue;
-        catalog.insert(card->id, cardNode(*card, catalog));
+        catalog.emplace(card->id, cardNode(*card, catalog));
     }
 
     if (context.board)
@@ -402,10 +414,11 @@ std::optional<DodorMapExploration> DodorMapExploration::build(const QString &cen
             if (neighbor.id == seedId)
                 continue;
             const DodorMapGraph::PairKey key = DodorMapGraph::PairKey::of(seedId, neighbor.id);
-            pairs.insert(key, DodorMapEdge{key.a, key.b, DodorMapEdge::Kind::semantic(neighbor.cosine, neighbor.sharedTags),
-                                           neighbor.cosine, neighbor.isOneSided});
+            pairs.emplace(key, DodorMapEdge{key.a, key.b,
+                                            DodorMapEdge::Kind::semantic(neighbor.cosine, neighbor.sharedTags),
+                                            neighbor.cosine, neighbor.isOneSided});
             if (!filter.isActive() && !catalog.contains(neighbor.id))
-                catalog.insert(neighbor.id, placeholderNode(neighbor.id, context.links));
+                catalog.emplace(neighbor.id, placeholderNode(neighbor.id, context.links));
         }
     };
     if (centre.isDocument())
@@ -417,8 +430,8 @@ std::optional<DodorMapExploration> DodorMapExploration::build(const QString &cen
         for (const BoardLink &link : context.board->links) {
             const DodorMapGraph::PairKey key = DodorMapGraph::PairKey::of(link.sourceId, link.targetId);
             if (!pairs.contains(key))
-                pairs.insert(key, DodorMapEdge{key.a, key.b, DodorMapEdge::Kind::semantic(link.cosine, {}),
-                                               link.cosine, false});
+                pairs.emplace(key, DodorMapEdge{key.a, key.b, DodorMapEdge::Kind::semantic(link.cosine, {}),
+                                                link.cosine, false});
         }
     }
     const QList<DodorMapEdge> projectEdges = pairEdgesWithin(pairs, projectNoteIds);
@@ -460,9 +473,9 @@ std::optional<DodorMapExploration> DodorMapExploration::build(const QString &cen
     constellation.withheldCount = ordered.items.size() - pageItems.size();
     constellation.ringRadii = {kRingRadius};
 
-    exploration.catalog = inIdOrder(catalog, [](const DodorMapNode &) { return true; });
     exploration.recordCount = centre.isTheme() ? ordered.items.size() : projectNotes.size();
     exploration.tasks = centreTasks(centre, context.board, ordered.items);
+    exploration.catalog = takeInIdOrder(catalog);
     exploration.items = std::move(ordered.items);
     exploration.relationships = std::move(ordered.relationships);
     exploration.externalProjects = bridgeEdges(context.bridges, scope);
