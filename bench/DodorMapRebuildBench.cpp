@@ -1,6 +1,7 @@
-// Every change of the dodor map's data rebuilds the whole-dodor network and the map's graph on the UI
-// thread, so both together must fit in one 16 ms frame for a large account: 40 projects of 10 folders,
-// 3,000 notes on loaded boards and 10,000 note links.
+// Every change of the dodor map's data rebuilds the whole-dodor network, the map's graph and the
+// exploration around the current centre on the UI thread, so the three together must fit in one 16 ms
+// frame for a large account: 40 projects of 10 folders, 3,000 notes on loaded boards with their cards, and
+// 10,000 note links.
 
 #include "BudgetReporter.h"
 
@@ -8,6 +9,7 @@
 #include "boards/ProjectBoard.h"
 #include "boards/ThemeAreaBoard.h"
 #include "dodormap/DocumentFilter.h"
+#include "dodormap/DodorMapExploration.h"
 #include "dodormap/DodorMapGraph.h"
 #include "dodormap/DodorMapInputs.h"
 #include "dodormap/DodorMapNetwork.h"
@@ -35,6 +37,8 @@ struct Account
     QList<DodorEntryLink> links;
     QList<ProjectLink> projectLinks;
     QList<ProjectBridge> bridges;
+    QHash<QString, EntryCard> cards;
+    EntryLinkIndex linkIndex;
     QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 };
 
@@ -73,12 +77,16 @@ Account largeAccount()
         entry.themeId = QStringLiteral("theme-%1-%2").arg(p).arg(n % kFolders);
         entry.timestamp = account.now.addSecs(-n * 600);
         account.boards[projectId(p)].entries.append(entry);
+        account.cards.insert(entry.id, EntryCard{entry.id, entry.title, entry.snippet, entry.sourceType,
+                                                 entry.timestamp, projectId(p), entry.themeId, 0});
     }
     for (int l = 0; l < kLinks; ++l) {
         DodorEntryLink link;
         link.sourceEntryId = QStringLiteral("note-%1").arg(l % kNotes);
         link.targetEntryId = QStringLiteral("note-%1").arg((l * 7 + 13) % kNotes);
         link.cosine = 0.5 + double(l % 50) / 100.0;
+        link.sourceProjectId = projectId(l % kNotes % kProjects);
+        link.targetProjectId = projectId((l * 7 + 13) % kNotes % kProjects);
         account.links.append(link);
     }
     for (int p = 0; p < kProjects; ++p) {
@@ -86,24 +94,55 @@ Account largeAccount()
         account.bridges.append(ProjectBridge{projectId(p), projectId((p + 3) % kProjects), 4 + p % 12, {}, 0.7});
     }
     account.home.totals.noteCount = kNotes;
+    // Built once when the note links arrive, not on every rebuild.
+    account.linkIndex = EntryLinkIndex::build(account.links);
     return account;
 }
 
-void BM_NetworkAndGraph(benchmark::State &state)
+enum Parts { kNetwork = 1, kGraph = 2, kExploration = 4, kAll = 7 };
+
+// The three steps of one rebuild, or some of them to see where the time goes.
+void BM_Rebuild(benchmark::State &state)
 {
+    const int parts = int(state.range(0));
     const Account account = largeAccount();
     const FocusedBoard focused{projectId(0), account.boards.value(projectId(0))};
+    ConstellationContext prepared;
+    prepared.graph = DodorMapGraph::build(account.home, std::nullopt, account.projectLinks, account.bridges, focused,
+                                          {}, DocumentFilter{}, account.now, DodorMapTuning::defaultTuning());
     for (auto _ : state) {
-        const DodorMapNetwork network =
-            DodorMapNetwork::layout(account.home, account.boards, account.links, DocumentFilter{}, account.now);
-        const DodorMapGraph graph =
-            DodorMapGraph::build(account.home, std::nullopt, account.projectLinks, account.bridges, focused, {},
-                                 DocumentFilter{}, account.now, DodorMapTuning::defaultTuning());
-        benchmark::DoNotOptimize(network.positions.size());
-        benchmark::DoNotOptimize(graph.edges.size());
+        if (parts & kNetwork) {
+            const DodorMapNetwork network =
+                DodorMapNetwork::layout(account.home, account.boards, account.links, DocumentFilter{}, account.now);
+            benchmark::DoNotOptimize(network.positions.size());
+        }
+        ConstellationContext context;
+        context.graph = (parts & kGraph) ? DodorMapGraph::build(account.home, std::nullopt, account.projectLinks,
+                                                                account.bridges, focused, {}, DocumentFilter{},
+                                                                account.now, DodorMapTuning::defaultTuning())
+                                         : prepared.graph;
+        benchmark::DoNotOptimize(context.graph.edges.size());
+        if (parts & kExploration) {
+            context.links = account.linkIndex;
+            context.board = focused.board;
+            context.cards = account.cards;
+            context.bridges = account.bridges;
+            context.now = account.now;
+            // The opened project is the centre: its folders, with the note links between them counted.
+            const std::optional<DodorMapExploration> exploration =
+                DodorMapExploration::build(projectId(0), context, DocumentFilter{}, 0, false, 10);
+            benchmark::DoNotOptimize(exploration->relationships.size());
+        }
     }
 }
-BENCHMARK(BM_NetworkAndGraph)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Rebuild)
+    ->Arg(kNetwork)
+    ->Arg(kGraph)
+    ->Arg(kExploration)
+    ->Arg(kAll)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 
@@ -114,10 +153,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    const std::string name = "BM_NetworkAndGraph/process_time/real_time";
+    const std::string name = "BM_Rebuild/7/process_time/real_time";
     if (const double milliseconds = reporter.seconds(name) * 1e3; milliseconds > 0)
-        std::printf("Network and graph rebuild (%d projects x %d folders, %d notes, %d links): %.3f ms, %.2f of the "
-                    "%.0f ms frame (processor time %.3f ms)\n",
+        std::printf("Network, graph and exploration rebuild (%d projects x %d folders, %d notes, %d links): %.3f ms, "
+                    "%.2f of the %.0f ms frame (processor time %.3f ms)\n",
                     kProjects, kFolders, kNotes, kLinks, milliseconds, milliseconds / kFrameBudgetMilliseconds,
                     kFrameBudgetMilliseconds, reporter.cpuSeconds(name) * 1e3);
     return 0;

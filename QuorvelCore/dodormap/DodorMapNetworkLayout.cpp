@@ -1,4 +1,5 @@
 #include "dodormap/CanonicalSort.h"
+#include "dodormap/DodorMapExploration.h"
 #include "dodormap/DodorMapNetwork.h"
 #include "dodormap/DodorMapUniqueness.h"
 
@@ -62,7 +63,7 @@ DodorMapEdge parentEdge(const QString &child, const QString &parent)
 BoardTheme unsortedTheme(const QString &key)
 {
     BoardTheme theme;
-    theme.id = QStringLiteral("dodor-unsorted:") + key;
+    theme.id = DodorMapExploration::unsortedThemeId(key);
     theme.name = QStringLiteral("Unsorted");
     return theme;
 }
