@@ -10,8 +10,9 @@ FocusScope {
     id: page
     objectName: "actionsView"
     property ActionsViewState pageState: ActionsViewState {}
-    // Rows by task id, for keyboard focus.
+    // Rows by task id, for keyboard focus; the focused row keeps the focus when the list is rebuilt.
     property var rowItems: ({})
+    property string focusedTaskId
 
     function focusRow(taskId) {
         const item = rowItems[taskId]
@@ -37,6 +38,11 @@ FocusScope {
         target: page.pageState
         function onAddFieldFocusRequested() { addField.forceActiveFocus() }
         function onAddFieldFocusReleased() { page.forceActiveFocus() }
+        function onListChanged() {
+            const id = page.focusedTaskId
+            if (id.length > 0 && !(page.rowItems[id] && page.rowItems[id].activeFocus))
+                Qt.callLater(page.focusRow, id)
+        }
     }
     Connections {
         target: Qt.application
@@ -95,7 +101,10 @@ FocusScope {
                 }
                 ProjectFilterMenu {
                     selection: page.pageState.filterProjectId
-                    onSelectionChanged: page.pageState.filterProjectId = selection
+                    onSelectionChanged: {
+                        if (selection.toUpperCase() !== page.pageState.filterProjectId)
+                            page.pageState.filterProjectId = selection
+                    }
                 }
                 ToolButton {
                     objectName: "actionsNewTask"
@@ -145,6 +154,7 @@ FocusScope {
                             onTextEdited: page.pageState.draftTask = text
                             onAccepted: page.pageState.submitDraft()
                             Keys.onEscapePressed: page.pageState.escapeDraft()
+                            onActiveFocusChanged: if (activeFocus) page.focusedTaskId = ""
                         }
                         ToolButton {
                             id: dueButton
@@ -358,6 +368,7 @@ FocusScope {
         Layout.fillWidth: true
 
         Component.onCompleted: page.rowItems[taskId] = frame
+        onActiveFocusChanged: if (activeFocus) page.focusedTaskId = taskId
         Component.onDestruction: if (page.rowItems[taskId] === frame) delete page.rowItems[taskId]
         onHeightChanged: if (dropTarget) page.pageState.setRowHeight(taskId, height)
 

@@ -74,26 +74,25 @@ Popup {
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
 
-        ColumnLayout {
+        Item {
             objectName: "detailMissing"
             visible: !detail.exists
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 40
-            spacing: 8
-            Item { Layout.fillHeight: true }
-            Symbol {
-                Layout.alignment: Qt.AlignHCenter
-                name: "trash"
-                size: 28
-                color: Palette.secondaryText
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                Symbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "trash"
+                    size: 28
+                    color: Palette.secondaryText
+                }
+                Label {
+                    text: qsTr("This task no longer exists.")
+                    color: Palette.secondaryText
+                }
             }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("This task no longer exists.")
-                color: Palette.secondaryText
-            }
-            Item { Layout.fillHeight: true }
         }
 
         ScrollView {

@@ -185,20 +185,21 @@ Item {
                             color: parent.tint
                         }
                     }
-                    ProjectChip {
-                        visible: row.showsProjectChip
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 0
-                        projectId: taskState.projectId
-                        fallbackEntryTitle: taskState.entryTitle
-                        canOpen: row.canOpenProject
-                        onOpenProject: projectId => row.openProject(projectId)
+                    Loader {
+                        active: row.showsProjectChip
+                        visible: active && item && item.visible
+                        Layout.maximumWidth: 220
+                        sourceComponent: ProjectChip {
+                            projectId: taskState.projectId
+                            fallbackEntryTitle: taskState.entryTitle
+                            canOpen: row.canOpenProject
+                            onOpenProject: projectId => row.openProject(projectId)
+                        }
                     }
                     Label {
                         objectName: "taskRowSource"
                         visible: !row.showsProjectChip && taskState.entryTitle.length > 0
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 0
+                        Layout.maximumWidth: 220
                         text: qsTr("from · ") + taskState.entryTitle
                         elide: Text.ElideRight
                         font.pixelSize: 11
