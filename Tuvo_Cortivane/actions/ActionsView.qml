@@ -211,7 +211,7 @@ FocusScope {
             ColumnLayout {
                 objectName: "actionsEmpty"
                 visible: !page.pageState.isLoading && page.pageState.isEmpty
-                Layout.fillWidth: true
+                Layout.preferredWidth: column.width
                 Layout.topMargin: 16
                 spacing: 12
                 Symbol { Layout.alignment: Qt.AlignHCenter; name: "checkmark.circle"; size: 44; color: Palette.secondaryText }
