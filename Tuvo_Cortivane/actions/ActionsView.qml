@@ -89,12 +89,28 @@ FocusScope {
                 }
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
                 Button {
+                    id: mineOnly
                     objectName: "actionsMineOnly"
                     checkable: true
                     checked: page.pageState.model.mineOnly
                     onToggled: page.pageState.model.mineOnly = checked
                     text: qsTr("Mine only")
                     font.pixelSize: 12
+                    contentItem: Row {
+                        spacing: 4
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "person.fill"
+                            size: 13
+                            color: mineOnly.checked ? Palette.brand : Palette.secondaryText
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: mineOnly.text
+                            font: mineOnly.font
+                            color: mineOnly.checked ? Palette.brand : Palette.text
+                        }
+                    }
                     ToolTip.visible: hovered
                     ToolTip.delay: AppToolTip.delay
                     ToolTip.text: qsTr("Hide actions you handed to someone else")
