@@ -1,6 +1,7 @@
 #include "sharing/CollaborationService.h"
 
 #include "gateway/SupabaseService.h"
+#include "people/UserProfile.h"
 #include "sharing/CreateSharedEntry.h"
 #include "sharing/ShareAccess.h"
 #include "support/BackendDates.h"
@@ -14,6 +15,7 @@ namespace quorvel {
 namespace {
 
 const QString tasksTable = QStringLiteral("journal_tasks");
+const QString invitesTable = QStringLiteral("app_invites");
 
 // The changed rows come back by default; nobody reads them.
 QCoro::Task<> discardReply(PostgrestQuery query)
@@ -233,6 +235,131 @@ QCoro::Task<> CollaborationService::unshareEntry(QUuid entryId, QUuid collaborat
 std::optional<SharedEntry> CollaborationService::sharedEntry(const QUuid &entryId) const
 {
     return ShareAccess{m_sharedWithMe}.share(entryId);
+}
+
+} // namespace quorvel
+
+namespace quorvel {
+
+QCoro::Task<> CollaborationService::loadCollaboratorsIfNeeded()
+{
+    const std::optional<QUuid> userId = m_service.currentUserId();
+    if (!userId || userId == m_collaboratorsLoadedForUserId)
+        co_return;
+    m_collaboratorsLoadedForUserId = userId;
+    QPointer<CollaborationService> self(this);
+    co_await loadCollaborators();
+    if (!self)
+        co_return;
+    co_await loadPendingTaskInvites();
+}
+
+std::optional<PendingTaskInvite> CollaborationService::pendingTaskInvite(const QUuid &taskId) const
+{
+    const auto found = m_pendingTaskInvites.constFind(taskId);
+    if (found == m_pendingTaskInvites.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void CollaborationService::setPendingTaskInvites(QHash<QUuid, PendingTaskInvite> invites)
+{
+    m_pendingTaskInvites = std::move(invites);
+    Q_EMIT pendingTaskInvitesChanged();
+}
+
+QCoro::Task<> CollaborationService::loadPendingTaskInvites()
+{
+    if (!m_service.isAuthenticated())
+        co_return;
+    const std::optional<QUuid> userId = m_service.currentUserId();
+    if (!userId)
+        co_return;
+    QCoro::Task<CallFailure> loading = failureOf(fetchPendingTaskInvites(this, *userId));
+    const CallFailure outcome = co_await std::move(loading);
+    if (outcome.error)
+        m_log.warning(u"⚠️", QStringLiteral("loadPendingTaskInvites failed: ") + failureDescription(outcome.error));
+}
+
+QCoro::Task<> CollaborationService::fetchPendingTaskInvites(QPointer<CollaborationService> self, QUuid userId)
+{
+    PostgrestQuery query = m_service.client().from(invitesTable);
+    query.select(QStringLiteral("id, context_id, email, created_at"))
+        .eq(QStringLiteral("inviter_id"), lowerText(userId))
+        .eq(QStringLiteral("context_type"), QStringLiteral("task"))
+        .eq(QStringLiteral("status"), QStringLiteral("pending"))
+        .gt(QStringLiteral("expires_at"), DateCoding::formatInternetDateTime(m_service.clock().now()));
+    const BackendResponse response = co_await query.execute();
+    const QList<PendingTaskInvite> rows = decodeJsonValue<QList<PendingTaskInvite>>(
+        parseJson(response.body), JsonOptions::withDates(BackendDates::strategy()));
+    if (!self)
+        co_return;
+    QHash<QUuid, PendingTaskInvite> invites;
+    for (const PendingTaskInvite &row : rows) {
+        const auto held = invites.constFind(row.taskId);
+        if (held == invites.constEnd() || row.createdAt >= held->createdAt)
+            invites.insert(row.taskId, row);
+    }
+    setPendingTaskInvites(std::move(invites));
+}
+
+QCoro::Task<SendInviteResponse> CollaborationService::inviteByEmail(QString email, InviteContextType contextType,
+                                                                    std::optional<QUuid> contextId,
+                                                                    std::optional<SharePermission> permissions)
+{
+    if (!m_service.isAuthenticated())
+        throw CollaborationError::notAuthenticated();
+    std::optional<QString> inviterName;
+    if (const std::optional<UserProfile> &profile = m_service.userProfile())
+        inviterName = profile->fullName;
+    const SendInviteRequest request{email.trimmed().toLower(), contextType, contextId, permissions, inviterName};
+    SendInviteResponse reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await sendInvite(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString reason = failureDescription(failure);
+        m_log.error(u"❌", QStringLiteral("inviteByEmail failed: ") + reason);
+        throw CollaborationError::invitationFailed(reason);
+    }
+    m_log.info(u"✅", QStringLiteral("invite sent (alreadyExisted=%1)")
+                          .arg(reply.alreadyExisted ? QStringLiteral("true") : QStringLiteral("false")));
+    co_return reply;
+}
+
+QCoro::Task<SendInviteResponse> CollaborationService::sendInvite(SendInviteRequest request)
+{
+    FunctionInvocation invocation;
+    invocation.body = request.toJson();
+    const FunctionsClient functions = m_service.client().functions();
+    const BackendResponse response = co_await functions.invoke(QStringLiteral("send-app-invite"), std::move(invocation));
+    co_return SendInviteResponse::fromJson(response.json());
+}
+
+QCoro::Task<SendInviteResponse> CollaborationService::inviteToTask(QUuid taskId, QString email)
+{
+    QPointer<CollaborationService> self(this);
+    const SendInviteResponse reply = co_await inviteByEmail(email, InviteContextType::task, taskId, std::nullopt);
+    if (self)
+        co_await loadPendingTaskInvites();
+    co_return reply;
+}
+
+QCoro::Task<> CollaborationService::revokeTaskInvite(QUuid inviteId)
+{
+    QPointer<CollaborationService> self(this);
+    PostgrestQuery query = m_service.client().from(invitesTable);
+    query.update(Json{{"status", "revoked"}}).eq(QStringLiteral("id"), lowerText(inviteId));
+    co_await discardReply(std::move(query));
+    if (!self)
+        co_return;
+    QHash<QUuid, PendingTaskInvite> invites = m_pendingTaskInvites;
+    invites.removeIf([&](const auto &entry) { return entry.value().id == inviteId; });
+    if (invites.size() != m_pendingTaskInvites.size())
+        setPendingTaskInvites(std::move(invites));
 }
 
 } // namespace quorvel

@@ -2,11 +2,14 @@
 
 #include "people/Collaborator.h"
 #include "people/EntryCollaborator.h"
+#include "sharing/PendingTaskInvite.h"
 #include "sharing/SharedEntry.h"
+#include "teams/TeamRecords.h"
 #include "support/Json.h"
 #include "support/Logger.h"
 #include "support/QuorvelError.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -78,6 +81,27 @@ public:
     // Replaces collaborators from "get_collaborators". Signed out: nothing happens. A failure is logged
     // and keeps the list; nothing is thrown.
     QCoro::Task<> loadCollaborators();
+    // Loads collaborators and pending task invites once per signed-in user (the guard survives sign-out
+    // and failures); with nobody signed in it does nothing.
+    QCoro::Task<> loadCollaboratorsIfNeeded();
+
+    // The newest open e-mail invitation the user sent for each task.
+    const QHash<QUuid, PendingTaskInvite> &pendingTaskInvites() const { return m_pendingTaskInvites; }
+    std::optional<PendingTaskInvite> pendingTaskInvite(const QUuid &taskId) const;
+    void setPendingTaskInvites(QHash<QUuid, PendingTaskInvite> invites);
+    // Replaces pendingTaskInvites from app_invites. Signed out: nothing happens. A failure is logged and
+    // keeps the map; nothing is thrown.
+    QCoro::Task<> loadPendingTaskInvites();
+    // "send-app-invite" with the address trimmed and lower-cased and the profile's full name as inviter.
+    // Throws notAuthenticated (nothing sent) or invitationFailed.
+    QCoro::Task<SendInviteResponse> inviteByEmail(QString email, InviteContextType contextType,
+                                                  std::optional<QUuid> contextId,
+                                                  std::optional<SharePermission> permissions);
+    // An invite tied to the task, then a reload of pendingTaskInvites.
+    QCoro::Task<SendInviteResponse> inviteToTask(QUuid taskId, QString email);
+    // Marks the invitation revoked (by its id in lower case) and drops it from pendingTaskInvites; the
+    // client's error is thrown unchanged and keeps the map.
+    QCoro::Task<> revokeTaskInvite(QUuid inviteId);
 
     // Shares the note with the other user. Throws notAuthenticated (nothing sent) when nobody is signed
     // in, sharingFailed when the insert fails.
@@ -89,11 +113,14 @@ public:
 Q_SIGNALS:
     void sharedWithMeChanged();
     void collaboratorsChanged();
+    void pendingTaskInvitesChanged();
 
 private:
     // `self` guards the write after the reply.
     QCoro::Task<> fetchSharedEntries(QPointer<CollaborationService> self);
     QCoro::Task<> fetchCollaborators(QPointer<CollaborationService> self);
+    QCoro::Task<> fetchPendingTaskInvites(QPointer<CollaborationService> self, QUuid userId);
+    QCoro::Task<SendInviteResponse> sendInvite(SendInviteRequest request);
     // Updates the task's row; a failure is logged as `failureLine` + its sentence and thrown as `failed`.
     QCoro::Task<> updateTaskRow(QUuid taskId, Json columns, QString failureLine,
                                 CollaborationError (*failed)(const QString &));
@@ -101,6 +128,8 @@ private:
     SupabaseService &m_service;
     QList<SharedEntry> m_sharedWithMe;
     QList<Collaborator> m_collaborators;
+    QHash<QUuid, PendingTaskInvite> m_pendingTaskInvites;
+    std::optional<QUuid> m_collaboratorsLoadedForUserId;
     Logger m_log{QStringLiteral("CollaborationService")};
 };
 

@@ -3,70 +3,290 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The shared row of one task: its check box, its title (which opens the task) and the button that puts
-// it on the Actions list or takes it off.
-RowLayout {
+// The row of one task wherever tasks are listed. With a taskId it shows the store's task in full (due
+// day, reminder, priority, project, assignee); without one only what the screen passes in. It changes
+// nothing itself: every change goes through a signal to the screen.
+Item {
     id: row
+    property string taskId
+    // "regular" or "compact".
+    property string density: "compact"
+    property bool showsProjectChip: false
+    property bool canOpenProject: false
+    property bool showsOnActionsToggle: true
+    property bool showsUndo: false
+    // Used while the store does not hold the task.
     property string title
     property bool isCompleted: false
     property bool isOnActions: false
 
+    readonly property TaskRowState rowState: taskState
+    readonly property bool full: taskState.exists
+    readonly property bool completed: full ? taskState.isCompleted : isCompleted
+    readonly property bool onActions: full ? taskState.isOnActions : isOnActions
+    readonly property bool regular: density === "regular"
+    readonly property bool hovering: hover.hovered
+
     signal toggle()
     signal openDetail()
+    signal openProject(string projectId)
     signal setOnActions(bool onList)
+    signal tuvoUndo()
 
-    spacing: 10
-
-    AbstractButton {
-        objectName: "taskRowCheck"
-        Layout.alignment: Qt.AlignVCenter
-        implicitWidth: 22
-        implicitHeight: 22
-        hoverEnabled: true
-        onClicked: row.toggle()
-        contentItem: Symbol {
-            name: row.isCompleted ? "checkmark.circle.fill" : "circle"
-            size: 20
-            color: row.isCompleted ? Palette.brand : Palette.secondaryText
-        }
-        Accessible.name: row.isCompleted ? qsTr("Mark as not done") : qsTr("Mark as done")
-        ToolTip.visible: hovered
-        ToolTip.delay: AppToolTip.delay
-        ToolTip.text: Accessible.name
+    TaskRowState {
+        id: taskState
+        taskId: row.taskId
     }
 
-    AbstractButton {
-        objectName: "taskRowTitle"
-        Layout.fillWidth: true
-        Layout.alignment: Qt.AlignVCenter
-        hoverEnabled: true
-        onClicked: row.openDetail()
-        Accessible.name: row.title
-        contentItem: Label {
-            text: row.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 14
-            font.strikeout: row.isCompleted
-            color: row.isCompleted ? Palette.secondaryText : Palette.text
-        }
+    implicitHeight: content.implicitHeight + (regular ? 20 : 14)
+    implicitWidth: content.implicitWidth + (regular ? 28 : 0)
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 6
+        color: Palette.text
+        opacity: row.hovering ? 0.04 : 0
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        onTapped: row.openDetail()
     }
 
-    AbstractButton {
-        objectName: "taskRowActions"
-        Layout.alignment: Qt.AlignVCenter
-        implicitWidth: 26
-        implicitHeight: 22
-        hoverEnabled: true
-        onClicked: row.setOnActions(!row.isOnActions)
-        contentItem: Symbol {
-            name: row.isOnActions ? "checklist" : "plus.circle"
-            size: 16
-            color: row.isOnActions ? Palette.brand : Palette.secondaryText
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: row.regular ? 14 : 0
+        anchors.rightMargin: row.regular ? 14 : 0
+        anchors.topMargin: row.regular ? 10 : 7
+        anchors.bottomMargin: row.regular ? 10 : 7
+        spacing: 10
+
+        RowLayout {
+            Layout.alignment: Qt.AlignTop
+            Layout.fillWidth: true
+            spacing: 10
+            opacity: row.completed ? 0.55 : 1
+            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+
+            AbstractButton {
+                objectName: "taskRowCheck"
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
+                implicitWidth: row.regular ? 22 : 18
+                implicitHeight: implicitWidth
+                hoverEnabled: true
+                onClicked: row.toggle()
+                contentItem: Symbol {
+                    name: row.completed ? "checkmark.circle.fill" : "circle"
+                    size: row.regular ? 20 : 16
+                    color: row.completed ? Palette.brand : Palette.secondaryText
+                    opacity: row.completed ? 1 : 0.6
+                }
+                Accessible.name: row.completed ? qsTr("Mark as not done") : qsTr("Mark as done")
+                ToolTip.visible: hovered
+                ToolTip.delay: AppToolTip.delay
+                ToolTip.text: Accessible.name
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 3
+
+                Label {
+                    objectName: "taskRowTitle"
+                    Layout.fillWidth: true
+                    text: row.full ? taskState.title : row.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: row.regular ? 2 : 1
+                    elide: Text.ElideRight
+                    font.pixelSize: row.regular ? 14 : 13
+                    font.strikeout: row.completed
+                    color: row.completed ? Palette.secondaryText : Palette.text
+                }
+                Label {
+                    objectName: "taskRowDescription"
+                    Layout.fillWidth: true
+                    visible: row.regular && row.full && taskState.description.length > 0
+                    text: taskState.description
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: Palette.secondaryText
+                }
+                RowLayout {
+                    objectName: "taskRowMeta"
+                    visible: row.full
+                    spacing: 8
+
+                    Row {
+                        objectName: "taskRowDue"
+                        spacing: 3
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "calendar"
+                            size: 11
+                            color: dueText.color
+                        }
+                        Label {
+                            id: dueText
+                            objectName: "taskRowDueText"
+                            text: taskState.dueLabel
+                            font.pixelSize: 11
+                            color: taskState.dueIsPast ? Palette.destructive : Palette.secondaryText
+                        }
+                    }
+                    Row {
+                        objectName: "taskRowReminder"
+                        visible: taskState.hasReminder
+                        spacing: 3
+                        Layout.maximumWidth: implicitWidth
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: taskState.reminderMissed ? "bell.slash" : "bell"
+                            size: 11
+                            color: reminderText.color
+                        }
+                        Label {
+                            id: reminderText
+                            objectName: "taskRowReminderText"
+                            text: taskState.reminderText
+                            font.pixelSize: 11
+                            font.weight: taskState.reminderMissed ? Font.DemiBold : Font.Normal
+                            color: taskState.reminderMissed ? Palette.warning : Palette.secondaryText
+                        }
+                        HoverHandler { id: reminderHover }
+                        ToolTip.visible: reminderHover.hovered
+                        ToolTip.delay: AppToolTip.delay
+                        ToolTip.text: taskState.reminderMissed ? qsTr("Tuvo couldn't remind you in time")
+                                                               : qsTr("Tuvo reminds you then")
+                        Accessible.name: "Reminder: " + taskState.reminderText.replace(/ · /g, ", ")
+                    }
+                    Rectangle {
+                        objectName: "taskRowPriority"
+                        visible: taskState.priorityLabel.length > 0
+                        readonly property color tint: taskState.priorityLabel === "High" ? "#E5484D"
+                            : taskState.priorityLabel === "Low" ? "#3E7BFA" : "#8E8E93"
+                        implicitWidth: priorityText.implicitWidth + 10
+                        implicitHeight: priorityText.implicitHeight + 2
+                        radius: height / 2
+                        color: Qt.rgba(tint.r, tint.g, tint.b, 0.18)
+                        Label {
+                            id: priorityText
+                            anchors.centerIn: parent
+                            text: taskState.priorityLabel
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: parent.tint
+                        }
+                    }
+                    Loader {
+                        active: row.showsProjectChip
+                        visible: active && item && item.visible
+                        Layout.maximumWidth: 220
+                        sourceComponent: ProjectChip {
+                            projectId: taskState.projectId
+                            fallbackEntryTitle: taskState.entryTitle
+                            canOpen: row.canOpenProject
+                            onOpenProject: projectId => row.openProject(projectId)
+                        }
+                    }
+                    Label {
+                        objectName: "taskRowSource"
+                        visible: !row.showsProjectChip && taskState.entryTitle.length > 0
+                        Layout.maximumWidth: 220
+                        text: qsTr("from · ") + taskState.entryTitle
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                        color: Palette.tertiaryText
+                    }
+                    TaskAssigneeChip {
+                        taskId: row.taskId
+                    }
+                }
+            }
         }
-        Accessible.name: row.isOnActions ? qsTr("Remove from Actions") : qsTr("Add to Actions")
-        ToolTip.visible: hovered
-        ToolTip.delay: AppToolTip.delay
-        ToolTip.text: Accessible.name
+
+        AbstractButton {
+            objectName: "taskRowUndo"
+            visible: row.showsUndo
+            Layout.alignment: Qt.AlignTop
+            hoverEnabled: true
+            onClicked: row.tuvoUndo()
+            padding: 0
+            contentItem: Rectangle {
+                implicitWidth: undoRow.implicitWidth + 16
+                implicitHeight: undoRow.implicitHeight + 6
+                radius: height / 2
+                color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.12)
+                Row {
+                    id: undoRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "sparkles"
+                        size: 11
+                        color: Palette.brand
+                    }
+                    Label {
+                        text: qsTr("Done by Tuvo · Undo")
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Palette.brand
+                    }
+                }
+            }
+            Accessible.name: qsTr("Done by Tuvo. Undo")
+            ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
+            ToolTip.text: qsTr("Tuvo ticked this off from your voice note. Click to open it again.")
+        }
+
+        AbstractButton {
+            id: actionsToggle
+            objectName: "taskRowActions"
+            visible: row.showsOnActionsToggle && !row.completed
+            Layout.alignment: Qt.AlignTop
+            hoverEnabled: true
+            onClicked: row.setOnActions(!row.onActions)
+            readonly property bool roomy: row.width > 420
+            opacity: row.hovering ? 1 : (row.onActions ? 0.7 : 0.85)
+            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
+            padding: 0
+            contentItem: Rectangle {
+                implicitWidth: toggleRow.implicitWidth + 14
+                implicitHeight: toggleRow.implicitHeight + 6
+                radius: height / 2
+                color: row.hovering ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06) : "transparent"
+                Row {
+                    id: toggleRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: row.onActions ? "checkmark.circle.fill" : "plus.circle"
+                        size: 13
+                        color: toggleLabel.color
+                    }
+                    Label {
+                        id: toggleLabel
+                        visible: actionsToggle.roomy
+                        text: row.onActions ? qsTr("On Actions") : qsTr("Add to Actions")
+                        font.pixelSize: 12
+                        color: row.onActions ? Palette.secondaryText : Palette.brand
+                    }
+                }
+            }
+            Accessible.name: row.onActions ? qsTr("On Actions") : qsTr("Add to Actions")
+            ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
+            ToolTip.text: row.onActions ? qsTr("On your Actions list — click to remove") : qsTr("Add to your Actions list")
+        }
     }
 }

@@ -128,6 +128,10 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("arrow.down.right.and.arrow.up.left"), 0xE5D1}, // fullscreen_exit
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), 0xE5D0}, // fullscreen
         {QStringLiteral("paperclip"), 0xE226},                          // attach_file
+        // The Actions page: the add field, the mine-only switch and a missed reminder.
+        {QStringLiteral("plus.circle.fill"), 0xE147}, // add_circle
+        {QStringLiteral("person.fill"), 0xE7FD},      // person
+        {QStringLiteral("bell.slash"), 0xE7F6},       // notifications_off
     };
     return table;
 }

@@ -44,9 +44,11 @@ Item {
             onOpenEntry: entryId => detail.rootState.openMediaEntry(entryId)
         }
     }
-    ActionsView {
+    // A new page (model, filters, closed groups) each time the route is shown.
+    Loader {
         anchors.fill: parent
-        visible: detail.screen === "actions"
+        active: detail.screen === "actions"
+        sourceComponent: ActionsView { focus: true }
     }
     Repeater {
         model: detail.screen === "ask" ? [detail.rootState.askSurfaceGeneration] : []

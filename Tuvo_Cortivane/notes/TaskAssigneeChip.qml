@@ -2,40 +2,166 @@ import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 
-// Who a to-do is assigned to: initials in a brand-coloured circle, or an empty outline when nobody.
-Rectangle {
+// Who a task is assigned to. With a taskId: a capsule with an avatar and a label whose menu gives the
+// task to the user, a collaborator or an invited person. Without one: the small avatar the note's own
+// to-dos show, from the name and initials given.
+Item {
     id: chip
+    property string taskId
     property string name
     property string initials
     readonly property bool assigned: name.length > 0
+    readonly property bool live: taskId.length > 0
+    readonly property TaskAssigneeChipState chipState: assignee
 
-    implicitWidth: 24
-    implicitHeight: 24
-    radius: 12
-    color: assigned ? Palette.brand : "transparent"
-    border.width: assigned ? 0 : 1
-    border.color: Palette.separator
+    implicitWidth: live ? capsule.implicitWidth : 24
+    implicitHeight: live ? capsule.implicitHeight : 24
 
-    Text {
-        anchors.centerIn: parent
-        visible: chip.assigned
-        text: chip.initials
-        color: "white"
-        font.pixelSize: 10
-        font.weight: Font.DemiBold
+    TaskAssigneeChipState {
+        id: assignee
+        taskId: chip.taskId
     }
-    Symbol {
-        anchors.centerIn: parent
-        visible: !chip.assigned
-        name: "person.crop.circle"
-        size: 14
-        color: Palette.secondaryText
+    Component.onCompleted: if (live) assignee.appeared()
+
+    // The note's to-do form.
+    Rectangle {
+        visible: !chip.live
+        anchors.fill: parent
+        radius: 12
+        color: chip.assigned ? Palette.brand : "transparent"
+        border.width: chip.assigned ? 0 : 1
+        border.color: Palette.separator
+        Text {
+            anchors.centerIn: parent
+            visible: chip.assigned
+            text: chip.initials
+            color: "white"
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+        }
+        Symbol {
+            anchors.centerIn: parent
+            visible: !chip.assigned
+            name: "person.crop.circle"
+            size: 14
+            color: Palette.secondaryText
+        }
     }
 
-    HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: AppToolTip.delay
-    ToolTip.text: assigned ? qsTr("Assigned to %1").arg(name) : qsTr("Not assigned")
-    Accessible.role: Accessible.StaticText
-    Accessible.name: ToolTip.text
+    AbstractButton {
+        id: capsule
+        objectName: "assigneeChip"
+        visible: chip.live
+        hoverEnabled: true
+        padding: 0
+        readonly property color tint: assignee.isMine ? Palette.secondaryText : Palette.brand
+        contentItem: Rectangle {
+            implicitWidth: face.implicitWidth + 10
+            implicitHeight: face.implicitHeight + 2
+            radius: height / 2
+            color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06)
+            Row {
+                id: face
+                anchors.centerIn: parent
+                spacing: 4
+                Rectangle {
+                    width: 16
+                    height: 16
+                    radius: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    readonly property color ring: assignee.hasSubject ? Palette.brand : "#FF9500"
+                    color: Qt.rgba(ring.r, ring.g, ring.b, 0.18)
+                    Text {
+                        anchors.centerIn: parent
+                        visible: assignee.hasSubject
+                        text: assignee.initials
+                        font.pixelSize: 8
+                        font.weight: Font.DemiBold
+                        color: Palette.brand
+                    }
+                    Symbol {
+                        anchors.centerIn: parent
+                        visible: !assignee.hasSubject
+                        name: "envelope.fill"
+                        size: 8
+                        color: "#FF9500"
+                    }
+                }
+                Label {
+                    objectName: "assigneeLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: assignee.label
+                    width: Math.min(implicitWidth, 160)
+                    elide: Text.ElideMiddle
+                    font.pixelSize: 11
+                    color: capsule.tint
+                }
+            }
+        }
+        onClicked: if (assignee.isEditable) menu.popup()
+        Accessible.name: assignee.toolTip
+        ToolTip.visible: hovered
+        ToolTip.delay: AppToolTip.delay
+        ToolTip.text: assignee.toolTip
+    }
+
+    Menu {
+        id: menu
+        objectName: "assigneeMenu"
+        Repeater {
+            model: assignee.options
+            delegate: MenuItem {
+                required property var modelData
+                objectName: "assigneeOption_" + modelData.id
+                text: modelData.title
+                icon.source: ""
+                checkable: false
+                indicator: Symbol {
+                    x: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: modelData.checked
+                    name: "checkmark"
+                    size: 12
+                    color: Palette.text
+                }
+                leftPadding: 24
+                onTriggered: assignee.choose(modelData.id)
+            }
+        }
+    }
+
+    Popup {
+        id: invitePopup
+        objectName: "assigneeInvitePopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        visible: assignee.showInvite
+        onClosed: assignee.showInvite = false
+        padding: 0
+        contentItem: InviteToTaskSheet {
+            sheet: InviteToTaskSheetState {
+                id: inviteSheet
+                Component.onCompleted: assignee.attachInviteSheet(inviteSheet)
+                onDismissRequested: assignee.showInvite = false
+            }
+        }
+    }
+
+    Dialog {
+        objectName: "assigneeErrorDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 340
+        title: qsTr("Couldn't update the assignee")
+        visible: assignee.assignError.length > 0
+        standardButtons: Dialog.Ok
+        onClosed: assignee.clearAssignError()
+        contentItem: Label {
+            objectName: "assigneeErrorMessage"
+            text: assignee.assignError
+            wrapMode: Text.Wrap
+        }
+    }
 }

@@ -243,6 +243,8 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
         click(u"sidebarRow_"_s + id);
         EXPECT_EQ(root->selectionId(), id);
         EXPECT_TRUE(shows(QString::fromLatin1(route.screen))) << route.route;
+        if (id == u"actions"_s)
+            EXPECT_TRUE(shows(u"actionsAddField"_s)) << "the Actions page itself, not a stand-in";
         QStringList expected = wholeToolbar;
         if (id == u"media"_s || id == u"dictation"_s)
             expected.removeOne(u"toolbarSearch"_s);

@@ -1,0 +1,460 @@
+#include "ActionsViewState.h"
+
+#include "EntryOpenRequest.h"
+#include "MainWindowRequests.h"
+#include "TaskViewServices.h"
+
+#include "support/Clock.h"
+#include "support/FireAndForget.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidText.h"
+#include "tasks/TaskStore.h"
+
+namespace quorvel {
+
+namespace {
+
+const QString tag = QStringLiteral("ActionsView");
+
+QStringList idsOf(const QList<JournalTask> &tasks)
+{
+    QStringList ids;
+    for (const JournalTask &task : tasks)
+        ids.append(upperText(task.id));
+    return ids;
+}
+
+std::unique_ptr<ActionsViewModel> defaultModel(TaskViewServices &services)
+{
+    return std::make_unique<ActionsViewModel>(ActionsViewModel::Collaborators{
+        services.store, services.actions, services.preferences, &services.notifications, &services.clock,
+        services.currentUserId, services.zone});
+}
+
+// Above the previous row, or below the next one, as a drop there would give; nothing at a group's edge
+// or in Overdue (a drop there sends a task to Today).
+std::optional<int> keyMoveIndex(const QList<ActionListSection> &sections, const QUuid &taskId, bool up)
+{
+    for (const ActionListSection &section : sections) {
+        for (qsizetype at = 0; at < section.tasks.size(); ++at) {
+            if (section.tasks.at(at).id != taskId)
+                continue;
+            if (section.bucket == TaskDateBucket::overdue || (up && at == 0) || (!up && at == section.tasks.size() - 1))
+                return std::nullopt;
+            return int(up ? at - 1 : at + 2);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ActionsViewState::ActionsViewState(QObject *parent)
+    : ActionsViewState(appTaskViews(), nullptr, parent)
+{
+}
+
+ActionsViewState::ActionsViewState(TaskViewServices &services, std::unique_ptr<ActionsViewModel> model, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_model(model ? std::move(model) : defaultModel(services))
+{
+    connect(m_model.get(), &ActionsViewModel::changed, this, &ActionsViewState::modelChanged);
+    connect(m_model.get(), &ActionsViewModel::tuvoCompletionsChanged, this, &ActionsViewState::modelChanged);
+    connect(m_model.get(), &ActionsViewModel::tuvoUndoNoteChanged, this, &ActionsViewState::listChanged);
+    connect(m_model.get(), &ActionsViewModel::filterProjectIdChanged, this, &ActionsViewState::listChanged);
+    connect(&m_services.store, &TaskStore::isLoadingChanged, this, &ActionsViewState::loadingChanged);
+    m_shownList = listed();
+}
+
+ActionsViewState::~ActionsViewState() = default;
+
+QString ActionsViewState::headerSummary(int pending, int completed)
+{
+    if (pending == 0 && completed == 0)
+        return QStringLiteral("Nothing here yet");
+    if (pending == 0)
+        return QStringLiteral("All caught up · %1 completed").arg(completed);
+    return QStringLiteral("%1 pending · %2 completed").arg(pending).arg(completed);
+}
+
+void ActionsViewState::modelChanged()
+{
+    // Rows follow their own tasks; the list announces itself only when what it lists changed.
+    const QString shown = listed();
+    if (shown == m_shownList)
+        return;
+    m_shownList = shown;
+    Q_EMIT listChanged();
+}
+
+QString ActionsViewState::listed() const
+{
+    QString shown = headerSummary() + QLatin1Char('|') + emptyTitle() + QLatin1Char('|');
+    for (const QVariant &group : groups()) {
+        const QVariantMap map = group.toMap();
+        shown += map.value(QStringLiteral("bucket")).toString() + QLatin1Char(':') +
+                 map.value(QStringLiteral("ids")).toStringList().join(QLatin1Char(',')) + QLatin1Char(';');
+    }
+    shown += doneByTuvoIds().join(QLatin1Char(',')) + QLatin1Char('|') + completedIds().join(QLatin1Char(',')) +
+             QLatin1Char('|') + undoableIds().join(QLatin1Char(',')) + QLatin1Char('|') +
+             QString::number(isEmpty());
+    return shown;
+}
+
+QString ActionsViewState::filterProjectId() const
+{
+    const auto &id = m_model->filterProjectId();
+    return id ? upperText(*id) : QString();
+}
+
+void ActionsViewState::setFilterProjectId(const QString &id)
+{
+    m_model->setFilterProjectId(parseUuidText(id));
+}
+
+QString ActionsViewState::headerSummary() const
+{
+    int pending = 0;
+    int completed = 0;
+    for (const JournalTask &task : m_model->visibleTasks())
+        ++(task.isCompleted ? completed : pending);
+    return headerSummary(pending, completed);
+}
+
+QList<ActionListSection> ActionsViewState::sections() const
+{
+    return TaskDateBuckets::sections(m_model->visibleTasks(), m_services.clock.now(), m_services.calendar());
+}
+
+QVariantList ActionsViewState::groups() const
+{
+    QVariantList list;
+    for (const ActionListSection &section : sections())
+        list.append(QVariantMap{{QStringLiteral("bucket"), toString(section.bucket)},
+                                {QStringLiteral("label"), label(section.bucket)},
+                                {QStringLiteral("count"), int(section.tasks.size())},
+                                {QStringLiteral("ids"), idsOf(section.tasks)}});
+    return list;
+}
+
+QStringList ActionsViewState::doneByTuvoIds() const
+{
+    return idsOf(m_model->doneByTuvoToday());
+}
+
+QStringList ActionsViewState::completedIds() const
+{
+    return idsOf(m_model->completedTasks());
+}
+
+QStringList ActionsViewState::undoableIds() const
+{
+    QStringList ids;
+    const QDateTime now = m_services.clock.now();
+    for (const JournalTask &task : m_model->visibleTasks())
+        if (m_model->undoableTuvoAction(task, now))
+            ids.append(upperText(task.id));
+    return ids;
+}
+
+bool ActionsViewState::showsDoneByTuvo() const
+{
+    return !m_model->doneByTuvoToday().isEmpty() || m_model->tuvoUndoNote().has_value();
+}
+
+bool ActionsViewState::isLoading() const
+{
+    return m_services.store.isLoading();
+}
+
+QString ActionsViewState::emptyTitle() const
+{
+    return m_model->filterProjectId() ? QStringLiteral("Nothing in this project") : QStringLiteral("Nothing on the list");
+}
+
+void ActionsViewState::setDraftTask(const QString &text)
+{
+    if (m_draftTask == text)
+        return;
+    m_draftTask = text;
+    Q_EMIT draftChanged();
+}
+
+void ActionsViewState::setDraftDue(int due)
+{
+    if (due < 0 || due > int(ActionsViewModel::NewTaskDue::nextWeek) || due == int(m_draftDue))
+        return;
+    m_draftDue = ActionsViewModel::NewTaskDue(due);
+    Q_EMIT draftChanged();
+}
+
+QStringList ActionsViewState::dueLabels() const
+{
+    return {ActionsViewModel::toString(ActionsViewModel::NewTaskDue::today),
+            ActionsViewModel::toString(ActionsViewModel::NewTaskDue::tomorrow),
+            ActionsViewModel::toString(ActionsViewModel::NewTaskDue::nextWeek)};
+}
+
+void ActionsViewState::setCompletedExpanded(bool expanded)
+{
+    if (m_completedExpanded == expanded)
+        return;
+    m_completedExpanded = expanded;
+    Q_EMIT completedExpandedChanged();
+}
+
+QString ActionsViewState::detailTaskId() const
+{
+    return m_detail ? upperText(*m_detail) : QString();
+}
+
+QString ActionsViewState::targetedEdgeId() const
+{
+    return m_edgeId ? upperText(*m_edgeId) : QString();
+}
+
+void ActionsViewState::submitDraft()
+{
+    fireAndForget(submitting(), tag);
+}
+
+QCoro::Task<> ActionsViewState::submitting()
+{
+    const QString title = m_draftTask.trimmed();
+    if (title.isEmpty())
+        co_return;
+    const ActionsViewModel::NewTaskDue due = m_draftDue;
+    m_draftTask.clear();
+    m_addFailed = false;
+    Q_EMIT draftChanged();
+    Q_EMIT addFieldFocusRequested();
+    co_await submit(this, title, due);
+}
+
+QCoro::Task<> ActionsViewState::submit(QPointer<ActionsViewState> self, QString title, ActionsViewModel::NewTaskDue due)
+{
+    const bool added = co_await self->m_model->addTask(title, due);
+    if (!self || added)
+        co_return;
+    self->m_addFailed = true;
+    // Text typed meanwhile is the user's; only an empty field gets the title back.
+    if (self->m_draftTask.isEmpty())
+        self->m_draftTask = title;
+    Q_EMIT self->draftChanged();
+}
+
+void ActionsViewState::escapeDraft()
+{
+    setDraftTask(QString());
+    Q_EMIT addFieldFocusReleased();
+}
+
+void ActionsViewState::focusAddField()
+{
+    Q_EMIT addFieldFocusRequested();
+}
+
+void ActionsViewState::appeared()
+{
+    fireAndForget(appearing(), tag);
+}
+
+QCoro::Task<> ActionsViewState::appearing()
+{
+    QPointer<ActionsViewState> self(this);
+    co_await m_services.store.load(false);
+    if (!self)
+        co_return;
+    co_await m_model->loadTuvoCompletions(m_services.clock.now());
+}
+
+void ActionsViewState::becameActive()
+{
+    fireAndForget(m_model->loadTuvoCompletions(m_services.clock.now()), tag);
+}
+
+void ActionsViewState::refresh()
+{
+    if (m_services.store.isLoading())
+        return;
+    fireAndForget(m_services.store.load(true), tag);
+}
+
+void ActionsViewState::toggle(const QString &taskId)
+{
+    const std::optional<QUuid> id = parseUuidText(taskId);
+    if (!id)
+        return;
+    if (const std::optional<JournalTask> task = m_services.store.taskWithId(*id))
+        fireAndForget(m_services.store.setCompleted(*task, !task->isCompleted), tag);
+}
+
+void ActionsViewState::undo(const QString &taskId)
+{
+    const std::optional<QUuid> id = parseUuidText(taskId);
+    if (!id)
+        return;
+    if (const std::optional<JournalTask> task = m_services.store.taskWithId(*id))
+        fireAndForget(m_model->undoTuvoAction(*task), tag);
+}
+
+void ActionsViewState::openDetail(const QString &taskId)
+{
+    const std::optional<QUuid> id = parseUuidText(taskId);
+    if (!id || id == m_detail)
+        return;
+    m_detail = id;
+    Q_EMIT detailChanged();
+}
+
+void ActionsViewState::closeDetail()
+{
+    if (!m_detail)
+        return;
+    m_detail.reset();
+    Q_EMIT detailChanged();
+}
+
+void ActionsViewState::openProject(const QString &projectId)
+{
+    const std::optional<QUuid> id = parseUuidText(projectId);
+    if (!id)
+        return;
+    m_services.notifications.post(MainWindowRequests::openProject, nullptr,
+                                  MainWindowRequests::withPayload(QVariant::fromValue(*id)));
+}
+
+void ActionsViewState::openEntry(const QString &entryId, const QString &taskId)
+{
+    const std::optional<QUuid> entry = parseUuidText(entryId);
+    if (!entry)
+        return;
+    const EntryOpenRequest request{*entry, parseUuidText(taskId)};
+    m_services.notifications.post(MainWindowRequests::openEntry, nullptr,
+                                  MainWindowRequests::withPayload(QVariant::fromValue(request)));
+}
+
+bool ActionsViewState::canDrag(const QString &taskId) const
+{
+    const std::optional<QUuid> id = parseUuidText(taskId);
+    const std::optional<JournalTask> task = id ? m_services.store.taskWithId(*id) : std::nullopt;
+    return task && m_model->canDrag(*task);
+}
+
+void ActionsViewState::setRowHeight(const QString &taskId, double height)
+{
+    if (const std::optional<QUuid> id = parseUuidText(taskId); id && height > 0)
+        m_rowHeights.insert(*id, height);
+}
+
+bool ActionsViewState::isAbove(const QString &taskId, double y) const
+{
+    const std::optional<QUuid> id = parseUuidText(taskId);
+    const double height = id ? m_rowHeights.value(*id, unmeasuredRowHeight) : unmeasuredRowHeight;
+    return y < height * 0.5;
+}
+
+void ActionsViewState::hoverRow(const QString &taskId, double y)
+{
+    const std::optional<QUuid> id = parseUuidText(taskId);
+    if (!id)
+        return;
+    const bool above = isAbove(taskId, y);
+    if (m_edgeId == id && m_edgeAbove == above)
+        return;
+    m_edgeId = id;
+    m_edgeAbove = above;
+    Q_EMIT targetedEdgeChanged();
+}
+
+void ActionsViewState::exitRow(const QString &taskId)
+{
+    // The next row's hover may already have arrived; only this row's edge is cleared.
+    if (!m_edgeId || m_edgeId != parseUuidText(taskId))
+        return;
+    m_edgeId.reset();
+    Q_EMIT targetedEdgeChanged();
+}
+
+void ActionsViewState::dropOnRow(const QString &text, const QString &taskId, double y)
+{
+    const std::optional<QUuid> target = parseUuidText(taskId);
+    const bool above = isAbove(taskId, y);
+    if (m_edgeId) {
+        m_edgeId.reset();
+        Q_EMIT targetedEdgeChanged();
+    }
+    if (target)
+        fireAndForget(handleDrop(text, above, *target), tag);
+}
+
+QCoro::Task<bool> ActionsViewState::handleDrop(QString text, bool above, QUuid targetId)
+{
+    const std::optional<QUuid> dragged = parseUuidText(text.trimmed());
+    if (!dragged || !m_services.store.taskWithId(*dragged))
+        co_return false;
+    for (const ActionListSection &section : sections()) {
+        for (qsizetype i = 0; i < section.tasks.size(); ++i) {
+            if (section.tasks.at(i).id != targetId)
+                continue;
+            const int index = int(above ? i : i + 1);
+            co_return co_await moveInto(*dragged, index, targetId);
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ActionsViewState::moveInto(QUuid taskId, int index, QUuid rowInGroup)
+{
+    const std::optional<JournalTask> task = m_services.store.taskWithId(taskId);
+    if (!task)
+        co_return false;
+    for (const ActionListSection &section : sections()) {
+        for (const JournalTask &row : section.tasks) {
+            if (row.id == rowInGroup)
+                co_return co_await m_services.store.moveTask(*task, index, section.bucket, section.tasks, startOfToday());
+        }
+    }
+    co_return false;
+}
+
+bool ActionsViewState::moveByKey(const QString &taskId, bool up)
+{
+    const std::optional<QUuid> id = parseUuidText(taskId);
+    if (!id || !canDrag(taskId) || !keyMoveIndex(sections(), *id, up))
+        return false;
+    fireAndForget(movingByKey(*id, up), tag);
+    return true;
+}
+
+QCoro::Task<bool> ActionsViewState::movingByKey(QUuid taskId, bool up)
+{
+    const std::optional<int> index = keyMoveIndex(sections(), taskId, up);
+    if (!index)
+        co_return false;
+    co_return co_await moveInto(taskId, *index, taskId);
+}
+
+QString ActionsViewState::neighbourRow(const QString &taskId, int step) const
+{
+    QStringList order;
+    for (const ActionListSection &section : sections())
+        order += idsOf(section.tasks);
+    order += doneByTuvoIds();
+    if (m_completedExpanded)
+        order += completedIds();
+    const qsizetype at = order.indexOf(taskId.toUpper());
+    if (at < 0)
+        return order.isEmpty() ? QString() : order.first();
+    const qsizetype next = at + step;
+    return next < 0 || next >= order.size() ? QString() : order.at(next);
+}
+
+QDateTime ActionsViewState::startOfToday() const
+{
+    const QTimeZone zone = m_services.calendar();
+    return m_services.clock.now().toTimeZone(zone).date().startOfDay(zone);
+}
+
+} // namespace quorvel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "notes/EisenhowerQuadrant.h"
+#include "notes/JournalTask.h"
+#include "tasks/FieldChange.h"
+#include "tasks/TaskContext.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <optional>
+
+namespace quorvel {
+
+// The six edited fields of the detail sheet. The day is the task's stored (UTC) calendar day, so the
+// picker shows the day the task is due in every zone.
+struct TaskDetailDraft
+{
+    QString title;
+    QString description;
+    QDate day;
+    TaskPriority priority = TaskPriority::medium;
+    EisenhowerQuadrant quadrant = EisenhowerQuadrant::q2;
+    std::optional<QUuid> projectId;
+
+    // The task's values; the project is the context's, not the task record's own.
+    static TaskDetailDraft of(const JournalTask &task, const std::optional<TaskContext> &context);
+};
+
+// What Done writes: only the fields that changed.
+struct TaskDetailWrite
+{
+    std::optional<QString> title;
+    FieldChange<QString> description;
+    // The picked day as its UTC midnight, the form a task keeps its day in.
+    std::optional<QDateTime> scheduledDate;
+    std::optional<TaskPriority> priority;
+    FieldChange<QUuid> projectId;
+    std::optional<EisenhowerQuadrant> quadrant;
+
+    bool changesDetails() const { return title || description || scheduledDate || priority || projectId; }
+    bool isEmpty() const { return !changesDetails() && !quadrant; }
+
+    static TaskDetailWrite diff(const JournalTask &task, const std::optional<TaskContext> &context,
+                                const TaskDetailDraft &draft);
+};
+
+} // namespace quorvel

@@ -1,0 +1,290 @@
+#include "TaskDetailSheetState.h"
+
+#include "AppProjects.h"
+#include "TaskViewServices.h"
+
+#include "planning/ProjectsViewModel.h"
+#include "support/Clock.h"
+#include "support/DateCoding.h"
+#include "support/FireAndForget.h"
+#include "support/UuidText.h"
+#include "tasks/TaskStore.h"
+
+namespace quorvel {
+
+namespace {
+
+const QString tag = QStringLiteral("TaskDetailSheet");
+
+} // namespace
+
+TaskDetailSheetState::TaskDetailSheetState(QObject *parent)
+    : TaskDetailSheetState(appTaskViews(), parent)
+{
+}
+
+TaskDetailSheetState::TaskDetailSheetState(TaskViewServices &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+{
+    m_draft.day = m_services.clock.now().toUTC().date();
+    connect(&m_services.store, &TaskStore::tasksChanged, this, &TaskDetailSheetState::storeChanged);
+    connect(&m_services.store, &TaskStore::contextsChanged, this, &TaskDetailSheetState::storeChanged);
+    connect(&appProjects(), &ProjectsViewModel::projectsChanged, this, &TaskDetailSheetState::projectsChanged);
+}
+
+QString TaskDetailSheetState::taskIdText() const
+{
+    return m_taskId ? upperText(*m_taskId) : QString();
+}
+
+void TaskDetailSheetState::setTaskIdText(const QString &id)
+{
+    const std::optional<QUuid> parsed = parseUuidText(id);
+    if (parsed == m_taskId)
+        return;
+    m_taskId = parsed;
+    Q_EMIT changed();
+    load();
+}
+
+std::optional<JournalTask> TaskDetailSheetState::task() const
+{
+    return m_taskId ? m_services.store.taskWithId(*m_taskId) : std::nullopt;
+}
+
+std::optional<TaskContext> TaskDetailSheetState::context() const
+{
+    return m_taskId ? m_services.store.context(*m_taskId) : std::nullopt;
+}
+
+void TaskDetailSheetState::storeChanged()
+{
+    // A task that arrives after the sheet appeared fills the editors then; its context may come a
+    // moment after the task.
+    if (!m_hasLoaded) {
+        load();
+    } else if (m_awaitingContext && !m_projectTouched) {
+        if (const std::optional<TaskContext> found = context()) {
+            m_awaitingContext = false;
+            m_draft.projectId = found->projectId;
+            Q_EMIT editorsChanged();
+        }
+    }
+    Q_EMIT changed();
+}
+
+QString TaskDetailSheetState::heading() const
+{
+    return isCompleted() ? QStringLiteral("Completed") : QStringLiteral("Action");
+}
+
+bool TaskDetailSheetState::isCompleted() const
+{
+    const auto current = task();
+    return current && current->isCompleted;
+}
+
+bool TaskDetailSheetState::showsAddToActions() const
+{
+    const auto current = task();
+    return current && !current->addedToTodoList;
+}
+
+bool TaskDetailSheetState::showsHandedOverNotice() const
+{
+    const auto current = task();
+    return current && current->belongsToUser(m_services.currentUserId());
+}
+
+bool TaskDetailSheetState::hasSourceEntry() const
+{
+    const auto found = context();
+    return task() && found && found->entryId;
+}
+
+QString TaskDetailSheetState::sourceTitle() const
+{
+    const auto found = context();
+    if (found && found->entryTitle)
+        return *found->entryTitle;
+    return QStringLiteral("Open source entry");
+}
+
+void TaskDetailSheetState::setTitle(const QString &title)
+{
+    if (m_draft.title == title)
+        return;
+    m_draft.title = title;
+    Q_EMIT editorsChanged();
+}
+
+void TaskDetailSheetState::setDescription(const QString &description)
+{
+    if (m_draft.description == description)
+        return;
+    m_draft.description = description;
+    Q_EMIT editorsChanged();
+}
+
+void TaskDetailSheetState::setDay(const QDate &day)
+{
+    if (!day.isValid() || m_draft.day == day)
+        return;
+    m_draft.day = day;
+    Q_EMIT editorsChanged();
+}
+
+void TaskDetailSheetState::pickDay(int year, int monthFromZero, int day)
+{
+    setDay(QDate(year, monthFromZero + 1, day));
+}
+
+QString TaskDetailSheetState::dayText() const
+{
+    const QDateTime midnight(m_draft.day, QTime(0, 0), QTimeZone::utc());
+    return DateCoding::CldrDateFormat::mediumDate(DateCoding::CldrDateFormat::currentLocaleId(), QStringLiteral("UTC"))
+        .format(midnight);
+}
+
+void TaskDetailSheetState::setPriorityIndex(int index)
+{
+    if (index < 0 || index > int(TaskPriority::minimal) || index == priorityIndex())
+        return;
+    m_draft.priority = TaskPriority(index);
+    Q_EMIT editorsChanged();
+}
+
+void TaskDetailSheetState::setQuadrantIndex(int index)
+{
+    if (index < 0 || index > int(EisenhowerQuadrant::q4) || index == quadrantIndex())
+        return;
+    m_draft.quadrant = EisenhowerQuadrant(index);
+    Q_EMIT editorsChanged();
+}
+
+QList<QUuid> TaskDetailSheetState::projectIds() const
+{
+    QList<QUuid> ids;
+    for (const Project &project : appProjects().projects())
+        ids.append(project.id);
+    return ids;
+}
+
+int TaskDetailSheetState::projectIndex() const
+{
+    if (!m_draft.projectId)
+        return 0;
+    const qsizetype found = projectIds().indexOf(*m_draft.projectId);
+    // A project missing from the list still stands as chosen; the picker shows "No project" for it.
+    return found < 0 ? 0 : int(found) + 1;
+}
+
+void TaskDetailSheetState::setProjectIndex(int index)
+{
+    const QList<QUuid> ids = projectIds();
+    if (index < 0 || index > ids.size())
+        return;
+    const std::optional<QUuid> chosen = index == 0 ? std::nullopt : std::optional(ids.at(index - 1));
+    if (chosen == m_draft.projectId)
+        return;
+    m_draft.projectId = chosen;
+    m_projectTouched = true;
+    Q_EMIT editorsChanged();
+}
+
+QStringList TaskDetailSheetState::priorityLabels() const
+{
+    return {QStringLiteral("High"), QStringLiteral("Medium"), QStringLiteral("Low"), QStringLiteral("Minimal")};
+}
+
+QStringList TaskDetailSheetState::quadrantLabels() const
+{
+    return {QStringLiteral("DO"), QStringLiteral("SCHEDULE"), QStringLiteral("DELEGATE"), QStringLiteral("ELIMINATE")};
+}
+
+QStringList TaskDetailSheetState::projectChoices() const
+{
+    QStringList choices{QStringLiteral("No project")};
+    for (const Project &project : appProjects().projects())
+        choices.append(project.emoji + QLatin1Char(' ') + project.name);
+    return choices;
+}
+
+void TaskDetailSheetState::setShowDeleteConfirm(bool show)
+{
+    if (m_showDeleteConfirm == show)
+        return;
+    m_showDeleteConfirm = show;
+    Q_EMIT showDeleteConfirmChanged();
+}
+
+void TaskDetailSheetState::load()
+{
+    if (m_hasLoaded)
+        return;
+    const std::optional<JournalTask> current = task();
+    if (!current)
+        return;
+    const std::optional<TaskContext> found = context();
+    m_draft = TaskDetailDraft::of(*current, found);
+    m_awaitingContext = !found;
+    m_hasLoaded = true;
+    Q_EMIT editorsChanged();
+}
+
+void TaskDetailSheetState::save()
+{
+    // Editors never filled hold placeholders, not the user's edits.
+    if (!m_hasLoaded)
+        return;
+    const std::optional<JournalTask> current = task();
+    if (!current)
+        return;
+    const TaskDetailWrite write = TaskDetailWrite::diff(*current, context(), m_draft);
+    TaskStore &store = m_services.store;
+    if (write.changesDetails())
+        fireAndForget(store.updateDetails(*current, write.title, write.description, write.scheduledDate, write.priority,
+                                          write.projectId),
+                      tag);
+    if (write.quadrant)
+        fireAndForget(store.setQuadrant(*current, *write.quadrant), tag);
+}
+
+void TaskDetailSheetState::done()
+{
+    save();
+    Q_EMIT closeRequested();
+}
+
+void TaskDetailSheetState::toggleCompleted()
+{
+    if (const std::optional<JournalTask> current = task())
+        fireAndForget(m_services.store.setCompleted(*current, !current->isCompleted), tag);
+}
+
+void TaskDetailSheetState::addToActions()
+{
+    if (const std::optional<JournalTask> current = task())
+        fireAndForget(m_services.store.setOnTodoList(*current, true), tag);
+}
+
+void TaskDetailSheetState::confirmDelete()
+{
+    setShowDeleteConfirm(false);
+    if (const std::optional<JournalTask> current = task())
+        fireAndForget(m_services.store.deleteTask(current->id), tag);
+    Q_EMIT closeRequested();
+}
+
+void TaskDetailSheetState::openSource()
+{
+    const std::optional<TaskContext> found = context();
+    const QString taskId = taskIdText();
+    save();
+    Q_EMIT closeRequested();
+    if (found && found->entryId)
+        Q_EMIT openEntryRequested(upperText(*found->entryId), taskId);
+}
+
+} // namespace quorvel

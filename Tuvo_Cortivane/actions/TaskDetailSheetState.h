@@ -1,0 +1,129 @@
+#pragma once
+
+#include "TaskDetailEdits.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+#include <QtCore/QVariantList>
+#include <QtQml/qqml.h>
+
+#include <optional>
+
+namespace quorvel {
+
+struct TaskViewServices;
+
+// The editor of one task. The six editors hold their own values and are written by Done (or the
+// source-note button) only where they differ from the store's task; completion, "Add to Actions" and
+// Delete act at once. Everything else follows the store's current copy.
+class TaskDetailSheetState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString taskId READ taskIdText WRITE setTaskIdText NOTIFY changed)
+    Q_PROPERTY(bool exists READ exists NOTIFY changed)
+    Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY editorsChanged)
+    Q_PROPERTY(QString heading READ heading NOTIFY changed)
+    Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY changed)
+    Q_PROPERTY(bool showsAddToActions READ showsAddToActions NOTIFY changed)
+    Q_PROPERTY(bool showsHandedOverNotice READ showsHandedOverNotice NOTIFY changed)
+    Q_PROPERTY(bool hasSourceEntry READ hasSourceEntry NOTIFY changed)
+    Q_PROPERTY(QString sourceTitle READ sourceTitle NOTIFY changed)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY editorsChanged)
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY editorsChanged)
+    // The picked day as a plain calendar day; month from 0 as the month grid counts.
+    Q_PROPERTY(int dayYear READ dayYear NOTIFY editorsChanged)
+    Q_PROPERTY(int dayMonth READ dayMonth NOTIFY editorsChanged)
+    Q_PROPERTY(int dayOfMonth READ dayOfMonth NOTIFY editorsChanged)
+    Q_PROPERTY(QString dayText READ dayText NOTIFY editorsChanged)
+    // Index in priorityLabels / quadrantLabels.
+    Q_PROPERTY(int priority READ priorityIndex WRITE setPriorityIndex NOTIFY editorsChanged)
+    Q_PROPERTY(int quadrant READ quadrantIndex WRITE setQuadrantIndex NOTIFY editorsChanged)
+    // Index in projectChoices; 0 is "No project".
+    Q_PROPERTY(int projectIndex READ projectIndex WRITE setProjectIndex NOTIFY editorsChanged)
+    Q_PROPERTY(QStringList priorityLabels READ priorityLabels CONSTANT)
+    Q_PROPERTY(QStringList quadrantLabels READ quadrantLabels CONSTANT)
+    Q_PROPERTY(QStringList projectChoices READ projectChoices NOTIFY projectsChanged)
+    Q_PROPERTY(bool showDeleteConfirm READ showDeleteConfirm WRITE setShowDeleteConfirm NOTIFY showDeleteConfirmChanged)
+
+public:
+    explicit TaskDetailSheetState(QObject *parent = nullptr);
+    TaskDetailSheetState(TaskViewServices &services, QObject *parent = nullptr);
+
+    QString taskIdText() const;
+    void setTaskIdText(const QString &id);
+    std::optional<JournalTask> task() const;
+
+    bool exists() const { return task().has_value(); }
+    bool hasLoaded() const { return m_hasLoaded; }
+    QString heading() const;
+    bool isCompleted() const;
+    bool showsAddToActions() const;
+    bool showsHandedOverNotice() const;
+    bool hasSourceEntry() const;
+    QString sourceTitle() const;
+
+    const TaskDetailDraft &draft() const { return m_draft; }
+    QString title() const { return m_draft.title; }
+    void setTitle(const QString &title);
+    QString description() const { return m_draft.description; }
+    void setDescription(const QString &description);
+    QDate day() const { return m_draft.day; }
+    void setDay(const QDate &day);
+    QString dayText() const;
+    int dayYear() const { return m_draft.day.year(); }
+    int dayMonth() const { return m_draft.day.month() - 1; }
+    int dayOfMonth() const { return m_draft.day.day(); }
+    Q_INVOKABLE void pickDay(int year, int monthFromZero, int day);
+    int priorityIndex() const { return int(m_draft.priority); }
+    void setPriorityIndex(int index);
+    int quadrantIndex() const { return int(m_draft.quadrant); }
+    void setQuadrantIndex(int index);
+    int projectIndex() const;
+    void setProjectIndex(int index);
+    QStringList priorityLabels() const;
+    QStringList quadrantLabels() const;
+    QStringList projectChoices() const;
+    bool showDeleteConfirm() const { return m_showDeleteConfirm; }
+    void setShowDeleteConfirm(bool show);
+
+    // Fills the editors from the store's task the first time the store has it.
+    Q_INVOKABLE void load();
+    // Writes the changed fields (nothing before the editors were filled).
+    Q_INVOKABLE void save();
+    // Done: save, then close.
+    Q_INVOKABLE void done();
+    Q_INVOKABLE void toggleCompleted();
+    Q_INVOKABLE void addToActions();
+    // The confirmed Delete: deletes when the store still has the task, then closes.
+    Q_INVOKABLE void confirmDelete();
+    // The source-note button: save, close, then ask the presenter to open the note.
+    Q_INVOKABLE void openSource();
+
+Q_SIGNALS:
+    void changed();
+    void editorsChanged();
+    void projectsChanged();
+    void showDeleteConfirmChanged();
+    void closeRequested();
+    // The note's id and the task's id, upper-case text.
+    void openEntryRequested(const QString &entryId, const QString &taskId);
+
+private:
+    std::optional<TaskContext> context() const;
+    QList<QUuid> projectIds() const;
+    void storeChanged();
+
+    TaskViewServices &m_services;
+    std::optional<QUuid> m_taskId;
+    TaskDetailDraft m_draft;
+    bool m_hasLoaded = false;
+    bool m_showDeleteConfirm = false;
+    bool m_awaitingContext = false;
+    bool m_projectTouched = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,377 @@
+// The Actions page, its rows, chips and detail sheet drawn offscreen; drops arrive as real drag events.
+#include "TaskViewsFixture.h"
+
+#include "QmlHarness.h"
+
+#include "ActionsViewState.h"
+#include "TaskAssigneeChipState.h"
+#include "TaskDetailSheetState.h"
+
+#include "assistant/TuvoAction.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QDrag>
+#include <QtGui/QDropEvent>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+// Every text drawn by a visible item under `root`.
+QStringList textsUnder(QQuickItem *root)
+{
+    QStringList texts;
+    if (!root || !root->isVisible())
+        return texts;
+    const QVariant text = root->property("text");
+    if (text.isValid() && !text.toString().isEmpty() && root->inherits("QQuickText"))
+        texts << text.toString();
+    for (QQuickItem *child : root->childItems())
+        texts += textsUnder(child);
+    return texts;
+}
+
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+TuvoAction completionOf(int task)
+{
+    TuvoAction action;
+    action.id = QUuid::fromString(u"3D000000-0000-4000-8000-%1"_s.arg(task, 12, 10, QLatin1Char('0')));
+    action.kind = TuvoActionKind::taskComplete;
+    action.status = TuvoActionStatus::done;
+    action.hasUndo = true;
+    action.createdAt = QDateTime(QDate(2026, 12, 18), QTime(11, 0), QTimeZone::utc());
+    action.result = Json{{"task_id", lowerText(viewTaskId(task)).toStdString()}};
+    return action;
+}
+
+class ActionsViewRenderTest : public TaskViewsTest
+{
+protected:
+    QQuickWindow *load(const QByteArray &body, int width = 900, int height = 900)
+    {
+        harness.engine().addImportPath(u"qrc:/"_s);
+        const QByteArray qml = "import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+                               "ApplicationWindow {\n visible: true\n width: " +
+                               QByteArray::number(width) + "\n height: " + QByteArray::number(height) + "\n" + body +
+                               "\n}\n";
+        QFile file(folder.filePath(u"Host.qml"_s));
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(qml);
+        file.close();
+        QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    QQuickItem *contentRoot() const { return harness.window()->contentItem(); }
+    QStringList texts() const { return textsUnder(contentRoot()); }
+    ActionsViewState *pageState() const
+    {
+        return qobject_cast<ActionsViewState *>(harness.find(u"actionsView"_s)->property("pageState").value<QObject *>());
+    }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QPoint centreOf(const QString &name, double fraction = 0.5) const
+    {
+        QQuickItem *item = itemNamed(contentRoot(), name);
+        const QPointF local(item->width() / 2, item->height() * fraction);
+        return item->mapToScene(local).toPoint();
+    }
+
+    QmlHarness harness;
+    QTemporaryDir folder;
+};
+
+TEST_F(ActionsViewRenderTest, ThePageShowsItsGroupsRowsAndTheAssistantsCompletions)
+{
+    JournalTask overdue = task(1, -1, 0);
+    overdue.title = u"Send the invoice"_s;
+    overdue.priority = TaskPriority::high;
+    JournalTask reminder = task(2, 0, 0);
+    reminder.title = u"Call the plumber"_s;
+    reminder.remindAt = noon().addSecs(-3 * 3600);
+    reminder.priority = TaskPriority::low;
+    JournalTask plain = task(3, 0, 1024);
+    plain.title = u"Water the ferns"_s;
+    plain.description = u"The big ones by the window"_s;
+    plain.priority = TaskPriority::minimal;
+    JournalTask later = task(4, 1, 0);
+    later.title = u"Book the vet"_s;
+    JournalTask tuvoDone = task(5, 0, 0);
+    tuvoDone.title = u"Order printer ink"_s;
+    tuvoDone.isCompleted = true;
+    tuvoDone.completedAt = noon().addSecs(-3600);
+    JournalTask done = task(6, 0, 0);
+    done.title = u"Renew passport"_s;
+    done.isCompleted = true;
+    done.completedAt = noon().addSecs(-7200);
+    actions.completed = {completionOf(5)};
+    loadTasks({overdue, reminder, plain, later, tuvoDone, done});
+
+    ASSERT_NE(load("ActionsView { anchors.fill: parent }"), nullptr);
+    settle();
+    const QStringList shown = texts();
+    EXPECT_TRUE(shown.contains(u"4 pending · 2 completed"_s)) << shown.join(u" | "_s).toStdString();
+    for (const QString &expected : {u"Overdue"_s, u"Today"_s, u"Tomorrow"_s, u"Done by Tuvo today"_s,
+                                     u"Done by Tuvo · Undo"_s, u"Completed"_s, u"High"_s, u"Low"_s, u"Minimal"_s,
+                                     u"Yesterday"_s, u"The big ones by the window"_s, u"Me"_s})
+        EXPECT_TRUE(shown.contains(expected)) << expected.toStdString();
+    EXPECT_FALSE(shown.contains(u"Medium"_s));
+    EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const QString &t) { return t.startsWith(u"Missed · "_s); }));
+    // Counts beside the group titles: Overdue 1, Today 2, Tomorrow 1.
+    QStringList counts;
+    for (const char *bucket : {"overdue", "today", "tomorrow"})
+        counts << itemNamed(itemNamed(contentRoot(), u"actionsGroup_"_s + QLatin1String(bucket)), u"actionsGroupCount"_s)
+                      ->property("text")
+                      .toString();
+    EXPECT_EQ(counts, (QStringList{u"1"_s, u"2"_s, u"1"_s}));
+    EXPECT_FALSE(shown.contains(u"Renew passport"_s)) << "the completed group starts closed";
+    harness.saveGrab(u"actions-page"_s);
+
+    pageState()->setCompletedExpanded(true);
+    settle();
+    EXPECT_TRUE(texts().contains(u"Renew passport"_s));
+}
+
+TEST_F(ActionsViewRenderTest, AnEmptyListSaysSoWithAndWithoutAProject)
+{
+    ASSERT_NE(load("ActionsView { anchors.fill: parent }", 900, 520), nullptr);
+    settle();
+    EXPECT_TRUE(texts().contains(u"Nothing on the list"_s));
+    EXPECT_TRUE(texts().contains(u"Nothing here yet"_s));
+    harness.saveGrab(u"actions-empty"_s);
+    pageState()->setFilterProjectId(u"3B000000-0000-4000-8000-0000000000B1"_s);
+    settle();
+    EXPECT_TRUE(texts().contains(u"Nothing in this project"_s));
+}
+
+TEST_F(ActionsViewRenderTest, TheChipReadsMeACollaboratorAnInviteOrTheOwner)
+{
+    Collaborator boss;
+    boss.id = QUuid::fromString(u"99999999-0000-4000-8000-000000000001"_s);
+    boss.collaboratorId = viewsBoss;
+    boss.fullName = u"Grace Hopper"_s;
+    const QUuid third = QUuid::fromString(u"CC000000-0000-4000-8000-0000000000C0"_s);
+    Collaborator helper;
+    helper.id = QUuid::fromString(u"99999999-0000-4000-8000-000000000002"_s);
+    helper.collaboratorId = third;
+    helper.fullName = u"Alan Turing"_s;
+    collaboration.setCollaborators({boss, helper});
+    JournalTask mine = task(1, 0, 0);
+    JournalTask given = task(2, 0, 1024);
+    given.assignedToUserId = third;
+    JournalTask invited = task(3, 0, 2048);
+    JournalTask handed = task(4, 0, 4096);
+    handed.ownerUserId = viewsBoss;
+    handed.assignedToUserId = viewsUser;
+    collaboration.setPendingTaskInvites(
+        {{invited.id, PendingTaskInvite{QUuid::fromString(u"AAAAAAAA-0000-4000-8000-000000000001"_s), invited.id,
+                                        u"cy@example.com"_s, noon()}}});
+    loadTasks({mine, given, invited, handed});
+
+    ASSERT_NE(load(R"(
+Column {
+    x: 16; y: 16; spacing: 10
+    TaskAssigneeChip { objectName: "chip1"; taskId: "5C000000-0000-4000-8000-000000000001" }
+    TaskAssigneeChip { objectName: "chip2"; taskId: "5C000000-0000-4000-8000-000000000002" }
+    TaskAssigneeChip { objectName: "chip3"; taskId: "5C000000-0000-4000-8000-000000000003" }
+    TaskAssigneeChip { objectName: "chip4"; taskId: "5C000000-0000-4000-8000-000000000004" }
+})",
+                   360, 160),
+              nullptr);
+    settle();
+    QStringList labels;
+    QList<bool> editable;
+    for (int n = 1; n <= 4; ++n) {
+        auto *state = qobject_cast<TaskAssigneeChipState *>(
+            harness.find(u"chip%1"_s.arg(n))->property("chipState").value<QObject *>());
+        labels << state->label();
+        editable << state->isEditable();
+    }
+    EXPECT_EQ(labels, (QStringList{u"Me"_s, u"Alan Turing"_s, u"Invited · cy@example.com"_s, u"From Grace Hopper"_s}));
+    EXPECT_EQ(editable, (QList<bool>{true, true, true, false}));
+    for (const QString &label : labels)
+        EXPECT_TRUE(texts().contains(label)) << label.toStdString();
+    EXPECT_TRUE(texts().contains(u"AT"_s) && texts().contains(u"GH"_s)) << "avatars show the subject's initials";
+    harness.saveGrab(u"actions-assignee-chips"_s);
+}
+
+TEST_F(ActionsViewRenderTest, ChoosingAPersonAssignsAndWithdrawsThePendingInvite)
+{
+    JournalTask invited = task(3, 0, 0);
+    const PendingTaskInvite pending{QUuid::fromString(u"AAAAAAAA-0000-4000-8000-00000000000A"_s), invited.id,
+                                    u"cy@example.com"_s, noon()};
+    collaboration.setPendingTaskInvites({{invited.id, pending}});
+    Collaborator helper;
+    helper.id = QUuid::fromString(u"99999999-0000-4000-8000-000000000002"_s);
+    helper.collaboratorId = viewsBoss;
+    helper.fullName = u"Grace Hopper"_s;
+    collaboration.setCollaborators({helper});
+    loadTasks({invited});
+    backend.on("PATCH", "/rest/v1/app_invites", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+
+    TaskAssigneeChipState chip(views);
+    chip.setTaskIdText(viewTaskText(3));
+    runTask(chip.assign(helper));
+    EXPECT_EQ(store.taskWithId(invited.id)->assignedToUserId, viewsBoss);
+    ASSERT_EQ(backend.requests().size(), 1);
+    EXPECT_EQ(QUrl::fromPercentEncoding(backend.requests().first().rawQuery), u"id=eq.aaaaaaaa-0000-4000-8000-00000000000a");
+    EXPECT_TRUE(collaboration.pendingTaskInvites().isEmpty());
+    EXPECT_EQ(chip.label(), u"Grace Hopper");
+
+    // A refused write without a message of the store's own reads the fallback sentence.
+    gated.gate({u"setTaskAssignee"_s});
+    chip.choose(u"me"_s);
+    gated.fail(u"setTaskAssignee"_s, std::make_exception_ptr(std::runtime_error("denied")));
+    EXPECT_FALSE(chip.assignError().isEmpty());
+    EXPECT_EQ(store.taskWithId(invited.id)->assignedToUserId, viewsBoss) << "the store put the task back";
+    chip.clearAssignError();
+    EXPECT_TRUE(chip.assignError().isEmpty());
+    chip.choose(u"invite"_s);
+    EXPECT_TRUE(chip.showInvite());
+}
+
+TEST_F(ActionsViewRenderTest, TheSheetSaysWhenItsTaskIsGone)
+{
+    loadTasks({task(1, 0, 0)});
+    ASSERT_NE(load(R"(
+TaskDetailSheet { objectName: "sheetHost"; taskId: "5C000000-0000-4000-8000-000000000001"; Component.onCompleted: open() })",
+                   560, 640),
+              nullptr);
+    settle();
+    EXPECT_TRUE(texts().contains(u"Task 1"_s) || harness.find(u"detailTitle"_s)->property("text").toString() == u"Task 1");
+    EXPECT_TRUE(texts().contains(u"Action"_s));
+    harness.saveGrab(u"actions-detail-sheet"_s);
+
+    runTask(store.deleteTask(viewTaskId(1)));
+    settle();
+    const QStringList shown = textsUnder(harness.findItem(u"detailMissing"_s));
+    EXPECT_TRUE(shown.contains(u"This task no longer exists."_s)) << shown.join(u" | "_s).toStdString();
+    harness.saveGrab(u"actions-detail-sheet-missing"_s);
+}
+
+// Drag events with plain text over the page's rows, as another row or another application sends them.
+TEST_F(ActionsViewRenderTest, DragEventsShowTheEdgeAndDropsMoveTasks)
+{
+    loadTasks({task(1, 0, 0), task(2, 0, 1024), task(4, 1, 0), task(6, -1, 0), task(7, -2, 0)});
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }");
+    ASSERT_NE(window, nullptr);
+    settle();
+    ActionsViewState *state = pageState();
+
+    auto send = [&](QEvent::Type type, const QPoint &at, const QString &text) {
+        QMimeData data;
+        data.setText(text);
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent event(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &event);
+            return event.isAccepted();
+        }
+        if (type == QEvent::DragMove) {
+            QDragMoveEvent event(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &event);
+            return event.isAccepted();
+        }
+        QDropEvent event(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+        return event.isAccepted();
+    };
+    auto dragOnto = [&](const QString &text, int row, double fraction) {
+        const QString name = u"actionsRow_"_s + viewTaskText(row);
+        const QPoint at = centreOf(name, fraction);
+        send(QEvent::DragEnter, at, text);
+        send(QEvent::DragMove, at, text);
+        return at;
+    };
+
+    // The edge line sits on the hovered half of the hovered row.
+    dragOnto(viewTaskText(1), 4, 0.8);
+    EXPECT_EQ(state->targetedEdgeId(), viewTaskText(4));
+    EXPECT_FALSE(state->targetedEdgeAbove());
+    harness.saveGrab(u"actions-drag-edge"_s);
+    QPoint at = dragOnto(viewTaskText(1), 4, 0.2);
+    EXPECT_TRUE(state->targetedEdgeAbove());
+
+    // Today → Tomorrow, above its row.
+    send(QEvent::Drop, at, viewTaskText(1));
+    settle();
+    EXPECT_EQ(state->targetedEdgeId(), QString());
+    EXPECT_EQ(titlesOn(day(1)), (QStringList{u"Task 1"_s, u"Task 4"_s}));
+
+    // Onto its own row: nothing changes.
+    at = dragOnto(viewTaskText(2), 2, 0.8);
+    send(QEvent::Drop, at, viewTaskText(2));
+    settle();
+    EXPECT_EQ(titlesOn(day(0)), QStringList{u"Task 2"_s});
+
+    // Today → Overdue is refused; overdue onto Overdue goes to Today.
+    at = dragOnto(viewTaskText(2), 7, 0.2);
+    send(QEvent::Drop, at, viewTaskText(2));
+    settle();
+    EXPECT_EQ(titlesOn(day(0)), QStringList{u"Task 2"_s});
+    at = dragOnto(viewTaskText(6), 7, 0.2);
+    send(QEvent::Drop, at, viewTaskText(6));
+    settle();
+    EXPECT_EQ(titlesOn(day(0)), (QStringList{u"Task 6"_s, u"Task 2"_s}));
+
+    // Text from another application shows the edge but moves nothing.
+    const QStringList before = gated.calls;
+    at = dragOnto(u"some words"_s, 2, 0.2);
+    EXPECT_EQ(state->targetedEdgeId(), viewTaskText(2));
+    send(QEvent::Drop, at, u"some words"_s);
+    settle();
+    EXPECT_EQ(gated.calls, before);
+}
+
+TEST_F(ActionsViewRenderTest, AltArrowsMoveTheFocusedRow)
+{
+    loadTasks({task(1, 0, 0), task(2, 0, 1024), task(3, 0, 2048)});
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }");
+    ASSERT_NE(window, nullptr);
+    settle();
+    QQuickItem *row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(2));
+    ASSERT_NE(row, nullptr);
+    row->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Up, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(titlesOn(day(0)), (QStringList{u"Task 2"_s, u"Task 1"_s, u"Task 3"_s}));
+    QTest::keyClick(window, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(window, Qt::Key_Down, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(titlesOn(day(0)), (QStringList{u"Task 1"_s, u"Task 3"_s, u"Task 2"_s}));
+
+    QTest::keyClick(window, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(store.taskWithId(viewTaskId(2))->isCompleted);
+    row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
+    row->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(pageState()->detailTaskId(), viewTaskText(1));
+}
+
+} // namespace
+} // namespace quorvel::test
