@@ -198,31 +198,33 @@ Item {
                     MacActionsSectionLabel { text: "Done" }
                     Repeater {
                         model: popover.doneRows
-                        delegate: GridLayout {
+                        delegate: Item {
                             id: line
                             required property var modelData
                             required property int index
                             readonly property bool quietLook: modelData.emphasis !== "normal"
+                            readonly property bool large: popover.largeTypeLayout
                             objectName: "doneLine" + index
                             Layout.fillWidth: true
-                            columns: popover.largeTypeLayout ? 2 : 4
-                            columnSpacing: 8
-                            rowSpacing: 4
+                            implicitHeight: large ? textColumn.implicitHeight + 4 + controlsBox.height
+                                                  : Math.max(textColumn.implicitHeight, controlsBox.height)
 
                             Symbol {
-                                Layout.preferredWidth: 16
-                                Layout.alignment: Qt.AlignTop
+                                y: 2
+                                width: 16
                                 name: line.modelData.symbol
                                 size: 12
                                 color: line.quietLook ? Palette.secondaryText : Palette.brand
                                 Accessible.ignored: true
                             }
-                            ColumnLayout {
-                                Layout.fillWidth: true
+                            Column {
+                                id: textColumn
+                                x: 24
+                                width: line.width - 24 - (line.large ? 0 : controlsBox.width + 10)
                                 spacing: 2
                                 TextEdit {
                                     objectName: "doneText" + line.index
-                                    Layout.fillWidth: true
+                                    width: parent.width
                                     text: line.modelData.text
                                     textFormat: TextEdit.PlainText
                                     readOnly: true
@@ -232,7 +234,7 @@ Item {
                                     font.strikeout: line.modelData.emphasis === "struck"
                                     color: line.quietLook ? Palette.secondaryText : Palette.text
                                 }
-                                RowLayout {
+                                Row {
                                     objectName: "changedHint" + line.index
                                     visible: line.modelData.changed
                                     spacing: 6
@@ -248,13 +250,12 @@ Item {
                                     }
                                 }
                             }
-                            Item { visible: !popover.largeTypeLayout; Layout.minimumWidth: 10; Layout.fillWidth: false }
                             Item {
-                                Layout.columnSpan: popover.largeTypeLayout ? 2 : 1
-                                Layout.leftMargin: popover.largeTypeLayout ? 24 : 0
-                                Layout.alignment: Qt.AlignTop
-                                implicitWidth: line.modelData.busy ? 14 : controls.implicitWidth
-                                implicitHeight: line.modelData.busy ? 14 : controls.implicitHeight
+                                id: controlsBox
+                                x: line.large ? 24 : line.width - width
+                                y: line.large ? textColumn.implicitHeight + 4 : 0
+                                width: line.modelData.busy ? 14 : controls.implicitWidth
+                                height: line.modelData.busy ? 14 : controls.implicitHeight
                                 SmallSpinner { visible: line.modelData.busy; width: 14; height: 14 }
                                 Row {
                                     id: controls
