@@ -4,9 +4,13 @@
 #include "notes/MacNotePlayer.h"
 #include "tasks/ActionItemProposal.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QTimeZone>
 #include <QtCore/QUuid>
+#include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -14,6 +18,8 @@
 #include <optional>
 
 namespace quorvel {
+
+class Clock;
 
 // The meeting side of one note page: the note's meeting metadata and the action-item proposals the
 // backend drew from it. One model serves the page for its life; each `load` re-targets it, and results
@@ -26,16 +32,32 @@ class MacMeetingModel : public QObject
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY proposalsChanged)
+    Q_PROPERTY(QString inflightProposalID READ inflightProposalText NOTIFY reviewingChanged)
+    Q_PROPERTY(QString reviewError READ reviewErrorText NOTIFY reviewErrorChanged)
 
 public:
     using FetchMetadata = std::function<QCoro::Task<std::optional<MeetingMetadata>>(QUuid)>;
     using FetchProposals = std::function<QCoro::Task<QList<ActionItemProposal>>(QUuid)>;
 
+    // The level word and the due date the task is made with; returns the new task's id.
+    using ApproveProposal = std::function<QCoro::Task<QUuid>(ActionItemProposal, QString, QDateTime)>;
+    using DismissProposal = std::function<QCoro::Task<>(QUuid)>;
+    using UndoApproval = std::function<QCoro::Task<>(ActionItemProposal)>;
+    using ReloadTasks = std::function<QCoro::Task<>()>;
+
     struct Collaborators
     {
-        // Empty: the shared gateway's.
+        // Empty: the shared gateway's and the shared task store's.
         FetchMetadata fetchMetadata;
         FetchProposals fetchProposals;
+        ApproveProposal approve;
+        DismissProposal dismiss;
+        UndoApproval undo;
+        ReloadTasks reloadTasks;
+        // None: the system clock.
+        Clock *clock = nullptr;
+        // The day a proposal without a due date is planned for; invalid: the device's zone.
+        QTimeZone zone;
     };
 
     explicit MacMeetingModel(QObject *parent = nullptr);
@@ -48,6 +70,14 @@ public:
     const std::optional<QString> &loadError() const { return m_loadError; }
     QString loadErrorText() const { return m_loadError.value_or(QString()); }
     const std::optional<QUuid> &entryId() const { return m_entryId; }
+    // The review started last and not yet finished.
+    const std::optional<QUuid> &inflightProposalID() const { return m_inflightProposalID; }
+    QString inflightProposalText() const;
+    // Every proposal with a review running; a second review of one of them is not started.
+    const QSet<QUuid> &reviewing() const { return m_reviewing; }
+    bool isReviewing(const QUuid &proposalId) const { return m_reviewing.contains(proposalId); }
+    const std::optional<QString> &reviewError() const { return m_reviewError; }
+    QString reviewErrorText() const { return m_reviewError.value_or(QString()); }
 
     int pendingCount() const;
     // The meeting's recording for the page's player: the audio address when present (even an empty one,
@@ -60,13 +90,31 @@ public:
     QCoro::Task<> load(QUuid entryId);
     Q_INVOKABLE void loadEntry(const QString &entryId);
 
+    // Each publishes its failure in reviewError and never throws.
+    QCoro::Task<> approve(ActionItemProposal proposal);
+    QCoro::Task<> dismiss(ActionItemProposal proposal);
+    QCoro::Task<> undoApproval(ActionItemProposal proposal);
+    QCoro::Task<> refreshProposals(std::optional<QUuid> entryId);
+    // The tab's buttons: the listed proposal with that id, reviewed in the background.
+    Q_INVOKABLE void approveProposal(const QString &proposalId);
+    Q_INVOKABLE void dismissProposal(const QString &proposalId);
+    Q_INVOKABLE void undoProposal(const QString &proposalId);
+
 Q_SIGNALS:
     void metadataChanged();
     void proposalsChanged();
     void isLoadingChanged();
     void loadErrorChanged();
+    void reviewingChanged();
+    void reviewErrorChanged();
 
 private:
+    enum class Review { approve, dismiss, undo };
+    QCoro::Task<> review(Review kind, ActionItemProposal proposal);
+    void startReview(Review kind, const QString &proposalId);
+    void setInflight(std::optional<QUuid> id);
+    void setReviewError(std::optional<QString> error);
+
     void setMetadata(std::optional<MeetingMetadata> metadata);
     void setProposals(QList<ActionItemProposal> proposals);
     void setIsLoading(bool loading);
@@ -74,11 +122,20 @@ private:
 
     FetchMetadata m_fetchMetadata;
     FetchProposals m_fetchProposals;
+    ApproveProposal m_approve;
+    DismissProposal m_dismiss;
+    UndoApproval m_undo;
+    ReloadTasks m_reloadTasks;
+    Clock &m_clock;
+    QTimeZone m_zone;
     std::optional<MeetingMetadata> m_metadata;
     QList<ActionItemProposal> m_proposals;
     bool m_isLoading = false;
     std::optional<QString> m_loadError;
     std::optional<QUuid> m_entryId;
+    std::optional<QUuid> m_inflightProposalID;
+    QSet<QUuid> m_reviewing;
+    std::optional<QString> m_reviewError;
 };
 
 } // namespace quorvel

@@ -1,0 +1,112 @@
+#include "MacMeetingActionsTabState.h"
+
+#include "MacMeetingModel.h"
+
+#include <QtCore/QVariantMap>
+
+namespace quorvel {
+
+MacMeetingActionsTabState::MacMeetingActionsTabState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MacMeetingModel *MacMeetingActionsTabState::meeting() const
+{
+    return m_meeting;
+}
+
+void MacMeetingActionsTabState::setMeeting(MacMeetingModel *meeting)
+{
+    if (m_meeting == meeting)
+        return;
+    if (m_meeting)
+        m_meeting->disconnect(this);
+    m_meeting = meeting;
+    if (meeting) {
+        connect(meeting, &MacMeetingModel::proposalsChanged, this, &MacMeetingActionsTabState::contentChanged);
+        connect(meeting, &MacMeetingModel::isLoadingChanged, this, &MacMeetingActionsTabState::contentChanged);
+        connect(meeting, &MacMeetingModel::reviewingChanged, this, &MacMeetingActionsTabState::contentChanged);
+        connect(meeting, &MacMeetingModel::reviewErrorChanged, this, &MacMeetingActionsTabState::contentChanged);
+    }
+    Q_EMIT meetingChanged();
+    Q_EMIT contentChanged();
+}
+
+void MacMeetingActionsTabState::setCanReview(bool canReview)
+{
+    m_canReview = canReview;
+    Q_EMIT contentChanged();
+}
+
+QString MacMeetingActionsTabState::status() const
+{
+    if (!m_meeting || !m_meeting->proposals().isEmpty())
+        return {};
+    return m_meeting->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty");
+}
+
+QString MacMeetingActionsTabState::reviewError() const
+{
+    return m_meeting ? m_meeting->reviewErrorText() : QString();
+}
+
+QVariantList MacMeetingActionsTabState::sections() const
+{
+    QVariantList sections;
+    if (!m_meeting)
+        return sections;
+    const struct
+    {
+        ActionItemProposalStatus status;
+        const char *title;
+        const char *cell;
+    } order[] = {
+        {ActionItemProposalStatus::pending, "To review", "pending"},
+        {ActionItemProposalStatus::approved, "In your tasks", "approved"},
+        {ActionItemProposalStatus::dismissed, "Dismissed", ""},
+    };
+    for (const auto &section : order) {
+        QVariantList rows;
+        for (const ActionItemProposal &proposal : m_meeting->proposals()) {
+            if (proposal.status != section.status)
+                continue;
+            QString cell;
+            if (m_canReview)
+                cell = m_meeting->isReviewing(proposal.id) ? QStringLiteral("spinner") : QString::fromLatin1(section.cell);
+            rows.append(QVariantMap{
+                {QStringLiteral("id"), proposal.id.toString(QUuid::WithoutBraces)},
+                {QStringLiteral("title"), proposal.title},
+                {QStringLiteral("description"), proposal.description.value_or(QString())},
+                {QStringLiteral("assignee"), proposal.assignedTo && !proposal.assignedTo->isEmpty()
+                                                 ? QStringLiteral("For ") + *proposal.assignedTo
+                                                 : QString()},
+                {QStringLiteral("struck"), section.status == ActionItemProposalStatus::dismissed},
+                {QStringLiteral("cell"), cell}});
+        }
+        if (!rows.isEmpty())
+            sections.append(QVariantMap{{QStringLiteral("title"), QString::fromLatin1(section.title)},
+                                        {QStringLiteral("rows"), rows}});
+    }
+    return sections;
+}
+
+void MacMeetingActionsTabState::approve(const QString &id)
+{
+    if (m_meeting && m_canReview)
+        m_meeting->approveProposal(id);
+}
+
+void MacMeetingActionsTabState::dismiss(const QString &id)
+{
+    if (m_meeting && m_canReview)
+        m_meeting->dismissProposal(id);
+}
+
+void MacMeetingActionsTabState::undo(const QString &id)
+{
+    if (m_meeting && m_canReview)
+        m_meeting->undoProposal(id);
+}
+
+} // namespace quorvel
