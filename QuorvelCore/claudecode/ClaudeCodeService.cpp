@@ -5,6 +5,7 @@
 #include "backend/BackendError.h"
 #include "backend/PostgrestQuery.h"
 #include "claudecode/ClaudeCodeError.h"
+#include "support/Clock.h"
 #include "support/UuidText.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,17 @@ T decodeReply(const Json &json)
 }
 } // namespace
 
+ClaudeCodeService::ClaudeCodeService(BackendClient &client)
+    : ClaudeCodeService(client, Clock::system())
+{
+}
+
+ClaudeCodeService::ClaudeCodeService(BackendClient &client, const Clock &clock)
+    : m_client(&client)
+    , m_clock(&clock)
+{
+}
+
 QCoro::Task<std::optional<CCBridgeStatus>> ClaudeCodeService::fetchBridge(QUuid userId) const
 {
     PostgrestQuery query = m_client->from(u"cc_bridges"_s);
@@ -40,7 +52,7 @@ QCoro::Task<QList<CCSession>> ClaudeCodeService::fetchSessions(std::optional<QUu
     query.select(CCSession::selectColumns);
     if (projectId)
         query.eq(u"project_id"_s, lowerText(*projectId));
-    query.order(u"last_activity_at"_s, OrderOptions{.ascending = false}).limit(limit);
+    query.order(u"last_activity_at"_s, OrderOptions{.ascending = false, .nullsFirst = false}).limit(limit);
     const BackendResponse response = co_await query.execute();
     co_return decodeReply<QList<CCSession>>(response.json());
 }

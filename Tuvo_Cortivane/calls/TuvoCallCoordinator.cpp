@@ -7,7 +7,7 @@
 #include "TuvoCallPanelState.h"
 #include "TuvoCallSession.h"
 #include "claudecode/CCBridgeRecords.h"
-#include "claudecode/ClaudeCodeBridge.h"
+#include "integrations/ClaudeCodeBridge.h"
 #include "preferences/Preferences.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"

@@ -10,7 +10,7 @@
 #include "QuorvelMacApp.h"
 #include "SoundSettingsLauncher.h"
 #include "VoiceCaptureCoordinator.h"
-#include "claudecode/ClaudeCodeBridge.h"
+#include "integrations/ClaudeCodeBridge.h"
 #include "claudecode/ClaudeCodeService.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"

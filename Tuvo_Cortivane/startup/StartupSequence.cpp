@@ -25,6 +25,7 @@
 #include "capture/RecordingConsentAlert.h"
 #include "capture/RecordingConsentGate.h"
 #include "gateway/SupabaseService.h"
+#include "integrations/ClaudeCodeBridge.h"
 #include "localnotifications/NotificationCategoryRegistry.h"
 #include "meetings/CallDetectionService.h"
 #include "meetings/MeetingAlertCoordinator.h"
@@ -151,7 +152,7 @@ void StartupSequence::addSteps()
         whenActive(&sync, [&sync] { sync.applicationBecameActive(); });
     });
     add(QStringLiteral("MacActionsSignals.shared"), [] { MacActionsSignals::shared(); }, true);
-    add(QStringLiteral("ClaudeCodeBridge.start"), notInThisBuild, true);
+    add(QStringLiteral("ClaudeCodeBridge.start"), [] { ClaudeCodeBridge::shared().start(false); }, true);
     add(QStringLiteral("claudeCodeProbe"), notInThisBuild);
     add(QStringLiteral("MacNotificationDelegate.shared"), [] {
         MacNotificationDelegate::Collaborators collaborators;

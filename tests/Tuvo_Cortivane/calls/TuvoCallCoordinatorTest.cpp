@@ -5,7 +5,7 @@
 #include "TuvoCallCoordinator.h"
 #include "TuvoCallPanelController.h"
 #include "claudecode/CCBridgeRecords.h"
-#include "claudecode/ClaudeCodeBridge.h"
+#include "integrations/ClaudeCodeBridge.h"
 
 #include <stdexcept>
 

@@ -1,0 +1,256 @@
+#include "integrations/ClaudeCLI.h"
+
+#include "secrets/KeychainSecretStore.h"
+#include "secrets/SecretStore.h"
+#include "support/Clock.h"
+#include "support/SignalWake.h"
+#include "support/TextRules.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QStringDecoder>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel {
+
+namespace {
+// Invalid UTF-8 reads as nothing rather than as replacement characters.
+std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Kept outside the coroutines: GCC rejects braced lists of literals inside them.
+const QStringList strippedVariables{u"ANTHROPIC_BASE_URL"_s, u"CLAUDE_CODE_OAUTH_SCOPES"_s, u"CLAUDECODE"_s,
+                                    u"CLAUDE_CODE_ENTRYPOINT"_s};
+const QStringList versionArguments{u"--version"_s};
+const QStringList authStatusArguments{u"auth"_s, u"status"_s};
+
+QCoro::Task<> untilFinished(QProcess &process)
+{
+    while (process.state() != QProcess::NotRunning)
+        co_await SignalWake(&process, &QProcess::finished);
+}
+} // namespace
+
+ClaudeCLI::ClaudeCLI(Context context)
+    : m_context(std::move(context))
+{
+}
+
+ClaudeCLI &ClaudeCLI::shared()
+{
+    static auto *secrets = new KeychainSecretStore(tokenService);
+    static auto *cli = new ClaudeCLI(Context{QDir::homePath(), QCoreApplication::arguments(),
+                                             QProcessEnvironment::systemEnvironment(), secrets, &Clock::system()});
+    return *cli;
+}
+
+std::optional<QString> ClaudeCLI::locate() const
+{
+    const QStringList &arguments = m_context.arguments;
+    if (arguments.contains(u"--probe-claude-code"_s)) {
+        const qsizetype stub = arguments.indexOf(u"--cc-claude-stub"_s);
+        if (stub >= 0 && stub + 1 < arguments.size())
+            return arguments[stub + 1];
+    }
+    const QString &home = m_context.home;
+    const QStringList candidates{home + u"/.local/bin/claude"_s, home + u"/.claude/local/claude"_s, u"/usr/bin/claude"_s,
+                                 u"/usr/local/bin/claude"_s, home + u"/.npm-global/bin/claude"_s};
+    for (const QString &candidate : candidates) {
+        const QFileInfo file(candidate);
+        if (file.isFile() && file.isExecutable())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString ClaudeCLI::searchPath() const
+{
+    return QStringList{m_context.home + u"/.local/bin"_s, u"/usr/bin"_s, u"/usr/local/bin"_s, u"/usr/bin"_s, u"/bin"_s,
+                       u"/usr/sbin"_s, u"/sbin"_s}
+        .join(u':');
+}
+
+QCoro::Task<QProcessEnvironment> ClaudeCLI::environment(bool includeToken)
+{
+    QProcessEnvironment environment = m_context.environment;
+    environment.insert(u"PATH"_s, searchPath() + u':' + environment.value(u"PATH"_s));
+    for (const QString &name : strippedVariables)
+        environment.remove(name);
+    if (includeToken) {
+        if (const std::optional<QString> token = co_await storedToken())
+            environment.insert(u"CLAUDE_CODE_OAUTH_TOKEN"_s, *token);
+    } else {
+        environment.remove(u"CLAUDE_CODE_OAUTH_TOKEN"_s);
+    }
+    environment.insert(u"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC"_s, u"1"_s);
+    co_return environment;
+}
+
+QCoro::Task<ClaudeTokenCache::Read> ClaudeCLI::readStoredToken()
+{
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = co_await m_context.secrets->read(tokenKey);
+    } catch (const SecretStoreError &) {
+        co_return ClaudeTokenCache::Failed{};
+    }
+    if (!bytes)
+        co_return ClaudeTokenCache::Missing{};
+    const QString token = ClaudeToken::normalize(strictUtf8(*bytes).value_or(QString()));
+    if (token.isEmpty())
+        co_return ClaudeTokenCache::Missing{};
+    co_return ClaudeTokenCache::Found{token};
+}
+
+QCoro::Task<std::optional<QString>> ClaudeCLI::storedToken()
+{
+    ClaudeTokenCache::Loader loader = [this] { return readStoredToken(); };
+    std::optional<QString> token = co_await m_tokenCache.read(std::move(loader));
+    co_return token;
+}
+
+QCoro::Task<ClaudeCLI::Captured> ClaudeCLI::runCapture(QString program, QStringList arguments, std::optional<QString> cwd,
+                                                       std::chrono::milliseconds timeout)
+{
+    // git never gets the token.
+    const QProcessEnvironment environment = co_await this->environment(program != m_context.git);
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    if (cwd)
+        process.setWorkingDirectory(*cwd);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted())
+        throw ClaudeCLIError(u"Couldn't start "_s + QFileInfo(program).fileName() + u": "_s + process.errorString());
+    const std::unique_ptr<ClockTimer> deadline = m_context.clock->singleShot(timeout, [&process] {
+        if (process.state() != QProcess::NotRunning)
+            process.terminate();
+    });
+    co_await untilFinished(process);
+    Captured captured;
+    captured.out = trimmedWhitespaceAndNewlines(strictUtf8(process.readAllStandardOutput()).value_or(QString()));
+    captured.err = strictUtf8(process.readAllStandardError()).value_or(QString());
+    captured.status = process.exitStatus() == QProcess::CrashExit ? SIGTERM : process.exitCode();
+    co_return captured;
+}
+
+QCoro::Task<ClaudeCLI::Info> ClaudeCLI::info()
+{
+    Info info;
+    info.hasToken = (co_await storedToken()).has_value();
+    const std::optional<QString> path = locate();
+    if (!path)
+        co_return info;
+    info.path = path;
+    try {
+        const Captured version = co_await runCapture(*path, versionArguments, std::nullopt, 15s);
+        const QStringList pieces = version.out.split(u' ', Qt::SkipEmptyParts);
+        if (!pieces.isEmpty())
+            info.version = pieces.first();
+    } catch (const ClaudeCLIError &) {
+    }
+    info.signedIn = info.hasToken;
+    try {
+        const Captured status = co_await runCapture(*path, authStatusArguments, std::nullopt, 15s);
+        const QJsonDocument document = QJsonDocument::fromJson(status.out.toUtf8());
+        const QJsonValue loggedIn = document.object().value(u"loggedIn"_s);
+        if (document.isObject() && loggedIn.isBool() && loggedIn.toBool())
+            info.signedIn = true;
+    } catch (const ClaudeCLIError &) {
+    }
+    co_return info;
+}
+
+ClaudeCLIRun::ClaudeCLIRun(ClaudeCLI &cli, QObject *parent)
+    : QObject(parent)
+    , m_cli(cli)
+{
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ClaudeCLIRun::readOutput);
+    connect(&m_process, &QProcess::readyReadStandardError, this, &ClaudeCLIRun::readErrors);
+}
+
+ClaudeCLIRun::~ClaudeCLIRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+}
+
+QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QString input, QString cwd, LineHandler onLine)
+{
+    m_onLine = std::move(onLine);
+    const QProcessEnvironment environment = co_await m_cli.environment(true);
+    m_process.setProgram(program);
+    m_process.setArguments(arguments);
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(cwd);
+    m_process.start();
+    if (!m_process.waitForStarted())
+        throw ClaudeCLIError(u"Claude Code didn't start: "_s + m_process.errorString());
+    if (m_process.write(input.toUtf8()) < 0)
+        throw ClaudeCLIError(u"Claude Code didn't take its task: "_s + m_process.errorString());
+    m_process.closeWriteChannel();
+}
+
+void ClaudeCLIRun::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_process.processId()), SIGINT);
+    m_terminate = m_cli.clock().singleShot(5s, [this] {
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.terminate();
+    });
+}
+
+QCoro::Task<> ClaudeCLIRun::waitForExit()
+{
+    co_await untilFinished(m_process);
+    readOutput();
+    readErrors();
+}
+
+bool ClaudeCLIRun::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+void ClaudeCLIRun::readOutput()
+{
+    m_pending += m_process.readAllStandardOutput();
+    qsizetype end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray bytes = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        const QString line = strictUtf8(bytes).value_or(QString());
+        if (!line.isEmpty() && m_onLine)
+            m_onLine(line);
+    }
+}
+
+void ClaudeCLIRun::readErrors()
+{
+    // A chunk that isn't UTF-8 is dropped whole.
+    const std::optional<QString> chunk = strictUtf8(m_process.readAllStandardError());
+    if (!chunk || chunk->isEmpty())
+        return;
+    m_stderrTail = graphemeSuffix(m_stderrTail + *chunk, 4000);
+}
+
+} // namespace quorvel

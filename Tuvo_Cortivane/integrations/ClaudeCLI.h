@@ -1,0 +1,129 @@
+#pragma once
+
+#include "claudecode/ClaudeToken.h"
+#include "support/QuorvelError.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class ClockTimer;
+class SecretStore;
+
+// What the bridge and the settings page show of the claude tool on this computer.
+struct ClaudeCLIInfo
+{
+    std::optional<QString> path;
+    std::optional<QString> version;
+    bool signedIn = false;
+    bool hasToken = false;
+    friend bool operator==(const ClaudeCLIInfo &, const ClaudeCLIInfo &) = default;
+};
+
+// A finished captured command: its output trimmed, its error output as written.
+struct ClaudeCLICaptured
+{
+    QString out;
+    QString err;
+    int status = 0;
+};
+
+// A child that could not be started.
+class ClaudeCLIError : public QuorvelError
+{
+public:
+    using QuorvelError::QuorvelError;
+};
+
+// Where the claude tool lives, what environment its children get and how they are started. Children
+// are always exec'd with an argument list, never through a shell; the stored token reaches claude
+// children only, through their environment.
+class ClaudeCLI
+{
+public:
+    using Info = ClaudeCLIInfo;
+    using Captured = ClaudeCLICaptured;
+
+    static inline const QString tokenService = QStringLiteral("com.quorvel.mac.claude-code-token");
+    static inline const QString tokenKey = QStringLiteral("claude-code");
+
+    struct Context
+    {
+        QString home;
+        QStringList arguments;
+        QProcessEnvironment environment;
+        SecretStore *secrets = nullptr;
+        Clock *clock = nullptr;
+        QString git = QStringLiteral("/usr/bin/git");
+    };
+
+    explicit ClaudeCLI(Context context);
+    // Over the user's home, this run's arguments and environment, and the desktop's secret store.
+    static ClaudeCLI &shared();
+
+    // The probe's stub, else the first executable candidate; never looked up through PATH.
+    std::optional<QString> locate() const;
+    QString searchPath() const;
+    // This application's environment for a child, with the stored token when `includeToken`.
+    QCoro::Task<QProcessEnvironment> environment(bool includeToken);
+    // The loader of the token cache: missing when there is no item or only white space.
+    QCoro::Task<ClaudeTokenCache::Read> readStoredToken();
+    QCoro::Task<std::optional<QString>> storedToken();
+    // Runs to the end or until `timeout`, then terminated; throws ClaudeCLIError when it cannot start.
+    QCoro::Task<Captured> runCapture(QString program, QStringList arguments, std::optional<QString> cwd,
+                                     std::chrono::milliseconds timeout);
+    QCoro::Task<Info> info();
+
+    const QString &git() const { return m_context.git; }
+    SecretStore &secrets() const { return *m_context.secrets; }
+    Clock &clock() const { return *m_context.clock; }
+    ClaudeTokenCache &tokenCache() { return m_tokenCache; }
+
+private:
+    Context m_context;
+    ClaudeTokenCache m_tokenCache;
+};
+
+// One running claude child: its output lines go to a handler in order, its error output's last 4,000
+// characters are kept.
+class ClaudeCLIRun : public QObject
+{
+    Q_OBJECT
+public:
+    using LineHandler = std::function<void(const QString &line)>;
+
+    explicit ClaudeCLIRun(ClaudeCLI &cli, QObject *parent = nullptr);
+    ~ClaudeCLIRun() override;
+
+    // Starts the child with the token in its environment, writes `input` and closes its input. Throws
+    // ClaudeCLIError when it cannot start or its input cannot be closed.
+    QCoro::Task<> start(QString program, QStringList arguments, QString input, QString cwd, LineHandler onLine);
+    // An interrupt now, a terminate five seconds later if it still runs.
+    void stop();
+    QCoro::Task<> waitForExit();
+    bool isRunning() const;
+    QString stderrTail() const { return m_stderrTail; }
+
+private:
+    void readOutput();
+    void readErrors();
+
+    ClaudeCLI &m_cli;
+    QProcess m_process;
+    QByteArray m_pending;
+    QString m_stderrTail;
+    LineHandler m_onLine;
+    std::unique_ptr<ClockTimer> m_terminate;
+};
+
+} // namespace quorvel

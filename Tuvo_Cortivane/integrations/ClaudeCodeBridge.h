@@ -1,0 +1,154 @@
+#pragma once
+
+#include "claudecode/CCBridgeRecords.h"
+#include "claudecode/ClaudeCodeService.h"
+#include "integrations/ClaudeCLI.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class Preferences;
+
+// This computer as the signed-in user's Claude Code bridge. While someone is signed in and the switch
+// ("claudeCodeBridgeEnabled") is on, a loop on the UI thread ticks every five seconds after its work: a
+// heartbeat pass every 12th tick, the chat-status push and import every 4th, claims every tick. Every
+// change of its state is announced by changed().
+class ClaudeCodeBridge : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString enabledKey = QStringLiteral("claudeCodeBridgeEnabled");
+    static inline const QString statusOff = QStringLiteral("Off");
+    static inline const QString statusWaiting = QStringLiteral("Waiting for sign-in");
+    static inline const QString statusStarting = QStringLiteral("Starting…");
+    static inline const QString statusOn = QStringLiteral("On");
+    static inline const QString statusNotSignedIn = QStringLiteral("On, but Claude Code isn't signed in");
+    static inline const QString statusNotInstalled = QStringLiteral("Claude Code isn't installed on this computer");
+    static inline const QString statusUnreachable = QStringLiteral("Can't reach Tuvo");
+
+    using UserHandler = std::function<void(std::optional<QUuid>)>;
+
+    struct Collaborators
+    {
+        ClaudeCLI *cli = nullptr;
+        std::shared_ptr<ClaudeCodeService> service;
+        Clock *clock = nullptr;
+        // Calls the handler with the signed-in user now and on every change.
+        std::function<void(QObject *context, UserHandler)> watchUser;
+        std::function<QCoro::Task<std::chrono::milliseconds>()> idleTime;
+        std::function<QCoro::Task<QString>()> deviceName;
+        QString appVersion;
+    };
+
+    // The switch alone, for code that only reads and writes it.
+    explicit ClaudeCodeBridge(Preferences &preferences, QObject *parent = nullptr);
+    ClaudeCodeBridge(Preferences &preferences, Collaborators collaborators, QObject *parent = nullptr);
+    ~ClaudeCodeBridge() override;
+    // Over the standard preferences, the shared backend, the claude tool and this desktop.
+    static ClaudeCodeBridge &shared();
+
+    // Unset reads as false.
+    bool isEnabled() const;
+    // Writes the switch, announces it, then stops the loop (off and not forced) or starts it.
+    void setEnabled(bool enabled);
+
+    // Follows the signed-in user from now on (once); `force` runs the bridge even with the switch off.
+    void start(bool force = false);
+    void startLoop();
+    void stopLoop();
+    // Refetches the projects (keeping the old list on failure) and pushes the chat status again.
+    QCoro::Task<> reloadProjects();
+    // Stores a pasted token (white space removed) or, for an empty one, removes it; false when the store failed.
+    QCoro::Task<bool> setToken(QString text);
+    QCoro::Task<> clearToken();
+    // Refreshes `info` from the claude tool.
+    QCoro::Task<> refreshInfo();
+    // Saves a project for the signed-in user, then reloads the list. Throws ClaudeCodeError (signed out)
+    // or the backend's error.
+    QCoro::Task<> saveProject(CCProject project);
+
+    const QList<CCProject> &projects() const { return m_projects; }
+    const ClaudeCLIInfo &info() const { return m_info; }
+    const std::optional<QDateTime> &lastSync() const { return m_lastSync; }
+    const QHash<QUuid, int> &chatCounts() const { return m_chatCounts; }
+    const QList<CCJob> &runningJobs() const { return m_runningJobs; }
+    const QHash<QUuid, QString> &runningProgress() const { return m_runningProgress; }
+    const QList<CCJob> &recentJobs() const { return m_recentJobs; }
+    const QString &statusLine() const { return m_statusLine; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    bool isForced() const { return m_forced; }
+    bool isLooping() const { return m_loop != 0; }
+    std::optional<QUuid> userId() const { return m_userId; }
+    ClaudeCodeService *service() const { return m_collaborators.service.get(); }
+    int runningAskCount() const;
+
+    // The handler of each new signed-in user (or none).
+    void userChanged(std::optional<QUuid> userId);
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    // The jobs this computer runs now, as claims and job ends leave them.
+    void setRunningJobs(QList<CCJob> jobs)
+    {
+        m_runningJobs = std::move(jobs);
+        Q_EMIT changed();
+    }
+
+    // Steps other work fills in; each never fails.
+    virtual void loadGoogle() {}
+    virtual QCoro::Task<> retryFinishes() { co_return; }
+    virtual QCoro::Task<> recoverAfterRestart() { co_return; }
+    virtual QCoro::Task<> pushChatStatus() { co_return; }
+    virtual QCoro::Task<> importPendingChats() { co_return; }
+    virtual QCoro::Task<> claim(QString lane)
+    {
+        Q_UNUSED(lane);
+        co_return;
+    }
+
+private:
+    static QCoro::Task<> runLoop(QPointer<ClaudeCodeBridge> bridge, quint64 loop);
+    QCoro::Task<> tick(qint64 n, quint64 loop);
+    QCoro::Task<> heartbeatPass();
+    void setStatus(const QString &status);
+
+    Preferences &m_preferences;
+    Collaborators m_collaborators;
+
+    QList<CCProject> m_projects;
+    ClaudeCLIInfo m_info;
+    std::optional<QDateTime> m_lastSync;
+    QHash<QUuid, int> m_chatCounts;
+    QList<CCJob> m_runningJobs;
+    QHash<QUuid, QString> m_runningProgress;
+    QList<CCJob> m_recentJobs;
+    QString m_statusLine = statusOff;
+    std::optional<QString> m_lastError;
+
+    // Non-zero while a loop runs: the number of the loop that may tick.
+    quint64 m_loop = 0;
+    quint64 m_loopsStarted = 0;
+    bool m_watching = false;
+    QMap<QString, CCSession> m_lastPushed;
+    QSet<QString> m_forcePush;
+    std::optional<QUuid> m_userId;
+    bool m_userKnown = false;
+    bool m_recovered = false;
+    bool m_forced = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,269 @@
+#include "ClaudeCodeSettingsPageState.h"
+
+#include "ClaudeCodeProjectSheetState.h"
+#include "integrations/ClaudeCodeBridge.h"
+#include "support/ErrorDescription.h"
+#include "support/FireAndForget.h"
+#include "support/OffThread.h"
+#include "support/TextRules.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+ClaudeCodeSettingsPageState::ClaudeCodeSettingsPageState(QObject *parent)
+    : ClaudeCodeSettingsPageState(ClaudeCodeBridge::shared(), parent)
+{
+}
+
+ClaudeCodeSettingsPageState::ClaudeCodeSettingsPageState(ClaudeCodeBridge &bridge, QObject *parent)
+    : QObject(parent)
+    , m_bridge(bridge)
+{
+    connect(&m_bridge, &ClaudeCodeBridge::changed, this, &ClaudeCodeSettingsPageState::changed);
+}
+
+ClaudeCodeSettingsPageState::~ClaudeCodeSettingsPageState()
+{
+    delete m_sheet;
+}
+
+bool ClaudeCodeSettingsPageState::enabled() const
+{
+    return m_bridge.isEnabled();
+}
+
+void ClaudeCodeSettingsPageState::setEnabled(bool enabled)
+{
+    m_bridge.setEnabled(enabled);
+}
+
+QString ClaudeCodeSettingsPageState::statusLine() const
+{
+    return m_bridge.statusLine();
+}
+
+QString ClaudeCodeSettingsPageState::lastSyncText() const
+{
+    if (!m_bridge.lastSync())
+        return {};
+    return QLocale().toString(m_bridge.lastSync()->toLocalTime().time(), QLocale::ShortFormat);
+}
+
+QString ClaudeCodeSettingsPageState::lastError() const
+{
+    return m_bridge.lastError().value_or(QString());
+}
+
+bool ClaudeCodeSettingsPageState::installed() const
+{
+    return m_bridge.info().path.has_value();
+}
+
+QString ClaudeCodeSettingsPageState::installedText() const
+{
+    const ClaudeCLIInfo &info = m_bridge.info();
+    if (!info.path)
+        return u"Claude Code isn't installed. Install it from "_s + downloadAddress + u", then come back."_s;
+    return info.version.value_or(u"?"_s) + u" · "_s + *info.path;
+}
+
+QString ClaudeCodeSettingsPageState::signedInText() const
+{
+    const ClaudeCLIInfo &info = m_bridge.info();
+    if (info.signedIn && info.hasToken)
+        return u"Yes (token saved here)"_s;
+    return info.signedIn ? u"Yes"_s : u"No"_s;
+}
+
+bool ClaudeCodeSettingsPageState::showTokenBlock() const
+{
+    return !m_bridge.info().signedIn || m_bridge.info().hasToken;
+}
+
+bool ClaudeCodeSettingsPageState::hasToken() const
+{
+    return m_bridge.info().hasToken;
+}
+
+void ClaudeCodeSettingsPageState::setTokenDraft(const QString &draft)
+{
+    if (draft == m_tokenDraft)
+        return;
+    m_tokenDraft = draft;
+    Q_EMIT changed();
+}
+
+bool ClaudeCodeSettingsPageState::canSaveToken() const
+{
+    return !trimmedSpacesAndTabs(m_tokenDraft).isEmpty();
+}
+
+QVariantList ClaudeCodeSettingsPageState::projects() const
+{
+    QVariantList rows;
+    for (const CCProject &project : m_bridge.projects()) {
+        const int chats = m_bridge.chatCounts().value(project.id, 0);
+        rows.append(QVariantMap{{u"name"_s, project.name},
+                                {u"repoPath"_s, project.repoPath},
+                                {u"aliases"_s, project.aliases.isEmpty() ? QString() : u"Also: "_s + project.aliases.join(u", "_s)},
+                                {u"chats"_s, QString::number(chats) + u" chats"_s}});
+    }
+    return rows;
+}
+
+QVariantList ClaudeCodeSettingsPageState::runningJobs() const
+{
+    QVariantList rows;
+    for (const CCJob &job : m_bridge.runningJobs())
+        rows.append(QVariantMap{{u"task"_s, u"Running: "_s + job.task},
+                                {u"progress"_s, m_bridge.runningProgress().value(job.id, u"…"_s)}});
+    return rows;
+}
+
+QVariantList ClaudeCodeSettingsPageState::recentJobs() const
+{
+    QVariantList rows;
+    for (const CCJob &job : m_bridge.recentJobs()) {
+        if (rows.size() == 6)
+            break;
+        const bool running = std::any_of(m_bridge.runningJobs().cbegin(), m_bridge.runningJobs().cend(),
+                                         [&job](const CCJob &other) { return other.id == job.id; });
+        if (!running)
+            rows.append(QVariantMap{{u"task"_s, job.task}, {u"status"_s, CCJobStatuses::label(job.status)}});
+    }
+    return rows;
+}
+
+bool ClaudeCodeSettingsPageState::showNoJobs() const
+{
+    return m_bridge.runningJobs().isEmpty() && m_bridge.recentJobs().isEmpty();
+}
+
+void ClaudeCodeSettingsPageState::load()
+{
+    ClaudeCodeBridge *bridge = &m_bridge;
+    fireAndForget([](ClaudeCodeBridge *bridge) -> QCoro::Task<> {
+        co_await bridge->refreshInfo();
+        co_await bridge->reloadProjects();
+    }(bridge),
+                  u"ClaudeCodeSettingsPage.load"_s);
+}
+
+void ClaudeCodeSettingsPageState::copySetupCommand()
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(setupCommand);
+    }
+}
+
+void ClaudeCodeSettingsPageState::saveToken()
+{
+    const QString draft = m_tokenDraft;
+    setTokenDraft(QString());
+    fireAndForget([](ClaudeCodeBridge *bridge, QString draft) -> QCoro::Task<> {
+        co_await bridge->setToken(draft);
+        co_await bridge->refreshInfo();
+    }(&m_bridge, draft),
+                  u"ClaudeCodeSettingsPage.saveToken"_s);
+}
+
+void ClaudeCodeSettingsPageState::removeToken()
+{
+    fireAndForget([](ClaudeCodeBridge *bridge) -> QCoro::Task<> {
+        co_await bridge->clearToken();
+        co_await bridge->refreshInfo();
+    }(&m_bridge),
+                  u"ClaudeCodeSettingsPage.removeToken"_s);
+}
+
+void ClaudeCodeSettingsPageState::editProject(int index)
+{
+    if (index >= 0 && index < m_bridge.projects().size())
+        openSheet(m_bridge.projects().at(index));
+}
+
+void ClaudeCodeSettingsPageState::addRepositoryFolder(const QString &path)
+{
+    fireAndForget(addRepositoryFolderAsync(path), u"ClaudeCodeSettingsPage.addFolder"_s);
+}
+
+QCoro::Task<> ClaudeCodeSettingsPageState::addRepositoryFolderAsync(QString path)
+{
+    const QPointer<ClaudeCodeSettingsPageState> self(this);
+    // A file read: off the UI thread.
+    auto read = [path]() -> std::optional<CCProject> {
+        if (!QFileInfo::exists(path + u"/.git"_s))
+            return std::nullopt;
+        return ClaudeCodeProjectSheetState::fromRepositoryFolder(path);
+    };
+    const std::optional<CCProject> project = co_await runOffThread(std::move(read));
+    if (!self)
+        co_return;
+    if (!project) {
+        m_saveError = u"That folder isn't a git repository."_s;
+        Q_EMIT changed();
+        co_return;
+    }
+    openSheet(*project);
+}
+
+void ClaudeCodeSettingsPageState::openSheet(const CCProject &project)
+{
+    closeSheet();
+    const bool isNew = std::none_of(m_bridge.projects().cbegin(), m_bridge.projects().cend(),
+                                    [&project](const CCProject &known) { return known.id == project.id; });
+    const QUuid openedId = project.id;
+    const QPointer<ClaudeCodeSettingsPageState> self(this);
+    ClaudeCodeProjectSheetState::Callbacks callbacks;
+    callbacks.onDone = [this, self](std::optional<CCProject> result) {
+        closeSheet();
+        if (!result)
+            return;
+        fireAndForget([](ClaudeCodeBridge *bridge, QPointer<ClaudeCodeSettingsPageState> page, CCProject project) -> QCoro::Task<> {
+            std::optional<QString> failure;
+            try {
+                co_await bridge->saveProject(std::move(project));
+            } catch (...) {
+                failure = u"Couldn't save: "_s + failureDescription(std::current_exception());
+            }
+            if (!page)
+                co_return;
+            page->m_saveError = failure.value_or(QString());
+            Q_EMIT page->changed();
+        }(&m_bridge, self, *result),
+                      u"ClaudeCodeSettingsPage.save"_s);
+    };
+    callbacks.onDelete = [this, openedId] {
+        closeSheet();
+        fireAndForget([](ClaudeCodeBridge *bridge, QUuid id) -> QCoro::Task<> {
+            // A failed delete shows nothing: the list keeps the project until the next reload.
+            try {
+                co_await bridge->service()->deleteProject(id);
+            } catch (...) {
+                co_return;
+            }
+            co_await bridge->reloadProjects();
+        }(&m_bridge, openedId),
+                      u"ClaudeCodeSettingsPage.delete"_s);
+    };
+    m_sheet = new ClaudeCodeProjectSheetState(project, isNew, std::move(callbacks), this);
+    Q_EMIT sheetChanged();
+}
+
+void ClaudeCodeSettingsPageState::closeSheet()
+{
+    if (!m_sheet)
+        return;
+    m_sheet->deleteLater();
+    m_sheet = nullptr;
+    Q_EMIT sheetChanged();
+}
+
+} // namespace quorvel

@@ -1,0 +1,164 @@
+#include "ClaudeStub.h"
+
+#include "TaskRunner.h"
+
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+class ClaudeCLITest : public ClaudeStubTest
+{
+};
+
+TEST_F(ClaudeCLITest, LocatesTheFirstExecutableCandidateOrTheProbesStub)
+{
+    EXPECT_EQ(makeCli()->locate(), std::nullopt);
+    writeScript(u".npm-global/bin/claude"_s, "exit 0\n");
+    writeScript(u".claude/local/claude"_s, "exit 0\n", false);
+    EXPECT_EQ(makeCli()->locate(), pathTo(u".npm-global/bin/claude"_s)) << "the file without the executable bit is skipped";
+    writeScript(u".local/bin/claude"_s, "exit 0\n");
+    EXPECT_EQ(makeCli()->locate(), pathTo(u".local/bin/claude"_s));
+
+    struct Case
+    {
+        QStringList arguments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{u"app"_s, u"--probe-claude-code"_s, u"--cc-claude-stub"_s, u"/nowhere/claude"_s}, u"/nowhere/claude"_s},
+        {{u"app"_s, u"--cc-claude-stub"_s, u"/nowhere/claude"_s}, pathTo(u".local/bin/claude"_s)},
+        {{u"app"_s, u"--probe-claude-code"_s}, pathTo(u".local/bin/claude"_s)},
+        {{u"app"_s, u"--probe-claude-code"_s, u"--cc-claude-stub"_s}, pathTo(u".local/bin/claude"_s)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(makeCli(c.arguments)->locate(), c.expected) << c.arguments.join(u' ').toStdString();
+}
+
+TEST_F(ClaudeCLITest, TheChildEnvironment)
+{
+    QProcessEnvironment inherited;
+    inherited.insert(u"PATH"_s, u"/opt/tools"_s);
+    inherited.insert(u"HOME"_s, folder());
+    inherited.insert(u"ANTHROPIC_BASE_URL"_s, u"http://127.0.0.1:9"_s);
+    inherited.insert(u"CLAUDECODE"_s, u"1"_s);
+    inherited.insert(u"CLAUDE_CODE_ENTRYPOINT"_s, u"cli"_s);
+    inherited.insert(u"CLAUDE_CODE_OAUTH_SCOPES"_s, u"x"_s);
+    inherited.insert(u"CLAUDE_CODE_OAUTH_TOKEN"_s, u"inherited"_s);
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> stored;
+        bool includeToken;
+        std::optional<QString> token;
+    };
+    const Case cases[] = {{"stored", QByteArray(" tok\n"), true, u"tok"_s},
+                          {"noneStoredKeepsInherited", std::nullopt, true, u"inherited"_s},
+                          {"whiteSpaceOnlyCountsAsNone", QByteArray(" \n"), true, u"inherited"_s},
+                          {"flagClear", QByteArray("tok"), false, std::nullopt}};
+    for (const Case &c : cases) {
+        InMemorySecretStore fresh;
+        if (c.stored)
+            runTask(fresh.write(ClaudeCLI::tokenKey, *c.stored));
+        ClaudeCLI cli(ClaudeCLI::Context{folder(), {}, inherited, &fresh, &clock});
+        const QProcessEnvironment environment = runTask(cli.environment(c.includeToken));
+        EXPECT_EQ(environment.value(u"PATH"_s), folder() + u"/.local/bin:/usr/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin:/opt/tools"_s);
+        for (const QString &gone : {u"ANTHROPIC_BASE_URL"_s, u"CLAUDECODE"_s, u"CLAUDE_CODE_ENTRYPOINT"_s, u"CLAUDE_CODE_OAUTH_SCOPES"_s})
+            EXPECT_FALSE(environment.contains(gone)) << c.name;
+        EXPECT_EQ(environment.value(u"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC"_s), u"1"_s);
+        EXPECT_EQ(environment.contains(u"CLAUDE_CODE_OAUTH_TOKEN"_s) ? std::optional(environment.value(u"CLAUDE_CODE_OAUTH_TOKEN"_s)) : std::nullopt,
+                  c.token)
+            << c.name;
+        EXPECT_EQ(environment.value(u"HOME"_s), folder());
+    }
+}
+
+TEST_F(ClaudeCLITest, GitNeverGetsTheTokenClaudeDoes)
+{
+    const QString claude = writeClaude(true);
+    QProcessEnvironment inherited;
+    inherited.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+    inherited.insert(u"CLAUDE_CODE_OAUTH_TOKEN"_s, u"inherited"_s);
+    ClaudeCLI::Context context{folder(), {}, inherited, &secrets, &clock};
+    context.git = writeScript(u"bin/git"_s, "env\n");
+    ClaudeCLI cli(context);
+    runTask(secrets.write(ClaudeCLI::tokenKey, "stored"));
+    const ClaudeCLI::Captured fromClaude = runTask(cli.runCapture(claude, {u"env"_s}, folder(), 10s));
+    EXPECT_TRUE(fromClaude.out.contains(u"CLAUDE_CODE_OAUTH_TOKEN=stored"_s));
+    const ClaudeCLI::Captured fromGit = runTask(cli.runCapture(cli.git(), {}, std::nullopt, 10s));
+    EXPECT_EQ(fromGit.status, 0);
+    EXPECT_FALSE(fromGit.out.contains(u"CLAUDE_CODE_OAUTH_TOKEN"_s)) << fromGit.out.toStdString();
+}
+
+TEST_F(ClaudeCLITest, InfoReadsVersionSignInAndToken)
+{
+    runTask(secrets.write(ClaudeCLI::tokenKey, "stored"));
+    EXPECT_EQ(runTask(makeCli()->info()), (ClaudeCLIInfo{std::nullopt, std::nullopt, false, true})) << "a token but no tool";
+
+    const QString claude = writeClaude(false);
+    EXPECT_EQ(runTask(makeCli()->info()), (ClaudeCLIInfo{claude, u"2.1.3"_s, true, true})) << "the token signs it in";
+    runTask(secrets.remove(ClaudeCLI::tokenKey));
+    EXPECT_EQ(runTask(makeCli()->info()), (ClaudeCLIInfo{claude, u"2.1.3"_s, false, false}));
+    writeClaude(true);
+    EXPECT_EQ(runTask(makeCli()->info()), (ClaudeCLIInfo{claude, u"2.1.3"_s, true, false}));
+    writeScript(u".local/bin/claude"_s, "exit 3\n");
+    EXPECT_EQ(runTask(makeCli()->info()), (ClaudeCLIInfo{claude, std::nullopt, false, false})) << "silent tool";
+}
+
+TEST_F(ClaudeCLITest, ACaptureThatRunsTooLongEndsWithWhatItWrote)
+{
+    const QString slow = writeScript(u"slow"_s, "echo partial\ntouch \"$0.wrote\"\nexec sleep 30\n");
+    const std::unique_ptr<ClaudeCLI> cli = makeCli();
+    std::optional<ClaudeCLI::Captured> captured;
+    auto task = [](ClaudeCLI &cli, QString program, std::optional<ClaudeCLI::Captured> &out) -> QCoro::Task<> {
+        out = co_await cli.runCapture(program, {}, std::nullopt, 2s);
+    }(*cli, slow, captured);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() > 0 && QFile::exists(slow + u".wrote"_s); }, 10000));
+    clock.advance(1999ms);
+    EXPECT_FALSE(captured);
+    clock.advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captured.has_value(); }, 10000));
+    EXPECT_EQ(captured->out, u"partial"_s);
+    EXPECT_NE(captured->status, 0);
+    EXPECT_THROW(runTask(cli->runCapture(pathTo(u"missing"_s), {}, std::nullopt, 2s)), ClaudeCLIError);
+}
+
+TEST_F(ClaudeCLITest, ARunHandsOnWholeLinesAndKeepsTheErrorTail)
+{
+    const QString script = writeScript(
+        u"run"_s, "read task\nprintf 'fir'\nsleep 0.2\nprintf 'st\\nsecond\\n\\n'\necho \"task=$task\"\n"
+                  "printf '%6000s' '' | tr ' ' A >&2\nprintf '%4000s' '' | tr ' ' B >&2\nprintf 'unterminated'\n");
+    const std::unique_ptr<ClaudeCLI> cli = makeCli();
+    ClaudeCLIRun run(*cli);
+    QStringList lines;
+    runTask(run.start(script, {}, u"do it\n"_s, folder(), [&lines](const QString &line) { lines << line; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isRunning(); }, 10000));
+    runTask(run.waitForExit());
+    EXPECT_EQ(lines, (QStringList{u"first"_s, u"second"_s, u"task=do it"_s}));
+    EXPECT_EQ(run.stderrTail(), QString(4000, u'B'));
+}
+
+TEST_F(ClaudeCLITest, StopInterruptsThenTerminatesFiveSecondsLater)
+{
+    const QString stubborn =
+        writeScript(u"stubborn"_s, "trap 'echo interrupted' INT\necho ready\nwhile true; do sleep 0.05; done\n");
+    const std::unique_ptr<ClaudeCLI> cli = makeCli();
+    ClaudeCLIRun run(*cli);
+    QStringList lines;
+    runTask(run.start(stubborn, {}, QString(), folder(), [&lines](const QString &line) { lines << line; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(u"ready"_s); }, 10000));
+    run.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(u"interrupted"_s); }, 10000));
+    EXPECT_TRUE(run.isRunning());
+    clock.advance(4999ms);
+    EXPECT_TRUE(run.isRunning());
+    clock.advance(1ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.isRunning(); }, 10000));
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,361 @@
+#include "../integrations/ClaudeStub.h"
+
+#include "BackendServiceFixture.h"
+#include "QmlHarness.h"
+#include "TaskRunner.h"
+
+#include "ClaudeCodeProjectSheetState.h"
+#include "ClaudeCodeSettingsPageState.h"
+#include "integrations/ClaudeCodeBridge.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtQml/QQmlContext>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+// ---- the project sheet -------------------------------------------------------------------------
+
+TEST(ClaudeCodeProjectSheetTest, AliasesAreSplitTrimmedAndKeptInOrder)
+{
+    EXPECT_EQ(ClaudeCodeProjectSheetState::aliasesFrom(u"api, Backend ,, api"_s), (QStringList{u"api"_s, u"Backend"_s, u"api"_s}));
+    EXPECT_TRUE(ClaudeCodeProjectSheetState::aliasesFrom(u" , ,\t,"_s).isEmpty());
+}
+
+TEST(ClaudeCodeProjectSheetTest, BranchNamesGitWouldRefuseCannotBeSaved)
+{
+    for (const char *good : {"main", "develop", "release/2.0", "feature-x", "v1.2"})
+        EXPECT_TRUE(ClaudeCodeProjectSheetState::isValidBranchName(QString::fromUtf8(good))) << good;
+    for (const char *bad : {"", "-rf", "--upload-pack=x", "a..b", "a b", " main", "x@{1}", "@", "/x", "x/", "a//b", ".hidden",
+                            "a/.b", "x.lock", "x.", "a~1", "a^", "a:b", "a?", "a*", "a[", "a\\b", "a\tb"})
+        EXPECT_FALSE(ClaudeCodeProjectSheetState::isValidBranchName(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(ClaudeCodeProjectSheetTest, CommitCancelAndRemove)
+{
+    CCProject project{QUuid::createUuid(), u"App"_s, {u"a"_s, u"b"_s}, u"/home/a/app"_s, u"main"_s, u"me/app"_s};
+    std::optional<std::optional<CCProject>> done;
+    int deletes = 0;
+    ClaudeCodeProjectSheetState::Callbacks callbacks{[&](std::optional<CCProject> p) { done.emplace(p); }, [&] { ++deletes; }};
+    ClaudeCodeProjectSheetState sheet(project, false, callbacks);
+    EXPECT_EQ(sheet.aliasText(), u"a, b"_s);
+    EXPECT_EQ(sheet.confirmTitle(), u"Save"_s);
+    sheet.setName(u"   "_s);
+    EXPECT_FALSE(sheet.canCommit());
+    sheet.commit();
+    EXPECT_FALSE(done);
+    sheet.setName(u"  Backend app\t"_s);
+    sheet.setAliasText(u"api, Backend ,, api"_s);
+    sheet.setDefaultBranch(u"-x"_s);
+    EXPECT_FALSE(sheet.canCommit());
+    EXPECT_FALSE(sheet.branchError().isEmpty());
+    sheet.setDefaultBranch(u"develop"_s);
+    sheet.commit();
+    ASSERT_TRUE(done && *done);
+    EXPECT_EQ((*done)->name, u"Backend app"_s);
+    EXPECT_EQ((*done)->aliases, (QStringList{u"api"_s, u"Backend"_s, u"api"_s}));
+    EXPECT_EQ((*done)->id, project.id);
+    EXPECT_EQ((*done)->githubRepo, u"me/app"_s);
+    sheet.cancel();
+    EXPECT_EQ(*done, std::nullopt);
+    sheet.remove();
+    EXPECT_EQ(deletes, 1);
+
+    ClaudeCodeProjectSheetState fresh(project, true, callbacks);
+    EXPECT_EQ(fresh.confirmTitle(), u"Add"_s);
+    fresh.remove();
+    EXPECT_EQ(deletes, 1) << "a new project has nothing to remove";
+}
+
+class ClaudeCodeRepositoryFolderTest : public TempFolderTest
+{
+};
+
+TEST_F(ClaudeCodeRepositoryFolderTest, AFolderBecomesAProjectWithItsOriginsBranch)
+{
+    const QString repo = pathTo(u"MyApp"_s);
+    QDir().mkpath(repo + u"/.git/refs/remotes/origin"_s);
+    CCProject project = ClaudeCodeProjectSheetState::fromRepositoryFolder(repo);
+    EXPECT_EQ(project.name, u"MyApp"_s);
+    EXPECT_EQ(project.aliases, QStringList{u"myapp"_s});
+    EXPECT_EQ(project.repoPath, repo);
+    EXPECT_EQ(project.defaultBranch, u"main"_s) << "no origin HEAD";
+    EXPECT_EQ(project.githubRepo, std::nullopt);
+    EXPECT_FALSE(project.id.isNull());
+    QFile head(repo + u"/.git/refs/remotes/origin/HEAD"_s);
+    ASSERT_TRUE(head.open(QIODevice::WriteOnly));
+    head.write("ref: refs/remotes/origin/develop\n");
+    head.close();
+    EXPECT_EQ(ClaudeCodeProjectSheetState::fromRepositoryFolder(repo).defaultBranch, u"develop"_s);
+}
+
+// ---- the page ----------------------------------------------------------------------------------
+
+class ExposedBridge : public ClaudeCodeBridge
+{
+public:
+    using ClaudeCodeBridge::ClaudeCodeBridge;
+    using ClaudeCodeBridge::setRunningJobs;
+};
+
+nlohmann::ordered_json jobRow(int index, const char *status)
+{
+    return {{"id", QUuid(QStringLiteral("6f1b2c3d-0000-4000-8000-%1").arg(index, 12, 10, QChar(u'0'))).toString(QUuid::WithoutBraces).toStdString()},
+            {"project_id", "6f1b2c3d-0000-4000-8000-00000000000a"},
+            {"kind", "code"},
+            {"mode", "build"},
+            {"task", "Task " + std::to_string(index)},
+            {"status", status}};
+}
+
+class ClaudeCodeSettingsPageTest : public ClaudeStubTest
+{
+protected:
+    ClaudeCodeSettingsPageTest()
+    {
+        backend.on("POST", "/rest/v1/cc_bridges", ScriptedReply::json(201, nlohmann::ordered_json::array()));
+        backend.on("POST", "/rest/v1/cc_projects", ScriptedReply::json(201, nlohmann::ordered_json::array()));
+        backend.on("DELETE", "/rest/v1/cc_projects", ScriptedReply::json(204, nullptr));
+    }
+
+    ExposedBridge &bridge()
+    {
+        if (!m_bridge) {
+            m_cli = makeCli();
+            ClaudeCodeBridge::Collaborators collaborators;
+            collaborators.cli = m_cli.get();
+            collaborators.service = std::make_shared<ClaudeCodeService>(rig.client, rig.clock);
+            collaborators.clock = &rig.clock;
+            collaborators.watchUser = [](QObject *, ClaudeCodeBridge::UserHandler) {};
+            collaborators.idleTime = []() -> QCoro::Task<std::chrono::milliseconds> { co_return 0s; };
+            collaborators.deviceName = []() -> QCoro::Task<QString> { co_return u"studio"_s; };
+            collaborators.appVersion = u"3.4"_s;
+            m_bridge = std::make_unique<ExposedBridge>(preferences, std::move(collaborators));
+        }
+        return *m_bridge;
+    }
+
+    ClaudeCodeSettingsPageState &page()
+    {
+        if (!m_page)
+            m_page = std::make_unique<ClaudeCodeSettingsPageState>(bridge());
+        return *m_page;
+    }
+
+    // Signs in with the switch on and waits for the first heartbeat pass.
+    void runBridge()
+    {
+        // Replies given before the first read queue up, so the empty lists only stand in for unscripted ones.
+        if (!projectsScripted)
+            backend.on("GET", "/rest/v1/cc_projects", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+        if (!jobsScripted)
+            backend.on("GET", "/rest/v1/cc_jobs", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+        projectsScripted = jobsScripted = true;
+        preferences.setBool(ClaudeCodeBridge::enabledKey, true);
+        bridge().userChanged(QUuid(u"2B5A1C9E-0000-4000-8000-0000000000AB"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bridge().statusLine() != u"Starting…"_s; }, 10000));
+        ASSERT_EQ(bridge().lastError(), std::nullopt) << bridge().statusLine().toStdString() << " " << bridge().lastError()->toStdString();
+    }
+
+    void withProjects()
+    {
+        projectsScripted = true;
+        backend.on("GET", "/rest/v1/cc_projects",
+                   ScriptedReply::json(200, nlohmann::ordered_json::array(
+                                                {{{"id", "6f1b2c3d-0000-4000-8000-00000000000a"},
+                                                  {"name", "App"},
+                                                  {"aliases", {"app", "the app"}},
+                                                  {"repo_path", "/home/sam/src/app"},
+                                                  {"default_branch", "main"}},
+                                                 {{"id", "6f1b2c3d-0000-4000-8000-00000000000b"},
+                                                  {"name", "Website"},
+                                                  {"aliases", nlohmann::ordered_json::array()},
+                                                  {"repo_path", "/home/sam/src/a-rather-long-folder-name/website"},
+                                                  {"default_branch", "main"}}})));
+    }
+
+    QQuickWindow *show()
+    {
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"testPageState"_s, &page());
+        QQuickWindow *window = harness.loadInline(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import TuvoCortivane
+            ApplicationWindow {
+                width: 620; height: 900; visible: true
+                ClaudeCodeSettingsPage { anchors.fill: parent; anchors.margins: 16; pageState: testPageState }
+            }
+        )");
+        if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+            window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+        return window;
+    }
+
+    void settle()
+    {
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+    }
+
+    BackendServiceRig rig{u"anon-cc"_s};
+    BackendDouble &backend = rig.backend;
+    InMemoryPreferences preferences;
+    bool projectsScripted = false;
+    bool jobsScripted = false;
+    std::unique_ptr<ClaudeCLI> m_cli;
+    std::unique_ptr<ExposedBridge> m_bridge;
+    std::unique_ptr<ClaudeCodeSettingsPageState> m_page;
+    // Gone before the page state it shows.
+    QmlHarness harness;
+};
+
+TEST_F(ClaudeCodeSettingsPageTest, ToolRowsAndTheTokenBlock)
+{
+    EXPECT_EQ(page().statusLine(), u"Off"_s);
+    EXPECT_FALSE(page().installed());
+    EXPECT_TRUE(page().installedText().startsWith(u"Claude Code isn't installed. Install it from https://"_s));
+    EXPECT_EQ(page().signedInText(), u"No"_s);
+    EXPECT_TRUE(page().showTokenBlock());
+
+    const QString claude = writeClaude(true);
+    runTask(bridge().refreshInfo());
+    EXPECT_EQ(page().installedText(), u"2.1.3 · "_s + claude);
+    EXPECT_EQ(page().signedInText(), u"Yes"_s);
+    EXPECT_FALSE(page().showTokenBlock()) << "signed in by its own login, no token stored";
+    runTask(bridge().setToken(u"tok"_s));
+    runTask(bridge().refreshInfo());
+    EXPECT_EQ(page().signedInText(), u"Yes (token saved here)"_s);
+    EXPECT_TRUE(page().showTokenBlock());
+
+    page().setTokenDraft(u"  \t"_s);
+    EXPECT_FALSE(page().canSaveToken());
+    page().setTokenDraft(u" new\ntoken "_s);
+    EXPECT_TRUE(page().canSaveToken());
+    page().saveToken();
+    EXPECT_EQ(page().tokenDraft(), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secrets.contents().value(ClaudeCLI::tokenKey) == "newtoken"; }, 10000));
+    page().removeToken();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page().hasToken() && !secrets.contents().contains(ClaudeCLI::tokenKey); }, 10000));
+}
+
+TEST_F(ClaudeCodeSettingsPageTest, JobsShowRunningOnceAndAtMostSixRecent)
+{
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (int i = 1; i <= 8; ++i)
+        rows.push_back(jobRow(i, i == 2 ? "running" : i == 3 ? "failed" : "done"));
+    EXPECT_TRUE(page().showNoJobs());
+    jobsScripted = true;
+    backend.on("GET", "/rest/v1/cc_jobs", ScriptedReply::json(200, rows));
+    runBridge();
+    bridge().setRunningJobs({CCJob::fromJson(jobRow(2, "running"))});
+    const QVariantList running = page().runningJobs();
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_EQ(running[0].toMap().value(u"task"_s), u"Running: Task 2"_s);
+    EXPECT_EQ(running[0].toMap().value(u"progress"_s), u"…"_s);
+    const QVariantList recent = page().recentJobs();
+    ASSERT_EQ(recent.size(), 6);
+    EXPECT_EQ(recent[0].toMap().value(u"task"_s), u"Task 1"_s);
+    EXPECT_EQ(recent[1].toMap().value(u"task"_s), u"Task 3"_s);
+    EXPECT_EQ(recent[1].toMap().value(u"status"_s), u"Didn't finish"_s);
+    EXPECT_EQ(recent[5].toMap().value(u"task"_s), u"Task 7"_s);
+    EXPECT_FALSE(page().showNoJobs());
+}
+
+TEST_F(ClaudeCodeSettingsPageTest, ProjectsAddEditSaveAndRemove)
+{
+    withProjects();
+    runBridge();
+    const QVariantList projects = page().projects();
+    ASSERT_EQ(projects.size(), 2);
+    EXPECT_EQ(projects[0].toMap().value(u"aliases"_s), u"Also: app, the app"_s);
+    EXPECT_EQ(projects[0].toMap().value(u"chats"_s), u"0 chats"_s);
+    EXPECT_EQ(projects[1].toMap().value(u"aliases"_s), QString());
+
+    runTask(page().addRepositoryFolderAsync(pathTo(u"plain"_s)));
+    EXPECT_EQ(page().saveError(), u"That folder isn't a git repository."_s);
+    EXPECT_EQ(page().sheet(), nullptr);
+
+    page().editProject(0);
+    ASSERT_NE(page().sheet(), nullptr);
+    EXPECT_FALSE(page().sheet()->isNew());
+    page().sheet()->setName(u"App two"_s);
+    page().sheet()->commit();
+    EXPECT_EQ(page().sheet(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsTo("POST", "/rest/v1/cc_projects").size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().saveError().isEmpty(); }, 10000));
+    EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/cc_projects").first().json().at("name"), "App two");
+
+    page().editProject(1);
+    page().sheet()->remove();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsTo("DELETE", "/rest/v1/cc_projects").size() == 1; }, 10000));
+    EXPECT_TRUE(QByteArray::fromPercentEncoding(backend.requestsTo("DELETE", "/rest/v1/cc_projects").first().rawQuery)
+                    .contains("id=eq.6f1b2c3d-0000-4000-8000-00000000000b"));
+
+    bridge().userChanged(std::nullopt);
+    page().editProject(0);
+    page().sheet()->commit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page().saveError().isEmpty(); }, 10000));
+    EXPECT_EQ(page().saveError(), u"Couldn't save: You're signed out. Sign in to Tuvo again."_s);
+}
+
+TEST_F(ClaudeCodeSettingsPageTest, Pictures)
+{
+    QQuickWindow *window = show();
+    ASSERT_NE(window, nullptr);
+    settle();
+    EXPECT_TRUE(harness.findItem(u"tokenBlock"_s)->isVisible());
+    harness.saveGrab(u"claude-code-settings-off-not-installed"_s);
+
+    writeClaude(false);
+    runBridge();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().statusLine() == u"On, but Claude Code isn't signed in"_s; }, 10000));
+    page().setTokenDraft(u"sk-ant-oat01-pasted"_s);
+    settle();
+    harness.saveGrab(u"claude-code-settings-on-token-block"_s);
+
+    writeClaude(true);
+    withProjects();
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (int i = 1; i <= 4; ++i)
+        rows.push_back(jobRow(i, i == 1 ? "awaiting_confirmation" : i == 2 ? "done" : i == 3 ? "failed" : "expired"));
+    backend.on("GET", "/rest/v1/cc_jobs", ScriptedReply::json(200, rows));
+    for (int i = 0; i < 12; ++i)
+        rig.clock.advance(5s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().statusLine() == u"On"_s && page().projects().size() == 2; }, 10000));
+    bridge().setRunningJobs({CCJob::fromJson(jobRow(9, "running"))});
+    settle();
+    EXPECT_FALSE(harness.findItem(u"tokenBlock"_s)->isVisible());
+    harness.saveGrab(u"claude-code-settings-on-projects-jobs"_s);
+
+    const QString repo = pathTo(u"src/Notebook"_s);
+    QDir().mkpath(repo + u"/.git"_s);
+    runTask(page().addRepositoryFolderAsync(repo));
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findItem(u"claudeCodeProjectSheet"_s) && harness.findItem(u"claudeCodeProjectSheet"_s)->isVisible(); }, 5000));
+    harness.saveGrab(u"claude-code-project-sheet-new"_s);
+    page().sheet()->cancel();
+    page().editProject(0);
+    page().sheet()->setDefaultBranch(u"-oops"_s);
+    settle();
+    harness.saveGrab(u"claude-code-project-sheet-existing"_s);
+    page().sheet()->cancel();
+    (void)window;
+}
+
+TEST_F(ClaudeCodeSettingsPageTest, EmptyProjectsPicture)
+{
+    runBridge();
+    QQuickWindow *window = show();
+    ASSERT_NE(window, nullptr);
+    settle();
+    harness.saveGrab(u"claude-code-settings-on-no-projects"_s);
+}
+
+} // namespace
+} // namespace quorvel::test
