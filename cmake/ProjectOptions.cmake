@@ -26,10 +26,8 @@ add_library(quorvel_options INTERFACE)
 # Carried by the target, so a consumer of the public headers (a tool, another build tree) compiles them
 # as C++20 without setting the standard itself.
 target_compile_features(quorvel_options INTERFACE cxx_std_20)
-# A unity unit includes .cpp files, which GCC then warns about as if they were headers whenever a coroutine
-# frame holds a type from an anonymous namespace.
 target_compile_options(quorvel_options INTERFACE
-  -Wall -Wextra -Werror=switch -Wno-missing-field-initializers -Winvalid-pch -Wno-subobject-linkage)
+  -Wall -Wextra -Werror=switch -Wno-missing-field-initializers -Winvalid-pch)
 target_compile_definitions(quorvel_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
@@ -39,8 +37,11 @@ target_compile_definitions(quorvel_options INTERFACE
   QT_MESSAGELOGCONTEXT)
 
 # GCC collects its garbage less often: about a tenth less compile time for a little more memory per job.
+# A unity unit includes .cpp files, which GCC then warns about as if they were headers whenever a coroutine
+# frame holds a type from an anonymous namespace.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(quorvel_options INTERFACE --param=ggc-min-expand=200 --param=ggc-min-heapsize=524288)
+  target_compile_options(quorvel_options INTERFACE -Wno-subobject-linkage
+    --param=ggc-min-expand=200 --param=ggc-min-heapsize=524288)
 endif()
 
 option(TUVO_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
@@ -122,9 +123,15 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL quorvel_quick_moc_ev
 
 # Units of one target compile together in small batches (unity build): the shared headers' templates
 # are then instantiated once per batch instead of once per file. Batches stay small so no unit grows
-# past the per-unit budget and an edit recompiles little.
-set(QUORVEL_UNITY_BATCH 4 CACHE STRING "Source files compiled together per unit in library targets")
-set(QUORVEL_TEST_UNITY_BATCH 2 CACHE STRING "Source files compiled together per unit in test targets")
+# past the per-unit budget and an edit recompiles little. clang compiles a unit in about half GCC's time,
+# so its batches are twice as large: fewer units, each paying the fixed cost of the headers once.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unit in library targets")
+  set(QUORVEL_TEST_UNITY_BATCH 4 CACHE STRING "Source files compiled together per unit in test targets")
+else()
+  set(QUORVEL_UNITY_BATCH 4 CACHE STRING "Source files compiled together per unit in library targets")
+  set(QUORVEL_TEST_UNITY_BATCH 2 CACHE STRING "Source files compiled together per unit in test targets")
+endif()
 
 function(quorvel_library target)
   target_link_libraries(${target} PRIVATE quorvel_options)

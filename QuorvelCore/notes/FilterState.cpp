@@ -129,8 +129,9 @@ void markFilterMasks(QStringView text, FilterMask &characters, FilterMask &pairs
 
 bool holdsFilterMask(const FilterMask &held, const FilterMask &needed)
 {
-    return ((held[0] & needed[0]) == needed[0]) & ((held[1] & needed[1]) == needed[1])
-        & ((held[2] & needed[2]) == needed[2]) & ((held[3] & needed[3]) == needed[3]);
+    // One test over the four words, without a branch per word: a needed bit not held survives the xor.
+    return (((held[0] & needed[0]) ^ needed[0]) | ((held[1] & needed[1]) ^ needed[1])
+            | ((held[2] & needed[2]) ^ needed[2]) | ((held[3] & needed[3]) ^ needed[3])) == 0;
 }
 
 // Lower-cases as the search does: ASCII by the ASCII mapping, anything else by the full Unicode one.
