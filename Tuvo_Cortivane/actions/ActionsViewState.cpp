@@ -14,7 +14,7 @@ namespace quorvel {
 
 namespace {
 
-const QString tag = QStringLiteral("ActionsView");
+const QString actionsViewTag = QStringLiteral("ActionsView");
 
 QStringList idsOf(const QList<JournalTask> &tasks)
 {
@@ -216,7 +216,7 @@ QString ActionsViewState::targetedEdgeId() const
 
 void ActionsViewState::submitDraft()
 {
-    fireAndForget(submitting(), tag);
+    fireAndForget(submitting(), actionsViewTag);
 }
 
 QCoro::Task<> ActionsViewState::submitting()
@@ -257,7 +257,7 @@ void ActionsViewState::focusAddField()
 
 void ActionsViewState::appeared()
 {
-    fireAndForget(appearing(), tag);
+    fireAndForget(appearing(), actionsViewTag);
 }
 
 QCoro::Task<> ActionsViewState::appearing()
@@ -271,14 +271,14 @@ QCoro::Task<> ActionsViewState::appearing()
 
 void ActionsViewState::becameActive()
 {
-    fireAndForget(m_model->loadTuvoCompletions(m_services.clock.now()), tag);
+    fireAndForget(m_model->loadTuvoCompletions(m_services.clock.now()), actionsViewTag);
 }
 
 void ActionsViewState::refresh()
 {
     if (m_services.store.isLoading())
         return;
-    fireAndForget(m_services.store.load(true), tag);
+    fireAndForget(m_services.store.load(true), actionsViewTag);
 }
 
 void ActionsViewState::toggle(const QString &taskId)
@@ -287,7 +287,7 @@ void ActionsViewState::toggle(const QString &taskId)
     if (!id)
         return;
     if (const std::optional<JournalTask> task = m_services.store.taskWithId(*id))
-        fireAndForget(m_services.store.setCompleted(*task, !task->isCompleted), tag);
+        fireAndForget(m_services.store.setCompleted(*task, !task->isCompleted), actionsViewTag);
 }
 
 void ActionsViewState::undo(const QString &taskId)
@@ -296,7 +296,7 @@ void ActionsViewState::undo(const QString &taskId)
     if (!id)
         return;
     if (const std::optional<JournalTask> task = m_services.store.taskWithId(*id))
-        fireAndForget(m_model->undoTuvoAction(*task), tag);
+        fireAndForget(m_model->undoTuvoAction(*task), actionsViewTag);
 }
 
 void ActionsViewState::openDetail(const QString &taskId)
@@ -386,7 +386,7 @@ void ActionsViewState::dropOnRow(const QString &text, const QString &taskId, dou
         Q_EMIT targetedEdgeChanged();
     }
     if (target)
-        fireAndForget(handleDrop(text, above, *target), tag);
+        fireAndForget(handleDrop(text, above, *target), actionsViewTag);
 }
 
 QCoro::Task<bool> ActionsViewState::handleDrop(QString text, bool above, QUuid targetId)
@@ -424,7 +424,7 @@ bool ActionsViewState::moveByKey(const QString &taskId, bool up)
     const std::optional<QUuid> id = parseUuidText(taskId);
     if (!id || !canDrag(taskId) || !keyMoveIndex(sections(), *id, up))
         return false;
-    fireAndForget(movingByKey(*id, up), tag);
+    fireAndForget(movingByKey(*id, up), actionsViewTag);
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace quorvel {
 
 namespace {
 
-const QString tag = QStringLiteral("TaskDetailSheet");
+const QString detailSheetTag = QStringLiteral("TaskDetailSheet");
 
 } // namespace
 
@@ -246,9 +246,9 @@ void TaskDetailSheetState::save()
     if (write.changesDetails())
         fireAndForget(store.updateDetails(*current, write.title, write.description, write.scheduledDate, write.priority,
                                           write.projectId),
-                      tag);
+                      detailSheetTag);
     if (write.quadrant)
-        fireAndForget(store.setQuadrant(*current, *write.quadrant), tag);
+        fireAndForget(store.setQuadrant(*current, *write.quadrant), detailSheetTag);
 }
 
 void TaskDetailSheetState::done()
@@ -260,20 +260,20 @@ void TaskDetailSheetState::done()
 void TaskDetailSheetState::toggleCompleted()
 {
     if (const std::optional<JournalTask> current = task())
-        fireAndForget(m_services.store.setCompleted(*current, !current->isCompleted), tag);
+        fireAndForget(m_services.store.setCompleted(*current, !current->isCompleted), detailSheetTag);
 }
 
 void TaskDetailSheetState::addToActions()
 {
     if (const std::optional<JournalTask> current = task())
-        fireAndForget(m_services.store.setOnTodoList(*current, true), tag);
+        fireAndForget(m_services.store.setOnTodoList(*current, true), detailSheetTag);
 }
 
 void TaskDetailSheetState::confirmDelete()
 {
     setShowDeleteConfirm(false);
     if (const std::optional<JournalTask> current = task())
-        fireAndForget(m_services.store.deleteTask(current->id), tag);
+        fireAndForget(m_services.store.deleteTask(current->id), detailSheetTag);
     Q_EMIT closeRequested();
 }
 
