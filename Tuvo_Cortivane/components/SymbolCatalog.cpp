@@ -123,6 +123,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("arrow.down.right.and.arrow.up.left"), 0xE5D1}, // fullscreen_exit
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), 0xE5D0}, // fullscreen
         {QStringLiteral("paperclip"), 0xE226},                          // attach_file
+        // The note page's composer and header: error lines, project chip, context chips, failure block.
+        {QStringLiteral("exclamationmark.circle"), 0xE000},  // error
+        {QStringLiteral("chevron.up.chevron.down"), 0xE5D7}, // unfold_more
+        {QStringLiteral("person.2"), 0xE7FB},                // people
+        {QStringLiteral("video"), 0xE04B},                   // videocam
+        {QStringLiteral("person.badge.plus"), 0xE7FE},       // person_add
+        {QStringLiteral("waveform.slash"), 0xE02B},          // mic_off
     };
     return table;
 }
