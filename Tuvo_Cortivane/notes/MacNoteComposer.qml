@@ -12,7 +12,7 @@ Item {
     property var page: null
 
     readonly property string phase: composer ? composer.phase : "idle"
-    readonly property bool reduceMotion: ReduceMotion.reduceMotion
+    property bool reduceMotion: ReduceMotion.reduceMotion
 
     implicitWidth: 720
     implicitHeight: column.implicitHeight

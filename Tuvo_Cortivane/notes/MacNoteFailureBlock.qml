@@ -69,8 +69,14 @@ Item {
                     objectName: "failureRetry"
                     visible: block.action === "retry"
                     enabled: !block.isRetrying
-                    highlighted: true
-                    palette.highlight: Palette.brand
+                    leftPadding: 12
+                    rightPadding: 12
+                    background: Rectangle {
+                        implicitHeight: 28
+                        radius: 6
+                        color: Palette.brand
+                        opacity: parent.enabled ? 1 : 0.55
+                    }
                     ToolTip.visible: hovered
                     ToolTip.delay: AppToolTip.delay
                     ToolTip.text: block.retryTip

@@ -456,6 +456,8 @@ ApplicationWindow {
         x: 20; y: 20; width: 520
         composer: noteComposer
         page: notePage
+        // Pictures at rest: no fade between phases.
+        reduceMotion: true
     }
 }
 )");

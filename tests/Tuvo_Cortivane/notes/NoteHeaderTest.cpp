@@ -543,7 +543,7 @@ namespace {
 
 const QByteArray headerBody = R"(
     Column {
-        x: 20; y: 16; width: 520
+        x: 20; y: 16; width: parent.width - 40
         spacing: 12
         MacNoteFailureBlock { objectName: "failure"; width: parent.width; page: notePage }
         MacNoteDateRow {
@@ -606,7 +606,10 @@ TEST_F(NoteHeaderTest, rendersTheHeaderPieces)
     QMetaObject::invokeMethod(findVisualItem(window, u"contextChip_people"_s), "clicked");
     ASSERT_TRUE(QTest::qWaitFor([this] { return shown(u"peopleList"_s); }, 5000));
     render(u"note-header-people"_s);
-    QTest::keyClick(window, Qt::Key_Escape);
+    auto *context = qobject_cast<MacNoteContextLineState *>(stateOf(u"context"_s, "lineState"));
+    ASSERT_NE(context, nullptr);
+    context->setShowPeople(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shown(u"peopleList"_s); }, 5000));
 
     // Retrying: spinner, disabled.
     page->setIsRetrying(true);
