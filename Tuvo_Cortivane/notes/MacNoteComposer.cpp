@@ -171,12 +171,17 @@ QString MacNoteComposer::recordingText() const
 void MacNoteComposer::startVoice()
 {
     setErrorText(std::nullopt);
+    ++m_startsInFlight;
     fireAndForget(runStartVoice(), u"NoteComposer"_s);
 }
 
 QCoro::Task<> MacNoteComposer::runStartVoice()
 {
     QPointer<MacNoteComposer> self(this);
+    const std::shared_ptr<void> settled(nullptr, [self](void *) {
+        if (self)
+            --self->m_startsInFlight;
+    });
     bool granted = false;
     std::exception_ptr refusal;
     try {

@@ -83,6 +83,8 @@ public:
     bool fieldFocused() const { return m_fieldFocused; }
     void setFieldFocused(bool focused);
     bool isGone() const { return m_isGone; }
+    // A Record press is still asking for the microphone or starting the recorder.
+    bool isStartingTake() const { return m_startsInFlight > 0; }
     MacVoiceRecorder &recorder() const { return *m_recorder; }
 
     // Not a meeting, not a typed note without a summary, and the user may edit the note.
@@ -133,6 +135,7 @@ private:
     std::optional<QString> m_errorText;
     bool m_isGone = false;
     bool m_fieldFocused = false;
+    int m_startsInFlight = 0;
 };
 
 } // namespace quorvel
