@@ -137,6 +137,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("plus.circle.fill"), 0xE147}, // add_circle
         {QStringLiteral("person.fill"), 0xE7FD},      // person
         {QStringLiteral("bell.slash"), 0xE7F6},       // notifications_off
+        // The note page's composer and header: error lines, project chip, context chips, failure block.
+        {QStringLiteral("exclamationmark.circle"), 0xE000},  // error
+        {QStringLiteral("chevron.up.chevron.down"), 0xE5D7}, // unfold_more
+        {QStringLiteral("person.2"), 0xE7FB},                // people
+        {QStringLiteral("video"), 0xE04B},                   // videocam
+        {QStringLiteral("person.badge.plus"), 0xE7FE},       // person_add
+        {QStringLiteral("waveform.slash"), 0xE02B},          // mic_off
     };
     return table;
 }

@@ -117,7 +117,8 @@ bool SafeLinkOpener::openText(const QString &text)
 
 QUrl SafeLinkOpener::mailDraftUrl(const QString &address, const QString &subject, const QString &body)
 {
-    if (!isPlainMailAddress(address))
+    // No address: a draft the user addresses in the mail program.
+    if (!address.isEmpty() && !isPlainMailAddress(address))
         return {};
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));

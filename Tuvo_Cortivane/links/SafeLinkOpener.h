@@ -57,8 +57,8 @@ public:
     Q_INVOKABLE bool open(const QUrl &url);
     // QML hands text; it is read strictly, never guessed at.
     Q_INVOKABLE bool openText(const QString &text);
-    // A mail draft the app builds itself: "mailto:" with an address and an optional subject and body,
-    // each encoded here so no caller's text can add headers or recipients.
+    // A mail draft the app builds itself: "mailto:" with an optional address, subject and body, each
+    // encoded here so no caller's text can add headers or recipients.
     Q_INVOKABLE bool openMailDraft(const QString &address, const QString &subject = {}, const QString &body = {});
 
     // A link the app builds itself to hand over to another program: only "claude-cli://open" (the

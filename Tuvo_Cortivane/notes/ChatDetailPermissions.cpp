@@ -22,6 +22,15 @@ bool ChatDetailViewModel::canEdit() const
     return ShareAccess{m_sharedWithMe()}.canEdit(m_entry.id, m_entry.userId, currentUserId());
 }
 
+std::optional<SharedEntry> ChatDetailViewModel::sharedEntry() const
+{
+    for (const SharedEntry &shared : m_sharedWithMe()) {
+        if (shared.entryId == m_entry.id)
+            return shared;
+    }
+    return std::nullopt;
+}
+
 bool ChatDetailViewModel::canEditBody() const
 {
     // Voice, shared-link, assistant and meeting notes keep their text as captured.

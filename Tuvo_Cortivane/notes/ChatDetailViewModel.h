@@ -43,6 +43,7 @@ class EntryEditService;
 class EntryManualEditService;
 class MacEntryActionsModel;
 class MacExtrasInFlight;
+class MacNoteComposer;
 class NotificationCenter;
 
 // The model of one open note page: the note as last known, the page's transient state, the autosave of
@@ -88,6 +89,8 @@ class ChatDetailViewModel : public QObject, public ExtrasPage, public std::enabl
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY entryChanged)
     Q_PROPERTY(bool canEditBody READ canEditBody NOTIFY entryChanged)
     Q_PROPERTY(quorvel::MacNotePlayer *player READ playerObject CONSTANT)
+    Q_PROPERTY(quorvel::MacNoteComposer *composer READ composerObject CONSTANT)
+    Q_MOC_INCLUDE("MacNoteComposer.h")
 
 public:
     using ActionSheet = ChatDetailActionSheet;
@@ -203,6 +206,10 @@ public:
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
     MacNotePlayer *playerObject() { return &player(); }
+    // The composer at the page's foot, made on first use over the app's microphone and follow-up service
+    // (ChatDetailComposer.cpp); it outlives its bar so that its work ends after the bar went.
+    MacNoteComposer &composer();
+    MacNoteComposer *composerObject() { return &composer(); }
     EntryManualEditService &manualEdits() const { return m_manualEdits; }
     EntryEditService &edits() const { return m_edits; }
     EntryActionService &actions();
@@ -221,6 +228,8 @@ public:
     bool canEdit() const;
     // Typed and Claude-made notes that are not processing, for an editor.
     bool canEditBody() const;
+    // The share through which another user gave this note to the signed-in user, if any.
+    std::optional<SharedEntry> sharedEntry() const;
     QList<ArtifactKind> extrasInFlight() const;
     bool isTranslating() const;
 
@@ -433,6 +442,7 @@ private:
     std::function<QList<SharedEntry>()> m_sharedWithMe;
     std::optional<MacNotePlayer::Collaborators> m_playerCollaborators;
     MacNotePlayer *m_player = nullptr;
+    MacNoteComposer *m_composer = nullptr;
     ChatDetailBackend m_backend;
 
     // The page's state.

@@ -164,9 +164,21 @@ TEST(SafeLinkOpenerTest, MailDraftsAreBuiltHereAndCannotGainHeadersOrRecipients)
     EXPECT_EQ(query.queryItemValue(u"body"_s, QUrl::FullyDecoded), u"Line one\nbcc=x@evil.example"_s);
 
     for (const QString &address : {u"a@b.example?bcc=c@d.example"_s, u"a@b.example,c@d.example"_s,
-                                   u"a@b.example\r\nBcc: c@d.example"_s, u"nobody"_s, u""_s})
+                                   u"a@b.example\r\nBcc: c@d.example"_s, u"nobody"_s})
         EXPECT_FALSE(opener.openMailDraft(address)) << address.toStdString();
     EXPECT_EQ(launched.size(), 1);
+
+    // Without an address the user picks the recipient; the body still cannot add one.
+    ASSERT_TRUE(opener.openMailDraft(QString(), QString(), u"Notes & more?\nto=x@evil.example #1"_s));
+    ASSERT_EQ(launched.size(), 2);
+    const QUrl unaddressed = launched.constLast();
+    EXPECT_EQ(unaddressed.path(), QString());
+    const QUrlQuery fields(unaddressed);
+    EXPECT_EQ(fields.queryItems(QUrl::FullyDecoded).size(), 1);
+    EXPECT_EQ(fields.queryItemValue(u"body"_s, QUrl::FullyDecoded), u"Notes & more?\nto=x@evil.example #1"_s);
+    EXPECT_TRUE(unaddressed.toString(QUrl::FullyEncoded).startsWith(u"mailto:?body=Notes%20%26%20more%3F%0A"_s))
+        << unaddressed.toString(QUrl::FullyEncoded).toStdString();
+    launched.removeLast();
     // A mail link from content is never opened.
     EXPECT_FALSE(opener.open(QUrl(u"mailto:a@b.example"_s)));
 }

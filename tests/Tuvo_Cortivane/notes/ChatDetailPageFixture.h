@@ -116,7 +116,7 @@ protected:
         collaborators.notifications = &notifications;
         collaborators.extrasInFlight = &extras;
         collaborators.currentUserId = [this] { return signedIn; };
-        collaborators.sharedWithMe = [] { return QList<SharedEntry>{}; };
+        collaborators.sharedWithMe = [this] { return sharedWithMe; };
         ChatDetailBackend &backend = collaborators.backend;
         const std::shared_ptr<PageScript> s = script;
         backend.fetchProjects = [this, s] { return scriptedCall(s, QStringLiteral("fetchProjects"), projects); };
@@ -191,6 +191,8 @@ protected:
     NotificationCenter notifications;
     MacExtrasInFlight extras;
     std::optional<QUuid> signedIn = fixtureOwner;
+    // The notes other users shared with the signed-in user.
+    QList<SharedEntry> sharedWithMe;
     int announcements = 0;
 
     std::shared_ptr<PageScript> script = std::make_shared<PageScript>();

@@ -1,0 +1,68 @@
+#include "MacNoteErrorLineState.h"
+
+#include "ChatDetailViewModel.h"
+#include "MacMeetingModel.h"
+#include "PageModelWatch.h"
+
+namespace quorvel {
+
+MacNoteErrorLineState::MacNoteErrorLineState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QObject *MacNoteErrorLineState::pageObject() const
+{
+    return m_page.data();
+}
+
+void MacNoteErrorLineState::setPageObject(QObject *page)
+{
+    if (!watchPage(m_page, page, this,
+                   {&ChatDetailViewModel::topBannerChanged, &ChatDetailViewModel::projectErrorChanged,
+                    &ChatDetailViewModel::manualEntryErrorChanged, &ChatDetailViewModel::entryReferenceErrorChanged},
+                   &MacNoteErrorLineState::contentChanged))
+        return;
+    Q_EMIT pageChanged();
+    Q_EMIT contentChanged();
+}
+
+void MacNoteErrorLineState::setMeeting(MacMeetingModel *meeting)
+{
+    if (m_meeting == meeting)
+        return;
+    if (m_meeting)
+        m_meeting->disconnect(this);
+    m_meeting = meeting;
+    if (meeting)
+        connect(meeting, &MacMeetingModel::loadErrorChanged, this, &MacNoteErrorLineState::contentChanged);
+    Q_EMIT meetingChanged();
+    Q_EMIT contentChanged();
+}
+
+std::optional<QString> MacNoteErrorLineState::message() const
+{
+    if (m_page) {
+        for (const std::optional<QString> *source : {&m_page->topBanner(), &m_page->projectError(),
+                                                     &m_page->manualEntryError(), &m_page->entryReferenceError()}) {
+            if (*source)
+                return *source;
+        }
+    }
+    if (m_meeting && m_meeting->loadError())
+        return m_meeting->loadError();
+    return std::nullopt;
+}
+
+bool MacNoteErrorLineState::canDismiss() const
+{
+    return m_page && m_page->topBanner().has_value();
+}
+
+void MacNoteErrorLineState::dismiss()
+{
+    if (m_page)
+        m_page->setTopBanner(std::nullopt);
+}
+
+} // namespace quorvel

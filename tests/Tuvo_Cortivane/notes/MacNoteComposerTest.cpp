@@ -1,0 +1,520 @@
+// The note composer's phases over the in-memory microphone and a scripted follow-up service, in virtual
+// time: every transition, the bar going away at the awkward moments, the result line's lifetime and the
+// take's file, which never stays behind.
+#include "ChatDetailPageFixture.h"
+#include "NoteViewHost.h"
+#include "MacNoteComposer.h"
+#include "MacVoiceRecorder.h"
+
+#include "audio/InMemoryAudioInput.h"
+#include "editing/EntryConversationError.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlContext>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using Phase = quorvel::MacNoteComposer::Phase;
+using AddResult = quorvel::EntryConversationService::AddResult;
+using Step = quorvel::EntryConversationService::Step;
+
+namespace quorvel::test {
+namespace {
+
+QCoro::Task<QString> scriptedTranscript(Gate gate, std::shared_ptr<std::exception_ptr> failure, QString text)
+{
+    co_await gate;
+    if (*failure)
+        std::rethrow_exception(std::exchange(*failure, nullptr));
+    co_return text;
+}
+
+QCoro::Task<AddResult> scriptedAdd(Gate gate, EntryConversationService::Progress progress,
+                                   std::shared_ptr<std::exception_ptr> failure, AddResult result)
+{
+    progress(Step::updatingNote);
+    co_await gate;
+    if (*failure)
+        std::rethrow_exception(std::exchange(*failure, nullptr));
+    progress(Step::done);
+    co_return result;
+}
+
+QCoro::Task<> scriptedReload(Gate gate, int *reloads)
+{
+    co_await gate;
+    ++*reloads;
+}
+
+// A gate that is open from the start: the call answers at once.
+Gate openGate()
+{
+    Gate gate;
+    gate.release();
+    return gate;
+}
+
+class MacNoteComposerTest : public ChatDetailPageTest
+{
+public:
+    MacNoteComposerTest()
+    {
+        page = open(fixtureNote());
+        composer = std::make_unique<MacNoteComposer>(
+            *page,
+            MacNoteComposer::Collaborators{
+                microphone, clock, folder.path(),
+                [this](QUuid entryId, QUrl recording) {
+                    transcribed.append({entryId, recording});
+                    EXPECT_TRUE(QFile::exists(recording.toLocalFile())) << "the take reaches the service";
+                    return scriptedTranscript(transcriptGate, transcriptFailure, transcript);
+                },
+                [this](QUuid entryId, QString text, bool isVoice, EntryConversationService::Progress progress) {
+                    added.append({entryId, text, isVoice});
+                    return scriptedAdd(addGate, std::move(progress), addFailure, addResult);
+                }});
+        composer->onSent = [this] { return scriptedReload(reloadGate, &reloads); };
+        busy = std::make_unique<QSignalSpy>(composer.get(), &MacNoteComposer::busyChanged);
+    }
+
+    // The recorder's access check and file work run on worker threads and its stop polls the file in
+    // virtual time: turn both until `done`, with a generous real-time ceiling.
+    bool waitFor(const std::function<bool()> &done)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (done())
+                    return true;
+                clock.advance(std::chrono::milliseconds(50));
+                return done();
+            },
+            10000);
+    }
+
+    QStringList takes() const
+    {
+        return QDir(folder.filePath(u"composer"_s)).entryList(QDir::Files);
+    }
+
+    void record()
+    {
+        composer->startVoice();
+        ASSERT_TRUE(waitFor([this] { return composer->phase() == Phase::recording || composer->hasError(); }));
+        ASSERT_EQ(composer->phase(), Phase::recording) << composer->errorTextOrEmpty().toStdString();
+    }
+    void stop() { composer->stopAndTranscribe(); }
+    void transcribe()
+    {
+        record();
+        stop();
+        ASSERT_TRUE(waitFor([this] { return composer->phase() != Phase::transcribing; }));
+    }
+    void type(const QString &text)
+    {
+        page->setComposeTextRequest(page->composeTextRequest() + 1);
+        composer->setDraft(text);
+    }
+
+    // Where each row of the table starts.
+    void reach(Phase phase)
+    {
+        switch (phase) {
+        case Phase::idle:
+            return;
+        case Phase::recording:
+            return record();
+        case Phase::transcribing:
+            transcriptGate = Gate();
+            record();
+            stop();
+            ASSERT_TRUE(waitFor([this] { return transcriptGate.isWaiting(); }));
+            return;
+        case Phase::composing:
+            return type(u"  More words  "_s);
+        case Phase::saving:
+            addGate = Gate();
+            type(u"More words"_s);
+            composer->send();
+            ASSERT_EQ(composer->phase(), Phase::saving);
+            return;
+        }
+    }
+
+    std::shared_ptr<ChatDetailViewModel> page;
+    QTemporaryDir folder;
+    InMemoryAudioInput microphone;
+    std::unique_ptr<MacNoteComposer> composer;
+    std::unique_ptr<QSignalSpy> busy;
+
+    Gate transcriptGate = openGate();
+    std::shared_ptr<std::exception_ptr> transcriptFailure = std::make_shared<std::exception_ptr>();
+    QString transcript = u"Spoken words"_s;
+    QList<std::pair<QUuid, QUrl>> transcribed;
+
+    Gate addGate = openGate();
+    std::shared_ptr<std::exception_ptr> addFailure = std::make_shared<std::exception_ptr>();
+    AddResult addResult{2, 1, true};
+    struct Add
+    {
+        QUuid entryId;
+        QString text;
+        bool isVoice;
+    };
+    QList<Add> added;
+
+    Gate reloadGate = openGate();
+    int reloads = 0;
+};
+
+const QString micOff = RecorderError::permissionDenied().sentence();
+
+TEST_F(MacNoteComposerTest, everyTransitionOfThePhaseTable)
+{
+    struct Row
+    {
+        const char *name;
+        Phase from;
+        std::function<void(MacNoteComposerTest &)> event;
+        Phase to;
+        std::optional<QString> error;
+    };
+    const QList<Row> rows{
+        {"record, access granted", Phase::idle, [](auto &t) { t.record(); }, Phase::recording, std::nullopt},
+        {"record, access refused", Phase::idle,
+         [](auto &t) {
+             t.microphone.available = false;
+             t.composer->startVoice();
+             ASSERT_TRUE(t.waitFor([&] { return t.composer->hasError(); }));
+         },
+         Phase::idle, micOff},
+        {"record, recorder fails to start", Phase::idle,
+         [](auto &t) {
+             t.microphone.createError = AudioError(AudioErrorKind::fileFailed, u"no file"_s);
+             t.composer->startVoice();
+             ASSERT_TRUE(t.waitFor([&] { return t.composer->hasError(); }));
+         },
+         Phase::idle, u"Couldn't start recording. Try again."_s},
+        {"typing request", Phase::idle, [](auto &t) { t.type(QString()); }, Phase::composing, std::nullopt},
+        {"ask pill", Phase::idle, [](auto &t) { t.composer->openAsk(); }, Phase::idle, std::nullopt},
+        {"cancel a take", Phase::recording, [](auto &t) { t.composer->cancelVoice(); }, Phase::idle, std::nullopt},
+        {"stop a take", Phase::recording, [](auto &t) { t.stop(); }, Phase::transcribing, std::nullopt},
+        {"bar goes during a take", Phase::recording, [](auto &t) { t.composer->handleDisappear(); }, Phase::recording,
+         std::nullopt},
+        {"transcript returned", Phase::transcribing, [](auto &t) { t.transcriptGate.release(); }, Phase::composing,
+         std::nullopt},
+        {"empty transcript", Phase::transcribing,
+         [](auto &t) {
+             *t.transcriptFailure = std::make_exception_ptr(EntryConversationError::emptyTranscription());
+             t.transcriptGate.release();
+         },
+         Phase::idle, u"Didn't catch anything. Try again."_s},
+        {"transcription fails", Phase::transcribing,
+         [](auto &t) {
+             *t.transcriptFailure = std::make_exception_ptr(EntryConversationError::network(u"offline"_s));
+             t.transcriptGate.release();
+         },
+         Phase::idle, u"Couldn't transcribe that. Try again."_s},
+        {"stopping fails (the take was cancelled while the bar was away)", Phase::recording,
+         [](auto &t) {
+             t.composer->handleDisappear();
+             t.composer->handleAppear();
+             t.stop();
+             ASSERT_TRUE(t.waitFor([&] { return t.composer->phase() != Phase::transcribing; }));
+         },
+         Phase::idle, u"Couldn't transcribe that. Try again."_s},
+        {"discard", Phase::composing, [](auto &t) { t.composer->discard(); }, Phase::idle, std::nullopt},
+        {"send", Phase::composing,
+         [](auto &t) {
+             t.addGate = Gate();
+             t.composer->send();
+         },
+         Phase::saving, std::nullopt},
+        {"send a blank draft", Phase::composing,
+         [](auto &t) {
+             t.composer->setDraft(u" \n\t"_s);
+             t.composer->send();
+         },
+         Phase::composing, std::nullopt},
+        {"add succeeds", Phase::saving, [](auto &t) { t.addGate.release(); }, Phase::idle, std::nullopt},
+        {"add fails", Phase::saving,
+         [](auto &t) {
+             *t.addFailure = std::make_exception_ptr(EntryConversationError::notAuthenticated());
+             t.addGate.release();
+         },
+         Phase::composing, u"Couldn't add that: Sign in to continue this note."_s},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        MacNoteComposerTest &fresh = *this;
+        fresh.composer->discard();
+        fresh.microphone.available = true;
+        fresh.microphone.createError.reset();
+        fresh.transcriptGate = openGate();
+        fresh.addGate = openGate();
+        fresh.page->setComposerStep(std::nullopt);
+        fresh.page->setIsAskOpen(false);
+        fresh.composer->handleAppear();
+        ASSERT_NO_FATAL_FAILURE(fresh.reach(row.from));
+        // An earlier error is cleared by every action that starts something.
+        if (row.from != Phase::saving && row.from != Phase::transcribing)
+            fresh.composer->dismissError();
+        ASSERT_NO_FATAL_FAILURE(row.event(fresh));
+        EXPECT_EQ(composer->phase(), row.to) << composer->phaseName().toStdString();
+        EXPECT_EQ(composer->errorText(), row.error);
+        // Stray takes are cancelled before the next row.
+        composer->recorder().cancelRecording();
+    }
+}
+
+TEST_F(MacNoteComposerTest, aSpokenTakeBecomesAnEditableDraftSentAsVoice)
+{
+    ASSERT_NO_FATAL_FAILURE(transcribe());
+    ASSERT_EQ(transcribed.size(), 1);
+    EXPECT_EQ(transcribed.first().first, fixtureNoteId);
+    EXPECT_EQ(composer->draft(), u"Spoken words"_s);
+    EXPECT_TRUE(composer->draftCameFromVoice());
+    EXPECT_TRUE(composer->fieldFocused());
+    EXPECT_TRUE(takes().isEmpty()) << "the take's file goes once transcribed";
+    EXPECT_EQ(page->composerStep(), std::nullopt) << "transcribing leaves the page's step alone";
+
+    // Edited, it is still a spoken follow-up.
+    composer->setDraft(u"Spoken words, edited"_s);
+    composer->send();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().text, u"Spoken words, edited"_s);
+    EXPECT_TRUE(added.first().isVoice);
+
+    // A typed draft is not.
+    type(u"  typed  "_s);
+    EXPECT_FALSE(composer->draftCameFromVoice());
+    composer->send();
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added.last().text, u"typed"_s);
+    EXPECT_FALSE(added.last().isVoice);
+}
+
+TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)
+{
+    // Cancelled.
+    ASSERT_NO_FATAL_FAILURE(record());
+    EXPECT_EQ(takes().size(), 1);
+    composer->cancelVoice();
+    EXPECT_TRUE(takes().isEmpty());
+
+    // Transcription failed, and nothing was heard.
+    for (auto error : {std::make_exception_ptr(EntryConversationError::network(u"offline"_s)),
+                       std::make_exception_ptr(EntryConversationError::emptyTranscription())}) {
+        *transcriptFailure = error;
+        ASSERT_NO_FATAL_FAILURE(transcribe());
+        EXPECT_EQ(composer->phase(), Phase::idle);
+        EXPECT_TRUE(takes().isEmpty());
+    }
+
+    // The bar went during a take.
+    ASSERT_NO_FATAL_FAILURE(record());
+    composer->handleDisappear();
+    EXPECT_FALSE(composer->recorder().isRecording());
+    EXPECT_TRUE(takes().isEmpty());
+}
+
+TEST_F(MacNoteComposerTest, theBarGoingAwayStopsTakesButNotWorkUnderWay)
+{
+    // Gone while the microphone question is open: no take starts when the answer comes. (The worker may
+    // answer before a call placed after startVoice() runs, so the bar goes first; the check that matters
+    // is the one after the answer.)
+    composer->handleDisappear();
+    EXPECT_EQ(busy->last().first().toBool(), false);
+    composer->startVoice();
+    ASSERT_TRUE(waitFor([this] { return !composer->isStartingTake(); }));
+    EXPECT_EQ(microphone.accessChecks, 1);
+    EXPECT_TRUE(microphone.recorders.isEmpty());
+    EXPECT_EQ(composer->phase(), Phase::idle);
+
+    // Gone during a take: cancelled, and the page hears "not busy".
+    composer->handleAppear();
+    ASSERT_NO_FATAL_FAILURE(record());
+    EXPECT_EQ(busy->last().first().toBool(), true);
+    composer->handleDisappear();
+    EXPECT_FALSE(composer->recorder().isRecording());
+    EXPECT_EQ(busy->last().first().toBool(), false);
+    composer->cancelVoice();
+
+    // Gone while saving: the add still ends, reloads the page and posts its line.
+    composer->handleAppear();
+    ASSERT_NO_FATAL_FAILURE(reach(Phase::saving));
+    composer->handleDisappear();
+    addGate.release();
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(composer->phase(), Phase::idle);
+    EXPECT_EQ(page->composerNotice(), u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
+}
+
+TEST_F(MacNoteComposerTest, savingShowsEachStepAndResetsItAfterEitherOutcome)
+{
+    reloadGate = Gate();
+    ASSERT_NO_FATAL_FAILURE(reach(Phase::saving));
+    EXPECT_EQ(composer->savingLabel(), u"Updating summary and tasks…"_s);
+    addGate.release();
+    EXPECT_EQ(composer->savingLabel(), u"Done."_s) << "while the page reloads";
+    EXPECT_EQ(composer->phase(), Phase::saving);
+    reloadGate.release();
+    EXPECT_EQ(composer->phase(), Phase::idle);
+    EXPECT_EQ(page->composerStep(), std::nullopt);
+    EXPECT_TRUE(composer->draft().isEmpty());
+
+    // A failed add keeps the draft and its voice flag; sending again repeats the add.
+    ASSERT_NO_FATAL_FAILURE(transcribe());
+    addGate = Gate();
+    composer->send();
+    *addFailure = std::make_exception_ptr(EntryConversationError::network(u"The network connection was lost."_s));
+    addGate.release();
+    EXPECT_EQ(composer->phase(), Phase::composing);
+    EXPECT_EQ(composer->errorText(), u"Couldn't add that: The network connection was lost."_s);
+    EXPECT_EQ(composer->draft(), u"Spoken words"_s);
+    EXPECT_TRUE(composer->draftCameFromVoice());
+    EXPECT_EQ(page->composerStep(), std::nullopt);
+    addGate = openGate();
+    composer->send();
+    EXPECT_EQ(added.size(), 3);
+    EXPECT_TRUE(added.last().isVoice);
+    EXPECT_EQ(composer->phase(), Phase::idle);
+
+    const QList<std::pair<std::optional<Step>, QString>> labels{
+        {std::nullopt, u"Updating the note…"_s},         {Step::uploading, u"Uploading recording…"_s},
+        {Step::transcribing, u"Transcribing…"_s},        {Step::updatingNote, u"Updating summary and tasks…"_s},
+        {Step::done, u"Done."_s}};
+    for (const auto &[step, label] : labels)
+        EXPECT_EQ(MacNoteComposer::savingLabel(step), label);
+}
+
+TEST_F(MacNoteComposerTest, aSecondNoticeWithinFiveSecondsShowsAFullFiveSeconds)
+{
+    type(u"one"_s);
+    composer->send();
+    EXPECT_EQ(page->composerNotice(), u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
+    advance(std::chrono::seconds(3));
+    addResult = AddResult{0, 0, false};
+    type(u"two"_s);
+    composer->send();
+    EXPECT_EQ(page->composerNotice(), u"Summary unchanged"_s);
+    advance(std::chrono::milliseconds(4999));
+    EXPECT_EQ(page->composerNotice(), u"Summary unchanged"_s);
+    advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(page->composerNotice(), std::nullopt);
+}
+
+TEST_F(MacNoteComposerTest, typingIsOfferedOnlyWhereTheNoteCanBeContinued)
+{
+    EXPECT_TRUE(composer->canCompose());
+    JournalEntry meeting = fixtureNote(EntrySourceType::meeting);
+    JournalEntry typedWithoutSummary = fixtureNote(EntrySourceType::text);
+    typedWithoutSummary.aiSummary = std::nullopt;
+    for (const JournalEntry &entry : {meeting, typedWithoutSummary}) {
+        page->setEntry(entry);
+        EXPECT_FALSE(composer->canCompose());
+        type(u"x"_s);
+        EXPECT_EQ(composer->phase(), Phase::idle) << "typing requests are ignored";
+    }
+    page->setEntry(fixtureNote());
+    signedIn = fixtureReader;
+    EXPECT_FALSE(composer->canCompose()) << "someone else's note, not shared for editing";
+    signedIn = fixtureOwner;
+
+    // A request while the bar is doing something else changes nothing.
+    ASSERT_NO_FATAL_FAILURE(record());
+    type(u"ignored"_s);
+    EXPECT_EQ(composer->phase(), Phase::recording);
+    composer->cancelVoice();
+    EXPECT_EQ(busy->count(), 2) << "busy with the take, then not";
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The bar in its five phases, drawn offscreen over the same scripted services.
+TEST_F(MacNoteComposerTest, rendersEveryPhase)
+{
+    QmlHarness harness;
+    QTemporaryDir hostFolder;
+    harness.engine().rootContext()->setContextProperty(u"notePage"_s, page.get());
+    harness.engine().rootContext()->setContextProperty(u"noteComposer"_s, composer.get());
+    QQuickWindow *window = loadNoteViewHost(harness, hostFolder, R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 560; height: 150; visible: true; color: "#f4f4f4"
+    MacNoteComposer {
+        objectName: "bar"
+        x: 20; y: 20; width: 520
+        composer: noteComposer
+        page: notePage
+        // Pictures at rest: no fade between phases.
+        reduceMotion: true
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    auto shown = [&](const char *name) {
+        QQuickItem *item = findVisualItem(window, QString::fromLatin1(name));
+        return item && item->isVisible();
+    };
+    auto render = [&](const QString &name) {
+        QTest::qWait(30);
+        EXPECT_FALSE(harness.saveGrab(name).isEmpty());
+    };
+
+    EXPECT_TRUE(shown("composerAskPill"));
+    EXPECT_TRUE(shown("composerRecord"));
+    render(u"note-composer-idle"_s);
+
+    // The bar's own buttons drive the composer.
+    QMetaObject::invokeMethod(findVisualItem(window, u"composerRecord"_s), "clicked");
+    ASSERT_TRUE(waitFor([this] { return composer->phase() == Phase::recording; }));
+    clock.advance(std::chrono::milliseconds(65000));
+    EXPECT_TRUE(shown("composerStop"));
+    EXPECT_TRUE(findVisualItem(window, u"composerRecordingText"_s)->property("text").toString().startsWith(u"Recording "_s));
+    render(u"note-composer-recording"_s);
+
+    transcriptGate = Gate();
+    QMetaObject::invokeMethod(findVisualItem(window, u"composerStop"_s), "clicked");
+    ASSERT_TRUE(waitFor([this] { return transcriptGate.isWaiting(); }));
+    EXPECT_TRUE(shown("composerTranscribing"));
+    render(u"note-composer-transcribing"_s);
+
+    transcriptGate.release();
+    EXPECT_TRUE(shown("composerField"));
+    EXPECT_EQ(findVisualItem(window, u"composerField"_s)->property("text").toString(), u"Spoken words"_s);
+    EXPECT_TRUE(findVisualItem(window, u"composerSend"_s)->isEnabled());
+    render(u"note-composer-composing"_s);
+
+    addGate = Gate();
+    QMetaObject::invokeMethod(findVisualItem(window, u"composerSend"_s), "clicked");
+    EXPECT_TRUE(shown("composerSaving"));
+    EXPECT_EQ(findVisualItem(window, u"composerProgressLabel"_s) != nullptr, true);
+    render(u"note-composer-saving"_s);
+
+    *addFailure = std::make_exception_ptr(EntryConversationError::network(u"The network connection was lost."_s));
+    addGate.release();
+    EXPECT_TRUE(shown("composerDismiss"));
+    render(u"note-composer-error"_s);
+    composer->discard();
+
+    // The result line after an add; an error hides it.
+    type(u"more"_s);
+    composer->send();
+    EXPECT_TRUE(shown("composerMessageLine"));
+    EXPECT_EQ(findVisualItem(window, u"composerMessage"_s)->property("text").toString(),
+              u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
+    render(u"note-composer-notice"_s);
+}
+
+} // namespace
+} // namespace quorvel::test
