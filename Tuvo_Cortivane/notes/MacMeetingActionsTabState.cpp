@@ -1,6 +1,7 @@
 #include "MacMeetingActionsTabState.h"
 
 #include "MacMeetingModel.h"
+#include "PageModelWatch.h"
 
 #include <QtCore/QVariantMap>
 
@@ -18,17 +19,11 @@ MacMeetingModel *MacMeetingActionsTabState::meeting() const
 
 void MacMeetingActionsTabState::setMeeting(MacMeetingModel *meeting)
 {
-    if (m_meeting == meeting)
+    if (!watchModel(m_meeting, meeting, this,
+                    {&MacMeetingModel::proposalsChanged, &MacMeetingModel::isLoadingChanged,
+                     &MacMeetingModel::reviewingChanged, &MacMeetingModel::reviewErrorChanged},
+                    &MacMeetingActionsTabState::contentChanged))
         return;
-    if (m_meeting)
-        m_meeting->disconnect(this);
-    m_meeting = meeting;
-    if (meeting) {
-        connect(meeting, &MacMeetingModel::proposalsChanged, this, &MacMeetingActionsTabState::contentChanged);
-        connect(meeting, &MacMeetingModel::isLoadingChanged, this, &MacMeetingActionsTabState::contentChanged);
-        connect(meeting, &MacMeetingModel::reviewingChanged, this, &MacMeetingActionsTabState::contentChanged);
-        connect(meeting, &MacMeetingModel::reviewErrorChanged, this, &MacMeetingActionsTabState::contentChanged);
-    }
     Q_EMIT meetingChanged();
     Q_EMIT contentChanged();
 }

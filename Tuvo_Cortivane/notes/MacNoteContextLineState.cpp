@@ -85,13 +85,10 @@ void MacNoteContextLineState::setPageObject(QObject *page)
 
 void MacNoteContextLineState::setMeeting(MacMeetingModel *meeting)
 {
-    if (m_meeting == meeting)
+    if (!watchModel(m_meeting, meeting, this,
+                    {&MacMeetingModel::metadataChanged},
+                    &MacNoteContextLineState::contentChanged))
         return;
-    if (m_meeting)
-        m_meeting->disconnect(this);
-    m_meeting = meeting;
-    if (meeting)
-        connect(meeting, &MacMeetingModel::metadataChanged, this, &MacNoteContextLineState::contentChanged);
     Q_EMIT meetingChanged();
     Q_EMIT contentChanged();
 }

@@ -44,13 +44,10 @@ void MacNoteDateRowState::setPageObject(QObject *page)
 
 void MacNoteDateRowState::setMeeting(MacMeetingModel *meeting)
 {
-    if (m_meeting == meeting)
+    if (!watchModel(m_meeting, meeting, this,
+                    {&MacMeetingModel::metadataChanged},
+                    &MacNoteDateRowState::contentChanged))
         return;
-    if (m_meeting)
-        m_meeting->disconnect(this);
-    m_meeting = meeting;
-    if (meeting)
-        connect(meeting, &MacMeetingModel::metadataChanged, this, &MacNoteDateRowState::contentChanged);
     Q_EMIT meetingChanged();
     Q_EMIT contentChanged();
 }

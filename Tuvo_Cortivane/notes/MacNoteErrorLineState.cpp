@@ -29,13 +29,10 @@ void MacNoteErrorLineState::setPageObject(QObject *page)
 
 void MacNoteErrorLineState::setMeeting(MacMeetingModel *meeting)
 {
-    if (m_meeting == meeting)
+    if (!watchModel(m_meeting, meeting, this,
+                    {&MacMeetingModel::loadErrorChanged},
+                    &MacNoteErrorLineState::contentChanged))
         return;
-    if (m_meeting)
-        m_meeting->disconnect(this);
-    m_meeting = meeting;
-    if (meeting)
-        connect(meeting, &MacMeetingModel::loadErrorChanged, this, &MacNoteErrorLineState::contentChanged);
     Q_EMIT meetingChanged();
     Q_EMIT contentChanged();
 }

@@ -36,13 +36,10 @@ void MacNoteSummaryTabState::setPageObject(QObject *page)
 
 void MacNoteSummaryTabState::setMeeting(MacMeetingModel *meeting)
 {
-    if (m_meeting == meeting)
+    if (!watchModel(m_meeting, meeting, this,
+                    {&MacMeetingModel::metadataChanged},
+                    &MacNoteSummaryTabState::contentChanged))
         return;
-    if (m_meeting)
-        m_meeting->disconnect(this);
-    m_meeting = meeting;
-    if (m_meeting)
-        connect(m_meeting, &MacMeetingModel::metadataChanged, this, &MacNoteSummaryTabState::contentChanged);
     Q_EMIT pageChanged();
     Q_EMIT contentChanged();
 }

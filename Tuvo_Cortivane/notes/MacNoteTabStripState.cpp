@@ -71,15 +71,10 @@ void MacNoteTabStripState::setPageObject(QObject *page)
 
 void MacNoteTabStripState::setMeeting(MacMeetingModel *meeting)
 {
-    if (m_meeting == meeting)
+    if (!watchModel(m_meeting, meeting, this,
+                    {&MacMeetingModel::proposalsChanged, &MacMeetingModel::metadataChanged},
+                    &MacNoteTabStripState::tabsChanged))
         return;
-    if (m_meeting)
-        m_meeting->disconnect(this);
-    m_meeting = meeting;
-    if (m_meeting) {
-        connect(m_meeting, &MacMeetingModel::proposalsChanged, this, &MacNoteTabStripState::tabsChanged);
-        connect(m_meeting, &MacMeetingModel::metadataChanged, this, &MacNoteTabStripState::tabsChanged);
-    }
     Q_EMIT pageChanged();
     Q_EMIT tabsChanged();
 }

@@ -36,13 +36,10 @@ void MacNoteTranscriptTabState::setPageObject(QObject *page)
 
 void MacNoteTranscriptTabState::setMeeting(MacMeetingModel *meeting)
 {
-    if (m_meeting == meeting)
+    if (!watchModel(m_meeting, meeting, this,
+                    {&MacMeetingModel::metadataChanged},
+                    &MacNoteTranscriptTabState::contentChanged))
         return;
-    if (m_meeting)
-        m_meeting->disconnect(this);
-    m_meeting = meeting;
-    if (m_meeting)
-        connect(m_meeting, &MacMeetingModel::metadataChanged, this, &MacNoteTranscriptTabState::contentChanged);
     Q_EMIT pageChanged();
     Q_EMIT contentChanged();
 }
