@@ -11,6 +11,7 @@
 
 #include "support/Json.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtQml/QQmlContext>
 #include <gtest/gtest.h>
 
@@ -199,7 +200,8 @@ TEST_F(MacActionsPillTest, drawsItsLayoutsByWidth)
     EXPECT_EQ(layoutOf(u"wide"_s), u"full"_s);
     EXPECT_EQ(layoutOf(u"middle"_s), u"compact"_s);
     EXPECT_EQ(layoutOf(u"narrow"_s), u"count"_s);
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(harness.saveGrab(u"actions-pill-layouts"_s).isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include "support/Json.h"
 #include "support/UuidText.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtQml/QQmlContext>
 #include <gtest/gtest.h>
 
@@ -206,7 +207,8 @@ protected:
     }
     void render(const QString &name)
     {
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(harness.saveGrab(name).isEmpty());
     }
 

@@ -10,6 +10,7 @@
 #include "TuvoCallPanelController.h"
 #include "TuvoCallPanelState.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -412,7 +413,8 @@ Window {
         EXPECT_EQ(card->implicitWidth(), 0) << name;
         EXPECT_EQ(card->implicitHeight(), 0) << name;
     }
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(harness.saveGrab(u"glass-card-radius-0-and-20"_s).isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "audio/InMemoryAudioInput.h"
 #include "editing/EntryConversationError.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlContext>
@@ -467,7 +468,8 @@ ApplicationWindow {
         return item && item->isVisible();
     };
     auto render = [&](const QString &name) {
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(harness.saveGrab(name).isEmpty());
     };
 

@@ -20,6 +20,7 @@
 #include "notes/NoteDisplay.h"
 #include "support/FireAndForget.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QClipboard>
@@ -637,7 +638,8 @@ TEST_F(NoteHeaderTest, rendersTheHeaderPieces)
 
     // A narrow header: the accessory moves below the text, the chips wrap.
     window->setWidth(300);
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     render(u"note-header-narrow"_s);
 }
 

@@ -9,6 +9,7 @@
 #include "integrations/ClaudeCodeBridge.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtQml/QQmlContext>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -199,8 +200,8 @@ protected:
 
     void settle()
     {
-        QTest::qWait(0);
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     BackendServiceRig rig{u"anon-cc"_s};
