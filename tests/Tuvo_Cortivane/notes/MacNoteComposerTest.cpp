@@ -252,6 +252,9 @@ TEST_F(MacNoteComposerTest, everyTransitionOfThePhaseTable)
         SCOPED_TRACE(row.name);
         MacNoteComposerTest &fresh = *this;
         fresh.composer->discard();
+        // Takes are named by the clock's millisecond: each row's take gets a file of its own, so the end of an
+        // earlier take can never touch it.
+        clock.advance(std::chrono::seconds(1));
         fresh.microphone.available = true;
         fresh.microphone.createError.reset();
         fresh.transcriptGate = openGate();
