@@ -80,6 +80,89 @@ function(quorvel_moc_in_unity target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL target_sources [[${target}]] PRIVATE [[${included}]])")
 endfunction()
 
+# moc as one build step per header instead of AUTOMOC's single step over all of a target's headers: the
+# app has about 150 classes for moc, and one step for all of them outgrew the per-step budget on two cores
+# while holding up every unit of the target. Each header's step records what it read (a depfile), its
+# output compiles inside one of the target's unity batches and its JSON feeds the QML type registration.
+# Call it once, after the target's folder has listed all its sources (it defers itself to that point).
+function(quorvel_moc_per_header target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _quorvel_moc_per_header_now [[${target}]])")
+endfunction()
+
+function(_quorvel_moc_per_header_now target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(out_dir "${binary_dir}/${target}_moc")
+  file(MAKE_DIRECTORY "${out_dir}")
+
+  # The compiler's predefined macros, as AUTOMOC gives them, so headers read the same under both.
+  set(predefs "${out_dir}/moc_predefs.h")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER_PREDEFINES_COMMAND} OUTPUT_VARIABLE predefined
+    RESULT_VARIABLE failed ERROR_QUIET)
+  if(failed)
+    message(FATAL_ERROR "Could not list the compiler's predefined macros for moc (${CMAKE_CXX_COMPILER_PREDEFINES_COMMAND})")
+  endif()
+  file(CONFIGURE OUTPUT "${predefs}" CONTENT "${predefined}" @ONLY)
+
+  set(includes "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
+  set(defines "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+  set(parameters "${out_dir}/parameters")
+  file(GENERATE OUTPUT "${parameters}" CONTENT
+"$<$<BOOL:${defines}>:-D$<JOIN:$<REMOVE_DUPLICATES:${defines}>,\n-D>\n>\
+$<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
+--include\n${predefs}\n--output-json\n--output-dep-file\n")
+
+  set(outputs "")
+  set(jsons "")
+  set(includes_of_headers "")
+  set(includes_of_outputs "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.h$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE header)
+    file(STRINGS "${header}" declarations REGEX "Q_(OBJECT|GADGET|GADGET_EXPORT|NAMESPACE|NAMESPACE_EXPORT)")
+    if(NOT declarations)
+      continue()
+    endif()
+    cmake_path(RELATIVE_PATH header BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE relative)
+    cmake_path(GET relative PARENT_PATH folder)
+    cmake_path(GET relative STEM stem)
+    set(output "${out_dir}/${folder}/moc_${stem}.cpp")
+    add_custom_command(OUTPUT "${output}" "${output}.json"
+      COMMAND Qt6::moc "@${parameters}" --dep-file-path "${output}.d" -o "${output}" "${header}"
+      DEPENDS "${header}" "${parameters}" "${predefs}" Qt6::moc
+      DEPFILE "${output}.d"
+      COMMENT "moc ${relative}"
+      VERBATIM)
+    set_source_files_properties("${header}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOMOC ON)
+    set_source_files_properties("${output}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON
+      SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+    list(APPEND outputs "${output}")
+    list(APPEND jsons "${output}.json")
+    string(APPEND includes_of_headers "#include \"${header}\"\n")
+    string(APPEND includes_of_outputs "#include \"${output}\"\n")
+  endforeach()
+
+  # Listed as sources (header-only) so the target's units wait for them; compiled through one file that
+  # joins the last unity batch, as AUTOMOC's own output does. All headers come first: a class's moc code
+  # may need another class complete that its own header only declares.
+  set(compilation "${out_dir}/mocs_per_header.cpp")
+  file(CONFIGURE OUTPUT "${compilation}" CONTENT "${includes_of_headers}${includes_of_outputs}" @ONLY)
+  set_source_files_properties("${compilation}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
+  target_sources(${target} PRIVATE ${outputs} "${compilation}")
+
+  get_target_property(qml_uri ${target} QT_QML_MODULE_URI)
+  if(qml_uri)
+    # qt_add_qml_module was told not to register the types itself: only now are all JSON files known.
+    if(NOT COMMAND _qt_internal_qml_type_registration)
+      message(FATAL_ERROR "This Qt's CMake files lack the QML type registration this build calls")
+    endif()
+    _qt_internal_qml_type_registration(${target} MANUAL_MOC_JSON_FILES ${jsons})
+  endif()
+endfunction()
+
 # moc runs through a script that leaves the compiler's own header folders (the C++ library, the compiler's
 # builtin headers) off its search path, on every target with moc (set once all folders are read).
 function(quorvel_quick_moc_everywhere)
