@@ -163,6 +163,18 @@ protected:
         ASSERT_EQ(bridge().lastError(), std::nullopt) << bridge().statusLine().toStdString() << " " << bridge().lastError()->toStdString();
     }
 
+    // Moves virtual time a second at a time until the condition holds (a tick that is still talking to
+    // the backend lets the next second pass without it).
+    bool ticksUntil(const std::function<bool()> &condition)
+    {
+        return QTest::qWaitFor([&] {
+            if (condition())
+                return true;
+            rig.clock.advance(1s);
+            return condition();
+        }, 20000);
+    }
+
     void withProjects()
     {
         projectsScripted = true;
@@ -326,9 +338,8 @@ TEST_F(ClaudeCodeSettingsPageTest, Pictures)
     for (int i = 1; i <= 4; ++i)
         rows.push_back(jobRow(i, i == 1 ? "awaiting_confirmation" : i == 2 ? "done" : i == 3 ? "failed" : "expired"));
     backend.on("GET", "/rest/v1/cc_jobs", ScriptedReply::json(200, rows));
-    for (int i = 0; i < 12; ++i)
-        rig.clock.advance(5s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page().statusLine() == u"On"_s && page().projects().size() == 2; }, 10000));
+    // Ticks go by (each claim reaches the backend between them) until the next heartbeat pass.
+    ASSERT_TRUE(ticksUntil([&] { return page().statusLine() == u"On"_s && page().projects().size() == 2; }));
     bridge().setRunningJobs({CCJob::fromJson(jobRow(9, "running"))});
     settle();
     EXPECT_FALSE(harness.findItem(u"tokenBlock"_s)->isVisible());
