@@ -42,6 +42,9 @@ QString runnerTitle(const QString &text, qsizetype limit)
         if (at >= 0)
             sentence = sentence.left(at + 1);
     }
+    // The title is an argument's value: it never reads as an option.
+    while (sentence.startsWith(u'-'))
+        sentence.remove(0, 1);
     sentence = trimmedWhitespaceAndNewlines(sentence);
     if (sentence.isEmpty())
         return u"Claude Code chat"_s;
@@ -137,13 +140,13 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::run()
     co_return co_await runInWorktree(*tool);
 }
 
-QCoro::Task<bool> ClaudeJobRunner::gitAcceptsBranch(QString name)
+QCoro::Task<bool> ClaudeJobRunner::gitAcceptsBranch(QString name, QString repository)
 {
     if (!ClaudeRunPolicy::branchAllowed(name))
         co_return false;
     try {
         const ClaudeCLI::Captured check = co_await m_places.cli->runCapture(
-            m_places.cli->git(), {u"check-ref-format"_s, u"--branch"_s, name}, std::nullopt, 30s);
+            m_places.cli->git(), {u"check-ref-format"_s, u"--branch"_s, name}, repository, 30s);
         co_return check.status == 0;
     } catch (const ClaudeCLIError &) {
         co_return false;
@@ -158,7 +161,8 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runInWorktree(QString tool
     if (!QFileInfo::exists(project.repoPath + u"/.git"_s))
         co_return failed(u"The project folder isn't a git repository: "_s + project.repoPath);
     const QString branch = ClaudeRunPlan::branchSlug(job.task, job.id);
-    if (!co_await gitAcceptsBranch(project.defaultBranch) || !co_await gitAcceptsBranch(branch))
+    if (!co_await gitAcceptsBranch(project.defaultBranch, project.repoPath) ||
+        !co_await gitAcceptsBranch(branch, project.repoPath))
         co_return failed(branchRefused);
     const QString folder = project.repoPath + u"/.claude/worktrees/"_s + QString(branch).replace(u'/', u'-');
     if (m_fields.onProgress)
@@ -251,7 +255,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runContinue(QString tool)
         co_return finish;
     }
     // The branch names the only pushes the run is allowed.
-    if (branch && !branch->isEmpty() && !co_await gitAcceptsBranch(*branch))
+    if (branch && !branch->isEmpty() && !co_await gitAcceptsBranch(*branch, *folder))
         co_return failed(branchRefused);
     const bool readMail = co_await QtConcurrent::run(&ClaudeChatLogs::usedMail, m_places.home, sessionId);
     if (readMail && job.mode != u"plan"_s) {

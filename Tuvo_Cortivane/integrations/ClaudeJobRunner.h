@@ -100,7 +100,8 @@ public:
 
 private:
     Finish failed(const QString &error) const;
-    QCoro::Task<bool> gitAcceptsBranch(QString name);
+    // Our own rules and git's, asked in the repository.
+    QCoro::Task<bool> gitAcceptsBranch(QString name, QString repository);
     std::optional<QString> continueFolder() const;
 
     Fields m_fields;
