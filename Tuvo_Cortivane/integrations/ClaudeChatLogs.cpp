@@ -14,7 +14,7 @@ namespace quorvel::ClaudeChatLogs {
 namespace {
 constexpr qint64 chatLogBlock = 4 << 20;
 
-// Where readTail's text begins: the limit's cut, moved past the first line break when it cut a line.
+// Where readLogTail's text begins: the limit's cut, moved past the first line break when it cut a line.
 qint64 chatLogTextStart(QFile &file, qint64 size, qint64 limit)
 {
     if (size <= limit)
@@ -33,7 +33,7 @@ qint64 chatLogTextStart(QFile &file, qint64 size, qint64 limit)
 }
 } // namespace
 
-QString findLog(const QString &home, const QString &chatId)
+QString logPath(const QString &home, const QString &chatId)
 {
     if (!ClaudeRunPolicy::chatIdAllowed(chatId))
         return {};
@@ -46,14 +46,14 @@ QString findLog(const QString &home, const QString &chatId)
     return {};
 }
 
-bool hasLog(const QString &home, const QString &chatId)
+bool findSessionLog(const QString &home, const QString &chatId)
 {
-    return !findLog(home, chatId).isEmpty();
+    return !logPath(home, chatId).isEmpty();
 }
 
-QString readTail(const QString &home, const QString &chatId, qint64 limit)
+QString readLogTail(const QString &home, const QString &chatId, qint64 limit)
 {
-    const QString path = findLog(home, chatId);
+    const QString path = logPath(home, chatId);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
@@ -71,7 +71,7 @@ QString readTail(const QString &home, const QString &chatId, qint64 limit)
 
 bool tailContains(const QString &home, const QString &chatId, qint64 limit, QByteArrayView marker)
 {
-    const QString path = findLog(home, chatId);
+    const QString path = logPath(home, chatId);
     QFile file(path);
     if (path.isEmpty() || marker.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;

@@ -11,12 +11,12 @@ namespace ClaudeChatLogs {
 inline constexpr qint64 digestLimit = 2'000'000;
 inline constexpr qint64 mailCheckLimit = 200'000'000;
 
-// The first project folder (in listing order) that holds the chat's log.
-QString findLog(const QString &home, const QString &chatId);
-bool hasLog(const QString &home, const QString &chatId);
+// The chat's log in the first project folder (in listing order) that holds one; empty when none does.
+QString logPath(const QString &home, const QString &chatId);
+bool findSessionLog(const QString &home, const QString &chatId);
 // The log's last `limit` bytes as text (invalid UTF-8 replaced); a cut start loses its partial first line.
-QString readTail(const QString &home, const QString &chatId, qint64 limit);
-// Whether readTail would contain `marker`, reading the tail backwards in blocks and stopping at the first hit.
+QString readLogTail(const QString &home, const QString &chatId, qint64 limit);
+// Whether readLogTail would contain `marker`, reading the tail backwards in blocks and stopping at the first hit.
 bool tailContains(const QString &home, const QString &chatId, qint64 limit, QByteArrayView marker);
 // Whether the chat has called the mail tools, within the last mailCheckLimit bytes.
 bool usedMail(const QString &home, const QString &chatId);

@@ -216,7 +216,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runAsk(QString tool)
         m_fields.onProgress(u"Reading the chat"_s);
     const QString title = m_fields.session ? m_fields.session->title : u"Chat"_s;
     const QString log =
-        co_await QtConcurrent::run(&ClaudeChatLogs::readTail, m_places.home, *job.sessionId, ClaudeChatLogs::digestLimit);
+        co_await QtConcurrent::run(&ClaudeChatLogs::readLogTail, m_places.home, *job.sessionId, ClaudeChatLogs::digestLimit);
     const QString prompt =
         ClaudeRunPlan::askPrompt(title, m_fields.session, ClaudeChatDigest::messages(log), job.task, 40000);
     QDir().mkpath(askFolder());

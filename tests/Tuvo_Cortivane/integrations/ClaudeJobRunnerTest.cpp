@@ -422,6 +422,8 @@ TEST_F(ClaudeJobRunnerTest, TheMailCheckReadsTheTailInBlocks)
     EXPECT_TRUE(ClaudeChatLogs::usedMail(folder(), runnerChatId));
     EXPECT_FALSE(ClaudeChatLogs::usedMail(folder(), u"0f1e2d3c-4b5a-4968-8776-000000000000"_s));
     EXPECT_FALSE(ClaudeChatLogs::usedMail(folder(), u"../p/x"_s));
+    EXPECT_TRUE(ClaudeChatLogs::findSessionLog(folder(), runnerChatId));
+    EXPECT_FALSE(ClaudeChatLogs::findSessionLog(folder(), u"0f1e2d3c-4b5a-4968-8776-000000000000"_s));
 
     // A marker cut by the tail's first (partial) line doesn't count, as in the text the tail reads as.
     QFile small(path);
@@ -429,7 +431,7 @@ TEST_F(ClaudeJobRunnerTest, TheMailCheckReadsTheTailInBlocks)
     small.write(marker + "\nsecond line\n");
     small.close();
     EXPECT_FALSE(ClaudeChatLogs::tailContains(folder(), runnerChatId, 20, marker));
-    EXPECT_EQ(ClaudeChatLogs::readTail(folder(), runnerChatId, 20), u"second line\n"_s);
+    EXPECT_EQ(ClaudeChatLogs::readLogTail(folder(), runnerChatId, 20), u"second line\n"_s);
     EXPECT_TRUE(ClaudeChatLogs::tailContains(folder(), runnerChatId, 1000, marker));
 }
 
