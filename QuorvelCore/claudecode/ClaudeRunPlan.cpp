@@ -342,17 +342,17 @@ QString ClaudeRunPlan::branchSlug(const QString &task, const QUuid &id)
     words << word;
     QString slug;
     qsizetype length = 0;
-    for (const QString &piece : std::as_const(words)) {
-        if (piece.isEmpty() || slugStopWords.contains(piece))
+    for (const QString &candidate : std::as_const(words)) {
+        if (candidate.isEmpty() || slugStopWords.contains(candidate))
             continue;
-        const qsizetype size = graphemeCount(piece);
+        const qsizetype size = graphemeCount(candidate);
         if (length + size + 1 > 32)
             continue;
         if (!slug.isEmpty()) {
             slug += u'-';
             ++length;
         }
-        slug += piece;
+        slug += candidate;
         length += size;
     }
     if (slug.isEmpty())

@@ -131,6 +131,8 @@ protected:
         collaborators.service = std::make_shared<ClaudeCodeService>(rig.client, rig.clock);
         collaborators.clock = &rig.clock;
         collaborators.ownerName = [] { return u"Sam"_s; };
+        collaborators.idleTime = []() -> QCoro::Task<std::chrono::milliseconds> { co_return 0s; };
+        collaborators.deviceName = []() -> QCoro::Task<QString> { co_return u"studio"_s; };
         collaborators.keepAwake = keepAwake ? std::move(keepAwake) : [] {
             // No system bus here: the assertion holds nothing.
             return std::make_unique<PowerAssertion>(PowerAssertion::jobReason, QDBusConnection(u"none"_s));
@@ -201,8 +203,14 @@ TEST_F(ClaudeCodeBridgeJobsTest, AReportIsRetriedOnceThreeSecondsLaterThenKeptFo
     finishAnswers = {false};
     runTask(bridge->retryFinishes());
     EXPECT_EQ(bridge->unacknowledged().size(), 1) << "a failed resend stays queued";
-    runTask(bridge->retryFinishes());
-    EXPECT_TRUE(bridge->unacknowledged().isEmpty());
+    // The next heartbeat resends it.
+    backend.on("POST", "/rest/v1/cc_bridges", ScriptedReply::json(201, nlohmann::ordered_json::array()));
+    backend.on("GET", "/rest/v1/cc_projects", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    bridge->setEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return bridge->unacknowledged().isEmpty() && backend.requestsTo("POST", "/rest/v1/cc_bridges").size() == 1;
+    }, 10000));
+    bridge->setEnabled(false);
     EXPECT_EQ(finishes.size(), 6);
     EXPECT_EQ(finishes.last().at("job_id"), jobsId(2).toString(QUuid::WithoutBraces).toUpper().toStdString());
 }
