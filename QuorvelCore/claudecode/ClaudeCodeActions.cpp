@@ -35,6 +35,29 @@ Json ClaudeCodeFinish::toJson() const
     return writer.take();
 }
 
+ClaudeCodeFinish ClaudeCodeFinish::fromJson(const Json &json, const JsonOptions &options)
+{
+    const JsonReader reader(json, options);
+    ClaudeCodeFinish finish = init(reader.required<QUuid>("job_id"), reader.required<QString>("status"));
+    finish.title = reader.optional<QString>("title");
+    finish.sessionId = reader.optional<QString>("session_id");
+    finish.branch = reader.optional<QString>("branch");
+    finish.worktreePath = reader.optional<QString>("worktree_path");
+    finish.summary = reader.optional<QString>("summary");
+    finish.spoken = reader.optional<QString>("spoken");
+    finish.plan = reader.optional<QString>("plan");
+    finish.tests = reader.optional<QString>("tests");
+    finish.testsDetail = reader.optional<QString>("tests_detail");
+    finish.prUrl = reader.optional<QString>("pr_url");
+    finish.nextSteps = reader.optional<QString>("next_steps");
+    finish.needs = reader.optional<QString>("needs");
+    finish.answer = reader.optional<QString>("answer");
+    finish.error = reader.optional<QString>("error");
+    finish.costUsd = reader.optional<double>("cost_usd");
+    finish.saveAsTask = reader.optional<bool>("save_as_task");
+    return finish;
+}
+
 ClaudeCodeClaimed ClaudeCodeClaimed::fromJson(const Json &json, const JsonOptions &options)
 {
     const JsonReader reader(json, options);

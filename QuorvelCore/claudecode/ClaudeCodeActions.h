@@ -33,6 +33,8 @@ struct ClaudeCodeFinish
     static ClaudeCodeFinish init(QUuid jobId, QString status);
     // The job id in upper case, the only upper-case id the bridge sends.
     Json toJson() const;
+    // Reads back what toJson wrote (a report kept on disk until it is delivered).
+    static ClaudeCodeFinish fromJson(const Json &json, const JsonOptions &options = {});
     friend bool operator==(const ClaudeCodeFinish &, const ClaudeCodeFinish &) = default;
 };
 

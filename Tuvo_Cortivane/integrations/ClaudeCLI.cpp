@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -187,9 +189,16 @@ ClaudeCLIRun::ClaudeCLIRun(ClaudeCLI &cli, QObject *parent)
 ClaudeCLIRun::~ClaudeCLIRun()
 {
     if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
+        signalGroup(SIGKILL);
         m_process.waitForFinished(1000);
     }
+}
+
+void ClaudeCLIRun::signalGroup(int signal)
+{
+    // The child leads its own group: the tools it started get the signal too.
+    if (const qint64 pid = m_process.processId(); pid > 0)
+        ::kill(-pid_t(pid), signal);
 }
 
 QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QString input, QString cwd, LineHandler onLine)
@@ -200,6 +209,7 @@ QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QStrin
     m_process.setArguments(arguments);
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(cwd);
+    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
     m_process.start();
     if (!m_process.waitForStarted())
         throw ClaudeCLIError(u"Claude Code didn't start: "_s + m_process.errorString());
@@ -212,10 +222,18 @@ void ClaudeCLIRun::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    ::kill(pid_t(m_process.processId()), SIGINT);
+    signalGroup(SIGINT);
+    // Escalation is scheduled once; a later stop only interrupts again.
+    if (m_terminate)
+        return;
     m_terminate = m_cli.clock().singleShot(5s, [this] {
-        if (m_process.state() != QProcess::NotRunning)
-            m_process.terminate();
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        signalGroup(SIGTERM);
+        m_kill = m_cli.clock().singleShot(10s, [this] {
+            if (m_process.state() != QProcess::NotRunning)
+                signalGroup(SIGKILL);
+        });
     });
 }
 

@@ -94,8 +94,8 @@ private:
     ClaudeTokenCache m_tokenCache;
 };
 
-// One running claude child: its output lines go to a handler in order, its error output's last 4,000
-// characters are kept.
+// One running claude child, leading its own process group: its output lines go to a handler in order,
+// its error output's last 4,000 characters are kept.
 class ClaudeCLIRun : public QObject
 {
     Q_OBJECT
@@ -108,15 +108,19 @@ public:
     // Starts the child with the token in its environment, writes `input` and closes its input. Throws
     // ClaudeCLIError when it cannot start or its input cannot be closed.
     QCoro::Task<> start(QString program, QStringList arguments, QString input, QString cwd, LineHandler onLine);
-    // An interrupt now, a terminate five seconds later if it still runs.
+    // An interrupt to the child's group now, a terminate five seconds later and a kill ten seconds after
+    // that, each only while the child still runs.
     void stop();
     QCoro::Task<> waitForExit();
     bool isRunning() const;
     QString stderrTail() const { return m_stderrTail; }
+    // The exit code, or the signal that ended the child.
+    int exitStatus() const { return m_process.exitCode(); }
 
 private:
     void readOutput();
     void readErrors();
+    void signalGroup(int signal);
 
     ClaudeCLI &m_cli;
     QProcess m_process;
@@ -124,6 +128,7 @@ private:
     QString m_stderrTail;
     LineHandler m_onLine;
     std::unique_ptr<ClockTimer> m_terminate;
+    std::unique_ptr<ClockTimer> m_kill;
 };
 
 } // namespace quorvel

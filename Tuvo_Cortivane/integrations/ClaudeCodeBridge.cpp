@@ -1,6 +1,9 @@
 #include "integrations/ClaudeCodeBridge.h"
 
 #include "claudecode/ClaudeCodeError.h"
+#include "integrations/ClaudeJobRunner.h"
+#include "integrations/PowerAssertion.h"
+#include "people/UserProfile.h"
 #include "gateway/SupabaseService.h"
 #include "idle/UserIdleTime.h"
 #include "preferences/Preferences.h"
@@ -12,6 +15,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QSysInfo>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
@@ -75,6 +80,14 @@ ClaudeCodeBridge &ClaudeCodeBridge::shared()
         collaborators.idleTime = [] { return UserIdleTime::sinceLastInput(); };
         collaborators.deviceName = [] { return prettyHostName(); };
         collaborators.appVersion = QCoreApplication::applicationVersion();
+        collaborators.ownerName = [&gateway] {
+            const std::optional<UserProfile> &profile = gateway.userProfile();
+            return profile ? profile->displayName() : u"the owner"_s;
+        };
+        collaborators.keepAwake = [] { return std::make_unique<PowerAssertion>(PowerAssertion::jobReason); };
+        collaborators.home = QDir::homePath();
+        collaborators.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        collaborators.journalPath = ClaudeJobJournal::standardPath();
         return new ClaudeCodeBridge(SettingsPreferences::standard(), std::move(collaborators));
     }();
     return *bridge;
@@ -298,6 +311,223 @@ QCoro::Task<> ClaudeCodeBridge::saveProject(CCProject project)
 int ClaudeCodeBridge::runningAskCount() const
 {
     return int(std::count_if(m_runningJobs.cbegin(), m_runningJobs.cend(), [](const CCJob &job) { return job.kind == u"ask"_s; }));
+}
+
+ClaudeJobJournal &ClaudeCodeBridge::journal()
+{
+    if (!m_journal) {
+        const QString &path = m_collaborators.journalPath;
+        m_journal = std::make_unique<ClaudeJobJournal>(path.isEmpty() ? ClaudeJobJournal::standardPath() : path);
+    }
+    return *m_journal;
+}
+
+QList<ClaudeJobJournal::Report> ClaudeCodeBridge::unacknowledged() const
+{
+    return m_journal ? m_journal->reports() : QList<ClaudeJobJournal::Report>();
+}
+
+QCoro::Task<> ClaudeCodeBridge::claim(QString lane)
+{
+    if (!m_info.path || !m_userId)
+        co_return;
+    const QPointer<ClaudeCodeBridge> self(this);
+    const QUuid user = *m_userId;
+    const std::shared_ptr<ClaudeCodeService> service = m_collaborators.service;
+    ClaudeCodeService::Claimed answer;
+    try {
+        answer = co_await service->claim(lane);
+    } catch (...) {
+        co_return;
+    }
+    if (!self || !answer.job || m_userId != user)
+        co_return;
+    const CCJob job = *answer.job;
+    if (!answer.project) {
+        // Nothing can run it here; left alone it would stay "running" on the backend.
+        ClaudeCodeFinish finish = ClaudeCodeFinish::init(job.id, u"failed"_s);
+        finish.error = u"That job's project isn't set up on this computer."_s;
+        if (!co_await deliver(finish) && self)
+            journal().queueReport(ClaudeJobJournal::Report{finish, job.sessionId, user});
+        co_return;
+    }
+    m_runningJobs.append(job);
+    m_runningProgress.insert(job.id, u"Starting"_s);
+    journal().addJob(job.id, user);
+    Q_EMIT changed();
+    fireAndForget(runClaimedJob(job, *answer.project, answer), u"ClaudeCodeBridge.runClaimedJob"_s);
+}
+
+QCoro::Task<bool> ClaudeCodeBridge::deliver(ClaudeCodeFinish finish)
+{
+    const std::shared_ptr<ClaudeCodeService> service = m_collaborators.service;
+    Clock &clock = *m_collaborators.clock;
+    try {
+        co_await service->finish(finish);
+        co_return true;
+    } catch (...) {
+    }
+    co_await clock.sleep(3s);
+    try {
+        co_await service->finish(finish);
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
+}
+
+QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, ClaudeCodeService::Claimed answer)
+{
+    const QPointer<ClaudeCodeBridge> self(this);
+    const QUuid user = m_userId.value_or(QUuid());
+    std::unique_ptr<PowerAssertion> awake =
+        m_collaborators.keepAwake ? m_collaborators.keepAwake() : std::make_unique<PowerAssertion>(PowerAssertion::jobReason);
+    ClaudeJobRunner::Fields fields;
+    fields.service = m_collaborators.service;
+    fields.job = job;
+    fields.project = project;
+    fields.session = answer.session;
+    fields.owner = m_collaborators.ownerName ? m_collaborators.ownerName() : u"the owner"_s;
+    fields.lastReplyFinishedAt = CCDates::parse(answer.lastReplyFinishedAt);
+    fields.onProgress = [self, id = job.id](const QString &text) {
+        if (self)
+            self->updateProgress(text, id);
+    };
+    ClaudeJobRunner::Places places{m_collaborators.cli, m_collaborators.home, m_collaborators.dataFolder};
+    auto runner = std::make_shared<ClaudeJobRunner>(std::move(fields), std::move(places));
+    const ClaudeCodeFinish finish = co_await runner->run();
+    if (!self)
+        co_return;
+    const bool delivered = co_await deliver(finish);
+    if (!self)
+        co_return;
+    awake->release();
+    m_runningJobs.removeIf([&job](const CCJob &running) { return running.id == job.id; });
+    m_runningProgress.remove(job.id);
+    const std::optional<QString> session = finish.sessionId ? finish.sessionId : job.sessionId;
+    if (!delivered)
+        journal().queueReport(ClaudeJobJournal::Report{finish, session, user});
+    journal().removeJob(job.id);
+    Q_EMIT changed();
+    if (delivered)
+        co_await refreshAfterJob(session);
+}
+
+void ClaudeCodeBridge::updateProgress(const QString &text, const QUuid &jobId)
+{
+    const bool running = std::any_of(m_runningJobs.cbegin(), m_runningJobs.cend(), [&jobId](const CCJob &job) { return job.id == jobId; });
+    if (!running)
+        return;
+    m_runningProgress.insert(jobId, text);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ClaudeCodeBridge::refreshAfterJob(std::optional<QString> sessionId)
+{
+    const QPointer<ClaudeCodeBridge> self(this);
+    if (sessionId)
+        m_forcePush.insert(*sessionId);
+    try {
+        QList<CCJob> recent = co_await m_collaborators.service->recentJobs(8);
+        if (!self)
+            co_return;
+        m_recentJobs = std::move(recent);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+    co_await pushChatStatus();
+}
+
+QCoro::Task<> ClaudeCodeBridge::retryFinishes()
+{
+    if (!m_userId)
+        co_return;
+    const QPointer<ClaudeCodeBridge> self(this);
+    const QUuid user = *m_userId;
+    const std::shared_ptr<ClaudeCodeService> service = m_collaborators.service;
+    const QList<ClaudeJobJournal::Report> snapshot = journal().reports();
+    for (const ClaudeJobJournal::Report &report : snapshot) {
+        // Another user's reports wait for that user.
+        if (report.user != user)
+            continue;
+        try {
+            co_await service->finish(report.finish);
+        } catch (...) {
+            continue;
+        }
+        if (!self)
+            co_return;
+        journal().removeReports(report.finish.jobId);
+        co_await refreshAfterJob(report.session);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> ClaudeCodeBridge::recoverAfterRestart()
+{
+    if (!m_userId)
+        co_return;
+    const QPointer<ClaudeCodeBridge> self(this);
+    const QUuid user = *m_userId;
+    const std::shared_ptr<ClaudeCodeService> service = m_collaborators.service;
+    QList<CCJob> running;
+    try {
+        running = co_await service->runningJobs(20);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QSet<QUuid> queued;
+    for (const ClaudeJobJournal::Report &report : journal().reports())
+        queued.insert(report.finish.jobId);
+    const auto ours = [this, &user](const QUuid &id) {
+        const QList<ClaudeJobJournal::Job> &jobs = journal().jobs();
+        return std::any_of(jobs.cbegin(), jobs.cend(), [&](const ClaudeJobJournal::Job &job) { return job.id == id && job.user == user; });
+    };
+    for (const CCJob &job : running) {
+        if (!self)
+            co_return;
+        const bool here = std::any_of(m_runningJobs.cbegin(), m_runningJobs.cend(), [&job](const CCJob &other) { return other.id == job.id; });
+        // Jobs another computer runs are not this one's to settle.
+        if (here || queued.contains(job.id) || !ours(job.id))
+            continue;
+        ClaudeCodeFinish finish = ClaudeCodeFinish::init(job.id, u"failed"_s);
+        finish.error = u"The Mac app restarted while this was running. Its branch and chat are kept; ask again to continue."_s;
+        if (job.mode == u"chat"_s) {
+            if (!job.progress || job.progress->isEmpty() || *job.progress == u"Waiting for the chat to finish"_s) {
+                finish.error = u"The Mac app restarted before your message reached that chat, so it's saved as a task."_s;
+                finish.saveAsTask = true;
+            }
+            finish.spoken = finish.error;
+        }
+        finish.sessionId = job.sessionId;
+        finish.branch = job.branch;
+        finish.worktreePath = job.worktreePath;
+        try {
+            co_await service->finish(finish);
+        } catch (...) {
+            continue;
+        }
+        if (!self)
+            co_return;
+        journal().removeJob(job.id);
+    }
+    // A complete list shows which journal entries the backend has already settled.
+    if (self && running.size() < 20) {
+        QList<QUuid> settled;
+        for (const ClaudeJobJournal::Job &entry : journal().jobs()) {
+            const bool listed = std::any_of(running.cbegin(), running.cend(), [&entry](const CCJob &job) { return job.id == entry.id; });
+            const bool here = std::any_of(m_runningJobs.cbegin(), m_runningJobs.cend(), [&entry](const CCJob &job) { return job.id == entry.id; });
+            if (entry.user == user && !listed && !here)
+                settled.append(entry.id);
+        }
+        for (const QUuid &id : settled)
+            journal().removeJob(id);
+    }
 }
 
 void ClaudeCodeBridge::setStatus(const QString &status)

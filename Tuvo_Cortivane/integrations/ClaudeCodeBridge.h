@@ -3,6 +3,7 @@
 #include "claudecode/CCBridgeRecords.h"
 #include "claudecode/ClaudeCodeService.h"
 #include "integrations/ClaudeCLI.h"
+#include "integrations/ClaudeJobJournal.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>
@@ -19,6 +20,7 @@
 namespace quorvel {
 
 class Clock;
+class PowerAssertion;
 class Preferences;
 
 // This computer as the signed-in user's Claude Code bridge. While someone is signed in and the switch
@@ -50,6 +52,14 @@ public:
         std::function<QCoro::Task<std::chrono::milliseconds>()> idleTime;
         std::function<QCoro::Task<QString>()> deviceName;
         QString appVersion;
+        // How prompts name the signed-in user.
+        std::function<QString()> ownerName;
+        // Held for the whole of one job's run.
+        std::function<std::unique_ptr<PowerAssertion>()> keepAwake;
+        // The user's home (chat logs), $XDG_DATA_HOME (the ask folder) and the job journal's file.
+        QString home;
+        QString dataFolder;
+        QString journalPath;
     };
 
     // The switch alone, for code that only reads and writes it.
@@ -91,11 +101,20 @@ public:
     bool isForced() const { return m_forced; }
     bool isLooping() const { return m_loop != 0; }
     std::optional<QUuid> userId() const { return m_userId; }
+    // Reports the backend has not acknowledged yet, oldest first.
+    QList<ClaudeJobJournal::Report> unacknowledged() const;
     ClaudeCodeService *service() const { return m_collaborators.service.get(); }
     int runningAskCount() const;
 
     // The handler of each new signed-in user (or none).
     void userChanged(std::optional<QUuid> userId);
+
+    // Runs a claimed job while the computer is kept awake, then reports it (twice at most, then kept
+    // for the next heartbeat). Returns once the report was delivered or queued.
+    QCoro::Task<> runClaimedJob(CCJob job, CCProject project, ClaudeCodeService::Claimed answer);
+    // The job's progress line while it runs; dropped once it has ended.
+    void updateProgress(const QString &text, const QUuid &jobId);
+    QCoro::Task<> refreshAfterJob(std::optional<QString> sessionId);
 
 Q_SIGNALS:
     void changed();
@@ -110,21 +129,25 @@ protected:
 
     // Steps other work fills in; each never fails.
     virtual void loadGoogle() {}
-    virtual QCoro::Task<> retryFinishes() { co_return; }
-    virtual QCoro::Task<> recoverAfterRestart() { co_return; }
     virtual QCoro::Task<> pushChatStatus() { co_return; }
     virtual QCoro::Task<> importPendingChats() { co_return; }
-    virtual QCoro::Task<> claim(QString lane)
-    {
-        Q_UNUSED(lane);
-        co_return;
-    }
+
+    // The loop's job steps; each never fails.
+    // Resends the signed-in user's queued reports.
+    virtual QCoro::Task<> retryFinishes();
+    // Settles the jobs this computer claimed before a restart that the backend still lists as running.
+    virtual QCoro::Task<> recoverAfterRestart();
+    // Asks for the lane's next job and starts it without waiting for it.
+    virtual QCoro::Task<> claim(QString lane);
 
 private:
     static QCoro::Task<> runLoop(QPointer<ClaudeCodeBridge> bridge, quint64 loop);
     QCoro::Task<> tick(qint64 n, quint64 loop);
     QCoro::Task<> heartbeatPass();
     void setStatus(const QString &status);
+    // Two attempts three seconds apart; false when both failed.
+    QCoro::Task<bool> deliver(ClaudeCodeFinish finish);
+    ClaudeJobJournal &journal();
 
     Preferences &m_preferences;
     Collaborators m_collaborators;
@@ -149,6 +172,7 @@ private:
     bool m_userKnown = false;
     bool m_recovered = false;
     bool m_forced = false;
+    std::unique_ptr<ClaudeJobJournal> m_journal;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "ClaudeCodeProjectSheetState.h"
 
+#include "claudecode/ClaudeRunPlan.h"
 #include "support/TextRules.h"
 
 #include <QtCore/QFile>
@@ -38,17 +39,7 @@ CCProject ClaudeCodeProjectSheetState::fromRepositoryFolder(const QString &path)
 
 bool ClaudeCodeProjectSheetState::isValidBranchName(const QString &name)
 {
-    // The rules of `git check-ref-format --branch`, and no leading "-".
-    if (name.isEmpty() || name.startsWith(u'-') || name == u"@"_s || name.startsWith(u'/') || name.endsWith(u'/') ||
-        name.endsWith(u'.') || name.contains(u".."_s) || name.contains(u"@{"_s) || name.contains(u"//"_s))
-        return false;
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u" ~^:?*[\\").contains(c))
-            return false;
-    for (const QString &component : name.split(u'/'))
-        if (component.startsWith(u'.') || component.endsWith(u".lock"_s))
-            return false;
-    return true;
+    return ClaudeRunPolicy::branchAllowed(name);
 }
 
 QStringList ClaudeCodeProjectSheetState::aliasesFrom(const QString &text)

@@ -160,5 +160,41 @@ TEST_F(ClaudeCLITest, StopInterruptsThenTerminatesFiveSecondsLater)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !run.isRunning(); }, 10000));
 }
 
+// Gone, or a zombie nobody has reaped yet: either way it no longer runs.
+bool cliTestProcessEnded(qint64 pid)
+{
+    QFile stat(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+TEST_F(ClaudeCLITest, AChildIgnoringBothSignalsIsKilledWithItsTools)
+{
+    const QString pidFile = pathTo(u"tool.pid"_s);
+    const QString deaf = writeScript(u"deaf"_s, "trap '' INT TERM\nsleep 1000 &\necho $! > '" + pidFile.toUtf8() +
+                                                    "'\necho ready\nwhile true; do sleep 0.05; done\n");
+    const std::unique_ptr<ClaudeCLI> cli = makeCli();
+    ClaudeCLIRun run(*cli);
+    QStringList lines;
+    runTask(run.start(deaf, {}, QString(), folder(), [&lines](const QString &line) { lines << line; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(u"ready"_s); }, 10000));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 tool = file.readAll().trimmed().toLongLong();
+    ASSERT_GT(tool, 0);
+
+    run.stop();
+    clock.advance(5s);  // the terminate, ignored too
+    run.stop();         // a second stop interrupts again but keeps the schedule
+    clock.advance(9999ms);
+    EXPECT_TRUE(run.isRunning());
+    clock.advance(1ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.isRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cliTestProcessEnded(tool); }, 10000)) << "the tool it started is gone too";
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -68,6 +68,7 @@ protected:
             collaborators.idleTime = []() -> QCoro::Task<std::chrono::milliseconds> { co_return 42s; };
             collaborators.deviceName = []() -> QCoro::Task<QString> { co_return u"studio"_s; };
             collaborators.appVersion = u"3.4"_s;
+            collaborators.journalPath = pathTo(u"jobs.json"_s);
             m_bridge = std::make_unique<RecordingBridge>(preferences, std::move(collaborators));
         }
         return *m_bridge;

@@ -7,6 +7,7 @@
 #include "ClaudeCodeProjectSheetState.h"
 #include "ClaudeCodeSettingsPageState.h"
 #include "integrations/ClaudeCodeBridge.h"
+#include "integrations/PowerAssertion.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QCoreApplication>
@@ -136,6 +137,11 @@ protected:
             collaborators.idleTime = []() -> QCoro::Task<std::chrono::milliseconds> { co_return 0s; };
             collaborators.deviceName = []() -> QCoro::Task<QString> { co_return u"studio"_s; };
             collaborators.appVersion = u"3.4"_s;
+            collaborators.ownerName = [] { return u"Sam"_s; };
+            collaborators.keepAwake = [] { return std::make_unique<PowerAssertion>(PowerAssertion::jobReason, QDBusConnection(u"none"_s)); };
+            collaborators.home = folder();
+            collaborators.dataFolder = pathTo(u"data"_s);
+            collaborators.journalPath = pathTo(u"data/jobs.json"_s);
             m_bridge = std::make_unique<ExposedBridge>(preferences, std::move(collaborators));
         }
         return *m_bridge;
@@ -161,6 +167,18 @@ protected:
         bridge().userChanged(QUuid(u"2B5A1C9E-0000-4000-8000-0000000000AB"_s));
         ASSERT_TRUE(QTest::qWaitFor([&] { return bridge().statusLine() != u"Starting…"_s; }, 10000));
         ASSERT_EQ(bridge().lastError(), std::nullopt) << bridge().statusLine().toStdString() << " " << bridge().lastError()->toStdString();
+    }
+
+    // Moves virtual time a second at a time until the condition holds (a tick that is still talking to
+    // the backend lets the next second pass without it).
+    bool ticksUntil(const std::function<bool()> &condition)
+    {
+        return QTest::qWaitFor([&] {
+            if (condition())
+                return true;
+            rig.clock.advance(1s);
+            return condition();
+        }, 20000);
     }
 
     void withProjects()
@@ -326,9 +344,8 @@ TEST_F(ClaudeCodeSettingsPageTest, Pictures)
     for (int i = 1; i <= 4; ++i)
         rows.push_back(jobRow(i, i == 1 ? "awaiting_confirmation" : i == 2 ? "done" : i == 3 ? "failed" : "expired"));
     backend.on("GET", "/rest/v1/cc_jobs", ScriptedReply::json(200, rows));
-    for (int i = 0; i < 12; ++i)
-        rig.clock.advance(5s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page().statusLine() == u"On"_s && page().projects().size() == 2; }, 10000));
+    // Ticks go by (each claim reaches the backend between them) until the next heartbeat pass.
+    ASSERT_TRUE(ticksUntil([&] { return page().statusLine() == u"On"_s && page().projects().size() == 2; }));
     bridge().setRunningJobs({CCJob::fromJson(jobRow(9, "running"))});
     settle();
     EXPECT_FALSE(harness.findItem(u"tokenBlock"_s)->isVisible());
@@ -346,6 +363,70 @@ TEST_F(ClaudeCodeSettingsPageTest, Pictures)
     settle();
     harness.saveGrab(u"claude-code-project-sheet-existing"_s);
     page().sheet()->cancel();
+    (void)window;
+}
+
+TEST_F(ClaudeCodeSettingsPageTest, AClaimedJobRunsThenShowsItsStatus)
+{
+    const QByteArray go = pathTo(u"go"_s).toUtf8();
+    writeScript(u".local/bin/claude"_s,
+                "case \"$1\" in\n  --version) echo '2.1.3 (Claude Code)' ;;\n  auth) echo '{\"loggedIn\": true}' ;;\n"
+                "  *) cat > /dev/null\n"
+                "     printf '%s\\n' '{\"type\":\"assistant\",\"message\":{\"content\":[{\"type\":\"tool_use\",\"name\":\"Grep\"}]}}'\n"
+                "     while [ ! -f '" + go + "' ]; do sleep 0.02; done\n"
+                "     printf '%s\\n' '{\"type\":\"result\",\"subtype\":\"success\",\"is_error\":false,\"result\":\"It is.\"}' ;;\nesac\n");
+    nlohmann::ordered_json job = jobRow(7, "running");
+    job["kind"] = "ask";
+    job["mode"] = "plan";
+    job["task"] = "Is the login fix merged yet?";
+    job["session_id"] = "0f1e2d3c-4b5a-4968-8776-655443322110";
+    bool claimed = false;
+    backend.on("POST", "/functions/v1/cc-bridge", [&](const RecordedRequest &request) {
+        const nlohmann::ordered_json body = request.json();
+        if (body.value("action", "") == "claim" && body.value("lane", "") == "ask" && !claimed) {
+            claimed = true;
+            return ScriptedReply::json(200, {{"job", job}, {"project", {{"id", "6f1b2c3d-0000-4000-8000-00000000000a"}, {"name", "App"},
+                                                                        {"aliases", nlohmann::ordered_json::array()},
+                                                                        {"repo_path", "/home/sam/src/app"}, {"default_branch", "main"}}}});
+        }
+        if (body.value("action", "") == "claim")
+            return ScriptedReply::json(200, nlohmann::ordered_json::object());
+        return ScriptedReply::json(200, {{"ok", true}, {"cancel_requested", false}});
+    });
+    nlohmann::ordered_json recent = nlohmann::ordered_json::array();
+    jobsScripted = true;
+    backend.on("GET", "/rest/v1/cc_jobs", [&](const RecordedRequest &request) {
+        return ScriptedReply::json(200, request.rawQuery.contains("status=eq.running") ? nlohmann::ordered_json::array() : recent);
+    });
+    withProjects();
+    QQuickWindow *window = show();
+    ASSERT_NE(window, nullptr);
+    runBridge();
+
+    // The run's first tick publishes its label.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (page().runningJobs().size() == 1 && page().runningJobs().first().toMap().value(u"progress"_s) == u"Searching the code"_s)
+            return true;
+        clock.advance(1s);
+        return false;
+    }, 10000));
+    settle();
+    EXPECT_EQ(page().runningJobs().first().toMap().value(u"task"_s), u"Running: Is the login fix merged yet?"_s);
+    harness.saveGrab(u"claude-code-settings-job-running"_s);
+
+    job["status"] = "done";
+    recent = nlohmann::ordered_json::array({job});
+    QFile(QString::fromUtf8(go)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!page().recentJobs().isEmpty())
+            return true;
+        clock.advance(1s);
+        return false;
+    }, 20000));
+    settle();
+    EXPECT_TRUE(page().runningJobs().isEmpty());
+    EXPECT_EQ(page().recentJobs().first().toMap().value(u"status"_s), CCJobStatuses::label(CCJobStatus::done));
+    harness.saveGrab(u"claude-code-settings-job-done"_s);
     (void)window;
 }
 

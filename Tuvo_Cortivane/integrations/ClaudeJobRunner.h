@@ -1,0 +1,112 @@
+#pragma once
+
+#include "claudecode/CCBridgeRecords.h"
+#include "claudecode/ClaudeCodeService.h"
+#include "claudecode/ClaudeRunPlan.h"
+#include "claudecode/ClaudeStreamEvent.h"
+
+#include <QtCore/QDateTime>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace quorvel {
+
+class ClaudeCLI;
+class GoogleReadLog;
+
+// Carries out one claimed job on this computer: picks the flow from the job's mode and kind, prepares
+// it (a new worktree and branch, a question prompt, the folder of a chat), runs the claude tool under
+// supervision and returns the report for the backend. Never fails: every problem becomes a "failed"
+// report with a sentence for the user. Lives for one job; the caller keeps it alive until run() ends.
+class ClaudeJobRunner
+{
+public:
+    using Finish = ClaudeCodeFinish;
+    using ProgressHandler = std::function<void(const QString &)>;
+    using TickHook = std::function<QCoro::Task<>()>;
+
+    // The latest label, chat id and result of one run, written as output lines arrive.
+    class RunState
+    {
+    public:
+        void apply(const ClaudeStreamEvent &event);
+        std::optional<QString> progress() const;
+        std::optional<QString> sessionId() const;
+        std::optional<ClaudeRunResult> result() const;
+
+    private:
+        mutable std::mutex m_lock;
+        std::optional<QString> m_progress;
+        std::optional<QString> m_sessionId;
+        std::optional<ClaudeRunResult> m_result;
+    };
+
+    // The run's mail offer: the plan's access, and the log of what it read when it can read.
+    struct GoogleOffer
+    {
+        ClaudeRunMail mail;
+        std::shared_ptr<GoogleReadLog> log;
+    };
+
+    struct Fields
+    {
+        std::shared_ptr<ClaudeCodeService> service;
+        CCJob job;
+        CCProject project;
+        std::optional<CCSession> session;
+        QString owner;
+        std::optional<QDateTime> lastReplyFinishedAt;
+        ProgressHandler onProgress;
+    };
+    // Where the runner works: the claude tool and git, the user's home (chat logs), the data folder
+    // ($XDG_DATA_HOME) that holds the ask folder.
+    struct Places
+    {
+        ClaudeCLI *cli = nullptr;
+        QString home;
+        QString dataFolder;
+    };
+
+    ClaudeJobRunner(Fields fields, Places places);
+
+    QCoro::Task<Finish> run();
+    QCoro::Task<Finish> runInWorktree(QString tool);
+    QCoro::Task<Finish> runAsk(QString tool);
+    QCoro::Task<Finish> runContinue(QString tool);
+    // Until local chats can be replied to and asked from here, their jobs end as a chat that can't be
+    // reached: the message is saved as a task, the question can't be asked.
+    QCoro::Task<Finish> runChat(QString tool);
+    QCoro::Task<Finish> runDeep(QString tool);
+    GoogleOffer googleForRun(bool required) const;
+
+    // Starts the tool with the plan in `folder`, follows it tick by tick (progress, stop requests, time
+    // limit) and builds the report once it has exited.
+    QCoro::Task<Finish> execute(QString tool, ClaudeRunPlan plan, QString folder, std::optional<QString> branch,
+                                std::optional<QString> worktreePath, std::optional<QString> sessionId, bool questionRun,
+                                std::shared_ptr<GoogleReadLog> googleLog, TickHook tick);
+
+    // The run under way, if any.
+    std::shared_ptr<const RunState> runState() const { return m_runState; }
+    QString askFolder() const;
+    const CCJob &job() const { return m_fields.job; }
+
+    static inline const QString branchRefused = QStringLiteral("Couldn't make the worktree: that branch name isn't allowed.");
+    static inline const QString continueFolderGone =
+        QStringLiteral("That chat's folder is gone, so it can't be continued. Start a new chat instead.");
+
+private:
+    Finish failed(const QString &error) const;
+    // Our own rules and git's, asked in the repository.
+    QCoro::Task<bool> gitAcceptsBranch(QString name, QString repository);
+    std::optional<QString> continueFolder() const;
+
+    Fields m_fields;
+    Places m_places;
+    std::shared_ptr<RunState> m_runState;
+};
+
+} // namespace quorvel
