@@ -307,11 +307,18 @@ Item {
     Component {
         id: itemComponent
         MenuItem {
+            id: menuEntry
             property string rowAction
             property string target
             property bool isChoice: false
             property bool destructive: false
-            palette.windowText: destructive ? Palette.destructive : Palette.text
+            contentItem: Label {
+                text: menuEntry.text
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                opacity: menuEntry.enabled ? 1 : 0.45
+                color: menuEntry.destructive ? Palette.destructive : Palette.text
+            }
             onTriggered: isChoice ? row.rowState.choose(rowAction, target) : row.rowState.run(rowAction)
         }
     }
