@@ -153,18 +153,23 @@ QString cleanAIText(QStringView text)
     return trimmedWhitespaceAndNewlines(result);
 }
 
-QString timestampLabel(const JournalEntry &entry, const Clock &clock, const QLocale &locale, const QString &zoneId)
+QString dayTimeLabel(const QDateTime &moment, const Clock &clock, const QLocale &locale, const QString &zoneId)
 {
     const QString localeId = DateCoding::CldrDateFormat::localeId(locale);
-    const QDate day = DateCoding::dayIn(entry.timestamp, zoneId);
+    const QDate day = DateCoding::dayIn(moment, zoneId);
     const QDate today = DateCoding::dayIn(clock.now(), zoneId);
     if (day == today)
         return QStringLiteral("Today, ")
-               + DateCoding::CldrDateFormat(QStringLiteral("h:mm a"), localeId, zoneId).format(entry.timestamp);
+               + DateCoding::CldrDateFormat(QStringLiteral("h:mm a"), localeId, zoneId).format(moment);
     if (day == today.addDays(-1))
         return QStringLiteral("Yesterday, ")
-               + DateCoding::CldrDateFormat(QStringLiteral("h:mm a"), localeId, zoneId).format(entry.timestamp);
-    return DateCoding::CldrDateFormat(QStringLiteral("MMM d, h:mm a"), localeId, zoneId).format(entry.timestamp);
+               + DateCoding::CldrDateFormat(QStringLiteral("h:mm a"), localeId, zoneId).format(moment);
+    return DateCoding::CldrDateFormat(QStringLiteral("MMM d, h:mm a"), localeId, zoneId).format(moment);
+}
+
+QString timestampLabel(const JournalEntry &entry, const Clock &clock, const QLocale &locale, const QString &zoneId)
+{
+    return dayTimeLabel(entry.timestamp, clock, locale, zoneId);
 }
 
 QStringList imagePaths(const JournalEntry &entry)

@@ -37,6 +37,9 @@ QString contentPreview(const JournalEntry &entry);
 QString cleanAIText(QStringView text);
 // "Today, 9:05 AM", "Yesterday, 9:05 AM" or "Mar 1, 9:05 AM" in `locale` and the zone `zoneId`
 // (empty: the device's zone); "today" is the clock's day in that zone.
+QString dayTimeLabel(const QDateTime &moment, const Clock &clock, const QLocale &locale = QLocale(),
+                     const QString &zoneId = {});
+// dayTimeLabel of the note's timestamp.
 QString timestampLabel(const JournalEntry &entry, const Clock &clock, const QLocale &locale = QLocale(),
                        const QString &zoneId = {});
 

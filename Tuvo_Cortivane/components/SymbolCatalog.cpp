@@ -144,6 +144,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("video"), 0xE04B},                   // videocam
         {QStringLiteral("person.badge.plus"), 0xE7FE},       // person_add
         {QStringLiteral("waveform.slash"), 0xE02B},          // mic_off
+        // Note rows, source filter chips and the pending recordings of the notes list.
+        {QStringLiteral("tray.full"), 0xE156},        // inbox
+        {QStringLiteral("person.2.wave.2"), 0xE91F},  // record_voice_over
+        {QStringLiteral("mic"), 0xE029},              // mic
+        {QStringLiteral("lock"), 0xE897},             // lock
     };
     return table;
 }

@@ -21,7 +21,7 @@ Item {
     implicitHeight: line.chips.length > 0 ? flow.implicitHeight : 0
     visible: line.chips.length > 0
 
-    Flow {
+    FlowLayout {
         id: flow
         width: root.width
         spacing: 16

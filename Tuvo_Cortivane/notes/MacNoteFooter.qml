@@ -32,7 +32,7 @@ Column {
         selectionColor: Palette.selection
     }
 
-    Flow {
+    FlowLayout {
         objectName: "footerLinks"
         visible: footer.links.length > 0
         width: root.width

@@ -1,0 +1,16 @@
+import TuvoCortivane
+import QtQuick
+
+// The capsule behind a filter chip: filled with the tint when selected, else the window's material
+// with a 1 px white outline at 8 %. Adds no space: it fills what it is placed behind.
+Rectangle {
+    property bool selected: false
+    property color tint: Palette.brand
+
+    SystemPalette { id: systemPalette }
+    radius: height / 2
+    color: selected ? tint : Qt.rgba(systemPalette.window.r, systemPalette.window.g, systemPalette.window.b, 0.92)
+    border.width: 1
+    border.color: selected ? "transparent" : Qt.rgba(1, 1, 1, 0.08)
+    antialiasing: true
+}

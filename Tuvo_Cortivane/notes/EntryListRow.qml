@@ -1,0 +1,358 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+
+// One note in a notes list: its source or progress, title, state line (processing, failure or preview)
+// and a meta line with its time, project and who shared it. The actions button shows while the pointer is
+// over the row; the same actions open on a secondary click anywhere on the row.
+Item {
+    id: row
+    required property EntryListRowState rowState
+    readonly property bool isHovering: hover.hovered
+    readonly property alias actionsMenu: actions
+    readonly property alias sharePicker: choices
+    // A change failed: one sentence for the host's error line.
+    signal notice(string sentence)
+
+    implicitHeight: content.implicitHeight + 8
+    implicitWidth: 360
+
+    HoverHandler { id: hover }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => row.openActions(null, eventPoint.position)
+    }
+    Connections {
+        target: row.rowState
+        function onNotice(sentence) { row.notice(sentence) }
+        function onShareRequested(text, fileName) {
+            picker.text = text
+            picker.fileName = fileName
+            choices.popup(row, 0, row.height)
+        }
+    }
+
+    Row {
+        id: content
+        x: 0
+        y: 4
+        width: row.width
+        spacing: 12
+
+        Item {
+            id: icon
+            objectName: "entryRowIcon"
+            width: 28
+            height: 28
+            readonly property color tint: row.rowState.hasFailure ? Palette.warning : Palette.brand
+            Rectangle {
+                anchors.fill: parent
+                radius: 14
+                color: Qt.rgba(icon.tint.r, icon.tint.g, icon.tint.b, 0.12)
+            }
+            SmallSpinner {
+                objectName: "entryRowSpinner"
+                anchors.centerIn: parent
+                visible: row.rowState.isInProgress
+                width: 14
+                height: 14
+                color: Palette.brand
+            }
+            Symbol {
+                objectName: "entryRowSymbol"
+                anchors.centerIn: parent
+                visible: !row.rowState.isInProgress
+                name: row.rowState.iconSymbol
+                size: row.rowState.hasFailure ? 12 : 15
+                color: icon.tint
+            }
+        }
+
+        Column {
+            id: texts
+            width: content.width - icon.width - actionsButton.width - 2 * content.spacing
+            spacing: 3
+
+            Label {
+                objectName: "entryRowTitle"
+                width: parent.width
+                text: row.rowState.title
+                textFormat: Text.PlainText
+                // A right-to-left title still starts at the left, as in the sidebar.
+                horizontalAlignment: Text.AlignLeft
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+
+            Rectangle {
+                objectName: "entryRowProcessing"
+                visible: row.rowState.isInProgress
+                width: processingRow.implicitWidth + 16
+                height: processingRow.implicitHeight + 6
+                radius: height / 2
+                color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.12)
+                Row {
+                    id: processingRow
+                    anchors.centerIn: parent
+                    spacing: 5
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "sparkles"
+                        size: 10
+                        color: Palette.brand
+                    }
+                    Label {
+                        objectName: "entryRowProcessingLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.rowState.processingLabel
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: Palette.brand
+                    }
+                }
+            }
+
+            Rectangle {
+                id: failureChip
+                objectName: "entryRowFailureChip"
+                visible: !row.rowState.isInProgress && row.rowState.hasFailure
+                width: failureLabel.implicitWidth + 16
+                height: failureLabel.implicitHeight + 6
+                radius: height / 2
+                color: Qt.rgba(Palette.warning.r, Palette.warning.g, Palette.warning.b, 0.12)
+                Label {
+                    id: failureLabel
+                    objectName: "entryRowFailureLabel"
+                    anchors.centerIn: parent
+                    text: row.rowState.failureLabel
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: Palette.warning
+                }
+                HoverHandler { id: failureHover }
+                ToolTip.visible: failureHover.hovered
+                ToolTip.delay: AppToolTip.delay
+                ToolTip.text: row.rowState.failureHeadline
+            }
+            Label {
+                objectName: "entryRowFailureReason"
+                visible: failureChip.visible
+                width: parent.width
+                text: row.rowState.failureReason
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                font.pixelSize: 12
+                color: Palette.secondaryText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+
+            Label {
+                objectName: "entryRowPreview"
+                visible: !row.rowState.isInProgress && !row.rowState.hasFailure
+                width: parent.width
+                text: row.rowState.preview
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                font.pixelSize: 12
+                color: Palette.secondaryText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+
+            Row {
+                objectName: "entryRowMeta"
+                spacing: 6
+                Label {
+                    objectName: "entryRowTimestamp"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.rowState.timestamp
+                    font.pixelSize: 11
+                    color: Palette.tertiaryText
+                }
+                ProjectChip {
+                    objectName: "entryRowProjectChip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.rowState.showsProjectChip && chipState.showsChip
+                    projectId: row.rowState.showsProjectChip ? row.rowState.projectId : ""
+                    canOpen: true
+                    onOpenProject: (projectId) => row.rowState.openProject(projectId)
+                }
+                Rectangle {
+                    id: sharedBadge
+                    objectName: "entryRowSharedBadge"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.rowState.isShared
+                    width: sharedRow.implicitWidth + 12
+                    height: sharedRow.implicitHeight + 4
+                    radius: height / 2
+                    color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.12)
+                    Row {
+                        id: sharedRow
+                        anchors.centerIn: parent
+                        spacing: 3
+                        Symbol {
+                            objectName: "entryRowSharedSymbol"
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: row.rowState.sharedSymbol
+                            size: 10
+                            color: Palette.secondaryText
+                        }
+                        Label {
+                            objectName: "entryRowSharedText"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.rowState.sharedText
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            color: Palette.secondaryText
+                        }
+                    }
+                    HoverHandler { id: sharedHover }
+                    ToolTip.visible: sharedHover.hovered
+                    ToolTip.delay: AppToolTip.delay
+                    ToolTip.text: row.rowState.sharedToolTip
+                }
+            }
+        }
+
+        AbstractButton {
+            id: actionsButton
+            objectName: "entryRowActionsButton"
+            implicitWidth: 22
+            implicitHeight: 20
+            opacity: row.isHovering ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+            // Clicks only while the pointer is over the row; disabled while an action runs.
+            enabled: row.isHovering && !row.rowState.isWorking
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: AppToolTip.delay
+            ToolTip.text: qsTr("Actions for this entry")
+            Accessible.name: qsTr("Actions for this entry")
+            onClicked: row.openActions(actionsButton, Qt.point(0, actionsButton.height))
+            contentItem: Symbol {
+                name: "ellipsis"
+                size: 12
+                color: Palette.secondaryText
+                opacity: row.rowState.isWorking ? 0.35 : 1
+            }
+        }
+    }
+
+    // The menu is built from the state's items each time it opens.
+    function openActions(anchorItem, position) {
+        fillMenu()
+        if (anchorItem)
+            actions.popup(anchorItem, position.x, position.y)
+        else
+            actions.popup(row, position.x, position.y)
+    }
+
+    property var builtSubmenus: []
+    function fillMenu() {
+        while (actions.count > 0) {
+            const taken = actions.takeItem(0)
+            if (taken)
+                taken.destroy()
+        }
+        for (const submenu of builtSubmenus)
+            submenu.destroy()
+        builtSubmenus = []
+        const items = row.rowState.items
+        for (const entry of items) {
+            if (entry.divider) {
+                actions.addItem(separatorComponent.createObject(null))
+            } else if (entry.choices.length > 0) {
+                const submenu = submenuComponent.createObject(null, { title: entry.title, objectName: "rowMenu_" + entry.action })
+                for (let i = 0; i < entry.choices.length; ++i) {
+                    const choice = entry.choices[i]
+                    if (choice.divider) {
+                        submenu.addItem(separatorComponent.createObject(null))
+                        continue
+                    }
+                    submenu.addItem(itemComponent.createObject(null, {
+                        objectName: "rowChoice_" + entry.action + "_" + i,
+                        text: choice.title, enabled: choice.enabled,
+                        rowAction: entry.action, target: choice.target, isChoice: true }))
+                }
+                actions.addMenu(submenu)
+                builtSubmenus.push(submenu)
+            } else {
+                actions.addItem(itemComponent.createObject(null, {
+                    objectName: "rowItem_" + entry.action, text: entry.title,
+                    rowAction: entry.action, destructive: entry.destructive }))
+            }
+        }
+    }
+
+    Menu {
+        id: actions
+        objectName: "entryRowMenu"
+    }
+    Component {
+        id: separatorComponent
+        MenuSeparator {}
+    }
+    Component {
+        id: submenuComponent
+        Menu {}
+    }
+    Component {
+        id: itemComponent
+        MenuItem {
+            id: menuEntry
+            property string rowAction
+            property string target
+            property bool isChoice: false
+            property bool destructive: false
+            contentItem: Label {
+                text: menuEntry.text
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                opacity: menuEntry.enabled ? 1 : 0.45
+                color: menuEntry.destructive ? Palette.destructive : Palette.text
+            }
+            onTriggered: isChoice ? row.rowState.choose(rowAction, target) : row.rowState.run(rowAction)
+        }
+    }
+
+    NoteSharePicker {
+        id: picker
+        onFailed: (sentence) => row.notice(sentence)
+    }
+    Menu {
+        id: choices
+        objectName: "entryRowSharePicker"
+        MenuItem {
+            objectName: "entryRowShareCopy"
+            text: qsTr("Copy")
+            onTriggered: picker.copy()
+        }
+        MenuItem {
+            objectName: "entryRowShareEmail"
+            text: qsTr("Email…")
+            onTriggered: picker.email()
+        }
+        MenuItem {
+            objectName: "entryRowShareSaveAs"
+            text: qsTr("Save as…")
+            onTriggered: saveDialog.open()
+        }
+    }
+    FileDialog {
+        id: saveDialog
+        title: qsTr("Save as Markdown")
+        fileMode: FileDialog.SaveFile
+        nameFilters: [qsTr("Markdown (*.md)")]
+        defaultSuffix: "md"
+        selectedFile: picker.fileName
+        onAccepted: picker.saveAs(selectedFile)
+    }
+}
