@@ -8,7 +8,9 @@
 
 #include "assistant/TuvoStripController.h"
 #include "EntryPageDemo.h"
+#include "gateway/SupabaseService.h"
 #include "notes/JournalEntry.h"
+#include "notes/NoteRowGateway.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -46,6 +48,13 @@ QCoro::Task<> detailViewSharingLoad(std::weak_ptr<ChatDetailViewModel> page)
         co_await model->loadSharingState();
 }
 
+QCoro::Task<std::optional<JournalEntry>> detailViewSharedFetch(QUuid entryId)
+{
+    NoteRowGateway notes(SupabaseService::shared());
+    QCoro::Task<std::optional<JournalEntry>> loading = notes.fetchEntryIfPresent(entryId);
+    co_return co_await std::move(loading);
+}
+
 QCoro::Task<> detailViewTaskLoad(TaskStore *store)
 {
     co_await store->load(false);
@@ -60,6 +69,7 @@ ChatDetailViewState::ChatDetailViewState(QObject *parent)
 
 ChatDetailViewState::ChatDetailViewState(Collaborators collaborators, QObject *parent)
     : QObject(parent)
+    , m_fetchEntry(collaborators.fetchEntry ? std::move(collaborators.fetchEntry) : &detailViewSharedFetch)
     , m_taskStore(collaborators.taskStore)
     , m_clock(collaborators.clock ? *collaborators.clock : Clock::system())
     , m_notifications(collaborators.notifications)
@@ -127,14 +137,26 @@ QString ChatDetailViewState::entryIdText() const
 void ChatDetailViewState::openListedEntry(const QString &entryId)
 {
     const QUuid id = QUuid::fromString(entryId);
-    if (m_vm || id.isNull() || !m_chats)
+    if (m_vm || id.isNull())
         return;
-    for (const JournalEntry &listed : m_chats->entries()) {
-        if (listed.id == id) {
-            init(listed);
-            return;
+    if (m_chats) {
+        for (const JournalEntry &listed : m_chats->entries()) {
+            if (listed.id == id) {
+                init(listed);
+                return;
+            }
         }
     }
+    fireAndForget(openFetched(this, id), QStringLiteral("NotePageOpen"));
+}
+
+QCoro::Task<> ChatDetailViewState::openFetched(QPointer<ChatDetailViewState> self, QUuid entryId)
+{
+    QCoro::Task<std::optional<JournalEntry>> reading = self->m_fetchEntry(entryId);
+    const std::optional<JournalEntry> entry = co_await std::move(reading);
+    // A page that went, or opened another note meanwhile, takes nothing; a note that is gone shows nothing.
+    if (self && entry)
+        self->init(*entry);
 }
 
 void ChatDetailViewState::setChats(ChatsViewModel *chats)

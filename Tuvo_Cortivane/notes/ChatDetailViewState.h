@@ -14,6 +14,7 @@
 #include <QtQml/qqml.h>
 
 #include <chrono>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -46,7 +47,7 @@ class ChatDetailViewState : public QObject
     Q_PROPERTY(QObject *page READ pageObject NOTIFY pageChanged)
     Q_PROPERTY(quorvel::MacMeetingModel *meeting READ meeting CONSTANT)
     Q_PROPERTY(quorvel::ChatsViewModel *chats READ chats WRITE setChats NOTIFY chatsChanged)
-    // Opens the note with this id from the notes list (upper or lower case), once per page.
+    // Opens the note with this id (upper or lower case), once per page: the list's copy, else read.
     Q_PROPERTY(QString entryId READ entryIdText WRITE openListedEntry NOTIFY pageChanged)
     Q_PROPERTY(bool showProjectPicker READ showProjectPicker WRITE setShowProjectPicker NOTIFY sheetsChanged)
     Q_PROPERTY(bool showEntryLinkPicker READ showEntryLinkPicker WRITE setShowEntryLinkPicker NOTIFY sheetsChanged)
@@ -100,6 +101,8 @@ public:
         NotificationCenter *notifications = nullptr;
         MacExtrasInFlight *extrasInFlight = nullptr;
         std::optional<MacMeetingModel::Collaborators> meeting;
+        // Reads a note the notes list does not hold; empty: the shared gateway's.
+        std::function<QCoro::Task<std::optional<JournalEntry>>(QUuid)> fetchEntry;
     };
 
     explicit ChatDetailViewState(QObject *parent = nullptr);
@@ -244,7 +247,9 @@ private:
     QCoro::Task<> scrollToBottomOnLaunch(QPointer<ChatDetailViewState> self);
     QCoro::Task<> runDataLoad(QPointer<ChatDetailViewState> self);
     QCoro::Task<> runStripReload(QPointer<ChatDetailViewState> self);
+    static QCoro::Task<> openFetched(QPointer<ChatDetailViewState> self, QUuid entryId);
 
+    std::function<QCoro::Task<std::optional<JournalEntry>>(QUuid)> m_fetchEntry;
     TaskStore *m_taskStore;
     Clock &m_clock;
     NotificationCenter *m_notifications;
