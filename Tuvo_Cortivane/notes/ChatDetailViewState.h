@@ -151,6 +151,11 @@ public:
     QList<MacLinkedNote> linkedNotes() const;
     std::optional<int> tabBadge(const MacNoteTab &tab) const;
     std::optional<MacNoteTab::CopyAction> visibleTabCopyAction() const;
+    // The same for any page model: none while the selected extra is being made; unsaved drafts are copied.
+    static std::optional<MacNoteTab::CopyAction> visibleTabCopyAction(const ChatDetailViewModel &page,
+                                                                       const QList<JournalTask> &tasks,
+                                                                       const std::optional<MeetingMetadata> &meeting,
+                                                                       const QList<ActionItemProposal> &proposals);
     bool isNoteTask(const JournalTask &task) const;
     QList<JournalTask> noteTasks() const;
     QList<MacNoteTab> tabs() const;

@@ -132,11 +132,19 @@ std::optional<MacNoteTab::CopyAction> ChatDetailViewState::visibleTabCopyAction(
 {
     if (!m_vm)
         return std::nullopt;
-    const MacNoteTab &tab = m_vm->selectedTab();
-    if (tab.tab == MacNoteTab::Case::artifact && m_vm->extrasInFlight().contains(tab.kind))
+    return visibleTabCopyAction(*m_vm, noteTasks(), m_meeting->metadata(), m_meeting->proposals());
+}
+
+std::optional<MacNoteTab::CopyAction>
+ChatDetailViewState::visibleTabCopyAction(const ChatDetailViewModel &page, const QList<JournalTask> &tasks,
+                                          const std::optional<MeetingMetadata> &meeting,
+                                          const QList<ActionItemProposal> &proposals)
+{
+    const MacNoteTab &tab = page.selectedTab();
+    if (tab.tab == MacNoteTab::Case::artifact && page.extrasInFlight().contains(tab.kind))
         return std::nullopt;
-    return MacNoteTab::copyAction(tab, withDrafts(m_vm->entry(), m_vm->artifactDrafts()), m_vm->summaryLanguage(),
-                                  noteTasks(), m_meeting->metadata(), m_meeting->proposals());
+    return MacNoteTab::copyAction(tab, withDrafts(page.entry(), page.artifactDrafts()), page.summaryLanguage(), tasks,
+                                  meeting, proposals);
 }
 
 QString ChatDetailViewState::selectedTabText() const

@@ -4,6 +4,7 @@
 #include "ChatDetailViewState.h"
 #include "MacEntryActionsModel.h"
 #include "MacNoteKeysModifier.h"
+#include "MacNoteTabStripState.h"
 #include "NoteTabsFixture.h"
 
 #include "FrameReporter.h"
@@ -229,6 +230,10 @@ TEST_F(ChatDetailViewTest, copyActionAndSelectedTabText)
     model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::email));
     EXPECT_FALSE(state.visibleTabCopyAction());
     EXPECT_FALSE(state.hasCopyAction());
+    MacNoteTabStripState tabStrip;
+    tabStrip.setTaskStore(&taskStore);
+    tabStrip.setPageObject(model.get());
+    EXPECT_FALSE(tabStrip.hasCopy()) << "the strip's copy button follows the same rule";
     model->setSelectedTab(MacNoteTab::summary());
     EXPECT_TRUE(state.visibleTabCopyAction());
     extras.finishMaking(ArtifactKind::email, fixtureNoteId);
