@@ -39,17 +39,18 @@ Item {
     Connections {
         target: root.viewState
         function onScrollToBottomRequested() { flick.contentY = Math.max(0, flick.contentHeight - flick.height) }
+        // Centres the task's row when the tasks tab shows it; nothing when no row has that id.
         function onScrollToTaskRequested(taskId) {
-            const row = findRow(column, "taskRow_" + taskId)
+            const row = findRow(column, taskId.toLowerCase())
             if (row)
-                flick.contentY = Math.max(0, Math.min(row.mapToItem(column, 0, 0).y - flick.height / 2,
+                flick.contentY = Math.max(0, Math.min(row.mapToItem(column, 0, 0).y + 20 - flick.height / 2,
                                                       flick.contentHeight - flick.height))
         }
-        function findRow(item, name) {
-            if (item.objectName === name)
+        function findRow(item, id) {
+            if (item.objectName.startsWith("taskRow") && item.modelData && String(item.modelData.id).toLowerCase() === id)
                 return item
             for (let i = 0; i < item.children.length; ++i) {
-                const found = findRow(item.children[i], name)
+                const found = findRow(item.children[i], id)
                 if (found)
                     return found
             }

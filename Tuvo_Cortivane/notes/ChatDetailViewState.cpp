@@ -102,10 +102,11 @@ void ChatDetailViewState::init(const JournalEntry &entry, std::optional<QUuid> h
     adopt(ChatDetailViewModel::create(entry));
 }
 
-void ChatDetailViewState::initWithModel(std::shared_ptr<ChatDetailViewModel> model)
+void ChatDetailViewState::initWithModel(std::shared_ptr<ChatDetailViewModel> model, std::optional<QUuid> highlightedTaskId)
 {
     if (m_vm || !model)
         return;
+    m_highlightedTaskId = highlightedTaskId;
     adopt(std::move(model));
 }
 

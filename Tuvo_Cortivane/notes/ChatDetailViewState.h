@@ -112,7 +112,7 @@ public:
     // The page for a note (made once: a later call with another note changes nothing), at a task if given.
     void init(const JournalEntry &entry, std::optional<QUuid> highlightedTaskId = std::nullopt);
     // The page over a model someone else prepared (the demonstrations).
-    void initWithModel(std::shared_ptr<ChatDetailViewModel> model);
+    void initWithModel(std::shared_ptr<ChatDetailViewModel> model, std::optional<QUuid> highlightedTaskId = std::nullopt);
 
     ChatDetailViewModel *vm() const { return m_vm.get(); }
     QObject *pageObject() const;

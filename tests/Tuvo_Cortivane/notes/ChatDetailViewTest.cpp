@@ -3,6 +3,7 @@
 #include "../assistant/ScriptedMacActionsBackend.h"
 #include "ChatDetailViewState.h"
 #include "MacEntryActionsModel.h"
+#include "MacNoteComposer.h"
 #include "MacNoteKeysModifier.h"
 #include "MacNoteTabStripState.h"
 #include "NoteTabsFixture.h"
@@ -502,6 +503,45 @@ TEST_F(ChatDetailViewTest, popoverAndComposerCallbacks)
         signedIn = c.user;
         EXPECT_EQ(page(fixtureNote(EntrySourceType::voice, c.status)).showsComposer(), c.shows) << int(c.status);
     }
+}
+
+TEST_F(ChatDetailViewTest, revealsTheTaskItWasOpenedAt)
+{
+    loadTasks({noteTask(1, fixtureNoteId), noteTask(2, fixtureNoteId)});
+    model = open(voiceNote(), &strip);
+    ChatDetailViewState state(ChatDetailViewState::Collaborators{&taskStore, &clock, &notifications, &extras, std::nullopt});
+    state.initWithModel(model, noteTaskId(2));
+    QSignalSpy scrolls(&state, &ChatDetailViewState::scrollToTaskRequested);
+    state.appear();
+    settle();
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::tasks());
+    EXPECT_TRUE(scrolls.isEmpty());
+    advance(250ms);
+    ASSERT_EQ(scrolls.size(), 1);
+    EXPECT_EQ(scrolls.first().first().toString(), noteTaskId(2).toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(state.flashingTask(), noteTaskId(2));
+    state.disappear();
+    advance(1499ms);
+    EXPECT_EQ(state.flashingTask(), noteTaskId(2)) << "leaving the page does not cut the flash short";
+    advance(1ms);
+    EXPECT_EQ(state.flashingTask(), std::nullopt);
+    settle();
+}
+
+TEST_F(ChatDetailViewTest, theComposerReloadsTheTasksAndReportsBusy)
+{
+    ChatDetailViewState &state = page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    ASSERT_TRUE(shown(u"composer"_s));
+    ASSERT_TRUE(model->composer().onSent) << "the page gives the composer its reload";
+    Q_EMIT model->composer().busyChanged(true);
+    EXPECT_TRUE(state.isComposerBusy());
+    Q_EMIT model->composer().busyChanged(false);
+    EXPECT_FALSE(state.isComposerBusy());
+
+    taskData.calls.clear();
+    runTask(model->composer().onSent());
+    EXPECT_FALSE(taskData.calls.isEmpty()) << "the tasks are read again after an addition";
 }
 
 TEST_F(ChatDetailViewTest, rendersATypedNoteWithoutSummary)
