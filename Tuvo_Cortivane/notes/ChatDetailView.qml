@@ -141,14 +141,11 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-                    // Scrolling down hides the actions pill until the scroll ends.
-                    property real lastY: 0
-                    onContentYChanged: {
-                        if (root.viewState && (moving || dragging))
-                            root.viewState.isScrollingDown = contentY > lastY
-                        lastY = contentY
+                    // Scrolling down hides the actions pill.
+                    MacPillScrollTracker {
+                        flickable: flick
+                        onHiddenChanged: if (root.viewState) root.viewState.isScrollingDown = hidden
                     }
-                    onMovementEnded: if (root.viewState) root.viewState.isScrollingDown = false
                     // A click on the page's free space leaves any field, so Space and the arrows reach the player.
                     TapHandler { onTapped: root.forceActiveFocus() }
 
