@@ -222,6 +222,15 @@ void ChatsViewModel::applyEntryUpdate(const JournalEntry &entry)
     updatePolling();
 }
 
+void ChatsViewModel::removeEntry(const QUuid &entryId)
+{
+    QList<JournalEntry> entries = m_entries;
+    if (entries.removeIf([&](const JournalEntry &entry) { return entry.id == entryId; }) == 0)
+        return;
+    setEntries(std::move(entries));
+    updatePolling();
+}
+
 QCoro::Task<std::optional<JournalEntry>> ChatsViewModel::createBlankEntry()
 {
     QPointer<ChatsViewModel> self(this);

@@ -100,6 +100,8 @@ public:
     QCoro::Task<> reloadEntry(QUuid entryId);
     // A note page's copy of a listed note; an unlisted note or an unchanged `updatedAt` changes nothing.
     void applyEntryUpdate(const JournalEntry &entry);
+    // Takes every row of this note out of the list at once (a note page deleted it).
+    void removeEntry(const QUuid &entryId);
     // An empty typed note "Untitled" in the list's project and folder, first in the list; none on failure.
     QCoro::Task<std::optional<JournalEntry>> createBlankEntry();
     // The list's delete question; a deletion that fails is reported through errorMessage.

@@ -1,5 +1,7 @@
 #include "MacNoteTabStripState.h"
 
+#include "ChatDetailViewState.h"
+
 #include "PageModelWatch.h"
 
 #include "ChatDetailViewModel.h"
@@ -62,7 +64,8 @@ void MacNoteTabStripState::setPageObject(QObject *page)
 {
     if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged, &ChatDetailViewModel::selectedTabChanged,
                                         &ChatDetailViewModel::extrasInFlightChanged,
-                                        &ChatDetailViewModel::summaryLanguageChanged},
+                                        &ChatDetailViewModel::summaryLanguageChanged,
+                                        &ChatDetailViewModel::artifactDraftsChanged},
                     &MacNoteTabStripState::tabsChanged))
         return;
     Q_EMIT pageChanged();
@@ -174,8 +177,7 @@ std::optional<MacNoteTab::CopyAction> MacNoteTabStripState::copyAction() const
         return std::nullopt;
     const std::optional<MeetingMetadata> metadata = m_meeting ? m_meeting->metadata() : std::nullopt;
     const QList<ActionItemProposal> proposals = m_meeting ? m_meeting->proposals() : QList<ActionItemProposal>{};
-    return MacNoteTab::copyAction(m_page->selectedTab(), m_page->entry(), m_page->summaryLanguage(), noteTasks(),
-                                  metadata, proposals);
+    return ChatDetailViewState::visibleTabCopyAction(*m_page, noteTasks(), metadata, proposals);
 }
 
 QString MacNoteTabStripState::copyTip() const

@@ -117,6 +117,7 @@ protected:
         collaborators.extrasInFlight = &extras;
         collaborators.currentUserId = [this] { return signedIn; };
         collaborators.sharedWithMe = [this] { return sharedWithMe; };
+        collaborators.player = playerCollaborators;
         ChatDetailBackend &backend = collaborators.backend;
         const std::shared_ptr<PageScript> s = script;
         backend.fetchProjects = [this, s] { return scriptedCall(s, QStringLiteral("fetchProjects"), projects); };
@@ -191,6 +192,8 @@ protected:
     NotificationCenter notifications;
     MacExtrasInFlight extras;
     std::optional<QUuid> signedIn = fixtureOwner;
+    // The page's player over scripted parts; none: the app's.
+    std::optional<MacNotePlayer::Collaborators> playerCollaborators;
     // The notes other users shared with the signed-in user.
     QList<SharedEntry> sharedWithMe;
     int announcements = 0;

@@ -1,0 +1,675 @@
+// The note page over a scripted page model: its derived values, Space and the arrows, its life in
+// virtual time, the frame reporters and offscreen renders of its kinds of notes (under test-output/).
+#include "../assistant/ScriptedMacActionsBackend.h"
+#include "ChatDetailViewState.h"
+#include "MacEntryActionsModel.h"
+#include "MacNoteComposer.h"
+#include "MacNoteKeysModifier.h"
+#include "MacNoteTabStripState.h"
+#include "NoteTabsFixture.h"
+
+#include "FrameReporter.h"
+#include "meetings/MeetingMetadata.h"
+#include "notes/EntryReference.h"
+#include "sharing/SharedEntry.h"
+
+#include <QtTest/QSignalSpy>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+QCoro::Task<std::optional<MeetingMetadata>> detailViewMeetingAnswer(std::optional<MeetingMetadata> metadata)
+{
+    co_return metadata;
+}
+
+QCoro::Task<QList<ActionItemProposal>> detailViewProposalsAnswer(QList<ActionItemProposal> proposals)
+{
+    co_return proposals;
+}
+
+ActionItemProposal detailViewProposal(int n, ActionItemProposalStatus status)
+{
+    ActionItemProposal proposal;
+    proposal.id = QUuid::fromString(u"0A000000-0000-4000-8000-00000000000%1"_s.arg(n));
+    proposal.entryId = fixtureNoteId;
+    proposal.title = u"Item %1"_s.arg(n);
+    proposal.status = status;
+    return proposal;
+}
+
+const QByteArray pageBody = "ChatDetailView { objectName: \"page\"; anchors.fill: parent; viewState: noteView }";
+
+class ChatDetailViewTest : public NoteTabsTest
+{
+protected:
+    ChatDetailViewTest()
+    {
+        playerCollaborators = MacNotePlayer::Collaborators{resolver.resolver(), &clock, &players, &accounts, false};
+        EntryPageDemo::FrameReporter::clearFrames();
+    }
+    ~ChatDetailViewTest() override
+    {
+        // The window goes first, while the page and its services still exist.
+        delete window;
+        view.reset();
+        settle();
+    }
+
+    // The page over the scripted model of `entry`, its meeting answering `meeting` and `proposals`.
+    ChatDetailViewState &page(const JournalEntry &entry, std::optional<MeetingMetadata> meeting = std::nullopt,
+                              QList<ActionItemProposal> proposals = {})
+    {
+        model = open(entry, &strip);
+        ChatDetailViewState::Collaborators collaborators;
+        collaborators.taskStore = &taskStore;
+        collaborators.clock = &clock;
+        collaborators.notifications = &notifications;
+        collaborators.extrasInFlight = &extras;
+        MacMeetingModel::Collaborators meetingParts;
+        meetingParts.fetchMetadata = [meeting](QUuid) { return detailViewMeetingAnswer(meeting); };
+        meetingParts.fetchProposals = [proposals](QUuid) { return detailViewProposalsAnswer(proposals); };
+        meetingParts.clock = &clock;
+        collaborators.meeting = meetingParts;
+        view = std::make_unique<ChatDetailViewState>(collaborators);
+        view->setDemoRunning(false);
+        view->initWithModel(model);
+        return *view;
+    }
+
+    QQuickWindow *showPage(int width = 760, int height = 640)
+    {
+        harness.engine().rootContext()->setContextProperty(u"noteView"_s, view.get());
+        QQuickWindow *shownWindow = show(model, pageBody, width, height);
+        settle();
+        return shownWindow;
+    }
+
+    static JournalEntry voiceNote()
+    {
+        JournalEntry note = fixtureNote(EntrySourceType::voice);
+        note.audioURL = u"user/take.m4a"_s;
+        note.audioDuration = 90;
+        note.rawContent = u"We talked about the plan."_s;
+        note.allRawContent = {note.rawContent};
+        return JournalEntry::make(note);
+    }
+    static JournalEntry typedWithoutSummary()
+    {
+        JournalEntry note = fixtureNote(EntrySourceType::text);
+        note.aiSummary.reset();
+        note.title = u"Shopping"_s;
+        note.rawContent = u"Milk and bread"_s;
+        note.allRawContent = {note.rawContent};
+        return JournalEntry::make(note);
+    }
+
+    FakeResolver resolver;
+    ScriptedAudioPlayerFactory players;
+    AccountChangeSource accounts;
+    ScriptedMacActionsBackend actionsBackend;
+    MacEntryActionsModel strip{fixtureNoteId, {&actionsBackend, &taskStore, &notifications, &clock, u"UTC"_s}};
+    std::shared_ptr<ChatDetailViewModel> model;
+    std::unique_ptr<ChatDetailViewState> view;
+};
+
+TEST_F(ChatDetailViewTest, recordingSourceAndFailedWithoutContent)
+{
+    // A meeting without a recording of its own plays the note's audio; a blank address gives none.
+    const struct
+    {
+        EntrySourceType source;
+        std::optional<QString> audio;
+        std::optional<QString> meetingAudio;
+        std::optional<QString> expected;
+    } sources[] = {
+        {EntrySourceType::voice, u"user/a.m4a"_s, std::nullopt, u"user/a.m4a"_s},
+        {EntrySourceType::voice, u"  \n "_s, std::nullopt, std::nullopt},
+        {EntrySourceType::voice, std::nullopt, std::nullopt, std::nullopt},
+        {EntrySourceType::meeting, u"user/own.m4a"_s, std::nullopt, u"user/own.m4a"_s},
+        {EntrySourceType::meeting, u"user/own.m4a"_s, u"meet/rec.m4a"_s, u"meet/rec.m4a"_s},
+    };
+    for (const auto &c : sources) {
+        JournalEntry note = fixtureNote(c.source);
+        note.audioURL = c.audio;
+        note.audioDuration = 42;
+        MeetingMetadata metadata;
+        metadata.audioURL = c.meetingAudio;
+        ChatDetailViewState &state = page(JournalEntry::make(note), metadata);
+        state.appear();
+        settle();
+        const std::optional<MacNotePlayer::Source> source = state.recordingSource();
+        EXPECT_EQ(source ? std::optional(source->path) : std::nullopt, c.expected) << c.audio.value_or(u"-"_s).toStdString();
+        if (source && c.source == EntrySourceType::voice)
+            EXPECT_EQ(source->knownDuration, 42);
+        state.disappear();
+    }
+
+    const struct
+    {
+        ProcessingStatus status;
+        QString text;
+        std::optional<QString> ai;
+        std::optional<QString> live;
+        bool expected;
+    } failures[] = {
+        {ProcessingStatus::failed, u""_s, std::nullopt, std::nullopt, true},
+        {ProcessingStatus::failed, u""_s, u"A summary"_s, std::nullopt, false},
+        {ProcessingStatus::failed, u""_s, u"A summary"_s, u"  "_s, true},
+        {ProcessingStatus::failed, u"Real words"_s, std::nullopt, std::nullopt, false},
+        {ProcessingStatus::completed, u""_s, std::nullopt, std::nullopt, false},
+    };
+    for (const auto &c : failures) {
+        JournalEntry note = fixtureNote(EntrySourceType::voice, c.status);
+        note.rawContent = c.text;
+        note.allRawContent = {c.text};
+        note.aiSummary = c.ai;
+        note.liveSummary = c.live;
+        EXPECT_EQ(page(JournalEntry::make(note)).isFailedWithoutContent(), c.expected) << c.text.toStdString();
+    }
+}
+
+TEST_F(ChatDetailViewTest, linkedNotesFromBothEndsAndBadges)
+{
+    ChatDetailViewState &state = page(fixtureNote());
+    JournalEntry known = fixtureNote();
+    known.id = QUuid::fromString(u"BBBBBBBB-0000-4000-8000-000000000001"_s);
+    known.title = u"Known"_s;
+    const auto reference = [](QUuid source, QUuid target) {
+        EntryReference made;
+        made.id = QUuid::createUuid();
+        made.sourceEntryId = source;
+        made.targetEntryId = target;
+        return made;
+    };
+    const EntryReference forward = reference(fixtureNoteId, known.id);
+    const EntryReference backward = reference(known.id, fixtureNoteId);
+    const EntryReference unknown = reference(fixtureNoteId, QUuid::createUuid());
+    model->setEntryReferences({unknown, backward, forward});
+    model->setReferencedEntries({{known.id, known}});
+    const QList<MacLinkedNote> linked = state.linkedNotes();
+    ASSERT_EQ(linked.size(), 2) << "the unresolved link is left out";
+    EXPECT_EQ(linked.at(0).referenceId, backward.id);
+    EXPECT_EQ(linked.at(0).note.id, known.id) << "a link stored the other way still shows the other note";
+    EXPECT_EQ(linked.at(1).referenceId, forward.id);
+
+    // Three open of five tasks of this note; another note's task does not count.
+    loadTasks({noteTask(1, fixtureNoteId), noteTask(2, fixtureNoteId), noteTask(3, fixtureNoteId),
+               noteTask(4, fixtureNoteId, true), noteTask(5, fixtureNoteId, true), noteTask(6, QUuid::createUuid()),
+               noteTask(7, std::nullopt)});
+    EXPECT_EQ(state.tabBadge(MacNoteTab::tasks()), 3);
+    EXPECT_EQ(state.tabBadge(MacNoteTab::summary()), std::nullopt);
+    loadTasks({noteTask(4, fixtureNoteId, true)});
+    EXPECT_EQ(state.tabBadge(MacNoteTab::tasks()), 0) << "zero is still a badge";
+
+    ChatDetailViewState &meeting = page(fixtureNote(EntrySourceType::meeting), MeetingMetadata{},
+                                        {detailViewProposal(1, ActionItemProposalStatus::pending),
+                                         detailViewProposal(2, ActionItemProposalStatus::pending),
+                                         detailViewProposal(3, ActionItemProposalStatus::approved)});
+    meeting.appear();
+    settle();
+    EXPECT_EQ(meeting.tabBadge(MacNoteTab::tasks()), 2);
+}
+
+TEST_F(ChatDetailViewTest, copyActionAndSelectedTabText)
+{
+    JournalEntry note = voiceNote();
+    note.linkedInPost = u"Stored post"_s;
+    note.emailDraft = u"Stored mail"_s;
+    ChatDetailViewState &state = page(JournalEntry::make(note));
+    QStringList pasted;
+    model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::linkedIn));
+    model->updateArtifactDraft(ArtifactKind::linkedIn, u"Edited post"_s);
+    ASSERT_TRUE(state.visibleTabCopyAction());
+    EXPECT_EQ(state.selectedTabText(), u"Edited post"_s) << "the unsaved draft, without the title";
+
+    // While the e-mail is being made its tab offers no copy; the summary still does.
+    extras.startMaking(ArtifactKind::email, fixtureNoteId);
+    model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::email));
+    EXPECT_FALSE(state.visibleTabCopyAction());
+    EXPECT_FALSE(state.hasCopyAction());
+    MacNoteTabStripState tabStrip;
+    tabStrip.setTaskStore(&taskStore);
+    tabStrip.setPageObject(model.get());
+    EXPECT_FALSE(tabStrip.hasCopy()) << "the strip's copy button follows the same rule";
+    model->setSelectedTab(MacNoteTab::summary());
+    EXPECT_TRUE(state.visibleTabCopyAction());
+    extras.finishMaking(ArtifactKind::email, fixtureNoteId);
+
+    const struct
+    {
+        MacNoteTab tab;
+        QString text;
+        QString noun;
+    } tabs[] = {
+        {MacNoteTab::summary(), u"Planning\n\nA plan."_s, u"Summary"_s},
+        {MacNoteTab::source(), u"Planning\n\nWe talked about the plan."_s, u"Transcript"_s},
+        {MacNoteTab::artifact(ArtifactKind::email), u"Stored mail"_s, u"Email"_s},
+        {MacNoteTab::artifact(ArtifactKind::linkedIn), u"Edited post"_s, u"Post"_s},
+        {MacNoteTab::tasks(), u"Planning"_s, u"Tasks"_s},
+    };
+    for (const auto &c : tabs) {
+        model->setSelectedTab(c.tab);
+        EXPECT_EQ(state.selectedTabText(), c.text) << c.noun.toStdString();
+        EXPECT_EQ(state.tabNoun(), c.noun);
+    }
+
+    ChatDetailViewState &typed = page(typedWithoutSummary());
+    EXPECT_FALSE(typed.hasTabs());
+    EXPECT_EQ(typed.tabNoun(), u"Note"_s);
+    EXPECT_EQ(typed.selectedTabText(), u"Shopping\n\nMilk and bread"_s);
+}
+
+TEST_F(ChatDetailViewTest, originSymbolsAndExtraQuestions)
+{
+    const std::pair<EntrySourceType, const char *> sources[] = {
+        {EntrySourceType::voice, "waveform"}, {EntrySourceType::text, "keyboard"},
+        {EntrySourceType::share, "square.and.arrow.up"}, {EntrySourceType::ixa, "sparkles"},
+        {EntrySourceType::meeting, "video.fill"}, {EntrySourceType::claude, "bubble.left.and.text.bubble.right"}};
+    for (const auto &[source, symbol] : sources)
+        EXPECT_EQ(ChatDetailViewState::originSymbol(fixtureNote(source)), QString::fromLatin1(symbol));
+
+    using Pending = ChatDetailExtraConfirmation;
+    const struct
+    {
+        std::optional<Pending> pending;
+        const char *title;
+        const char *message;
+    } questions[] = {
+        {Pending::regenerate(ArtifactKind::linkedIn), "Regenerate the LinkedIn post?", "Your edits to this post will be replaced."},
+        {Pending::regenerate(ArtifactKind::email), "Regenerate the email draft?", "Your edits to this email will be replaced."},
+        {Pending::regenerate(ArtifactKind::handoff), "Regenerate the hand-off brief?", "Your edits to this brief will be replaced."},
+        {Pending::remove(ArtifactKind::listen), "Remove the audio summary?", "It will be removed from this note on all your devices."},
+        {Pending::remove(ArtifactKind::handoff), "Remove the hand-off brief?", "It will be removed from this note on all your devices."},
+        {std::nullopt, "", ""},
+    };
+    for (const auto &c : questions) {
+        EXPECT_EQ(ChatDetailViewState::extraConfirmationTitle(c.pending), QString::fromLatin1(c.title));
+        EXPECT_EQ(ChatDetailViewState::extraConfirmationMessage(c.pending), QString::fromLatin1(c.message));
+    }
+
+    // Cancel clears the question and changes nothing; the second button acts on it.
+    JournalEntry note = voiceNote();
+    note.linkedInPost = u"Post"_s;
+    ChatDetailViewState &state = page(JournalEntry::make(note));
+    model->setExtraToConfirm(Pending::remove(ArtifactKind::linkedIn));
+    EXPECT_TRUE(state.extraConfirmationShown());
+    state.setExtraConfirmationShown(false);
+    EXPECT_FALSE(model->extraToConfirm());
+    settle();
+    EXPECT_TRUE(script->callsOf(u"removeArtifact"_s).isEmpty());
+    model->setExtraToConfirm(Pending::remove(ArtifactKind::linkedIn));
+    state.confirmExtra();
+    settle();
+    EXPECT_EQ(script->callsOf(u"removeArtifact"_s), QStringList{u"removeArtifact linkedIn"_s});
+}
+
+TEST_F(ChatDetailViewTest, spaceLoadsPlaysAndPausesAndTheArrowsSeekWhileTheBarShows)
+{
+    ChatDetailViewState &state = page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    MacNotePlayer &player = model->player();
+    EXPECT_TRUE(findVisualItem(window, u"playRecordingButton"_s)->isVisible());
+
+    // The composer's field has the keys until the user clicks the page.
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(player.hasSource());
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(740, 400));
+    ASSERT_FALSE(MacNoteKeysModifier::focusTakesKeys(window->activeFocusItem()));
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_EQ(players.createdCount(), 0) << "nothing loaded or sought while the bar is hidden";
+    QTest::keyClick(window, Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(player.hasSource());
+    EXPECT_EQ(player.source()->path, u"user/take.m4a"_s);
+    EXPECT_TRUE(player.isPresented());
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_FALSE(findVisualItem(window, u"playRecordingButton"_s)->isVisible()) << "the bar has its own controls";
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_FALSE(player.isPlaying());
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(player.isPlaying());
+
+    ScriptedAudioPlayer *platform = qobject_cast<ScriptedAudioPlayer *>(player.platformPlayer());
+    ASSERT_NE(platform, nullptr);
+    platform->tick(30);
+    settle();
+    const qsizetype seeks = platform->seeks.size();
+    QTest::keyClick(window, Qt::Key_Right);
+    settle();
+    ASSERT_EQ(platform->seeks.size(), seeks + 1);
+    EXPECT_EQ(platform->seeks.last(), 45);
+    QTest::keyClick(window, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(platform->seeks.size(), seeks + 1) << "nothing with Ctrl held";
+    EXPECT_TRUE(player.isPlaying());
+
+    // The title's editor keeps its keys.
+    QQuickItem *title = findVisualItem(window, u"titleEditor"_s);
+    ASSERT_NE(title, nullptr);
+    title->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Left);
+    settle();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(platform->seeks.size(), seeks + 1);
+    EXPECT_EQ(model->titleDraft(), u" Planning"_s) << "the space went into the title";
+
+    // A typed note has nothing to play: Space passes on.
+    delete window;
+    window = nullptr;
+    ChatDetailViewState &typed = page(typedWithoutSummary());
+    EXPECT_FALSE(typed.handleSpaceKey());
+    EXPECT_FALSE(typed.handleArrowKey(1));
+    (void)state;
+}
+
+TEST_F(ChatDetailViewTest, theTabListRuleAndTheStripOnAppearance)
+{
+    JournalEntry note = voiceNote();
+    note.emailDraft = u"Mail"_s;
+    ChatDetailViewState &state = page(JournalEntry::make(note));
+    state.appear();
+    settle();
+    EXPECT_TRUE(strip.isOwner());
+    EXPECT_TRUE(strip.controller().isObserving());
+
+    model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::email));
+    JournalEntry without = model->entry();
+    without.emailDraft.reset();
+    model->setEntry(without);
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::summary()) << "the removed extra's tab gives way to the summary";
+
+    // A list that becomes empty leaves the selection alone.
+    ChatDetailViewState &typed = page(typedWithoutSummary());
+    model->setSelectedTab(MacNoteTab::tasks());
+    model->setEntry(model->entry());
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::tasks());
+    (void)typed;
+
+    // Another user's note: no subscription, no reload.
+    MacEntryActionsModel other{fixtureNoteId, {&actionsBackend, &taskStore, &notifications, &clock, u"UTC"_s}};
+    signedIn = fixtureReader;
+    model = open(fixtureNote(), &other);
+    ChatDetailViewState reader{ChatDetailViewState::Collaborators{&taskStore, &clock, &notifications, &extras, std::nullopt}};
+    reader.initWithModel(model);
+    reader.appear();
+    settle();
+    EXPECT_FALSE(other.isOwner());
+    EXPECT_FALSE(other.controller().isObserving());
+    reader.disappear();
+    settle();
+}
+
+TEST_F(ChatDetailViewTest, closingRightAfterTypingWritesTitleBodyAndEmailDraft)
+{
+    JournalEntry note = typedWithoutSummary();
+    note.emailDraft = u"Old mail"_s;
+    page(JournalEntry::make(note));
+    view->appear();
+    settle();
+    model->setTitleDraft(u"Groceries"_s);
+    model->setBodyMarkdown(u"Milk, bread and **eggs**"_s);
+    model->updateArtifactDraft(ArtifactKind::email, u"New mail"_s);
+    model->player().setSource(MacNotePlayer::Source{u"user/x.m4a"_s});
+    std::weak_ptr<ChatDetailViewModel> weak = model;
+    view->disappear();
+    view.reset();
+    model.reset();
+    EXPECT_FALSE(weak.expired()) << "the writes hold the model";
+    settle();
+    QStringList titles;
+    for (const auto &[id, columns] : std::as_const(store.entryUpdates)) {
+        if (id == fixtureNoteId && columns.contains("title"))
+            titles.append(QString::fromStdString(columns["title"].get<std::string>()));
+    }
+    EXPECT_EQ(titles, QStringList{u"Groceries"_s});
+    EXPECT_EQ(store.entries.value(fixtureNoteId).rawContent, u"Milk, bread and **eggs**"_s);
+    EXPECT_EQ(script->callsOf(u"saveArtifact"_s), QStringList{u"saveArtifact email New mail"_s});
+    advance(5s);
+    EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1) << "the delayed save has nothing left to write";
+    EXPECT_TRUE(weak.expired()) << "and lets the model go";
+}
+
+TEST_F(ChatDetailViewTest, sharingStateReadOnceAfterASheetClosesAndToasts)
+{
+    ChatDetailViewState &state = page(voiceNote());
+    state.appear();
+    settle();
+    const qsizetype reads = script->callsOf(u"currentShare"_s).size();
+    EXPECT_EQ(reads, 1) << "read once on appearance";
+    model->setActiveActionSheet(ChatDetailActionSheet::shareLink);
+    model->setActiveActionSheet(ChatDetailActionSheet::editSummary);
+    settle();
+    EXPECT_EQ(script->callsOf(u"currentShare"_s).size(), reads) << "a change to another sheet reads nothing";
+    state.closeActionSheet();
+    settle();
+    EXPECT_EQ(script->callsOf(u"currentShare"_s).size(), reads + 1);
+
+    // Two toasts a second apart: the second keeps its full 1.8 s.
+    state.showToast(u"First"_s);
+    advance(1s);
+    state.showToast(u"Second"_s);
+    advance(800ms);
+    EXPECT_EQ(state.toastText(), u"Second"_s) << "the first timer leaves the newer toast";
+    advance(999ms);
+    EXPECT_EQ(state.toastText(), u"Second"_s);
+    advance(1ms);
+    EXPECT_EQ(state.toastText(), u""_s);
+
+    // The model's toasts go through the same routine, the same text twice counting twice.
+    model->showPageToast(u"Copied"_s);
+    EXPECT_EQ(state.toastText(), u"Copied"_s);
+    advance(1800ms);
+    model->showPageToast(u"Copied"_s);
+    EXPECT_EQ(state.toastText(), u"Copied"_s);
+    state.disappear();
+}
+
+TEST_F(ChatDetailViewTest, popoverAndComposerCallbacks)
+{
+    ChatDetailViewState &state = page(voiceNote());
+    strip.setIsPopoverOpen(true);
+    state.openTaskFromPopover(noteTaskId(3).toString());
+    EXPECT_FALSE(strip.isPopoverOpen());
+    EXPECT_EQ(state.detailRequest(), noteTaskId(3));
+    strip.setIsPopoverOpen(true);
+    state.openHandoffFromPopover();
+    EXPECT_FALSE(strip.isPopoverOpen());
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::artifact(ArtifactKind::handoff));
+
+    QSignalSpy pill(&state, &ChatDetailViewState::pillChanged);
+    state.setComposerBusy(true);
+    EXPECT_TRUE(state.isComposerBusy());
+    state.setComposerBusy(false);
+    EXPECT_EQ(pill.size(), 2);
+
+    // The composer only for the owner of a completed note.
+    const struct
+    {
+        ProcessingStatus status;
+        std::optional<QUuid> user;
+        bool shows;
+    } cases[] = {{ProcessingStatus::completed, fixtureOwner, true},
+                 {ProcessingStatus::processing, fixtureOwner, false},
+                 {ProcessingStatus::pending, fixtureOwner, false},
+                 {ProcessingStatus::failed, fixtureOwner, false},
+                 {ProcessingStatus::completed, fixtureReader, false}};
+    for (const auto &c : cases) {
+        signedIn = c.user;
+        EXPECT_EQ(page(fixtureNote(EntrySourceType::voice, c.status)).showsComposer(), c.shows) << int(c.status);
+    }
+}
+
+TEST_F(ChatDetailViewTest, revealsTheTaskItWasOpenedAt)
+{
+    loadTasks({noteTask(1, fixtureNoteId), noteTask(2, fixtureNoteId)});
+    model = open(voiceNote(), &strip);
+    ChatDetailViewState state(ChatDetailViewState::Collaborators{&taskStore, &clock, &notifications, &extras, std::nullopt});
+    state.initWithModel(model, noteTaskId(2));
+    QSignalSpy scrolls(&state, &ChatDetailViewState::scrollToTaskRequested);
+    state.appear();
+    settle();
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::tasks());
+    EXPECT_TRUE(scrolls.isEmpty());
+    advance(250ms);
+    ASSERT_EQ(scrolls.size(), 1);
+    EXPECT_EQ(scrolls.first().first().toString(), noteTaskId(2).toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(state.flashingTask(), noteTaskId(2));
+    state.disappear();
+    advance(1499ms);
+    EXPECT_EQ(state.flashingTask(), noteTaskId(2)) << "leaving the page does not cut the flash short";
+    advance(1ms);
+    EXPECT_EQ(state.flashingTask(), std::nullopt);
+    settle();
+}
+
+TEST_F(ChatDetailViewTest, theComposerReloadsTheTasksAndReportsBusy)
+{
+    ChatDetailViewState &state = page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    ASSERT_TRUE(shown(u"composer"_s));
+    ASSERT_TRUE(model->composer().onSent) << "the page gives the composer its reload";
+    Q_EMIT model->composer().busyChanged(true);
+    EXPECT_TRUE(state.isComposerBusy());
+    Q_EMIT model->composer().busyChanged(false);
+    EXPECT_FALSE(state.isComposerBusy());
+
+    taskData.calls.clear();
+    runTask(model->composer().onSent());
+    EXPECT_FALSE(taskData.calls.isEmpty()) << "the tasks are read again after an addition";
+}
+
+TEST_F(ChatDetailViewTest, rendersATypedNoteWithoutSummary)
+{
+    ChatDetailViewState &state = page(typedWithoutSummary());
+    ASSERT_NE(showPage(), nullptr);
+    EXPECT_EQ(findVisualItem(window, u"tabStrip"_s), nullptr) << "plain sections, no strip";
+    EXPECT_TRUE(shown(u"plainSections"_s));
+    EXPECT_TRUE(shown(u"bodyEditor"_s));
+    EXPECT_EQ(text(u"bodyPlaceholder"_s), u"Write something…"_s);
+    EXPECT_FALSE(shown(u"bodyPlaceholder"_s)) << "the body has text";
+    EXPECT_NE(findVisualItem(window, u"captureNoteSection"_s), nullptr) << "the owner's captured-note section";
+    EXPECT_FALSE(shown(u"followUps"_s)) << "nothing was added after the first capture";
+    EXPECT_FALSE(shown(u"playRecordingButton"_s));
+    EXPECT_TRUE(shown(u"composer"_s));
+    model->setBodyMarkdown(QString());
+    settle();
+    EXPECT_TRUE(shown(u"bodyPlaceholder"_s));
+    EXPECT_EQ(stateOf(u"shareMenu"_s, "menuState")->property("tabNoun").toString(), u"Note"_s);
+    render(u"note-page-typed"_s);
+    (void)state;
+}
+
+TEST_F(ChatDetailViewTest, rendersAVoiceNoteWithItsTabs)
+{
+    JournalEntry note = voiceNote();
+    note.emailDraft = u"Hello team"_s;
+    page(JournalEntry::make(note));
+    ASSERT_NE(showPage(), nullptr);
+    ASSERT_TRUE(shown(u"tabStrip"_s));
+    QStringList titles;
+    for (int index = 0; index < 4; ++index)
+        titles.append(text(u"noteTabTitle%1"_s.arg(index)));
+    EXPECT_EQ(titles, (QStringList{u"Summary"_s, u"Tasks"_s, u"Transcript"_s, u"Email"_s}));
+    EXPECT_TRUE(shown(u"plusMenu"_s));
+    EXPECT_TRUE(shown(u"summaryTab"_s));
+    EXPECT_TRUE(shown(u"titleEditor"_s));
+    EXPECT_TRUE(shown(u"playRecordingButton"_s));
+    EXPECT_EQ(stateOf(u"shareMenu"_s, "menuState")->property("tabNoun").toString(), u"Summary"_s);
+    model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::email));
+    settle();
+    EXPECT_EQ(stateOf(u"shareMenu"_s, "menuState")->property("tabNoun").toString(), u"Email"_s);
+    model->setSelectedTab(MacNoteTab::source());
+    settle();
+    EXPECT_TRUE(shown(u"transcriptTab"_s));
+    view->showToast(u"Email copied"_s);
+    settle();
+    EXPECT_TRUE(shown(u"toast"_s));
+    EXPECT_EQ(text(u"toastText"_s), u"Email copied"_s);
+    render(u"note-page-voice"_s);
+}
+
+TEST_F(ChatDetailViewTest, rendersFailedProcessingAndSharedNotes)
+{
+    JournalEntry failed = fixtureNote(EntrySourceType::voice, ProcessingStatus::failed);
+    failed.rawContent.clear();
+    failed.allRawContent = {QString()};
+    failed.aiSummary.reset();
+    page(JournalEntry::make(failed));
+    ASSERT_NE(showPage(), nullptr);
+    EXPECT_TRUE(shown(u"captureAndAttachments"_s)) << "a failed note without content shows what came with it";
+    EXPECT_EQ(findVisualItem(window, u"tabStrip"_s), nullptr);
+    EXPECT_TRUE(shown(u"failureBlock"_s));
+    EXPECT_FALSE(shown(u"composer"_s));
+    render(u"note-page-failed"_s);
+    delete window;
+    window = nullptr;
+
+    page(fixtureNote(EntrySourceType::voice, ProcessingStatus::processing));
+    ASSERT_NE(showPage(), nullptr);
+    EXPECT_EQ(findVisualItem(window, u"titleEditor"_s), nullptr) << "no editor while processing";
+    EXPECT_TRUE(shown(u"titleText"_s));
+    EXPECT_EQ(findVisualItem(window, u"titleText"_s)->property("font").value<QFont>().family(), u"Noto Serif"_s);
+    EXPECT_FALSE(shown(u"composer"_s));
+    render(u"note-page-processing"_s);
+    delete window;
+    window = nullptr;
+
+    SharedEntry share;
+    share.entryId = fixtureNoteId;
+    sharedWithMe = {share};
+    signedIn = fixtureReader;
+    page(typedWithoutSummary());
+    ASSERT_NE(showPage(), nullptr);
+    EXPECT_FALSE(view->showsProjectMenu());
+    EXPECT_EQ(findVisualItem(window, u"projectMenu"_s), nullptr);
+    EXPECT_EQ(findVisualItem(window, u"captureNoteSection"_s), nullptr);
+    EXPECT_EQ(findVisualItem(window, u"plusMenu"_s), nullptr);
+    EXPECT_FALSE(shown(u"composer"_s));
+    render(u"note-page-shared"_s);
+}
+
+TEST_F(ChatDetailViewTest, rendersTheExtraQuestion)
+{
+    JournalEntry note = voiceNote();
+    note.linkedInPost = u"Post"_s;
+    page(JournalEntry::make(note));
+    ASSERT_NE(showPage(), nullptr);
+    model->setExtraToConfirm(ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn));
+    settle();
+    QObject *dialog = harness.find(u"extraConfirmation"_s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), u"Regenerate the LinkedIn post?"_s);
+    EXPECT_EQ(text(u"extraConfirmationMessage"_s), u"Your edits to this post will be replaced."_s);
+    render(u"note-page-extra-question"_s);
+    QMetaObject::invokeMethod(dialog, "close");
+    settle();
+    EXPECT_FALSE(model->extraToConfirm()) << "dismissing clears the question";
+}
+
+TEST_F(ChatDetailViewTest, frameReportersOnlyDuringADemonstration)
+{
+    page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    EXPECT_TRUE(EntryPageDemo::FrameReporter::frames().isEmpty()) << "nothing in a normal launch";
+    delete window;
+    window = nullptr;
+
+    page(voiceNote());
+    view->setDemoRunning(true);
+    ASSERT_NE(showPage(), nullptr);
+    const QHash<QString, QRectF> &frames = EntryPageDemo::FrameReporter::frames();
+    ASSERT_TRUE(frames.contains(u"title"_s));
+    EXPECT_GT(frames.value(u"title"_s).width(), 100);
+    EXPECT_TRUE(frames.contains(u"page-bottom"_s));
+    EXPECT_TRUE(frames.contains(u"composer"_s));
+}
+
+} // namespace
+} // namespace quorvel::test
