@@ -163,6 +163,9 @@ Window {
     {
         harness.grab();
         turn();
+        // A new status fades in; the picture shows it settled.
+        if (QQuickItem *status = item(u"callIslandStatus"_s))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return status->opacity() == 1.0; }, 5000)) << name.toStdString();
         EXPECT_FALSE(harness.saveGrab(name).isEmpty()) << name.toStdString();
     }
 
