@@ -27,4 +27,11 @@ std::optional<EchoSphereMood> parseEchoSphereMood(const QString &text)
     return std::nullopt;
 }
 
+std::optional<EchoSphereMood> echoSphereMoodFromRaw(int raw)
+{
+    if (raw < int(EchoSphereMood::resting) || raw > int(EchoSphereMood::saved))
+        return std::nullopt;
+    return EchoSphereMood(raw);
+}
+
 } // namespace quorvel

@@ -12,5 +12,7 @@ enum class EchoSphereMood { resting, listening, thinking, speaking, searching, s
 
 QString toString(EchoSphereMood mood);
 std::optional<EchoSphereMood> parseEchoSphereMood(const QString &text);
+// 0 resting … 5 saved; none outside.
+std::optional<EchoSphereMood> echoSphereMoodFromRaw(int raw);
 
 } // namespace quorvel

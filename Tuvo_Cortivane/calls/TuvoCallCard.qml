@@ -154,7 +154,7 @@ Item {
                     width: 200
                     height: 200
                     mood: card.cardState.mood
-                    level: card.cardState.level
+                    level: function() { return card.cardState.level }
                 }
             }
             Text {
@@ -222,7 +222,7 @@ Item {
                     width: 44
                     height: 44
                     mood: card.cardState.mood
-                    level: card.cardState.level
+                    level: function() { return card.cardState.level }
                 }
                 Text {
                     objectName: "callStatusLine"

@@ -93,14 +93,18 @@ void TuvoCallCardState::followSession()
 
 void TuvoCallCardState::phaseChanged()
 {
-    // No microphone request: the call is no longer live, so there is nothing to give back.
-    if (!isLive() && isTyping()) {
-        setFieldFocused(false);
-        m_setup.coordinator->ui().dropTyping();
-        if (m_setup.releaseWindowFocus)
-            m_setup.releaseWindowFocus();
-    }
+    if (!isLive() && isTyping())
+        leftLiveWhileTyping();
     Q_EMIT changed();
+}
+
+void TuvoCallCardState::leftLiveWhileTyping()
+{
+    // No microphone request: the call is no longer live, so there is nothing to give back.
+    setFieldFocused(false);
+    m_setup.coordinator->ui().dropTyping();
+    if (m_setup.releaseWindowFocus)
+        m_setup.releaseWindowFocus();
 }
 
 void TuvoCallCardState::draftChanged()

@@ -111,6 +111,12 @@ Q_SIGNALS:
     void changed();
     void fieldFocusedChanged();
 
+protected:
+    TuvoCallCoordinator &coordinator() const { return *m_setup.coordinator; }
+    Clock &clock() const { return *m_setup.clock; }
+    // The call stopped being live while the user typed: the card ends typing without a microphone request.
+    virtual void leftLiveWhileTyping();
+
 private:
     void followSession();
     void phaseChanged();

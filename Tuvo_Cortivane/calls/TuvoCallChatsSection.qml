@@ -7,16 +7,18 @@ import QtQuick.Controls
 Rectangle {
     id: section
     required property TuvoCallCardState cardState
+    // The island's smaller form.
+    property bool compact: false
     readonly property int duration: ReduceMotion.reduceMotion ? 0 : 200
 
-    implicitHeight: content.implicitHeight + 20
-    radius: 14
-    color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05)
+    implicitHeight: content.implicitHeight + (compact ? 16 : 20)
+    radius: compact ? 12 : 14
+    color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, compact ? 0.06 : 0.05)
 
     Column {
         id: content
         x: 10
-        y: 10
+        y: section.compact ? 8 : 10
         width: section.width - 20
         spacing: 8
 
@@ -34,12 +36,12 @@ Rectangle {
 
             Rectangle {
                 id: tile
-                width: 26
-                height: 26
-                radius: 7
+                width: section.compact ? 20 : 26
+                height: width
+                radius: section.compact ? 5 : 7
                 anchors.verticalCenter: parent.verticalCenter
                 color: Palette.brand
-                Symbol { anchors.centerIn: parent; name: "terminal.fill"; size: 12; color: "white" }
+                Symbol { anchors.centerIn: parent; name: "terminal.fill"; size: section.compact ? 9 : 12; color: "white" }
             }
             Column {
                 id: texts
@@ -51,7 +53,7 @@ Rectangle {
                 spacing: 1
                 Text {
                     text: "Claude Code"
-                    font.pixelSize: 13
+                    font.pixelSize: section.compact ? 11 : 13
                     font.weight: Font.DemiBold
                     color: Palette.text
                 }
@@ -82,7 +84,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron.down"
-                size: 12
+                size: section.compact ? 9 : 12
                 color: Palette.tertiaryText
                 rotation: section.cardState.showsChats ? 180 : 0
                 Behavior on rotation { NumberAnimation { duration: section.duration; easing.type: Easing.InOutQuad } }

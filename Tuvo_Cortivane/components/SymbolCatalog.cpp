@@ -34,6 +34,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("phone.fill"), 0xE0CD},            // phone
         {QStringLiteral("checkmark"), 0xE5CA},          // check
         {QStringLiteral("chevron.down"), 0xE5CF},       // expand_more
+        {QStringLiteral("chevron.up"), 0xE5CE},         // expand_less
         {QStringLiteral("folder.badge.plus"), 0xE2CC},  // create_new_folder
         {QStringLiteral("folder"), 0xE2C7},             // folder
         {QStringLiteral("line.3.horizontal.decrease.circle"), 0xE152}, // filter_list

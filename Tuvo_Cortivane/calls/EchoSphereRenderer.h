@@ -1,0 +1,100 @@
+#pragma once
+
+#include "calls/EchoSphereFrame.h"
+#include "calls/EchoSphereMesh.h"
+
+#include <QtGui/QImage>
+#include <QtQml/QJSValue>
+#include <QtQml/qqmlregistration.h>
+#include <QtQuick/QQuickItem>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+// Draws the voice sphere through the scene graph: a soft glow, the threads and the dots, one frame per
+// vsync while visible. Without a GPU scene graph (the software backend) it draws nothing.
+class EchoSphereRenderer : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString mood READ moodText WRITE setMoodText NOTIFY moodChanged)
+    // A function returning the raw level (called once per frame), or a number.
+    Q_PROPERTY(QJSValue level READ level WRITE setLevel NOTIFY levelChanged)
+    Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY appearanceChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY appearanceChanged)
+
+public:
+    // Called once, with the picture of the frame the request was taken at, or none.
+    using CaptureHook = std::function<void(std::optional<QImage>)>;
+
+    explicit EchoSphereRenderer(QQuickItem *parent = nullptr);
+    ~EchoSphereRenderer() override;
+
+    EchoSphereMood mood() const { return m_mood; }
+    void setMood(EchoSphereMood mood);
+    QString moodText() const;
+    void setMoodText(const QString &mood);
+    QJSValue level() const { return m_level; }
+    void setLevel(const QJSValue &level);
+    void setLevelProvider(std::function<float()> provider);
+    bool isDark() const { return m_dark; }
+    void setDark(bool dark);
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool reduce);
+
+    // Seconds of a monotonic clock; a steady clock unless a picture tool or test steps frames itself.
+    void setFrameClock(std::function<double()> seconds);
+
+    // Replaces any request not yet taken; the next frame takes it at its start.
+    void setCaptureNextFrame(CaptureHook hook);
+    // Removes a request no frame took.
+    CaptureHook takeCaptureNextFrame();
+
+    const EchoSphereSignal &signal() const { return m_signal; }
+    int dotCount() const { return m_mesh ? m_mesh->dotCount() : 0; }
+    // False under the software scene graph, or before the item is in a window.
+    bool canDraw() const;
+
+    // One frame's work on the user-interface thread: level, signal, motion, mesh size, uniforms.
+    void advanceFrame();
+
+Q_SIGNALS:
+    void moodChanged();
+    void levelChanged();
+    void appearanceChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void releaseResources() override;
+
+private:
+    float readLevel();
+    EchoSphereFrame::Size frameSize() const;
+    void followWindow(QQuickWindow *window);
+    void answerCapture(CaptureHook hook);
+
+    EchoSphereMood m_mood = EchoSphereMood::resting;
+    QJSValue m_level;
+    std::function<float()> m_levelProvider;
+    bool m_dark = true;
+    bool m_reduceMotion = false;
+    CaptureHook m_captureNextFrame;
+
+    EchoSphereSignal m_signal;
+    EchoSphereFrame::Motion m_motion;
+    EchoUniforms m_uniforms{};
+    bool m_threads = true;
+    std::function<double()> m_frameClock;
+    std::optional<double> m_lastFrame;
+    std::shared_ptr<const EchoSphereMesh> m_mesh;
+    int m_meshGeneration = 0;
+    EchoSphereRandom m_random;
+    QMetaObject::Connection m_frameLoop;
+};
+
+} // namespace quorvel

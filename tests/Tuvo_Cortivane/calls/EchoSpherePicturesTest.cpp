@@ -1,0 +1,116 @@
+// The voice sphere drawn by the GPU scene graph (Mesa's software OpenGL on a private Xvfb) in a child process,
+// one picture per mood under test-output/; and the same item under the software scene graph, which draws nothing.
+#include "PrivateXServer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EchoSpherePicturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.problem().isEmpty())
+            GTEST_SKIP() << server.problem().toStdString();
+        QString base = qEnvironmentVariable("TUVO_TEST_OUTPUT");
+        if (base.isEmpty())
+            base = QDir::currentPath() + u"/test-output"_s;
+        folder = QDir(base).filePath(u"echosphere"_s);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+
+    // The child's output once it said "done" or ended; empty output when it never got there.
+    QString runChild(const QString &backend)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, QString::fromLatin1(server.display()));
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.insert(u"LIBGL_ALWAYS_SOFTWARE"_s, u"1"_s);
+        if (backend.isEmpty())
+            environment.remove(u"QT_QUICK_BACKEND"_s);
+        else
+            environment.insert(u"QT_QUICK_BACKEND"_s, backend);
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(TUVO_SCENE_PICTURES), {u"echosphere"_s, folder});
+        if (!child.waitForStarted(10000))
+            return {};
+        QString output;
+        const bool finished = QTest::qWaitFor([&] {
+            output += QString::fromUtf8(child.readAllStandardOutput());
+            return output.contains(u"done"_s) || child.state() == QProcess::NotRunning;
+        }, 120000);
+        output += QString::fromUtf8(child.readAllStandardOutput());
+        EXPECT_TRUE(finished) << "the picture child neither finished nor ended within two minutes";
+        if (!child.waitForFinished(10000)) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        const QString errors = QString::fromUtf8(child.readAllStandardError());
+        if (!output.contains(u"done"_s))
+            ADD_FAILURE() << "the picture child stopped early: " << output.toStdString() << errors.toStdString();
+        return output;
+    }
+
+    // Pink once the alpha is taken out (the picture is premultiplied), and at least `alpha` opaque.
+    static bool isBrandPink(QRgb pixel, int alpha)
+    {
+        const QColor colour = QColor::fromRgba(pixel);
+        return colour.alpha() >= alpha && colour.red() > colour.green() + 40 && colour.blue() > colour.green();
+    }
+
+    quorvel::test::PrivateXServer server{{}, u"320x240x24"_s};
+    QString folder;
+};
+
+TEST_F(EchoSpherePicturesTest, EachMoodDrawsPinkDotsWithTransparentCorners)
+{
+    const QString output = runChild({});
+    for (const char *mood : {"resting", "listening", "thinking", "speaking", "searching", "saved"}) {
+        const QString file = QDir(folder).filePath(u"echosphere-"_s + QString::fromLatin1(mood) + u".png"_s);
+        EXPECT_TRUE(output.contains(file + u" item"_s)) << mood << " came from the item's own read-back";
+        const QImage image = QImage(file).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << mood;
+        EXPECT_GE(image.width(), 200) << mood;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
+                                    QPoint(image.width() - 1, image.height() - 1)})
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << mood << " corner " << corner.x() << "," << corner.y();
+        // The glow tints the whole centre; the dots stand out of it.
+        int tinted = 0;
+        int dots = 0;
+        const QRect centre(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
+        for (int y = centre.top(); y <= centre.bottom(); ++y)
+            for (int x = centre.left(); x <= centre.right(); ++x) {
+                tinted += isBrandPink(image.pixel(x, y), 8);
+                dots += isBrandPink(image.pixel(x, y), 40);
+            }
+        EXPECT_GT(tinted, centre.width() * centre.height() / 2) << mood << ": " << tinted << " tinted pixels in the centre";
+        EXPECT_GT(dots, 40) << mood << ": " << dots << " bright pink pixels in the centre";
+    }
+}
+
+TEST_F(EchoSpherePicturesTest, TheSoftwareSceneGraphLeavesThePlaceEmpty)
+{
+    const QString output = runChild(u"software"_s);
+    const QString file = QDir(folder).filePath(u"echosphere-listening.png"_s);
+    EXPECT_TRUE(output.contains(file + u" window"_s)) << output.toStdString();
+    const QImage image = QImage(file).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) != 0;
+    EXPECT_EQ(drawn, 0);
+}
+
+} // namespace
