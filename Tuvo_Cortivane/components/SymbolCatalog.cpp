@@ -144,6 +144,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("video"), 0xE04B},                   // videocam
         {QStringLiteral("person.badge.plus"), 0xE7FE},       // person_add
         {QStringLiteral("waveform.slash"), 0xE02B},          // mic_off
+        // The Ask screen: project header, pinned banner, seed prompts, the answer's save action.
+        {QStringLiteral("wand.and.stars"), 0xE663},           // auto_fix_high
+        {QStringLiteral("sparkles.rectangle.stack"), 0xE02F}, // library_books
+        {QStringLiteral("arrow.turn.down.right"), 0xE5DA},    // subdirectory_arrow_right
+        {QStringLiteral("book"), 0xEA19},                     // menu_book
     };
     return table;
 }
