@@ -10,6 +10,7 @@
 #include "ai/TranscriptionTestControls.h"
 #include "analytics/AnalyticsService.h"
 #include "analytics/FirstUseAnalytics.h"
+#include "assistant/DodorChatService.h"
 #include "assistant/HandoffBriefService.h"
 #include "assistant/TuvoActionsBackend.h"
 #include "assistant/TuvoActionsService.h"
@@ -125,6 +126,12 @@ SupabaseService *SupabaseService::makeShared()
 SupabaseService &SupabaseService::shared()
 {
     static SupabaseService *const instance = makeShared();
+    return *instance;
+}
+
+DodorChatService &DodorChatService::shared()
+{
+    static DodorChatService *const instance = new DodorChatService(SupabaseService::shared());
     return *instance;
 }
 

@@ -59,6 +59,13 @@ void signUpCompleted(AnalyticsService &analytics, const QString &method, const Q
                     {{QStringLiteral("method"), method}, {QStringLiteral("is_new_user"), isNewUser}});
 }
 
+void askDodor(AnalyticsService &analytics, bool hasProjectScope, int pinnedEntryCount)
+{
+    analytics.trackFirstTime(QStringLiteral("ask_dodor_query"), QStringLiteral("ask_dodor"),
+                             {{QStringLiteral("has_project_scope"), hasProjectScope},
+                              {QStringLiteral("pinned_entry_count"), pinnedEntryCount}});
+}
+
 } // namespace MacAnalytics
 
 } // namespace quorvel

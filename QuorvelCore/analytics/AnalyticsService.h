@@ -72,6 +72,8 @@ namespace MacAnalytics {
 // method and whether the account is less than 300 seconds old.
 void signUpCompleted(AnalyticsService &analytics, const QString &method, const QUuid &userId,
                      const QDateTime &accountCreatedAt, const QDateTime &now);
+// "ask_dodor_query" with the chat's scope; "is_first" and the first-use time come from the first-use layer.
+void askDodor(AnalyticsService &analytics, bool hasProjectScope, int pinnedEntryCount);
 } // namespace MacAnalytics
 
 } // namespace quorvel

@@ -150,6 +150,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("person.2.wave.2"), 0xE91F},  // record_voice_over
         {QStringLiteral("mic"), 0xE029},              // mic
         {QStringLiteral("lock"), 0xE897},             // lock
+        // The Ask screen: project header, pinned banner, seed prompts, the answer's save action.
+        {QStringLiteral("wand.and.stars"), 0xE663},           // auto_fix_high
+        {QStringLiteral("sparkles.rectangle.stack"), 0xE02F}, // library_books
+        {QStringLiteral("arrow.turn.down.right"), 0xE5DA},    // subdirectory_arrow_right
+        {QStringLiteral("book"), 0xEA19},                     // menu_book
     };
     return table;
 }

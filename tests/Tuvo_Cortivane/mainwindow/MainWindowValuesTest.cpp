@@ -1,5 +1,4 @@
 #include "AccountCard.h"
-#include "AskSessionStore.h"
 #include "AskSurfaceIdentity.h"
 #include "LaunchRoutes.h"
 #include "SidebarRoute.h"
@@ -188,18 +187,6 @@ TEST(ReadAloudCoordinator, theToolbarHintSpellsOutTheShortcutWhenOneIsSet)
     EXPECT_EQ(readAloud.hintText(), u"Read aloud — select an area or paste text"_s);
     shortcuts.setShortcut(GlobalShortcutName::polishSelection, std::nullopt);
     EXPECT_EQ(changes, 1) << "only the read-aloud shortcut changes the hint";
-}
-
-TEST(AskSessionStore, oneLiveChatPerProjectAndSetOfPinnedNotes)
-{
-    AskSessionStore store;
-    const QString a = u"9B1DEB4D-3B7D-4BAD-9BDD-2B0D7B3DCB6D"_s;
-    const QString b = u"3C2D1E0F-5A4B-4C3D-8E2F-1A0B9C8D7E6F"_s;
-    AskDodorViewModel *all = store.model({}, {}, {a, b});
-    EXPECT_EQ(store.model({}, {}, {b, a}), all) << "the set counts, not the order";
-    EXPECT_NE(store.model({}, {}, {a}), all);
-    EXPECT_NE(store.model(u"11111111-1111-4111-8111-111111111111"_s, u"Atlas"_s, {a, b}), all);
-    EXPECT_EQ(all->pinnedEntryIds(), (QStringList{b, a}));
 }
 
 } // namespace

@@ -189,6 +189,13 @@ void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
     for (const auto &[name, value] : std::as_const(reply.headers))
         out += name + ": " + value + "\r\n";
     const bool head = request.method == "HEAD";
+    if (reply.stream) {
+        out += "Transfer-Encoding: chunked\r\n\r\n";
+        socket->write(out);
+        socket->flush();
+        m_streams.append(QPointer<QTcpSocket>(socket));
+        return;
+    }
     const qsizetype announced = reply.truncate || reply.stall ? reply.body.size() * 2 + 10 : reply.body.size();
     out += "Content-Length: " + QByteArray::number(announced) + "\r\n\r\n";
     if (reply.trickle && !head) {
@@ -230,6 +237,44 @@ qsizetype BackendDouble::trickleBytes()
         left += rest.size();
     }
     return left;
+}
+
+qsizetype BackendDouble::openStreamCount() const
+{
+    return std::count_if(m_streams.cbegin(), m_streams.cend(), [](const QPointer<QTcpSocket> &socket) {
+        return socket && socket->state() == QAbstractSocket::ConnectedState;
+    });
+}
+
+void BackendDouble::sendStreamChunk(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    for (const QPointer<QTcpSocket> &socket : std::as_const(m_streams)) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        socket->flush();
+    }
+}
+
+void BackendDouble::endStreams()
+{
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_streams, {})) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        socket->write("0\r\n\r\n");
+        socket->flush();
+        socket->disconnectFromHost();
+    }
+}
+
+void BackendDouble::cutStreams()
+{
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_streams, {})) {
+        if (socket)
+            socket->abort();
+    }
 }
 
 qsizetype BackendDouble::tricklingReplyCount() const

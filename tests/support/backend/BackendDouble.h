@@ -46,6 +46,9 @@ struct ScriptedReply
     bool hold = false;
     // Headers at once, then the body one byte per trickleBytes() call: a slow link that keeps sending.
     bool trickle = false;
+    // Headers at once with a chunked body, then each chunk when the test calls sendStreamChunk(): a
+    // server-sent event stream. `body` is ignored.
+    bool stream = false;
 
     static ScriptedReply json(int status, const nlohmann::ordered_json &body);
     static ScriptedReply html(int status, QByteArray body);
@@ -85,6 +88,14 @@ public:
     qsizetype tricklingReplyCount() const;
     // True once every trickled byte has left this side's socket buffers.
     bool trickledBytesSent() const;
+    // Streamed replies whose connection is still open.
+    qsizetype openStreamCount() const;
+    // Sends one HTTP/1.1 chunk on every open stream.
+    void sendStreamChunk(const QByteArray &bytes);
+    // Ends every open stream: the last chunk, then the connection closes.
+    void endStreams();
+    // Closes every open stream's connection without the last chunk: a cut transfer.
+    void cutStreams();
 
     // Realtime side.
     bool autoAcceptJoins = true;
@@ -128,6 +139,7 @@ private:
     QList<nlohmann::ordered_json> m_socketMessages;
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_trickling;
+    QList<QPointer<QTcpSocket>> m_streams;
     int m_socketConnections = 0;
 };
 
