@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-const QString signInSentence = u"Claude Code on the Mac isn't signed in. Run claude setup-token on the Mac."_s;
+const QString signInSentence = u"Claude Code on this computer isn't signed in. Run claude setup-token on this computer."_s;
 } // namespace
 
 std::optional<QString> ClaudeRunResult::failureText() const

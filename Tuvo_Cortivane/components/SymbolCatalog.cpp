@@ -130,14 +130,12 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), 0xE5D0}, // fullscreen
         // The assistant's side of a note page: strip lines, meeting proposals, the hand-off send row.
         {QStringLiteral("bell.slash"), 0xE7F6},             // notifications_off
-        {QStringLiteral("exclamationmark.circle"), 0xE001}, // error_outline
         {QStringLiteral("arrow.uturn.backward"), 0xE166},   // undo
         {QStringLiteral("terminal"), 0xE86F},               // code
         {QStringLiteral("paperclip"), 0xE226},                          // attach_file
         // The Actions page: the add field, the mine-only switch and a missed reminder.
         {QStringLiteral("plus.circle.fill"), 0xE147}, // add_circle
         {QStringLiteral("person.fill"), 0xE7FD},      // person
-        {QStringLiteral("bell.slash"), 0xE7F6},       // notifications_off
         // The note page's composer and header: error lines, project chip, context chips, failure block.
         {QStringLiteral("exclamationmark.circle"), 0xE000},  // error
         {QStringLiteral("chevron.up.chevron.down"), 0xE5D7}, // unfold_more

@@ -121,13 +121,13 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::run()
     const std::optional<QString> tool = m_places.cli->locate();
     if (!tool) {
         if (job.mode == u"chat"_s) {
-            Finish finish = failed(u"Claude Code isn't installed on the Mac, so your message is saved as a task."_s);
+            Finish finish = failed(u"Claude Code isn't installed on this computer, so your message is saved as a task."_s);
             finish.spoken = graphemePrefix(*finish.error, 800);
             finish.sessionId = job.sessionId;
             finish.saveAsTask = true;
             co_return finish;
         }
-        co_return failed(u"Claude Code isn't installed on the Mac."_s);
+        co_return failed(u"Claude Code isn't installed on this computer."_s);
     }
     if (job.mode == u"chat"_s)
         co_return co_await runChat(*tool);

@@ -65,7 +65,7 @@ TEST(ClaudeRunResult, FailureSentences)
     const auto result = [](bool isError, const char *subtype, const char *text) {
         return ClaudeRunResult{QString::fromUtf8(text), isError, QString::fromUtf8(subtype), {}, {}, {}};
     };
-    const QString signIn = u"Claude Code on the Mac isn't signed in. Run claude setup-token on the Mac."_s;
+    const QString signIn = u"Claude Code on this computer isn't signed in. Run claude setup-token on this computer."_s;
     EXPECT_EQ(result(false, "error_max_turns", "").failureText(), u"It ran out of turns before finishing."_s);
     EXPECT_EQ(result(true, "error_max_budget_usd", "x").failureNote(), u"It hit its spending cap before finishing."_s);
     EXPECT_EQ(result(true, "", "Please run /login").failureText(), signIn);

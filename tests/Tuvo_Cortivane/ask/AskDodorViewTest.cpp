@@ -6,6 +6,7 @@
 
 #include "../notes/NoteViewHost.h"
 
+#include "assistant/DodorChatError.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 

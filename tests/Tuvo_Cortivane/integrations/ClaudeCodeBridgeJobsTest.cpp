@@ -185,7 +185,7 @@ TEST_F(ClaudeCodeBridgeJobsTest, AReportIsRetriedOnceThreeSecondsLaterThenKeptFo
     // Time moves in steps that can pass while the first answer is still on its way, so only a floor is exact.
     EXPECT_GE(pause, 3000);
     EXPECT_LT(pause, 10000);
-    EXPECT_EQ(finishes.at(1).at("error"), "Claude Code isn't installed on the Mac.");
+    EXPECT_EQ(finishes.at(1).at("error"), "Claude Code isn't installed on this computer.");
     EXPECT_TRUE(bridge->unacknowledged().isEmpty());
     EXPECT_TRUE(bridge->runningJobs().isEmpty());
 
@@ -233,7 +233,7 @@ TEST_F(ClaudeCodeBridgeJobsTest, AfterARestartTheJournalsReportIsResentAndOnlyIt
     std::unique_ptr<JobsBridge> after = makeBridge();
     runTask(after->retryFinishes());
     ASSERT_EQ(finishes.size(), 1);
-    EXPECT_EQ(finishes.first().at("error"), "Claude Code isn't installed on the Mac.");
+    EXPECT_EQ(finishes.first().at("error"), "Claude Code isn't installed on this computer.");
 
     nlohmann::ordered_json plan = jobsRow(3, "new", "plan", "Reading main.c", jobsChat);
     plan["branch"] = "tuvo/x-7a00";

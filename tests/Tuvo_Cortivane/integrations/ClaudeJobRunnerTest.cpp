@@ -369,7 +369,7 @@ TEST_F(ClaudeJobRunnerTest, EndingsOfASupervisedRun)
          "printf '%s\\n' '" + labelLine("Working") + "'\nprintf '%s\\n' '" + resultLine(u"partial"_s, false, "error_max_turns") + "'\n", false, 900,
          false, expect("failed", u"It ran out of turns before finishing."_s, u"It ran out of turns before finishing."_s)},
         {"question, failed", "plan", "printf '%s\\n' '" + resultLine(u"Please run /login"_s, true) + "'\n", false, 900, true,
-         expect("failed", u"Claude Code on the Mac isn't signed in. Run claude setup-token on the Mac."_s)},
+         expect("failed", u"Claude Code on this computer isn't signed in. Run claude setup-token on this computer."_s)},
     };
     for (const Case &c : cases) {
         const QString stub = writeRunStub(c.body);
