@@ -144,6 +144,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("video"), 0xE04B},                   // videocam
         {QStringLiteral("person.badge.plus"), 0xE7FE},       // person_add
         {QStringLiteral("waveform.slash"), 0xE02B},          // mic_off
+        // The read-aloud panel.
+        {QStringLiteral("rectangle.dashed"), 0xE3C2},                  // crop_free
+        {QStringLiteral("doc.on.clipboard"), 0xE14F},                  // content_paste
+        {QStringLiteral("backward.fill"), 0xE020},                     // fast_rewind
+        {QStringLiteral("forward.fill"), 0xE01F},                      // fast_forward
+        {QStringLiteral("arrow.counterclockwise.circle.fill"), 0xE042}, // replay
+        {QStringLiteral("text.alignleft"), 0xE236},                    // format_align_left
     };
     return table;
 }
