@@ -143,6 +143,7 @@ void NaturalSpeechEngine::pause()
     if (m_player) {
         m_player->pause();
         m_playerPlaying = false;
+        m_wantsToPlay = false;
     } else if (m_index >= 0 && m_index < m_units.size()) {
         m_holdAudio = true;
     }
@@ -153,6 +154,7 @@ void NaturalSpeechEngine::resume(double speed)
     m_speed = speed;
     m_holdAudio = false;
     if (m_player) {
+        m_wantsToPlay = true;
         m_player->setDefaultRate(float(speed));
         m_player->play();
         m_playerPlaying = true;
@@ -254,8 +256,8 @@ void NaturalSpeechEngine::startPlayer(const QString &file, quint64 generation)
         return;
     m_player = m_setup.players->create(QUrl::fromLocalFile(file));
     m_duration.reset();
+    m_wantsToPlay = true;
     m_player->setMuted(m_volume <= 0.0f);
-    m_player->setDefaultRate(float(m_speed));
     QObject::connect(m_player.get(), &AudioPlayer::reachedEnd, m_player.get(),
                      [this, generation] { unitEnded(generation); });
     QObject::connect(m_player.get(), &AudioPlayer::statusChanged, m_player.get(),
@@ -266,26 +268,48 @@ void NaturalSpeechEngine::startPlayer(const QString &file, quint64 generation)
                          if (onFailure)
                              onFailure(QStringLiteral("The voice's audio could not be played."));
                      });
-    m_player->play();
-    m_playerPlaying = true;
-    if (m_setup.clock)
-        m_progressTimer = m_setup.clock->repeating(progressInterval, [this, generation] { reportProgress(generation); });
-    [[maybe_unused]] auto detached = learnDuration(QPointer<AudioPlayer>(m_player.get()), generation);
+    [[maybe_unused]] auto detached = openThenPlay(QPointer<AudioPlayer>(m_player.get()), generation);
 }
 
-QCoro::Task<> NaturalSpeechEngine::learnDuration(QPointer<AudioPlayer> player, quint64 generation)
+// The speed is applied from the first sample only once the file is open, so the length comes first.
+QCoro::Task<> NaturalSpeechEngine::openThenPlay(QPointer<AudioPlayer> player, quint64 generation)
 {
     std::shared_ptr<bool> alive = m_alive;
     const std::optional<double> duration = co_await player->loadDuration();
     if (!*alive || !player || player != m_player.get() || generation != m_generation)
         co_return;
     m_duration = duration;
+    if (m_setup.clock)
+        m_progressTimer = m_setup.clock->repeating(progressInterval, [this, generation] { reportProgress(generation); });
+    if (!m_wantsToPlay)
+        co_return;
+    m_player->setDefaultRate(float(m_speed));
+    m_player->play();
+    m_playerPlaying = true;
+}
+
+QCoro::Task<> NaturalSpeechEngine::learnDuration(QPointer<AudioPlayer> player, quint64 generation)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    m_askingDuration = true;
+    const std::optional<double> duration = co_await player->loadDuration();
+    if (!*alive)
+        co_return;
+    m_askingDuration = false;
+    if (player && player == m_player.get() && generation == m_generation)
+        m_duration = duration;
 }
 
 void NaturalSpeechEngine::reportProgress(quint64 generation)
 {
-    if (generation != m_generation || !m_player || !m_duration)
+    if (generation != m_generation || !m_player)
         return;
+    if (!m_duration) {
+        // A bare MP3 stream tells its length only once some of it has been read.
+        if (!m_askingDuration)
+            [[maybe_unused]] auto detached = learnDuration(QPointer<AudioPlayer>(m_player.get()), generation);
+        return;
+    }
     const double duration = *m_duration;
     const double position = m_player->currentTime();
     if (!(duration > 0) || !std::isfinite(duration) || !std::isfinite(position))
@@ -319,6 +343,7 @@ void NaturalSpeechEngine::unitEnded(quint64 generation)
 void NaturalSpeechEngine::tearDownPlayer()
 {
     m_progressTimer.reset();
+    m_askingDuration = false;
     m_duration.reset();
     m_playerPlaying = false;
     if (!m_player)

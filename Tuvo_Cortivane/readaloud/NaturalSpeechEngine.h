@@ -65,6 +65,7 @@ private:
     std::function<QCoro::Task<QString>()> request(int index);
     QCoro::Task<> awaitAndPlay(int index, quint64 generation);
     void startPlayer(const QString &file, quint64 generation);
+    QCoro::Task<> openThenPlay(QPointer<AudioPlayer> player, quint64 generation);
     QCoro::Task<> learnDuration(QPointer<AudioPlayer> player, quint64 generation);
     void reportProgress(quint64 generation);
     void unitEnded(quint64 generation);
@@ -78,6 +79,9 @@ private:
     std::unique_ptr<ClockTimer> m_progressTimer;
     std::optional<double> m_duration;
     bool m_playerPlaying = false;
+    // False once paused before the file was open.
+    bool m_wantsToPlay = false;
+    bool m_askingDuration = false;
     std::unique_ptr<Cache> m_cache;
     std::shared_ptr<Scratch> m_scratch;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -297,7 +297,7 @@ Window {
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignTop
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 32
+                    Layout.preferredHeight: 36
                     Layout.alignment: Qt.AlignTop
                 }
                 CloseButton { Layout.alignment: Qt.AlignTop }
@@ -325,7 +325,7 @@ Window {
                 spacing: 4
                 topMargin: 2
                 bottomMargin: 2
-                model: visible ? panel.reader.units.length : 0
+                model: panel.reader.units.length
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 highlightFollowsCurrentItem: false
                 delegate: Rectangle {
@@ -356,6 +356,7 @@ Window {
                     if (index < 0 || index >= count)
                         return
                     scrollAnimation.stop()
+                    forceLayout()
                     const start = contentY
                     positionViewAtIndex(index, ListView.Center)
                     const end = contentY
@@ -368,6 +369,7 @@ Window {
                 }
                 NumberAnimation { id: scrollAnimation; target: transcript; property: "contentY"; duration: 250; easing.type: Easing.InOutQuad }
                 onVisibleChanged: if (visible) Qt.callLater(centreCurrent, false)
+                onHeightChanged: if (visible) Qt.callLater(centreCurrent, false)
                 Connections {
                     target: panel.reader
                     function onCurrentIndexChanged() { if (transcript.visible) transcript.centreCurrent(true) }
