@@ -94,6 +94,7 @@ class ReadAloudPanelRenderTest : public ::testing::Test
 protected:
     ReadAloudPanelRenderTest()
     {
+        players.duration = 10.0;
         reader = new SpeechReader(SpeechReader::Setup{
             .preferences = &preferences,
             .makeNatural =
@@ -270,8 +271,9 @@ TEST_F(ReadAloudPanelRenderTest, ReadingShowsProgressTheReadAlongTextAndTheEnd)
     EXPECT_EQ(preferences.boolValue(u"readAloud.showTranscript"_s), true);
     EXPECT_TRUE(shows("transcript"));
     reader->setSpeed(1.75);
-    players.last()->position = 2.0;
+    players.last()->position = 4.0;
     clock.advance(200ms);
+    EXPECT_DOUBLE_EQ(reader->unitProgress(), 0.4);
     QCoreApplication::processEvents();
     save(u"reading-along"_s);
 
