@@ -5,6 +5,7 @@
 #include "capture/RecordingConsentAlert.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "calls/TuvoCallPanelController.h"
+#include "readaloud/ReadAloudPanelController.h"
 #include "dictation/AppDictation.h"
 #include "dictation/AppLinkSave.h"
 #include "dictation/AppPolish.h"
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // The floating panel of a call outside the capture island.
     quorvel::setTuvoCallPanelEngine(&engine);
+    // The read-aloud panel (Meta+Shift+R, the toolbar's "Read Aloud").
+    quorvel::setReadAloudPanelEngine(&engine);
     // Meta+Shift+D, the tray's tile and the HUD of a dictation.
     quorvel::installDictation(engine);
     // The heads-up card before a calendar meeting (the demonstration card, if asked for, shows now).

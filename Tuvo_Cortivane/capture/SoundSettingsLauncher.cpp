@@ -16,14 +16,15 @@ QList<SoundSettingsProgram> SoundSettingsLauncher::candidates()
     };
 }
 
-SoundSettingsLauncher::SoundSettingsLauncher(QStringList searchPaths)
+SoundSettingsLauncher::SoundSettingsLauncher(QStringList searchPaths, std::optional<QList<SoundSettingsProgram>> programs)
     : m_searchPaths(std::move(searchPaths))
+    , m_programs(programs ? std::move(*programs) : candidates())
 {
 }
 
 std::optional<SoundSettingsProgram> SoundSettingsLauncher::installed() const
 {
-    for (SoundSettingsProgram candidate : candidates()) {
+    for (SoundSettingsProgram candidate : m_programs) {
         const QString path = QStandardPaths::findExecutable(candidate.program, m_searchPaths);
         if (!path.isEmpty()) {
             candidate.program = path;
@@ -38,7 +39,7 @@ bool SoundSettingsLauncher::launch() const
     const Logger log(QStringLiteral("SoundSettings"));
     const std::optional<SoundSettingsProgram> program = installed();
     if (!program) {
-        log.warning(u"⚠️", u"No sound settings program is installed.");
+        log.warning(u"⚠️", u"No settings program is installed.");
         return false;
     }
     if (!QProcess::startDetached(program->program, program->arguments)) {

@@ -25,8 +25,9 @@ public:
     // In order of preference, by program name.
     static QList<SoundSettingsProgram> candidates();
 
-    // Looks the programs up in `searchPaths`; none given: in PATH.
-    explicit SoundSettingsLauncher(QStringList searchPaths = {});
+    // Looks the programs up in `searchPaths`; none given: in PATH. `programs` replaces the sound
+    // candidates (another settings page).
+    explicit SoundSettingsLauncher(QStringList searchPaths = {}, std::optional<QList<SoundSettingsProgram>> programs = {});
 
     // The first installed candidate with its program as an absolute path; none when nothing is installed.
     std::optional<SoundSettingsProgram> installed() const;
@@ -36,6 +37,7 @@ public:
 
 private:
     QStringList m_searchPaths;
+    QList<SoundSettingsProgram> m_programs;
 };
 
 } // namespace quorvel

@@ -153,6 +153,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("sparkles.rectangle.stack"), 0xE02F}, // library_books
         {QStringLiteral("arrow.turn.down.right"), 0xE5DA},    // subdirectory_arrow_right
         {QStringLiteral("book"), 0xEA19},                     // menu_book
+        // The read-aloud panel.
+        {QStringLiteral("rectangle.dashed"), 0xE3C2},                  // crop_free
+        {QStringLiteral("doc.on.clipboard"), 0xE14F},                  // content_paste
+        {QStringLiteral("backward.fill"), 0xE020},                     // fast_rewind
+        {QStringLiteral("forward.fill"), 0xE01F},                      // fast_forward
+        {QStringLiteral("arrow.counterclockwise.circle.fill"), 0xE042}, // replay
+        {QStringLiteral("text.alignleft"), 0xE236},                    // format_align_left
     };
     return table;
 }

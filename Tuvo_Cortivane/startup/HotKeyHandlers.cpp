@@ -7,6 +7,7 @@
 #include "dictation/DictationCoordinator.h"
 #include "dictation/LinkSaveCoordinator.h"
 #include "dictation/PolishCoordinator.h"
+#include "readaloud/ReadAloudCoordinator.h"
 
 namespace quorvel::HotKeyHandlers {
 
@@ -27,6 +28,8 @@ void onStartDictationKey() { DictationCoordinator::shared().toggle(); }
 void onCancelDictationKey() { DictationCoordinator::shared().cancel(); }
 void onPolishSelectionKey() { PolishCoordinator::shared().polishSelection(); }
 void onSaveCopiedLinkKey() { LinkSaveCoordinator::shared().saveCopied(); }
+// Reads the selection aloud (the chooser without one); while reading it pauses and resumes.
+void onReadAloudKey() { ReadAloudCoordinator::shared().begin(false); }
 
 // Ends a connecting or live call, else starts one.
 void onCallTuvoKey() { TuvoCallCoordinator::shared().toggle(TuvoCallCoordinator::Source::hotkey); }
@@ -40,6 +43,7 @@ void install(GlobalShortcutRegistry &registry)
     registry.onKeyDown(GlobalShortcutName::cancelDictation, &onCancelDictationKey);
     registry.onKeyDown(GlobalShortcutName::polishSelection, &onPolishSelectionKey);
     registry.onKeyDown(GlobalShortcutName::saveCopiedLink, &onSaveCopiedLinkKey);
+    registry.onKeyDown(GlobalShortcutName::readAloud, &onReadAloudKey);
     // Off until the call coordinator sees someone signed in: a signed-out user's press reaches nothing.
     registry.setEnabled(GlobalShortcutName::callTuvo, false);
     registry.onKeyDown(GlobalShortcutName::callTuvo, &onCallTuvoKey);

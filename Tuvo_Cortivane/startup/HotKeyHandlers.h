@@ -15,6 +15,7 @@ void onStartDictationKey();
 void onCancelDictationKey();
 void onPolishSelectionKey();
 void onSaveCopiedLinkKey();
+void onReadAloudKey();
 void onCallTuvoKey();
 
 // Installs the handlers above, in order. Names whose coordinator is not in this build get none, so their

@@ -131,7 +131,7 @@ TEST(HotKeyHandlersTest, OnlyTheNamesWithSomethingToDoGetAHandler)
         const bool answered = name == GlobalShortcutName::startRecording || name == GlobalShortcutName::startMeetingRecording
                               || name == GlobalShortcutName::toggleFocusTimer || name == GlobalShortcutName::startDictation
                               || name == GlobalShortcutName::cancelDictation || name == GlobalShortcutName::polishSelection
-                              || name == GlobalShortcutName::saveCopiedLink
+                              || name == GlobalShortcutName::saveCopiedLink || name == GlobalShortcutName::readAloud
                               || name == GlobalShortcutName::callTuvo;
         EXPECT_EQ(registry.handlerCount(name), answered ? 1 : 0) << GlobalShortcutNames::toString(name).toStdString();
     }

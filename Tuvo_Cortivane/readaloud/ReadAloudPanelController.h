@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ReadAloudCoordinator.h"
+#include "ReadAloudPanelPlacement.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace quorvel {
+
+// The read-aloud panel's floating window ("read-aloud"): under the toolbar button when the run began
+// there, else centred near the bottom of the screen; it re-fits to its content keeping the edge it hangs
+// from, and keeps the card on screen. It takes the keyboard only while text is pasted. Clicks in the
+// transparent band around the card go to the windows below (X11).
+class ReadAloudPanelController final : public QObject, public ReadAloudPanelHost
+{
+    Q_OBJECT
+
+public:
+    static inline const QString windowName = QStringLiteral("read-aloud");
+
+    struct Setup
+    {
+        QQmlEngine *engine = nullptr;
+        ReadAloudCoordinator *coordinator = nullptr;
+        std::function<bool()> islandVisible;
+    };
+
+    explicit ReadAloudPanelController(Setup setup, QObject *parent = nullptr);
+    ~ReadAloudPanelController() override;
+
+    void show() override;
+    void hide() override;
+    void orderOut() override;
+
+    QQuickWindow *window() const { return m_window; }
+    const ReadAloudPanelPlacement::Placement &placement() const { return m_placement; }
+
+private:
+    bool makeWindow();
+    void reposition(bool initial);
+    void scheduleRefit();
+    void applyFocus();
+    void applyInputShape();
+
+    Setup m_setup;
+    QPointer<QQuickWindow> m_window;
+    ReadAloudPanelPlacement::Placement m_placement;
+    QList<QMetaObject::Connection> m_subscription;
+};
+
+// The engine the app's read-aloud window is built in (set once the QML engine exists).
+void setReadAloudPanelEngine(QQmlEngine *engine);
+QQmlEngine *readAloudPanelEngine();
+
+} // namespace quorvel

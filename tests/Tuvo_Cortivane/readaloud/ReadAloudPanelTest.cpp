@@ -1,0 +1,290 @@
+#include "FakeSpeech.h"
+#include "ManualClock.h"
+#include "QmlHarness.h"
+
+#include "NaturalSpeechEngine.h"
+#include "ReadAloudCoordinator.h"
+#include "ReadAloudPanelController.h"
+#include "ReadAloudPanelPlacement.h"
+#include "ReadAloudPanelState.h"
+#include "ScreenTextCapture.h"
+#include "SpeechReader.h"
+#include "SystemSpeechEngine.h"
+#include "audio/ScriptedAudioPlayer.h"
+#include "preferences/InMemoryPreferences.h"
+#include "shortcuts/InMemoryShortcutRegistry.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+namespace placement = ReadAloudPanelPlacement;
+
+TEST(ReadAloudPanelPlacement, HangsUnderTheButtonOrSitsAtTheBottomAndStaysOnScreen)
+{
+    const QSize size(408, 200);
+    const placement::Placement under{QRect(1000, 212, 32, 28)};
+    const QPoint origin = placement::initialOrigin(under, size, QRect(0, 25, 2560, 1415), false);
+    EXPECT_EQ(placement::clampedOrigin(origin, size, QRect(0, 25, 2560, 1415)), QPoint(812, 208));
+    EXPECT_EQ(placement::cardRect(QPoint(812, 208), size), QRect(846, 242, 340, 132));
+
+    // Near the right edge the card is pulled in to 8 px inside the area.
+    const placement::Placement nearEdge{QRect(1400, 32, 32, 28)};
+    const QPoint proposed = placement::initialOrigin(nearEdge, size, QRect(0, 25, 1440, 875), false);
+    EXPECT_EQ(proposed, QPoint(1212, 28));
+    EXPECT_EQ(placement::clampedOrigin(proposed, size, QRect(0, 25, 1440, 875)), QPoint(1058, 28));
+
+    const QRect area(0, 25, 1440, 850);
+    EXPECT_EQ(placement::initialOrigin({}, QSize(408, 160), area, false), QPoint(516, 683));
+    EXPECT_EQ(placement::initialOrigin({}, QSize(408, 160), area, true), QPoint(516, 599));
+}
+
+TEST(ReadAloudPanelPlacement, ARefitKeepsTheCentreAndTheEdgeItHangsFrom)
+{
+    const QRect frame(812, 208, 408, 200);
+    EXPECT_EQ(placement::refitOrigin({QRect(1000, 212, 32, 28)}, frame, QSize(408, 380)), QPoint(812, 208));
+    EXPECT_EQ(placement::refitOrigin({}, frame, QSize(408, 380)), QPoint(812, 28));
+    // A card grown past the bottom is pushed up by the overlap.
+    EXPECT_EQ(placement::clampedOrigin(QPoint(812, 700), QSize(408, 380), QRect(0, 0, 1440, 900)), QPoint(812, 546));
+}
+
+TEST(ReadAloudPanelPlacement, TheButtonIsUsedOnlyFromTheToolbarAndOnAScreen)
+{
+    const QList<QRect> screens{QRect(0, 0, 1440, 900)};
+    const QRect button(1000, 30, 32, 28);
+    EXPECT_EQ(placement::choose(true, button, screens).underButton, button);
+    EXPECT_FALSE(placement::choose(false, button, screens).underButton);
+    EXPECT_FALSE(placement::choose(true, std::nullopt, screens).underButton);
+    EXPECT_FALSE(placement::choose(true, QRect(1000, 30, 0, 28), screens).underButton);
+    EXPECT_FALSE(placement::choose(true, QRect(3000, 30, 32, 28), screens).underButton);
+}
+
+TEST(ReadAloudPanelTexts, LabelsFollowTheReader)
+{
+    EXPECT_EQ(ReadAloudPanelState::statusText(true, false, u""_s), u"Preparing the voice…"_s);
+    EXPECT_EQ(ReadAloudPanelState::statusText(true, false, u"First."_s), u"First."_s);
+    EXPECT_EQ(ReadAloudPanelState::statusText(false, true, u"Last."_s), u"Done."_s);
+
+    EXPECT_EQ(ReadAloudPanelState::progressCaption(2, 12, false, {}), u"3/12"_s);
+    EXPECT_EQ(ReadAloudPanelState::progressCaption(2, 12, true, {}), u"3/12 · Summary"_s);
+    EXPECT_EQ(ReadAloudPanelState::progressCaption(2, 12, true, u"Natural voice unavailable"_s), u"Natural voice unavailable"_s);
+
+    const QList<std::pair<double, QString>> speeds{{0.8, u"0.8×"_s},  {1.0, u"1×"_s},   {1.25, u"1.2×"_s},
+                                                    {1.5, u"1.5×"_s}, {1.75, u"1.8×"_s}, {2.0, u"2×"_s}};
+    for (const auto &[speed, label] : speeds)
+        EXPECT_EQ(ReadAloudPanelState::speedLabel(speed), label) << speed;
+
+    EXPECT_EQ(ReadAloudPanelState::transcriptRowText(u"one <two> three"_s, false, 0.5), u"one &lt;two&gt; three"_s);
+    EXPECT_EQ(ReadAloudPanelState::transcriptRowText(u"one <two> three"_s, true, 0.5),
+              u"one <b><font color=\"#e51195\">&lt;two&gt;</font></b> three"_s);
+    EXPECT_EQ(ReadAloudPanelState::transcriptRowText(u"   "_s, true, 0.5), u"   "_s);
+}
+
+// The panel's window over a coordinator in every phase, rendered offscreen under test-output/.
+class ReadAloudPanelRenderTest : public ::testing::Test
+{
+protected:
+    ReadAloudPanelRenderTest()
+    {
+        players.duration = 10.0;
+        reader = new SpeechReader(SpeechReader::Setup{
+            .preferences = &preferences,
+            .makeNatural =
+                [this] {
+                    return std::make_unique<NaturalSpeechEngine>(NaturalSpeechEngine::Setup{
+                        .synthesize = speech.function(),
+                        .players = &players,
+                        .clock = &clock,
+                        .voiceProvider = [] { return u"nova"_s; },
+                        .scratchRoot = root.path(),
+                    });
+                },
+            .makeSystem = [] { return std::make_unique<SystemSpeechEngine>(); },
+        });
+        ReadAloudCoordinator::Services services;
+        services.shortcuts = &shortcuts;
+        services.preferences = &preferences;
+        services.clock = &clock;
+        services.reader = reader;
+        services.capture = &capture;
+        services.clipboardText = [] { return QString(); };
+        services.makePanel = [this](ReadAloudCoordinator &owner) -> std::unique_ptr<ReadAloudPanelHost> {
+            auto panel = std::make_unique<ReadAloudPanelController>(
+                ReadAloudPanelController::Setup{.engine = &harness.engine(), .coordinator = &owner, .islandVisible = [] { return false; }});
+            controller = panel.get();
+            return panel;
+        };
+        coordinator = std::make_unique<ReadAloudCoordinator>(std::move(services));
+        reader->setParent(coordinator.get());
+    }
+
+    ~ReadAloudPanelRenderTest() override
+    {
+        // The window goes before the coordinator it shows.
+        coordinator->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QQuickWindow *window()
+    {
+        QQuickWindow *shown = controller ? controller->window() : nullptr;
+        if (shown && QTest::qWaitForWindowExposed(shown))
+            harness.adopt(shown);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return shown;
+    }
+    QString textOf(const char *name) const
+    {
+        QQuickItem *found = harness.findItem(QString::fromLatin1(name));
+        return found && found->isVisible() ? found->property("text").toString() : QString();
+    }
+    bool shows(const char *name) const
+    {
+        QQuickItem *found = harness.findItem(QString::fromLatin1(name));
+        return found && found->isVisible();
+    }
+    void save(const QString &name)
+    {
+        ASSERT_NE(window(), nullptr);
+        harness.saveGrab(u"read-aloud-"_s + name);
+    }
+    void readUnits(int count)
+    {
+        QStringList sentences;
+        for (int i = 0; i < count; ++i)
+            sentences << u"Sentence number %1 is read aloud with the natural voice, word by word."_s.arg(i + 1);
+        coordinator->readText(sentences.join(u' '));
+    }
+
+    QTemporaryDir root;
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry shortcuts{preferences};
+    ManualClock clock;
+    FakeSpeech speech;
+    ScriptedAudioPlayerFactory players;
+    UnavailableScreenTextCapture capture;
+    QmlHarness harness;
+    SpeechReader *reader = nullptr;
+    ReadAloudPanelController *controller = nullptr;
+    std::unique_ptr<ReadAloudCoordinator> coordinator;
+};
+
+TEST_F(ReadAloudPanelRenderTest, TheChooserShowsTheHintOnlyFromTheToolbar)
+{
+    coordinator->begin(true);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->objectName(), u"read-aloud"_s);
+    EXPECT_TRUE(shows("chooserRow"));
+    EXPECT_TRUE(shows("shortcutHint"));
+    save(u"chooser-hint"_s);
+    // The card is the window less the 34 px band.
+    EXPECT_EQ(window()->width(), 340 + 68);
+
+    coordinator->close();
+    EXPECT_EQ(controller->window(), nullptr);
+    coordinator->begin(false); // no grab service: the chooser, without the hint
+    window();
+    EXPECT_TRUE(shows("chooserRow"));
+    EXPECT_FALSE(shows("shortcutHint"));
+    save(u"chooser"_s);
+}
+
+TEST_F(ReadAloudPanelRenderTest, PastingTakesTheKeyboardAndReadsWithControlReturn)
+{
+    coordinator->begin(true);
+    window();
+    EXPECT_TRUE(window()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    coordinator->paste();
+    QQuickWindow *shown = window();
+    EXPECT_FALSE(shown->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(shows("draftPlaceholder"));
+    EXPECT_FALSE(harness.findItem(u"readButton"_s)->isEnabled());
+    save(u"paste-empty"_s);
+
+    coordinator->setDraft(u" \n "_s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shows("draftPlaceholder"));
+    EXPECT_FALSE(harness.findItem(u"readButton"_s)->isEnabled());
+
+    coordinator->setDraft(u"Pasted words to read."_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(harness.findItem(u"readButton"_s)->isEnabled());
+    save(u"paste"_s);
+    QQuickItem *editor = harness.findItem(u"draftEditor"_s);
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+    QTest::keyClick(shown, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(coordinator->phase(), ReadAloudCoordinator::Phase::reading);
+    EXPECT_TRUE(window()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+TEST_F(ReadAloudPanelRenderTest, FailuresShowTheirMessageAndButton)
+{
+    coordinator->captureArea(); // the capture is not available yet here
+    QCoreApplication::processEvents();
+    window();
+    EXPECT_EQ(textOf("failureMessage"), u"Couldn't start the screen capture (not available yet)."_s);
+    EXPECT_EQ(textOf("failureAction"), u"Select again"_s);
+    save(u"failure-select-again"_s);
+
+    coordinator->readText(u"https://example.com"_s);
+    window();
+    EXPECT_FALSE(shows("failureAction"));
+    save(u"failure-no-action"_s);
+}
+
+TEST_F(ReadAloudPanelRenderTest, ReadingShowsProgressTheReadAlongTextAndTheEnd)
+{
+    speech.hold = true;
+    readUnits(12);
+    window();
+    EXPECT_EQ(textOf("statusText"), u"Sentence number 1 is read aloud with the natural voice, word by word."_s);
+    for (int i = 0; i < 3; ++i)
+        speech.release(u"Sentence number %1 is read aloud with the natural voice, word by word."_s.arg(i + 1));
+    ASSERT_NE(players.last(), nullptr);
+    speech.hold = false;
+    for (const auto &held : std::as_const(speech.held))
+        Gate(held.gate).release();
+    players.last()->end();
+    players.last()->end();
+    coordinator->setMode(ReadAloudCoordinator::Mode::summary);
+    reader->setSpeed(1.25);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textOf("progressCaption"), u"3/%1 · Summary"_s.arg(reader->units().size()));
+    EXPECT_EQ(harness.findItem(u"speedButton"_s)->property("contentItem").value<QQuickItem *>()->property("text").toString(),
+              u"1.2×"_s);
+    save(u"reading"_s);
+
+    const int tick = coordinator->layoutTick();
+    QMetaObject::invokeMethod(harness.findItem(u"transcriptToggle"_s), "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(coordinator->layoutTick(), tick + 1);
+    EXPECT_EQ(preferences.boolValue(u"readAloud.showTranscript"_s), true);
+    EXPECT_TRUE(shows("transcript"));
+    reader->setSpeed(1.75);
+    players.last()->position = 4.0;
+    clock.advance(200ms);
+    EXPECT_DOUBLE_EQ(reader->unitProgress(), 0.4);
+    QCoreApplication::processEvents();
+    save(u"reading-along"_s);
+
+    while (!reader->isFinished() && players.last())
+        players.last()->end();
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(harness.findItem(u"transcriptToggle"_s), "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textOf("statusText"), u"Done."_s);
+    save(u"finished"_s);
+}
+
+} // namespace
+} // namespace quorvel::test
