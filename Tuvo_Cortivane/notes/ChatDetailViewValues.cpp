@@ -3,6 +3,7 @@
 
 #include "ChatDetailViewModel.h"
 #include "ChatsViewModel.h"
+#include "notes/EntrySourceType.h"
 
 #include "tasks/ActionItemProposal.h"
 #include "notes/EntryFailure.h"
@@ -208,21 +209,7 @@ QString ChatDetailViewState::originSymbol(const JournalEntry &entry)
             return QStringLiteral("globe");
         }
     }
-    switch (entry.sourceType) {
-    case EntrySourceType::voice:
-        return QStringLiteral("waveform");
-    case EntrySourceType::text:
-        return QStringLiteral("keyboard");
-    case EntrySourceType::share:
-        return QStringLiteral("square.and.arrow.up");
-    case EntrySourceType::ixa:
-        return QStringLiteral("sparkles");
-    case EntrySourceType::meeting:
-        return QStringLiteral("video.fill");
-    case EntrySourceType::claude:
-        return QStringLiteral("bubble.left.and.text.bubble.right");
-    }
-    return QStringLiteral("keyboard");
+    return symbolName(entry.sourceType);
 }
 
 QString ChatDetailViewState::extraNoun(ArtifactKind kind)

@@ -3,6 +3,7 @@
 #include "ChatDetailViewModel.h"
 
 #include "gateway/SupabaseService.h"
+#include "notes/EntrySourceType.h"
 #include "notes/ListedEntries.h"
 #include "notes/NoteDisplay.h"
 #include "notes/NoteRowGateway.h"
@@ -99,21 +100,7 @@ QList<JournalEntry> EntryLinkPickerState::filtered(const QList<JournalEntry> &ca
 
 QString EntryLinkPickerState::sourceSymbol(EntrySourceType source)
 {
-    switch (source) {
-    case EntrySourceType::voice:
-        return QStringLiteral("waveform");
-    case EntrySourceType::text:
-        return QStringLiteral("keyboard");
-    case EntrySourceType::share:
-        return QStringLiteral("square.and.arrow.up");
-    case EntrySourceType::ixa:
-        return QStringLiteral("sparkles");
-    case EntrySourceType::meeting:
-        return QStringLiteral("video.fill");
-    case EntrySourceType::claude:
-        return QStringLiteral("bubble.left.and.text.bubble.right");
-    }
-    return QStringLiteral("keyboard");
+    return symbolName(source);
 }
 
 QObject *EntryLinkPickerState::pageObject() const
