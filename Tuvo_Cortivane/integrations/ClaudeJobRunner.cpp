@@ -145,8 +145,9 @@ QCoro::Task<bool> ClaudeJobRunner::gitAcceptsBranch(QString name, QString reposi
     if (!ClaudeRunPolicy::branchAllowed(name))
         co_return false;
     try {
-        const ClaudeCLI::Captured check = co_await m_places.cli->runCapture(
-            m_places.cli->git(), {u"check-ref-format"_s, u"--branch"_s, name}, repository, 30s);
+        // Arguments named before the co_await: GCC 12 cannot braced-initialise a list inside one.
+        const QStringList arguments{u"check-ref-format"_s, u"--branch"_s, name};
+        const ClaudeCLI::Captured check = co_await m_places.cli->runCapture(m_places.cli->git(), arguments, repository, 30s);
         co_return check.status == 0;
     } catch (const ClaudeCLIError &) {
         co_return false;
@@ -171,20 +172,21 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runInWorktree(QString tool
     const QString git = cli.git();
     const QString &main = project.defaultBranch;
     try {
-        co_await cli.runCapture(git, {u"fetch"_s, u"--quiet"_s, u"origin"_s, u"--end-of-options"_s, main}, project.repoPath, 90s);
+        const QStringList fetch{u"fetch"_s, u"--quiet"_s, u"origin"_s, u"--end-of-options"_s, main};
+        co_await cli.runCapture(git, fetch, project.repoPath, 90s);
     } catch (const ClaudeCLIError &) {
     }
     QString base = main;
     try {
-        const ClaudeCLI::Captured remote = co_await cli.runCapture(
-            git, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"--end-of-options"_s, u"origin/"_s + main}, project.repoPath, 60s);
+        const QStringList verify{u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"--end-of-options"_s, u"origin/"_s + main};
+        const ClaudeCLI::Captured remote = co_await cli.runCapture(git, verify, project.repoPath, 60s);
         if (remote.status == 0)
             base = u"origin/"_s + main;
     } catch (const ClaudeCLIError &) {
     }
     try {
-        const ClaudeCLI::Captured added = co_await cli.runCapture(
-            git, {u"worktree"_s, u"add"_s, u"-b"_s, branch, u"--end-of-options"_s, folder, base}, project.repoPath, 120s);
+        const QStringList addWorktree{u"worktree"_s, u"add"_s, u"-b"_s, branch, u"--end-of-options"_s, folder, base};
+        const ClaudeCLI::Captured added = co_await cli.runCapture(git, addWorktree, project.repoPath, 120s);
         if (added.status != 0)
             co_return failed(u"Couldn't make the worktree: "_s +
                              graphemePrefix(trimmedWhitespaceAndNewlines(added.err), 300));

@@ -20,10 +20,16 @@ protected:
     {
         if (!server.problem().isEmpty())
             GTEST_SKIP() << server.problem().toStdString();
+    }
+
+    // Each test writes into a folder of its own: ctest runs them side by side, and one's clean-up or pictures
+    // must not reach the other's.
+    void useFolder(const QString &name)
+    {
         QString base = qEnvironmentVariable("TUVO_TEST_OUTPUT");
         if (base.isEmpty())
             base = QDir::currentPath() + u"/test-output"_s;
-        folder = QDir(base).filePath(u"echosphere"_s);
+        folder = QDir(base).filePath(name);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
     }
@@ -75,6 +81,7 @@ protected:
 
 TEST_F(EchoSpherePicturesTest, EachMoodDrawsPinkDotsWithTransparentCorners)
 {
+    useFolder(u"echosphere"_s);
     const QString output = runChild({});
     for (const char *mood : {"resting", "listening", "thinking", "speaking", "searching", "saved"}) {
         const QString file = QDir(folder).filePath(u"echosphere-"_s + QString::fromLatin1(mood) + u".png"_s);
@@ -101,6 +108,7 @@ TEST_F(EchoSpherePicturesTest, EachMoodDrawsPinkDotsWithTransparentCorners)
 
 TEST_F(EchoSpherePicturesTest, TheSoftwareSceneGraphLeavesThePlaceEmpty)
 {
+    useFolder(u"echosphere-software"_s);
     const QString output = runChild(u"software"_s);
     const QString file = QDir(folder).filePath(u"echosphere-listening.png"_s);
     EXPECT_TRUE(output.contains(file + u" window"_s)) << output.toStdString();
