@@ -1,5 +1,7 @@
 #include "ChatsViewState.h"
 
+#include "ChatDetailViewState.h"
+
 #include "EntryDeleteConfirmation.h"
 #include "shell/EntryOpenRequest.h"
 
@@ -125,6 +127,16 @@ QStringList ChatsViewState::availableSources() const
     return names;
 }
 
+QString ChatsViewState::filterProjectId() const
+{
+    return m_model->filterProjectId() ? upperText(*m_model->filterProjectId()) : QString();
+}
+
+void ChatsViewState::setFilterProjectId(const QString &id)
+{
+    m_model->setFilterProjectId(parseUuidText(id));
+}
+
 QString ChatsViewState::content() const
 {
     if (m_model->isLoading() && m_model->entries().isEmpty())
@@ -244,6 +256,15 @@ void ChatsViewState::requestDeleteSelected()
         return;
     if (const std::optional<JournalEntry> entry = loadedEntry(*m_selectedEntryId))
         m_model->deleteConfirmation()->askToDelete(*entry);
+}
+
+void ChatsViewState::preparePage(ChatDetailViewState *page) const
+{
+    if (!page || !m_selectedEntryId)
+        return;
+    page->setChats(m_model.get());
+    if (const std::optional<JournalEntry> entry = loadedEntry(*m_selectedEntryId))
+        page->init(*entry, m_highlightedTaskId);
 }
 
 void ChatsViewState::removeDeletedEntry(const QUuid &id)

@@ -14,6 +14,7 @@
 
 namespace quorvel {
 
+class ChatDetailViewState;
 class NotificationCenter;
 struct EntryOpenRequest;
 
@@ -31,6 +32,7 @@ class ChatsViewState : public QObject
     Q_PROPERTY(bool showsSelectedEntry READ showsSelectedEntry NOTIFY selectionChanged)
     Q_PROPERTY(QStringList visibleIds READ visibleIds NOTIFY listChanged)
     Q_PROPERTY(QString sourceSelection READ sourceSelection WRITE setSourceSelection NOTIFY listChanged)
+    Q_PROPERTY(QString filterProjectId READ filterProjectId WRITE setFilterProjectId NOTIFY listChanged)
     Q_PROPERTY(QStringList availableSources READ availableSources NOTIFY listChanged)
     // "spinner", "list" or "empty".
     Q_PROPERTY(QString content READ content NOTIFY listChanged)
@@ -61,6 +63,8 @@ public:
     QString sourceSelection() const;
     void setSourceSelection(const QString &source);
     QStringList availableSources() const;
+    QString filterProjectId() const;
+    void setFilterProjectId(const QString &id);
     QString content() const;
     QString emptyTitle() const;
     bool emptyOffersNewEntry() const { return m_model->entries().isEmpty(); }
@@ -83,6 +87,8 @@ public:
     // Ctrl+Backspace or Delete: asks about the selected note when it is loaded.
     Q_INVOKABLE void requestDeleteSelected();
     QCoro::Task<> openFromRequest(EntryOpenRequest request);
+    // A fresh note page for the selected note, at the highlighted task, over this list.
+    Q_INVOKABLE void preparePage(quorvel::ChatDetailViewState *page) const;
 
 Q_SIGNALS:
     void initialEntryIDChanged();
