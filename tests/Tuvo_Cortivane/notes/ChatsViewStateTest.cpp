@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 
+#include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 
 #include "editing/EntryManualEditService.h"
@@ -14,7 +15,10 @@
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
+#include <QtQml/QQmlContext>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -227,6 +231,89 @@ TEST_F(ChatsViewStateTest, ListPaneShowsSpinnerThenEmptyStateThenTheList)
     EXPECT_EQ(state->content(), u"list"_s);
     EXPECT_TRUE(state->showsOlderRow());
     EXPECT_EQ(state->availableSources(), (QStringList{u"voice"_s, u"text"_s}));
+}
+
+// ---- the page drawn offscreen ------------------------------------------------------------------------
+
+QQuickItem *chatsItemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = chatsItemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool chatsItemShown(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = chatsItemNamed(root, name);
+    return item && item->isVisible() && item->width() > 0;
+}
+
+class ChatsViewRenderTest : public ChatsViewStateTest
+{
+protected:
+    QQuickWindow *show(ChatsViewState &state)
+    {
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"hostChats"_s, &state);
+        QFile file(folder.filePath(u"Host.qml"_s));
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write("import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+                   "ApplicationWindow { visible: true; width: 1100; height: 700\n"
+                   "  ChatsView { anchors.fill: parent; viewState: hostChats } }\n");
+        file.close();
+        QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    QQuickItem *root() const { return harness.window()->contentItem(); }
+
+    // Outlives the window, which binds to it.
+    std::unique_ptr<ChatsViewState> shown;
+    QTemporaryDir folder;
+    QmlHarness harness;
+};
+
+TEST_F(ChatsViewRenderTest, DrawsEachStateOfTheListPane)
+{
+    pool.clear();
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    ASSERT_NE(show(*state), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->content() == u"empty"_s && !state->model()->isLoading(); }, 30000));
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsEmptyNewEntry"_s));
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsSharedToggle"_s));
+    EXPECT_FALSE(harness.saveGrab(u"notes-empty"_s).isEmpty());
+
+    for (int n = 0; n < 60; ++n)
+        pool.append(chatsStateRow(n));
+    pool[1]["user_id"] = "77777777-0000-4000-8000-000000000077";
+    runTask(state->appearing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsList"_s); }, 30000));
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsSharedToggle"_s));
+    EXPECT_FALSE(harness.saveGrab(u"notes-list"_s).isEmpty());
+
+    state->model()->setSearchText(u"nothing like this"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsEmptyState"_s); }, 30000));
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsClearSearch"_s));
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsEmptyNewEntry"_s));
+    EXPECT_FALSE(harness.saveGrab(u"notes-no-matches"_s).isEmpty());
+
+    state->clearSearch();
+    failDelete = true;
+    state->requestDeleteSelected();
+    state->model()->deleteConfirmation()->confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsErrorLine"_s); }, 30000));
+    EXPECT_TRUE(lists(*state, chatsStateNoteId(0)));
+    EXPECT_FALSE(harness.saveGrab(u"notes-delete-failed"_s).isEmpty());
 }
 
 } // namespace
