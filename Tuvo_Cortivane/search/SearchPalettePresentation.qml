@@ -27,6 +27,12 @@ Item {
             UnbuiltFeatures.report("The search palette demonstration")
     }
 
+    ClickOutsideMonitor {
+        card: palette
+        enabled: presentation.presented
+        onOutside: presentation.dismiss()
+    }
+
     onPresentedChanged: {
         if (presented) {
             search.query = ""
