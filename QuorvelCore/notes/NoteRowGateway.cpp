@@ -214,6 +214,20 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntriesWithIds(QList<QUuid
     co_return co_await std::move(decoding);
 }
 
+QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchOwnEntriesWithIdTexts(QUuid userId, QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return {};
+    QList<FilterValue> idTexts;
+    for (const QString &id : std::as_const(ids))
+        idTexts.append(id);
+    PostgrestQuery query = entries();
+    query.select(QString::fromUtf16(noteColumns)).eq(u"user_id"_s, lowerText(userId)).in(u"id"_s, idTexts);
+    BackendResponse response = co_await query.execute();
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    co_return co_await std::move(decoding);
+}
+
 QCoro::Task<std::optional<QString>> NoteRowGateway::fetchProcessingStatus(QUuid entryId)
 {
     PostgrestQuery query = entries();

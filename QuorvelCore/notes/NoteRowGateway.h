@@ -58,6 +58,9 @@ public:
     QCoro::Task<QList<JournalEntry>> fetchOwnRecentEntries(QUuid userId, int limit);
     // The readable notes among `ids` (lower-case in the query), in the reply's order; no request for none.
     QCoro::Task<QList<JournalEntry>> fetchEntriesWithIds(QList<QUuid> ids);
+    // The notes of `userId` among the lower-case `ids`, in the reply's order, every column but the
+    // embedding; no request for none.
+    QCoro::Task<QList<JournalEntry>> fetchOwnEntriesWithIdTexts(QUuid userId, QStringList ids);
     // None for no row; "processing" for a row whose status is null.
     QCoro::Task<std::optional<QString>> fetchProcessingStatus(QUuid entryId);
     // None for no row, no metadata or no meeting key; a meeting that does not decode fails.

@@ -24,6 +24,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("gearshape"), 0xE8B8},             // settings
         {QStringLiteral("arrow.down.circle.fill"), 0xF181}, // arrow_circle_down
         {QStringLiteral("magnifyingglass"), 0xE8B6},       // search
+        {QStringLiteral("sparkle.magnifyingglass"), 0xF02F}, // manage_search
         {QStringLiteral("speaker.wave.2.fill"), 0xE050},   // volume_up
         {QStringLiteral("play.circle.fill"), 0xE038},      // play_circle_filled
         {QStringLiteral("pause.circle.fill"), 0xE035},     // pause_circle_filled

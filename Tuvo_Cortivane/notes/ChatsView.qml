@@ -1,28 +1,290 @@
 import TuvoCortivane
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 
-// Stands in for the notes list until its own issue builds it; a note opened into it shows its page.
+// The notes page: the list with its search, filters and waiting recordings on the left, the selected
+// note's page on the right. A new page state (and list model) each time the notes route is shown.
 Item {
     id: root
     objectName: "chatsView"
     // The note opened first, as an upper-case id; empty for none.
     property string initialEntryID
+    // Given by tests; otherwise the page's own over the app's services.
+    property ChatsViewState viewState: ChatsViewState { initialEntryID: root.initialEntryID }
 
-    UnavailableScreen {
-        objectName: "chatsPlaceholder"
-        anchors.fill: parent
-        visible: !pageState.page
-        title: "Notes"
+    Component.onCompleted: viewState.appeared()
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive)
+                root.viewState.becameActive()
+        }
+    }
+    Shortcut {
+        sequence: "Ctrl+Shift+N"
+        context: Qt.WindowShortcut
+        enabled: root.visible && !root.viewState.model.isCreatingEntry
+        onActivated: root.viewState.createBlankNote()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Backspace", StandardKey.Delete]
+        context: Qt.WindowShortcut
+        // Text fields keep Delete for themselves.
+        enabled: root.visible && !(root.Window.activeFocusItem instanceof TextInput)
+                 && !(root.Window.activeFocusItem instanceof TextEdit)
+        onActivated: root.viewState.requestDeleteSelected()
     }
 
-    ChatDetailViewState {
-        id: pageState
-        entryId: root.initialEntryID
-    }
-
-    Loader {
+    SplitView {
         anchors.fill: parent
-        active: root.initialEntryID !== ""
-        sourceComponent: ChatDetailView { viewState: pageState }
+        orientation: Qt.Horizontal
+
+        Rectangle {
+            id: listPane
+            objectName: "chatsListPane"
+            SplitView.minimumWidth: 320
+            SplitView.preferredWidth: 360
+            SplitView.maximumWidth: 480
+            color: Palette.surface
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+
+                    Rectangle {
+                        objectName: "chatsSearchBar"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 12
+                        Layout.topMargin: 10
+                        Layout.bottomMargin: 10
+                        implicitHeight: searchRow.implicitHeight + 16
+                        radius: height / 2
+                        color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.03)
+                        border.width: 1
+                        border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.08)
+
+                        RowLayout {
+                            id: searchRow
+                            anchors.fill: parent
+                            anchors.leftMargin: 12
+                            anchors.rightMargin: 12
+                            spacing: 8
+                            Symbol { name: "magnifyingglass"; size: 13; color: Palette.secondaryText }
+                            TextField {
+                                id: searchField
+                                objectName: "chatsSearchField"
+                                Layout.fillWidth: true
+                                placeholderText: qsTr("Search notes")
+                                background: null
+                                padding: 0
+                                text: root.viewState.model.searchText
+                                onTextEdited: root.viewState.model.searchText = text
+                            }
+                            ProjectFilterMenu {
+                                selection: root.viewState.filterProjectId
+                                onSelectionChanged: {
+                                    if (selection.toUpperCase() !== root.viewState.filterProjectId)
+                                        root.viewState.filterProjectId = selection
+                                }
+                            }
+                            ToolButton {
+                                objectName: "chatsSharedToggle"
+                                visible: root.viewState.model.hasSharedEntries
+                                flat: true
+                                onClicked: root.viewState.toggleShared()
+                                contentItem: Symbol {
+                                    name: root.viewState.sharedToggleSymbol
+                                    size: 13
+                                    color: root.viewState.model.hideSharedWithMe ? Palette.secondaryText : Palette.brand
+                                }
+                                ToolTip.visible: hovered
+                                ToolTip.delay: AppToolTip.delay
+                                ToolTip.text: root.viewState.sharedToggleHelp
+                            }
+                            ToolButton {
+                                objectName: "chatsClearSearch"
+                                visible: root.viewState.model.searchText.length > 0
+                                flat: true
+                                onClicked: root.viewState.clearSearch()
+                                contentItem: Symbol { name: "xmark.circle.fill"; size: 13; color: Palette.secondaryText }
+                                Accessible.name: qsTr("Clear search")
+                            }
+                        }
+                    }
+
+                    RoundButton {
+                        objectName: "chatsNewNote"
+                        Layout.rightMargin: 12
+                        implicitWidth: 30
+                        implicitHeight: 30
+                        enabled: !root.viewState.model.isCreatingEntry
+                        opacity: enabled ? 1 : 0.5
+                        onClicked: root.viewState.createBlankNote()
+                        background: Rectangle { radius: 15; color: Palette.brand }
+                        contentItem: Symbol { name: "plus"; size: 13; color: "white" }
+                        Accessible.name: qsTr("New note")
+                        ToolTip.visible: hovered
+                        ToolTip.delay: AppToolTip.delay
+                        ToolTip.text: qsTr("New note (Ctrl+Shift+N)")
+                    }
+                }
+
+                Label {
+                    objectName: "chatsErrorLine"
+                    visible: root.viewState.model.errorMessage.length > 0
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.bottomMargin: 6
+                    text: root.viewState.model.errorMessage
+                    font.pixelSize: 11
+                    color: Palette.destructive
+                    wrapMode: Text.Wrap
+                }
+
+                SourceFilterRow {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    Layout.bottomMargin: 10
+                    selection: root.viewState.sourceSelection
+                    availableSources: root.viewState.availableSources
+                    onPicked: (selection) => root.viewState.sourceSelection = selection
+                }
+
+                Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
+
+                PendingCapturesSection {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    captures: PendingCapturesModel {}
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    BusyIndicator {
+                        objectName: "chatsSpinner"
+                        anchors.centerIn: parent
+                        visible: root.viewState.content === "spinner"
+                        running: visible
+                    }
+
+                    ListView {
+                        id: list
+                        objectName: "chatsList"
+                        anchors.fill: parent
+                        visible: root.viewState.content === "list"
+                        clip: true
+                        model: root.viewState.visibleIds
+                        currentIndex: root.viewState.visibleIds.indexOf(root.viewState.selectedEntryId)
+                        highlightMoveDuration: 0
+                        highlight: Rectangle { color: Palette.selection; radius: 6 }
+                        ScrollBar.vertical: ScrollBar {}
+                        delegate: EntryListRow {
+                            required property string modelData
+                            width: ListView.view.width - 16
+                            x: 8
+                            rowState: EntryListRowState {
+                                list: root.viewState.model
+                                entryId: modelData
+                                showsProjectChip: true
+                            }
+                            TapHandler { onTapped: root.viewState.selectedEntryId = modelData }
+                        }
+                        footer: RowLayout {
+                            objectName: "chatsOlderRow"
+                            width: ListView.view.width
+                            height: visible ? 36 : 0
+                            visible: root.viewState.showsOlderRow
+                            spacing: 8
+                            onVisibleChanged: if (visible) root.viewState.loadOlder()
+                            Component.onCompleted: if (visible) root.viewState.loadOlder()
+                            Item { Layout.fillWidth: true }
+                            BusyIndicator { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
+                            Label {
+                                text: qsTr("Loading older entries…")
+                                font.pixelSize: 11
+                                color: Palette.secondaryText
+                            }
+                            Item { Layout.fillWidth: true }
+                        }
+                    }
+
+                    ColumnLayout {
+                        objectName: "chatsEmptyState"
+                        anchors.centerIn: parent
+                        visible: root.viewState.content === "empty"
+                        spacing: 12
+                        Symbol { Layout.alignment: Qt.AlignHCenter; name: "book"; size: 32; color: Palette.secondaryText }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: root.viewState.emptyTitle
+                            color: Palette.secondaryText
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            visible: !root.viewState.emptyOffersNewEntry
+                            text: qsTr("Try a different search or filter.")
+                            font.pixelSize: 11
+                            color: Palette.tertiaryText
+                        }
+                        Button {
+                            objectName: "chatsEmptyNewEntry"
+                            Layout.alignment: Qt.AlignHCenter
+                            visible: root.viewState.emptyOffersNewEntry
+                            enabled: !root.viewState.model.isCreatingEntry
+                            highlighted: true
+                            text: qsTr("New Entry")
+                            icon.name: "list-add"
+                            onClicked: root.viewState.createBlankNote()
+                        }
+                    }
+                }
+            }
+
+            ConfirmDelete { confirmation: root.viewState.model.deleteConfirmation }
+        }
+
+        Item {
+            objectName: "chatsDetailPane"
+            SplitView.minimumWidth: 480
+            SplitView.fillWidth: true
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: !root.viewState.showsSelectedEntry
+                spacing: 14
+                Symbol { Layout.alignment: Qt.AlignHCenter; name: "doc.text"; size: 44; color: Palette.secondaryText }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("Select an entry")
+                    font.pixelSize: 20
+                    color: Palette.secondaryText
+                }
+            }
+
+            // Rebuilt for every selected note, so each note gets a fresh page.
+            Repeater {
+                model: root.viewState.showsSelectedEntry ? [root.viewState.selectedEntryId] : []
+                delegate: ChatDetailView {
+                    required property string modelData
+                    width: parent ? parent.width : 0
+                    height: parent ? parent.height : 0
+                    viewState: ChatDetailViewState {
+                        Component.onCompleted: root.viewState.preparePage(this)
+                    }
+                }
+            }
+        }
     }
 }

@@ -1,5 +1,6 @@
 // The note page and the notes list hand their copies of a note to each other: a fresher list copy
 // reaches the page, the page's edits reach the list, and the exchange ends on an equal update time.
+#include "ChatDetailViewModel.h"
 #include "ChatDetailViewState.h"
 #include "ChatsViewModel.h"
 

@@ -1,0 +1,210 @@
+#include "notes/EntrySearchService.h"
+
+#include "gateway/SupabaseService.h"
+#include "notes/NoteRowGateway.h"
+#include "support/ErrorDescription.h"
+#include "support/Json.h"
+#include "support/Logger.h"
+#include "support/UuidText.h"
+
+#include "backend/PostgrestQuery.h"
+
+#include <QtCore/QPair>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QTextBoundaryFinder>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const QString entrySearchTag = u"search"_s;
+
+bool isEntrySearchStopWord(const QString &word)
+{
+    static const QSet<QString> words{u"the"_s,      u"and"_s,      u"for"_s,     u"with"_s,    u"this"_s,
+                                     u"that"_s,     u"what"_s,     u"when"_s,    u"where"_s,   u"about"_s,
+                                     u"from"_s,     u"into"_s,     u"your"_s,    u"you"_s,     u"have"_s,
+                                     u"has"_s,      u"note"_s,     u"notes"_s,   u"meeting"_s, u"meetings"_s,
+                                     u"entry"_s,    u"entries"_s,  u"find"_s,    u"show"_s,    u"tell"_s};
+    return words.contains(word);
+}
+
+QString entrySearchQuotedList(const QStringList &keywords)
+{
+    QStringList quoted;
+    for (const QString &word : keywords)
+        quoted.append(u'"' + Logger::content(word) + u'"');
+    return u'[' + quoted.join(u", "_s) + u']';
+}
+
+QString entrySearchOptionalText(const Json &row, const char *key)
+{
+    const auto found = row.find(key);
+    if (found == row.end() || !found->is_string())
+        return {};
+    return QString::fromStdString(found->get<std::string>());
+}
+
+} // namespace
+
+EntrySearchService::EntrySearchService(SupabaseService &supabase, UuidSource *uuids)
+    : m_supabase(supabase)
+    , m_rows(std::make_unique<NoteRowGateway>(supabase, uuids))
+{
+}
+
+EntrySearchService::~EntrySearchService() = default;
+
+EntrySearchService &EntrySearchService::shared()
+{
+    static EntrySearchService *const instance = new EntrySearchService(SupabaseService::shared());
+    return *instance;
+}
+
+QStringList EntrySearchService::extractKeywords(const QString &trimmedQuery)
+{
+    // Words are runs of user-perceived characters whose first code point is a letter or number, so a
+    // decomposed accent stays inside its word and counts as part of one character.
+    const QString lowered = trimmedQuery.toLower();
+    QList<QPair<QString, int>> words; // word, characters
+    QString current;
+    int characters = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, lowered);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        const QString grapheme = lowered.mid(start, end - start);
+        start = end;
+        const QList<uint> codes = grapheme.toUcs4();
+        if (!codes.isEmpty() && QChar::isLetterOrNumber(char32_t(codes.first()))) {
+            current += grapheme;
+            ++characters;
+        } else if (!current.isEmpty()) {
+            words.append({current, characters});
+            current.clear();
+            characters = 0;
+        }
+    }
+    if (!current.isEmpty())
+        words.append({current, characters});
+
+    QStringList keywords;
+    for (const auto &[word, length] : std::as_const(words)) {
+        if (keywords.size() == 8)
+            break;
+        if (length < 3 || isEntrySearchStopWord(word) || keywords.contains(word))
+            continue;
+        keywords.append(word);
+    }
+    return keywords;
+}
+
+void EntrySearchService::mergeCandidate(QHash<QString, double> &candidates, const QString &id, double score)
+{
+    const auto found = candidates.find(id);
+    if (found == candidates.end())
+        candidates.insert(id, score);
+    else
+        *found = std::max(*found, score) + 0.1;
+}
+
+void EntrySearchService::sortByScore(QList<JournalEntry> &notes, const QHash<QString, double> &candidates)
+{
+    std::stable_sort(notes.begin(), notes.end(), [&](const JournalEntry &a, const JournalEntry &b) {
+        const double scoreA = candidates.value(lowerText(a.id), 0.0);
+        const double scoreB = candidates.value(lowerText(b.id), 0.0);
+        if (scoreA != scoreB)
+            return scoreA > scoreB;
+        return a.timestamp > b.timestamp;
+    });
+}
+
+QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList keywords, int limit,
+                                              QHash<QString, double> &candidates)
+{
+    QStringList conditions;
+    for (QString word : std::as_const(keywords)) {
+        // The split leaves none of these, but they would change the filter's meaning.
+        word.remove(QRegularExpression(u"[%,()*]"_s));
+        conditions.append(u"raw_content.ilike.*"_s + word + u'*');
+        conditions.append(u"ai_summary.ilike.*"_s + word + u'*');
+    }
+    PostgrestQuery query = m_supabase.client().from(u"journal_entries"_s);
+    query.select(u"id, raw_content, ai_summary"_s)
+        .eq(u"user_id"_s, userIdText)
+        .orFilter(conditions.join(u','))
+        .order(u"timestamp"_s, OrderOptions{.ascending = false})
+        .limit(std::min(4 * limit, 100));
+    const BackendResponse response = co_await query.execute();
+    const Json rows = response.json();
+    if (!rows.is_array())
+        throw std::runtime_error("The keyword rows are not a list.");
+    for (const Json &row : rows) {
+        const auto id = row.find("id");
+        if (id == row.end() || !id->is_string())
+            throw std::runtime_error("A keyword row has no id.");
+        const QString text =
+            (entrySearchOptionalText(row, "ai_summary") + u'\n' + entrySearchOptionalText(row, "raw_content")).toLower();
+        const auto matched = std::count_if(keywords.cbegin(), keywords.cend(),
+                                           [&](const QString &word) { return text.contains(word); });
+        const double score = 0.5 + 0.5 * (double(matched) / double(keywords.size()));
+        mergeCandidate(candidates, QString::fromStdString(id->get<std::string>()), score);
+    }
+    Logger(entrySearchTag).info(u"🔍"_s, u"keyword pass: "_s + QString::number(rows.size()) + u" rows for "_s
+                                             + entrySearchQuotedList(keywords));
+}
+
+QCoro::Task<QList<JournalEntry>> EntrySearchService::search(QString query, int limit)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        co_return {};
+    const std::optional<QUuid> user = m_supabase.currentUserId();
+    if (!user) {
+        Logger(entrySearchTag).error(u"❌"_s, u"No authenticated user"_s);
+        co_return {};
+    }
+    const QString userIdText = lowerText(*user);
+    const QStringList keywords = extractKeywords(trimmed);
+    QHash<QString, double> candidates;
+    if (!keywords.isEmpty()) {
+        try {
+            co_await keywordPass(userIdText, keywords, limit, candidates);
+        } catch (...) {
+            candidates.clear();
+            Logger(entrySearchTag)
+                .warning(u"⚠️"_s, u"keyword pass failed: "_s + failureDescription(std::current_exception()));
+        }
+    }
+    // The meaning pass joins here once query embeddings exist; until then the search is keyword-only.
+
+    if (candidates.isEmpty()) {
+        Logger(entrySearchTag).info(u"🔍"_s, u"no matches for '"_s + Logger::content(trimmed) + u'\'');
+        co_return {};
+    }
+    QList<JournalEntry> notes;
+    try {
+        notes = co_await m_rows->fetchOwnEntriesWithIdTexts(*user, candidates.keys());
+    } catch (...) {
+        Logger(entrySearchTag)
+            .error(u"❌"_s, u"entry resolve failed: "_s + failureDescription(std::current_exception()));
+        co_return {};
+    }
+    notes.removeIf([](const JournalEntry &note) {
+        return note.tags.contains(u"internal_only"_s) || note.tags == QStringList{u"quick-task"_s};
+    });
+    sortByScore(notes, candidates);
+    if (notes.size() > limit)
+        notes.resize(std::max(limit, 0));
+    Logger(entrySearchTag)
+        .info(u"✅"_s, u"'"_s + Logger::content(trimmed) + u"' → "_s + QString::number(notes.size()) + u" results"_s);
+    co_return notes;
+}
+
+} // namespace quorvel

@@ -1,0 +1,182 @@
+#include "NoteRowGatewayFixture.h"
+
+#include "LogCapture.h"
+#include "notes/EntrySearchService.h"
+
+#include <QtCore/QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using namespace note_rows;
+
+const QUuid searchNoteD = QUuid::fromString(u"DDDDDDDD-0000-4000-8000-00000000D0D0");
+const QUuid searchNoteE = QUuid::fromString(u"EEEEEEEE-0000-4000-8000-00000000E0E0");
+const QUuid searchNoteF = QUuid::fromString(u"FFFFFFFF-0000-4000-8000-00000000F0F0");
+const QUuid searchNoteGone = QUuid::fromString(u"99999999-0000-4000-8000-000000009090");
+
+Json searchKeywordRow(const QUuid &id, const char *raw, const char *summary)
+{
+    Json row{{"id", lowerText(id).toStdString()}, {"raw_content", raw}};
+    row["ai_summary"] = summary ? Json(summary) : Json(nullptr);
+    return row;
+}
+
+Json searchFullRow(const QUuid &id, const char *timestamp, Json tags = Json::array())
+{
+    Json row = noteRow(id);
+    row["timestamp"] = timestamp;
+    row["tags"] = std::move(tags);
+    return row;
+}
+
+class EntrySearchServiceTest : public SignedInGatewayTest
+{
+protected:
+    // Keyword rows and full rows on one route: the keyword query is the one with an "or" filter.
+    void answer(Json keywordRows, Json fullRows)
+    {
+        backend.on("GET", entriesPath, [keywordRows, fullRows](const RecordedRequest &request) {
+            return ScriptedReply::json(200, request.rawQuery.contains("or=") ? keywordRows : fullRows);
+        });
+    }
+
+    QList<QUuid> idsOf(const QList<JournalEntry> &notes) const
+    {
+        QList<QUuid> ids;
+        for (const JournalEntry &note : notes)
+            ids.append(note.id);
+        return ids;
+    }
+
+    SequentialUuidSource uuids;
+    EntrySearchService search{service, &uuids};
+};
+
+TEST_F(EntrySearchServiceTest, KeywordPassSendsThisRequestAndOrdersHitsByScoreThenTime)
+{
+    signIn();
+    answer(Json::array({searchKeywordRow(noteA, "Budget review went well", "The budget"),
+                        searchKeywordRow(noteB, "budget only", nullptr),
+                        searchKeywordRow(noteC, "a review", "nothing else"),
+                        searchKeywordRow(searchNoteD, "budget", "review"),
+                        searchKeywordRow(searchNoteE, "budget", "review"),
+                        searchKeywordRow(searchNoteF, "review", nullptr),
+                        searchKeywordRow(searchNoteGone, "budget review", nullptr)}),
+           Json::array({searchFullRow(noteB, "2026-03-01T09:00:00+00:00"),
+                        searchFullRow(noteC, "2026-03-02T09:00:00+00:00"),
+                        searchFullRow(noteA, "2026-02-01T09:00:00+00:00"),
+                        searchFullRow(searchNoteD, "2026-03-05T09:00:00+00:00", Json::array({"internal_only"})),
+                        searchFullRow(searchNoteE, "2026-03-05T09:00:00+00:00", Json::array({"quick-task"})),
+                        searchFullRow(searchNoteF, "2026-01-01T09:00:00+00:00",
+                                      Json::array({"quick-task", "work"}))}));
+
+    const QList<JournalEntry> hits = runTask(search.search(u"  Budget budget BUDGET review\n"_s, 30));
+
+    ASSERT_EQ(backend.requests().size(), 2);
+    EXPECT_EQ(queryOf(backend.requests().at(0)),
+              u"select=id,raw_content,ai_summary&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab"
+              "&or=(raw_content.ilike.*budget*,ai_summary.ilike.*budget*,"
+              "raw_content.ilike.*review*,ai_summary.ilike.*review*)&order=timestamp.desc&limit=100"_s);
+    const QString resolve = queryOf(backend.requests().at(1));
+    const QString resolvePrefix =
+        u"select="_s + noteColumnsOnWire + u"&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab&id=in.("_s;
+    ASSERT_TRUE(resolve.startsWith(resolvePrefix)) << resolve.toStdString();
+    ASSERT_TRUE(resolve.endsWith(u')'));
+    const QStringList asked = resolve.mid(resolvePrefix.size()).chopped(1).split(u',');
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()),
+              (QSet<QString>{lowerText(noteA), lowerText(noteB), lowerText(noteC), lowerText(searchNoteD),
+                             lowerText(searchNoteE), lowerText(searchNoteF), lowerText(searchNoteGone)}));
+
+    // A matches both words (1.0); B, C and F one each (0.75), later first; D and E are dropped by tag,
+    // the deleted note by its missing row.
+    EXPECT_EQ(idsOf(hits), (QList<QUuid>{noteA, noteC, noteB, searchNoteF}));
+}
+
+TEST_F(EntrySearchServiceTest, LimitBoundsTheKeywordRowsAndTheHits)
+{
+    signIn();
+    answer(Json::array({searchKeywordRow(noteA, "budget", nullptr), searchKeywordRow(noteB, "budget", nullptr),
+                        searchKeywordRow(noteC, "budget", nullptr)}),
+           Json::array({searchFullRow(noteA, "2026-03-01T09:00:00+00:00"),
+                        searchFullRow(noteB, "2026-03-03T09:00:00+00:00"),
+                        searchFullRow(noteC, "2026-03-02T09:00:00+00:00")}));
+
+    const QList<JournalEntry> hits = runTask(search.search(u"budget"_s, 2));
+
+    EXPECT_TRUE(queryOf(backend.requests().at(0)).endsWith(u"&limit=8"_s));
+    EXPECT_EQ(idsOf(hits), (QList<QUuid>{noteB, noteC}));
+}
+
+TEST_F(EntrySearchServiceTest, EndsEmptyWithoutRequestWhenNothingCanBeAsked)
+{
+    answer(Json::array({searchKeywordRow(noteA, "budget", nullptr)}), Json::array({searchFullRow(noteA, "2026-03-01T09:00:00+00:00")}));
+    LogCapture logs;
+
+    EXPECT_TRUE(runTask(search.search(u"budget"_s, 30)).isEmpty());
+    EXPECT_TRUE(logs.contains(u"No authenticated user"_s));
+
+    signIn();
+    EXPECT_TRUE(runTask(search.search(u" \n\t "_s, 30)).isEmpty());
+    // Only stop words and short words: no keyword, and no meaning pass yet.
+    EXPECT_TRUE(runTask(search.search(u"Find the notes about AI"_s, 30)).isEmpty());
+    EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+TEST_F(EntrySearchServiceTest, FailedQueriesGiveAnEmptyListAndALogLine)
+{
+    signIn();
+    LogCapture logs;
+    backend.on("GET", entriesPath, ScriptedReply::json(500, Json{{"message", "boom"}}));
+    EXPECT_TRUE(runTask(search.search(u"budget"_s, 30)).isEmpty());
+    EXPECT_TRUE(logs.contains(u"keyword pass failed: "_s));
+    EXPECT_EQ(backend.requests().size(), 1);
+
+    backend.clearRequests();
+    backend.on("GET", entriesPath, [](const RecordedRequest &request) {
+        if (request.rawQuery.contains("or="))
+            return ScriptedReply::json(200, Json::array({searchKeywordRow(noteA, "budget", nullptr)}));
+        return ScriptedReply::json(500, Json{{"message", "boom"}});
+    });
+    EXPECT_TRUE(runTask(search.search(u"budget"_s, 30)).isEmpty());
+    EXPECT_TRUE(logs.contains(u"entry resolve failed: "_s));
+    EXPECT_EQ(backend.requests().size(), 2);
+}
+
+struct KeywordCase
+{
+    const char *query;
+    QStringList keywords;
+};
+
+TEST(EntrySearchKeywords, ExtractsDistinctSignificantWordsInOrder)
+{
+    const KeywordCase cases[] = {
+        {"Find the notes about AI", {}},
+        {"Budget budget BUDGET review", {u"budget"_s, u"review"_s}},
+        {"project-x's plan, phase 2", {u"project"_s, u"plan"_s, u"phase"_s}},
+        {"one two three four five six seven eight nine ten",
+         {u"one"_s, u"two"_s, u"three"_s, u"four"_s, u"five"_s, u"six"_s, u"seven"_s, u"eight"_s}},
+        {"Ärger über Öl 2026", {u"ärger"_s, u"über"_s, u"2026"_s}},
+        // A decomposed accent is part of its letter: three characters, one word.
+        {"e\xCC\x81te", {u"e\u0301te"_s}},
+        {"50%,(x)*budget", {u"budget"_s}},
+    };
+    for (const KeywordCase &c : cases)
+        EXPECT_EQ(EntrySearchService::extractKeywords(QString::fromUtf8(c.query)), c.keywords) << c.query;
+}
+
+TEST(EntrySearchKeywords, ANoteFoundTwiceRanksAboveItsBetterScore)
+{
+    QHash<QString, double> candidates;
+    EntrySearchService::mergeCandidate(candidates, u"a"_s, 0.6);
+    EntrySearchService::mergeCandidate(candidates, u"a"_s, 0.9);
+    EntrySearchService::mergeCandidate(candidates, u"b"_s, 0.4);
+    EXPECT_DOUBLE_EQ(candidates.value(u"a"_s), 1.0);
+    EXPECT_DOUBLE_EQ(candidates.value(u"b"_s), 0.4);
+}
+
+} // namespace
+} // namespace quorvel::test

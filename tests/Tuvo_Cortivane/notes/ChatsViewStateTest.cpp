@@ -1,0 +1,320 @@
+#include "ChatsViewState.h"
+
+#include "EntryDeleteConfirmation.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "shell/EntryOpenRequest.h"
+
+#include "QmlHarness.h"
+#include "SignedInGatewayFixture.h"
+
+#include "editing/EntryManualEditService.h"
+#include "notes/InMemoryEntryDataStore.h"
+#include "sharing/CollaborationService.h"
+#include "support/NotificationCenter.h"
+#include "support/QuorvelError.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrlQuery>
+#include <QtQml/QQmlContext>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QByteArray chatsStateEntriesPath = "/rest/v1/journal_entries";
+const QDateTime chatsStateNewest(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+const QUuid chatsStateTask = QUuid::fromString(u"7A5C0000-0000-4000-8000-000000000001");
+
+QUuid chatsStateNoteId(int n)
+{
+    return QUuid::fromString(QStringLiteral("%1-0000-4000-8000-000000000000").arg(n, 8, 16, QLatin1Char('0')));
+}
+
+Json chatsStateRow(int n)
+{
+    return Json{{"id", lowerText(chatsStateNoteId(n)).toStdString()},
+                {"user_id", "2b5a1c9e-0000-4000-8000-0000000000ab"},
+                {"title", "Note " + std::to_string(n)},
+                {"timestamp", chatsStateNewest.addSecs(-60 * n).toString(Qt::ISODate).toStdString()},
+                {"raw_content", "Text of item " + std::to_string(n) + " here"},
+                {"processing_status", "completed"},
+                {"source_type", n % 2 ? "voice" : "text"},
+                {"created_at", "2026-03-01T10:00:00+00:00"},
+                {"updated_at", "2026-03-01T10:05:00+00:00"}};
+}
+
+class ChatsViewStateTest : public SignedInGatewayTest
+{
+protected:
+    ChatsViewStateTest()
+    {
+        signIn();
+        for (int n = 0; n < 60; ++n)
+            pool.append(chatsStateRow(n));
+        // Pages by offset and limit, single notes by id, as the backend answers them.
+        backend.on("GET", chatsStateEntriesPath, [this](const RecordedRequest &request) {
+            const QUrlQuery query(QUrl::fromPercentEncoding(request.rawQuery));
+            const QString id = query.queryItemValue(u"id"_s);
+            if (id.startsWith(u"eq."_s) || id.startsWith(u"in."_s)) {
+                const QStringList wanted = id.mid(3).remove(u'(').remove(u')').split(u',');
+                Json rows = Json::array();
+                for (const Json &row : pool) {
+                    if (wanted.contains(QString::fromStdString(row["id"].get<std::string>()), Qt::CaseInsensitive))
+                        rows.push_back(row);
+                }
+                if (request.header("Accept").contains("vnd.pgrst.object"))
+                    return rows.empty() ? ScriptedReply::json(406, Json{{"code", "PGRST116"}, {"message", "0 rows"}})
+                                        : ScriptedReply::json(200, rows[0]);
+                return ScriptedReply::json(200, rows);
+            }
+            const int offset = query.queryItemValue(u"offset"_s).toInt();
+            const int limit = query.queryItemValue(u"limit"_s).toInt();
+            Json rows = Json::array();
+            for (int at = offset; at < offset + limit && at < int(pool.size()); ++at)
+                rows.push_back(pool.at(at));
+            return ScriptedReply::json(200, rows);
+        });
+    }
+
+    std::unique_ptr<ChatsViewState> makeState(QStringList arguments, QString initialEntryID = {})
+    {
+        auto model = std::make_unique<ChatsViewModel>(ChatsViewModel::Collaborators{
+            service, &collaboration, &manualEdits, &notifications, &clock, &uuids,
+            [this](QUuid id) -> QCoro::Task<> {
+                if (failDelete)
+                    throw std::runtime_error("The server is unreachable.");
+                deletedIds.append(id);
+                co_return;
+            }});
+        auto state = std::make_unique<ChatsViewState>(std::move(model), notifications,
+                                                      QStringList{u"tuvo-cortivane"_s} + arguments);
+        state->setInitialEntryID(initialEntryID);
+        return state;
+    }
+
+    void postOpen(const EntryOpenRequest &request)
+    {
+        notifications.post(MainWindowRequests::openEntry, nullptr,
+                           MainWindowRequests::withPayload(QVariant::fromValue(request)));
+    }
+
+    static bool lists(const ChatsViewState &state, const QUuid &id)
+    {
+        for (const JournalEntry &entry : state.model()->entries()) {
+            if (entry.id == id)
+                return true;
+        }
+        return false;
+    }
+
+    QList<Json> pool;
+    SequentialUuidSource uuids;
+    InMemoryEntryDataStore store{clock, uuids};
+    EntryManualEditService manualEdits{EntryManualEditService::Collaborators{store, clock, uuids}};
+    CollaborationService collaboration{service};
+    bool failDelete = false;
+    QList<QUuid> deletedIds;
+};
+
+TEST_F(ChatsViewStateTest, LaunchSwitchesPickTheSearchAndTheNoteToOpen)
+{
+    const QString older = upperText(chatsStateNoteId(55));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString initialEntryID;
+        QString search;
+        int selected;
+    } cases[] = {
+        {"demo search last sets nothing", {u"--demo-search"_s}, {}, {}, 0},
+        {"demo search value filters before the first pick", {u"--demo-search"_s, u"item 3 here"_s}, {}, u"item 3 here"_s, 3},
+        {"open entry without a UUID", {u"--open-entry"_s, u"not-an-id"_s}, {}, {}, 0},
+        {"open entry with no value", {u"--open-entry"_s}, {}, {}, 0},
+        {"open entry older than the page", {u"--open-entry"_s, older}, {}, {}, 55},
+        {"the host's note wins", {u"--open-entry"_s, older}, upperText(chatsStateNoteId(2)), {}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = makeState(c.arguments, c.initialEntryID);
+        runTask(state->appearing());
+        EXPECT_EQ(state->model()->searchText(), c.search);
+        EXPECT_EQ(state->selectedEntryId(), chatsStateNoteId(c.selected));
+        EXPECT_TRUE(state->showsSelectedEntry());
+        // The older note is fetched only when it is the one asked for, and then placed by its time.
+        const QList<JournalEntry> entries = state->model()->entries();
+        const bool fetchedOlder = c.selected == 55;
+        ASSERT_EQ(entries.size(), fetchedOlder ? 51 : 50);
+        if (fetchedOlder)
+            EXPECT_EQ(entries.last().id, chatsStateNoteId(55));
+    }
+}
+
+TEST_F(ChatsViewStateTest, AnOpenRequestClearsSearchAndSourceAndIsHarmlessTwice)
+{
+    auto state = makeState({});
+    runTask(state->appearing());
+    state->model()->setSearchText(u"nothing matches this"_s);
+    state->model()->setSelectedSource(EntrySourceType::voice);
+    EXPECT_EQ(state->content(), u"empty"_s);
+    EXPECT_EQ(state->emptyTitle(), u"No matches"_s);
+    EXPECT_FALSE(state->emptyOffersNewEntry());
+    EXPECT_FALSE(state->showsOlderRow());
+
+    const EntryOpenRequest request{chatsStateNoteId(4), chatsStateTask};
+    for (int time = 0; time < 2; ++time) {
+        state->setSelectedEntryId(chatsStateNoteId(9));
+        postOpen(request);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state->selectedEntryId() == chatsStateNoteId(4); }, 30000));
+        EXPECT_EQ(state->highlightedTaskId(), chatsStateTask);
+        EXPECT_TRUE(state->model()->searchText().isEmpty());
+        EXPECT_EQ(state->model()->selectedSource(), std::nullopt);
+        EXPECT_TRUE(state->visibleIds().contains(upperText(chatsStateNoteId(4))));
+    }
+    EXPECT_EQ(state->model()->entries().size(), 50);
+}
+
+TEST_F(ChatsViewStateTest, DeleteAsksOnlyForALoadedSelectionAndReportsAFailure)
+{
+    auto state = makeState({});
+    EntryDeleteConfirmation *confirmation = state->model()->deleteConfirmation();
+    state->requestDeleteSelected();
+    EXPECT_FALSE(confirmation->isOpen());
+
+    runTask(state->appearing());
+    ASSERT_EQ(state->selectedEntryId(), chatsStateNoteId(0));
+
+    failDelete = true;
+    state->requestDeleteSelected();
+    ASSERT_TRUE(confirmation->isOpen());
+    confirmation->confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->model()->errorMessageText().isEmpty(); }, 30000));
+    EXPECT_TRUE(state->model()->errorMessageText().startsWith(u"Couldn't delete entry: "_s));
+    EXPECT_TRUE(lists(*state, chatsStateNoteId(0)));
+    EXPECT_EQ(state->selectedEntryId(), chatsStateNoteId(0));
+
+    failDelete = false;
+    state->requestDeleteSelected();
+    confirmation->confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lists(*state, chatsStateNoteId(0)); }, 30000));
+    EXPECT_EQ(deletedIds, QList<QUuid>{chatsStateNoteId(0)});
+    EXPECT_EQ(state->selectedEntryId(), std::nullopt);
+    EXPECT_FALSE(state->showsSelectedEntry());
+}
+
+TEST_F(ChatsViewStateTest, ListPaneShowsSpinnerThenEmptyStateThenTheList)
+{
+    pool.clear();
+    auto state = makeState({});
+    EXPECT_EQ(state->content(), u"empty"_s);
+    QCoro::Task<> appearing = state->appearing();
+    EXPECT_EQ(state->content(), u"spinner"_s);
+    runTask(std::move(appearing));
+    EXPECT_EQ(state->content(), u"empty"_s);
+    EXPECT_EQ(state->emptyTitle(), u"No notes yet"_s);
+    EXPECT_TRUE(state->emptyOffersNewEntry());
+    EXPECT_EQ(state->selectedEntryId(), std::nullopt);
+
+    for (int n = 0; n < 60; ++n)
+        pool.append(chatsStateRow(n));
+    runTask(state->model()->refresh());
+    EXPECT_EQ(state->content(), u"list"_s);
+    EXPECT_TRUE(state->showsOlderRow());
+    EXPECT_EQ(state->availableSources(), (QStringList{u"voice"_s, u"text"_s}));
+}
+
+// ---- the page drawn offscreen ------------------------------------------------------------------------
+
+QQuickItem *chatsItemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = chatsItemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool chatsItemShown(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = chatsItemNamed(root, name);
+    return item && item->isVisible() && item->width() > 0;
+}
+
+class ChatsViewRenderTest : public ChatsViewStateTest
+{
+protected:
+    QQuickWindow *show(ChatsViewState &state)
+    {
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"hostChats"_s, &state);
+        QFile file(folder.filePath(u"Host.qml"_s));
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write("import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+                   "ApplicationWindow { visible: true; width: 1100; height: 700\n"
+                   "  ChatsView { anchors.fill: parent; viewState: hostChats } }\n");
+        file.close();
+        QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    QQuickItem *root() const { return harness.window()->contentItem(); }
+
+    // Outlives the window, which binds to it.
+    std::unique_ptr<ChatsViewState> shown;
+    QTemporaryDir folder;
+    QmlHarness harness;
+};
+
+TEST_F(ChatsViewRenderTest, DrawsEachStateOfTheListPane)
+{
+    pool.clear();
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    ASSERT_NE(show(*state), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->content() == u"empty"_s && !state->model()->isLoading(); }, 30000));
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsEmptyNewEntry"_s));
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsSharedToggle"_s));
+    EXPECT_FALSE(harness.saveGrab(u"notes-empty"_s).isEmpty());
+
+    for (int n = 0; n < 60; ++n)
+        pool.append(chatsStateRow(n));
+    pool[1]["user_id"] = "77777777-0000-4000-8000-000000000077";
+    runTask(state->appearing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsList"_s); }, 30000));
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsSharedToggle"_s));
+    EXPECT_FALSE(harness.saveGrab(u"notes-list"_s).isEmpty());
+
+    state->model()->setSearchText(u"nothing like this"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsEmptyState"_s); }, 30000));
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsClearSearch"_s));
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsEmptyNewEntry"_s));
+    EXPECT_FALSE(harness.saveGrab(u"notes-no-matches"_s).isEmpty());
+
+    state->clearSearch();
+    failDelete = true;
+    state->requestDeleteSelected();
+    state->model()->deleteConfirmation()->confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsErrorLine"_s); }, 30000));
+    EXPECT_TRUE(lists(*state, chatsStateNoteId(0)));
+    EXPECT_FALSE(harness.saveGrab(u"notes-delete-failed"_s).isEmpty());
+}
+
+} // namespace
+} // namespace quorvel::test
