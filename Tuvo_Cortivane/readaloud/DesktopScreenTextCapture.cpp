@@ -1,6 +1,7 @@
 #include "DesktopScreenTextCapture.h"
 
 #include "ScreenTextOrder.h"
+#include "ScreenWindowProbe.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
@@ -9,6 +10,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -78,6 +80,16 @@ DesktopScreenTextCapture::Setup DesktopScreenTextCapture::appSetup()
     if (root.isEmpty())
         root = QDir::tempPath();
     return Setup{QDir(root).filePath(QStringLiteral("read-aloud-capture")), {}};
+}
+
+std::optional<bool> DesktopScreenTextCapture::windowProbeAllows()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return std::nullopt;
+    const auto windows = x11ClientWindows();
+    if (!windows)
+        return std::nullopt;
+    return windowProbeVerdict(*windows, QCoreApplication::applicationPid());
 }
 
 void DesktopScreenTextCapture::cancel()

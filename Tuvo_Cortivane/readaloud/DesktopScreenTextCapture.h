@@ -29,7 +29,8 @@ public:
 
     QCoro::Task<ScreenCaptureResult> capture() override;
     QCoro::Task<TextRecognitionResult> recognize(QString file) override;
-    std::optional<bool> windowProbeAllows() override { return std::nullopt; }
+    // X11: whether another program's named window is listed; Wayland hides the list, so none.
+    std::optional<bool> windowProbeAllows() override;
     // Ends a capture under way: its tool is killed and it answers `cancelled`.
     void cancel();
 
