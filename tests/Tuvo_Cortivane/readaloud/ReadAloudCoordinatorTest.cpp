@@ -482,5 +482,56 @@ TEST_F(ReadAloudCoordinatorTest, SelectAreaReadsTheCapturedTextAndDeletesTheImag
     EXPECT_TRUE(QDir(captures).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(ReadAloudCoordinatorTest, DemoModesSetEachStateFromTheFirstSwitch)
+{
+    const auto run = [this](const QStringList &tail) {
+        made.reset();
+        panelCalls.clear();
+        coordinator().runDemo(QStringList{u"tuvo-cortivane"_s} + tail);
+    };
+    // A switch without its mode, or a mode written differently, does nothing.
+    for (const QStringList &tail : {QStringList{u"--demo-read-aloud"_s}, QStringList{u"--demo-read-aloud"_s, u"Paste"_s}}) {
+        run(tail);
+        EXPECT_EQ(phase(), Phase::idle);
+        EXPECT_TRUE(panelCalls.isEmpty());
+    }
+    run({u"--demo-read-aloud"_s, u"notext"_s, u"--demo-read-aloud"_s, u"paste"_s});
+    EXPECT_EQ(phase(), Phase::failed);
+    EXPECT_EQ(failureText(), ReadAloudCoordinator::noTextMessage);
+
+    struct Case
+    {
+        QString mode;
+        Phase phase;
+        QString failure;
+    };
+    const QList<Case> cases{
+        {u"chooser"_s, Phase::choosing, {}},
+        {u"paste"_s, Phase::pasting, {}},
+        {u"reading"_s, Phase::reading, {}},
+        {u"summarizing"_s, Phase::summarizing, {}},
+        {u"recognizing"_s, Phase::recognizing, {}},
+        {u"blocked"_s, Phase::failed, ReadAloudCoordinator::hiddenWindowsMessage},
+        {u"failed"_s, Phase::failed, ReadAloudCoordinator::noPermissionMessage},
+        {u"readalong"_s, Phase::reading, {}},
+    };
+    for (const Case &c : cases) {
+        run({u"--demo-read-aloud"_s, c.mode});
+        EXPECT_EQ(phase(), c.phase) << c.mode.toStdString();
+        EXPECT_EQ(failureText(), c.failure) << c.mode.toStdString();
+        EXPECT_EQ(panelCalls, QStringList{u"show"_s}) << c.mode.toStdString();
+    }
+    run({u"--demo-read-aloud"_s, u"chooser"_s});
+    EXPECT_TRUE(coordinator().openedFromToolbar());
+    run({u"--demo-read-aloud"_s, u"paste"_s});
+    EXPECT_TRUE(coordinator().draft().startsWith(u"Hi "_s));
+    run({u"--demo-read-aloud"_s, u"reading"_s});
+    EXPECT_FALSE(reader->units().isEmpty());
+    EXPECT_FALSE(reader->isActive());
+    run({u"--demo-read-aloud"_s, u"readalong"_s});
+    EXPECT_EQ(preferences.boolValue(u"readAloud.showTranscript"_s), true);
+    EXPECT_TRUE(reader->isActive());
+}
+
 } // namespace
 } // namespace quorvel::test
