@@ -1,6 +1,7 @@
 #include "ReadAloudCoordinator.h"
 
 #include "ReadAloudPanelController.h"
+#include "DesktopScreenTextCapture.h"
 #include "ScreenTextCapture.h"
 #include "SpeechReader.h"
 #include "ai/OpenAIService.h"
@@ -21,7 +22,7 @@ namespace quorvel {
 // the floating window in the app's QML engine.
 ReadAloudCoordinator::Services ReadAloudCoordinator::appServices()
 {
-    static UnavailableScreenTextCapture capture;
+    static DesktopScreenTextCapture capture(DesktopScreenTextCapture::appSetup());
     Services services;
     services.shortcuts = &GlobalShortcutRegistry::shared();
     services.preferences = &SettingsPreferences::standard();

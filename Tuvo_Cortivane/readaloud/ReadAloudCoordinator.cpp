@@ -371,12 +371,6 @@ void ReadAloudCoordinator::runFailureAction()
     }
 }
 
-void ReadAloudCoordinator::runDemo(const QStringList &arguments)
-{
-    if (arguments.contains(QStringLiteral("--demo-read-aloud")))
-        UnbuiltFeatures::report(QStringLiteral("The read-aloud demonstration"));
-}
-
 QString ReadAloudCoordinator::phaseName() const
 {
     switch (m_phase) {

@@ -74,8 +74,16 @@ NaturalSpeechEngine &SpeechReader::natural()
 
 SystemSpeechEngine &SpeechReader::system()
 {
-    if (!m_system)
-        m_system = m_setup.makeSystem ? m_setup.makeSystem() : std::make_unique<SystemSpeechEngine>();
+    if (!m_system) {
+        if (m_setup.makeSystem) {
+            m_system = m_setup.makeSystem();
+        } else {
+            Preferences *preferences = m_setup.preferences;
+            m_system = std::make_unique<SystemSpeechEngine>(SystemSpeechEngine::appSetup([preferences] {
+                return preferences ? preferences->stringValue(readerVoiceIdentifierKey).value_or(QString()) : QString();
+            }));
+        }
+    }
     return *m_system;
 }
 

@@ -2,26 +2,73 @@
 
 #include "ReadAloudEngine.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+
+#include <cstdint>
+#include <memory>
+
 namespace quorvel {
 
-// The desktop's own voice. Not built yet: every start answers a failure, so the reader shows why nothing
-// is heard instead of waiting.
+class SpeechSynthesizer;
+struct SpeechEvent;
+
+// The desktop's own voice: one marked message per unit, all queued at once; the marks move the highlight.
+// Pausing cancels and remembers the last word reached, because the synthesizer's own pause is unreliable.
 class SystemSpeechEngine : public ReadAloudEngine
 {
 public:
-    static inline const QString unavailableMessage = QStringLiteral("The system voice is not available yet.");
+    static inline const QString missingMessage =
+        QStringLiteral("No system voice on this computer: speech-dispatcher isn't available.");
+
+    struct Setup
+    {
+        // None when the desktop has no synthesizer: every start then answers `missingMessage`.
+        std::shared_ptr<SpeechSynthesizer> synthesizer;
+        // The user's chosen voice; empty for none.
+        std::function<QString()> voiceProvider;
+        std::function<QStringList()> preferredLanguages;
+        std::function<std::optional<QString>(const QString &)> guessLanguage;
+    };
+
+    SystemSpeechEngine();
+    explicit SystemSpeechEngine(Setup setup);
+    ~SystemSpeechEngine() override;
+    // speech-dispatcher, the desktop's languages and CLD2.
+    static Setup appSetup(std::function<QString()> voiceProvider);
 
     void prepare(const QStringList &units, std::optional<QString> languageCode) override;
     void play(int from, double speed) override;
-    void pause() override {}
+    void pause() override;
     void resume(double speed) override;
-    void setSpeed(double) override {}
-    void stop() override {}
-    // The settings page's sample sentence.
+    void setSpeed(double speed) override;
+    void stop() override;
+    // The settings page's sample sentence: no reports.
     virtual void speakSample(const QString &text, const QString &voiceIdentifier, double speed);
 
 private:
+    struct Sent
+    {
+        int index = 0;
+        int generation = 0;
+        int graphemes = 0;
+    };
+
+    void speakFrom(int index, int fromGrapheme);
+    void handle(const SpeechEvent &event);
+    void fail();
+
+    Setup m_setup;
+    std::unique_ptr<QObject> m_uiThread;
+    QHash<std::uint64_t, Sent> m_sent;
     QStringList m_units;
+    int m_generation = 0;
+    int m_index = 0;
+    double m_speed = 1.0;
+    std::optional<QString> m_languageCode;
+    // Grapheme offset of the last word reached in the current unit.
+    int m_lastMark = 0;
+    bool m_paused = false;
 };
 
 } // namespace quorvel

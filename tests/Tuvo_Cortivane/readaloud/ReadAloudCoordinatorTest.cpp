@@ -1,6 +1,7 @@
 #include "FakeSpeech.h"
 #include "ManualClock.h"
 
+#include "DesktopScreenTextCapture.h"
 #include "NaturalSpeechEngine.h"
 #include "ReadAloudCoordinator.h"
 #include "ScreenTextCapture.h"
@@ -10,7 +11,12 @@
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,7 +107,7 @@ public:
         services.preferences = &preferences;
         services.clock = &clock;
         services.reader = reader;
-        services.capture = &capture;
+        services.capture = desktopCapture ? static_cast<ScreenTextCapture *>(desktopCapture.get()) : &capture;
         services.grabSelectedText = [this]() -> QCoro::Task<std::optional<QString>> { return grab(); };
         services.summarize = [this](QString text) { return summarize(std::move(text)); };
         services.clipboardText = [this] { return clipboard; };
@@ -153,6 +159,8 @@ public:
     FakeSpeech speech;
     ScriptedAudioPlayerFactory players;
     ScriptedCapture capture;
+    // The desktop capture over stand-in tools, when a test sets it before the coordinator is made.
+    std::unique_ptr<DesktopScreenTextCapture> desktopCapture;
     SpeechReader *reader = nullptr;
     Gate grabGate;
     std::optional<QString> selection;
@@ -442,6 +450,87 @@ TEST_F(ReadAloudCoordinatorTest, TheHintNamesTheShortcutOnlyWhenOneIsSet)
     shortcuts.setShortcut(GlobalShortcutName::readAloud, std::nullopt);
     EXPECT_EQ(coordinator().hintText(), u"Read aloud — select an area or paste text"_s);
     EXPECT_EQ(coordinator().shortcutText(), u""_s);
+}
+
+TEST_F(ReadAloudCoordinatorTest, SelectAreaReadsTheCapturedTextAndDeletesTheImage)
+{
+    QImage page(700, 120, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(36);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(30, 75), u"Read this aloud."_s);
+    painter.end();
+    const QString pagePath = root.filePath(u"page.png"_s);
+    ASSERT_TRUE(page.save(pagePath));
+    const QString tools = root.filePath(u"bin"_s);
+    const QString captures = root.filePath(u"captures"_s);
+    QDir().mkpath(tools);
+    QFile tool(QDir(tools).filePath(u"maim"_s));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write((u"#!/bin/sh\nfor last; do :; done\ncp '"_s + pagePath + u"' \"$last\"\n"_s).toUtf8());
+    tool.close();
+    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    desktopCapture = std::make_unique<DesktopScreenTextCapture>(DesktopScreenTextCapture::Setup{captures, {tools}});
+
+    coordinator().captureArea();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return phase() == Phase::reading || phase() == Phase::failed; }, 120000));
+    EXPECT_EQ(phase(), Phase::reading) << failureText().toStdString();
+    EXPECT_EQ(reader->units(), QStringList{u"Read this aloud."_s});
+    EXPECT_TRUE(QDir(captures).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ReadAloudCoordinatorTest, DemoModesSetEachStateFromTheFirstSwitch)
+{
+    const auto run = [this](const QStringList &tail) {
+        made.reset();
+        panelCalls.clear();
+        coordinator().runDemo(QStringList{u"tuvo-cortivane"_s} + tail);
+    };
+    // A switch without its mode, or a mode written differently, does nothing.
+    for (const QStringList &tail : {QStringList{u"--demo-read-aloud"_s}, QStringList{u"--demo-read-aloud"_s, u"Paste"_s}}) {
+        run(tail);
+        EXPECT_EQ(phase(), Phase::idle);
+        EXPECT_TRUE(panelCalls.isEmpty());
+    }
+    run({u"--demo-read-aloud"_s, u"notext"_s, u"--demo-read-aloud"_s, u"paste"_s});
+    EXPECT_EQ(phase(), Phase::failed);
+    EXPECT_EQ(failureText(), ReadAloudCoordinator::noTextMessage);
+
+    struct Case
+    {
+        QString mode;
+        Phase phase;
+        QString failure;
+    };
+    const QList<Case> cases{
+        {u"chooser"_s, Phase::choosing, {}},
+        {u"paste"_s, Phase::pasting, {}},
+        {u"reading"_s, Phase::reading, {}},
+        {u"summarizing"_s, Phase::summarizing, {}},
+        {u"recognizing"_s, Phase::recognizing, {}},
+        {u"blocked"_s, Phase::failed, ReadAloudCoordinator::hiddenWindowsMessage},
+        {u"failed"_s, Phase::failed, ReadAloudCoordinator::noPermissionMessage},
+        {u"readalong"_s, Phase::reading, {}},
+    };
+    for (const Case &c : cases) {
+        run({u"--demo-read-aloud"_s, c.mode});
+        EXPECT_EQ(phase(), c.phase) << c.mode.toStdString();
+        EXPECT_EQ(failureText(), c.failure) << c.mode.toStdString();
+        EXPECT_EQ(panelCalls, QStringList{u"show"_s}) << c.mode.toStdString();
+    }
+    run({u"--demo-read-aloud"_s, u"chooser"_s});
+    EXPECT_TRUE(coordinator().openedFromToolbar());
+    run({u"--demo-read-aloud"_s, u"paste"_s});
+    EXPECT_TRUE(coordinator().draft().startsWith(u"Hi "_s));
+    run({u"--demo-read-aloud"_s, u"reading"_s});
+    EXPECT_FALSE(reader->units().isEmpty());
+    EXPECT_FALSE(reader->isActive());
+    run({u"--demo-read-aloud"_s, u"readalong"_s});
+    EXPECT_EQ(preferences.boolValue(u"readAloud.showTranscript"_s), true);
+    EXPECT_TRUE(reader->isActive());
 }
 
 } // namespace

@@ -1,0 +1,222 @@
+#include "DesktopScreenTextCapture.h"
+
+#include "ScreenTextOrder.h"
+#include "ScreenWindowProbe.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUuid>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+Q_LOGGING_CATEGORY(screenCaptureLog, "quorvel.readaloud.capture")
+
+struct ScreenCaptureTool
+{
+    QString program;
+    QStringList arguments; // the file's path follows
+};
+
+const QList<ScreenCaptureTool> screenCaptureTools{
+    {QStringLiteral("maim"), {QStringLiteral("-s"), QStringLiteral("-u")}},
+    {QStringLiteral("gnome-screenshot"), {QStringLiteral("-a"), QStringLiteral("-f")}},
+    {QStringLiteral("spectacle"), {QStringLiteral("-r"), QStringLiteral("-b"), QStringLiteral("-n"), QStringLiteral("-o")}},
+};
+
+// Tesseract names languages by ISO 639-2/T codes (deu, fra); English is always read.
+std::string screenCaptureLanguages(tesseract::TessBaseAPI &api, const QStringList &uiLanguages)
+{
+    std::vector<std::string> installed;
+    api.GetAvailableLanguagesAsVector(&installed);
+    std::string languages = "eng";
+    for (const QString &name : uiLanguages) {
+        const QLocale locale(name);
+        const std::string code = QLocale::languageToCode(locale.language(), QLocale::ISO639Part2T).toStdString();
+        if (code.empty() || code == "eng" || languages.find(code) != std::string::npos)
+            continue;
+        if (std::find(installed.begin(), installed.end(), code) != installed.end())
+            languages += "+" + code;
+    }
+    return languages;
+}
+
+} // namespace
+
+DesktopScreenTextCapture::DesktopScreenTextCapture(Setup setup)
+    : m_setup(std::move(setup))
+{
+}
+
+DesktopScreenTextCapture::~DesktopScreenTextCapture()
+{
+    cancel();
+}
+
+DesktopScreenTextCapture::Setup DesktopScreenTextCapture::appSetup()
+{
+    QString root = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (root.isEmpty())
+        root = QDir::tempPath();
+    return Setup{QDir(root).filePath(QStringLiteral("read-aloud-capture")), {}};
+}
+
+std::optional<bool> DesktopScreenTextCapture::windowProbeAllows()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return std::nullopt;
+    const auto windows = x11ClientWindows();
+    if (!windows)
+        return std::nullopt;
+    return windowProbeVerdict(*windows, QCoreApplication::applicationPid());
+}
+
+void DesktopScreenTextCapture::cancel()
+{
+    if (m_running && m_running->state() != QProcess::NotRunning)
+        m_running->kill();
+}
+
+QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
+{
+    std::optional<ScreenCaptureTool> tool;
+    QString program;
+    for (const ScreenCaptureTool &candidate : screenCaptureTools) {
+        program = QStandardPaths::findExecutable(candidate.program, m_setup.searchPaths);
+        if (!program.isEmpty()) {
+            tool = candidate;
+            break;
+        }
+    }
+    if (!tool) {
+        qCWarning(screenCaptureLog) << "select-area: no screenshot tool installed";
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {},
+                                      QStringLiteral("no screenshot tool: install maim, gnome-screenshot or spectacle")};
+    }
+    // Captures hold whatever was on screen: only the user may read them.
+    if (!QDir().mkpath(m_setup.folder)
+        || !QFile::setPermissions(m_setup.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {},
+                                      QStringLiteral("the capture folder cannot be made")};
+    }
+    const QString file = QDir(m_setup.folder)
+                             .filePath(QStringLiteral("read-aloud-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                       + QStringLiteral(".png"));
+    QElapsedTimer started;
+    started.start();
+
+    auto process = std::make_shared<QProcess>();
+    m_running = process;
+    process->setProgram(program);
+    process->setArguments(tool->arguments + QStringList{file});
+    process->start();
+    if (!process->waitForStarted(10000)) {
+        const QString message = process->errorString();
+        qCWarning(screenCaptureLog) << "select-area:" << tool->program << "failed to launch:" << message;
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, message};
+    }
+    if (process->state() != QProcess::NotRunning)
+        co_await qCoro(process.get(), &QProcess::finished);
+    const bool killed = process->exitStatus() == QProcess::CrashExit;
+    if (m_running == process)
+        m_running.reset();
+
+    const QFileInfo info(file);
+    const qint64 size = info.exists() ? info.size() : -1;
+    qCInfo(screenCaptureLog).noquote()
+        << QStringLiteral("select-area: %1 exited %2 after %3 (includes the drag), file %4")
+               .arg(tool->program)
+               .arg(process->exitCode())
+               .arg(QString::asprintf("%.2fs", started.elapsed() / 1000.0))
+               .arg(size < 0 ? QStringLiteral("none") : QString::number(size) + QStringLiteral(" bytes"));
+    if (killed || size <= 0) {
+        QFile::remove(file);
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::cancelled, {}, {}};
+    }
+    co_return ScreenCaptureResult{ScreenCaptureResult::Kind::image, file, {}};
+}
+
+QCoro::Task<TextRecognitionResult> DesktopScreenTextCapture::recognize(QString file)
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    co_return co_await QtConcurrent::run([file, languages] { return recognizeImage(file, languages); });
+}
+
+TextRecognitionResult DesktopScreenTextCapture::recognizeImage(const QString &file, const QStringList &uiLanguages)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Pix *image = pixRead(QFile::encodeName(file).constData());
+    if (!image) {
+        qCWarning(screenCaptureLog) << "select-area: capture file could not be decoded";
+        return TextRecognitionResult{TextRecognitionResult::Kind::unreadable, {}, {}};
+    }
+    const qint64 decoded = timer.elapsed();
+    const int width = pixGetWidth(image);
+    const int height = pixGetHeight(image);
+
+    tesseract::TessBaseAPI probe;
+    std::string languages = "eng";
+    if (probe.Init(nullptr, "eng") == 0)
+        languages = screenCaptureLanguages(probe, uiLanguages);
+    probe.End();
+
+    // Dictionaries off: screen text is full of names and code the word lists would "correct".
+    const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
+    const std::vector<std::string> values{"0", "0"};
+    tesseract::TessBaseAPI api;
+    if (api.Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false) != 0) {
+        pixDestroy(&image);
+        qCWarning(screenCaptureLog) << "select-area: text recognition could not start";
+        return TextRecognitionResult{TextRecognitionResult::Kind::failed, {},
+                                     QStringLiteral("the text recognition data is not installed")};
+    }
+    api.SetImage(image);
+    QList<RecognizedLine> lines;
+    if (api.Recognize(nullptr) == 0) {
+        std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+        if (it) {
+            do {
+                std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                int left = 0, top = 0, right = 0, bottom = 0;
+                if (!text || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                    continue;
+                lines.append(RecognizedLine{QString::fromUtf8(text.get()), double(left) / std::max(width, 1),
+                                            double(height - bottom) / std::max(height, 1)});
+            } while (it->Next(tesseract::RIL_TEXTLINE));
+        }
+    }
+    api.End();
+    pixDestroy(&image);
+    const QString text = inReadingOrder(lines);
+    qCInfo(screenCaptureLog).noquote()
+        << QString::asprintf("select-area: decode %.2fs (%d×%d px), OCR %.2fs (%lld lines, %lld chars)",
+                             decoded / 1000.0, width, height, (timer.elapsed() - decoded) / 1000.0,
+                             static_cast<long long>(lines.size()), static_cast<long long>(text.size()));
+    if (text.isEmpty())
+        return TextRecognitionResult{TextRecognitionResult::Kind::noText, {}, {}};
+    return TextRecognitionResult{TextRecognitionResult::Kind::text, text, {}};
+}
+
+} // namespace quorvel

@@ -1,0 +1,167 @@
+#include "PulseServer.h"
+
+#include "SystemSpeechEngine.h"
+#include "speech/SpeechDispatcherSynthesizer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+// The loudest sample on the private server's null sink while it was recorded.
+class SystemVoiceMonitor
+{
+public:
+    SystemVoiceMonitor()
+    {
+        m_process.start(u"parec"_s, {u"--device=testsink.monitor"_s, u"--raw"_s, u"--format=float32le"_s,
+                                     u"--channels=1"_s, u"--rate=22050"_s});
+        m_process.waitForStarted(5000);
+    }
+    ~SystemVoiceMonitor()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    float stopAndPeak()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+        const QByteArray bytes = m_process.readAllStandardOutput();
+        float peak = 0;
+        for (qsizetype i = 0; i + qsizetype(sizeof(float)) <= bytes.size(); i += sizeof(float)) {
+            float sample;
+            std::memcpy(&sample, bytes.constData() + i, sizeof sample);
+            peak = std::max(peak, std::abs(sample));
+        }
+        return peak;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A private speech-dispatcher speaking espeak-ng into the private PulseAudio server.
+class SystemVoicePulseTest : public PulseServerTest
+{
+protected:
+    void SetUp() override
+    {
+        PulseServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QString program = QStandardPaths::findExecutable(u"speech-dispatcher"_s);
+        if (program.isEmpty() || !QFile::exists(u"/etc/speech-dispatcher/speechd.conf"_s))
+            GTEST_SKIP() << "speech-dispatcher is not installed (scripts/setup installs it)";
+        if (QStandardPaths::findExecutable(u"parec"_s).isEmpty())
+            GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
+        ASSERT_TRUE(folder.isValid());
+        const QString config = folder.filePath(u"conf"_s);
+        ASSERT_EQ(QProcess::execute(u"cp"_s, {u"-r"_s, u"/etc/speech-dispatcher"_s, config}), 0);
+        QFile conf(config + u"/speechd.conf"_s);
+        ASSERT_TRUE(conf.open(QIODevice::Append));
+        conf.write("AudioOutputMethod \"pulse\"\n"
+                   "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
+                   "DefaultModule espeak-ng\n");
+        conf.close();
+        const QString socket = folder.filePath(u"speechd.sock"_s);
+        dispatcher.start(program, {u"-s"_s, u"-t"_s, u"0"_s, u"-c"_s, u"unix_socket"_s, u"-S"_s, socket, u"-C"_s,
+                                   config});
+        ASSERT_TRUE(dispatcher.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) << "speech-dispatcher did not listen";
+        qputenv("SPEECHD_ADDRESS", (u"unix_socket:"_s + socket).toUtf8());
+        auto synthesizer = SpeechDispatcherSynthesizer::shared();
+        ASSERT_TRUE(synthesizer);
+        engine = std::make_unique<SystemSpeechEngine>(SystemSpeechEngine::Setup{
+            .synthesizer = synthesizer,
+            .voiceProvider = [] { return QString(); },
+            .preferredLanguages = [] { return QStringList{u"en-US"_s}; },
+            .guessLanguage = {},
+        });
+        clock.start();
+        engine->onUnitChange = [this](int index) { units << index; };
+        engine->onUnitProgress = [this](double fraction) { progress << qMakePair(clock.elapsed(), fraction); };
+        engine->onFinish = [this] { ++finishes; };
+        engine->onFailure = [this](const QString &message) { failures << message; };
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        qunsetenv("SPEECHD_ADDRESS");
+        if (dispatcher.state() != QProcess::NotRunning) {
+            dispatcher.terminate();
+            if (!dispatcher.waitForFinished(5000)) {
+                dispatcher.kill();
+                dispatcher.waitForFinished(5000);
+            }
+        }
+        PulseServerTest::TearDown();
+    }
+
+    QTemporaryDir folder;
+    QProcess dispatcher;
+    std::unique_ptr<SystemSpeechEngine> engine;
+    QElapsedTimer clock;
+    QList<int> units;
+    QList<QPair<qint64, double>> progress;
+    int finishes = 0;
+    QStringList failures;
+};
+
+TEST_F(SystemVoicePulseTest, TwoUnitsAreHeardWithTheWordsFollowingTheSpeech)
+{
+    SystemVoiceMonitor monitor;
+    engine->prepare({u"One two three four five six."_s, u"Seven eight nine ten."_s}, u"en"_s);
+    engine->play(0, 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finishes > 0 || !failures.isEmpty(); }, 30000));
+    const float peak = monitor.stopAndPeak();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u' ').toStdString();
+    EXPECT_EQ(units, (QList<int>{0, 1}));
+    EXPECT_EQ(finishes, 1);
+    EXPECT_GT(peak, 0.05f);
+    // The highlight moves word by word across the audio, not all at once.
+    ASSERT_GE(progress.size(), 8);
+    EXPECT_GT(progress.last().first - progress.first().first, 1000);
+    EXPECT_DOUBLE_EQ(progress.last().second, 1.0);
+}
+
+TEST_F(SystemVoicePulseTest, PauseKeepsTheWordAndStopSilencesLateReports)
+{
+    engine->prepare({u"One two three four five six seven eight nine ten eleven twelve."_s}, u"en"_s);
+    engine->play(0, 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().second > 0.2; }, 20000));
+    engine->pause();
+    const double pausedAt = progress.last().second;
+    const qsizetype reportsAtPause = progress.size();
+    engine->resume(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.size() > reportsAtPause; }, 20000));
+    // The resumed reading starts at the paused word, not at the unit's beginning.
+    EXPECT_GE(progress.at(reportsAtPause).second, pausedAt);
+    engine->stop();
+    const qsizetype reportsAtStop = progress.size();
+    const int finishesAtStop = finishes;
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(progress.size(), reportsAtStop);
+    EXPECT_EQ(finishes, finishesAtStop);
+}
+
+} // namespace
+} // namespace quorvel::test
