@@ -100,6 +100,7 @@ void BoardCanvasState::setBoard(const ProjectBoard &board)
     if (m_hoveredEntryID) {
         m_hoveredEntryID.reset();
         Q_EMIT hoverChanged();
+        Q_EMIT itemsChanged();
     }
     rebuildLayout(m_cachedViewport);
     fitToViewport(m_cachedViewport, true);
@@ -128,6 +129,7 @@ void BoardCanvasState::rebuildLayout(QSizeF viewport)
         return;
     m_layout = BoardLayout::make(m_board, viewport.width() / viewport.height());
     Q_EMIT layoutChanged();
+    Q_EMIT itemsChanged();
 }
 
 void BoardCanvasState::fitToViewport(QSizeF viewport, bool animated)
@@ -205,6 +207,7 @@ void BoardCanvasState::handleHover(std::optional<QPointF> point)
         return;
     m_hoveredEntryID = hit;
     Q_EMIT hoverChanged();
+    Q_EMIT itemsChanged();
 }
 
 void BoardCanvasState::pinchChanged(double magnification)
@@ -227,9 +230,12 @@ void BoardCanvasState::setCamera(double scale, QPointF offset)
 {
     if (scale == m_scale && offset == m_offset)
         return;
+    const BoardZoomLevel before = zoomLevel();
     m_scale = scale;
     m_offset = offset;
     Q_EMIT cameraChanged();
+    if (zoomLevel() != before)
+        Q_EMIT itemsChanged();
 }
 
 void BoardCanvasState::startFlight(double scale, QPointF offset)

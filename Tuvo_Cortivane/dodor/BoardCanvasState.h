@@ -8,7 +8,9 @@
 #include <QtCore/QPointF>
 #include <QtCore/QSet>
 #include <QtCore/QSizeF>
+#include <QtCore/QVariantList>
 #include <QtGui/QColor>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -24,11 +26,19 @@ class ClockTimer;
 class BoardCanvasState : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the board's owner")
     Q_PROPERTY(double scale READ scale NOTIFY cameraChanged)
     Q_PROPERTY(QPointF offset READ offset NOTIFY cameraChanged)
     Q_PROPERTY(int zoomLevel READ zoomLevelRaw NOTIFY cameraChanged)
     Q_PROPERTY(QString hoveredEntryID READ hoveredEntryIDText NOTIFY hoverChanged)
     Q_PROPERTY(QSizeF contentSize READ contentSize NOTIFY layoutChanged)
+    Q_PROPERTY(bool didInitialFit READ didInitialFit NOTIFY cameraChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accentColor READ accentColor NOTIFY appearanceChanged)
+    // What the region and card views draw, recomputed on layout, zoom level, hover or appearance changes.
+    Q_PROPERTY(QVariantList regionItems READ regionItems NOTIFY itemsChanged)
+    Q_PROPERTY(QVariantList cardItems READ cardItems NOTIFY itemsChanged)
 
 public:
     static constexpr double minScale = 0.12;
@@ -55,7 +65,11 @@ public:
     // A board with a new layout key clears the hover, lays out again and refits (animated).
     void setBoard(const ProjectBoard &board);
     QColor accentColor() const { return m_accentColor; }
-    void setAccentColor(const QColor &color) { m_accentColor = color; }
+    void setAccentColor(const QColor &color);
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+    QVariantList regionItems() const;
+    QVariantList cardItems() const;
 
     double scale() const { return m_scale; }
     double lastScale() const { return m_lastScale; }
@@ -103,6 +117,8 @@ Q_SIGNALS:
     void cameraChanged();
     void hoverChanged();
     void layoutChanged();
+    void appearanceChanged();
+    void itemsChanged();
 
 private:
     int zoomLevelRaw() const { return int(zoomLevel()); }
@@ -115,7 +131,8 @@ private:
 
     Clock &m_clock;
     ProjectBoard m_board;
-    QColor m_accentColor;
+    QColor m_accentColor = QColor(0, 122, 255);
+    bool m_dark = false;
     double m_scale = 1;
     double m_lastScale = 1;
     QPointF m_offset;

@@ -1,0 +1,28 @@
+import TuvoCortivane
+import QtQuick
+
+// A theme's emoji, or a light symbol when it has none.
+Item {
+    id: root
+    property string emoji
+    property string fallback: "tray.full"
+    property real size: 17
+    implicitWidth: emoji.length > 0 ? size * 1.15 : size * 0.82
+    implicitHeight: implicitWidth
+    clip: emoji.length > 0
+
+    Text {
+        anchors.centerIn: parent
+        visible: root.emoji.length > 0
+        text: root.emoji
+        font.pixelSize: root.size
+    }
+    Symbol {
+        objectName: "boardGlyphFallback"
+        anchors.centerIn: parent
+        visible: root.emoji.length === 0
+        name: root.fallback
+        size: root.size * 0.82
+        color: Palette.secondaryText
+    }
+}
