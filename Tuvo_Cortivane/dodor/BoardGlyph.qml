@@ -7,6 +7,8 @@ Item {
     property string emoji
     property string fallback: "tray.full"
     property real size: 17
+    // Only seen where no colour emoji font is installed.
+    property color textColor: Palette.text
     implicitWidth: emoji.length > 0 ? size * 1.15 : size * 0.82
     implicitHeight: implicitWidth
     clip: emoji.length > 0
@@ -15,6 +17,7 @@ Item {
         anchors.centerIn: parent
         visible: root.emoji.length > 0
         text: root.emoji
+        color: root.textColor
         font.pixelSize: root.size
     }
     Symbol {

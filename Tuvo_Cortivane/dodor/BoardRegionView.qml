@@ -26,6 +26,7 @@ Item {
         BoardGlyph {
             Layout.alignment: Qt.AlignHCenter
             emoji: root.region.emoji
+            textColor: root.region.palette.text
             size: root.region.glyphSize
         }
         Text {
@@ -83,7 +84,7 @@ Item {
         width: parent.width - 32
         height: 40
         spacing: 7
-        BoardGlyph { emoji: root.region.emoji; size: 17 }
+        BoardGlyph { emoji: root.region.emoji; textColor: root.region.palette.text; size: 17 }
         ColumnLayout {
             spacing: 0
             Text {
