@@ -114,6 +114,7 @@ Item {
 
     TapHandler {
         longPressThreshold: 0.45
+        dragThreshold: 10
         onTapped: root.tapped()
         onLongPressed: root.longPressed()
     }
