@@ -161,6 +161,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("forward.fill"), 0xE01F},                      // fast_forward
         {QStringLiteral("arrow.counterclockwise.circle.fill"), 0xE042}, // replay
         {QStringLiteral("text.alignleft"), 0xE236},                    // format_align_left
+        // The board map's cards: the source of a note made by the assistant.
+        {QStringLiteral("cpu"), 0xE322}, // memory
     };
     return table;
 }

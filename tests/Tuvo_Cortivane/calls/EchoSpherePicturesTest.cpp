@@ -35,7 +35,7 @@ protected:
     }
 
     // The child's output once it said "done" or ended; empty output when it never got there.
-    QString runChild(const QString &backend)
+    QString runChild(const QString &backend, const QString &scene = u"echosphere"_s)
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -48,7 +48,7 @@ protected:
         else
             environment.insert(u"QT_QUICK_BACKEND"_s, backend);
         child.setProcessEnvironment(environment);
-        child.start(QStringLiteral(TUVO_SCENE_PICTURES), {u"echosphere"_s, folder});
+        child.start(QStringLiteral(TUVO_SCENE_PICTURES), {scene, folder});
         if (!child.waitForStarted(10000))
             return {};
         QString output;
@@ -119,6 +119,18 @@ TEST_F(EchoSpherePicturesTest, TheSoftwareSceneGraphLeavesThePlaceEmpty)
         for (int x = 0; x < image.width(); ++x)
             drawn += qAlpha(image.pixel(x, y)) != 0;
     EXPECT_EQ(drawn, 0);
+}
+
+TEST_F(EchoSpherePicturesTest, TheCaptureReturnsARealFrame)
+{
+    useFolder(u"echosphere-capture"_s);
+    const QString output = runChild({}, u"echospherecapture"_s);
+    const QString file = QDir(folder).filePath(u"echosphere-capture.png"_s);
+    EXPECT_TRUE(output.contains(file + u" item"_s)) << output.toStdString();
+    const QImage image = QImage(file).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(isBrandPink(image.pixel(image.width() / 2, image.height() / 2), 8));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
 }
 
 } // namespace

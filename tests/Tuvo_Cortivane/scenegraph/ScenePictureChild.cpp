@@ -1,7 +1,11 @@
 // Draws a scene-graph item in a window of its own on a real X display (a test starts it on a private Xvfb) and
 // saves one PNG per shot: `tuvo-scene-pictures <scene> <folder>`. Frames run on a stepped clock, so a shot
 // shows the same animation time however fast the display is. Prints "saved <file> <how>" per shot, then "done".
+#include "calls/EchoSphereCapture.h"
 #include "calls/EchoSphereRenderer.h"
+#include "support/Clock.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
@@ -53,6 +57,22 @@ Scene echoSphereScene(QQuickWindow &window)
     return scene;
 }
 
+QCoro::Task<> captureEchoSphere(EchoSphereRenderer *sphere, std::function<void(std::optional<QImage>)> hook)
+{
+    hook(co_await EchoSphereCapture::image(sphere, Clock::system()));
+}
+
+// One shot of the speaking sphere, read back through the capture that window snapshots use.
+Scene echoSphereCaptureScene(QQuickWindow &window)
+{
+    Scene scene = echoSphereScene(window);
+    auto *sphere = qobject_cast<EchoSphereRenderer *>(window.contentItem()->childItems().constLast());
+    scene.shots = {{QStringLiteral("echosphere-capture"), [sphere] { sphere->setMood(EchoSphereMood::speaking); }}};
+    auto running = std::make_shared<std::vector<QCoro::Task<>>>();
+    scene.capture = [sphere, running](auto hook) { running->push_back(captureEchoSphere(sphere, std::move(hook))); };
+    return scene;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -68,7 +88,8 @@ int main(int argc, char *argv[])
     window.setColor(Qt::transparent);
     window.resize(200, 200);
 
-    const std::map<QString, std::function<Scene(QQuickWindow &)>> scenes{{QStringLiteral("echosphere"), echoSphereScene}};
+    const std::map<QString, std::function<Scene(QQuickWindow &)>> scenes{
+        {QStringLiteral("echosphere"), echoSphereScene}, {QStringLiteral("echospherecapture"), echoSphereCaptureScene}};
     const auto found = scenes.find(sceneName);
     if (found == scenes.end()) {
         std::fprintf(stderr, "no scene %s\n", argv[1]);
