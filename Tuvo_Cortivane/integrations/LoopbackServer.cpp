@@ -110,7 +110,11 @@ LoopbackServer::~LoopbackServer()
     QMetaObject::invokeMethod(
         m_core->sockets,
         [core = m_core.get()] {
+            // An answer already handed over still reaches its peer (the sign-in page after the redirect).
             const QObjectList children = core->sockets->children();
+            for (QObject *child : children)
+                if (auto *socket = qobject_cast<QTcpSocket *>(child); socket && socket->bytesToWrite() > 0)
+                    socket->waitForBytesWritten(2000);
             qDeleteAll(children);
             core->listener = nullptr;
         },
