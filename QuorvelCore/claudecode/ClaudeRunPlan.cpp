@@ -136,7 +136,9 @@ ClaudeRunPlan ClaudeRunPlan::make(ClaudeRunMode mode, const QString &task, const
     QStringList arguments = runPlanHead(mode);
     const bool access = mode == ClaudeRunMode::plan && mail.kind == ClaudeRunMail::Kind::access;
     arguments << u"--strict-mcp-config"_s << u"--mcp-config"_s
-              << (access ? GoogleMCP::clientConfig(mail.url, mail.bearer) : emptyMcpConfig);
+              << (!access ? emptyMcpConfig
+                          : mail.configFile.isEmpty() ? GoogleMCP::clientConfig(mail.url, mail.bearer)
+                                                      : mail.configFile);
     if (resumeSession)
         arguments << u"--resume"_s << *resumeSession;
     else if (newSession)

@@ -22,6 +22,8 @@ struct ClaudeRunMail
     Kind kind = Kind::none;
     QString url;
     QString bearer;
+    // The configuration's private file; its path goes on the command line instead of the bearer.
+    QString configFile;
 
     static ClaudeRunMail none() { return {}; }
     static ClaudeRunMail history() { return {Kind::history, {}, {}}; }

@@ -2,6 +2,7 @@
 
 #include "claudecode/ClaudeCodeError.h"
 #include "integrations/ClaudeJobRunner.h"
+#include "integrations/GoogleConnectionManager.h"
 #include "integrations/PowerAssertion.h"
 #include "people/UserProfile.h"
 #include "gateway/SupabaseService.h"
@@ -88,6 +89,12 @@ ClaudeCodeBridge &ClaudeCodeBridge::shared()
         collaborators.home = QDir::homePath();
         collaborators.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         collaborators.journalPath = ClaudeJobJournal::standardPath();
+        collaborators.loadGoogle = [] {
+            fireAndForget(GoogleConnectionManager::shared().load(), u"ClaudeCodeBridge.loadGoogle"_s);
+        };
+        collaborators.googleTools = [](std::shared_ptr<GoogleReadLog> log) {
+            return GoogleConnectionManager::shared().readTools(std::move(log));
+        };
         return new ClaudeCodeBridge(SettingsPreferences::standard(), std::move(collaborators));
     }();
     return *bridge;
@@ -393,7 +400,8 @@ QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, Clau
         if (self)
             self->updateProgress(text, id);
     };
-    ClaudeJobRunner::Places places{m_collaborators.cli, m_collaborators.home, m_collaborators.dataFolder};
+    ClaudeJobRunner::Places places{m_collaborators.cli, m_collaborators.home, m_collaborators.dataFolder,
+                                   m_collaborators.googleTools};
     auto runner = std::make_shared<ClaudeJobRunner>(std::move(fields), std::move(places));
     const ClaudeCodeFinish finish = co_await runner->run();
     if (!self)

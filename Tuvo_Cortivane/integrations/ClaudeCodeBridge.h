@@ -4,6 +4,7 @@
 #include "claudecode/ClaudeCodeService.h"
 #include "integrations/ClaudeCLI.h"
 #include "integrations/ClaudeJobJournal.h"
+#include "integrations/ClaudeJobRunner.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>
@@ -60,6 +61,9 @@ public:
         QString home;
         QString dataFolder;
         QString journalPath;
+        // The connected Google accounts: loaded when the loop starts, read tools per plan run.
+        std::function<void()> loadGoogle;
+        ClaudeJobRunner::GoogleToolsSource googleTools;
     };
 
     // The switch alone, for code that only reads and writes it.
@@ -128,7 +132,11 @@ protected:
     }
 
     // Steps other work fills in; each never fails.
-    virtual void loadGoogle() {}
+    virtual void loadGoogle()
+    {
+        if (m_collaborators.loadGoogle)
+            m_collaborators.loadGoogle();
+    }
     virtual QCoro::Task<> pushChatStatus() { co_return; }
     virtual QCoro::Task<> importPendingChats() { co_return; }
 

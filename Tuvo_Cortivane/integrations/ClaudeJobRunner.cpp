@@ -3,6 +3,8 @@
 #include "claudecode/ClaudeChatDigest.h"
 #include "claudecode/ClaudeRunReport.h"
 #include "google/GoogleReadLog.h"
+#include "google/GoogleReadTools.h"
+#include "integrations/GoogleRunEndpoint.h"
 #include "integrations/ClaudeCLI.h"
 #include "integrations/ClaudeChatLogs.h"
 #include "support/Clock.h"
@@ -201,7 +203,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runInWorktree(QString tool
     }
     const ClaudeRunMode mode = job.mode == u"plan"_s ? ClaudeRunMode::plan : ClaudeRunMode::build;
     const QString title = runnerTitle(job.task, 60);
-    const GoogleOffer offer = googleForRun(false);
+    const GoogleOffer offer = co_await googleForRun(false);
     ClaudeRunPlan plan = ClaudeRunPlan::make(mode, job.task, m_fields.owner, project.name, folder, branch, std::nullopt,
                                              sessionId, title, offer.mail);
     Finish finish = co_await execute(tool, std::move(plan), folder, branch, folder, sessionId, false, offer.log, {});
@@ -266,7 +268,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runContinue(QString tool)
         finish.sessionId = sessionId;
         co_return finish;
     }
-    const GoogleOffer offer = googleForRun(readMail);
+    const GoogleOffer offer = co_await googleForRun(readMail);
     const ClaudeRunMode mode = job.mode == u"plan"_s ? ClaudeRunMode::plan : ClaudeRunMode::build;
     ClaudeRunPlan plan = ClaudeRunPlan::make(mode, job.task, m_fields.owner, m_fields.project.name, folder, branch,
                                              sessionId, std::nullopt, std::nullopt, offer.mail);
@@ -292,15 +294,25 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runDeep(QString tool)
     co_return finish;
 }
 
-ClaudeJobRunner::GoogleOffer ClaudeJobRunner::googleForRun(bool required) const
+QCoro::Task<ClaudeJobRunner::GoogleOffer> ClaudeJobRunner::googleForRun(bool required) const
 {
     if (m_fields.job.mode != u"plan"_s)
-        return {};
+        co_return GoogleOffer{};
+    auto log = std::make_shared<GoogleReadLog>();
     if (!required && !ClaudeRunPolicy::mentionsMail(m_fields.job.task))
-        return {};
-    // No Google account can be connected on this computer yet: a run that needs its mail tools can't
-    // have them.
-    return GoogleOffer{required ? ClaudeRunMail::history() : ClaudeRunMail::none(), nullptr};
+        co_return GoogleOffer{};
+    const GoogleOffer unavailable{required ? ClaudeRunMail::history() : ClaudeRunMail::none(), nullptr, nullptr};
+    std::optional<GoogleReadTools> tools;
+    if (m_places.googleTools)
+        tools = co_await m_places.googleTools(log);
+    if (!tools)
+        co_return unavailable;
+    std::shared_ptr<GoogleRunEndpoint> endpoint = GoogleRunEndpoint::start(std::move(*tools));
+    if (!endpoint)
+        co_return unavailable;
+    ClaudeRunMail mail = ClaudeRunMail::access(endpoint->url(), endpoint->bearer());
+    mail.configFile = endpoint->configFile();
+    co_return GoogleOffer{mail, log, endpoint};
 }
 
 QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::execute(QString tool, ClaudeRunPlan plan, QString folder,

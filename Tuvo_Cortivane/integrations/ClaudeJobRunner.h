@@ -4,6 +4,7 @@
 #include "claudecode/ClaudeCodeService.h"
 #include "claudecode/ClaudeRunPlan.h"
 #include "claudecode/ClaudeStreamEvent.h"
+#include "google/GoogleReadTools.h"
 
 #include <QtCore/QDateTime>
 #include <qcoro/qcorotask.h>
@@ -17,6 +18,7 @@ namespace quorvel {
 
 class ClaudeCLI;
 class GoogleReadLog;
+class GoogleRunEndpoint;
 
 // Carries out one claimed job on this computer: picks the flow from the job's mode and kind, prepares
 // it (a new worktree and branch, a question prompt, the folder of a chat), runs the claude tool under
@@ -50,7 +52,10 @@ public:
     {
         ClaudeRunMail mail;
         std::shared_ptr<GoogleReadLog> log;
+        // Kept for the run; dropping it stops the server and removes its configuration file.
+        std::shared_ptr<GoogleRunEndpoint> endpoint;
     };
+    using GoogleToolsSource = std::function<QCoro::Task<std::optional<GoogleReadTools>>(std::shared_ptr<GoogleReadLog>)>;
 
     struct Fields
     {
@@ -69,6 +74,8 @@ public:
         ClaudeCLI *cli = nullptr;
         QString home;
         QString dataFolder;
+        // The read tools of the connected Google accounts; none gives no Google to any run.
+        GoogleToolsSource googleTools;
     };
 
     ClaudeJobRunner(Fields fields, Places places);
@@ -81,7 +88,7 @@ public:
     // reached: the message is saved as a task, the question can't be asked.
     QCoro::Task<Finish> runChat(QString tool);
     QCoro::Task<Finish> runDeep(QString tool);
-    GoogleOffer googleForRun(bool required) const;
+    QCoro::Task<GoogleOffer> googleForRun(bool required) const;
 
     // Starts the tool with the plan in `folder`, follows it tick by tick (progress, stop requests, time
     // limit) and builds the report once it has exited.

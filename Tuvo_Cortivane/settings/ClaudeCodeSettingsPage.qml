@@ -9,6 +9,8 @@ import TuvoCortivane
 ScrollView {
     id: page
     property ClaudeCodeSettingsPageState pageState: null
+    property ClaudeCodeGoogleSectionState googleState: null
+    onGoogleStateChanged: if (googleState) googleState.load()
     readonly property color secondary: palette.placeholderText
 
     objectName: "claudeCodeSettingsPage"
@@ -166,6 +168,14 @@ ScrollView {
         }
         Caption {
             text: "A project is a git repository. Chats the desktop app runs in its folder, worktrees included, show up under it."
+        }
+
+        Loader {
+            objectName: "googleSection"
+            active: page.googleState !== null
+            visible: active && page.googleState.shown
+            Layout.fillWidth: true
+            sourceComponent: ClaudeCodeGoogleSection { sectionState: page.googleState }
         }
 
         SectionTitle { text: "Jobs started from Tuvo" }

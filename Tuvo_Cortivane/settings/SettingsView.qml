@@ -55,6 +55,7 @@ Item {
             active: root.settingsState.storedCategory === "claudeCode"
             sourceComponent: ClaudeCodeSettingsPage {
                 pageState: ClaudeCodeSettingsPageState {}
+                googleState: ClaudeCodeGoogleSectionState {}
             }
         }
         Item { Layout.fillHeight: true; visible: !pageLoader.active }

@@ -4,6 +4,8 @@
 
 #include "integrations/ClaudeChatLogs.h"
 #include "integrations/ClaudeJobRunner.h"
+#include "google/GoogleReadLog.h"
+#include "google/GoogleReadTools.h"
 
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
@@ -95,8 +97,8 @@ protected:
         ClaudeJobRunner::Fields fields{std::make_shared<ClaudeCodeService>(rig.client, rig.clock), std::move(job),
                                        std::move(project), std::move(session), u"Sam"_s, std::nullopt,
                                        [this](const QString &text) { labels << text; }};
-        return std::make_unique<ClaudeJobRunner>(std::move(fields),
-                                                 ClaudeJobRunner::Places{cli.get(), folder(), pathTo(u"data"_s)});
+        return std::make_unique<ClaudeJobRunner>(std::move(fields), ClaudeJobRunner::Places{cli.get(), folder(),
+                                                                                            pathTo(u"data"_s), googleTools});
     }
     CCProject project(const QString &repo, const QString &defaultBranch = u"main"_s)
     {
@@ -132,6 +134,7 @@ protected:
     QList<nlohmann::ordered_json> progressBodies;
     QStringList labels;
     bool cancel = false;
+    ClaudeJobRunner::GoogleToolsSource googleTools;
 };
 
 TEST_F(ClaudeJobRunnerTest, NewWorkGetsItsOwnWorktreeOnANewBranch)
@@ -433,6 +436,60 @@ TEST_F(ClaudeJobRunnerTest, TheMailCheckReadsTheTailInBlocks)
     EXPECT_FALSE(ClaudeChatLogs::tailContains(folder(), runnerChatId, 20, marker));
     EXPECT_EQ(ClaudeChatLogs::readLogTail(folder(), runnerChatId, 20), u"second line\n"_s);
     EXPECT_TRUE(ClaudeChatLogs::tailContains(folder(), runnerChatId, 1000, marker));
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The stub reads its MCP configuration file and calls the calendar tool through the endpoint, over
+// bash's /dev/tcp, as the claude tool would.
+const QByteArray runnerEndpointStub = R"STUB(cfg=$(awk 'f{print; exit} $0=="--mcp-config"{f=1}' 'SEEN.args')
+stat -c %a "$cfg" > 'SEEN.mode'
+stat -c %a "$(dirname "$cfg")" > 'SEEN.dirmode'
+cp "$cfg" 'SEEN.config'
+port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\)\/mcp.*/\1/p' "$cfg")
+token=$(sed -n 's/.*"Bearer \([^"]*\)".*/\1/p' "$cfg")
+body='{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"calendar_events","arguments":{}}}'
+bash -c 'exec 3<>/dev/tcp/127.0.0.1/'"$port"'; printf "POST /mcp HTTP/1.1\r\nAuthorization: Bearer %s\r\nContent-Length: %s\r\n\r\n%s" "$1" "${#2}" "$2" >&3; cat <&3' _ "$token" "$body" > 'SEEN.mcp'
+)STUB";
+
+TEST_F(ClaudeJobRunnerTest, APlanThatNamesTheCalendarReadsItThroughItsOwnEndpoint)
+{
+    sh(u"git init -q -b main repo\ncd repo\ngit commit -q --allow-empty -m one\n"_s);
+    writeRunStub(QByteArray(runnerEndpointStub).replace("SEEN", pathTo(u"seen"_s).toUtf8()) + "printf '%s\\n' '" +
+                 resultLine(u"The plan.\nTUVO-REPORT\nSUMMARY: s"_s) + "'\n");
+    googleTools = [this](std::shared_ptr<GoogleReadLog> log) -> QCoro::Task<std::optional<GoogleReadTools>> {
+        co_return GoogleReadTools({u"ann@example.com"_s}, u"UTC"_s, clock, std::move(log),
+                                  [](QUrl url, QString) -> QCoro::Task<GoogleReadTools::Answer> {
+                                      if (url.path().endsWith(u"/calendarList"_s))
+                                          co_return {R"({"items":[{"id":"primary","summary":"Ann","primary":true}]})", 200};
+                                      co_return {R"({"items":[]})", 200};
+                                  });
+    };
+
+    const ClaudeCodeFinish planned = finish(runner(job("new", "plan", u"check my calendar"_s), project(pathTo(u"repo"_s)))->run());
+    EXPECT_EQ(planned.status, u"done"_s) << planned.error.value_or(QString()).toStdString();
+    const QStringList arguments = seenArguments();
+    const QString configPath = arguments.value(arguments.indexOf(u"--mcp-config"_s) + 1);
+    EXPECT_TRUE(configPath.startsWith(u"/"_s)) << configPath.toStdString();
+    EXPECT_FALSE(arguments.join(u' ').contains(u"Bearer"_s)) << "the bearer stays off the command line";
+    EXPECT_EQ(readText(u"seen.mode"_s).trimmed(), u"600"_s);
+    EXPECT_EQ(readText(u"seen.dirmode"_s).trimmed(), u"700"_s);
+    EXPECT_TRUE(readText(u"seen.config"_s).contains(u"Bearer "_s));
+    EXPECT_TRUE(readText(u"seen.mcp"_s).startsWith(u"HTTP/1.1 200 OK"_s)) << readText(u"seen.mcp"_s).toStdString();
+    EXPECT_FALSE(QFile::exists(configPath)) << "removed after the run";
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(configPath).path()));
+    EXPECT_TRUE(planned.plan.value_or(QString()).contains(u"What Tuvo read from Google"_s)) << planned.plan.value_or(QString()).toStdString();
+
+    // The same task as a build job gets no endpoint.
+    sh(u"git init -q -b main other\ncd other\ngit commit -q --allow-empty -m one\n"_s);
+    const ClaudeCodeFinish built = finish(runner(job("new", "build", u"check my calendar"_s), project(pathTo(u"other"_s)))->run());
+    EXPECT_EQ(built.status, u"done"_s) << built.error.value_or(QString()).toStdString();
+    const QStringList buildArguments = seenArguments();
+    EXPECT_EQ(buildArguments.value(buildArguments.indexOf(u"--mcp-config"_s) + 1), u"{\"mcpServers\":{}}"_s);
 }
 
 } // namespace
