@@ -4,6 +4,7 @@
 #include "claudecode/ClaudeCodeService.h"
 #include "claudecode/ClaudeRunPlan.h"
 #include "claudecode/ClaudeStreamEvent.h"
+#include "claudecode/ClaudeReplyGate.h"
 
 #include <QtCore/QDateTime>
 #include <qcoro/qcorotask.h>
@@ -69,6 +70,8 @@ public:
         ClaudeCLI *cli = nullptr;
         QString home;
         QString dataFolder;
+        // $XDG_CONFIG_HOME, where the Claude desktop app would keep its chats; empty: no desktop app.
+        QString configFolder;
     };
 
     ClaudeJobRunner(Fields fields, Places places);
@@ -82,6 +85,20 @@ public:
     QCoro::Task<Finish> runChat(QString tool);
     QCoro::Task<Finish> runDeep(QString tool);
     GoogleOffer googleForRun(bool required) const;
+
+    // Probes of local chats: the claude processes' records, the process table and git.
+    std::optional<ClaudeDesktopChat> findDesktopChat(const QString &chatId) const;
+    QCoro::Task<ClaudeProcessRead> readClaudeSessions() const;
+    static std::optional<QByteArray> readSessionFile(const QString &name, const QString &folder);
+    static bool isProcessGone(qint32 pid);
+    static std::optional<QString> processPath(qint32 pid);
+    QCoro::Task<ClaudeReplyGate> replyGate(QString chatId, ClaudeDesktopChat chat) const;
+    // SIGTERM, then up to 20 checks half a second apart; never anything stronger.
+    QCoro::Task<bool> stopProcess(qint32 pid) const;
+    QCoro::Task<> noteOpenInApp(QString chatId, std::shared_ptr<bool> openInApp) const;
+    QCoro::Task<> releaseDesktopChat(QString chatId) const;
+    QCoro::Task<ClaudeGitState> gitState(QString folder) const;
+    QCoro::Task<std::optional<QString>> git(QStringList arguments, QString folder) const;
 
     // Starts the tool with the plan in `folder`, follows it tick by tick (progress, stop requests, time
     // limit) and builds the report once it has exited.
