@@ -1,4 +1,5 @@
 #include "integrations/ClaudeCodeBridge.h"
+#include "links/SafeLinkOpener.h"
 
 #include "claudecode/ClaudeCodeError.h"
 #include "integrations/ClaudeJobRunner.h"
@@ -61,6 +62,8 @@ ClaudeCodeBridge::ClaudeCodeBridge(Preferences &preferences, Collaborators colla
     , m_preferences(preferences)
     , m_collaborators(std::move(collaborators))
 {
+    if (const std::optional<QByteArray> stored = m_preferences.bytesValue(ClaudeChatImport::preferenceKey))
+        m_pendingImports = ClaudeChatImport::decode(*stored);
 }
 
 ClaudeCodeBridge::~ClaudeCodeBridge() = default;
@@ -88,6 +91,8 @@ ClaudeCodeBridge &ClaudeCodeBridge::shared()
         collaborators.home = QDir::homePath();
         collaborators.dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         collaborators.journalPath = ClaudeJobJournal::standardPath();
+        collaborators.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        collaborators.openChatLink = [](const QUrl &link) { return SafeLinkOpener::shared().openClaudeResume(link); };
         return new ClaudeCodeBridge(SettingsPreferences::standard(), std::move(collaborators));
     }();
     return *bridge;
@@ -393,7 +398,8 @@ QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, Clau
         if (self)
             self->updateProgress(text, id);
     };
-    ClaudeJobRunner::Places places{m_collaborators.cli, m_collaborators.home, m_collaborators.dataFolder};
+    ClaudeJobRunner::Places places{m_collaborators.cli, m_collaborators.home, m_collaborators.dataFolder,
+                                   m_collaborators.configFolder};
     auto runner = std::make_shared<ClaudeJobRunner>(std::move(fields), std::move(places));
     const ClaudeCodeFinish finish = co_await runner->run();
     if (!self)
@@ -405,6 +411,7 @@ QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, Clau
     m_runningJobs.removeIf([&job](const CCJob &running) { return running.id == job.id; });
     m_runningProgress.remove(job.id);
     const std::optional<QString> session = finish.sessionId ? finish.sessionId : job.sessionId;
+    queueChatImport(job.kind, job.mode, session);
     if (!delivered)
         journal().queueReport(ClaudeJobJournal::Report{finish, session, user});
     journal().removeJob(job.id);
