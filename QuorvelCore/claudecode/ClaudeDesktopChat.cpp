@@ -106,7 +106,7 @@ CCSession ClaudeDesktopChat::sessionRow(const QUuid &projectId, const QDateTime 
 {
     CCSession row;
     row.sessionId = cliSessionId;
-    row.projectId = upperText(projectId);
+    row.projectId = lowerText(projectId);
     row.source = u"desktop"_s;
     row.title = graphemePrefix(!hasTitle() && fallbackTitle ? *fallbackTitle : title, 300);
     row.state = state(now, 1800.0);
