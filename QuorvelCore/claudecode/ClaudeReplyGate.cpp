@@ -1,6 +1,7 @@
 #include "claudecode/ClaudeReplyGate.h"
 
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
 #include <limits>
@@ -161,6 +162,34 @@ bool chatSplit(const std::optional<QDateTime> &lastTypedAt, const QDateTime &rep
 {
     return enabled && lastTypedAt && *lastTypedAt > replyStart;
 }
+
+std::optional<QDateTime> latestHumanMessageAt(QStringView log, const std::optional<QString> &skipping)
+{
+    const QString skip = skipping ? skipping->trimmed() : QString();
+    std::optional<QDateTime> latest;
+    for (QStringView line : log.split(u'\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (entry.value(u"type"_s).toString() != u"user"_s || entry.value(u"isMeta"_s).toBool(false))
+            continue;
+        const QJsonValue content = entry.value(u"message"_s).toObject().value(u"content"_s);
+        QString text;
+        if (content.isString()) {
+            text = content.toString();
+        } else {
+            for (const QJsonValue &part : content.toArray())
+                if (part.toObject().value(u"type"_s).toString() == u"text"_s)
+                    text += part.toObject().value(u"text"_s).toString();
+        }
+        text = text.trimmed();
+        if (text.isEmpty() || (skipping && text == skip))
+            continue;
+        const std::optional<QDateTime> at = CCDates::parse(entry.value(u"timestamp"_s).toString());
+        if (at && (!latest || *at > *latest))
+            latest = at;
+    }
+    return latest;
+}
+
 } // namespace ClaudeReplyCheck
 
 } // namespace quorvel

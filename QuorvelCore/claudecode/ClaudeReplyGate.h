@@ -83,6 +83,9 @@ inline const QString splitNote = QStringLiteral(
     "You also typed in this chat on this computer while the reply ran, so the chat split in two. Nothing was lost.");
 // The user typed in the chat after the reply started.
 bool chatSplit(const std::optional<QDateTime> &lastTypedAt, const QDateTime &replyStart, bool enabled);
+// The newest time the user typed a message in a chat log (JSON lines), leaving out messages equal to
+// `skipping` (the reply we sent ourselves); tool results are not typed messages.
+std::optional<QDateTime> latestHumanMessageAt(QStringView log, const std::optional<QString> &skipping);
 } // namespace ClaudeReplyCheck
 
 } // namespace quorvel

@@ -80,11 +80,22 @@ public:
     QCoro::Task<Finish> runInWorktree(QString tool);
     QCoro::Task<Finish> runAsk(QString tool);
     QCoro::Task<Finish> runContinue(QString tool);
-    // Until local chats can be replied to and asked from here, their jobs end as a chat that can't be
-    // reached: the message is saved as a task, the question can't be asked.
+    // A reply into a local chat, once nothing else holds it; a question about a whole chat.
     QCoro::Task<Finish> runChat(QString tool);
     QCoro::Task<Finish> runDeep(QString tool);
     GoogleOffer googleForRun(bool required) const;
+
+    // Whether a reply may go into the job's chat now: ready, refused with the reason, or stopped by the user.
+    struct ChatClearing
+    {
+        enum class Kind { ready, refused, cancelled };
+        Kind kind = Kind::refused;
+        std::optional<ClaudeDesktopChat> chat;
+        QString message;
+    };
+    QCoro::Task<ChatClearing> clearChat();
+    // The text and then the warnings, joined with single spaces and cut to `limit` characters.
+    static QString appendWarnings(const QStringList &warnings, const std::optional<QString> &text, qsizetype limit);
 
     // Probes of local chats: the claude processes' records, the process table and git.
     std::optional<ClaudeDesktopChat> findDesktopChat(const QString &chatId) const;
@@ -120,6 +131,12 @@ private:
     // Our own rules and git's, asked in the repository.
     QCoro::Task<bool> gitAcceptsBranch(QString name, QString repository);
     std::optional<QString> continueFolder() const;
+    Finish savedAsTask(const QString &message) const;
+    Finish stopped() const;
+    // The chat's folder when it exists and lies inside the project (links resolved).
+    bool chatFolderUsable(const ClaudeDesktopChat &chat) const;
+    // Asks the backend whether the job was stopped; a failed call counts as no.
+    QCoro::Task<bool> stopRequested(std::optional<QString> progress);
 
     Fields m_fields;
     Places m_places;
