@@ -1,5 +1,7 @@
 #include "ClaudeStub.h"
 
+#include "BackendServiceFixture.h"
+
 #include "integrations/ClaudeCLI.h"
 #include "integrations/ClaudeDesktopApp.h"
 #include "integrations/ClaudeJobRunner.h"
@@ -9,6 +11,7 @@
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +25,15 @@ namespace {
 class ClaudeChatProbesTest : public ClaudeStubTest
 {
 protected:
-    ClaudeChatProbesTest() { cli = makeCli(); }
+    ClaudeChatProbesTest()
+    {
+        cli = makeCli();
+        backend.on("POST", "/functions/v1/cc-bridge", [this](const RecordedRequest &request) {
+            const nlohmann::ordered_json body = request.json();
+            progressTexts.append(QString::fromStdString(body.value("progress", std::string("-"))));
+            return ScriptedReply::json(200, {{"cancel_requested", cancel}});
+        });
+    }
     ~ClaudeChatProbesTest() override
     {
         for (QProcess *child : children) {
@@ -32,10 +43,13 @@ protected:
         }
     }
 
-    std::unique_ptr<ClaudeJobRunner> runner(std::optional<QString> session = {})
+    std::unique_ptr<ClaudeJobRunner> runner(std::optional<QString> session = {}, std::optional<QString> confirmedAt = {})
     {
-        ClaudeJobRunner::Fields fields{nullptr, CCJob::make({}, {}, u"chat"_s, u"chat"_s, u"t"_s, CCJobStatus::running, session),
-                                       {}, std::nullopt, u"Sam"_s, std::nullopt, {}};
+        CCJob job = CCJob::make({}, {}, u"chat"_s, u"chat"_s, u"t"_s, CCJobStatus::running, session);
+        job.confirmedAt = confirmedAt;
+        CCProject project{QUuid(), u"Web"_s, {}, pathTo(u"repo"_s), u"main"_s, std::nullopt};
+        ClaudeJobRunner::Fields fields{std::make_shared<ClaudeCodeService>(rig.client, rig.clock), job, project,
+                                       std::nullopt, u"Sam"_s, std::nullopt, {}};
         return std::make_unique<ClaudeJobRunner>(
             std::move(fields), ClaudeJobRunner::Places{cli.get(), folder(), pathTo(u"data"_s), pathTo(u"config"_s)});
     }
@@ -82,6 +96,10 @@ protected:
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
+    BackendServiceRig rig{u"anon-cc"_s};
+    BackendDouble &backend = rig.backend;
+    bool cancel = false;
+    QStringList progressTexts;
     std::unique_ptr<ClaudeCLI> cli;
     QList<QProcess *> children;
 };
@@ -220,6 +238,97 @@ TEST_F(ClaudeChatProbesTest, DesktopChatsAreFoundBelowTheConfigFolder)
     ASSERT_EQ(app.readChats().size(), 1);
     EXPECT_EQ(runner()->findDesktopChat(chatId)->title, u"One"_s);
     EXPECT_FALSE(runner()->findDesktopChat(u"x"_s));
+}
+
+const QString clearChatId = u"0f8e3c1a-5b2d-4e6f-9a7b-1c2d3e4f5a6b"_s;
+
+class ClaudeChatClearingTest : public ClaudeChatProbesTest
+{
+protected:
+    // A desktop chat in the project's folder and a busy claude process holding it.
+    void busyChat()
+    {
+        QDir().mkpath(pathTo(u"repo/src"_s));
+        writeFile(u"config/Claude/claude-code-sessions/local_1.json"_s,
+                  R"({"cliSessionId":")" + clearChatId.toUtf8() + R"(","cwd":")" + pathTo(u"repo/src"_s).toUtf8() + R"("})");
+        const qint32 live = startChild(u"exec /bin/sleep 600"_s);
+        writeFile(u".claude/sessions/%1.json"_s.arg(live),
+                  QStringLiteral(R"({"pid":%1,"sessionId":"%2","status":"busy","entrypoint":"claude-desktop"})")
+                      .arg(live)
+                      .arg(clearChatId)
+                      .toUtf8());
+    }
+    // Runs clearChat, letting five virtual seconds pass whenever it sleeps.
+    ClaudeJobRunner::ChatClearing clear(ClaudeJobRunner &probes)
+    {
+        auto result = std::make_shared<std::optional<ClaudeJobRunner::ChatClearing>>();
+        auto keep = [](QCoro::Task<ClaudeJobRunner::ChatClearing> task,
+                       std::shared_ptr<std::optional<ClaudeJobRunner::ChatClearing>> out) -> QCoro::Task<> {
+            out->emplace(co_await std::move(task));
+        }(probes.clearChat(), result);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (!*result && clock.pendingCount() > 0)
+                clock.advance(5s);
+            return result->has_value();
+        }, 60000));
+        return result->value_or(ClaudeJobRunner::ChatClearing{});
+    }
+};
+
+TEST_F(ClaudeChatClearingTest, NoChatOrAFolderOutsideTheProjectIsGone)
+{
+    EXPECT_EQ(clear(*runner()).message, u"That chat's folder is gone, so your message is saved as a task."_s);
+    QDir().mkpath(pathTo(u"elsewhere"_s));
+    QDir().mkpath(pathTo(u"repo"_s));
+    writeFile(u"config/Claude/claude-code-sessions/local_1.json"_s,
+              R"({"cliSessionId":")" + clearChatId.toUtf8() + R"(","cwd":")" + pathTo(u"elsewhere"_s).toUtf8() + R"("})");
+    const ClaudeJobRunner::ChatClearing outside = clear(*runner(clearChatId));
+    EXPECT_EQ(outside.kind, ClaudeJobRunner::ChatClearing::Kind::refused);
+    EXPECT_EQ(outside.message, u"That chat's folder is gone, so your message is saved as a task."_s);
+}
+
+TEST_F(ClaudeChatClearingTest, ABusyChatIsWaitedOnForTenMinutes)
+{
+    busyChat();
+    const QDateTime start = clock.now();
+    const ClaudeJobRunner::ChatClearing result = clear(*runner(clearChatId));
+    EXPECT_EQ(result.kind, ClaudeJobRunner::ChatClearing::Kind::refused);
+    EXPECT_EQ(result.message, u"That chat is busy."_s);
+    EXPECT_GE(start.secsTo(clock.now()), 600);
+    EXPECT_LT(start.secsTo(clock.now()), 620);
+    EXPECT_EQ(progressTexts.size(), 120);
+    EXPECT_EQ(progressTexts.first(), u"Waiting for the chat to finish"_s);
+}
+
+TEST_F(ClaudeChatClearingTest, AStopWhileWaitingCancels)
+{
+    busyChat();
+    cancel = true;
+    EXPECT_EQ(clear(*runner(clearChatId)).kind, ClaudeJobRunner::ChatClearing::Kind::cancelled);
+    EXPECT_EQ(progressTexts.size(), 1);
+}
+
+TEST_F(ClaudeChatClearingTest, AMessageTypedAfterTheYesMeansTheChatMovedOn)
+{
+    busyChat();
+    writeFile(u".claude/projects/-repo/"_s + clearChatId + u".jsonl"_s,
+              R"({"type":"user","message":{"role":"user","content":"Later thought"},"timestamp":"2026-03-02T10:01:00.000Z"})"
+              "\n");
+    EXPECT_EQ(clear(*runner(clearChatId, u"2026-03-02T10:00:00.000Z"_s)).message,
+              u"That chat moved on after your yes, so your message is saved as a task."_s);
+    // Typed exactly at the yes: not moved on, so the busy chat is waited on.
+    writeFile(u".claude/projects/-repo/"_s + clearChatId + u".jsonl"_s,
+              R"({"type":"user","message":{"role":"user","content":"Same time"},"timestamp":"2026-03-02T10:00:00.000Z"})"
+              "\n");
+    cancel = true;
+    EXPECT_EQ(clear(*runner(clearChatId, u"2026-03-02T10:00:00.000Z"_s)).kind, ClaudeJobRunner::ChatClearing::Kind::cancelled);
+}
+
+TEST(ClaudeChatReplyTest, WarningsFollowTheTextAndAreCut)
+{
+    EXPECT_EQ(ClaudeJobRunner::appendWarnings({u"One."_s, u"Two."_s}, u"Summary."_s, 4000), u"Summary. One. Two."_s);
+    EXPECT_EQ(ClaudeJobRunner::appendWarnings({u"One."_s}, std::nullopt, 4000), u"One."_s);
+    EXPECT_EQ(ClaudeJobRunner::appendWarnings({QString(900, u'w')}, u"S"_s, 800), u"S "_s + QString(798, u'w'));
 }
 
 } // namespace
