@@ -504,5 +504,19 @@ TEST(ClaudeReplyGateTest, ChatSplitNeedsTheSwitchAndALaterTime)
     EXPECT_FALSE(ClaudeReplyCheck::chatSplit(start, start, true));
 }
 
+TEST(ClaudeReplyGateTest, TypedMessagesAreUserTextNotToolResultsOrOurReply)
+{
+    const QString log = uR"({"type":"user","message":{"content":"First"},"timestamp":"2026-03-02T10:00:00.000Z"}
+{"type":"assistant","message":{"content":"Hi"},"timestamp":"2026-03-02T10:05:00.000Z"}
+{"type":"user","message":{"content":[{"type":"tool_result","content":"ok"}]},"timestamp":"2026-03-02T10:06:00.000Z"}
+{"type":"user","message":{"content":[{"type":"text","text":"Second"}]},"timestamp":"2026-03-02T10:02:00.000Z"}
+{"type":"user","isMeta":true,"message":{"content":"meta"},"timestamp":"2026-03-02T10:07:00.000Z"}
+{"type":"user","message":{"content":" Our reply \n"},"timestamp":"2026-03-02T10:08:00.000Z"}
+not json)"_s;
+    EXPECT_EQ(ClaudeReplyCheck::latestHumanMessageAt(log, u"Our reply"_s), localChatAt(10, 2));
+    EXPECT_EQ(ClaudeReplyCheck::latestHumanMessageAt(log, std::nullopt), localChatAt(10, 8));
+    EXPECT_FALSE(ClaudeReplyCheck::latestHumanMessageAt(QString(), std::nullopt));
+}
+
 } // namespace
 } // namespace quorvel
