@@ -114,6 +114,8 @@ public:
     int runningAskCount() const;
     // Every chat id the desktop app's files listed at the last push.
     const QSet<QString> &desktopChatIds() const { return m_desktopChatIds; }
+    // Where the desktop app's chats are read from ($XDG_CONFIG_HOME).
+    const QString &configFolder() const { return m_collaborators.configFolder; }
     const QList<ClaudeChatImport::Pending> &pendingImports() const { return m_pendingImports; }
     QStringList pendingImportIds() const;
     // Puts a finished job's chat on the desktop app's import list when it qualifies.
