@@ -324,6 +324,30 @@ TEST_F(ClaudeChatClearingTest, AMessageTypedAfterTheYesMeansTheChatMovedOn)
     EXPECT_EQ(clear(*runner(clearChatId, u"2026-03-02T10:00:00.000Z"_s)).kind, ClaudeJobRunner::ChatClearing::Kind::cancelled);
 }
 
+TEST_F(ClaudeChatClearingTest, TheDesktopAppsIdleProcessIsStoppedThenTheChatIsReady)
+{
+    QDir().mkpath(pathTo(u"repo/src"_s));
+    writeFile(u"config/Claude/claude-code-sessions/local_1.json"_s,
+              R"({"cliSessionId":")" + clearChatId.toUtf8() + R"(","cwd":")" + pathTo(u"repo/src"_s).toUtf8() + R"("})");
+    // The app's own Claude Code: an executable inside its folder.
+    const QString own = pathTo(u"config/Claude/claude-code/2.1/claude"_s);
+    QDir().mkpath(QFileInfo(own).path());
+    ASSERT_TRUE(QFile::copy(QFileInfo(u"/bin/sleep"_s).canonicalFilePath(), own));
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::ExeOwner);
+    const qint32 idleHolder = startChild(u"exec '"_s + own + u"' 600"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ClaudeJobRunner::processPath(idleHolder) == own; }, 10000));
+    writeFile(u".claude/sessions/%1.json"_s.arg(idleHolder),
+              QStringLiteral(R"({"pid":%1,"sessionId":"%2","status":"idle","entrypoint":"claude-desktop"})")
+                  .arg(idleHolder)
+                  .arg(clearChatId)
+                  .toUtf8());
+    const ClaudeJobRunner::ChatClearing result = clear(*runner(clearChatId));
+    EXPECT_EQ(result.kind, ClaudeJobRunner::ChatClearing::Kind::ready);
+    ASSERT_TRUE(result.chat);
+    EXPECT_EQ(result.chat->cliSessionId, clearChatId);
+    EXPECT_TRUE(ClaudeJobRunner::isProcessGone(idleHolder));
+}
+
 TEST(ClaudeChatReplyTest, WarningsFollowTheTextAndAreCut)
 {
     EXPECT_EQ(ClaudeJobRunner::appendWarnings({u"One."_s, u"Two."_s}, u"Summary."_s, 4000), u"Summary. One. Two."_s);
