@@ -11,6 +11,8 @@
 
 namespace quorvel {
 
+struct ClaudeDesktopChat;
+
 // The user's Mac bridge as its last heartbeat left it (table cc_bridges).
 struct CCBridgeStatus
 {
@@ -44,6 +46,8 @@ struct CCProject
     Json toJson() const;
     // Exact text comparison: the repository folder itself or anything below it.
     bool containsPath(const QString &path) const;
+    // The project whose repository holds the chat's folder; the longest repository path wins.
+    static std::optional<CCProject> bestMatch(const ClaudeDesktopChat &chat, const QList<CCProject> &projects);
     friend bool operator==(const CCProject &, const CCProject &) = default;
 };
 

@@ -1,4 +1,5 @@
 #include "integrations/ClaudeCodeBridge.h"
+#include "links/SafeLinkOpener.h"
 
 #include "claudecode/ClaudeCodeError.h"
 #include "integrations/ClaudeJobRunner.h"
@@ -62,6 +63,8 @@ ClaudeCodeBridge::ClaudeCodeBridge(Preferences &preferences, Collaborators colla
     , m_preferences(preferences)
     , m_collaborators(std::move(collaborators))
 {
+    if (const std::optional<QByteArray> stored = m_preferences.bytesValue(ClaudeChatImport::preferenceKey))
+        m_pendingImports = ClaudeChatImport::decode(*stored);
 }
 
 ClaudeCodeBridge::~ClaudeCodeBridge() = default;
@@ -95,6 +98,8 @@ ClaudeCodeBridge &ClaudeCodeBridge::shared()
         collaborators.googleTools = [](std::shared_ptr<GoogleReadLog> log) {
             return GoogleConnectionManager::shared().readTools(std::move(log));
         };
+        collaborators.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        collaborators.openChatLink = [](const QUrl &link) { return SafeLinkOpener::shared().openClaudeResume(link); };
         return new ClaudeCodeBridge(SettingsPreferences::standard(), std::move(collaborators));
     }();
     return *bridge;
@@ -401,7 +406,7 @@ QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, Clau
             self->updateProgress(text, id);
     };
     ClaudeJobRunner::Places places{m_collaborators.cli, m_collaborators.home, m_collaborators.dataFolder,
-                                   m_collaborators.googleTools};
+                                       m_collaborators.googleTools, m_collaborators.configFolder};
     auto runner = std::make_shared<ClaudeJobRunner>(std::move(fields), std::move(places));
     const ClaudeCodeFinish finish = co_await runner->run();
     if (!self)
@@ -413,6 +418,7 @@ QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, Clau
     m_runningJobs.removeIf([&job](const CCJob &running) { return running.id == job.id; });
     m_runningProgress.remove(job.id);
     const std::optional<QString> session = finish.sessionId ? finish.sessionId : job.sessionId;
+    queueChatImport(job.kind, job.mode, session);
     if (!delivered)
         journal().queueReport(ClaudeJobJournal::Report{finish, session, user});
     journal().removeJob(job.id);

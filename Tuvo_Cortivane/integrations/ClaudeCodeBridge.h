@@ -3,6 +3,7 @@
 #include "claudecode/CCBridgeRecords.h"
 #include "claudecode/ClaudeCodeService.h"
 #include "integrations/ClaudeCLI.h"
+#include "claudecode/ClaudeChatImport.h"
 #include "integrations/ClaudeJobJournal.h"
 #include "integrations/ClaudeJobRunner.h"
 
@@ -64,6 +65,12 @@ public:
         // The connected Google accounts: loaded when the loop starts, read tools per plan run.
         std::function<void()> loadGoogle;
         ClaudeJobRunner::GoogleToolsSource googleTools;
+        // $XDG_CONFIG_HOME, where the Claude desktop app would keep its chats; empty: none.
+        QString configFolder;
+        // Whether the Claude desktop app runs; it has no Linux release, so by default it never does.
+        std::function<bool()> desktopAppRunning;
+        // Hands the desktop app's chat link to the desktop; false when nothing took it.
+        std::function<bool(const QUrl &)> openChatLink;
     };
 
     // The switch alone, for code that only reads and writes it.
@@ -109,6 +116,14 @@ public:
     QList<ClaudeJobJournal::Report> unacknowledged() const;
     ClaudeCodeService *service() const { return m_collaborators.service.get(); }
     int runningAskCount() const;
+    // Every chat id the desktop app's files listed at the last push.
+    const QSet<QString> &desktopChatIds() const { return m_desktopChatIds; }
+    // Where the desktop app's chats are read from ($XDG_CONFIG_HOME).
+    const QString &configFolder() const { return m_collaborators.configFolder; }
+    const QList<ClaudeChatImport::Pending> &pendingImports() const { return m_pendingImports; }
+    QStringList pendingImportIds() const;
+    // Puts a finished job's chat on the desktop app's import list when it qualifies.
+    void queueChatImport(const QString &kind, const QString &mode, const std::optional<QString> &sessionId);
 
     // The handler of each new signed-in user (or none).
     void userChanged(std::optional<QUuid> userId);
@@ -137,8 +152,11 @@ protected:
         if (m_collaborators.loadGoogle)
             m_collaborators.loadGoogle();
     }
-    virtual QCoro::Task<> pushChatStatus() { co_return; }
-    virtual QCoro::Task<> importPendingChats() { co_return; }
+    // Mirrors the recent desktop chats into the backend; one pass at a time, one asked for meanwhile
+    // runs once after it.
+    virtual QCoro::Task<> pushChatStatus();
+    // Opens the desktop app's link of waiting chats at quiet moments; `listed` overrides desktopChatIds().
+    virtual QCoro::Task<> importPendingChats(std::optional<QSet<QString>> listed = std::nullopt);
 
     // The loop's job steps; each never fails.
     // Resends the signed-in user's queued reports.
@@ -156,6 +174,8 @@ private:
     // Two attempts three seconds apart; false when both failed.
     QCoro::Task<bool> deliver(ClaudeCodeFinish finish);
     ClaudeJobJournal &journal();
+    QCoro::Task<> pushChatStatusOnce();
+    void savePendingImports();
 
     Preferences &m_preferences;
     Collaborators m_collaborators;
@@ -181,6 +201,10 @@ private:
     bool m_recovered = false;
     bool m_forced = false;
     std::unique_ptr<ClaudeJobJournal> m_journal;
+    QSet<QString> m_desktopChatIds;
+    QList<ClaudeChatImport::Pending> m_pendingImports;
+    bool m_pushing = false;
+    bool m_pushAgain = false;
 };
 
 } // namespace quorvel

@@ -275,25 +275,6 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runContinue(QString tool)
     co_return co_await execute(tool, std::move(plan), *folder, branch, folder, sessionId, false, offer.log, {});
 }
 
-QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runChat(QString tool)
-{
-    Q_UNUSED(tool);
-    const QString message = u"That chat's folder is gone, so your message is saved as a task."_s;
-    Finish finish = failed(message);
-    finish.spoken = graphemePrefix(message, 800);
-    finish.sessionId = m_fields.job.sessionId;
-    finish.saveAsTask = true;
-    co_return finish;
-}
-
-QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runDeep(QString tool)
-{
-    Q_UNUSED(tool);
-    Finish finish = failed(u"That chat's folder is gone, so it can't be asked."_s);
-    finish.spoken = finish.error;
-    co_return finish;
-}
-
 QCoro::Task<ClaudeJobRunner::GoogleOffer> ClaudeJobRunner::googleForRun(bool required) const
 {
     if (m_fields.job.mode != u"plan"_s)

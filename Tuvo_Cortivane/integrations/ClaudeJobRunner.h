@@ -5,6 +5,7 @@
 #include "claudecode/ClaudeRunPlan.h"
 #include "claudecode/ClaudeStreamEvent.h"
 #include "google/GoogleReadTools.h"
+#include "claudecode/ClaudeReplyGate.h"
 
 #include <QtCore/QDateTime>
 #include <qcoro/qcorotask.h>
@@ -76,6 +77,8 @@ public:
         QString dataFolder;
         // The read tools of the connected Google accounts; none gives no Google to any run.
         GoogleToolsSource googleTools;
+        // $XDG_CONFIG_HOME, where the Claude desktop app would keep its chats; empty: no desktop app.
+        QString configFolder;
     };
 
     ClaudeJobRunner(Fields fields, Places places);
@@ -84,11 +87,36 @@ public:
     QCoro::Task<Finish> runInWorktree(QString tool);
     QCoro::Task<Finish> runAsk(QString tool);
     QCoro::Task<Finish> runContinue(QString tool);
-    // Until local chats can be replied to and asked from here, their jobs end as a chat that can't be
-    // reached: the message is saved as a task, the question can't be asked.
+    // A reply into a local chat, once nothing else holds it; a question about a whole chat.
     QCoro::Task<Finish> runChat(QString tool);
     QCoro::Task<Finish> runDeep(QString tool);
     QCoro::Task<GoogleOffer> googleForRun(bool required) const;
+
+    // Whether a reply may go into the job's chat now: ready, refused with the reason, or stopped by the user.
+    struct ChatClearing
+    {
+        enum class Kind { ready, refused, cancelled };
+        Kind kind = Kind::refused;
+        std::optional<ClaudeDesktopChat> chat;
+        QString message;
+    };
+    QCoro::Task<ChatClearing> clearChat();
+    // The text and then the warnings, joined with single spaces and cut to `limit` characters.
+    static QString appendWarnings(const QStringList &warnings, const std::optional<QString> &text, qsizetype limit);
+
+    // Probes of local chats: the claude processes' records, the process table and git.
+    std::optional<ClaudeDesktopChat> findDesktopChat(const QString &chatId) const;
+    QCoro::Task<ClaudeProcessRead> readClaudeSessions() const;
+    static std::optional<QByteArray> readSessionFile(const QString &name, const QString &folder);
+    static bool isProcessGone(qint32 pid);
+    static std::optional<QString> processPath(qint32 pid);
+    QCoro::Task<ClaudeReplyGate> replyGate(QString chatId, ClaudeDesktopChat chat) const;
+    // SIGTERM, then up to 20 checks half a second apart; never anything stronger.
+    QCoro::Task<bool> stopProcess(qint32 pid) const;
+    QCoro::Task<> noteOpenInApp(QString chatId, std::shared_ptr<bool> openInApp) const;
+    QCoro::Task<> releaseDesktopChat(QString chatId) const;
+    QCoro::Task<ClaudeGitState> gitState(QString folder) const;
+    QCoro::Task<std::optional<QString>> git(QStringList arguments, QString folder) const;
 
     // Starts the tool with the plan in `folder`, follows it tick by tick (progress, stop requests, time
     // limit) and builds the report once it has exited.
@@ -110,6 +138,12 @@ private:
     // Our own rules and git's, asked in the repository.
     QCoro::Task<bool> gitAcceptsBranch(QString name, QString repository);
     std::optional<QString> continueFolder() const;
+    Finish savedAsTask(const QString &message) const;
+    Finish stopped() const;
+    // The chat's folder when it exists and lies inside the project (links resolved).
+    bool chatFolderUsable(const ClaudeDesktopChat &chat) const;
+    // Asks the backend whether the job was stopped; a failed call counts as no.
+    QCoro::Task<bool> stopRequested(std::optional<QString> progress);
 
     Fields m_fields;
     Places m_places;

@@ -1,6 +1,7 @@
 #include "SafeLinkOpener.h"
 
 #include "SchemeHandlers.h"
+#include "support/UuidText.h"
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QUrlQuery>
@@ -153,6 +154,26 @@ bool SafeLinkOpener::openAppLink(const QUrl &url)
 {
     if (!isAppHandoverLink(url)) {
         m_log.warning(u"🚫", QStringLiteral("refused an app link (scheme %1)").arg(url.scheme().left(16)));
+        return false;
+    }
+    if (!m_hasHandler(url.scheme())) {
+        m_log.info(u"ℹ️", QStringLiteral("no program handles %1 links").arg(url.scheme()));
+        return false;
+    }
+    return launch(url);
+}
+
+bool SafeLinkOpener::isClaudeResumeLink(const QUrl &url)
+{
+    const QString prefix = QStringLiteral("claude://resume?session=");
+    const QString text = url.toString(QUrl::FullyEncoded);
+    return url.isValid() && text.startsWith(prefix) && parseUuidText(QStringView(text).mid(prefix.size())).has_value();
+}
+
+bool SafeLinkOpener::openClaudeResume(const QUrl &url)
+{
+    if (!isClaudeResumeLink(url)) {
+        m_log.warning(u"🚫", QStringLiteral("refused a chat link (scheme %1)").arg(url.scheme().left(16)));
         return false;
     }
     if (!m_hasHandler(url.scheme())) {

@@ -66,6 +66,10 @@ public:
     // from content, which `open` refuses.
     bool openAppLink(const QUrl &url);
     static bool isAppHandoverLink(const QUrl &url);
+    // The Claude desktop app's "claude://resume?session=<UUID>" link, built by the app for a chat it ran;
+    // only when a program is registered for the scheme.
+    bool openClaudeResume(const QUrl &url);
+    static bool isClaudeResumeLink(const QUrl &url);
 
     // For OAuthSignIn and CalendarGateway: opens like `open` and throws LinkRefusedError when refused,
     // so a sign-in that cannot reach the browser fails instead of waiting.

@@ -155,6 +155,16 @@ ScrollView {
                 Button { text: "Edit"; onClicked: page.pageState.editProject(index); Layout.alignment: Qt.AlignTop }
             }
         }
+        Repeater {
+            model: page.pageState.suggestions
+            delegate: RowLayout {
+                required property var modelData
+                Layout.fillWidth: true
+                Label { text: modelData.label; color: page.secondary }
+                Item { Layout.fillWidth: true }
+                Button { text: "Add"; onClicked: page.pageState.addRepositoryFolder(modelData.path) }
+            }
+        }
         Button {
             objectName: "addProjectButton"
             text: "Add Project…"

@@ -2,12 +2,18 @@
 
 #include "ClaudeCodeProjectSheetState.h"
 #include "integrations/ClaudeCodeBridge.h"
+#include "integrations/ClaudeDesktopApp.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
 #include "support/OffThread.h"
 #include "support/TextRules.h"
 
+#include <QtConcurrent/QtConcurrent>
 #include <QtCore/QFileInfo>
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <limits>
 #include <QtCore/QLocale>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -148,11 +154,54 @@ bool ClaudeCodeSettingsPageState::showNoJobs() const
 void ClaudeCodeSettingsPageState::load()
 {
     ClaudeCodeBridge *bridge = &m_bridge;
-    fireAndForget([](ClaudeCodeBridge *bridge) -> QCoro::Task<> {
+    fireAndForget([](ClaudeCodeBridge *bridge, QPointer<ClaudeCodeSettingsPageState> page) -> QCoro::Task<> {
         co_await bridge->refreshInfo();
         co_await bridge->reloadProjects();
-    }(bridge),
+        const QString configFolder = bridge->configFolder();
+        QStringList found = co_await QtConcurrent::run(&ClaudeCodeSettingsPageState::computeSuggestions, configFolder);
+        if (!page)
+            co_return;
+        page->m_suggestions = std::move(found);
+        Q_EMIT page->changed();
+    }(bridge, QPointer(this)),
                   u"ClaudeCodeSettingsPage.load"_s);
+}
+
+QStringList ClaudeCodeSettingsPageState::computeSuggestions(const QString &configFolder)
+{
+    QList<ClaudeDesktopChat> chats = ClaudeDesktopApp(configFolder).readChats();
+    chats.removeIf([](const ClaudeDesktopChat &chat) { return chat.isArchived; });
+    std::stable_sort(chats.begin(), chats.end(), [](const ClaudeDesktopChat &a, const ClaudeDesktopChat &b) {
+        const qint64 left = a.lastActivityAt ? a.lastActivityAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        const qint64 right = b.lastActivityAt ? b.lastActivityAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        return left > right;
+    });
+    QStringList folders;
+    for (const ClaudeDesktopChat &chat : chats) {
+        // A worktree stands for its repository.
+        QString folder = chat.originCwd;
+        const qsizetype worktree = folder.indexOf(u"/.claude/worktrees/"_s);
+        if (worktree >= 0)
+            folder.truncate(worktree);
+        if (folders.contains(folder) || !QFileInfo::exists(folder + u"/.git"_s))
+            continue;
+        folders.append(folder);
+        if (folders.size() == 5)
+            break;
+    }
+    return folders;
+}
+
+QVariantList ClaudeCodeSettingsPageState::suggestions() const
+{
+    QVariantList rows;
+    for (const QString &folder : m_suggestions) {
+        const bool isProject = std::any_of(m_bridge.projects().cbegin(), m_bridge.projects().cend(),
+                                           [&folder](const CCProject &project) { return project.repoPath == folder; });
+        if (!isProject)
+            rows.append(QVariantMap{{u"path"_s, folder}, {u"label"_s, u"Suggested: "_s + QFileInfo(folder).fileName()}});
+    }
+    return rows;
 }
 
 void ClaudeCodeSettingsPageState::copySetupCommand()

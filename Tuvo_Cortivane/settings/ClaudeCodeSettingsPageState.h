@@ -32,6 +32,7 @@ class ClaudeCodeSettingsPageState : public QObject
     Q_PROPERTY(QString tokenDraft READ tokenDraft WRITE setTokenDraft NOTIFY changed)
     Q_PROPERTY(bool canSaveToken READ canSaveToken NOTIFY changed)
     Q_PROPERTY(QVariantList projects READ projects NOTIFY changed)
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
     Q_PROPERTY(QString saveError READ saveError NOTIFY changed)
     Q_PROPERTY(QVariantList runningJobs READ runningJobs NOTIFY changed)
     Q_PROPERTY(QVariantList recentJobs READ recentJobs NOTIFY changed)
@@ -61,6 +62,10 @@ public:
     void setTokenDraft(const QString &draft);
     bool canSaveToken() const;
     QVariantList projects() const;
+    // Repository folders of recent desktop chats that aren't projects yet.
+    QVariantList suggestions() const;
+    // At most five repository folders of the desktop app's chats, newest activity first.
+    static QStringList computeSuggestions(const QString &configFolder);
     QString saveError() const { return m_saveError; }
     QVariantList runningJobs() const;
     QVariantList recentJobs() const;
@@ -89,6 +94,7 @@ private:
     QString m_tokenDraft;
     QString m_saveError;
     QPointer<ClaudeCodeProjectSheetState> m_sheet;
+    QStringList m_suggestions;
 };
 
 } // namespace quorvel

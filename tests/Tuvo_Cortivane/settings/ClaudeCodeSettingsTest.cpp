@@ -142,6 +142,7 @@ protected:
             collaborators.home = folder();
             collaborators.dataFolder = pathTo(u"data"_s);
             collaborators.journalPath = pathTo(u"data/jobs.json"_s);
+            collaborators.configFolder = pathTo(u"config"_s);
             m_bridge = std::make_unique<ExposedBridge>(preferences, std::move(collaborators));
         }
         return *m_bridge;
@@ -428,6 +429,48 @@ TEST_F(ClaudeCodeSettingsPageTest, AClaimedJobRunsThenShowsItsStatus)
     EXPECT_EQ(page().recentJobs().first().toMap().value(u"status"_s), CCJobStatuses::label(CCJobStatus::done));
     harness.saveGrab(u"claude-code-settings-job-done"_s);
     (void)window;
+}
+
+TEST_F(ClaudeCodeSettingsPageTest, ChatCountsLastReadAndSuggestions)
+{
+    const QString app = pathTo(u"src/app"_s);
+    const QString tool = pathTo(u"src/tool"_s);
+    QDir().mkpath(app + u"/.git"_s);
+    QDir().mkpath(tool + u"/.git"_s);
+    QDir().mkpath(pathTo(u"src/plain"_s));
+    projectsScripted = true;
+    backend.on("GET", "/rest/v1/cc_projects",
+               ScriptedReply::json(200, nlohmann::ordered_json::array({{{"id", "6f1b2c3d-0000-4000-8000-00000000000a"},
+                                                                        {"name", "App"},
+                                                                        {"aliases", nlohmann::ordered_json::array()},
+                                                                        {"repo_path", app.toStdString()},
+                                                                        {"default_branch", "main"}}})));
+    backend.on("POST", "/rest/v1/cc_sessions", ScriptedReply::json(201, nlohmann::ordered_json::array()));
+    const auto chat = [&](int n, const QString &cwd, int minutesAgo) {
+        const QString path = pathTo(u"config/Claude/claude-code-sessions/local_%1.json"_s.arg(n));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        nlohmann::ordered_json body{{"cliSessionId", "chat-" + std::to_string(n)}, {"cwd", cwd.toStdString()}, {"title", "Chat"},
+                                    {"lastActivityAt", rig.clock.now().addSecs(-60 * minutesAgo).toMSecsSinceEpoch()}};
+        file.write(QByteArray::fromStdString(body.dump()));
+    };
+    chat(1, app + u"/src"_s, 5);
+    chat(2, app + u"/.claude/worktrees/fix-1"_s, 10);
+    chat(3, tool + u"/.claude/worktrees/fix-2"_s, 20);
+    chat(4, tool, 30);
+    chat(5, pathTo(u"src/plain"_s), 1);
+    EXPECT_EQ(ClaudeCodeSettingsPageState::computeSuggestions(pathTo(u"config"_s)), (QStringList{app, tool}));
+
+    runBridge();
+    page().load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().suggestions().size() == 1 && page().lastSyncText() != QString(); }, 10000));
+    EXPECT_EQ(page().suggestions().first().toMap().value(u"label"_s), u"Suggested: tool"_s);
+    EXPECT_EQ(page().projects().first().toMap().value(u"chats"_s), u"2 chats"_s);
+    QQuickWindow *window = show();
+    ASSERT_NE(window, nullptr);
+    settle();
+    harness.saveGrab(u"claude-code-settings-chats-and-suggestions"_s);
 }
 
 TEST_F(ClaudeCodeSettingsPageTest, EmptyProjectsPicture)
