@@ -51,7 +51,7 @@ protected:
         ClaudeJobRunner::Fields fields{std::make_shared<ClaudeCodeService>(rig.client, rig.clock), job, project,
                                        std::nullopt, u"Sam"_s, std::nullopt, {}};
         return std::make_unique<ClaudeJobRunner>(
-            std::move(fields), ClaudeJobRunner::Places{cli.get(), folder(), pathTo(u"data"_s), pathTo(u"config"_s)});
+            std::move(fields), ClaudeJobRunner::Places{cli.get(), folder(), pathTo(u"data"_s), {}, pathTo(u"config"_s)});
     }
     // A child running `script`; killed at the end of the test.
     qint32 startChild(const QString &script)
