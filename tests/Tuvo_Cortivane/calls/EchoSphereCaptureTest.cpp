@@ -5,6 +5,7 @@
 #include "TaskRunner.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QCoreApplication>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -52,7 +53,8 @@ TEST(EchoSphereCaptureTest, ASphereThatNeverDrawsAnswersNoneAfterASecondAndKeeps
     EchoSphereRenderer sphere;
     EchoCaptureRun run(&sphere, clock);
     clock.advance(999ms);
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(run.answer->has_value());
     clock.advance(1ms);
     ASSERT_TRUE(run.waitAnswered());

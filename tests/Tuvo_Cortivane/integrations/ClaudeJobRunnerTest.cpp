@@ -7,6 +7,7 @@
 #include "google/GoogleReadLog.h"
 #include "google/GoogleReadTools.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -309,7 +310,8 @@ TEST_F(ClaudeJobRunnerTest, LabelsArePublishedOncePerChange)
     ASSERT_TRUE(labelIs("Alpha"));
     tick();
     sh(u"touch go1"_s);
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     tick();
     sh(u"touch go2"_s);
     ASSERT_TRUE(labelIs("Beta"));

@@ -8,6 +8,7 @@
 #include "dictation/DictationCoordinator.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtGui/QColor>
 #include <QtGui/QDropEvent>
@@ -51,7 +52,8 @@ protected:
     }
     QString render(const QString &name)
     {
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QString path = harness.saveGrab(name);
         EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;

@@ -119,7 +119,8 @@ TEST(NotePageViews, aLongTextInAScrollingPageBuildsOnlyTheParagraphsInView)
     ASSERT_NE(text, nullptr);
     text->setProperty("text", paragraphs.join(QStringLiteral("\n\n")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return text->property("count").toInt() == 3000; }, 10000));
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_LT(builtParagraphs(window->contentItem()), 60) << "only the rows in view";
     EXPECT_NE(test::findVisualItem(window, QStringLiteral("pageTextParagraph0")), nullptr);

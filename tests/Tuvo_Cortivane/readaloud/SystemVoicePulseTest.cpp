@@ -3,6 +3,7 @@
 #include "SystemSpeechEngine.h"
 #include "speech/SpeechDispatcherSynthesizer.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -157,7 +158,8 @@ TEST_F(SystemVoicePulseTest, PauseKeepsTheWordAndStopSilencesLateReports)
     engine->stop();
     const qsizetype reportsAtStop = progress.size();
     const int finishesAtStop = finishes;
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_EQ(progress.size(), reportsAtStop);
     EXPECT_EQ(finishes, finishesAtStop);

@@ -6,6 +6,7 @@
 #include "integrations/GoogleConnectionManager.h"
 #include "secrets/InMemorySecretStore.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtQml/QQmlContext>
 #include <QtTest/QTest>
@@ -57,7 +58,8 @@ protected:
                 window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
             ASSERT_NE(window, nullptr);
         }
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         harness.saveGrab(name);
     }
 
