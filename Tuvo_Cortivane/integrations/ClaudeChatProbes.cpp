@@ -139,9 +139,13 @@ QCoro::Task<> ClaudeJobRunner::releaseDesktopChat(QString chatId) const
 
 QCoro::Task<ClaudeGitState> ClaudeJobRunner::gitState(QString folder) const
 {
-    const std::optional<QString> branch = co_await git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, folder);
-    const std::optional<QString> head = co_await git({u"rev-parse"_s, u"HEAD"_s}, folder);
-    const std::optional<QString> status = co_await git({u"status"_s, u"--porcelain"_s}, folder);
+    // Argument lists named before the co_await: GCC 12 cannot braced-initialise one inside it.
+    const QStringList branchArguments{u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s};
+    const QStringList headArguments{u"rev-parse"_s, u"HEAD"_s};
+    const QStringList statusArguments{u"status"_s, u"--porcelain"_s};
+    const std::optional<QString> branch = co_await git(branchArguments, folder);
+    const std::optional<QString> head = co_await git(headArguments, folder);
+    const std::optional<QString> status = co_await git(statusArguments, folder);
     ClaudeGitState state;
     if (branch && *branch != u"HEAD"_s)
         state.branch = branch;

@@ -50,8 +50,9 @@ GoogleHTTP GoogleHTTP::system()
 QCoro::Task<BackendResponse> GoogleHTTP::postForm(QUrl url, QByteArray form) const
 {
     const QUrl target = route ? route(url) : url;
-    co_return co_await sendPlainRequest(network, clock, target, QByteArrayLiteral("POST"),
-                                        {{"Content-Type", "application/x-www-form-urlencoded"}}, std::move(form),
+    // Headers named before the co_await: GCC 12 cannot braced-initialise a list inside it.
+    const HeaderList headers{{"Content-Type", "application/x-www-form-urlencoded"}};
+    co_return co_await sendPlainRequest(network, clock, target, QByteArrayLiteral("POST"), headers, std::move(form),
                                         RequestTimeLimit::whole(googleRequestLimit));
 }
 
