@@ -59,8 +59,8 @@ QCoro::Task<BackendResponse> GoogleHTTP::postForm(QUrl url, QByteArray form) con
 QCoro::Task<BackendResponse> GoogleHTTP::getWithBearer(QUrl url, QString accessToken) const
 {
     const QUrl target = route ? route(url) : url;
-    co_return co_await sendPlainRequest(network, clock, target, QByteArrayLiteral("GET"),
-                                        {{"Authorization", "Bearer " + accessToken.toUtf8()}}, {},
+    const HeaderList headers{{"Authorization", "Bearer " + accessToken.toUtf8()}};
+    co_return co_await sendPlainRequest(network, clock, target, QByteArrayLiteral("GET"), headers, QByteArray(),
                                         RequestTimeLimit::whole(googleRequestLimit));
 }
 
