@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -225,12 +226,12 @@ std::optional<QString> writeBitmapPNG(const QImage &image, const QString &name, 
         snapshotSay(QStringLiteral("write failed: could not create ") + QFileInfo(*path).absolutePath());
         return std::nullopt;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    // Written whole or not at all: whoever waits for the picture never reads half of it.
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         snapshotSay(QStringLiteral("write failed: ") + file.errorString());
         return std::nullopt;
     }
-    file.close();
     snapshotSay(QStringLiteral("wrote ") + description + QStringLiteral(" → ") + *path);
     return path;
 }

@@ -154,9 +154,16 @@ TEST_F(VoiceCaptureStartTest, StartFailuresShowTheirSentenceAndKeepThePanel)
     // From the error a toggle starts a new capture.
     microphone.available = true;
     microphone.createError = AudioError(AudioErrorKind::fileFailed, QStringLiteral("The disk is full."));
+    // The recorder's failure may come back before the toggle returns (its worker can finish first), so the
+    // phases are collected rather than read once.
+    QList<PhaseState> phasesSeen;
+    const QMetaObject::Connection watch = QObject::connect(coordinator.get(), &VoiceCaptureCoordinator::phaseChanged,
+                                                           coordinator.get(), [&] { phasesSeen << phase(); });
     coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
-    EXPECT_EQ(phase(), PhaseState::recording);
     settle();
+    QObject::disconnect(watch);
+    EXPECT_EQ(phasesSeen.value(0), PhaseState::recording);
+    EXPECT_EQ(phase(), PhaseState::error);
     EXPECT_EQ(coordinator->errorMessage(), QStringLiteral("The disk is full."));
 
     // Meetings: a refused microphone reads like the recorder's; any other failure is the engine's sentence.
