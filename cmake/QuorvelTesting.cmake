@@ -1,4 +1,4 @@
-# One GoogleTest executable per module, each test registered with ctest.
+# One GoogleTest executable per module, each of its suites registered with ctest.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -23,12 +23,7 @@ function(quorvel_add_test_module name)
   target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_TEST_UNITY_BATCH})
   quorvel_moc_in_unity(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TUVO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
-               TIMEOUT 120)
+  quorvel_register_test_suites(${name})
 endfunction()
 
 # quorvel_compile_alone(<files…>)
@@ -37,4 +32,21 @@ endfunction()
 # folder whose CMakeLists.txt adds the files.
 function(quorvel_compile_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# quorvel_register_test_suites(<target>)
+# One ctest test per GoogleTest suite, listed when ctest starts (cmake/QuorvelTestSuites.cmake) so a rebuilt
+# program's new suites are seen without configuring again.
+function(quorvel_register_test_suites name)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(TEST_PROGRAM [==[$<TARGET_FILE:${name}>]==])
+set(TEST_PREFIX_NAME [==[${name}]==])
+set(SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(TEST_OUTPUT_DIR [==[${CMAKE_BINARY_DIR}/test-output]==])
+set(SUITE_TIMEOUT 300)
+set(LIST_TIMEOUT 60)
+include([==[${PROJECT_SOURCE_DIR}/cmake/QuorvelTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
 endfunction()
