@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -346,6 +348,132 @@ TEST_F(ClaudeChatClearingTest, TheDesktopAppsIdleProcessIsStoppedThenTheChatIsRe
     ASSERT_TRUE(result.chat);
     EXPECT_EQ(result.chat->cliSessionId, clearChatId);
     EXPECT_TRUE(ClaudeJobRunner::isProcessGone(idleHolder));
+}
+
+TEST_F(ClaudeChatClearingTest, ASixthStopRefusesEvenWhenEveryEarlierStopWorked)
+{
+    QDir().mkpath(pathTo(u"repo/src"_s));
+    writeFile(u"config/Claude/claude-code-sessions/local_1.json"_s,
+              R"({"cliSessionId":")" + clearChatId.toUtf8() + R"(","cwd":")" + pathTo(u"repo/src"_s).toUtf8() + R"("})");
+    const QString own = pathTo(u"config/Claude/claude-code/2.1/claude"_s);
+    QDir().mkpath(QFileInfo(own).path());
+    ASSERT_TRUE(QFile::copy(QFileInfo(u"/bin/sleep"_s).canonicalFilePath(), own));
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::ExeOwner);
+    // Six idle holders of the app's own: each pass stops one, so every stop works until the sixth is due.
+    QList<qint32> holders;
+    for (int i = 0; i < 6; ++i) {
+        const qint32 holder = startChild(u"exec '"_s + own + u"' 600"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ClaudeJobRunner::processPath(holder) == own; }, 10000));
+        writeFile(u".claude/sessions/%1.json"_s.arg(holder),
+                  QStringLiteral(R"({"pid":%1,"sessionId":"%2","status":"idle","entrypoint":"claude-desktop"})")
+                      .arg(holder)
+                      .arg(clearChatId)
+                      .toUtf8());
+        holders.append(holder);
+    }
+    const ClaudeJobRunner::ChatClearing result = clear(*runner(clearChatId));
+    EXPECT_EQ(result.kind, ClaudeJobRunner::ChatClearing::Kind::refused);
+    EXPECT_EQ(result.message, u"That chat didn't stop, so your message is saved as a task."_s);
+    const auto alive = std::count_if(holders.cbegin(), holders.cend(), [](qint32 pid) { return !ClaudeJobRunner::isProcessGone(pid); });
+    EXPECT_EQ(alive, 1);
+    // One stop-request check per stop that was made, none for the refused sixth.
+    EXPECT_EQ(progressTexts, QStringList(5, u"-"_s));
+}
+
+// Replies and questions through a stub claude in the chat's repository.
+class ClaudeChatRunTest : public ClaudeChatClearingTest
+{
+protected:
+    ClaudeChatRunTest()
+    {
+        sh(u"git init -q -b main . && echo a > a && git add a && git commit -qm one"_s, pathTo(u"repo"_s));
+    }
+    void desktopChat(const QByteArray &extra = {})
+    {
+        writeFile(u"config/Claude/claude-code-sessions/local_1.json"_s,
+                  R"({"cliSessionId":")" + clearChatId.toUtf8() + R"(","cwd":")" + pathTo(u"repo"_s).toUtf8() + R"(")" + extra + "}");
+    }
+    // The stub claude keeps its arguments and folder, then runs `body` there.
+    void stub(const QByteArray &body)
+    {
+        const QByteArray seen = pathTo(u"seen"_s).toUtf8();
+        writeScript(u".local/bin/claude"_s,
+                    "printf '%s\\n' \"$@\" > '" + seen + ".args'\ncat > /dev/null\npwd > '" + seen + ".cwd'\n" + body);
+    }
+    static QByteArray report(const QString &summary, const QString &spoken)
+    {
+        const nlohmann::ordered_json line{{"type", "result"}, {"subtype", "success"}, {"is_error", false},
+                                          {"result", (u"Done.\nTUVO-REPORT\nSUMMARY: "_s + summary + u"\nSPOKEN: "_s + spoken).toStdString()}};
+        return "printf '%s\\n' '" + QByteArray::fromStdString(line.dump()) + "'\n";
+    }
+    QString seen(const char *what) const
+    {
+        QFile file(pathTo(u"seen."_s + QString::fromUtf8(what)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+    std::unique_ptr<ClaudeJobRunner> jobRunner(const char *mode, std::optional<QString> session,
+                                               std::optional<CCSession> row = {})
+    {
+        CCJob job = CCJob::make({}, {}, u"new"_s, QString::fromUtf8(mode), u"Tidy the login page"_s, CCJobStatus::running, session);
+        CCProject project{QUuid(), u"Web"_s, {}, pathTo(u"repo"_s), u"main"_s, std::nullopt};
+        ClaudeJobRunner::Fields fields{std::make_shared<ClaudeCodeService>(rig.client, rig.clock), job, project,
+                                       std::move(row), u"Sam"_s, std::nullopt, {}};
+        return std::make_unique<ClaudeJobRunner>(
+            std::move(fields), ClaudeJobRunner::Places{cli.get(), folder(), pathTo(u"data"_s), {}, pathTo(u"config"_s)});
+    }
+    // Runs the job to its end, a virtual second per turn of the event loop.
+    ClaudeCodeFinish finish(ClaudeJobRunner &work)
+    {
+        auto result = std::make_shared<std::optional<ClaudeCodeFinish>>();
+        auto keep = [](QCoro::Task<ClaudeCodeFinish> task, std::shared_ptr<std::optional<ClaudeCodeFinish>> out) -> QCoro::Task<> {
+            out->emplace(co_await std::move(task));
+        }(work.run(), result);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (!*result && clock.pendingCount() > 0)
+                clock.advance(1s);
+            return result->has_value();
+        }, 60000));
+        return result->value_or(ClaudeCodeFinish());
+    }
+};
+
+TEST_F(ClaudeChatRunTest, AReplyThatDetachesTheFolderEndsWithTheWarningCutToFit)
+{
+    desktopChat(R"(,"model":"--dangerously-skip-permissions","effort":"high")");
+    const QString warning = u"This chat's folder switched from main to no branch during the reply."_s;
+    const struct
+    {
+        qsizetype summary;
+        qsizetype spoken;
+    } cases[] = {{20, 30}, {3990, 790}};
+    for (const auto &c : cases) {
+        sh(u"git checkout -q main"_s, pathTo(u"repo"_s));
+        const QString summary(c.summary, u's');
+        const QString spoken(c.spoken, u'p');
+        stub("git checkout -q --detach HEAD\n" + report(summary, spoken));
+        const ClaudeCodeFinish result = finish(*jobRunner("chat", clearChatId));
+        EXPECT_EQ(result.status, u"done"_s) << result.error.value_or(QString()).toStdString();
+        EXPECT_EQ(result.sessionId, clearChatId);
+        EXPECT_EQ(result.summary, (summary + u' ' + warning).left(4000));
+        EXPECT_EQ(result.spoken, (spoken + u' ' + warning).left(800));
+    }
+    EXPECT_EQ(seen("cwd"), pathTo(u"repo"_s));
+    const QStringList arguments = seen("args").split(u'\n');
+    EXPECT_EQ(arguments.mid(arguments.indexOf(u"--resume"_s), 2), (QStringList{u"--resume"_s, clearChatId}));
+    EXPECT_FALSE(arguments.contains(u"--model"_s)) << "a value the tool would read as an option is dropped";
+    EXPECT_EQ(arguments.mid(arguments.indexOf(u"--effort"_s), 2), (QStringList{u"--effort"_s, u"high"_s}));
+    EXPECT_TRUE(progressTexts.contains(u"Sending your reply"_s));
+}
+
+TEST_F(ClaudeChatRunTest, AQuestionAboutAChatTheAppDoesNotListRunsInTheSessionsFolder)
+{
+    stub(report(u"It works."_s, u"It works."_s));
+    CCSession row;
+    row.worktreePath = pathTo(u"repo"_s);
+    const ClaudeCodeFinish result = finish(*jobRunner("deep", clearChatId, row));
+    EXPECT_EQ(result.status, u"done"_s) << result.error.value_or(QString()).toStdString();
+    EXPECT_EQ(result.sessionId, std::nullopt);
+    EXPECT_EQ(seen("cwd"), pathTo(u"repo"_s));
 }
 
 TEST(ClaudeChatReplyTest, WarningsFollowTheTextAndAreCut)

@@ -8,6 +8,8 @@
 #include "integrations/ClaudeCodeBridge.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -260,6 +262,31 @@ TEST_F(ClaudeChatSyncTest, ImportListOpensQuietlyAndForgetsListedChats)
     rig.clock.advance(86'401s);
     run(again->importPendingChats());
     EXPECT_TRUE(again->pendingImports().isEmpty());
+}
+
+TEST_F(ClaudeChatSyncTest, PendingChatsWhoseLogIsGoneAreDropped)
+{
+    const QString kept = u"3f8e3c1a-5b2d-4e6f-9a7b-1c2d3e4f5a6b"_s;
+    const QString lost = u"4f8e3c1a-5b2d-4e6f-9a7b-1c2d3e4f5a6b"_s;
+    std::unique_ptr<SyncBridge> bridge = makeBridge();
+    bridge->queueChatImport(u"new"_s, u"build"_s, kept);
+    bridge->queueChatImport(u"new"_s, u"build"_s, lost);
+    QDir().mkpath(pathTo(u".claude/projects/-r-web"_s));
+    QFile log(pathTo(u".claude/projects/-r-web/"_s + kept + u".jsonl"_s));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+
+    run(bridge->importPendingChats());
+    EXPECT_EQ(bridge->pendingImportIds(), QStringList{kept});
+    const QList<ClaudeChatImport::Pending> stored =
+        ClaudeChatImport::decode(preferences.bytesValue(ClaudeChatImport::preferenceKey).value_or(QByteArray()));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().sessionId, kept);
+    // Without the tool's projects folder no log can be found, so nothing is left to import.
+    ASSERT_TRUE(QDir(pathTo(u".claude/projects"_s)).removeRecursively());
+    run(bridge->importPendingChats());
+    EXPECT_TRUE(bridge->pendingImportIds().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 } // namespace
