@@ -45,9 +45,10 @@ Item {
         }
     }
 
-    // The card's shadow: two soft layers under it, fading with it.
+    // The card's shadow: soft layers under it, fading with it.
     Repeater {
-        model: [{ "grow": 12, "dy": 12, "alpha": 0.08 }, { "grow": 4, "dy": 4, "alpha": 0.10 }]
+        model: [{ "grow": 12, "dy": 10, "alpha": 0.025 }, { "grow": 7, "dy": 6, "alpha": 0.035 },
+                { "grow": 3, "dy": 3, "alpha": 0.05 }]
         Rectangle {
             required property var modelData
             x: paletteCard.x - modelData.grow
