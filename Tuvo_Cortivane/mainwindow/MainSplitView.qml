@@ -60,6 +60,7 @@ Rectangle {
         presented: split.rootState.showSearchPalette
         onOpen: entryId => split.rootState.openSearchResult(entryId)
         onDismiss: split.rootState.showSearchPalette = false
+        onPresentRequested: split.rootState.openSearchPalette()
     }
 
     SendNotetakerSheet {

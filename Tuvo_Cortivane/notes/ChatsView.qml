@@ -190,6 +190,19 @@ Item {
                         highlightMoveDuration: 0
                         highlight: Rectangle { color: Palette.selection; radius: 6 }
                         ScrollBar.vertical: ScrollBar {}
+                        // The older-entries row asks for the next page once it is scrolled into view, and again
+                        // after a load that was busy when it first came into view.
+                        function loadOlderInView() {
+                            if (visible && atYEnd && root.viewState.showsOlderRow)
+                                root.viewState.loadOlder()
+                        }
+                        onAtYEndChanged: loadOlderInView()
+                        onVisibleChanged: loadOlderInView()
+                        onContentHeightChanged: loadOlderInView()
+                        Connections {
+                            target: root.viewState
+                            function onListChanged() { list.loadOlderInView() }
+                        }
                         delegate: EntryListRow {
                             required property string modelData
                             width: ListView.view.width - 16
@@ -207,8 +220,6 @@ Item {
                             height: visible ? 36 : 0
                             visible: root.viewState.showsOlderRow
                             spacing: 8
-                            onVisibleChanged: if (visible) root.viewState.loadOlder()
-                            Component.onCompleted: if (visible) root.viewState.loadOlder()
                             Item { Layout.fillWidth: true }
                             BusyIndicator { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
                             Label {

@@ -12,36 +12,58 @@ Item {
     // With a note id when the user opens a result.
     signal open(string entryId)
     signal dismiss()
+    // Asks the host to set `presented`; only the launch demonstration does.
+    signal presentRequested()
+    // Given by tests; otherwise the palette's own over the note search.
+    property SearchPaletteViewState search: SearchPaletteViewState {}
+    property SearchPaletteDemo demo: SearchPaletteDemo {}
 
-    implicitHeight: palette.height + 64
+    implicitHeight: paletteCard.height + 64
 
-    SearchPaletteViewState {
-        id: search
-        onDismissRequested: presentation.dismiss()
-        onOpenRequested: (entryId) => presentation.open(entryId)
+    Connections {
+        target: presentation.search
+        function onDismissRequested() { presentation.dismiss() }
+        function onOpenRequested(entryId) { presentation.open(entryId) }
+    }
+    Connections {
+        target: presentation.demo
+        function onPresentRequested() { presentation.presentRequested() }
     }
 
-    // The palette's demonstration acts only under its launch switch.
-    Component.onCompleted: {
-        if (Qt.application.arguments.indexOf("--demo-search-palette") >= 0)
-            UnbuiltFeatures.report("The search palette demonstration")
-    }
+    Component.onCompleted: presentation.demo.run()
 
     ClickOutsideMonitor {
-        card: palette
+        card: paletteCard
         enabled: presentation.presented
         onOutside: presentation.dismiss()
     }
 
     onPresentedChanged: {
         if (presented) {
-            search.query = ""
+            presentation.search.query = ""
             field.forceActiveFocus()
         }
     }
 
+    // The card's shadow: soft layers under it, fading with it.
+    Repeater {
+        model: [{ "grow": 12, "dy": 10, "alpha": 0.025 }, { "grow": 7, "dy": 6, "alpha": 0.035 },
+                { "grow": 3, "dy": 3, "alpha": 0.05 }]
+        Rectangle {
+            required property var modelData
+            x: paletteCard.x - modelData.grow
+            y: paletteCard.y - modelData.grow + modelData.dy
+            width: paletteCard.width + 2 * modelData.grow
+            height: paletteCard.height + 2 * modelData.grow
+            radius: paletteCard.radius + modelData.grow
+            color: Qt.rgba(0, 0, 0, modelData.alpha)
+            opacity: paletteCard.opacity
+            visible: paletteCard.visible
+        }
+    }
+
     Rectangle {
-        id: palette
+        id: paletteCard
         objectName: "searchPalette"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 64
@@ -74,23 +96,33 @@ Item {
                     placeholderText: qsTr("Search everything you've ever captured…")
                     font.pixelSize: 17
                     background: null
-                    text: search.query
-                    onTextEdited: search.query = text
-                    onAccepted: search.openHighlighted()
+                    text: presentation.search.query
+                    onTextEdited: presentation.search.query = text
+                    onAccepted: presentation.search.openHighlighted()
                     Keys.onEscapePressed: presentation.dismiss()
                     Keys.onDownPressed: list.forceActiveFocus()
                 }
                 BusyIndicator {
-                    visible: search.isSearching
+                    objectName: "searchPaletteSpinner"
+                    visible: presentation.search.isSearching
                     running: visible
-                    implicitWidth: 16
-                    implicitHeight: 16
+                    Layout.preferredWidth: 20
+                    Layout.preferredHeight: 20
                 }
                 ToolButton {
+                    id: closeButton
                     objectName: "searchPaletteClose"
-                    text: "esc"
-                    font.pixelSize: 10
                     onClicked: presentation.dismiss()
+                    contentItem: RowLayout {
+                        spacing: 5
+                        Symbol { name: "xmark"; size: 10; color: closeButton.hovered ? Palette.text : Palette.secondaryText }
+                        Label {
+                            text: "esc"
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                            color: closeButton.hovered ? Palette.text : Palette.secondaryText
+                        }
+                    }
                     Accessible.name: qsTr("Close search")
                     ToolTip.visible: hovered
                     ToolTip.delay: AppToolTip.delay
@@ -108,28 +140,29 @@ Item {
                     id: list
                     objectName: "searchPaletteResults"
                     anchors.fill: parent
-                    visible: search.results.length > 0
+                    anchors.margins: 6
+                    visible: presentation.search.results.length > 0
                     clip: true
-                    model: search.results
+                    model: presentation.search.results
                     currentIndex: {
-                        for (let i = 0; i < search.results.length; ++i) {
-                            if (search.results[i].id === search.highlightedId)
+                        for (let i = 0; i < presentation.search.results.length; ++i) {
+                            if (presentation.search.results[i].id === presentation.search.highlightedId)
                                 return i
                         }
                         return -1
                     }
-                    onCurrentIndexChanged: if (currentIndex >= 0) search.highlightedId = search.results[currentIndex].id
+                    onCurrentIndexChanged: if (currentIndex >= 0) presentation.search.highlightedId = presentation.search.results[currentIndex].id
                     highlight: Rectangle { color: Palette.selection; radius: 6 }
                     highlightMoveDuration: 0
-                    Keys.onReturnPressed: search.openHighlighted()
-                    Keys.onEnterPressed: search.openHighlighted()
+                    Keys.onReturnPressed: presentation.search.openHighlighted()
+                    Keys.onEnterPressed: presentation.search.openHighlighted()
                     Keys.onEscapePressed: presentation.dismiss()
                     delegate: ItemDelegate {
                         id: hit
                         required property var modelData
                         width: ListView.view.width
                         background: null
-                        onClicked: search.openResult(modelData.id)
+                        onClicked: presentation.search.openResult(modelData.id)
                         contentItem: RowLayout {
                             spacing: 10
                             Symbol {
@@ -175,14 +208,14 @@ Item {
                     spacing: 8
                     Symbol {
                         Layout.alignment: Qt.AlignHCenter
-                        name: search.emptyStateSymbol
+                        name: presentation.search.emptyStateSymbol
                         size: 28
                         color: Palette.tertiaryText
                     }
                     Label {
                         objectName: "searchPaletteMessage"
                         Layout.alignment: Qt.AlignHCenter
-                        text: search.emptyStateMessage
+                        text: presentation.search.emptyStateMessage
                         horizontalAlignment: Text.AlignHCenter
                         color: Palette.secondaryText
                     }

@@ -41,6 +41,27 @@ QImage QmlHarness::grab() const
     return m_window ? m_window->grabWindow() : QImage();
 }
 
+bool QmlHarness::showsInk(const QQuickItem *item) const
+{
+    if (!m_window || !item || !item->isVisible())
+        return false;
+    const QImage picture = grab();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect area = QRectF(item->mapRectToScene(item->boundingRect()).topLeft() * ratio, item->size() * ratio)
+                           .toAlignedRect()
+                           .intersected(picture.rect());
+    if (area.isEmpty())
+        return false;
+    const QRgb first = picture.pixel(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (picture.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
 QString QmlHarness::saveGrab(const QString &name) const
 {
     QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");

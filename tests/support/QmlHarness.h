@@ -25,6 +25,9 @@ public:
     QQuickItem *findItem(const QString &objectName) const { return qobject_cast<QQuickItem *>(find(objectName)); }
 
     QImage grab() const;
+    // Whether the item's rectangle shows more than one colour in a grab: an animated item (a spinner) has
+    // drawn something.
+    bool showsInk(const QQuickItem *item) const;
     // Saves a PNG under the test output folder (TUVO_TEST_OUTPUT or the working folder); returns its path.
     QString saveGrab(const QString &name) const;
 

@@ -207,6 +207,34 @@ TEST_F(RootViewRenderTest, signInThenPendingThenTheWindow)
     EXPECT_EQ(text(u"sidebarTitle"_s), u"Tuvo Cortivane"_s);
 }
 
+TEST_F(RootViewRenderTest, theSearchPaletteOpensFromTheToolbarOrTheLaunchDemonstrationAndEscapeClosesIt)
+{
+    show();
+    signInToWindow();
+    ASSERT_TRUE(shows(u"mainSplitView"_s));
+    EXPECT_FALSE(root->showSearchPalette());
+    click(u"toolbarSearch"_s);
+    EXPECT_TRUE(root->showSearchPalette());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *card = item(u"searchPalette"_s);
+            return card && card->isVisible() && card->opacity() >= 1.0;
+        },
+        30000));
+    QQuickItem *field = item(u"searchPaletteField"_s);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasActiveFocus());
+    render(u"search-palette"_s);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(root->showSearchPalette());
+
+    // The launch demonstration asks the window to open it, as the toolbar does.
+    QObject *presentation = object(u"searchPalettePresentation"_s);
+    ASSERT_NE(presentation, nullptr);
+    QMetaObject::invokeMethod(presentation, "presentRequested");
+    EXPECT_TRUE(root->showSearchPalette());
+}
+
 TEST_F(RootViewRenderTest, theFirstRunWizardFillsTheWindowUntilItFinishes)
 {
     rig.wizardWanted = true;

@@ -82,7 +82,9 @@ protected:
             Json rows = Json::array();
             for (int at = offset; at < offset + limit && at < int(pool.size()); ++at)
                 rows.push_back(pool.at(at));
-            return ScriptedReply::json(200, rows);
+            ScriptedReply reply = ScriptedReply::json(200, rows);
+            reply.hold = holdPagesFrom >= 0 && offset >= holdPagesFrom;
+            return reply;
         });
     }
 
@@ -124,6 +126,8 @@ protected:
     CollaborationService collaboration{service};
     bool failDelete = false;
     QList<QUuid> deletedIds;
+    // Pages from this offset on are kept back until the test releases them; -1 answers every page at once.
+    int holdPagesFrom = -1;
 };
 
 TEST_F(ChatsViewStateTest, LaunchSwitchesPickTheSearchAndTheNoteToOpen)
@@ -314,6 +318,48 @@ TEST_F(ChatsViewRenderTest, DrawsEachStateOfTheListPane)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsErrorLine"_s); }, 30000));
     EXPECT_TRUE(lists(*state, chatsStateNoteId(0)));
     EXPECT_FALSE(harness.saveGrab(u"notes-delete-failed"_s).isEmpty());
+}
+
+TEST_F(ChatsViewRenderTest, DrawsTheFirstLoadAnOpenedNoteAndTheOlderEntriesRow)
+{
+    holdPagesFrom = 0;
+    shown = makeState({u"--open-entry"_s, upperText(chatsStateNoteId(3))});
+    ChatsViewState *state = shown.get();
+    ASSERT_NE(show(*state), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() > 0; }, 30000));
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsSearchBar"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.showsInk(chatsItemNamed(root(), u"chatsSpinner"_s)); }, 30000));
+    EXPECT_FALSE(harness.saveGrab(u"notes-first-load"_s).isEmpty());
+
+    // The launch's note is selected and its page shown beside the list.
+    holdPagesFrom = 50;
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->selectedEntryId() == chatsStateNoteId(3); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsList"_s); }, 30000));
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsSpinner"_s));
+    EXPECT_TRUE(state->showsSelectedEntry());
+    // The page's tab fades in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QQuickItem *tab = chatsItemNamed(root(), u"tabContent"_s);
+            return tab && tab->opacity() >= 1.0;
+        },
+        30000));
+    EXPECT_FALSE(harness.saveGrab(u"notes-open-entry"_s).isEmpty());
+    // The next page waits until the user scrolls to the end.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.heldReplyCount(), 0);
+
+    // At the end of the first page the row asks for the next one and stays while it loads.
+    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsOlderRow"_s); }, 30000));
+    EXPECT_FALSE(harness.saveGrab(u"notes-older-entries"_s).isEmpty());
+    holdPagesFrom = -1;
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->model()->entries().size() == 60; }, 30000));
 }
 
 } // namespace

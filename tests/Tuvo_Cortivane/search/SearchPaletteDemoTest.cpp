@@ -1,0 +1,63 @@
+#include "SearchPaletteDemo.h"
+
+#include "ManualClock.h"
+
+#include <QtTest/QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+TEST(SearchPaletteDemoTest, ReadsTheSwitchAndItsMode)
+{
+    struct Case
+    {
+        QStringList arguments;
+        std::optional<QString> mode;
+    };
+    const QList<Case> cases{
+        {{u"app"_s}, std::nullopt},
+        {{u"app"_s, u"--demo-search-palette"_s}, u"open"_s},
+        {{u"app"_s, u"--demo-search-palette"_s, u"clicks"_s}, u"clicks"_s},
+        // The next argument is the mode even when it is another switch.
+        {{u"app"_s, u"--demo-search-palette"_s, u"--open-actions"_s, u"clicks"_s}, u"--open-actions"_s},
+        {{u"app"_s, u"--demo-search-palette"_s, u"clicks"_s, u"--demo-search-palette"_s}, u"clicks"_s},
+        {{u"app"_s, u"--Demo-Search-Palette"_s}, std::nullopt},
+        {{u"app"_s, u"--demo-search-palette-now"_s}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchPaletteDemo::modeIn(c.arguments), c.mode) << c.arguments.join(u' ').toStdString();
+}
+
+TEST(SearchPaletteDemoTest, OpensAfterThreeSecondsOncePerLaunchAndNeverWithoutTheSwitch)
+{
+    ManualClock clock;
+    bool started = false;
+    SearchPaletteDemo first({u"app"_s, u"--demo-search-palette"_s, u"clicks"_s}, clock, started);
+    SearchPaletteDemo second({u"app"_s, u"--demo-search-palette"_s}, clock, started);
+    QSignalSpy firstPresents(&first, &SearchPaletteDemo::presentRequested);
+    QSignalSpy secondPresents(&second, &SearchPaletteDemo::presentRequested);
+    first.run();
+    second.run();
+    first.run();
+    clock.advance(SearchPaletteDemo::openDelay - std::chrono::milliseconds(1));
+    EXPECT_EQ(firstPresents.count(), 0);
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(firstPresents.count(), 1);
+    EXPECT_EQ(secondPresents.count(), 0);
+
+    bool quiet = false;
+    SearchPaletteDemo without({u"app"_s, u"--demo-search"_s, u"budget"_s}, clock, quiet);
+    QSignalSpy withoutPresents(&without, &SearchPaletteDemo::presentRequested);
+    without.run();
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(withoutPresents.count(), 0);
+    EXPECT_FALSE(quiet);
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,197 @@
+#include "SearchPaletteDemo.h"
+#include "SearchPaletteViewState.h"
+
+#include "ManualClock.h"
+#include "QmlHarness.h"
+
+#include "notes/JournalEntry.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QWindow>
+#include <QtQml/QQmlContext>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+JournalEntry paletteRenderHit(int n, EntrySourceType source, const QString &title, const QString &body)
+{
+    JournalEntry entry;
+    entry.id = QUuid::fromString(QStringLiteral("%1-0000-4000-8000-00000000aaaa").arg(n, 8, 16, QLatin1Char('0')));
+    entry.title = title;
+    entry.rawContent = body;
+    entry.sourceType = source;
+    entry.timestamp = QDateTime(QDate(2026, 3, 3 + n), QTime(9, 0), Qt::UTC);
+    return entry;
+}
+
+QQuickItem *paletteRenderItem(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = paletteRenderItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool paletteRenderShown(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = paletteRenderItem(root, name);
+    return item && item->isVisible() && item->width() > 0;
+}
+
+// The palette in a window over a search that answers when virtual time reaches `answerAfter`, with a
+// button beside the card that counts its clicks.
+class SearchPaletteRenderTest : public ::testing::Test
+{
+protected:
+    QQuickWindow *show(bool presented, const QStringList &demoArguments = {})
+    {
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"hostPalette"_s, &palette);
+        demo = std::make_unique<SearchPaletteDemo>(demoArguments, clock, demoStarted);
+        harness.engine().rootContext()->setContextProperty(u"hostDemo"_s, demo.get());
+        harness.engine().rootContext()->setContextProperty(u"hostPresented"_s, presented);
+        QFile file(folder.filePath(u"Host.qml"_s));
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write("import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+                   "ApplicationWindow { visible: true; width: 760; height: 560; color: Palette.surface\n"
+                   "  property bool shown: hostPresented\n"
+                   "  property int presses: 0\n"
+                   "  property var opened: []\n"
+                   "  Button { objectName: 'beside'; x: 12; y: 500; text: 'Beside'; onClicked: presses++ }\n"
+                   "  SearchPalettePresentation { objectName: 'presentation'\n"
+                   "    anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top\n"
+                   "    search: hostPalette; demo: hostDemo; presented: shown\n"
+                   "    onDismiss: { shown = false; opened = opened.concat(['dismiss']) }\n"
+                   "    onOpen: (entryId) => { opened = opened.concat([entryId]) }\n"
+                   "    onPresentRequested: shown = true }\n"
+                   "}\n");
+        file.close();
+        QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    bool shown() const { return harness.window()->property("shown").toBool(); }
+    QQuickItem *root() const { return harness.window()->contentItem(); }
+    // Shown and faded in completely.
+    bool cardSettled() const
+    {
+        QQuickItem *card = paletteRenderItem(root(), u"searchPalette"_s);
+        return card && card->isVisible() && card->opacity() >= 1.0;
+    }
+
+    ManualClock clock;
+    QStringList asked;
+    QList<JournalEntry> answer;
+    Clock::Duration answerAfter{0};
+    SearchPaletteViewState palette{
+        [this](QString query, int limit) -> QCoro::Task<QList<JournalEntry>> {
+            asked.append(query + u'#' + QString::number(limit));
+            const QList<JournalEntry> hits = answer;
+            if (answerAfter.count() > 0)
+                co_await clock.sleep(answerAfter);
+            co_return hits;
+        },
+        clock};
+    bool demoStarted = false;
+    std::unique_ptr<SearchPaletteDemo> demo;
+    QTemporaryDir folder;
+    QmlHarness harness;
+};
+
+TEST_F(SearchPaletteRenderTest, DrawsTheHintSearchingNoMatchAndHits)
+{
+    ASSERT_NE(show(true), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardSettled(); }, 30000));
+    EXPECT_TRUE(paletteRenderShown(root(), u"searchPaletteMessage"_s));
+    EXPECT_TRUE(palette.emptyStateMessage().startsWith(u"Find entries by keyword or by meaning"_s));
+    EXPECT_FALSE(harness.saveGrab(u"search-palette-hint"_s).isEmpty());
+
+    // A search that takes a second: the spinner and "Searching…" show meanwhile.
+    answerAfter = std::chrono::seconds(1);
+    palette.setQuery(u"quarterly budget"_s);
+    clock.advance(SearchPaletteViewState::debounce);
+    ASSERT_TRUE(palette.isSearching());
+    EXPECT_EQ(palette.emptyStateMessage(), u"Searching…"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.showsInk(paletteRenderItem(root(), u"searchPaletteSpinner"_s)); }, 30000));
+    EXPECT_FALSE(harness.saveGrab(u"search-palette-searching"_s).isEmpty());
+    clock.advance(answerAfter);
+    EXPECT_EQ(palette.emptyStateMessage(), u"No entries match “quarterly budget”"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paletteRenderShown(root(), u"searchPaletteSpinner"_s); }, 30000));
+    EXPECT_FALSE(paletteRenderShown(root(), u"searchPaletteResults"_s));
+    EXPECT_FALSE(harness.saveGrab(u"search-palette-no-match"_s).isEmpty());
+
+    answerAfter = Clock::Duration{0};
+    answer = {paletteRenderHit(1, EntrySourceType::voice, u"Budget review with Maya"_s,
+                                u"We agreed to move the **pricing page** first and to send the deck by Thursday."_s),
+              paletteRenderHit(2, EntrySourceType::meeting, u"Planning call"_s,
+                               u"Quarterly numbers, hiring plan and the budget for the spring campaign."_s),
+              paletteRenderHit(3, EntrySourceType::text, u"Notes on the offsite"_s, u"Budget ideas."_s)};
+    palette.setQuery(u"budget"_s);
+    clock.advance(SearchPaletteViewState::debounce);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000));
+    EXPECT_FALSE(paletteRenderShown(root(), u"searchPaletteMessage"_s));
+    EXPECT_FALSE(harness.saveGrab(u"search-palette-results"_s).isEmpty());
+    EXPECT_EQ(asked, (QStringList{u"quarterly budget#30"_s, u"budget#30"_s}));
+
+    // Return in the field opens the first hit, closing the palette first.
+    QQuickItem *field = paletteRenderItem(root(), u"searchPaletteField"_s);
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    QTest::keyClick(harness.window(), Qt::Key_Return);
+    EXPECT_EQ(harness.window()->property("opened").toStringList(),
+              (QStringList{u"dismiss"_s, u"00000001-0000-4000-8000-00000000AAAA"_s}));
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(SearchPaletteRenderTest, APressBesideTheCardOrLeavingTheWindowClosesIt)
+{
+    QQuickWindow *window = show(true);
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(380, 200));
+    EXPECT_TRUE(shown());
+    QQuickItem *beside = paletteRenderItem(root(), u"beside"_s);
+    ASSERT_NE(beside, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, beside->mapToScene(QPointF(10, 10)).toPoint());
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(window->property("presses").toInt(), 1);
+
+    window->setProperty("shown", true);
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isActive(); }, 30000));
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(SearchPaletteRenderTest, TheLaunchDemonstrationOpensThePaletteOnceAfterThreeSeconds)
+{
+    ASSERT_NE(show(false, {u"tuvo-cortivane"_s, u"--demo-search-palette"_s}), nullptr);
+    clock.advance(SearchPaletteDemo::openDelay - std::chrono::milliseconds(1));
+    EXPECT_FALSE(shown());
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(demoStarted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardSettled(); }, 30000));
+}
+
+} // namespace
+} // namespace quorvel::test
