@@ -215,7 +215,7 @@ TEST(DodorMapModelCentre, FailedCardFetchOnlySetsTheFlag)
 {
     DodorMapModelFixture f;
     const QString far = dodorId('7', 1);
-    f.noteLinks.answer = QList<DodorEntryLink>{dodorLink(f.ids.n1, far, 0.9, f.ids.p1, f.ids.p2)};
+    f.noteLinks.answer = QList<DodorEntryLink>{dodorLink(f.ids.n1, far, 0.9, f.ids.p1, f.ids.p1)};
     f.cards.answer.reset();
     f.loadAll();
     f.model->centerOn(f.ids.n1, false);
@@ -253,6 +253,7 @@ TEST(DodorMapModelCentre, SummaryOfARecordTheNetworkDoesNotHold)
                                                dodorLink(far, f.ids.n3, 0.7, f.ids.p2, f.ids.p2)};
     f.cards.answer = QList<EntryCard>{dodorCard(far, f.ids.p2, QStringLiteral("email"))};
     f.loadAll();
+    f.model->setIncludeOtherProjects(true);
     f.model->centerOn(f.ids.n1, false);
     ASSERT_TRUE(f.model->entryCards().contains(far));
     f.model->centerOn(far, false);

@@ -47,7 +47,8 @@ struct DodorEndpoint
         if (!hold) {
             if (!answer)
                 throw std::runtime_error("offline");
-            co_return *answer;
+            T copy = *answer; // co_return of the member itself would move it away
+            co_return copy;
         }
         auto reply = std::make_shared<DodorHeldReply<T>>();
         held.append(reply);

@@ -167,7 +167,11 @@ TEST(DodorMapModelLoading, BridgesStayAbsentUntilNoteLinksArriveAndOutliveLaterF
     EXPECT_FALSE(f.model->dodorLinksLoaded());
     EXPECT_EQ(f.model->graph(), expectedGraph(f, std::nullopt));
 
-    f.noteLinks.answer = QList<DodorEntryLink>{dodorLink(f.ids.n1, f.ids.n3, 0.8, f.ids.p1, f.ids.p2)};
+    // Enough links between the two projects for their bridge to become an edge.
+    QList<DodorEntryLink> links;
+    for (int i = 1; i <= 5; ++i)
+        links.append(dodorLink(f.ids.n1, dodorId('7', i), 0.8, f.ids.p1, f.ids.p2));
+    f.noteLinks.answer = links;
     f.projectLinks.answer = QList<ProjectLink>();
     f.loadAll(true);
     EXPECT_FALSE(f.model->linksFailed());
@@ -180,7 +184,7 @@ TEST(DodorMapModelLoading, BridgesStayAbsentUntilNoteLinksArriveAndOutliveLaterF
     f.loadAll(true);
     EXPECT_TRUE(f.model->linksFailed());
     EXPECT_EQ(f.model->bridges(), bridges);
-    EXPECT_EQ(f.model->allDodorLinks().size(), 1);
+    EXPECT_EQ(f.model->allDodorLinks(), links);
     EXPECT_EQ(f.model->graph(), expectedGraph(f, bridges));
 }
 
