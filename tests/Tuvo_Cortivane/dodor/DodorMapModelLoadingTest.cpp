@@ -274,4 +274,25 @@ TEST(DodorMapModelLoading, AnotherAccountEmptiesTheModelAndDropsTheFormerLoad)
     EXPECT_TRUE(f.model->hasLoadedHome());
 }
 
+TEST(DodorMapModelLoading, ALoadOutlivesItsModel)
+{
+    for (const bool atBoards : {false, true}) {
+        SCOPED_TRACE(atBoards ? "waiting for boards" : "waiting for the home board");
+        DodorMapModelFixture f;
+        f.home.hold = !atBoards;
+        f.holdBoards = atBoards;
+        f.noteLinks.hold = true;
+        QCoro::Task<> loading = f.model->load(false);
+        f.model.reset();
+        if (atBoards) {
+            f.releaseBoards();
+            f.noteLinks.held.first()->answer({});
+        } else {
+            f.home.held.first()->answer(*f.home.answer);
+        }
+        runTask(std::move(loading));
+        EXPECT_TRUE(f.areas.calls.size() == (atBoards ? 1 : 0));
+    }
+}
+
 } // namespace dodor_model_loading

@@ -266,4 +266,56 @@ TEST(DodorMapModelSearch, AskPostsTheSelectionNewestFirst)
               (QList<QUuid>{QUuid(f.ids.n1), QUuid(f.ids.n3), QUuid(f.ids.u1)}));
 }
 
+TEST(DodorMapModelSearch, SearchAndCopyOutliveTheModel)
+{
+    DodorMapModelFixture f;
+    f.loadAll();
+    f.search.hold = true;
+    f.entries.hold = true;
+    f.model->setSearchQuery(QStringLiteral("plans"));
+    f.model->searchQueryChanged();
+    f.clock.advance(300ms);
+    ASSERT_EQ(f.search.held.size(), 1);
+    f.model->toggleDocument(f.ids.n1);
+    QCoro::Task<> copying = f.model->copySelectedNotes();
+    ASSERT_EQ(f.entries.held.size(), 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+
+    f.model.reset();
+    f.search.held.first()->answer({foundNote(dodorId('8', 1), f.ids.p1, QStringLiteral("late"))});
+    f.entries.held.first()->answer({foundNote(f.ids.n1, f.ids.p1, QStringLiteral("late"))});
+    runTask(std::move(copying));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+TEST(DodorMapModelSearch, RepliesForTheFormerAccountAreDropped)
+{
+    DodorMapModelFixture f;
+    const QString far = dodorId('7', 1);
+    f.noteLinks.answer = QList<DodorEntryLink>{dodorLink(f.ids.n1, far, 0.9, f.ids.p1, f.ids.p1)};
+    f.loadAll();
+    f.cards.hold = true;
+    f.entries.hold = true;
+    f.search.hold = true;
+    f.model->centerOn(f.ids.n1, false);
+    ASSERT_EQ(f.cards.held.size(), 1);
+    f.model->toggleDocument(f.ids.n1);
+    QCoro::Task<> copying = f.model->copySelectedNotes();
+    f.model->setSearchQuery(QStringLiteral("plans"));
+    f.model->searchQueryChanged();
+    f.clock.advance(300ms);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+
+    f.model->signedInUserChanged(QUuid(dodorId('9', 2)));
+    f.cards.held.first()->answer({dodorCard(far, f.ids.p1)});
+    f.entries.held.first()->answer({foundNote(f.ids.n1, f.ids.p1, QStringLiteral("former"))});
+    f.search.held.first()->answer({foundNote(dodorId('8', 1), f.ids.p1, QStringLiteral("former"))});
+    runTask(std::move(copying));
+    EXPECT_TRUE(f.model->entryCards().isEmpty());
+    EXPECT_FALSE(f.model->statusMessage());
+    EXPECT_TRUE(f.model->searchHits().isEmpty());
+    EXPECT_FALSE(f.model->isSearching());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
 } // namespace dodor_model_search
