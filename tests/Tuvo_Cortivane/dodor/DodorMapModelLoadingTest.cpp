@@ -81,10 +81,22 @@ TEST(DodorMapModelLoading, NewerLoadOwnsTheNetworkFlag)
 {
     DodorMapModelFixture f;
     f.holdBoards = true;
+    f.areas.hold = true;
+    f.noteLinks.hold = true;
     QCoro::Task<> older = f.model->load(false);
     ASSERT_EQ(f.heldBoards.size(), 3);
     const auto olderReplies = std::exchange(f.heldBoards, {});
+    f.areas.hold = false;
+    f.noteLinks.hold = false;
     QCoro::Task<> newer = f.model->load(true);
+    const QList<DodorEntryLink> newerLinks = f.model->allDodorLinks();
+
+    // The older load's areas and note links arrive late and change nothing.
+    QSignalSpy graphs(f.model.get(), &DodorMapViewModel::graphChanged);
+    f.areas.held.first()->answer(ThemeAreaBoard());
+    f.noteLinks.held.first()->answer({dodorLink(f.ids.n2, f.ids.n3, 0.9)});
+    EXPECT_EQ(graphs.count(), 0);
+    EXPECT_EQ(f.model->allDodorLinks(), newerLinks);
     ASSERT_EQ(f.heldBoards.size(), 3);
     EXPECT_TRUE(f.model->isLoadingNetwork());
 
