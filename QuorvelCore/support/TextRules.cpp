@@ -178,6 +178,21 @@ QString lowerCased(QStringView text)
     return toQString(copy);
 }
 
+QString caseFolded(QStringView text)
+{
+    icu::UnicodeString copy = aliasOf(text);
+    copy.foldCase(U_FOLD_CASE_DEFAULT);
+    return toQString(copy);
+}
+
+bool containsIgnoringCase(QStringView haystack, QStringView needle)
+{
+    // An empty needle matches nothing, unlike QString::contains("").
+    if (needle.isEmpty())
+        return false;
+    return caseFolded(haystack).contains(caseFolded(needle));
+}
+
 namespace {
 
 // Below U+0300 nothing decomposes or combines, and there are no surrogates: such a text is its own NFC

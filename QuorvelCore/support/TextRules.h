@@ -30,6 +30,10 @@ QStringList splitKeepingEmpty(QStringView text, QStringView separator);
 // Full Unicode case mapping with no locale rules ("ß" upper-cases to "SS").
 QString upperCased(QStringView text);
 QString lowerCased(QStringView text);
+// Unicode full case folding ("Straße" and "STRASSE" fold alike).
+QString caseFolded(QStringView text);
+// Whether the folded needle occurs in the folded haystack; an empty needle never does.
+bool containsIgnoringCase(QStringView haystack, QStringView needle);
 // Canonical composition (NFC).
 QString nfc(QStringView text);
 

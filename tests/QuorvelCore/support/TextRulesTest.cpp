@@ -111,6 +111,26 @@ TEST(TextRulesTest, CaseMappingIsFullAndLocaleFree)
     EXPECT_EQ(lowerCased(u"\u0130STANBUL \u03A3\u0391\u03A3"), QString::fromUtf16(u"i\u0307stanbul \u03C3\u03B1\u03C2"));
 }
 
+TEST(TextRulesTest, CaseInsensitiveContainsFoldsFullyAndNeverMatchesAnEmptyNeedle)
+{
+    EXPECT_EQ(caseFolded(u"Straße \u03A3"), QString::fromUtf16(u"strasse \u03C3"));
+    struct ContainsCase
+    {
+        const char16_t *haystack;
+        const char16_t *needle;
+        bool found;
+    };
+    const ContainsCase cases[] = {
+        {u"Plans for the Straße", u"STRASSE", true},
+        {u"ΣΟΦΙΑ notes", u"σοφια", true},
+        {u"Budget", u"budgets", false},
+        {u"Budget", u"", false},
+        {u"", u"", false},
+    };
+    for (const ContainsCase &c : cases)
+        EXPECT_EQ(containsIgnoringCase(c.haystack, c.needle), c.found) << QString::fromUtf16(c.needle).toStdString();
+}
+
 TEST(TextRulesTest, OrderingIsByCodePointAfterOptionalNfc)
 {
     const QString composed = QStringLiteral("\u00E9");

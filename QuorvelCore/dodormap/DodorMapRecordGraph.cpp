@@ -1,0 +1,116 @@
+#include "dodormap/DodorMapRecordGraph.h"
+
+#include "dodormap/DocumentFilter.h"
+#include "dodormap/DodorMapExploration.h"
+#include "dodormap/DodorMapNetwork.h"
+#include "dodormap/EntryLinkIndex.h"
+#include "support/StableHash.h"
+#include "support/TextRules.h"
+
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quorvel::DodorMapRecordGraph {
+
+namespace {
+
+constexpr double kRecordGraphRadius = 10.0;
+
+} // namespace
+
+DodorMapNode recordNode(const EntryCard &card, const DodorMapGraph &network)
+{
+    const QString projectKey = card.projectId.value_or(unfiledProjectKey());
+    DodorMapNode node;
+    node.id = card.id;
+    node.kind = DodorMapNode::Kind::document(card.themeId.value_or(DodorMapExploration::unsortedThemeId(projectKey)));
+    node.label = card.title.isEmpty() ? QStringLiteral("Untitled record") : card.title;
+    if (const auto project = firstDodorMapNodeWithId(network.nodes, projectKey))
+        node.colorHex = project->colorHex;
+    node.openTaskCount = card.openTaskCount;
+    node.displayRadius = kRecordGraphRadius;
+    node.sourceType = card.sourceType;
+    node.snippet = card.snippet;
+    node.timestamp = card.timestamp;
+    node.projectId = projectKey;
+    return node;
+}
+
+DodorMapGraph build(const DodorMapNetwork &network, const DodorMapGraph &overview,
+                    const QHash<QString, EntryCard> &cards, const DocumentFilter &filter,
+                    const QList<DodorEntryLink> &links, const QDateTime &now)
+{
+    DodorMapGraph result = network.graph;
+    QSet<QString> ids;
+    for (const DodorMapNode &node : result.nodes)
+        ids.insert(node.id);
+
+    QList<DodorMapNode> candidates;
+    for (const DodorMapNode &node : overview.nodes) {
+        if (node.isSearchHit())
+            candidates.append(node);
+    }
+    QList<EntryCard> ordered = cards.values();
+    std::sort(ordered.begin(), ordered.end(),
+              [](const EntryCard &a, const EntryCard &b) { return compareCanonical(a.id, b.id) < 0; });
+    for (const EntryCard &card : ordered)
+        candidates.append(recordNode(card, network.graph));
+
+    for (const DodorMapNode &candidate : candidates) {
+        if (!filter.matches(candidate.sourceType, candidate.timestamp, now) || ids.contains(candidate.id))
+            continue;
+        ids.insert(candidate.id);
+        result.nodes.append(candidate);
+    }
+
+    QSet<DodorMapGraph::PairKey> joined;
+    for (const DodorMapEdge &edge : result.edges)
+        joined.insert(DodorMapGraph::PairKey::of(edge.sourceId, edge.targetId));
+
+    const qsizetype nodeCount = result.nodes.size();
+    for (qsizetype i = 0; i < nodeCount; ++i) {
+        const DodorMapNode &node = result.nodes.at(i);
+        if (node.isProject() || network.positions.contains(node.id) || !ids.contains(node.kind.parentId))
+            continue;
+        DodorMapEdge edge{node.id, node.kind.parentId, DodorMapEdge::Kind::parent(), 1.0, false};
+        joined.insert(DodorMapGraph::PairKey::of(edge.sourceId, edge.targetId));
+        result.edges.append(std::move(edge));
+    }
+
+    for (const DodorEntryLink &link : links) {
+        if (link.sourceEntryId == link.targetEntryId)
+            continue;
+        if (!ids.contains(link.sourceEntryId) || !ids.contains(link.targetEntryId))
+            continue;
+        const DodorMapGraph::PairKey pair = DodorMapGraph::PairKey::of(link.sourceEntryId, link.targetEntryId);
+        if (joined.contains(pair))
+            continue;
+        joined.insert(pair);
+        result.edges.append({pair.a, pair.b, DodorMapEdge::Kind::semantic(link.cosine, link.sharedTags), link.cosine,
+                             link.isOneSided});
+    }
+    return result;
+}
+
+QHash<QString, QPointF> positions(const DodorMapNetwork &network, const DodorMapGraph &recordGraph)
+{
+    QHash<QString, QPointF> placed = network.positions;
+    for (const DodorMapNode &node : recordGraph.nodes) {
+        if (placed.contains(node.id))
+            continue;
+        QPointF anchor;
+        if (!node.isProject() && placed.contains(node.kind.parentId))
+            anchor = placed.value(node.kind.parentId);
+        else if (node.projectId && placed.contains(*node.projectId))
+            anchor = placed.value(*node.projectId);
+        const double angle = 2 * std::numbers::pi * StableHash::fraction(node.id);
+        const double distance = 45 + 65 * StableHash::fraction(QString(node.id + QStringLiteral(":radius")));
+        placed.insert(node.id, anchor + QPointF(distance * std::cos(angle), distance * std::sin(angle)));
+    }
+    return placed;
+}
+
+} // namespace quorvel::DodorMapRecordGraph

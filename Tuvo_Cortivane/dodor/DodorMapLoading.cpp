@@ -1,0 +1,268 @@
+#include "DodorMapViewModel.h"
+
+#include "support/CanvasTuning.h"
+#include "support/FireAndForget.h"
+#include "support/UuidText.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+constexpr qsizetype kNetworkBatchSize = 3;
+
+// Touches no model, so it may finish after the model is gone. A failure, or a key that is neither
+// "unfiled" nor a UUID, yields no board.
+QCoro::Task<> fetchNetworkBoardInto(
+    std::function<QCoro::Task<ProjectBoard>(std::optional<QUuid>, QUuid, bool)> fetch, QString key, QUuid userId,
+    bool force, std::shared_ptr<QList<std::pair<QString, std::optional<ProjectBoard>>>> finished)
+{
+    std::optional<QUuid> projectId;
+    if (key != unfiledProjectKey()) {
+        projectId = parseUuidText(key);
+        if (!projectId) {
+            finished->append({key, std::nullopt});
+            co_return;
+        }
+    }
+    std::optional<ProjectBoard> board;
+    try {
+        board = co_await fetch(projectId, userId, force);
+    } catch (...) {
+    }
+    finished->append({key, std::move(board)});
+}
+
+} // namespace
+
+void DodorMapViewModel::startLoad(bool force)
+{
+    fireAndForget(load(force), QStringLiteral("DodorMap"));
+}
+
+QCoro::Task<> DodorMapViewModel::load(bool force)
+{
+    const std::optional<QUuid> userId = m_services.currentUserId ? m_services.currentUserId() : std::nullopt;
+    if (!userId)
+        co_return;
+    // The map of another account never shows, not even until this load's home board arrives.
+    if (m_dataUser != userId) {
+        m_dataUser = userId;
+        resetToEmpty();
+    }
+    const quint64 generation = ++m_loadGeneration;
+    m_isLoading = true;
+    m_isLoadingNetwork = false;
+    m_homeError.reset();
+    Q_EMIT loadStateChanged();
+
+    QPointer<DodorMapViewModel> self(this);
+    std::optional<HomeBoard> board;
+    try {
+        board = co_await m_services.homeBoard(*userId, force);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (!board) {
+        if (generation == m_loadGeneration) {
+            m_isLoading = false;
+            m_homeError = homeFailedText;
+            Q_EMIT loadStateChanged();
+        }
+        co_return;
+    }
+    if (generation != m_loadGeneration)
+        co_return;
+    m_home = std::move(board);
+    m_hasLoadedHome = true;
+    Q_EMIT loadStateChanged();
+    rebuildGraph();
+    m_isLoading = false;
+    m_linksFailed = false;
+    Q_EMIT loadStateChanged();
+
+    // Tasks start at once; awaiting them in turn waits for all four.
+    QCoro::Task<> areas = loadThemeAreas(*userId, force, generation);
+    QCoro::Task<> projectLinks = loadProjectLinks(force, generation);
+    QCoro::Task<> noteLinks = loadDodorLinks(force, generation);
+    QCoro::Task<> network = loadNetwork(*userId, force, generation);
+    co_await std::move(areas);
+    co_await std::move(projectLinks);
+    co_await std::move(noteLinks);
+    co_await std::move(network);
+}
+
+QCoro::Task<> DodorMapViewModel::loadThemeAreas(QUuid userId, bool force, quint64 generation)
+{
+    QPointer<DodorMapViewModel> self(this);
+    std::optional<ThemeAreaBoard> areas;
+    try {
+        areas = co_await m_services.themeAreas(userId, force);
+    } catch (...) {
+    }
+    if (!self || generation != m_loadGeneration || !areas)
+        co_return;
+    m_areas = std::move(areas);
+    rebuildGraph();
+}
+
+QCoro::Task<> DodorMapViewModel::loadProjectLinks(bool force, quint64 generation)
+{
+    QPointer<DodorMapViewModel> self(this);
+    std::optional<QList<ProjectLink>> links;
+    try {
+        links = co_await m_services.projectLinks(force);
+    } catch (...) {
+    }
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (!links) {
+        m_linksFailed = true;
+        Q_EMIT loadStateChanged();
+        co_return;
+    }
+    m_links = std::move(links);
+    rebuildGraph();
+}
+
+QCoro::Task<> DodorMapViewModel::loadDodorLinks(bool force, quint64 generation)
+{
+    QPointer<DodorMapViewModel> self(this);
+    std::optional<QList<DodorEntryLink>> links;
+    try {
+        links = co_await m_services.dodorLinks(force);
+    } catch (...) {
+    }
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (!links) {
+        m_linksFailed = true;
+        Q_EMIT loadStateChanged();
+        co_return;
+    }
+    applyDodorLinks(std::move(*links));
+}
+
+void DodorMapViewModel::applyDodorLinks(QList<DodorEntryLink> links)
+{
+    m_allDodorLinks = std::move(links);
+    m_linkIndex = EntryLinkIndex::build(m_allDodorLinks);
+    m_bridges = m_linkIndex.projectBridges();
+    m_dodorLinksLoaded = true;
+    rebuildGraph();
+}
+
+QCoro::Task<> DodorMapViewModel::loadNetwork(QUuid userId, bool force, quint64 generation)
+{
+    if (!m_home)
+        co_return;
+    QStringList keys;
+    for (const HomeBoardProject &row : m_home->projectsWithUnfiled())
+        keys.append(row.id());
+    for (auto it = m_networkBoards.begin(); it != m_networkBoards.end();) {
+        if (keys.contains(it.key()))
+            ++it;
+        else
+            it = m_networkBoards.erase(it);
+    }
+    m_isLoadingNetwork = true;
+    m_networkFailed = false;
+    Q_EMIT loadStateChanged();
+    if (keys.isEmpty()) {
+        m_isLoadingNetwork = false;
+        Q_EMIT loadStateChanged();
+        co_return;
+    }
+
+    QPointer<DodorMapViewModel> self(this);
+    const auto fetch = m_services.projectBoard;
+    for (qsizetype start = 0; start < keys.size(); start += kNetworkBatchSize) {
+        if (generation != m_loadGeneration)
+            co_return; // the newer load owns the flag
+        auto finished = std::make_shared<FinishedBoards>();
+        std::vector<QCoro::Task<>> batch;
+        for (const QString &key : keys.mid(start, kNetworkBatchSize))
+            batch.push_back(fetchNetworkBoardInto(fetch, key, userId, force, finished));
+        for (QCoro::Task<> &task : batch)
+            co_await std::move(task);
+        if (!self || generation != m_loadGeneration)
+            co_return;
+        for (auto &[key, board] : *finished) {
+            if (board)
+                m_networkBoards.insert(key, std::move(*board));
+            else
+                m_networkFailed = true;
+        }
+        Q_EMIT loadStateChanged();
+        rebuildGraph();
+    }
+    m_isLoadingNetwork = false;
+    Q_EMIT loadStateChanged();
+}
+
+void DodorMapViewModel::rebuildGraph()
+{
+    if (!m_home)
+        return;
+    const QDateTime at = now();
+    m_network = DodorMapNetwork::layout(*m_home, m_networkBoards, m_allDodorLinks, m_filter, at);
+    std::optional<FocusedBoard> focused;
+    if (m_focusedProjectId && m_focusedBoard)
+        focused = FocusedBoard{*m_focusedProjectId, *m_focusedBoard};
+    const std::optional<QList<ProjectBridge>> bridges =
+        m_dodorLinksLoaded ? std::optional(m_bridges) : std::nullopt;
+    m_graph = DodorMapGraph::build(*m_home, m_areas, m_links.value_or(QList<ProjectLink>()), bridges, focused,
+                                   m_searchHits, m_filter, at, DodorMapTuning::defaultTuning());
+    Q_EMIT networkChanged();
+    Q_EMIT graphChanged();
+
+    if (m_selectedNodeId && !node(*m_selectedNodeId)) {
+        m_selectedNodeId.reset();
+        Q_EMIT selectionChanged();
+    }
+    rebuildExploration();
+    if (!m_centerId) {
+        qsizetype lastPage = 0;
+        if (isSearchActive()) {
+            const qsizetype results = searchResults().size();
+            lastPage = std::max<qsizetype>(0, (results + m_mapPageCapacity - 1) / m_mapPageCapacity - 1);
+        }
+        if (m_mapPage > lastPage) {
+            m_mapPage = lastPage;
+            Q_EMIT centreChanged();
+        }
+    }
+    pruneSelection();
+}
+
+void DodorMapViewModel::pruneSelection()
+{
+    if (m_selectedDocumentIds.isEmpty())
+        return;
+    QSet<QString> kept;
+    for (const QString &id : std::as_const(m_selectedDocumentIds)) {
+        if (documentNode(id))
+            kept.insert(id);
+    }
+    if (kept.size() == m_selectedDocumentIds.size())
+        return;
+    m_selectedDocumentIds = std::move(kept);
+    Q_EMIT selectionChanged();
+    syncSelectedNode();
+}
+
+void DodorMapViewModel::setFilter(const DocumentFilter &filter)
+{
+    const bool changed = !(filter == m_filter);
+    m_filter = filter;
+    Q_EMIT filterChanged();
+    if (changed)
+        rebuildGraph();
+}
+
+} // namespace quorvel

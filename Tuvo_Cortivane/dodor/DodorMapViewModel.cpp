@@ -1,0 +1,210 @@
+#include "DodorMapViewModel.h"
+
+#include "boards/BoardService.h"
+#include "dodormap/DodorMapService.h"
+#include "gateway/SupabaseService.h"
+#include "notes/EntrySearchService.h"
+#include "notes/JournalEntry.h"
+#include "notes/NoteRowGateway.h"
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+#include "support/TextRules.h"
+
+#include <QtCore/QVariantMap>
+
+#include <algorithm>
+
+namespace quorvel {
+
+DodorMapViewModel::Services DodorMapViewModel::Services::shared()
+{
+    Services services;
+    services.currentUserId = [] { return SupabaseService::shared().currentUserId(); };
+    services.homeBoard = [](QUuid user, bool force) { return BoardService::shared().homeBoard(user, force); };
+    services.themeAreas = [](QUuid user, bool force) { return BoardService::shared().themeAreas(user, force); };
+    services.projectBoard = [](std::optional<QUuid> project, QUuid user, bool force) {
+        return BoardService::shared().projectBoard(project, user, force);
+    };
+    services.projectLinks = [](bool force) { return DodorMapService::shared().projectLinks(force); };
+    services.dodorLinks = [](bool force) { return DodorMapService::shared().dodorLinks(force); };
+    services.entryCards = [](QStringList ids) { return DodorMapService::shared().entryCards(std::move(ids)); };
+    services.searchNotes = [](QString query, int limit) {
+        return EntrySearchService::shared().search(std::move(query), limit);
+    };
+    services.fetchEntries = [](QList<QUuid> ids) {
+        static NoteRowGateway *const rows = new NoteRowGateway(SupabaseService::shared());
+        return rows->fetchEntries(std::move(ids));
+    };
+    services.clock = &Clock::system();
+    services.notifications = &NotificationCenter::shared();
+    return services;
+}
+
+DodorMapViewModel::DodorMapViewModel(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+}
+
+DodorMapViewModel::~DodorMapViewModel()
+{
+    if (m_searchCancelled)
+        *m_searchCancelled = true;
+}
+
+DodorMapViewModel *DodorMapViewModel::createShared(QObject *parent)
+{
+    auto *model = new DodorMapViewModel(Services::shared(), parent);
+    connect(&SupabaseService::shared(), &SupabaseService::currentUserIdChanged, model,
+            &DodorMapViewModel::signedInUserChanged);
+    return model;
+}
+
+QDateTime DodorMapViewModel::now() const
+{
+    return m_services.clock ? m_services.clock->now() : QDateTime::currentDateTimeUtc();
+}
+
+void DodorMapViewModel::setSelectedNodeId(std::optional<QString> id)
+{
+    m_selectedNodeId = std::move(id);
+    Q_EMIT selectionChanged();
+}
+
+void DodorMapViewModel::setSearchQuery(const QString &query)
+{
+    m_searchQuery = query;
+    Q_EMIT searchStateChanged();
+}
+
+QStringList DodorMapViewModel::selectedDocumentIdList() const
+{
+    QStringList ids(m_selectedDocumentIds.begin(), m_selectedDocumentIds.end());
+    std::sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) { return compareCanonical(a, b) < 0; });
+    return ids;
+}
+
+void DodorMapViewModel::setSelectedDocumentIds(QSet<QString> ids)
+{
+    m_selectedDocumentIds = std::move(ids);
+    Q_EMIT selectionChanged();
+}
+
+QVariantList DodorMapViewModel::trailRows() const
+{
+    QVariantList rows;
+    for (const TrailStop &stop : m_trail)
+        rows.append(QVariantMap{{QStringLiteral("id"), stop.id}, {QStringLiteral("label"), stop.label}});
+    return rows;
+}
+
+QVariant DodorMapViewModel::constellationValue() const
+{
+    return m_constellation ? QVariant::fromValue(*m_constellation) : QVariant();
+}
+
+QVariant DodorMapViewModel::explorationValue() const
+{
+    return m_exploration ? QVariant::fromValue(*m_exploration) : QVariant();
+}
+
+void DodorMapViewModel::setMapPage(int page)
+{
+    m_mapPage = std::max(0, page);
+    Q_EMIT centreChanged();
+}
+
+void DodorMapViewModel::setIncludeOtherProjects(bool include)
+{
+    m_includeOtherProjects = include;
+    m_mapPage = 0;
+    Q_EMIT centreChanged();
+    rebuildExploration();
+    hydrateMissingCards();
+}
+
+void DodorMapViewModel::setMapPageCapacity(qsizetype capacity)
+{
+    m_mapPageCapacity = capacity;
+    m_mapPage = 0;
+    Q_EMIT centreChanged();
+    rebuildExploration();
+}
+
+void DodorMapViewModel::setStatusMessageText(const QString &text)
+{
+    m_statusMessage = text.isEmpty() ? std::nullopt : std::optional(text);
+    Q_EMIT statusMessageChanged();
+}
+
+void DodorMapViewModel::signedInUserChanged(std::optional<QUuid> userId)
+{
+    if (userId == m_dataUser)
+        return;
+    m_dataUser = userId;
+    resetToEmpty();
+}
+
+void DodorMapViewModel::resetToEmpty()
+{
+    // Loads, card fetches and copies started for the previous account see they are stale.
+    ++m_loadGeneration;
+    ++m_userEpoch;
+    if (m_searchCancelled)
+        *m_searchCancelled = true;
+    m_searchCancelled.reset();
+
+    m_graph = DodorMapGraph();
+    m_network = DodorMapNetwork();
+    m_isLoadingNetwork = false;
+    m_networkFailed = false;
+    m_hasLoadedHome = false;
+    m_isLoading = false;
+    m_homeError.reset();
+    m_linksFailed = false;
+    m_selectedNodeId.reset();
+    m_focusedProjectId.reset();
+    m_searchQuery.clear();
+    m_isSearching = false;
+    m_filter = DocumentFilter();
+    m_selectedDocumentIds.clear();
+    m_centerId.reset();
+    m_trail.clear();
+    m_constellation.reset();
+    m_exploration.reset();
+    m_mapPage = 0;
+    m_includeOtherProjects = false;
+    m_hydrationFailed = false;
+    m_statusMessage.reset();
+
+    m_networkBoards.clear();
+    m_allDodorLinks.clear();
+    m_dodorLinksLoaded = false;
+    m_linkIndex = EntryLinkIndex();
+    m_bridges.clear();
+    m_entryCards.clear();
+    m_hydrationAttempted.clear();
+    m_home.reset();
+    m_areas.reset();
+    m_links.reset();
+    m_focusedBoard.reset();
+    m_searchHits.clear();
+    announceAll();
+}
+
+void DodorMapViewModel::announceAll()
+{
+    Q_EMIT graphChanged();
+    Q_EMIT networkChanged();
+    Q_EMIT loadStateChanged();
+    Q_EMIT selectionChanged();
+    Q_EMIT focusChanged();
+    Q_EMIT searchStateChanged();
+    Q_EMIT filterChanged();
+    Q_EMIT centreChanged();
+    Q_EMIT explorationChanged();
+    Q_EMIT hydrationChanged();
+    Q_EMIT statusMessageChanged();
+}
+
+} // namespace quorvel
