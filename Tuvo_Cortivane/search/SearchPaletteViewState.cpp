@@ -1,6 +1,6 @@
 #include "SearchPaletteViewState.h"
 
-#include "notes/EntrySearchService.h"
+#include "semantic/EntrySearchService.h"
 #include "notes/NoteDisplay.h"
 #include "notes/PlainPreviewText.h"
 #include "support/FireAndForget.h"

@@ -6,25 +6,33 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 
 namespace quorvel {
 
+class EmbeddingService;
 class NoteRowGateway;
 class SupabaseService;
 class UuidSource;
 
-// Free-text search over the signed-in user's own notes, best match first. Never throws: a failed pass
-// is logged and skipped, so the worst outcome is an empty list. UI thread.
+// Free-text search over the signed-in user's own notes, best match first: a keyword pass and a pass by
+// meaning, merged. Never throws: a failed pass is logged and skipped, so the worst outcome is an empty
+// list. UI thread.
 class EntrySearchService
 {
 public:
-    explicit EntrySearchService(SupabaseService &supabase, UuidSource *uuids = nullptr);
+    static constexpr float matchThreshold = 0.3f;
+
+    EntrySearchService(SupabaseService &supabase, EmbeddingService &embeddings, UuidSource *uuids = nullptr);
     ~EntrySearchService();
 
     static EntrySearchService &shared();
+
+    // The full note row without its embedding, as the resolve and the note-link picker select it.
+    static const QString entryColumns;
 
     QCoro::Task<QList<JournalEntry>> search(QString query, int limit);
 
@@ -37,8 +45,11 @@ public:
 private:
     QCoro::Task<> keywordPass(QString userIdText, QStringList keywords, int limit,
                               QHash<QString, double> &candidates);
+    // Notes close in meaning, ranked by the backend over its stored vectors.
+    QCoro::Task<> vectorPass(QString trimmedQuery, QUuid user, int limit, QHash<QString, double> &candidates);
 
     SupabaseService &m_supabase;
+    EmbeddingService &m_embeddings;
     std::unique_ptr<NoteRowGateway> m_rows;
 };
 

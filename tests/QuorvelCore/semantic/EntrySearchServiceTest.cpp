@@ -1,7 +1,7 @@
-#include "NoteRowGatewayFixture.h"
+#include "../notes/NoteRowGatewayFixture.h"
 
 #include "LogCapture.h"
-#include "notes/EntrySearchService.h"
+#include "semantic/EntrySearchService.h"
 
 #include <QtCore/QSet>
 

@@ -1,7 +1,8 @@
-#include "notes/EntrySearchService.h"
+#include "semantic/EntrySearchService.h"
 
 #include "gateway/SupabaseService.h"
 #include "notes/NoteRowGateway.h"
+#include "semantic/EmbeddingService.h"
 #include "support/ErrorDescription.h"
 #include "support/Json.h"
 #include "support/Logger.h"
@@ -54,8 +55,11 @@ QString entrySearchOptionalText(const Json &row, const char *key)
 
 } // namespace
 
-EntrySearchService::EntrySearchService(SupabaseService &supabase, UuidSource *uuids)
+const QString EntrySearchService::entryColumns = QString::fromUtf16(NoteRowGateway::noteColumns);
+
+EntrySearchService::EntrySearchService(SupabaseService &supabase, EmbeddingService &embeddings, UuidSource *uuids)
     : m_supabase(supabase)
+    , m_embeddings(embeddings)
     , m_rows(std::make_unique<NoteRowGateway>(supabase, uuids))
 {
 }
@@ -64,7 +68,7 @@ EntrySearchService::~EntrySearchService() = default;
 
 EntrySearchService &EntrySearchService::shared()
 {
-    static EntrySearchService *const instance = new EntrySearchService(SupabaseService::shared());
+    static EntrySearchService *const instance = new EntrySearchService(SupabaseService::shared(), EmbeddingService::shared());
     return *instance;
 }
 
@@ -160,6 +164,30 @@ QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList ke
                                              + entrySearchQuotedList(keywords));
 }
 
+QCoro::Task<> EntrySearchService::vectorPass(QString trimmedQuery, QUuid user, int limit,
+                                             QHash<QString, double> &candidates)
+{
+    MatchParams params;
+    params.query_embedding = co_await m_embeddings.generateEmbedding(trimmedQuery);
+    params.match_threshold = matchThreshold;
+    params.match_count = std::min(2 * limit, 50);
+    params.p_user_id = user;
+    PostgrestQuery call = m_supabase.client().rpc(u"match_journal_entries"_s, params.toJson());
+    const BackendResponse response = co_await call.execute();
+    const Json rows = response.json();
+    if (!rows.is_array())
+        throw std::runtime_error("The match rows are not a list.");
+    // Every row is read before any enters, so a bad row leaves the keyword candidates as they were.
+    QList<QPair<QString, double>> matches;
+    for (const Json &row : rows) {
+        const JsonReader reader(row);
+        matches.append({reader.required<QString>("entry_id"), reader.optional<double>("similarity").value_or(0.0)});
+    }
+    for (const auto &[id, similarity] : std::as_const(matches))
+        mergeCandidate(candidates, id, similarity);
+    Logger(entrySearchTag).info(u"🔍"_s, u"vector pass: "_s + QString::number(rows.size()) + u" rows"_s);
+}
+
 QCoro::Task<QList<JournalEntry>> EntrySearchService::search(QString query, int limit)
 {
     const QString trimmed = query.trimmed();
@@ -182,7 +210,13 @@ QCoro::Task<QList<JournalEntry>> EntrySearchService::search(QString query, int l
                 .warning(u"⚠️"_s, u"keyword pass failed: "_s + failureDescription(std::current_exception()));
         }
     }
-    // The meaning pass joins here once query embeddings exist; until then the search is keyword-only.
+    try {
+        co_await vectorPass(trimmed, *user, limit, candidates);
+    } catch (...) {
+        Logger(entrySearchTag)
+            .warning(u"⚠️"_s, u"vector pass failed (continuing keyword-only): "_s
+                                 + failureDescription(std::current_exception()));
+    }
 
     if (candidates.isEmpty()) {
         Logger(entrySearchTag).info(u"🔍"_s, u"no matches for '"_s + Logger::content(trimmed) + u'\'');
