@@ -6,6 +6,7 @@
 #include "support/ErrorDescription.h"
 #include "support/Json.h"
 #include "support/Logger.h"
+#include "support/OffThread.h"
 #include "support/UuidText.h"
 
 #include "backend/PostgrestQuery.h"
@@ -129,6 +130,41 @@ void EntrySearchService::sortByScore(QList<JournalEntry> &notes, const QHash<QSt
     });
 }
 
+EntrySearchService::ScoredIds EntrySearchService::scoreKeywordRows(const QByteArray &body, const QStringList &keywords)
+{
+    const Json rows = parseJson(body);
+    if (!rows.is_array())
+        throw std::runtime_error("The keyword rows are not a list.");
+    ScoredIds scored;
+    scored.reserve(qsizetype(rows.size()));
+    for (const Json &row : rows) {
+        const auto id = row.find("id");
+        if (id == row.end() || !id->is_string())
+            throw std::runtime_error("A keyword row has no id.");
+        const QString text =
+            (entrySearchOptionalText(row, "ai_summary") + u'\n' + entrySearchOptionalText(row, "raw_content")).toLower();
+        const auto matched = std::count_if(keywords.cbegin(), keywords.cend(),
+                                           [&](const QString &word) { return text.contains(word); });
+        scored.append({QString::fromStdString(id->get<std::string>()),
+                       0.5 + 0.5 * (double(matched) / double(keywords.size()))});
+    }
+    return scored;
+}
+
+EntrySearchService::ScoredIds EntrySearchService::readVectorRows(const QByteArray &body)
+{
+    const Json rows = parseJson(body);
+    if (!rows.is_array())
+        throw std::runtime_error("The match rows are not a list.");
+    ScoredIds matches;
+    matches.reserve(qsizetype(rows.size()));
+    for (const Json &row : rows) {
+        const JsonReader reader(row);
+        matches.append({reader.required<QString>("entry_id"), reader.optional<double>("similarity").value_or(0.0)});
+    }
+    return matches;
+}
+
 QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList keywords, int limit,
                                               QHash<QString, double> &candidates)
 {
@@ -146,21 +182,12 @@ QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList ke
         .order(u"timestamp"_s, OrderOptions{.ascending = false})
         .limit(std::min(4 * limit, 100));
     const BackendResponse response = co_await query.execute();
-    const Json rows = response.json();
-    if (!rows.is_array())
-        throw std::runtime_error("The keyword rows are not a list.");
-    for (const Json &row : rows) {
-        const auto id = row.find("id");
-        if (id == row.end() || !id->is_string())
-            throw std::runtime_error("A keyword row has no id.");
-        const QString text =
-            (entrySearchOptionalText(row, "ai_summary") + u'\n' + entrySearchOptionalText(row, "raw_content")).toLower();
-        const auto matched = std::count_if(keywords.cbegin(), keywords.cend(),
-                                           [&](const QString &word) { return text.contains(word); });
-        const double score = 0.5 + 0.5 * (double(matched) / double(keywords.size()));
-        mergeCandidate(candidates, QString::fromStdString(id->get<std::string>()), score);
-    }
-    Logger(entrySearchTag).info(u"🔍"_s, u"keyword pass: "_s + QString::number(rows.size()) + u" rows for "_s
+    // Rows can carry long transcripts: read and scored on a worker, merged here.
+    const ScoredIds scored =
+        co_await runOffThread([body = response.body, keywords] { return scoreKeywordRows(body, keywords); });
+    for (const auto &[id, score] : scored)
+        mergeCandidate(candidates, id, score);
+    Logger(entrySearchTag).info(u"🔍"_s, u"keyword pass: "_s + QString::number(scored.size()) + u" rows for "_s
                                              + entrySearchQuotedList(keywords));
 }
 
@@ -174,18 +201,11 @@ QCoro::Task<> EntrySearchService::vectorPass(QString trimmedQuery, QUuid user, i
     params.p_user_id = user;
     PostgrestQuery call = m_supabase.client().rpc(u"match_journal_entries"_s, params.toJson());
     const BackendResponse response = co_await call.execute();
-    const Json rows = response.json();
-    if (!rows.is_array())
-        throw std::runtime_error("The match rows are not a list.");
     // Every row is read before any enters, so a bad row leaves the keyword candidates as they were.
-    QList<QPair<QString, double>> matches;
-    for (const Json &row : rows) {
-        const JsonReader reader(row);
-        matches.append({reader.required<QString>("entry_id"), reader.optional<double>("similarity").value_or(0.0)});
-    }
-    for (const auto &[id, similarity] : std::as_const(matches))
+    const ScoredIds matches = readVectorRows(response.body);
+    for (const auto &[id, similarity] : matches)
         mergeCandidate(candidates, id, similarity);
-    Logger(entrySearchTag).info(u"🔍"_s, u"vector pass: "_s + QString::number(rows.size()) + u" rows"_s);
+    Logger(entrySearchTag).info(u"🔍"_s, u"vector pass: "_s + QString::number(matches.size()) + u" rows"_s);
 }
 
 QCoro::Task<QList<JournalEntry>> EntrySearchService::search(QString query, int limit)

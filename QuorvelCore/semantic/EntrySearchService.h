@@ -2,7 +2,9 @@
 
 #include "notes/JournalEntry.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -41,6 +43,13 @@ public:
     // A note found twice ranks 0.1 above the better of its scores.
     static void mergeCandidate(QHash<QString, double> &candidates, const QString &id, double score);
     static void sortByScore(QList<JournalEntry> &notes, const QHash<QString, double> &candidates);
+
+    // Note ids with their scores, in reply order.
+    using ScoredIds = QList<QPair<QString, double>>;
+    // The keyword rows' scores: 0.5 plus half the share of keywords found. Heavy: run it off the UI thread.
+    static ScoredIds scoreKeywordRows(const QByteArray &body, const QStringList &keywords);
+    // The match procedure's rows; a missing similarity is 0. Throws for a row without an id.
+    static ScoredIds readVectorRows(const QByteArray &body);
 
 private:
     QCoro::Task<> keywordPass(QString userIdText, QStringList keywords, int limit,
