@@ -178,12 +178,13 @@ QCoro::Task<QList<JournalEntry>> AIContextBuilder::fetchRecentEntries(QString us
             .order(u"timestamp"_s, OrderOptions{.ascending = false, .nullsFirst = false});
         BackendResponse response = co_await query.execute();
         const Clock &clock = m_clock;
-        QList<JournalEntry> notes = co_await runOffThread([response = std::move(response), &clock] {
+        QCoro::Task<QList<JournalEntry>> decoding = runOffThread([response = std::move(response), &clock] {
             QList<JournalEntry> entries;
             for (const JournalEntryPartial &row : contextDecodedRows<JournalEntryPartial>(response))
                 entries.append(row.toJournalEntry(clock));
             return entries;
         });
+        QList<JournalEntry> notes = co_await std::move(decoding);
         m_log.info(u"✅", u"Fetched "_s + QString::number(notes.size()) + u" recent entries for context"_s);
         co_return notes;
     } catch (...) {

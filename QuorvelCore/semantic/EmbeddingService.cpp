@@ -137,7 +137,9 @@ QCoro::Task<EmbeddingResponse> EmbeddingService::exchange(EmbeddingRequest body,
     if (response.status != 200)
         co_return failAnswer(response.status, response.body, shape);
     // A batch answer holds up to millions of numbers: decoded on a worker.
-    co_return co_await runOffThread([bytes = response.body] { return EmbeddingResponse::decode(bytes); });
+    QCoro::Task<EmbeddingResponse> decoding =
+        runOffThread([bytes = response.body] { return EmbeddingResponse::decode(bytes); });
+    co_return co_await std::move(decoding);
 }
 
 EmbeddingResponse EmbeddingService::failAnswer(int status, const QByteArray &body, RequestShape shape) const

@@ -183,8 +183,9 @@ QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList ke
         .limit(std::min(4 * limit, 100));
     const BackendResponse response = co_await query.execute();
     // Rows can carry long transcripts: read and scored on a worker, merged here.
-    const ScoredIds scored =
-        co_await runOffThread([body = response.body, keywords] { return scoreKeywordRows(body, keywords); });
+    QCoro::Task<ScoredIds> scoring =
+        runOffThread([body = response.body, keywords] { return scoreKeywordRows(body, keywords); });
+    const ScoredIds scored = co_await std::move(scoring);
     for (const auto &[id, score] : scored)
         mergeCandidate(candidates, id, score);
     Logger(entrySearchTag).info(u"🔍"_s, u"keyword pass: "_s + QString::number(scored.size()) + u" rows for "_s

@@ -46,12 +46,13 @@ QCoro::Task<QList<SimilarEntry>> EmbeddingService::findSimilarEntries(QString qu
     PostgrestQuery call = m_supabase.client().rpc(u"match_journal_entries"_s, params.toJson());
     BackendResponse response = co_await call.execute();
     const Clock &clock = m_clock;
-    QList<SimilarEntry> matches = co_await runOffThread([response = std::move(response), &clock] {
+    QCoro::Task<QList<SimilarEntry>> decoding = runOffThread([response = std::move(response), &clock] {
         QList<SimilarEntry> rows;
         for (const Json &row : vectorMatchRows(response))
             rows.append(SimilarEntry::fromRow(row, clock));
         return rows;
     });
+    QList<SimilarEntry> matches = co_await std::move(decoding);
     m_log.info(u"✅", u"Found "_s + QString::number(matches.size()) + u" similar entries"_s);
     co_return matches;
 }
