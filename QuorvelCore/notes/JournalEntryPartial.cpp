@@ -11,7 +11,8 @@ JournalEntry JournalEntryPartial::toJournalEntry(const Clock &clock) const
     entry.id = id;
     entry.userId = QString();
     entry.title = title;
-    entry.timestamp = DateCoding::parseInternetDateTime(timestamp).value_or(now);
+    // Postgres writes fractions and offsets: read them, or every recent note would be dated now.
+    entry.timestamp = DateCoding::tryReadRowDate(timestamp).value_or(now);
     entry.rawContent = raw_content;
     entry.allRawContent = QStringList{raw_content};
     entry.aiSummary = ai_summary;

@@ -25,8 +25,8 @@ struct JournalEntryPartial
     std::optional<QStringList> tags;
     std::optional<QString> mood;
 
-    // A completed text note. The row's insights become the note's context; a timestamp that is not
-    // internet date-time without fraction becomes the current time.
+    // A completed text note. The row's insights become the note's context; the timestamp is read with
+    // the tolerant row-date reader and becomes the current time only when it does not read.
     JournalEntry toJournalEntry(const Clock &clock) const;
 
     Json toJson(const JsonOptions &options = {}) const;

@@ -1,6 +1,6 @@
 #include "SearchPaletteViewState.h"
 
-#include "notes/EntrySearchService.h"
+#include "semantic/EntrySearchService.h"
 #include "notes/NoteDisplay.h"
 #include "notes/PlainPreviewText.h"
 #include "support/FireAndForget.h"
@@ -51,11 +51,19 @@ SearchPaletteViewState::SearchPaletteViewState(QObject *parent)
 SearchPaletteViewState::SearchPaletteViewState(Search search, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_search(std::move(search))
-    , m_clock(clock)
+    , m_clock(&clock)
 {
 }
 
 SearchPaletteViewState::~SearchPaletteViewState() = default;
+
+void SearchPaletteViewState::useSearch(Search search, Clock &clock)
+{
+    m_pending.reset();
+    ++m_generation;
+    m_search = std::move(search);
+    m_clock = &clock;
+}
 
 void SearchPaletteViewState::setQuery(const QString &query)
 {
@@ -70,7 +78,7 @@ void SearchPaletteViewState::setQuery(const QString &query)
         m_hasSearched = false;
         m_isSearching = false;
     } else {
-        m_pending = m_clock.singleShot(debounce, [this, generation, trimmed] {
+        m_pending = m_clock->singleShot(debounce, [this, generation, trimmed] {
             fireAndForget(runSearch(generation, trimmed), u"SearchPalette"_s);
         });
     }

@@ -40,6 +40,10 @@ public:
     SearchPaletteViewState(Search search, Clock &clock, QObject *parent = nullptr);
     ~SearchPaletteViewState() override;
 
+    // Hands the palette another search and clock (a render over a backend double, a demonstration);
+    // a search already waiting for its pause is dropped.
+    void useSearch(Search search, Clock &clock);
+
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     bool isSearching() const { return m_isSearching; }
@@ -66,7 +70,7 @@ private:
     void open(const JournalEntry &entry);
 
     Search m_search;
-    Clock &m_clock;
+    Clock *m_clock;
     std::unique_ptr<ClockTimer> m_pending;
     quint64 m_generation = 0;
     QString m_query;

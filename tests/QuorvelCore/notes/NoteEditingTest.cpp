@@ -150,7 +150,12 @@ TEST(PartialNoteTest, SlimRowBecomesACompletedTextNote)
 TEST(PartialNoteTest, UnreadableTimestampsBecomeNowAndMoodsMatchExactly)
 {
     ManualClock clock;
-    for (const QString &text : {QStringLiteral("2024-01-02T03:04:05.250Z"), QString(), QStringLiteral("yesterday")}) {
+    // The backend's own form, with microseconds and an offset, is the note's time.
+    const JournalEntry stored =
+        JournalEntryPartial{.id = QUuid::createUuid(), .timestamp = QStringLiteral("2025-03-01T09:30:00.123456+00:00")}
+            .toJournalEntry(clock);
+    EXPECT_EQ(stored.timestamp, QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 123), Qt::UTC));
+    for (const QString &text : {QString(), QStringLiteral("yesterday")}) {
         const JournalEntry note =
             JournalEntryPartial{.id = QUuid::createUuid(), .timestamp = text, .mood = QStringLiteral("Calm")}
                 .toJournalEntry(clock);

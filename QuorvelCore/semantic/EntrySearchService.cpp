@@ -1,10 +1,12 @@
-#include "notes/EntrySearchService.h"
+#include "semantic/EntrySearchService.h"
 
 #include "gateway/SupabaseService.h"
 #include "notes/NoteRowGateway.h"
+#include "semantic/EmbeddingService.h"
 #include "support/ErrorDescription.h"
 #include "support/Json.h"
 #include "support/Logger.h"
+#include "support/OffThread.h"
 #include "support/UuidText.h"
 
 #include "backend/PostgrestQuery.h"
@@ -54,8 +56,11 @@ QString entrySearchOptionalText(const Json &row, const char *key)
 
 } // namespace
 
-EntrySearchService::EntrySearchService(SupabaseService &supabase, UuidSource *uuids)
+const QString EntrySearchService::entryColumns = QString::fromUtf16(NoteRowGateway::noteColumns);
+
+EntrySearchService::EntrySearchService(SupabaseService &supabase, EmbeddingService &embeddings, UuidSource *uuids)
     : m_supabase(supabase)
+    , m_embeddings(embeddings)
     , m_rows(std::make_unique<NoteRowGateway>(supabase, uuids))
 {
 }
@@ -64,7 +69,7 @@ EntrySearchService::~EntrySearchService() = default;
 
 EntrySearchService &EntrySearchService::shared()
 {
-    static EntrySearchService *const instance = new EntrySearchService(SupabaseService::shared());
+    static EntrySearchService *const instance = new EntrySearchService(SupabaseService::shared(), EmbeddingService::shared());
     return *instance;
 }
 
@@ -125,6 +130,41 @@ void EntrySearchService::sortByScore(QList<JournalEntry> &notes, const QHash<QSt
     });
 }
 
+EntrySearchService::ScoredIds EntrySearchService::scoreKeywordRows(const QByteArray &body, const QStringList &keywords)
+{
+    const Json rows = parseJson(body);
+    if (!rows.is_array())
+        throw std::runtime_error("The keyword rows are not a list.");
+    ScoredIds scored;
+    scored.reserve(qsizetype(rows.size()));
+    for (const Json &row : rows) {
+        const auto id = row.find("id");
+        if (id == row.end() || !id->is_string())
+            throw std::runtime_error("A keyword row has no id.");
+        const QString text =
+            (entrySearchOptionalText(row, "ai_summary") + u'\n' + entrySearchOptionalText(row, "raw_content")).toLower();
+        const auto matched = std::count_if(keywords.cbegin(), keywords.cend(),
+                                           [&](const QString &word) { return text.contains(word); });
+        scored.append({QString::fromStdString(id->get<std::string>()),
+                       0.5 + 0.5 * (double(matched) / double(keywords.size()))});
+    }
+    return scored;
+}
+
+EntrySearchService::ScoredIds EntrySearchService::readVectorRows(const QByteArray &body)
+{
+    const Json rows = parseJson(body);
+    if (!rows.is_array())
+        throw std::runtime_error("The match rows are not a list.");
+    ScoredIds matches;
+    matches.reserve(qsizetype(rows.size()));
+    for (const Json &row : rows) {
+        const JsonReader reader(row);
+        matches.append({reader.required<QString>("entry_id"), reader.optional<double>("similarity").value_or(0.0)});
+    }
+    return matches;
+}
+
 QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList keywords, int limit,
                                               QHash<QString, double> &candidates)
 {
@@ -142,22 +182,31 @@ QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList ke
         .order(u"timestamp"_s, OrderOptions{.ascending = false})
         .limit(std::min(4 * limit, 100));
     const BackendResponse response = co_await query.execute();
-    const Json rows = response.json();
-    if (!rows.is_array())
-        throw std::runtime_error("The keyword rows are not a list.");
-    for (const Json &row : rows) {
-        const auto id = row.find("id");
-        if (id == row.end() || !id->is_string())
-            throw std::runtime_error("A keyword row has no id.");
-        const QString text =
-            (entrySearchOptionalText(row, "ai_summary") + u'\n' + entrySearchOptionalText(row, "raw_content")).toLower();
-        const auto matched = std::count_if(keywords.cbegin(), keywords.cend(),
-                                           [&](const QString &word) { return text.contains(word); });
-        const double score = 0.5 + 0.5 * (double(matched) / double(keywords.size()));
-        mergeCandidate(candidates, QString::fromStdString(id->get<std::string>()), score);
-    }
-    Logger(entrySearchTag).info(u"🔍"_s, u"keyword pass: "_s + QString::number(rows.size()) + u" rows for "_s
+    // Rows can carry long transcripts: read and scored on a worker, merged here.
+    QCoro::Task<ScoredIds> scoring =
+        runOffThread([body = response.body, keywords] { return scoreKeywordRows(body, keywords); });
+    const ScoredIds scored = co_await std::move(scoring);
+    for (const auto &[id, score] : scored)
+        mergeCandidate(candidates, id, score);
+    Logger(entrySearchTag).info(u"🔍"_s, u"keyword pass: "_s + QString::number(scored.size()) + u" rows for "_s
                                              + entrySearchQuotedList(keywords));
+}
+
+QCoro::Task<> EntrySearchService::vectorPass(QString trimmedQuery, QUuid user, int limit,
+                                             QHash<QString, double> &candidates)
+{
+    MatchParams params;
+    params.query_embedding = co_await m_embeddings.generateEmbedding(trimmedQuery);
+    params.match_threshold = matchThreshold;
+    params.match_count = std::min(2 * limit, 50);
+    params.p_user_id = user;
+    PostgrestQuery call = m_supabase.client().rpc(u"match_journal_entries"_s, params.toJson());
+    const BackendResponse response = co_await call.execute();
+    // Every row is read before any enters, so a bad row leaves the keyword candidates as they were.
+    const ScoredIds matches = readVectorRows(response.body);
+    for (const auto &[id, similarity] : matches)
+        mergeCandidate(candidates, id, similarity);
+    Logger(entrySearchTag).info(u"🔍"_s, u"vector pass: "_s + QString::number(matches.size()) + u" rows"_s);
 }
 
 QCoro::Task<QList<JournalEntry>> EntrySearchService::search(QString query, int limit)
@@ -182,7 +231,13 @@ QCoro::Task<QList<JournalEntry>> EntrySearchService::search(QString query, int l
                 .warning(u"⚠️"_s, u"keyword pass failed: "_s + failureDescription(std::current_exception()));
         }
     }
-    // The meaning pass joins here once query embeddings exist; until then the search is keyword-only.
+    try {
+        co_await vectorPass(trimmed, *user, limit, candidates);
+    } catch (...) {
+        Logger(entrySearchTag)
+            .warning(u"⚠️"_s, u"vector pass failed (continuing keyword-only): "_s
+                                 + failureDescription(std::current_exception()));
+    }
 
     if (candidates.isEmpty()) {
         Logger(entrySearchTag).info(u"🔍"_s, u"no matches for '"_s + Logger::content(trimmed) + u'\'');

@@ -1,7 +1,8 @@
-#include "NoteRowGatewayFixture.h"
+#include "../notes/NoteRowGatewayFixture.h"
 
 #include "LogCapture.h"
-#include "notes/EntrySearchService.h"
+#include "semantic/EmbeddingService.h"
+#include "semantic/EntrySearchService.h"
 
 #include <QtCore/QSet>
 
@@ -43,6 +44,18 @@ protected:
         });
     }
 
+    // The query's vector and the notes the backend's match procedure ranks for it.
+    void answerMeaning(Json vectorRows)
+    {
+        backend.on("POST", embeddingsPath,
+                   ScriptedReply::json(200, {{"data", Json::array({{{"embedding", {0.5, -0.25}}, {"index", 0}}})},
+                                             {"model", "text-embedding-3-small"},
+                                             {"usage", {{"prompt_tokens", 1}, {"total_tokens", 1}}}}));
+        backend.on("POST", matchPath, ScriptedReply::json(200, std::move(vectorRows)));
+    }
+
+    QList<RecordedRequest> rowReads() const { return backend.requestsTo("GET", entriesPath); }
+
     QList<QUuid> idsOf(const QList<JournalEntry> &notes) const
     {
         QList<QUuid> ids;
@@ -51,9 +64,20 @@ protected:
         return ids;
     }
 
+    static inline const QByteArray embeddingsPath = "/functions/v1/ai-proxy/embeddings";
+    static inline const QByteArray matchPath = "/rest/v1/rpc/match_journal_entries";
+
     SequentialUuidSource uuids;
-    EntrySearchService search{service, &uuids};
+    EmbeddingService embeddings{service, clock, &uuids};
+    EntrySearchService search{service, embeddings, &uuids};
 };
+
+Json searchVectorRow(const QUuid &id, std::optional<double> similarity)
+{
+    Json row{{"entry_id", lowerText(id).toStdString()}};
+    row["similarity"] = similarity ? Json(*similarity) : Json(nullptr);
+    return row;
+}
 
 TEST_F(EntrySearchServiceTest, KeywordPassSendsThisRequestAndOrdersHitsByScoreThenTime)
 {
@@ -75,12 +99,13 @@ TEST_F(EntrySearchServiceTest, KeywordPassSendsThisRequestAndOrdersHitsByScoreTh
 
     const QList<JournalEntry> hits = runTask(search.search(u"  Budget budget BUDGET review\n"_s, 30));
 
-    ASSERT_EQ(backend.requests().size(), 2);
-    EXPECT_EQ(queryOf(backend.requests().at(0)),
+    // The pass by meaning fails here (no proxy answer): the keyword hits stand alone.
+    ASSERT_EQ(rowReads().size(), 2);
+    EXPECT_EQ(queryOf(rowReads().at(0)),
               u"select=id,raw_content,ai_summary&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab"
               "&or=(raw_content.ilike.*budget*,ai_summary.ilike.*budget*,"
               "raw_content.ilike.*review*,ai_summary.ilike.*review*)&order=timestamp.desc&limit=100"_s);
-    const QString resolve = queryOf(backend.requests().at(1));
+    const QString resolve = queryOf(rowReads().at(1));
     const QString resolvePrefix =
         u"select="_s + noteColumnsOnWire + u"&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab&id=in.("_s;
     ASSERT_TRUE(resolve.startsWith(resolvePrefix)) << resolve.toStdString();
@@ -106,7 +131,7 @@ TEST_F(EntrySearchServiceTest, LimitBoundsTheKeywordRowsAndTheHits)
 
     const QList<JournalEntry> hits = runTask(search.search(u"budget"_s, 2));
 
-    EXPECT_TRUE(queryOf(backend.requests().at(0)).endsWith(u"&limit=8"_s));
+    EXPECT_TRUE(queryOf(rowReads().at(0)).endsWith(u"&limit=8"_s));
     EXPECT_EQ(idsOf(hits), (QList<QUuid>{noteB, noteC}));
 }
 
@@ -120,8 +145,7 @@ TEST_F(EntrySearchServiceTest, EndsEmptyWithoutRequestWhenNothingCanBeAsked)
 
     signIn();
     EXPECT_TRUE(runTask(search.search(u" \n\t "_s, 30)).isEmpty());
-    // Only stop words and short words: no keyword, and no meaning pass yet.
-    EXPECT_TRUE(runTask(search.search(u"Find the notes about AI"_s, 30)).isEmpty());
+    EXPECT_TRUE(runTask(search.search(u"\u2028 \t"_s, 30)).isEmpty());
     EXPECT_TRUE(backend.requests().isEmpty());
 }
 
@@ -132,7 +156,8 @@ TEST_F(EntrySearchServiceTest, FailedQueriesGiveAnEmptyListAndALogLine)
     backend.on("GET", entriesPath, ScriptedReply::json(500, Json{{"message", "boom"}}));
     EXPECT_TRUE(runTask(search.search(u"budget"_s, 30)).isEmpty());
     EXPECT_TRUE(logs.contains(u"keyword pass failed: "_s));
-    EXPECT_EQ(backend.requests().size(), 1);
+    EXPECT_TRUE(logs.contains(u"vector pass failed (continuing keyword-only): Embedding service error: "_s));
+    EXPECT_EQ(rowReads().size(), 1);
 
     backend.clearRequests();
     backend.on("GET", entriesPath, [](const RecordedRequest &request) {
@@ -142,7 +167,101 @@ TEST_F(EntrySearchServiceTest, FailedQueriesGiveAnEmptyListAndALogLine)
     });
     EXPECT_TRUE(runTask(search.search(u"budget"_s, 30)).isEmpty());
     EXPECT_TRUE(logs.contains(u"entry resolve failed: "_s));
-    EXPECT_EQ(backend.requests().size(), 2);
+    EXPECT_EQ(rowReads().size(), 2);
+
+    // Both passes found notes, and still nothing when the notes cannot be read.
+    answerMeaning(Json::array({searchVectorRow(noteB, 0.9)}));
+    EXPECT_TRUE(runTask(search.search(u"budget"_s, 30)).isEmpty());
+}
+
+TEST_F(EntrySearchServiceTest, MeaningPassAsksForTheUsersMatchesAndMergesThemWithKeywordHits)
+{
+    signIn();
+    // A: two of four keywords only (0.75). B: meaning only (0.8). C: both (0.75 and 0.82 → 0.92). F: meaning only
+    // (0.93), just above C. D: meaning without a similarity (0). E: meaning only but internal.
+    answer(Json::array({searchKeywordRow(noteA, "alpha beta", nullptr), searchKeywordRow(noteC, "alpha beta", nullptr)}),
+           Json::array({searchFullRow(noteA, "2026-03-01T09:00:00+00:00"),
+                        searchFullRow(noteB, "2026-03-01T09:00:00+00:00"),
+                        searchFullRow(noteC, "2026-03-01T09:00:00+00:00"),
+                        searchFullRow(searchNoteD, "2026-03-01T09:00:00+00:00"),
+                        searchFullRow(searchNoteE, "2026-03-01T09:00:00+00:00", Json::array({"internal_only"})),
+                        searchFullRow(searchNoteF, "2026-03-01T09:00:00+00:00")}));
+    answerMeaning(Json::array({searchVectorRow(noteB, 0.8), searchVectorRow(noteC, 0.82),
+                               searchVectorRow(searchNoteD, std::nullopt), searchVectorRow(searchNoteE, 0.99),
+                               searchVectorRow(searchNoteF, 0.93)}));
+    LogCapture logs;
+
+    const QList<JournalEntry> hits = runTask(search.search(u"Alpha beta gamma delta"_s, 30));
+
+    EXPECT_EQ(idsOf(hits), (QList<QUuid>{searchNoteF, noteC, noteB, noteA, searchNoteD}));
+    const QList<RecordedRequest> embedded = backend.requestsTo("POST", embeddingsPath);
+    ASSERT_EQ(embedded.size(), 1);
+    EXPECT_EQ(embedded.first().json()["input"], "Alpha beta gamma delta");
+    const QList<RecordedRequest> matched = backend.requestsTo("POST", matchPath);
+    ASSERT_EQ(matched.size(), 1);
+    EXPECT_EQ(matched.first().body,
+              R"({"query_embedding":[0.5,-0.25],"match_threshold":0.3,"match_count":50,)"
+              R"("p_user_id":"2b5a1c9e-0000-4000-8000-0000000000ab"})");
+    EXPECT_TRUE(logs.contains(u"vector pass: 5 rows"_s));
+
+    // A smaller limit asks both passes for fewer rows.
+    backend.clearRequests();
+    runTask(search.search(u"Alpha beta gamma delta"_s, 10));
+    EXPECT_TRUE(queryOf(rowReads().at(0)).endsWith(u"&limit=40"_s));
+    EXPECT_EQ(backend.requestsTo("POST", matchPath).first().json()["match_count"], 20);
+    EXPECT_TRUE(runTask(search.search(u"Alpha beta gamma delta"_s, 0)).isEmpty());
+}
+
+TEST_F(EntrySearchServiceTest, QueryWithoutKeywordsIsSearchedByMeaningAlone)
+{
+    signIn();
+    answer(Json::array(), Json::array({searchFullRow(noteB, "2026-03-01T09:00:00+00:00")}));
+    answerMeaning(Json::array({searchVectorRow(noteB, 0.4)}));
+
+    const QList<JournalEntry> hits = runTask(search.search(u"Find the notes about AI"_s, 30));
+
+    EXPECT_EQ(idsOf(hits), QList<QUuid>{noteB});
+    ASSERT_EQ(rowReads().size(), 1); // the resolve only
+    EXPECT_FALSE(rowReads().first().rawQuery.contains("or="));
+}
+
+TEST_F(EntrySearchServiceTest, FailingMeaningPassLeavesTheKeywordHitsInTheirOrder)
+{
+    signIn();
+    answer(Json::array({searchKeywordRow(noteA, "budget", nullptr), searchKeywordRow(noteB, "budget review", nullptr)}),
+           Json::array({searchFullRow(noteA, "2026-03-01T09:00:00+00:00"),
+                        searchFullRow(noteB, "2026-03-01T09:00:00+00:00")}));
+    const Json noSimilarityKey = Json::array({Json{{"similarity", 0.9}}});
+    const struct
+    {
+        const char *name;
+        ScriptedReply proxy;
+        ScriptedReply match;
+    } cases[] = {
+        {"proxy refuses", ScriptedReply::json(429, Json::object()), ScriptedReply::json(200, Json::array())},
+        {"procedure fails", ScriptedReply::json(200, {{"data", Json::array({{{"embedding", {1.0}}, {"index", 0}}})},
+                                                      {"model", "m"},
+                                                      {"usage", {{"prompt_tokens", 1}, {"total_tokens", 1}}}}),
+         ScriptedReply::json(404, {{"message", "no such function"}})},
+        {"row without id", ScriptedReply::json(200, {{"data", Json::array({{{"embedding", {1.0}}, {"index", 0}}})},
+                                                     {"model", "m"},
+                                                     {"usage", {{"prompt_tokens", 1}, {"total_tokens", 1}}}}),
+         ScriptedReply::json(200, noSimilarityKey)},
+    };
+    // One handler per route, so an answer a case never used cannot reach the next case.
+    auto proxyReply = std::make_shared<ScriptedReply>();
+    auto matchReply = std::make_shared<ScriptedReply>();
+    backend.on("POST", embeddingsPath, [proxyReply](const RecordedRequest &) { return *proxyReply; });
+    backend.on("POST", matchPath, [matchReply](const RecordedRequest &) { return *matchReply; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        *proxyReply = c.proxy;
+        *matchReply = c.match;
+        LogCapture logs;
+        EXPECT_EQ(idsOf(runTask(search.search(u"budget review"_s, 30))), (QList<QUuid>{noteB, noteA}));
+        EXPECT_TRUE(logs.contains(u"⚠️ [search] vector pass failed (continuing keyword-only): "_s))
+            << logs.lines().join(u'\n').toStdString();
+    }
 }
 
 struct KeywordCase
