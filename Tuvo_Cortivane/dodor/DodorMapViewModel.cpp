@@ -3,7 +3,7 @@
 #include "boards/BoardService.h"
 #include "dodormap/DodorMapService.h"
 #include "gateway/SupabaseService.h"
-#include "notes/EntrySearchService.h"
+#include "semantic/EntrySearchService.h"
 #include "notes/JournalEntry.h"
 #include "notes/NoteRowGateway.h"
 #include "support/Clock.h"
