@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+// libgomp, under Tesseract.
+extern "C" void omp_set_dynamic(int dynamic);
+
 namespace quorvel {
 
 namespace {
@@ -231,6 +234,9 @@ TextRecognitionResult DesktopScreenTextCapture::recognizeImage(const QString &fi
     const int width = pixGetWidth(image);
     const int height = pixGetHeight(image);
 
+    // Tesseract's OpenMP teams spin for their share of the cores: on a busy machine a page took minutes instead of
+    // seconds. Letting the runtime size the teams by the load keeps it to seconds.
+    omp_set_dynamic(1);
     tesseract::TessBaseAPI probe;
     std::string languages = "eng";
     if (probe.Init(nullptr, "eng") == 0)
