@@ -2,9 +2,12 @@
 
 #include "ReadAloudPanelController.h"
 #include "DesktopScreenTextCapture.h"
+#include "NaturalSpeechEngine.h"
+#include "ReadAloudProbes.h"
 #include "ScreenTextCapture.h"
 #include "SpeechReader.h"
 #include "ai/OpenAIService.h"
+#include "ai/OpenAISpeechService.h"
 #include "capture/QuickActionsCoordinator.h"
 #include "capture/SoundSettingsLauncher.h"
 #include "dictation/SelectionGrabber.h"
@@ -13,21 +16,34 @@
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "support/Clock.h"
 
+#include <QtCore/QLocale>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 
 namespace quorvel {
+
+namespace {
+
+DesktopScreenTextCapture &appScreenTextCapture()
+{
+    static DesktopScreenTextCapture capture(DesktopScreenTextCapture::appSetup());
+    return capture;
+}
+
+} // namespace
 
 // The app's read aloud: the X selection grab, the AI client's summary, the desktop's settings program and
 // the floating window in the app's QML engine.
 ReadAloudCoordinator::Services ReadAloudCoordinator::appServices()
 {
-    static DesktopScreenTextCapture capture(DesktopScreenTextCapture::appSetup());
     Services services;
     services.shortcuts = &GlobalShortcutRegistry::shared();
     services.preferences = &SettingsPreferences::standard();
     services.clock = &Clock::system();
-    services.capture = &capture;
+    services.capture = &appScreenTextCapture();
     services.grabSelectedText = [] { return SelectionGrabber::shared().grabSelectedText(); };
     services.summarize = [](QString text) { return OpenAIService::shared().summarizeForReadAloud(std::move(text)); };
     services.clipboardText = [] {
@@ -50,7 +66,47 @@ ReadAloudCoordinator::Services ReadAloudCoordinator::appServices()
                                                                    {QStringLiteral("systemsettings"), {}}})
             .launch();
     };
+    services.startProbe = [](const QString &mode, ReadAloudCoordinator &coordinator) {
+        ReadAloudProbes::start(mode, &coordinator, ReadAloudProbes::appSetup());
+    };
     return services;
+}
+
+ReadAloudProbes::Setup ReadAloudProbes::appSetup()
+{
+    Setup setup;
+    setup.clock = &Clock::system();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty())
+        setup.reportFolder = data + QStringLiteral("/Quorvel/snapshots");
+    setup.scratchFolder = DesktopScreenTextCapture::appSetup().folder;
+    setup.synthesize = [](QString text, QString voice) {
+        return OpenAISpeechService::shared().synthesize(std::move(text), std::move(voice),
+                                                        OpenAISpeechService::readingInstructions());
+    };
+    setup.naturalVoice = [] { return SpeechReader::naturalVoice(SettingsPreferences::standard()); };
+    setup.makeNatural = [voice = setup.naturalVoice] {
+        return std::make_unique<NaturalSpeechEngine>(NaturalSpeechEngine::appSetup(voice));
+    };
+    const QStringList languages = QLocale::system().uiLanguages();
+    setup.recognizeImage = [languages](const QString &file) {
+        return DesktopScreenTextCapture::recognizeImage(file, languages);
+    };
+    setup.windowProbe = [] { return appScreenTextCapture().windowProbeAllows(); };
+    setup.preflight = [] { return appScreenTextCapture().asksNoPermission(); };
+    setup.panelFrame = []() -> std::optional<QRectF> {
+        for (QWindow *window : QGuiApplication::allWindows())
+            if (window->objectName() == ReadAloudPanelController::windowName)
+                return QRectF(window->geometry());
+        return std::nullopt;
+    };
+    setup.screens = [] {
+        QList<QRectF> areas;
+        for (const QScreen *screen : QGuiApplication::screens())
+            areas << QRectF(screen->availableGeometry());
+        return areas;
+    };
+    return setup;
 }
 
 } // namespace quorvel

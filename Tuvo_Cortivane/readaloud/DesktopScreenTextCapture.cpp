@@ -1,6 +1,7 @@
 #include "DesktopScreenTextCapture.h"
 
 #include "ScreenTextOrder.h"
+#include "ScreenshotPortal.h"
 #include "ScreenWindowProbe.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,6 +27,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// libgomp, under Tesseract.
+extern "C" void omp_set_dynamic(int dynamic);
 
 namespace quorvel {
 
@@ -79,7 +83,9 @@ DesktopScreenTextCapture::Setup DesktopScreenTextCapture::appSetup()
     QString root = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (root.isEmpty())
         root = QDir::tempPath();
-    return Setup{QDir(root).filePath(QStringLiteral("read-aloud-capture")), {}};
+    Setup setup{QDir(root).filePath(QStringLiteral("read-aloud-capture")), {}};
+    setup.usePortal = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return setup;
 }
 
 std::optional<bool> DesktopScreenTextCapture::windowProbeAllows()
@@ -92,14 +98,82 @@ std::optional<bool> DesktopScreenTextCapture::windowProbeAllows()
     return windowProbeVerdict(*windows, QCoreApplication::applicationPid());
 }
 
+bool DesktopScreenTextCapture::asksNoPermission() const
+{
+    return !m_setup.usePortal;
+}
+
 void DesktopScreenTextCapture::cancel()
 {
     if (m_running && m_running->state() != QProcess::NotRunning)
         m_running->kill();
+    if (m_portal)
+        m_portal->close();
+}
+
+QString DesktopScreenTextCapture::newCaptureFile() const
+{
+    // Captures hold whatever was on screen: only the user may read them.
+    if (!QDir().mkpath(m_setup.folder)
+        || !QFile::setPermissions(m_setup.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return QDir(m_setup.folder)
+        .filePath(QStringLiteral("read-aloud-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"));
+}
+
+ScreenCaptureResult DesktopScreenTextCapture::kept(const QString &file, const QString &source, int exitCode,
+                                                   qint64 elapsedMs) const
+{
+    const QFileInfo info(file);
+    const qint64 size = info.exists() ? info.size() : -1;
+    qCInfo(screenCaptureLog).noquote()
+        << QStringLiteral("select-area: %1 exited %2 after %3 (includes the drag), file %4")
+               .arg(source)
+               .arg(exitCode)
+               .arg(QString::asprintf("%.2fs", elapsedMs / 1000.0))
+               .arg(size < 0 ? QStringLiteral("none") : QString::number(size) + QStringLiteral(" bytes"));
+    if (size <= 0) {
+        QFile::remove(file);
+        return ScreenCaptureResult{ScreenCaptureResult::Kind::cancelled, {}, {}};
+    }
+    return ScreenCaptureResult{ScreenCaptureResult::Kind::image, file, {}};
+}
+
+QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::captureWithPortal()
+{
+    const QString file = newCaptureFile();
+    if (file.isEmpty())
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, QStringLiteral("the capture folder cannot be made")};
+    QElapsedTimer started;
+    started.start();
+    const QDBusConnection bus = m_setup.portalConnection.isEmpty() ? QDBusConnection::sessionBus()
+                                                                   : QDBusConnection(m_setup.portalConnection);
+    auto portal = std::make_unique<ScreenshotPortal>(bus);
+    m_portal = portal.get();
+    const ScreenshotPortal::Answer answer = co_await portal->take();
+    switch (answer.kind) {
+    case ScreenshotPortal::Answer::Kind::failed:
+        qCWarning(screenCaptureLog) << "select-area: the screenshot portal could not be asked";
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, answer.message};
+    case ScreenshotPortal::Answer::Kind::cancelled:
+        qCInfo(screenCaptureLog) << "select-area: the screenshot was cancelled";
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::cancelled, {}, {}};
+    case ScreenshotPortal::Answer::Kind::ended:
+        qCInfo(screenCaptureLog) << "select-area: the screenshot portal refused";
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::noPermission, {}, {}};
+    case ScreenshotPortal::Answer::Kind::picture:
+        break;
+    }
+    // The portal leaves its picture among the user's own; a capture lives only in the private folder.
+    if (!QFile::rename(answer.file, file) && QFile::copy(answer.file, file))
+        QFile::remove(answer.file);
+    co_return kept(file, QStringLiteral("the screenshot portal"), 0, started.elapsed());
 }
 
 QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
 {
+    if (m_setup.usePortal)
+        co_return co_await captureWithPortal();
     std::optional<ScreenCaptureTool> tool;
     QString program;
     for (const ScreenCaptureTool &candidate : screenCaptureTools) {
@@ -114,15 +188,9 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
         co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {},
                                       QStringLiteral("no screenshot tool: install maim, gnome-screenshot or spectacle")};
     }
-    // Captures hold whatever was on screen: only the user may read them.
-    if (!QDir().mkpath(m_setup.folder)
-        || !QFile::setPermissions(m_setup.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {},
-                                      QStringLiteral("the capture folder cannot be made")};
-    }
-    const QString file = QDir(m_setup.folder)
-                             .filePath(QStringLiteral("read-aloud-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                       + QStringLiteral(".png"));
+    const QString file = newCaptureFile();
+    if (file.isEmpty())
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, QStringLiteral("the capture folder cannot be made")};
     QElapsedTimer started;
     started.start();
 
@@ -142,19 +210,9 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
     if (m_running == process)
         m_running.reset();
 
-    const QFileInfo info(file);
-    const qint64 size = info.exists() ? info.size() : -1;
-    qCInfo(screenCaptureLog).noquote()
-        << QStringLiteral("select-area: %1 exited %2 after %3 (includes the drag), file %4")
-               .arg(tool->program)
-               .arg(process->exitCode())
-               .arg(QString::asprintf("%.2fs", started.elapsed() / 1000.0))
-               .arg(size < 0 ? QStringLiteral("none") : QString::number(size) + QStringLiteral(" bytes"));
-    if (killed || size <= 0) {
+    if (killed)
         QFile::remove(file);
-        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::cancelled, {}, {}};
-    }
-    co_return ScreenCaptureResult{ScreenCaptureResult::Kind::image, file, {}};
+    co_return kept(file, tool->program, process->exitCode(), started.elapsed());
 }
 
 QCoro::Task<TextRecognitionResult> DesktopScreenTextCapture::recognize(QString file)
@@ -176,6 +234,9 @@ TextRecognitionResult DesktopScreenTextCapture::recognizeImage(const QString &fi
     const int width = pixGetWidth(image);
     const int height = pixGetHeight(image);
 
+    // Tesseract's OpenMP teams spin for their share of the cores: on a busy machine a page took minutes instead of
+    // seconds. Letting the runtime size the teams by the load keeps it to seconds.
+    omp_set_dynamic(1);
     tesseract::TessBaseAPI probe;
     std::string languages = "eng";
     if (probe.Init(nullptr, "eng") == 0)

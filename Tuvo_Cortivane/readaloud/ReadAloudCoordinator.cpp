@@ -323,6 +323,13 @@ void ReadAloudCoordinator::handleRecognition(const TextRecognitionResult &result
     }
 }
 
+void ReadAloudCoordinator::showChooserFromToolbar()
+{
+    setOpenedFromToolbar(true);
+    setPhase(Phase::choosing);
+    panel().show();
+}
+
 void ReadAloudCoordinator::paste()
 {
     if (m_draft.isEmpty() && m_services.clipboardText) {

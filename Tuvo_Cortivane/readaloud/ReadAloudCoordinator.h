@@ -72,6 +72,9 @@ public:
     enum class FailureAction { none, screenRecordingSettings, selectAreaAgain };
     Q_ENUM(FailureAction)
 
+    // One long read's record, for the long read probe.
+    struct ProbeLog;
+
     struct Failure
     {
         QString message;
@@ -108,6 +111,8 @@ public:
         std::function<bool()> openSystemSettings;
         // Where the coordinator's lines go (counts and times, never text).
         std::function<void(const QString &)> log;
+        // Starts the probe a demonstration mode names ("dropdown", "ocrcheck", …); returns at once.
+        std::function<void(const QString &mode, ReadAloudCoordinator &)> startProbe;
     };
 
     // The hint names the "readAloud" shortcut of `shortcuts` (the shared registry by default); nothing
@@ -126,6 +131,8 @@ public:
     // Returns at once without "--demo-read-aloud".
     virtual void runDemo(const QStringList &arguments);
 
+    // The chooser under the toolbar button, as the button opens it.
+    void showChooserFromToolbar();
     Q_INVOKABLE void close();
     Q_INVOKABLE void paste();
     Q_INVOKABLE void captureArea();

@@ -2,7 +2,7 @@
 
 #include "NaturalSpeechEngine.h"
 #include "SpeechReader.h"
-#include "UnbuiltFeatures.h"
+#include "ReadAloudProbes.h"
 #include "ai/ReadAloudScript.h"
 #include "preferences/Preferences.h"
 
@@ -36,8 +36,8 @@ void ReadAloudCoordinator::runDemo(const QStringList &arguments)
         return ReadAloudScript::splitSentences(ReadAloudScript::plainText(text));
     };
     if (mode == QStringLiteral("chooser")) {
-        m_openedFromToolbar = true;
-        setPhase(Phase::choosing);
+        showChooserFromToolbar();
+        return;
     } else if (mode == QStringLiteral("paste")) {
         setDraft(readAloudDemoNoteA);
         setPhase(Phase::pasting);
@@ -67,10 +67,8 @@ void ReadAloudCoordinator::runDemo(const QStringList &arguments)
         m_reader->play();
         return;
     } else {
-        if (QStringList{QStringLiteral("dropdown"), QStringLiteral("ocrcheck"), QStringLiteral("longread"),
-                        QStringLiteral("voicesamples"), QStringLiteral("voicecheck")}
-                .contains(mode))
-            UnbuiltFeatures::report(QStringLiteral("The read-aloud probes"));
+        if (ReadAloudProbes::isProbe(mode) && m_services.startProbe)
+            m_services.startProbe(mode, *this);
         return;
     }
     panel().show();

@@ -286,5 +286,31 @@ TEST_F(ReadAloudPanelRenderTest, ReadingShowsProgressTheReadAlongTextAndTheEnd)
     save(u"finished"_s);
 }
 
+TEST_F(ReadAloudPanelRenderTest, EveryDemonstrationStateShowsFromItsSwitch)
+{
+    struct Case
+    {
+        QString mode;
+        const char *shown;
+    };
+    const QList<Case> cases{
+        {u"chooser"_s, "chooserRow"},         {u"paste"_s, "draftEditor"},       {u"reading"_s, "controlsRow"},
+        {u"summarizing"_s, nullptr},       {u"recognizing"_s, nullptr}, {u"notext"_s, "failureAction"},
+        {u"blocked"_s, "failureAction"},      {u"failed"_s, "failureAction"},    {u"readalong"_s, "transcript"},
+    };
+    for (const Case &c : cases) {
+        coordinator->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        coordinator->runDemo({u"tuvo-cortivane"_s, u"--demo-read-aloud"_s, c.mode});
+        ASSERT_NE(window(), nullptr) << c.mode.toStdString();
+        // The two progress cards are told apart by the phase alone.
+        if (c.shown)
+            EXPECT_TRUE(shows(c.shown)) << c.mode.toStdString();
+        else
+            EXPECT_EQ(coordinator->phaseName(), c.mode);
+        save(u"demo-"_s + c.mode);
+    }
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -44,18 +44,32 @@ public:
     {
         m_process.terminate();
         m_process.waitForFinished(5000);
-        const QByteArray bytes = m_process.readAllStandardOutput();
+        m_bytes += m_process.readAllStandardOutput();
+        return peakFrom(0);
+    }
+    // Seconds recorded so far.
+    double recordedSeconds()
+    {
+        m_bytes += m_process.readAllStandardOutput();
+        return double(m_bytes.size()) / sizeof(float) / rate;
+    }
+    // The loudest sample recorded after the first `seconds`.
+    float peakFrom(double seconds) const
+    {
         float peak = 0;
-        for (qsizetype i = 0; i + qsizetype(sizeof(float)) <= bytes.size(); i += sizeof(float)) {
+        for (qsizetype i = qsizetype(seconds * rate) * qsizetype(sizeof(float)); i + qsizetype(sizeof(float)) <= m_bytes.size();
+             i += sizeof(float)) {
             float sample;
-            std::memcpy(&sample, bytes.constData() + i, sizeof sample);
+            std::memcpy(&sample, m_bytes.constData() + i, sizeof sample);
             peak = std::max(peak, std::abs(sample));
         }
         return peak;
     }
 
 private:
+    static constexpr int rate = 22050;
     QProcess m_process;
+    QByteArray m_bytes;
 };
 
 // A private speech-dispatcher speaking espeak-ng into the private PulseAudio server.
@@ -151,6 +165,12 @@ TEST_F(SystemVoicePulseTest, PauseKeepsTheWordAndStopSilencesLateReports)
     engine->pause();
     const double pausedAt = progress.last().second;
     const qsizetype reportsAtPause = progress.size();
+    {
+        // Heard from the pause on: silent once half a second has passed.
+        SystemVoiceMonitor monitor;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.recordedSeconds() >= 1.5; }, 20000));
+        EXPECT_LT(monitor.peakFrom(0.5), 0.01f);
+    }
     engine->resume(1.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return progress.size() > reportsAtPause; }, 20000));
     // The resumed reading starts at the paused word, not at the unit's beginning.
