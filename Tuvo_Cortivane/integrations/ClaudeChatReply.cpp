@@ -1,4 +1,5 @@
 // Replies into a local chat and questions about one: clearing the chat first, warnings after.
+#include "integrations/ClaudeCLI.h"
 #include "integrations/ClaudeChatLogs.h"
 #include "integrations/ClaudeJobRunner.h"
 
