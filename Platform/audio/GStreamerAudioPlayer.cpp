@@ -151,6 +151,9 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
                 m_status = Status::readyToPlay;
                 Q_EMIT statusChanged(m_status);
             }
+            // A speed asked for while the file was opening has had no seek to carry it yet.
+            if (!m_seekWaiting && !m_seekInFlight && m_appliedRate != 1.0)
+                m_seekWaiting = Seek{intendedPosition(), m_appliedRate, m_seeksAsked, 0};
             if (m_seekWaiting) {
                 sendNextSeek();
                 return;
