@@ -151,13 +151,16 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
                 m_status = Status::readyToPlay;
                 Q_EMIT statusChanged(m_status);
             }
-            // A speed asked for while the file was opening has had no seek to carry it yet.
+            // A speed asked for while the file was opening has had no seek to carry it yet; playing waited
+            // for it, so the first sample already plays at that speed.
             if (!m_seekWaiting && !m_seekInFlight && m_appliedRate != 1.0)
                 m_seekWaiting = Seek{intendedPosition(), m_appliedRate, m_seeksAsked, 0};
-            if (m_seekWaiting) {
-                sendNextSeek();
+            const bool seeking = m_seekWaiting.has_value();
+            sendNextSeek();
+            if (m_playing)
+                gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
+            if (seeking)
                 return;
-            }
         } else if (m_seekInFlight) {
             // Only a settling posted after the seek was sent finishes it; an earlier one (a pause) may
             // still be on its way to this thread.
@@ -276,11 +279,8 @@ void GStreamerAudioPlayer::setRate(float rate)
         requestSeek(intendedPosition(), rate);
     else
         m_appliedRate = rate;
-    if (!m_playing) {
-        m_playing = true;
-        gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
-        m_tick.start();
-    }
+    if (!m_playing)
+        startPlaying();
 }
 
 void GStreamerAudioPlayer::play()
@@ -296,9 +296,16 @@ void GStreamerAudioPlayer::play()
     } else if (!m_prerolled) {
         m_appliedRate = m_defaultRate;
     }
+    startPlaying();
+}
+
+void GStreamerAudioPlayer::startPlaying()
+{
     m_playing = true;
-    gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
     m_tick.start();
+    // Before the file is open the pipeline stays paused: the speed's seek goes first, once it is open.
+    if (m_prerolled)
+        gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
 }
 
 void GStreamerAudioPlayer::pause()

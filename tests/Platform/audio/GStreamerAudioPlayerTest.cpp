@@ -260,22 +260,27 @@ TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereThe
 TEST_F(GStreamerAudioPlayerTest, aSpeedAskedForWhileTheFileOpensIsTheSpeedThatPlays)
 {
     // A read-aloud starts its player at once; the speed must not wait for the file to be open.
+    QFile file(tonePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    RangeFileServer server(file.readAll());
     struct Case
     {
         const char *name;
+        QUrl url;
         double speed;
         std::function<void(GStreamerAudioPlayer &)> start;
     };
+    const auto playFaster = [](GStreamerAudioPlayer &player) {
+        player.setDefaultRate(1.5f);
+        player.play();
+    };
     const QList<Case> cases = {
-        {"play at the default speed", 1.5,
-         [](GStreamerAudioPlayer &player) {
-             player.setDefaultRate(1.5f);
-             player.play();
-         }},
-        {"a speed change", 2.0, [](GStreamerAudioPlayer &player) { player.setRate(2.0f); }},
+        {"play at the default speed", QUrl::fromLocalFile(tonePath), 1.5, playFaster},
+        {"a speed change", QUrl::fromLocalFile(tonePath), 2.0, [](GStreamerAudioPlayer &player) { player.setRate(2.0f); }},
+        {"play over http", server.url(), 1.5, playFaster},
     };
     for (const Case &each : cases) {
-        GStreamerAudioPlayer player(QUrl::fromLocalFile(tonePath));
+        GStreamerAudioPlayer player(each.url);
         each.start(player);
         const SpeedReading heard = listen(player);
         EXPECT_NEAR(heard.positionSpeed, each.speed, 0.1) << each.name;
