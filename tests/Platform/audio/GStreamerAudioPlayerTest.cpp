@@ -122,6 +122,8 @@ struct SpeedReading
 {
     double frequency = 0;
     double positionSpeed = 0;
+    // Neither the end came nor did the position stand still for a whole ceiling.
+    bool complete = false;
 };
 
 // How long a wait on the pipeline or the sound server may take on a loaded machine before it counts as failed.
@@ -133,26 +135,31 @@ constexpr double toneSeconds = 40.0;
 // Listens to about a second of playback: the tone heard and how fast the position moved.
 SpeedReading listen(GStreamerAudioPlayer &player)
 {
-    // Past the end the position stands still: every wait would sit out its whole ceiling for nothing.
+    // Past the end, or in a stalled pipeline, the position stands still: once one wait has sat out its
+    // ceiling the others would too, for nothing.
     bool ended = false;
+    bool stalled = false;
     QObject endWatch;
     QObject::connect(&player, &AudioPlayer::reachedEnd, &endWatch, [&ended] { ended = true; });
     const auto reaches = [&](double position) {
-        return QTest::qWaitFor([&] {
+        if (ended || stalled)
+            return false;
+        stalled = !QTest::qWaitFor([&] {
             const double now = player.currentTime();
             return ended || (std::isfinite(now) && now >= position);
-        }, generousMs) && !ended;
+        }, generousMs);
+        return !stalled && !ended;
     };
 
     // The monitor starts first (a new recording stream makes the sound server settle its latency). After a
     // speed change the reported position needs about a second to settle on the new speed.
     SinkMonitor monitor;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended || std::isfinite(player.currentTime()); }, generousMs));
+    stalled = !QTest::qWaitFor([&] { return ended || std::isfinite(player.currentTime()); }, generousMs);
     const double start = player.currentTime();
-    EXPECT_TRUE(reaches(start + 0.3));
+    reaches(start + 0.3);
     // Two seconds of the recording (a second or more of playing) let the reported position settle on the new speed.
     const double settling = player.currentTime();
-    EXPECT_TRUE(reaches(settling + 2.0));
+    reaches(settling + 2.0);
 
     // The median speed of steps of 0.2 s of the recording, so that a stall of a loaded machine does not count.
     QElapsedTimer wall;
@@ -160,7 +167,7 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     QList<double> speeds;
     double lastTime = 0;
     double lastPosition = player.currentTime();
-    for (int i = 0; i < 12 && !ended; ++i) {
+    for (int i = 0; i < 12 && !ended && !stalled; ++i) {
         const bool moved = reaches(lastPosition + 0.2);
         const double time = double(wall.nsecsElapsed()) / 1e9;
         const double position = player.currentTime();
@@ -171,8 +178,9 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     }
     const QList<float> heard = monitor.stop();
     EXPECT_FALSE(ended) << "the tone ran out while listening, at " << player.currentTime() << " s";
+    EXPECT_FALSE(stalled) << "the position stood still at " << player.currentTime() << " s";
     std::sort(speeds.begin(), speeds.end());
-    return {test::toneFrequency(heard, 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2]};
+    return {test::toneFrequency(heard, 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2], !ended && !stalled};
 }
 
 class GStreamerAudioPlayerTest : public test::PulseServerTest
@@ -204,11 +212,13 @@ protected:
         const SpeedReading faster = listen(player);
         EXPECT_NEAR(faster.frequency, 440, 440 * 0.03) << "at 1.5×";
         EXPECT_NEAR(faster.positionSpeed, 1.5, 0.1);
+        ASSERT_TRUE(faster.complete);
 
         player.setRate(2.0f);
         const SpeedReading fastest = listen(player);
         EXPECT_NEAR(fastest.frequency, 440, 440 * 0.03) << "at 2×";
         EXPECT_NEAR(fastest.positionSpeed, 2.0, 0.1);
+        ASSERT_TRUE(fastest.complete);
 
         player.pause();
         test::runTask(player.seek(2.345));
@@ -285,6 +295,7 @@ TEST_F(GStreamerAudioPlayerTest, aSpeedAskedForWhileTheFileOpensIsTheSpeedThatPl
         const SpeedReading heard = listen(player);
         EXPECT_NEAR(heard.positionSpeed, each.speed, 0.1) << each.name;
         EXPECT_NEAR(heard.frequency, 440, 440 * 0.03) << each.name;
+        ASSERT_TRUE(heard.complete) << each.name;
     }
 }
 
