@@ -82,6 +82,8 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
 {
     m_tick.setInterval(250);
     connect(&m_tick, &QTimer::timeout, this, [this] { Q_EMIT ticked(currentTime()); });
+    m_seekWatch.setInterval(250);
+    connect(&m_seekWatch, &QTimer::timeout, this, &GStreamerAudioPlayer::finishSeekWithoutSettle);
 
     if (!initialiseGStreamer(nullptr)) {
         m_status = Status::failed;
@@ -128,6 +130,7 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
 GStreamerAudioPlayer::~GStreamerAudioPlayer()
 {
     m_tick.stop();
+    m_seekWatch.stop();
     // Stopping joins the streaming threads, so no handler call is in flight once it is removed; messages
     // already queued to this object die with it.
     if (m_pipeline->playbin)
@@ -201,6 +204,7 @@ void GStreamerAudioPlayer::fail()
         m_status = Status::failed;
         Q_EMIT statusChanged(m_status);
     }
+    m_seekWatch.stop();
     m_seekInFlight.reset();
     m_seekWaiting.reset();
     m_seeksDone = m_seeksAsked;
@@ -227,6 +231,7 @@ void GStreamerAudioPlayer::sendNextSeek()
     next.settlesBefore = m_pipeline->settles.load();
     next.number = ++m_seeksSent;
     m_seekInFlight = next;
+    m_seekWatch.start();
     if (!gst_element_send_event(m_pipeline->playbin, event)) {
         // Nothing will settle for a refused seek; its waiters go on at once.
         QMetaObject::invokeMethod(
@@ -239,8 +244,25 @@ void GStreamerAudioPlayer::sendNextSeek()
     }
 }
 
+void GStreamerAudioPlayer::finishSeekWithoutSettle()
+{
+    if (!m_seekInFlight) {
+        m_seekWatch.stop();
+        return;
+    }
+    // A seek that reaches the sinks while the pipeline is busy changing state gets no settle message of its
+    // own: once the pipeline stands still with none posted since, the seek is over, else the position
+    // would stay at its target for good. The state is read first: a settle posted after it is on its way.
+    if (gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_SUCCESS
+        || m_pipeline->settles.load() != m_seekInFlight->settlesBefore)
+        return;
+    playerLog().warning(u"⚠️", u"A seek ended without the pipeline settling");
+    seekFinished();
+}
+
 void GStreamerAudioPlayer::seekFinished()
 {
+    m_seekWatch.stop();
     const Seek finished = *std::exchange(m_seekInFlight, std::nullopt);
     m_seeksDone = std::max(m_seeksDone, finished.ticket);
     settleSeekWaiters();

@@ -66,6 +66,8 @@ private:
     void requestSeek(double seconds, double rate);
     void sendNextSeek();
     void seekFinished();
+    // Ends the seek in flight when the pipeline has stopped changing state without a settle message.
+    void finishSeekWithoutSettle();
     void settleSeekWaiters();
     // Where playback is or is about to be: the target of a seek still on its way, else the pipeline's.
     double intendedPosition() const;
@@ -75,6 +77,8 @@ private:
 
     std::unique_ptr<Pipeline> m_pipeline;
     QTimer m_tick;
+    // Runs while a seek is in flight.
+    QTimer m_seekWatch;
     Status m_status = Status::unknown;
     float m_defaultRate = 1.0f;
     double m_appliedRate = 1.0;
