@@ -132,6 +132,25 @@ constexpr int generousMs = 20000;
 // Long enough that two listens at 2x never reach the end, however slowly a loaded machine starts the monitor.
 constexpr double toneSeconds = 40.0;
 
+// The loudest quarter second of the second half of a recording. A starved machine leaves gaps of silence
+// where the sink ran dry; they say nothing about the pitch.
+QList<float> loudestQuarterSecondOfTheEnd(const QList<float> &samples, int sampleRate)
+{
+    const qsizetype length = sampleRate / 4;
+    qsizetype best = -1;
+    double bestEnergy = -1;
+    for (qsizetype start = samples.size() / 2; start + length <= samples.size(); start += length / 4) {
+        double energy = 0;
+        for (qsizetype i = start; i < start + length; ++i)
+            energy += double(samples[i]) * double(samples[i]);
+        if (energy > bestEnergy) {
+            bestEnergy = energy;
+            best = start;
+        }
+    }
+    return best < 0 ? samples : samples.mid(best, length);
+}
+
 // Listens to about a second of playback: the tone heard and how fast the position moved.
 SpeedReading listen(GStreamerAudioPlayer &player)
 {
@@ -180,7 +199,7 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     EXPECT_FALSE(ended) << "the tone ran out while listening, at " << player.currentTime() << " s";
     EXPECT_FALSE(stalled) << "the position stood still at " << player.currentTime() << " s";
     std::sort(speeds.begin(), speeds.end());
-    return {test::toneFrequency(heard, 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2], !ended && !stalled};
+    return {test::toneFrequency(loudestQuarterSecondOfTheEnd(heard, 44100), 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2], !ended && !stalled};
 }
 
 class GStreamerAudioPlayerTest : public test::PulseServerTest
