@@ -130,7 +130,7 @@ struct SpeedReading
 constexpr int generousMs = 20000;
 
 // Long enough that two listens at 2x never reach the end, however slowly a loaded machine starts the monitor.
-constexpr double toneSeconds = 40.0;
+constexpr double playerToneSeconds = 40.0;
 
 // The loudest quarter second of the second half of a recording. A starved machine leaves gaps of silence
 // where the sink ran dry; they say nothing about the pitch.
@@ -214,7 +214,7 @@ protected:
             GTEST_SKIP() << "no GStreamer player here: " << reason->toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
-        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), toneSeconds);
+        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), playerToneSeconds);
     }
 
     // Plays `url` at 1.5× and 2×, seeks exactly and reaches the end.
@@ -223,7 +223,7 @@ protected:
         GStreamerAudioPlayer player(url);
         const std::optional<double> length = test::runTask(player.loadDuration());
         ASSERT_TRUE(length);
-        EXPECT_NEAR(*length, toneSeconds, 0.1);
+        EXPECT_NEAR(*length, playerToneSeconds, 0.1);
         ASSERT_EQ(player.status(), AudioPlayer::Status::readyToPlay);
 
         player.setDefaultRate(1.5f);
@@ -244,7 +244,7 @@ protected:
         EXPECT_NEAR(player.currentTime(), 2.345, 0.05);
 
         QSignalSpy ended(&player, &AudioPlayer::reachedEnd);
-        test::runTask(player.seek(toneSeconds - 1.0));
+        test::runTask(player.seek(playerToneSeconds - 1.0));
         player.play();
         EXPECT_TRUE(ended.wait(generousMs)) << "the end is reported";
     }
