@@ -82,6 +82,8 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
 {
     m_tick.setInterval(250);
     connect(&m_tick, &QTimer::timeout, this, [this] { Q_EMIT ticked(currentTime()); });
+    m_seekWatch.setInterval(250);
+    connect(&m_seekWatch, &QTimer::timeout, this, &GStreamerAudioPlayer::finishSeekWithoutSettle);
 
     if (!initialiseGStreamer(nullptr)) {
         m_status = Status::failed;
@@ -128,6 +130,7 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
 GStreamerAudioPlayer::~GStreamerAudioPlayer()
 {
     m_tick.stop();
+    m_seekWatch.stop();
     // Stopping joins the streaming threads, so no handler call is in flight once it is removed; messages
     // already queued to this object die with it.
     if (m_pipeline->playbin)
@@ -151,10 +154,16 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
                 m_status = Status::readyToPlay;
                 Q_EMIT statusChanged(m_status);
             }
-            if (m_seekWaiting) {
-                sendNextSeek();
+            // A speed asked for while the file was opening has had no seek to carry it yet; playing waited
+            // for it, so the first sample already plays at that speed.
+            if (!m_seekWaiting && !m_seekInFlight && m_appliedRate != 1.0)
+                m_seekWaiting = Seek{intendedPosition(), m_appliedRate, m_seeksAsked, 0};
+            const bool seeking = m_seekWaiting.has_value();
+            sendNextSeek();
+            if (m_playing)
+                gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
+            if (seeking)
                 return;
-            }
         } else if (m_seekInFlight) {
             // Only a settling posted after the seek was sent finishes it; an earlier one (a pause) may
             // still be on its way to this thread.
@@ -195,6 +204,7 @@ void GStreamerAudioPlayer::fail()
         m_status = Status::failed;
         Q_EMIT statusChanged(m_status);
     }
+    m_seekWatch.stop();
     m_seekInFlight.reset();
     m_seekWaiting.reset();
     m_seeksDone = m_seeksAsked;
@@ -221,6 +231,7 @@ void GStreamerAudioPlayer::sendNextSeek()
     next.settlesBefore = m_pipeline->settles.load();
     next.number = ++m_seeksSent;
     m_seekInFlight = next;
+    m_seekWatch.start();
     if (!gst_element_send_event(m_pipeline->playbin, event)) {
         // Nothing will settle for a refused seek; its waiters go on at once.
         QMetaObject::invokeMethod(
@@ -233,8 +244,25 @@ void GStreamerAudioPlayer::sendNextSeek()
     }
 }
 
+void GStreamerAudioPlayer::finishSeekWithoutSettle()
+{
+    if (!m_seekInFlight) {
+        m_seekWatch.stop();
+        return;
+    }
+    // A seek that reaches the sinks while the pipeline is busy changing state gets no settle message of its
+    // own: once the pipeline stands still with none posted since, the seek is over, else the position
+    // would stay at its target for good. The state is read first: a settle posted after it is on its way.
+    if (gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_SUCCESS
+        || m_pipeline->settles.load() != m_seekInFlight->settlesBefore)
+        return;
+    playerLog().warning(u"⚠️", u"A seek ended without the pipeline settling");
+    seekFinished();
+}
+
 void GStreamerAudioPlayer::seekFinished()
 {
+    m_seekWatch.stop();
     const Seek finished = *std::exchange(m_seekInFlight, std::nullopt);
     m_seeksDone = std::max(m_seeksDone, finished.ticket);
     settleSeekWaiters();
@@ -273,11 +301,8 @@ void GStreamerAudioPlayer::setRate(float rate)
         requestSeek(intendedPosition(), rate);
     else
         m_appliedRate = rate;
-    if (!m_playing) {
-        m_playing = true;
-        gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
-        m_tick.start();
-    }
+    if (!m_playing)
+        startPlaying();
 }
 
 void GStreamerAudioPlayer::play()
@@ -293,9 +318,16 @@ void GStreamerAudioPlayer::play()
     } else if (!m_prerolled) {
         m_appliedRate = m_defaultRate;
     }
+    startPlaying();
+}
+
+void GStreamerAudioPlayer::startPlaying()
+{
     m_playing = true;
-    gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
     m_tick.start();
+    // Before the file is open the pipeline stays paused: the speed's seek goes first, once it is open.
+    if (m_prerolled)
+        gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
 }
 
 void GStreamerAudioPlayer::pause()

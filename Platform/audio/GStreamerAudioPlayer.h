@@ -16,9 +16,10 @@ class Settlement;
 
 // The Linux player: a GStreamer playbin with scaletempo as its audio filter, so speech keeps its
 // pitch at every speed. A speed is applied as a flushing, accurate seek carrying the rate, and every
-// later seek carries the rate in force. Seeks go to the pipeline one at a time: a seek asked for while
+// later seek carries the rate in force; a speed asked for while the file opens is sent, and playing
+// started, once it is open. Seeks go to the pipeline one at a time: a seek asked for while
 // another is in flight waits (a later one replaces it), and each finishes on the first settle message
-// posted after it was sent. End and errors come from the pipeline's bus; http(s) addresses are read
+// posted after it was sent, or once the pipeline stands still without one. End and errors come from the pipeline's bus; http(s) addresses are read
 // through souphttpsrc, which needs a server that answers Range requests.
 class GStreamerAudioPlayer final : public AudioPlayer
 {
@@ -65,13 +66,19 @@ private:
     void requestSeek(double seconds, double rate);
     void sendNextSeek();
     void seekFinished();
+    // Ends the seek in flight when the pipeline has stopped changing state without a settle message.
+    void finishSeekWithoutSettle();
     void settleSeekWaiters();
     // Where playback is or is about to be: the target of a seek still on its way, else the pipeline's.
     double intendedPosition() const;
     void fail();
+    // Playing starts at once, or as soon as the file is open.
+    void startPlaying();
 
     std::unique_ptr<Pipeline> m_pipeline;
     QTimer m_tick;
+    // Runs while a seek is in flight.
+    QTimer m_seekWatch;
     Status m_status = Status::unknown;
     float m_defaultRate = 1.0f;
     double m_appliedRate = 1.0;

@@ -6,6 +6,8 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QList>
+#include <QtCore/QObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QTcpServer>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace quorvel;
@@ -119,23 +122,63 @@ struct SpeedReading
 {
     double frequency = 0;
     double positionSpeed = 0;
+    // Neither the end came nor did the position stand still for a whole ceiling.
+    bool complete = false;
 };
 
 // How long a wait on the pipeline or the sound server may take on a loaded machine before it counts as failed.
 constexpr int generousMs = 20000;
 
+// Long enough that two listens at 2x never reach the end, however slowly a loaded machine starts the monitor.
+constexpr double playerToneSeconds = 40.0;
+
+// The loudest quarter second of the second half of a recording. A starved machine leaves gaps of silence
+// where the sink ran dry; they say nothing about the pitch.
+QList<float> loudestQuarterSecondOfTheEnd(const QList<float> &samples, int sampleRate)
+{
+    const qsizetype length = sampleRate / 4;
+    qsizetype best = -1;
+    double bestEnergy = -1;
+    for (qsizetype start = samples.size() / 2; start + length <= samples.size(); start += length / 4) {
+        double energy = 0;
+        for (qsizetype i = start; i < start + length; ++i)
+            energy += double(samples[i]) * double(samples[i]);
+        if (energy > bestEnergy) {
+            bestEnergy = energy;
+            best = start;
+        }
+    }
+    return best < 0 ? samples : samples.mid(best, length);
+}
+
 // Listens to about a second of playback: the tone heard and how fast the position moved.
 SpeedReading listen(GStreamerAudioPlayer &player)
 {
+    // Past the end, or in a stalled pipeline, the position stands still: once one wait has sat out its
+    // ceiling the others would too, for nothing.
+    bool ended = false;
+    bool stalled = false;
+    QObject endWatch;
+    QObject::connect(&player, &AudioPlayer::reachedEnd, &endWatch, [&ended] { ended = true; });
+    const auto reaches = [&](double position) {
+        if (ended || stalled)
+            return false;
+        stalled = !QTest::qWaitFor([&] {
+            const double now = player.currentTime();
+            return ended || (std::isfinite(now) && now >= position);
+        }, generousMs);
+        return !stalled && !ended;
+    };
+
     // The monitor starts first (a new recording stream makes the sound server settle its latency). After a
     // speed change the reported position needs about a second to settle on the new speed.
     SinkMonitor monitor;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::isfinite(player.currentTime()); }, generousMs));
+    stalled = !QTest::qWaitFor([&] { return ended || std::isfinite(player.currentTime()); }, generousMs);
     const double start = player.currentTime();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > start + 0.3; }, generousMs));
+    reaches(start + 0.3);
     // Two seconds of the recording (a second or more of playing) let the reported position settle on the new speed.
     const double settling = player.currentTime();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > settling + 2.0; }, generousMs));
+    reaches(settling + 2.0);
 
     // The median speed of steps of 0.2 s of the recording, so that a stall of a loaded machine does not count.
     QElapsedTimer wall;
@@ -143,12 +186,8 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     QList<double> speeds;
     double lastTime = 0;
     double lastPosition = player.currentTime();
-    for (int i = 0; i < 12; ++i) {
-        const double from = lastPosition;
-        const bool moved = QTest::qWaitFor([&] {
-            const double position = player.currentTime();
-            return std::isfinite(position) && position >= from + 0.2;
-        }, generousMs);
+    for (int i = 0; i < 12 && !ended && !stalled; ++i) {
+        const bool moved = reaches(lastPosition + 0.2);
         const double time = double(wall.nsecsElapsed()) / 1e9;
         const double position = player.currentTime();
         if (moved && std::isfinite(position) && std::isfinite(lastPosition))
@@ -157,8 +196,10 @@ SpeedReading listen(GStreamerAudioPlayer &player)
         lastPosition = position;
     }
     const QList<float> heard = monitor.stop();
+    EXPECT_FALSE(ended) << "the tone ran out while listening, at " << player.currentTime() << " s";
+    EXPECT_FALSE(stalled) << "the position stood still at " << player.currentTime() << " s";
     std::sort(speeds.begin(), speeds.end());
-    return {test::toneFrequency(heard, 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2]};
+    return {test::toneFrequency(loudestQuarterSecondOfTheEnd(heard, 44100), 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2], !ended && !stalled};
 }
 
 class GStreamerAudioPlayerTest : public test::PulseServerTest
@@ -173,7 +214,7 @@ protected:
             GTEST_SKIP() << "no GStreamer player here: " << reason->toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
-        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), 14.0);
+        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), playerToneSeconds);
     }
 
     // Plays `url` at 1.5× and 2×, seeks exactly and reaches the end.
@@ -182,7 +223,7 @@ protected:
         GStreamerAudioPlayer player(url);
         const std::optional<double> length = test::runTask(player.loadDuration());
         ASSERT_TRUE(length);
-        EXPECT_NEAR(*length, 14.0, 0.1);
+        EXPECT_NEAR(*length, playerToneSeconds, 0.1);
         ASSERT_EQ(player.status(), AudioPlayer::Status::readyToPlay);
 
         player.setDefaultRate(1.5f);
@@ -190,18 +231,20 @@ protected:
         const SpeedReading faster = listen(player);
         EXPECT_NEAR(faster.frequency, 440, 440 * 0.03) << "at 1.5×";
         EXPECT_NEAR(faster.positionSpeed, 1.5, 0.1);
+        ASSERT_TRUE(faster.complete);
 
         player.setRate(2.0f);
         const SpeedReading fastest = listen(player);
         EXPECT_NEAR(fastest.frequency, 440, 440 * 0.03) << "at 2×";
         EXPECT_NEAR(fastest.positionSpeed, 2.0, 0.1);
+        ASSERT_TRUE(fastest.complete);
 
         player.pause();
         test::runTask(player.seek(2.345));
         EXPECT_NEAR(player.currentTime(), 2.345, 0.05);
 
         QSignalSpy ended(&player, &AudioPlayer::reachedEnd);
-        test::runTask(player.seek(13.0));
+        test::runTask(player.seek(playerToneSeconds - 1.0));
         player.play();
         EXPECT_TRUE(ended.wait(generousMs)) << "the end is reported";
     }
@@ -224,7 +267,7 @@ TEST_F(GStreamerAudioPlayerTest, playsOverHttpFromAServerThatAnswersRanges)
 
 TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereTheSeekWent)
 {
-    GStreamerAudioPlayer player(QUrl::fromLocalFile(test::writeToneFile(pathTo(QStringLiteral("long.m4a")), 40.0)));
+    GStreamerAudioPlayer player(QUrl::fromLocalFile(tonePath));
     ASSERT_TRUE(test::runTask(player.loadDuration()));
     for (const float speed : {1.5f, 2.0f, 1.0f}) {
         player.pause();
@@ -240,6 +283,38 @@ TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereThe
         player.pause();
         test::runTask(player.seek(1.0));
         EXPECT_NEAR(player.currentTime(), 1.0, 0.05);
+    }
+}
+
+TEST_F(GStreamerAudioPlayerTest, aSpeedAskedForWhileTheFileOpensIsTheSpeedThatPlays)
+{
+    // A read-aloud starts its player at once; the speed must not wait for the file to be open.
+    QFile file(tonePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    RangeFileServer server(file.readAll());
+    struct Case
+    {
+        const char *name;
+        QUrl url;
+        double speed;
+        std::function<void(GStreamerAudioPlayer &)> start;
+    };
+    const auto playFaster = [](GStreamerAudioPlayer &player) {
+        player.setDefaultRate(1.5f);
+        player.play();
+    };
+    const QList<Case> cases = {
+        {"play at the default speed", QUrl::fromLocalFile(tonePath), 1.5, playFaster},
+        {"a speed change", QUrl::fromLocalFile(tonePath), 2.0, [](GStreamerAudioPlayer &player) { player.setRate(2.0f); }},
+        {"play over http", server.url(), 1.5, playFaster},
+    };
+    for (const Case &each : cases) {
+        GStreamerAudioPlayer player(each.url);
+        each.start(player);
+        const SpeedReading heard = listen(player);
+        EXPECT_NEAR(heard.positionSpeed, each.speed, 0.1) << each.name;
+        EXPECT_NEAR(heard.frequency, 440, 440 * 0.03) << each.name;
+        ASSERT_TRUE(heard.complete) << each.name;
     }
 }
 
