@@ -117,11 +117,15 @@ Item {
                     width: parent.width - 24
                     spacing: 6
                     Item { implicitHeight: 6 }
-                    MacTotalsBar {
-                        Layout.fillWidth: true
-                        Layout.bottomMargin: 6
-                        visible: root.page.totals !== null
-                        barState: root.page.totals
+                    // Rebuilt with each home board.
+                    Repeater {
+                        model: root.page.totals !== null ? [root.page.totals] : []
+                        delegate: MacTotalsBar {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            Layout.bottomMargin: 6
+                            barState: modelData
+                        }
                     }
                     SectionLabel {
                         objectName: "areasSection"
