@@ -11,6 +11,8 @@ Item {
     required property DodorBoardViewState page
     // Where the toolbar keeps the page's own items; none: the menus stay out of sight.
     property Item toolbarSlot: null
+    // False while the window moves to another page and this one is on its way out.
+    property bool shown: true
 
     Component.onCompleted: page.appear()
     Component.onDestruction: page.disappear()
@@ -18,7 +20,7 @@ Item {
     DodorBoardMenus {
         page: root.page
         parent: root.toolbarSlot ? root.toolbarSlot : root
-        visible: root.toolbarSlot !== null
+        visible: root.toolbarSlot !== null && root.shown
     }
 
     component ErrorBlock: ColumnLayout {

@@ -38,7 +38,10 @@ ScrollView {
                 AbstractButton {
                     objectName: "treeGroup_" + group.modelData.key
                     Layout.fillWidth: true
-                    implicitHeight: header.implicitHeight + 18
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 9
+                    bottomPadding: 9
                     onClicked: lens.lensState.toggleGroup(group.modelData.key)
                     background: Rectangle {
                         radius: 9
@@ -46,9 +49,6 @@ ScrollView {
                     }
                     contentItem: RowLayout {
                         id: header
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
                         spacing: 8
                         Symbol {
                             name: "chevron.right"

@@ -11,25 +11,31 @@ Rectangle {
     radius: 10
     color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05)
 
-    component Stat: ColumnLayout {
+    component Stat: Item {
+        id: stat
         property string value
         property string label
         property color tint: Palette.text
-        spacing: 1
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        Text {
-            Layout.alignment: Qt.AlignHCenter
-            text: parent.value
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
-            color: parent.tint
-        }
-        Text {
-            Layout.alignment: Qt.AlignHCenter
-            text: parent.label
-            font.pixelSize: 11
-            color: Palette.secondaryText
+        implicitHeight: statColumn.implicitHeight
+        Column {
+            id: statColumn
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 1
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: stat.value
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: stat.tint
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: stat.label
+                font.pixelSize: 11
+                color: Palette.secondaryText
+            }
         }
     }
     component StatDivider: Rectangle {

@@ -38,6 +38,7 @@ Item {
                     color: Palette.secondaryText
                 }
             }
+            Item { Layout.fillWidth: true }
             Button {
                 objectName: "triageDone"
                 text: "Done"

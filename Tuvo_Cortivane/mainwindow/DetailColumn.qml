@@ -69,6 +69,7 @@ Item {
         sourceComponent: DodorBoardView {
             page: DodorBoardViewState {}
             toolbarSlot: detail.toolbarSlot
+            shown: detail.screen === "dodorGraph"
         }
     }
     // A new page each time the route is shown.
