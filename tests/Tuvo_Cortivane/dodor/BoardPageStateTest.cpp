@@ -108,6 +108,16 @@ TEST_F(BoardPageStateTest, HeaderSidebarAndDetailFollowTheModel)
     EXPECT_TRUE(page->showsFileThese());
     EXPECT_TRUE(page->showsReorganise());
 
+    // The alert and the note sheet are cleared by the page when they go.
+    page->vm()->setStatusMessage(u"Grouped into 2 areas"_s);
+    EXPECT_TRUE(page->showsAlert());
+    page->dismissAlert();
+    EXPECT_FALSE(page->vm()->statusMessage());
+    page->vm()->setPresentedEntry(JournalEntry{});
+    EXPECT_TRUE(page->showsEntrySheet());
+    page->closeEntrySheet();
+    EXPECT_FALSE(page->vm()->presentedEntry());
+
     page->setLens(u"tree"_s);
     EXPECT_EQ(standard.stringValue(BoardViewModel::lensKey), u"tree"_s);
     EXPECT_EQ(page->detailState(), u"lens"_s);

@@ -4,11 +4,13 @@
 
 #include "../notes/NoteViewHost.h"
 
+#include "BoardEntrySheetState.h"
 #include "DodorBoardViewState.h"
 #include "MacUnfiledTriageSheetState.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +34,7 @@ Window {
     property Item shown: null
     Component { id: pageView; DodorBoardView { anchors.fill: parent } }
     Component { id: triageView; MacUnfiledTriageSheet { anchors.centerIn: parent; width: 560; height: 560 } }
+    Component { id: entryView; BoardEntrySheet { anchors.fill: parent } }
     function clear() {
         if (shown)
             shown.destroy()
@@ -40,6 +43,10 @@ Window {
     function showPage(page) {
         clear()
         shown = pageView.createObject(window.contentItem, { page: page })
+    }
+    function showEntrySheet(state) {
+        clear()
+        shown = entryView.createObject(window.contentItem, { sheetState: state })
     }
     function showTriage(state) {
         clear()
@@ -259,6 +266,19 @@ TEST_F(BoardPageViewsTest, TheTriageSheetShowsLoadingTheListAndTheFinish)
     ASSERT_TRUE(waitUntil([&] { return shows(u"triageFinished"_s); }));
     EXPECT_EQ(findVisualItem(window, u"triageFinishedTitle"_s)->property("text"), u"That's the batch"_s);
     render(u"triage-finished"_s);
+    QMetaObject::invokeMethod(window, "clear");
+    pump();
+}
+
+TEST_F(BoardPageViewsTest, TheNoteSheetsCloseButtonAsksTheHostOnce)
+{
+    BoardEntrySheetState sheetState;
+    QSignalSpy closes(&sheetState, &BoardEntrySheetState::closeRequested);
+    QMetaObject::invokeMethod(window, "showEntrySheet", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&sheetState)));
+    pump();
+    click(u"boardEntrySheetClose"_s);
+    EXPECT_EQ(closes.count(), 1);
+    EXPECT_TRUE(shows(u"boardEntrySheet"_s)) << "the host closes it";
     QMetaObject::invokeMethod(window, "clear");
     pump();
 }
