@@ -1,5 +1,6 @@
 #include "BoardFixtures.h"
 #include "QmlHarness.h"
+#include "NoteRowFixtures.h"
 #include "TriageSource.h"
 
 #include "../notes/NoteViewHost.h"
@@ -210,6 +211,18 @@ TEST_F(BoardPageViewsTest, TheTreeLensOpensAGroupAndFileTheseOpensTheFilingSheet
     EXPECT_TRUE(shows(u"treeNote_"_s + QString::fromLatin1(noteA)));
     EXPECT_TRUE(shows(u"standaloneTasksHeader"_s));
     render(u"tree-lens"_s);
+
+    // A note opens in the sheet with the full note page.
+    Json row = journalEntryRow(0);
+    row["id"] = noteA;
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, Json::array({row})));
+    click(u"treeNote_"_s + QString::fromLatin1(noteA));
+    ASSERT_TRUE(waitUntil([&] { return page->showsEntrySheet(); }));
+    pump();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"chatDetailView"_s); }));
+    render(u"note-sheet"_s);
+    click(u"boardEntrySheetClose"_s);
+    EXPECT_FALSE(page->showsEntrySheet());
 
     click(u"projectRow_unfiled"_s);
     ASSERT_TRUE(waitUntil([&] { return page->detailState() == u"lens"_s; }));
