@@ -1,19 +1,11 @@
 #include "BoardSidebarRows.h"
 
+#include "Palette.h"
 #include "support/Color.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-namespace {
-
-QColor sidebarRowColor(const Color &color)
-{
-    return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.opacity));
-}
-
-} // namespace
 
 MacTotalsBarState::MacTotalsBarState(HomeBoard::Totals totals, QObject *parent)
     : QObject(parent)
@@ -71,8 +63,8 @@ QString ProjectRowState::openText() const
 QColor ProjectRowState::selectionColor() const
 {
     if (!m_card.projectId)
-        return sidebarRowColor(Color::systemGray());
-    return sidebarRowColor(m_card.color ? Color::fromHex(*m_card.color) : Color::brandPink());
+        return Palette::toQColor(Color::systemGray());
+    return Palette::toQColor(m_card.color ? Color::fromHex(*m_card.color) : Color::brandPink());
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "BoardEntrySheetState.h"
 #include "BoardSidebarRows.h"
 #include "BoardViewModel.h"
+#include "Palette.h"
 
 #include "boards/BoardService.h"
 #include "gateway/SupabaseService.h"
@@ -22,14 +23,9 @@ namespace quorvel {
 namespace {
 
 // The launch switches wait this long so the first home load can land.
-constexpr Clock::Duration launchSwitchDelay = 8s;
+constexpr Clock::Duration boardLaunchSwitchDelay = 8s;
 
-QColor boardPageColor(const Color &color)
-{
-    return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.opacity));
-}
-
-QString countedNoun(qint64 count, const QString &one, const QString &many)
+QString boardCountedNoun(qint64 count, const QString &one, const QString &many)
 {
     return QString::number(count) + u' ' + (count == 1 ? one : many);
 }
@@ -198,7 +194,7 @@ QVariant DodorBoardViewState::board() const
 
 QColor DodorBoardViewState::tint() const
 {
-    return boardPageColor(m_vm->selectionTint());
+    return Palette::toQColor(m_vm->selectionTint());
 }
 
 QString DodorBoardViewState::headerTitle() const
@@ -209,11 +205,11 @@ QString DodorBoardViewState::headerTitle() const
 QString DodorBoardViewState::headerCounts() const
 {
     if (const std::optional<ThemeArea> area = m_vm->selectedArea())
-        return countedNoun(area->entryCount, u"note"_s, u"notes"_s) + u" · "_s
-             + countedNoun(area->projectCount, u"project"_s, u"projects"_s);
+        return boardCountedNoun(area->entryCount, u"note"_s, u"notes"_s) + u" · "_s
+             + boardCountedNoun(area->projectCount, u"project"_s, u"projects"_s);
     if (const std::optional<ProjectBoard> &board = m_vm->board())
-        return countedNoun(board->entries.size(), u"note"_s, u"notes"_s) + u" · "_s
-             + countedNoun(board->themes.size(), u"theme"_s, u"themes"_s);
+        return boardCountedNoun(board->entries.size(), u"note"_s, u"notes"_s) + u" · "_s
+             + boardCountedNoun(board->themes.size(), u"theme"_s, u"themes"_s);
     return {};
 }
 
@@ -285,12 +281,12 @@ std::optional<QString> DodorBoardViewState::argumentAfter(QStringView name) cons
 void DodorBoardViewState::startLaunchSwitches()
 {
     if (const std::optional<QString> value = argumentAfter(focusProjectSwitch)) {
-        m_focusProjectTimer = m_gateway.clock().singleShot(launchSwitchDelay, [this, project = *value] {
+        m_focusProjectTimer = m_gateway.clock().singleShot(boardLaunchSwitchDelay, [this, project = *value] {
             focusProjectNow(project);
         });
     }
     if (const std::optional<QString> value = argumentAfter(focusAreaSwitch)) {
-        m_focusAreaTimer = m_gateway.clock().singleShot(launchSwitchDelay, [this, area = value->toLower()] {
+        m_focusAreaTimer = m_gateway.clock().singleShot(boardLaunchSwitchDelay, [this, area = value->toLower()] {
             focusAreaNow(area);
         });
     }
