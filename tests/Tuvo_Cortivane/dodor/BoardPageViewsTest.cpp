@@ -9,6 +9,7 @@
 #include "DodorBoardViewState.h"
 #include "MacUnfiledTriageSheetState.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -175,7 +176,9 @@ TEST_F(BoardPageViewsTest, TheSidebarShowsLoadingErrorEmptyAndTheLoadedBoard)
     render(u"sidebar-loading"_s);
     ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() >= 1; }));
     backend.releaseHeldReplies();
-    ASSERT_TRUE(waitUntil([&] { return shows(u"dodorSidebarList"_s) && !page->vm()->isLoadingBoard(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return shows(u"dodorSidebarList"_s) && !page->vm()->isLoadingHome() && page->vm()->board() && !page->vm()->isLoadingBoard();
+    }));
     EXPECT_TRUE(shows(u"areasSection"_s));
     EXPECT_TRUE(shows(u"projectRow_unfiled"_s));
     EXPECT_EQ(findVisualItem(window, u"ungroupedLine"_s)->property("text"), u"1 of 7 themes aren't grouped yet"_s);
@@ -281,6 +284,27 @@ TEST_F(BoardPageViewsTest, TheTriageSheetShowsLoadingTheListAndTheFinish)
     render(u"triage-finished"_s);
     QMetaObject::invokeMethod(window, "clear");
     pump();
+}
+
+TEST_F(BoardPageViewsTest, TheDodorAlertShowsTheSentenceAndOkClearsIt)
+{
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"dodorSidebarList"_s); }));
+    page->vm()->setStatusMessage(u"Organized into 3 categories"_s);
+    pump();
+    auto *alert = qobject_cast<QQuickWindow *>(window->findChild<QObject *>(u"dodorAlert"_s));
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+    EXPECT_EQ(alert->title(), u"Dodor"_s);
+    EXPECT_EQ(alert->property("message"), u"Organized into 3 categories"_s);
+    const QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath());
+    EXPECT_TRUE(alert->grabWindow().save(QDir(folder).filePath(u"dodor-alert.png"_s)));
+    QQuickItem *ok = findVisualItem(alert, u"dodorAlertOk"_s);
+    ASSERT_NE(ok, nullptr);
+    QMetaObject::invokeMethod(ok, "clicked");
+    pump();
+    EXPECT_FALSE(page->vm()->statusMessage());
+    EXPECT_FALSE(alert->isVisible());
 }
 
 TEST_F(BoardPageViewsTest, TheNoteSheetsCloseButtonAsksTheHostOnce)
