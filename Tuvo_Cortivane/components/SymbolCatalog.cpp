@@ -163,6 +163,15 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("text.alignleft"), 0xE236},                    // format_align_left
         // The board map's cards: the source of a note made by the assistant.
         {QStringLiteral("cpu"), 0xE322}, // memory
+        // The dodor board page: lenses, actions, sidebar rows, focus lens.
+        {QStringLiteral("point.3.connected.trianglepath.dotted"), 0xE268}, // scatter_plot
+        {QStringLiteral("list.bullet.indent"), 0xE23E},                    // format_indent_increase
+        {QStringLiteral("circle.hexagongrid"), 0xE6DD},                    // bubble_chart
+        {QStringLiteral("ellipsis.circle"), 0xE5D3},                       // more_horiz
+        {QStringLiteral("square.stack.3d.up"), 0xE53B},                    // layers
+        {QStringLiteral("tray.and.arrow.down"), 0xE168},                   // move_to_inbox
+        {QStringLiteral("tray"), 0xE156},                                  // inbox
+        {QStringLiteral("arrow.uturn.left"), 0xE166},                      // undo
     };
     return table;
 }

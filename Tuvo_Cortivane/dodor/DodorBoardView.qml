@@ -1,9 +1,381 @@
 import TuvoCortivane
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 
-// Stands in until its own issue builds the screen.
-UnavailableScreen {
+// The dodor board: areas and projects on the left, the open board on the right through the chosen lens,
+// the note and filing sheets and the regeneration alert. Its menus go into the toolbar's page slot.
+Item {
+    id: root
     objectName: "dodorBoardView"
-    title: "Dodor"
-    property bool isTriaging: false
+    required property DodorBoardViewState page
+    // Where the toolbar keeps the page's own items; none: the menus stay out of sight.
+    property Item toolbarSlot: null
+    // False while the window moves to another page and this one is on its way out.
+    property bool shown: true
+
+    Component.onCompleted: page.appear()
+    Component.onDestruction: page.disappear()
+
+    DodorBoardMenus {
+        page: root.page
+        parent: root.toolbarSlot ? root.toolbarSlot : root
+        visible: root.toolbarSlot !== null && root.shown
+    }
+
+    component ErrorBlock: ColumnLayout {
+        id: block
+        property string message
+        property int symbolSize: 28
+        property int sidePadding: 24
+        signal retry()
+        spacing: 10
+        Symbol {
+            Layout.alignment: Qt.AlignHCenter
+            name: "exclamationmark.triangle"
+            size: block.symbolSize
+            color: Palette.warning
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: block.sidePadding
+            Layout.rightMargin: block.sidePadding
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: block.message
+            font.pixelSize: 13
+            color: Palette.secondaryText
+        }
+        Button {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Try again"
+            highlighted: true
+            onClicked: block.retry()
+        }
+    }
+
+    SplitView {
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        Rectangle {
+            objectName: "dodorSidebar"
+            SplitView.minimumWidth: 250
+            SplitView.preferredWidth: 290
+            SplitView.maximumWidth: 380
+            color: Palette.sidebar
+
+            ColumnLayout {
+                objectName: "dodorSidebarLoading"
+                anchors.centerIn: parent
+                visible: root.page.sidebarState === "loading"
+                spacing: 8
+                BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
+                Text { text: "Opening your dodor…"; color: Palette.secondaryText; font.pixelSize: 13 }
+            }
+            ErrorBlock {
+                objectName: "dodorSidebarError"
+                anchors.centerIn: parent
+                width: parent.width
+                visible: root.page.sidebarState === "error"
+                message: root.page.homeError
+                symbolSize: 28
+                sidePadding: 24
+                onRetry: root.page.retryHome()
+            }
+            ColumnLayout {
+                objectName: "dodorSidebarEmpty"
+                anchors.centerIn: parent
+                width: parent.width
+                visible: root.page.sidebarState === "empty"
+                spacing: 10
+                Symbol { Layout.alignment: Qt.AlignHCenter; name: "dodor.head.profile"; size: 40; color: Palette.secondaryText }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Nothing to map yet"
+                    font.pixelSize: 17
+                    color: Palette.secondaryText
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 28
+                    Layout.rightMargin: 28
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "Capture notes and they'll group themselves into projects and themes here."
+                    font.pixelSize: 13
+                    color: Palette.tertiaryText
+                }
+            }
+            ScrollView {
+                objectName: "dodorSidebarList"
+                anchors.fill: parent
+                visible: root.page.sidebarState === "list"
+                contentWidth: availableWidth
+                ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+                ColumnLayout {
+                    x: 12
+                    width: parent.width - 24
+                    spacing: 6
+                    Item { implicitHeight: 6 }
+                    // Rebuilt with each home board.
+                    Repeater {
+                        model: root.page.totals !== null ? [root.page.totals] : []
+                        delegate: MacTotalsBar {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            Layout.bottomMargin: 6
+                            barState: modelData
+                        }
+                    }
+                    SectionLabel {
+                        objectName: "areasSection"
+                        Layout.fillWidth: true
+                        visible: root.page.areaRows.length > 0
+                        title: "Areas"
+                        hint: "across projects"
+                    }
+                    Repeater {
+                        model: root.page.areaRows
+                        delegate: AreaRow {
+                            required property var modelData
+                            objectName: "areaRow_" + modelData.areaId
+                            Layout.fillWidth: true
+                            rowState: modelData
+                            onClicked: root.page.selectArea(modelData.areaId)
+                        }
+                    }
+                    Text {
+                        objectName: "ungroupedLine"
+                        visible: text.length > 0
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        Layout.topMargin: 2
+                        text: root.page.ungroupedLine
+                        font.pixelSize: 11
+                        color: Palette.tertiaryText
+                    }
+                    SectionLabel {
+                        Layout.fillWidth: true
+                        title: "Projects"
+                        hint: "most overdue first"
+                    }
+                    Repeater {
+                        model: root.page.projectRows
+                        delegate: ProjectRow {
+                            required property var modelData
+                            objectName: "projectRow_" + (modelData.isUnfiled ? "unfiled" : modelData.projectId)
+                            Layout.fillWidth: true
+                            rowState: modelData
+                            onClicked: root.page.selectProject(modelData.projectId)
+                        }
+                    }
+                    Item { implicitHeight: 6 }
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "dodorDetail"
+            SplitView.minimumWidth: 460
+            SplitView.fillWidth: true
+            spacing: 0
+
+            RowLayout {
+                objectName: "dodorLensHeader"
+                visible: root.page.lens !== "galaxy"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 10
+                Layout.bottomMargin: 10
+                spacing: 12
+                ColumnLayout {
+                    spacing: 2
+                    Layout.fillWidth: true
+                    Text {
+                        objectName: "dodorHeaderTitle"
+                        Layout.fillWidth: true
+                        text: root.page.headerTitle
+                        font.pixelSize: 20
+                        font.weight: Font.DemiBold
+                        font.family: "serif"
+                        color: Palette.text
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        objectName: "dodorHeaderCounts"
+                        visible: text.length > 0
+                        text: root.page.headerCounts
+                        font.pixelSize: 12
+                        color: Palette.secondaryText
+                    }
+                }
+                Button {
+                    objectName: "dodorFileThese"
+                    visible: root.page.showsFileThese
+                    highlighted: true
+                    palette.button: Palette.brand
+                    ToolTip.text: "Score the unfiled pile against your projects and file them one by one"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    contentItem: Row {
+                        spacing: 5
+                        Symbol { name: "tray.and.arrow.down"; size: 14; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "File these…"; color: "white"; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    onClicked: root.page.isTriaging = true
+                }
+                Row {
+                    objectName: "dodorLensPicker"
+                    Layout.preferredWidth: 240
+                    Repeater {
+                        model: [{ lens: "galaxy", title: "Galaxy" }, { lens: "tree", title: "Tree" }, { lens: "focus", title: "Focus" }]
+                        delegate: Button {
+                            required property var modelData
+                            objectName: "dodorLensPick_" + modelData.lens
+                            width: 80
+                            text: modelData.title
+                            checkable: true
+                            checked: root.page.lens === modelData.lens
+                            onClicked: root.page.lens = modelData.lens
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                visible: root.page.lens !== "galaxy"
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Palette.separator
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                // The map lens comes with the living map.
+                UnavailableScreen {
+                    objectName: "dodorMapLens"
+                    anchors.fill: parent
+                    visible: root.page.detailState === "map"
+                    title: "Map"
+                }
+                BusyIndicator {
+                    objectName: "dodorBoardLoading"
+                    anchors.centerIn: parent
+                    visible: root.page.detailState === "loading"
+                    running: visible
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: root.page.detailState === "lens" && root.page.lens === "tree"
+                    sourceComponent: MacBoardTreeLens {
+                        tint: root.page.tint
+                        lensState: MacBoardTreeLensState { board: root.page.board }
+                        onSelectEntry: entryId => root.page.openBoardEntry(entryId)
+                    }
+                }
+                Loader {
+                    anchors.fill: parent
+                    active: root.page.detailState === "lens" && root.page.lens === "focus"
+                    sourceComponent: MacBoardFocusLens {
+                        tint: root.page.tint
+                        lensState: MacBoardFocusLensState { board: root.page.board; vm: root.page.vm }
+                    }
+                }
+                ErrorBlock {
+                    objectName: "dodorBoardError"
+                    anchors.centerIn: parent
+                    width: parent.width
+                    visible: root.page.detailState === "error"
+                    message: root.page.boardError
+                    symbolSize: 26
+                    sidePadding: 40
+                    onRetry: root.page.retryBoard()
+                }
+                Text {
+                    objectName: "dodorDetailMessage"
+                    anchors.centerIn: parent
+                    visible: root.page.detailState === "message"
+                    text: root.page.detailMessage
+                    color: Palette.secondaryText
+                }
+            }
+        }
+    }
+
+    // The note sheet: a fresh note page for each note presented.
+    Dialog {
+        id: entrySheet
+        objectName: "boardEntryDialog"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.max(620, root.width * 0.7)
+        height: Math.max(520, root.height * 0.8)
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        onClosed: root.page.closeEntrySheet()
+        contentItem: Item {
+            Repeater {
+                model: root.page.showsEntrySheet ? [root.page.presentedEntryId] : []
+                delegate: BoardEntrySheet {
+                    required property string modelData
+                    parent: entrySheet.contentItem
+                    anchors.fill: parent
+                    sheetState: BoardEntrySheetState {
+                        Component.onCompleted: root.page.prepareEntrySheet(this)
+                        onCloseRequested: root.page.closeEntrySheet()
+                    }
+                }
+            }
+        }
+    }
+    SheetPresenter { shown: root.page.showsEntrySheet; sheet: entrySheet }
+
+    // The filing sheet: a new filing model each time it opens.
+    Dialog {
+        id: triageSheet
+        objectName: "triageDialog"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 560
+        height: 560
+        padding: 0
+        readonly property var sheetItem: triageLoader.item
+        closePolicy: sheetItem && sheetItem.sheetState.isBusy ? Popup.NoAutoClose : Popup.CloseOnEscape
+        onClosed: {
+            if (triageLoader.item)
+                triageLoader.item.sheetState.finish()
+            root.page.isTriaging = false
+        }
+        contentItem: Loader {
+            id: triageLoader
+            active: root.page.isTriaging
+            sourceComponent: MacUnfiledTriageSheet {
+                sheetState: MacUnfiledTriageSheetState {
+                    onFiled: root.page.refresh()
+                }
+                onDone: triageSheet.close()
+            }
+        }
+    }
+    SheetPresenter { shown: root.page.isTriaging; sheet: triageSheet }
+
+    AlertWindow {
+        objectName: "dodorAlert"
+        visible: root.page.showsAlert
+        symbolName: "sparkles"
+        heading: "Dodor"
+        message: root.page.statusMessage
+        onDismissed: root.page.dismissAlert()
+        onReturnPressed: root.page.dismissAlert()
+        Button {
+            objectName: "dodorAlertOk"
+            text: "OK"
+            highlighted: true
+            onClicked: root.page.dismissAlert()
+        }
+    }
 }

@@ -8,6 +8,8 @@ Item {
     id: detail
     objectName: "detailColumn"
     required property RootViewState rootState
+    // The toolbar's place for a page's own menus.
+    property Item toolbarSlot: null
     readonly property string screen: rootState.detailScreen
 
     Label {
@@ -64,7 +66,11 @@ Item {
     Loader {
         anchors.fill: parent
         active: detail.screen === "dodorGraph"
-        sourceComponent: DodorBoardView { isTriaging: false }
+        sourceComponent: DodorBoardView {
+            page: DodorBoardViewState {}
+            toolbarSlot: detail.toolbarSlot
+            shown: detail.screen === "dodorGraph"
+        }
     }
     // A new page each time the route is shown.
     Loader {

@@ -35,6 +35,7 @@ Rectangle {
             Layout.fillHeight: true
             spacing: 0
             MainToolbar {
+                id: toolbar
                 rootState: split.rootState
                 toolbarState: split.toolbarState
                 recordState: split.recordState
@@ -47,6 +48,7 @@ Rectangle {
             }
             DetailColumn {
                 rootState: split.rootState
+                toolbarSlot: toolbar.pageSlot
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }

@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The detail column's toolbar: search, call, read aloud, notifications, focus, notetaker and record, at
-// the trailing end.
+// The detail column's toolbar: the page's own menus at the leading end; search, call, read aloud,
+// notifications, focus, notetaker and record at the trailing end.
 Rectangle {
     id: toolbar
     objectName: "mainToolbar"
@@ -13,6 +13,16 @@ Rectangle {
     required property RecordToolbarButtonState recordState
     color: Palette.window
     implicitHeight: 44
+    readonly property Item pageSlot: pageItems
+
+    Row {
+        id: pageItems
+        objectName: "toolbarPageSlot"
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+    }
 
     RowLayout {
         objectName: "mainToolbarItems"

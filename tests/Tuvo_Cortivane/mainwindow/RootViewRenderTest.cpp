@@ -273,6 +273,12 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
         EXPECT_TRUE(shows(QString::fromLatin1(route.screen))) << route.route;
         if (id == u"actions"_s)
             EXPECT_TRUE(shows(u"actionsAddField"_s)) << "the Actions page itself, not a stand-in";
+        // The board page's own menus sit at the toolbar's leading end while it shows (a page that was
+        // left goes once its deferred deletion has run).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shows(u"dodorBoardMenus"_s), id == u"dodorGraph"_s) << route.route;
+        if (id == u"dodorGraph"_s)
+            EXPECT_TRUE(shows(u"dodorSidebar"_s)) << "the board page itself, not a stand-in";
         QStringList expected = wholeToolbar;
         if (id == u"media"_s || id == u"dictation"_s)
             expected.removeOne(u"toolbarSearch"_s);

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "BoardScope.h"
+
+#include "boards/HomeBoard.h"
+#include "boards/ProjectBoard.h"
+#include "boards/ThemeAreaBoard.h"
+#include "notes/JournalEntry.h"
+#include "support/Color.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace quorvel {
+
+class BoardService;
+class Preferences;
+class SupabaseService;
+
+// The dodor board page's model: the home board and the areas, the open board, the lens (kept in the
+// preferences), the focus centre with its history, theme and area regeneration and the note shown in the
+// sheet. UI thread only. Failures reach the user only through homeError, boardError and statusMessage;
+// every assignment announces `changed`.
+//
+// Split by concern: BoardViewModel.cpp (state and loading), BoardViewModelOrganise.cpp (regeneration,
+// opening notes, focus).
+class BoardViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString lensKey = QStringLiteral("macDodorBoardLens");
+
+    // A board entry linked to another, with the link's similarity.
+    struct RelatedEntry
+    {
+        BoardEntry entry;
+        double cosine = 0;
+    };
+
+    BoardViewModel(SupabaseService &gateway, BoardService &boards, QObject *parent = nullptr);
+    ~BoardViewModel() override;
+
+    qint64 mapRevision() const { return m_mapRevision; }
+    const std::optional<HomeBoard> &homeBoard() const { return m_homeBoard; }
+    const std::optional<ThemeAreaBoard> &areas() const { return m_areas; }
+    bool isLoadingHome() const { return m_isLoadingHome; }
+    const std::optional<QString> &homeError() const { return m_homeError; }
+    const std::optional<BoardScope> &selection() const { return m_selection; }
+    const std::optional<ProjectBoard> &board() const { return m_board; }
+    bool isLoadingBoard() const { return m_isLoadingBoard; }
+    const std::optional<QString> &boardError() const { return m_boardError; }
+    const std::optional<QString> &focusedEntryId() const { return m_focusedEntryId; }
+    const QStringList &focusHistory() const { return m_focusHistory; }
+    bool isGenerating() const { return m_isGenerating; }
+    const std::optional<QString> &statusMessage() const { return m_statusMessage; }
+    const std::optional<JournalEntry> &presentedEntry() const { return m_presentedEntry; }
+
+    // The page closes the sheet and the alert through these.
+    void setPresentedEntry(std::optional<JournalEntry> entry);
+    void setStatusMessage(std::optional<QString> message);
+
+    // The stored raw text; read on every access, unknown text reads as galaxy and is left as it is.
+    QString storedLens() const;
+    MacBoardLens lens() const;
+    void setLens(MacBoardLens lens);
+
+    // An equal scope changes nothing; a new one clears the focus and the board and loads it.
+    void setSelection(std::optional<BoardScope> scope);
+
+    QCoro::Task<> loadHome(bool force);
+    QCoro::Task<> loadBoard(BoardScope scope, bool force);
+
+    QString selectionTitle() const;
+    Color selectionTint() const;
+    std::optional<ThemeArea> selectedArea() const;
+
+    QCoro::Task<> regenerateThemesForSelection();
+    // "unfiled" or a project id.
+    QCoro::Task<> regenerateThemes(QString projectKey);
+    QCoro::Task<> regenerateAreas();
+
+    // Fetch the note in the background and present it; an id that is not a UUID is ignored.
+    void openEntry(const BoardEntry &entry);
+    void openEntryById(const QString &id);
+
+    void focusOn(const QString &entryId);
+    // The focus lens's Back: the newest earlier centre becomes the centre, nothing is pushed.
+    void stepBack();
+    QList<RelatedEntry> relatedEntries(const QString &entryId, int limit) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void runSelectionSteps(const std::optional<BoardScope> &previous);
+    std::optional<HomeBoardProject> selectedCard() const;
+    QCoro::Task<> fetchAndPresent(QString id, QString failurePrefix);
+    std::optional<QUuid> signedInUser() const;
+    Preferences &preferences() const;
+    void announce() { Q_EMIT changed(); }
+
+    SupabaseService &m_gateway;
+    BoardService &m_boards;
+    qint64 m_mapRevision = 0;
+    std::optional<HomeBoard> m_homeBoard;
+    std::optional<ThemeAreaBoard> m_areas;
+    bool m_isLoadingHome = false;
+    std::optional<QString> m_homeError;
+    std::optional<BoardScope> m_selection;
+    std::optional<ProjectBoard> m_board;
+    bool m_isLoadingBoard = false;
+    std::optional<QString> m_boardError;
+    std::optional<QString> m_focusedEntryId;
+    QStringList m_focusHistory;
+    bool m_isGenerating = false;
+    std::optional<QString> m_statusMessage;
+    std::optional<JournalEntry> m_presentedEntry;
+};
+
+} // namespace quorvel

@@ -1,0 +1,186 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The open board as an outline: theme groups (collapsed at first) with their notes and open tasks, then
+// the open tasks of no note.
+ScrollView {
+    id: lens
+    objectName: "macBoardTreeLens"
+    required property MacBoardTreeLensState lensState
+    property color tint: Palette.brand
+    signal selectEntry(string entryId)
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    clip: true
+
+    Connections {
+        target: lens.lensState
+        function onEntrySelected(entryId) { lens.selectEntry(entryId) }
+    }
+
+    ColumnLayout {
+        width: lens.availableWidth - 28
+        x: 14
+        spacing: 5
+        Item { implicitHeight: 9 }
+
+        Repeater {
+            model: lens.lensState.groups
+            delegate: ColumnLayout {
+                id: group
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                spacing: 5
+
+                AbstractButton {
+                    objectName: "treeGroup_" + group.modelData.key
+                    Layout.fillWidth: true
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 9
+                    bottomPadding: 9
+                    onClicked: lens.lensState.toggleGroup(group.modelData.key)
+                    background: Rectangle {
+                        radius: 9
+                        color: Qt.rgba(lens.tint.r, lens.tint.g, lens.tint.b, group.modelData.expanded ? 0.16 : 0.07)
+                    }
+                    contentItem: RowLayout {
+                        id: header
+                        spacing: 8
+                        Symbol {
+                            name: "chevron.right"
+                            size: 11
+                            color: Palette.secondaryText
+                            rotation: group.modelData.expanded ? 90 : 0
+                            Behavior on rotation { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
+                        }
+                        BoardGlyph { emoji: group.modelData.emoji; fallback: "tray.full"; size: 14 }
+                        ColumnLayout {
+                            spacing: 0
+                            Layout.fillWidth: true
+                            Text {
+                                Layout.fillWidth: true
+                                text: group.modelData.title
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: Palette.text
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                visible: group.modelData.contextLabel.length > 0
+                                text: group.modelData.contextLabel
+                                font.pixelSize: 11
+                                color: Palette.secondaryText
+                            }
+                        }
+                        Text {
+                            objectName: "treeGroupCount"
+                            text: String(group.modelData.count)
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: Palette.secondaryText
+                        }
+                    }
+                }
+
+                Repeater {
+                    model: group.modelData.entries
+                    delegate: Rectangle {
+                        id: note
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 20
+                        implicitHeight: noteColumn.implicitHeight + 16
+                        radius: 8
+                        color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.04)
+                        ColumnLayout {
+                            id: noteColumn
+                            x: 12
+                            y: 8
+                            width: parent.width - 24
+                            spacing: 4
+                            AbstractButton {
+                                objectName: "treeNote_" + note.modelData.id
+                                Layout.fillWidth: true
+                                implicitHeight: noteText.implicitHeight
+                                onClicked: lens.lensState.selectEntry(note.modelData.id)
+                                contentItem: ColumnLayout {
+                                    id: noteText
+                                    spacing: 2
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: note.modelData.title
+                                        font.pixelSize: 13
+                                        color: Palette.text
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        visible: note.modelData.dateText.length > 0
+                                        text: note.modelData.dateText
+                                        font.pixelSize: 11
+                                        color: Palette.secondaryText
+                                    }
+                                }
+                            }
+                            Repeater {
+                                model: note.modelData.tasks
+                                delegate: RowLayout {
+                                    required property string modelData
+                                    spacing: 5
+                                    Layout.fillWidth: true
+                                    Symbol { name: "circle"; size: 8; color: lens.tint }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: parent.modelData
+                                        font.pixelSize: 12
+                                        color: Palette.secondaryText
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "standaloneTasksHeader"
+            visible: lens.lensState.standaloneTasks.length > 0
+            Layout.topMargin: 10
+            Layout.leftMargin: 12
+            text: "Standalone tasks"
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: Palette.secondaryText
+        }
+        Repeater {
+            model: lens.lensState.standaloneTasks
+            delegate: RowLayout {
+                required property var modelData
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 5
+                Layout.bottomMargin: 5
+                spacing: 5
+                Symbol { name: "circle"; size: 8; color: lens.tint }
+                Text {
+                    Layout.fillWidth: true
+                    text: parent.modelData.title
+                    font.pixelSize: 13
+                    color: Palette.text
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+        Item { implicitHeight: 9 }
+    }
+}

@@ -1,0 +1,47 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Layouts
+
+// One project of the sidebar ("Unfiled" included); the page reacts to the click.
+Rectangle {
+    id: row
+    required property ProjectRowState rowState
+    signal clicked()
+    implicitHeight: content.implicitHeight + 14
+    radius: 8
+    color: rowState.isSelected
+           ? Qt.rgba(rowState.selectionColor.r, rowState.selectionColor.g, rowState.selectionColor.b, 0.22)
+           : "transparent"
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 9
+        BoardGlyph { emoji: row.rowState.emoji; fallback: row.rowState.fallbackSymbol; size: 14 }
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: true
+            Text {
+                Layout.fillWidth: true
+                text: row.rowState.name
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Palette.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Row {
+                spacing: 4
+                Text { text: row.rowState.notesText; font.pixelSize: 11; color: Palette.secondaryText }
+                Text { visible: row.rowState.openText.length > 0; text: "·"; font.pixelSize: 11; color: Palette.secondaryText }
+                Text { visible: row.rowState.openText.length > 0; text: row.rowState.openText; font.pixelSize: 11; color: Palette.secondaryText }
+                Text { visible: row.rowState.ageLabel.length > 0; text: "·"; font.pixelSize: 11; color: Palette.secondaryText }
+                Text { visible: row.rowState.ageLabel.length > 0; text: row.rowState.ageLabel; font.pixelSize: 11; color: Palette.secondaryText }
+            }
+        }
+        OverdueBadge { visible: row.rowState.overdueCount >= 1; count: row.rowState.overdueCount }
+    }
+    MouseArea { anchors.fill: parent; onClicked: row.clicked() }
+}

@@ -1,0 +1,324 @@
+#include "BoardFixtures.h"
+#include "QmlHarness.h"
+#include "NoteRowFixtures.h"
+#include "TriageSource.h"
+
+#include "../notes/NoteViewHost.h"
+
+#include "BoardEntrySheetState.h"
+#include "DodorBoardViewState.h"
+#include "MacUnfiledTriageSheetState.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace board_page_views {
+
+using namespace board_fixtures;
+using Json = nlohmann::ordered_json;
+
+const QByteArray boardViewsHost = R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Window
+
+// Each view is made once with its state and destroyed (later) when replaced, so no binding ever sees none.
+Window {
+    id: window
+    width: 1100
+    height: 680
+    visible: true
+    property Item shown: null
+    Component { id: pageView; DodorBoardView { anchors.fill: parent } }
+    Component { id: triageView; MacUnfiledTriageSheet { anchors.centerIn: parent; width: 560; height: 560 } }
+    Component { id: entryView; BoardEntrySheet { anchors.fill: parent } }
+    function clear() {
+        if (shown)
+            shown.destroy()
+        shown = null
+    }
+    function showPage(page) {
+        clear()
+        shown = pageView.createObject(window.contentItem, { page: page })
+    }
+    function showEntrySheet(state) {
+        clear()
+        shown = entryView.createObject(window.contentItem, { sheetState: state })
+    }
+    function showTriage(state) {
+        clear()
+        shown = triageView.createObject(window.contentItem, { sheetState: state })
+    }
+}
+)";
+
+// A home board with badges and ages: overdue counts, open tasks, a last activity.
+Json viewsHomeJson()
+{
+    Json roof = homeProject(roofId, "Roof repairs", 2, 3, "#4A90E2");
+    roof["emoji"] = "🏠";
+    roof["lastActivity"] = "2025-12-20T09:00:00Z";
+    Json garden = homeProject(gardenId, "Garden shed and the long list of things it still needs", 0, 0);
+    garden["lastActivity"] = "2026-01-04T09:00:00Z";
+    return Json{{"projects", Json::array({garden, roof})},
+                {"unfiled", {{"entryCount", 4}, {"openTaskCount", 1}, {"overdueTaskCount", 0}, {"lastActivity", "2026-01-05T08:00:00Z"},
+                             {"themes", Json::array()}}},
+                {"totals", {{"noteCount", 12345}, {"openTaskCount", 7}, {"overdueTaskCount", 3}}}};
+}
+
+Json viewsTreeBoard()
+{
+    Json e1 = entryJson(noteA, "Roofer quote and the gutter question");
+    e1["themeId"] = "t-quotes";
+    e1["timestamp"] = "2026-01-02T10:00:00Z";
+    Json e2 = entryJson(noteB, "Call with the insurer");
+    e2["themeId"] = "t-quotes";
+    Json e3 = entryJson(noteC, "A loose thought about skylights");
+    return Json{{"project", {{"name", "Roof repairs"}}},
+                {"themes", Json::array({Json{{"id", "t-quotes"}, {"name", "Quotes"}, {"emoji", "💬"}, {"contextLabel", "from Roof repairs"}},
+                                        Json{{"id", "t-permits"}, {"name", "Permits"}, {"sortOrder", 1}}})},
+                {"entries", Json::array({e1, e2, e3})},
+                {"tasks", Json::array({Json{{"id", "k1"}, {"title", "Ask for a second quote"}, {"isCompleted", false}, {"entryId", noteA}},
+                                       Json{{"id", "k2"}, {"title", "Order the permit forms"}, {"isCompleted", false}}})},
+                {"links", Json::array()}};
+}
+
+// A centre linked to thirteen notes: twelve are placed.
+Json viewsStarBoard()
+{
+    Json entries = Json::array({entryJson(noteA, "Roof plan for spring")});
+    Json links = Json::array();
+    for (int i = 1; i <= 13; ++i) {
+        char id[37];
+        std::snprintf(id, sizeof id, "%08x-0000-4000-8000-0000000000aa", 0x100 + i);
+        entries.push_back(entryJson(id, ("Related note " + std::to_string(i)).c_str()));
+        links.push_back(linkJson(noteA, id, 1.0 - i * 0.07));
+    }
+    return Json{{"project", {{"name", "Roof repairs"}}}, {"themes", Json::array()}, {"entries", entries},
+                {"tasks", Json::array()}, {"links", links}};
+}
+
+class BoardPageViewsTest : public BoardModelTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardModelTest::SetUp();
+        if (IsSkipped())
+            return;
+        harness.engine().addImportPath(u"qrc:/"_s);
+        QFile file(folder.filePath(u"Host.qml"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(boardViewsHost);
+        file.close();
+        window = harness.load(QUrl::fromLocalFile(file.fileName()));
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override
+    {
+        if (window) {
+            QMetaObject::invokeMethod(window, "clear");
+            pump();
+        }
+    }
+    static void pump()
+    {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void showPage()
+    {
+        QMetaObject::invokeMethod(window, "clear");
+        pump();
+        page = std::make_unique<DodorBoardViewState>(DodorBoardViewState::Collaborators{service, boards, {}});
+        QMetaObject::invokeMethod(window, "showPage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(page.get())));
+        pump();
+    }
+    bool shows(const QString &name) const
+    {
+        QQuickItem *found = findVisualItem(window, name);
+        return found && found->isVisible();
+    }
+    void render(const QString &name)
+    {
+        pump();
+        EXPECT_FALSE(harness.saveGrab(u"dodor-"_s + name).isEmpty());
+    }
+    void click(const QString &name)
+    {
+        QQuickItem *found = findVisualItem(window, name);
+        ASSERT_NE(found, nullptr) << name.toStdString();
+        QMetaObject::invokeMethod(found, "clicked");
+        pump();
+    }
+
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = nullptr;
+    std::unique_ptr<DodorBoardViewState> page;
+};
+
+TEST_F(BoardPageViewsTest, TheSidebarShowsLoadingErrorEmptyAndTheLoadedBoard)
+{
+    ScriptedReply held = ScriptedReply::json(200, viewsHomeJson());
+    held.hold = true;
+    homeReply = held;
+    showPage();
+    EXPECT_TRUE(shows(u"dodorSidebarLoading"_s));
+    EXPECT_TRUE(shows(u"dodorMapLens"_s)) << "the map lens by default";
+    render(u"sidebar-loading"_s);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() >= 1; }));
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] {
+        return shows(u"dodorSidebarList"_s) && !page->vm()->isLoadingHome() && page->vm()->board() && !page->vm()->isLoadingBoard();
+    }));
+    EXPECT_TRUE(shows(u"areasSection"_s));
+    EXPECT_TRUE(shows(u"projectRow_unfiled"_s));
+    EXPECT_EQ(findVisualItem(window, u"ungroupedLine"_s)->property("text"), u"1 of 7 themes aren't grouped yet"_s);
+    EXPECT_TRUE(shows(u"totalsOverdue"_s));
+    render(u"sidebar-loaded"_s);
+
+    click(u"areaRow_area-home"_s);
+    EXPECT_EQ(page->vm()->selection(), BoardScope::area(u"area-home"_s));
+
+    homeReply = ScriptedReply::nginxUnavailable();
+    boards.invalidateAll();
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"dodorSidebarError"_s); }));
+    render(u"sidebar-error"_s);
+
+    service.publishSignedOut();
+    showPage();
+    EXPECT_TRUE(shows(u"dodorSidebarEmpty"_s));
+    render(u"sidebar-empty"_s);
+}
+
+TEST_F(BoardPageViewsTest, TheTreeLensOpensAGroupAndFileTheseOpensTheFilingSheet)
+{
+    standard.setString(BoardViewModel::lensKey, u"tree"_s);
+    homeReply = ScriptedReply::json(200, viewsHomeJson());
+    projectReply = ScriptedReply::json(200, viewsTreeBoard());
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return page->detailState() == u"lens"_s; }));
+    pump();
+    EXPECT_TRUE(shows(u"dodorLensHeader"_s));
+    EXPECT_FALSE(shows(u"dodorFileThese"_s)) << "the most overdue project is open";
+    click(u"treeGroup_t-quotes"_s);
+    EXPECT_TRUE(shows(u"treeNote_"_s + QString::fromLatin1(noteA)));
+    EXPECT_TRUE(shows(u"standaloneTasksHeader"_s));
+    render(u"tree-lens"_s);
+
+    // A note opens in the sheet with the full note page.
+    Json row = journalEntryRow(0);
+    row["id"] = noteA;
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, Json::array({row})));
+    click(u"treeNote_"_s + QString::fromLatin1(noteA));
+    ASSERT_TRUE(waitUntil([&] { return page->showsEntrySheet(); }));
+    pump();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"chatDetailView"_s); }));
+    render(u"note-sheet"_s);
+    click(u"boardEntrySheetClose"_s);
+    EXPECT_FALSE(page->showsEntrySheet());
+
+    click(u"projectRow_unfiled"_s);
+    ASSERT_TRUE(waitUntil([&] { return page->detailState() == u"lens"_s; }));
+    pump();
+    click(u"dodorFileThese"_s);
+    EXPECT_TRUE(page->isTriaging());
+    EXPECT_TRUE(shows(u"macUnfiledTriageSheet"_s)) << "the filing sheet opens over the page";
+}
+
+TEST_F(BoardPageViewsTest, TheFocusLensPlacesTwelveNeighboursAndShowsBack)
+{
+    standard.setString(BoardViewModel::lensKey, u"focus"_s);
+    homeReply = ScriptedReply::json(200, viewsHomeJson());
+    projectReply = ScriptedReply::json(200, viewsStarBoard());
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return page->detailState() == u"lens"_s; }));
+    pump();
+    EXPECT_FALSE(shows(u"focusBack"_s));
+    const QString first = u"00000101-0000-4000-8000-0000000000aa"_s;
+    click(u"focusNeighbour_"_s + first + u"#0"_s);
+    EXPECT_FALSE(shows(u"focusBack"_s)) << "the first click pushes nothing";
+    click(u"focusNeighbour_"_s + QString::fromLatin1(noteA) + u"#0"_s);
+    EXPECT_TRUE(shows(u"focusBack"_s));
+    EXPECT_EQ(page->vm()->focusedEntryId(), QString::fromLatin1(noteA));
+    int neighbours = 0;
+    for (int i = 0; i < 14; ++i)
+        neighbours += findVisualItem(window, u"focusNeighbour_"_s + QString::number(0x100 + i + 1, 16).rightJustified(8, u'0')
+                                                 + u"-0000-4000-8000-0000000000aa#"_s + QString::number(i)) != nullptr;
+    EXPECT_EQ(neighbours, 12);
+    render(u"focus-lens"_s);
+}
+
+TEST_F(BoardPageViewsTest, TheTriageSheetShowsLoadingTheListAndTheFinish)
+{
+    TriageSource source;
+    source.holdLoad = Gate();
+    source.batch = TriageSource::batchOf(3, 2);
+    auto triage = std::make_unique<MacUnfiledTriageSheetState>(source.makeModel());
+    QMetaObject::invokeMethod(window, "showTriage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(triage.get())));
+    pump();
+    EXPECT_TRUE(shows(u"triageLoading"_s));
+    EXPECT_FALSE(shows(u"triageSubtitle"_s));
+    EXPECT_FALSE(shows(u"fileAllSuggestions"_s));
+    render(u"triage-loading"_s);
+
+    source.holdLoad->release();
+    pump();
+    EXPECT_TRUE(shows(u"triageList"_s));
+    EXPECT_EQ(findVisualItem(window, u"fileAllLabel"_s)->property("text"), u"File all 3 suggestions"_s);
+    EXPECT_TRUE(shows(u"triageUnmatched"_s));
+    render(u"triage-list"_s);
+
+    click(u"fileAllSuggestions"_s);
+    ASSERT_TRUE(waitUntil([&] { return shows(u"triageFinished"_s); }));
+    EXPECT_EQ(findVisualItem(window, u"triageFinishedTitle"_s)->property("text"), u"That's the batch"_s);
+    render(u"triage-finished"_s);
+    QMetaObject::invokeMethod(window, "clear");
+    pump();
+}
+
+TEST_F(BoardPageViewsTest, TheDodorAlertShowsTheSentenceAndOkClearsIt)
+{
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"dodorSidebarList"_s); }));
+    page->vm()->setStatusMessage(u"Organized into 3 categories"_s);
+    pump();
+    auto *alert = qobject_cast<QQuickWindow *>(window->findChild<QObject *>(u"dodorAlert"_s));
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+    EXPECT_EQ(alert->title(), u"Dodor"_s);
+    EXPECT_EQ(alert->property("message"), u"Organized into 3 categories"_s);
+    const QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath());
+    EXPECT_TRUE(alert->grabWindow().save(QDir(folder).filePath(u"dodor-alert.png"_s)));
+    QQuickItem *ok = findVisualItem(alert, u"dodorAlertOk"_s);
+    ASSERT_NE(ok, nullptr);
+    QMetaObject::invokeMethod(ok, "clicked");
+    pump();
+    EXPECT_FALSE(page->vm()->statusMessage());
+    EXPECT_FALSE(alert->isVisible());
+}
+
+TEST_F(BoardPageViewsTest, TheNoteSheetsCloseButtonAsksTheHostOnce)
+{
+    BoardEntrySheetState sheetState;
+    QSignalSpy closes(&sheetState, &BoardEntrySheetState::closeRequested);
+    QMetaObject::invokeMethod(window, "showEntrySheet", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&sheetState)));
+    pump();
+    click(u"boardEntrySheetClose"_s);
+    EXPECT_EQ(closes.count(), 1);
+    EXPECT_TRUE(shows(u"boardEntrySheet"_s)) << "the host closes it";
+    QMetaObject::invokeMethod(window, "clear");
+    pump();
+}
+
+} // namespace board_page_views
+} // namespace quorvel::test
