@@ -7,6 +7,7 @@
 #include "integrations/ClaudeJobRunner.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
@@ -64,6 +65,25 @@ protected:
         children.append(child);
         return qint32(child->processId());
     }
+    // False while a child has a signal on its way or waits to be reaped (a zombie until the loop sees it end).
+    bool childrenAtRest() const
+    {
+        for (QProcess *child : children) {
+            if (child->state() == QProcess::NotRunning)
+                continue;
+            QFile status(u"/proc/%1/status"_s.arg(child->processId()));
+            if (!status.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("State:") && line.contains('Z'))
+                    return false;
+                if ((line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
+                    && line.mid(7).trimmed().toULongLong(nullptr, 16) != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
     template<typename T>
     T await(QCoro::Task<T> task)
     {
@@ -71,9 +91,10 @@ protected:
         auto keep = [](QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out) -> QCoro::Task<> {
             out->emplace(co_await std::move(task));
         }(std::move(task), result);
-        // Virtual time passes while the task waits (the second read of a half-written record).
+        // Virtual time passes while the task waits (the second read of a half-written record), but not while a
+        // child is still dying: a stop's checks would otherwise outrun a loaded machine.
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            if (!*result && clock.pendingCount() > 0)
+            if (!*result && clock.pendingCount() > 0 && childrenAtRest())
                 clock.advance(100ms);
             return result->has_value();
         }, 30000));
@@ -260,7 +281,7 @@ protected:
                       .arg(clearChatId)
                       .toUtf8());
     }
-    // Runs clearChat, letting five virtual seconds pass whenever it sleeps.
+    // Runs clearChat, letting five virtual seconds pass whenever it sleeps and no stopped child is still dying.
     ClaudeJobRunner::ChatClearing clear(ClaudeJobRunner &probes)
     {
         auto result = std::make_shared<std::optional<ClaudeJobRunner::ChatClearing>>();
@@ -269,7 +290,7 @@ protected:
             out->emplace(co_await std::move(task));
         }(probes.clearChat(), result);
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            if (!*result && clock.pendingCount() > 0)
+            if (!*result && clock.pendingCount() > 0 && childrenAtRest())
                 clock.advance(5s);
             return result->has_value();
         }, 60000));
