@@ -53,10 +53,12 @@ struct DodorFrameRing
 
 enum class DodorLabelFont { project, other, secondLine };
 
+// A name plate; its colours are drawn at `opacity` (the node's emphasis) as one picture.
 struct DodorFramePlate
 {
     QString nodeId;
     QRectF rect;
+    double opacity = 1;
     Color fill;
     QString title;
     DodorLabelFont titleFont = DodorLabelFont::other;

@@ -165,11 +165,12 @@ void DodorNetworkRenderer::drawLabels(const FrameTables &tables, QSizeF size, Do
 
         const double e = emphasis(node->id, tables.focus);
         plate.rect = *placed;
-        plate.fill = palette_.backgroundCenter.withOpacity((strong ? 0.97 : 0.8) * e);
-        plate.titleColour = palette_.label.withOpacity(e);
+        plate.opacity = e;
+        plate.fill = palette_.backgroundCenter.withOpacity(strong ? 0.97 : 0.8);
+        plate.titleColour = palette_.label;
         if (!node->isDocument()) {
             plate.secondLine = QString::number(node->entryCount) + QStringLiteral(" records");
-            plate.secondColour = palette_.labelSecondary.withOpacity(e);
+            plate.secondColour = palette_.labelSecondary;
         }
         frame.plates.append(plate);
         engine_.labelHitRegions.append({node->id, worldRect(*placed, size)});
