@@ -118,16 +118,17 @@ void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
         const QPointF at = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, t);
         const QPointF tangent = dodorTangent(curve, t);
         const QPointF normal(-tangent.y(), tangent.x());
-        const Color colour = colourAt(at);
-        const DodorCanvasVertex left = dodorVertex(at + half * normal, colour);
-        const DodorCanvasVertex right = dodorVertex(at - half * normal, colour);
+        const QPointF leftAt = at + half * normal;
+        const QPointF rightAt = at - half * normal;
+        const DodorCanvasVertex left = dodorVertex(leftAt, colourAt(leftAt));
+        const DodorCanvasVertex right = dodorVertex(rightAt, colourAt(rightAt));
         if (i > 0)
             dodorQuad(batch, previousLeft, previousRight, left, right);
         previousLeft = left;
         previousRight = right;
         // Round caps: a small disc at each end.
         if (curve.roundCaps && (i == 0 || i == samples - 1))
-            appendRadial(batch, DodorFrameRadial::flat(at, half, colour, curve.additive));
+            appendRadial(batch, DodorFrameRadial::flat(at, half, colourAt(at), curve.additive));
     }
 }
 
