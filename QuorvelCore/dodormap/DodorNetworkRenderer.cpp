@@ -169,12 +169,21 @@ DodorNetworkFrame DodorNetworkRenderer::draw(QSizeF size) const
 
     tables.screen.reserve(input_.graph.nodes.size());
     tables.colours.reserve(input_.graph.nodes.size());
+    // Maps share a handful of colours: read each hex text once per frame.
+    QHash<QString, Color> parsed;
     for (const DodorMapNode &node : input_.graph.nodes) {
         const auto world = engine_.position(node.id);
         if (!world)
             continue;
         tables.screen.insert(node.id, tables.origin + tables.scale * *world);
-        tables.colours.insert(node.id, nodeColour(node));
+        if (!node.isUnfiled && node.colorHex) {
+            auto known = parsed.constFind(*node.colorHex);
+            if (known == parsed.cend())
+                known = parsed.insert(*node.colorHex, Color::fromHex(*node.colorHex));
+            tables.colours.insert(node.id, *known);
+        } else {
+            tables.colours.insert(node.id, nodeColour(node));
+        }
     }
     tables.focus = focus();
 

@@ -61,6 +61,9 @@ public:
     Color nodeColour(const DodorMapNode &node) const;
     static double nodeRadius(const DodorMapNode &node, double scale);
     DodorNetworkEdgeLook edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus, double length) const;
+    // The same with the edge's hash fraction already taken.
+    DodorNetworkEdgeLook edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus, double length,
+                                  double r) const;
     // The signal's parameter along the edge and its envelope, or none when nothing travels now.
     struct Signal
     {
@@ -69,6 +72,7 @@ public:
         DodorMapSignalStyle style;
     };
     std::optional<Signal> signal(const DodorMapEdge &edge, bool withinProject) const;
+    std::optional<Signal> signal(const DodorMapEdge &edge, bool withinProject, double r) const;
 
     int labelPriority(const DodorMapNode &node) const;
     bool labelOrder(const DodorMapNode &a, const DodorMapNode &b) const;

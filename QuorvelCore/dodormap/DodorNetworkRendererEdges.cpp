@@ -35,12 +35,20 @@ std::optional<QString> dodorEdgeProjectKey(const DodorMapNode &node)
 DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus,
                                                     double length) const
 {
+    return edgeLook(edge, focus, length, hashFraction(edge.id()));
+}
+
+DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus,
+                                                    double length, double r) const
+{
     DodorNetworkEdgeLook look;
-    const DodorMapNode source = engine_.nodeIndex.value(edge.sourceId);
-    const DodorMapNode target = engine_.nodeIndex.value(edge.targetId);
+    static const DodorMapNode noNode;
+    const auto sourceAt = engine_.nodeIndex.constFind(edge.sourceId);
+    const auto targetAt = engine_.nodeIndex.constFind(edge.targetId);
+    const DodorMapNode &source = sourceAt != engine_.nodeIndex.cend() ? *sourceAt : noNode;
+    const DodorMapNode &target = targetAt != engine_.nodeIndex.cend() ? *targetAt : noNode;
     look.withinProject = dodorEdgeProjectKey(source) == dodorEdgeProjectKey(target);
 
-    const double r = hashFraction(edge.id());
     if (length >= 1)
         look.bend = (r - 0.5) * std::min(0.32 * length, look.withinProject ? 38.0 : 120.0);
     else
@@ -83,10 +91,15 @@ DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, co
 std::optional<DodorNetworkRenderer::Signal> DodorNetworkRenderer::signal(const DodorMapEdge &edge,
                                                                          bool withinProject) const
 {
+    return signal(edge, withinProject, hashFraction(edge.id()));
+}
+
+std::optional<DodorNetworkRenderer::Signal> DodorNetworkRenderer::signal(const DodorMapEdge &edge, bool withinProject,
+                                                                         double r) const
+{
     if (!input_.animateSignals || edge.kind.kind == DodorMapEdge::Kind::Case::parent)
         return std::nullopt;
     const DodorMapSignalStyle style = DodorMapSignalStyle::style(!withinProject);
-    const double r = hashFraction(edge.id());
     if (!(style.proportion > r))
         return std::nullopt;
     const double turns = engine_.motionTime / style.cycle + 17 * r;
@@ -117,7 +130,8 @@ void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFram
 
         const QPointF delta = pT - pS;
         const double length = std::hypot(delta.x(), delta.y());
-        const DodorNetworkEdgeLook look = edgeLook(edge, tables.focus, length);
+        const double r = hashFraction(edge.id());
+        const DodorNetworkEdgeLook look = edgeLook(edge, tables.focus, length, r);
         // Coincident ends: no direction to bend along, and no division by zero.
         const double divisor = length >= 1 ? length : 1;
         const QPointF normal(-delta.y() / divisor, delta.x() / divisor);
@@ -134,7 +148,7 @@ void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFram
         curve.endColour = Color{kT.red, kT.green, kT.blue, look.opacity};
         frame.edges.append(curve);
 
-        const auto travelling = signal(edge, look.withinProject);
+        const auto travelling = signal(edge, look.withinProject, r);
         if (!travelling)
             continue;
         const double alpha = travelling->style.opacity * travelling->envelope;

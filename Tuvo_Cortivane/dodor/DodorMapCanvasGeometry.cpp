@@ -3,6 +3,7 @@
 #include "dodormap/DodorNetworkPalette.h"
 #include "dodormap/DodorNetworkRenderer.h"
 
+#include <QtCore/QLineF>
 #include <QtCore/QPointF>
 
 #include <algorithm>
@@ -25,9 +26,10 @@ DodorCanvasVertex dodorVertex(QPointF at, const Color &colour)
 void dodorTriangle(DodorCanvasBatch &batch, const DodorCanvasVertex &a, const DodorCanvasVertex &b,
                    const DodorCanvasVertex &c)
 {
-    batch.vertices.append(a);
-    batch.vertices.append(b);
-    batch.vertices.append(c);
+    DodorCanvasVertex *out = batch.extend(3);
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
 }
 
 void dodorQuad(DodorCanvasBatch &batch, const DodorCanvasVertex &a, const DodorCanvasVertex &b,
@@ -61,11 +63,21 @@ QPointF dodorTangent(const DodorFrameCurve &curve, double t)
 
 } // namespace
 
+DodorCanvasVertex *DodorCanvasBatch::extend(qsizetype count)
+{
+    const size_t needed = size_t(m_size + count);
+    if (needed > m_storage.size())
+        m_storage.resize(std::max(needed, m_storage.size() * 2));
+    DodorCanvasVertex *out = m_storage.data() + m_size;
+    m_size += count;
+    return out;
+}
+
 namespace DodorMapCanvasGeometry {
 
 int circleSegments(double radius)
 {
-    return std::clamp(int(std::ceil(radius * 0.75)), 12, 96);
+    return std::clamp(int(std::ceil(radius * 0.75)), 8, 96);
 }
 
 void appendRadial(DodorCanvasBatch &batch, const DodorFrameRadial &disc)
@@ -109,7 +121,11 @@ void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
         const QPointF rel = at - curve.p0;
         return dodorMix(curve.startColour, curve.endColour, (rel.x() * chord.x() + rel.y() * chord.y()) / chordSquared);
     };
-    const int samples = std::max(2, int(std::ceil(dodorGeometryCurveSamples * (to - from))) + 1);
+    // About one segment per 6 view points of the control polygon: short or far-off strokes stay cheap.
+    const double reach = QLineF(curve.p0, curve.p1).length() + QLineF(curve.p1, curve.p2).length()
+                         + QLineF(curve.p2, curve.p3).length();
+    const int segments = std::clamp(int(std::ceil(reach * (to - from) / 6)), 1, dodorGeometryCurveSamples);
+    const int samples = segments + 1;
     const double half = curve.width / 2;
     DodorCanvasVertex previousLeft;
     DodorCanvasVertex previousRight;

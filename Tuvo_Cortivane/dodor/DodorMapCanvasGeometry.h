@@ -6,6 +6,8 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
 
+#include <vector>
+
 namespace quorvel {
 
 struct DodorNetworkPalette;
@@ -21,11 +23,21 @@ struct DodorCanvasVertex
     float a = 0;
 };
 
-// Triangle lists of one pass and blend mode.
-struct DodorCanvasBatch
+// Triangle lists of one pass and blend mode. The storage stays between frames; only its used size resets.
+class DodorCanvasBatch
 {
-    QList<DodorCanvasVertex> vertices;
-    void clear() { vertices.clear(); }
+public:
+    void clear() { m_size = 0; }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    const DodorCanvasVertex *data() const { return m_storage.data(); }
+    const DodorCanvasVertex &at(qsizetype i) const { return m_storage[size_t(i)]; }
+    // Room for `count` more vertices, written by the caller.
+    DodorCanvasVertex *extend(qsizetype count);
+
+private:
+    std::vector<DodorCanvasVertex> m_storage;
+    qsizetype m_size = 0;
 };
 
 // Shapes of a frame as vertex-coloured triangles: radial discs as fans with rings at 0.35 R and R (the

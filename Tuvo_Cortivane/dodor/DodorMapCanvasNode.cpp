@@ -33,11 +33,11 @@ void dodorCanvasFill(QSGGeometryNode *node, const DodorCanvasBatch &batch)
 {
     static_assert(sizeof(DodorCanvasVertex) == 6 * sizeof(float));
     QSGGeometry *geometry = node->geometry();
-    const int count = int(batch.vertices.size());
+    const int count = int(batch.size());
     // The geometry keeps its storage while the count stays the same.
     geometry->allocate(count);
     if (count > 0)
-        std::memcpy(geometry->vertexData(), batch.vertices.constData(), size_t(count) * sizeof(DodorCanvasVertex));
+        std::memcpy(geometry->vertexData(), batch.data(), size_t(count) * sizeof(DodorCanvasVertex));
     node->markDirty(QSGNode::DirtyGeometry);
 }
 

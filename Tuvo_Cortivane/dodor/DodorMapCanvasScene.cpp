@@ -46,7 +46,7 @@ qsizetype DodorCanvasScene::vertexCount() const
     qsizetype count = 0;
     for (const auto &pass : batches) {
         for (const DodorCanvasBatch &batch : pass)
-            count += batch.vertices.size();
+            count += batch.size();
     }
     return count;
 }

@@ -59,10 +59,11 @@ TEST(DodorMapCanvasGeometryTest, RadialDiscsCarryTheThreeStopsExactly)
     const DodorFrameRadial glow = DodorFrameRadial::glow({50, 60}, 40, k, 0.3, false);
     DodorCanvasBatch batch;
     DodorMapCanvasGeometry::appendRadial(batch, glow);
-    ASSERT_FALSE(batch.vertices.isEmpty());
-    EXPECT_EQ(batch.vertices.size() % 3, 0);
+    ASSERT_FALSE(batch.isEmpty());
+    EXPECT_EQ(batch.size() % 3, 0);
     int atCentre = 0, atMiddle = 0, atRim = 0;
-    for (const DodorCanvasVertex &v : std::as_const(batch.vertices)) {
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const DodorCanvasVertex &v = batch.at(i);
         const double r = QLineF(canvasTestPoint(v), glow.centre).length();
         if (r < 1e-3) {
             ++atCentre;
@@ -83,10 +84,10 @@ TEST(DodorMapCanvasGeometryTest, RadialDiscsCarryTheThreeStopsExactly)
     // Nothing for an empty radius; a flat disc is one fan.
     DodorCanvasBatch none;
     DodorMapCanvasGeometry::appendRadial(none, DodorFrameRadial::flat({0, 0}, 0, k, false));
-    EXPECT_TRUE(none.vertices.isEmpty());
+    EXPECT_TRUE(none.isEmpty());
     DodorCanvasBatch flat;
     DodorMapCanvasGeometry::appendRadial(flat, DodorFrameRadial::flat({0, 0}, 3, k, false));
-    EXPECT_EQ(flat.vertices.size(), 3 * DodorMapCanvasGeometry::circleSegments(3));
+    EXPECT_EQ(flat.size(), 3 * DodorMapCanvasGeometry::circleSegments(3));
 }
 
 TEST(DodorMapCanvasGeometryTest, StrokesFollowTheCurveWithTheChordGradient)
@@ -107,18 +108,19 @@ TEST(DodorMapCanvasGeometryTest, StrokesFollowTheCurveWithTheChordGradient)
         curve.to = c.to;
         DodorCanvasBatch batch;
         DodorMapCanvasGeometry::appendCurve(batch, curve);
-        ASSERT_FALSE(batch.vertices.isEmpty());
-        for (const DodorCanvasVertex &v : std::as_const(batch.vertices)) {
+        ASSERT_FALSE(batch.isEmpty());
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            const DodorCanvasVertex &v = batch.at(i);
             const double t = std::clamp(v.x / 100.0, 0.0, 1.0); // projection on the chord (0,0)→(100,0)
             expectCanvasColour(canvasTestColour(v), Color{1 - t, 0, t, 0.5 + 0.4 * t}, "gradient");
         }
         // The strip's first and last pairs straddle the curve at `from` and `to`, one width apart.
-        const QPointF start = (canvasTestPoint(batch.vertices[0]) + canvasTestPoint(batch.vertices[1])) / 2;
+        const QPointF start = (canvasTestPoint(batch.at(0)) + canvasTestPoint(batch.at(1))) / 2;
         const QPointF expectedStart = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, c.from);
         EXPECT_NEAR(QLineF(start, expectedStart).length(), 0, 1e-3);
-        EXPECT_NEAR(QLineF(canvasTestPoint(batch.vertices[0]), canvasTestPoint(batch.vertices[1])).length(), 2, 1e-3);
-        const qsizetype n = batch.vertices.size();
-        const QPointF end = (canvasTestPoint(batch.vertices[n - 2]) + canvasTestPoint(batch.vertices[n - 1])) / 2;
+        EXPECT_NEAR(QLineF(canvasTestPoint(batch.at(0)), canvasTestPoint(batch.at(1))).length(), 2, 1e-3);
+        const qsizetype n = batch.size();
+        const QPointF end = (canvasTestPoint(batch.at(n - 2)) + canvasTestPoint(batch.at(n - 1))) / 2;
         const QPointF expectedEnd = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, c.to);
         EXPECT_NEAR(QLineF(end, expectedEnd).length(), 0, 1e-3);
     }
@@ -128,14 +130,14 @@ TEST(DodorMapCanvasGeometryTest, StrokesFollowTheCurveWithTheChordGradient)
     curve.to = 0.5;
     DodorCanvasBatch empty;
     DodorMapCanvasGeometry::appendCurve(empty, curve);
-    EXPECT_TRUE(empty.vertices.isEmpty());
+    EXPECT_TRUE(empty.isEmpty());
     DodorFrameCurve point;
     point.p0 = point.p1 = point.p2 = point.p3 = {5, 5};
     point.startColour = point.endColour = Color{1, 1, 1, 1};
     DodorCanvasBatch dot;
     DodorMapCanvasGeometry::appendCurve(dot, point);
-    for (const DodorCanvasVertex &v : std::as_const(dot.vertices))
-        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    for (qsizetype i = 0; i < dot.size(); ++i)
+        EXPECT_TRUE(std::isfinite(dot.at(i).x) && std::isfinite(dot.at(i).y));
 }
 
 TEST(DodorMapCanvasTest, AFrameFillsThePassesAndWritesTheHitRegions)
@@ -161,7 +163,7 @@ TEST(DodorMapCanvasTest, AFrameFillsThePassesAndWritesTheHitRegions)
 
     const DodorCanvasScene &scene = canvas.lastScene();
     const auto count = [&](DodorCanvasScene::Pass pass, int blend) {
-        return scene.batches[pass][blend].vertices.size();
+        return scene.batches[pass][blend].size();
     };
     EXPECT_GT(count(DodorCanvasScene::background, 0), 0);
     EXPECT_GT(count(DodorCanvasScene::glows, 0), 0);
@@ -184,6 +186,6 @@ TEST(DodorMapCanvasTest, AFrameFillsThePassesAndWritesTheHitRegions)
     input.isDark = false;
     canvas.setRenderInput(input);
     canvas.drawFrame();
-    EXPECT_EQ(canvas.lastScene().batches[DodorCanvasScene::nodes][1].vertices.size(), 0);
+    EXPECT_EQ(canvas.lastScene().batches[DodorCanvasScene::nodes][1].size(), 0);
     EXPECT_EQ(canvas.lastScene().vertexCount(), darkVertices);
 }
