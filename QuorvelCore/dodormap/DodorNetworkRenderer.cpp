@@ -186,6 +186,14 @@ DodorNetworkFrame DodorNetworkRenderer::draw(QSizeF size) const
         }
     }
     tables.focus = focus();
+    tables.ends.reserve(tables.screen.size());
+    for (auto at = tables.screen.cbegin(); at != tables.screen.cend(); ++at) {
+        const auto node = engine_.nodeIndex.constFind(at.key());
+        if (node == engine_.nodeIndex.cend())
+            continue; // edges need both ends indexed
+        tables.ends.insert(at.key(), EdgeEnd{&*node, at.value(), tables.colours.value(at.key()),
+                                             emphasis(at.key(), tables.focus), tables.focus.lit.contains(at.key())});
+    }
 
     DodorNetworkFrame frame;
     drawProjects(tables, frame);

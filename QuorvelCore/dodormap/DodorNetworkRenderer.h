@@ -84,6 +84,17 @@ public:
     QRectF labelBounds(QSizeF size) const;
 
 private:
+    struct EdgeEnd
+    {
+        const DodorMapNode *node = nullptr;
+        QPointF screen;
+        Color colour;
+        double emphasis = 1;
+        bool lit = false;
+    };
+    DodorNetworkEdgeLook edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus, double length, double r,
+                                  const EdgeEnd &source, const EdgeEnd &target) const;
+
     struct FrameTables;
     void drawProjects(const FrameTables &tables, DodorNetworkFrame &frame) const;
     void drawEdges(const FrameTables &tables, DodorNetworkFrame &frame) const;

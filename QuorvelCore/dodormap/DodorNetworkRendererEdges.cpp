@@ -41,12 +41,26 @@ DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, co
 DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus,
                                                     double length, double r) const
 {
+    const auto endOf = [&](const QString &id) {
+        EdgeEnd end;
+        const auto found = engine_.nodeIndex.constFind(id);
+        if (found != engine_.nodeIndex.cend())
+            end.node = &*found;
+        end.emphasis = emphasis(id, focus);
+        end.lit = focus.lit.contains(id);
+        return end;
+    };
+    return edgeLook(edge, focus, length, r, endOf(edge.sourceId), endOf(edge.targetId));
+}
+
+DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus,
+                                                    double length, double r, const EdgeEnd &sourceEnd,
+                                                    const EdgeEnd &targetEnd) const
+{
     DodorNetworkEdgeLook look;
     static const DodorMapNode noNode;
-    const auto sourceAt = engine_.nodeIndex.constFind(edge.sourceId);
-    const auto targetAt = engine_.nodeIndex.constFind(edge.targetId);
-    const DodorMapNode &source = sourceAt != engine_.nodeIndex.cend() ? *sourceAt : noNode;
-    const DodorMapNode &target = targetAt != engine_.nodeIndex.cend() ? *targetAt : noNode;
+    const DodorMapNode &source = sourceEnd.node ? *sourceEnd.node : noNode;
+    const DodorMapNode &target = targetEnd.node ? *targetEnd.node : noNode;
     look.withinProject = dodorEdgeProjectKey(source) == dodorEdgeProjectKey(target);
 
     if (length >= 1)
@@ -70,8 +84,7 @@ DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, co
     }
 
     const bool touchesFocus = focus.node && edge.involves(focus.node->id);
-    const bool lit = touchesFocus
-                     || (focus.node && focus.lit.contains(edge.sourceId) && focus.lit.contains(edge.targetId));
+    const bool lit = touchesFocus || (focus.node && sourceEnd.lit && targetEnd.lit);
     const bool restrained = input_.compact || input_.selectedNodeId.has_value();
     if (touchesFocus) {
         look.opacity = restrained && !focus.node->isDocument() ? 0.48 : 0.8;
@@ -80,7 +93,7 @@ DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, co
         look.opacity = restrained ? litValue : 0.8;
         look.heavy = !restrained;
     } else {
-        look.opacity = dim * std::min(emphasis(edge.sourceId, focus), emphasis(edge.targetId, focus));
+        look.opacity = dim * std::min(sourceEnd.emphasis, targetEnd.emphasis);
     }
     if (edge.isOneSided)
         look.opacity *= 0.65;
@@ -115,13 +128,12 @@ void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFram
     frame.edges.reserve(input_.graph.edges.size());
     const bool additive = input_.isDark;
     for (const DodorMapEdge &edge : input_.graph.edges) {
-        const auto source = tables.screen.constFind(edge.sourceId);
-        const auto target = tables.screen.constFind(edge.targetId);
-        if (source == tables.screen.cend() || target == tables.screen.cend()
-            || !engine_.nodeIndex.contains(edge.sourceId) || !engine_.nodeIndex.contains(edge.targetId))
+        const auto source = tables.ends.constFind(edge.sourceId);
+        const auto target = tables.ends.constFind(edge.targetId);
+        if (source == tables.ends.cend() || target == tables.ends.cend())
             continue;
-        const QPointF pS = *source;
-        const QPointF pT = *target;
+        const QPointF pS = source->screen;
+        const QPointF pT = target->screen;
         const QRectF box(std::min(pS.x(), pT.x()), std::min(pS.y(), pT.y()), std::abs(pT.x() - pS.x()) + 1,
                          std::abs(pT.y() - pS.y()) + 1);
         if (!box.adjusted(-dodorEdgeCullGrowth, -dodorEdgeCullGrowth, dodorEdgeCullGrowth, dodorEdgeCullGrowth)
@@ -131,7 +143,7 @@ void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFram
         const QPointF delta = pT - pS;
         const double length = std::hypot(delta.x(), delta.y());
         const double r = hashFraction(edge.id());
-        const DodorNetworkEdgeLook look = edgeLook(edge, tables.focus, length, r);
+        const DodorNetworkEdgeLook look = edgeLook(edge, tables.focus, length, r, *source, *target);
         // Coincident ends: no direction to bend along, and no division by zero.
         const double divisor = length >= 1 ? length : 1;
         const QPointF normal(-delta.y() / divisor, delta.x() / divisor);
@@ -142,8 +154,8 @@ void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFram
         curve.p2 = pT + QPointF(-0.25 * delta.x(), -0.18 * delta.y()) + look.bend * normal;
         curve.p3 = pT;
         curve.width = look.width;
-        const Color kS = tables.colours.value(edge.sourceId, palette_.edgeTint);
-        const Color kT = tables.colours.value(edge.targetId, palette_.edgeTint);
+        const Color kS = source->colour;
+        const Color kT = target->colour;
         curve.startColour = Color{kS.red, kS.green, kS.blue, look.opacity};
         curve.endColour = Color{kT.red, kT.green, kT.blue, look.opacity};
         frame.edges.append(curve);

@@ -5,6 +5,7 @@
 #include <QtCore/QTextBoundaryFinder>
 
 #include <algorithm>
+#include <vector>
 
 namespace quorvel {
 
@@ -127,16 +128,26 @@ void DodorNetworkRenderer::drawLabels(const FrameTables &tables, QSizeF size, Do
     occupied += input_.occludedRects;
     const QRectF bounds = labelBounds(size);
 
-    QList<const DodorMapNode *> order;
-    order.reserve(input_.graph.nodes.size());
+    // The label order, with each node's priority taken once rather than at every comparison.
+    struct Ranked
+    {
+        int priority;
+        const DodorMapNode *node;
+    };
+    std::vector<Ranked> order;
+    order.reserve(size_t(input_.graph.nodes.size()));
     for (const DodorMapNode &node : input_.graph.nodes) {
         if (tables.radii.contains(node.id))
-            order.append(&node);
+            order.push_back({labelPriority(node), &node});
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [this](const DodorMapNode *a, const DodorMapNode *b) { return labelOrder(*a, *b); });
+    std::stable_sort(order.begin(), order.end(), [](const Ranked &a, const Ranked &b) {
+        if (a.priority != b.priority)
+            return a.priority < b.priority;
+        return a.node->id < b.node->id;
+    });
 
-    for (const DodorMapNode *node : std::as_const(order)) {
+    for (const Ranked &ranked : order) {
+        const DodorMapNode *node = ranked.node;
         if (!isLabelled(*node, tables.focus, tables.scale))
             continue;
         const bool strong = tables.focus.node && tables.focus.node->id == node->id;

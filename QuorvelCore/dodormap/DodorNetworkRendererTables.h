@@ -19,6 +19,8 @@ struct DodorNetworkRenderer::FrameTables
     QHash<QString, Color> colours;
     QHash<QString, double> radii; // drawn nodes only
     DodorNetworkFocus focus;
+    // What an edge needs of each end, found with one lookup.
+    QHash<QString, EdgeEnd> ends; // positioned and indexed nodes
 };
 
 } // namespace quorvel
