@@ -166,6 +166,9 @@ DodorNetworkFrame DodorNetworkRenderer::draw(QSizeF size) const
                          .adjusted(-dodorRendererCull, -dodorRendererCull, dodorRendererCull, dodorRendererCull);
     engine_.hitRegions.clear();
     engine_.labelHitRegions.clear();
+    // Sized once: growing them node by node rehashes several times a frame.
+    engine_.hitRegions.reserve(input_.graph.nodes.size());
+    tables.radii.reserve(input_.graph.nodes.size());
 
     tables.screen.reserve(input_.graph.nodes.size());
     tables.colours.reserve(input_.graph.nodes.size());
