@@ -2,7 +2,6 @@
 #include "dodormap/DodorNetworkRenderer.h"
 #include "dodormap/DodorNetworkRendererTables.h"
 
-#include <QtCore/QLineF>
 
 #include <algorithm>
 #include <cmath>
@@ -141,7 +140,7 @@ void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFram
             continue;
 
         const QPointF delta = pT - pS;
-        const double length = std::hypot(delta.x(), delta.y());
+        const double length = std::sqrt(delta.x() * delta.x() + delta.y() * delta.y());
         const double r = hashFraction(edge.id());
         const DodorNetworkEdgeLook look = edgeLook(edge, tables.focus, length, r, *source, *target);
         // Coincident ends: no direction to bend along, and no division by zero.

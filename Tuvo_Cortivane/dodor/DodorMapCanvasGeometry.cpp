@@ -3,7 +3,6 @@
 #include "dodormap/DodorNetworkPalette.h"
 #include "dodormap/DodorNetworkRenderer.h"
 
-#include <QtCore/QLineF>
 #include <QtCore/QPointF>
 
 #include <algorithm>
@@ -47,15 +46,21 @@ Color dodorMix(const Color &from, const Color &to, double t)
             from.blue + (to.blue - from.blue) * t, from.opacity + (to.opacity - from.opacity) * t};
 }
 
+// Plain square root: std::hypot's overflow care costs more than view-point distances need.
+double dodorLength(QPointF d)
+{
+    return std::sqrt(d.x() * d.x() + d.y() * d.y());
+}
+
 QPointF dodorTangent(const DodorFrameCurve &curve, double t)
 {
     const double m = 1 - t;
     const QPointF d = 3 * m * m * (curve.p1 - curve.p0) + 6 * m * t * (curve.p2 - curve.p1)
                       + 3 * t * t * (curve.p3 - curve.p2);
-    const double length = std::hypot(d.x(), d.y());
+    const double length = dodorLength(d);
     if (length < 1e-9) {
         const QPointF chord = curve.p3 - curve.p0;
-        const double chordLength = std::hypot(chord.x(), chord.y());
+        const double chordLength = dodorLength(chord);
         return chordLength < 1e-9 ? QPointF(1, 0) : chord / chordLength;
     }
     return d / length;
@@ -122,8 +127,8 @@ void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
         return dodorMix(curve.startColour, curve.endColour, (rel.x() * chord.x() + rel.y() * chord.y()) / chordSquared);
     };
     // About one segment per 6 view points of the control polygon: short or far-off strokes stay cheap.
-    const double reach = QLineF(curve.p0, curve.p1).length() + QLineF(curve.p1, curve.p2).length()
-                         + QLineF(curve.p2, curve.p3).length();
+    const double reach =
+        dodorLength(curve.p1 - curve.p0) + dodorLength(curve.p2 - curve.p1) + dodorLength(curve.p3 - curve.p2);
     const int segments = std::clamp(int(std::ceil(reach * (to - from) / 6)), 1, dodorGeometryCurveSamples);
     const int samples = segments + 1;
     const double half = curve.width / 2;
