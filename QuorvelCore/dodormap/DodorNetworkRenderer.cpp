@@ -245,16 +245,27 @@ void DodorNetworkRenderer::drawNodes(FrameTables &tables, QSizeF size, DodorNetw
 {
     const bool additive = input_.isDark;
     for (const DodorMapNode &node : input_.graph.nodes) {
-        const auto at = tables.screen.constFind(node.id);
-        if (at == tables.screen.cend() || !tables.visible.contains(*at))
+        QPointF p;
+        Color k = palette_.edgeTint;
+        double e = 1;
+        // Indexed nodes have all of it in one entry; others (a graph the engine does not hold) look it up.
+        if (const auto end = tables.ends.constFind(node.id); end != tables.ends.cend()) {
+            p = end->screen;
+            k = end->colour;
+            e = end->emphasis;
+        } else if (const auto at = tables.screen.constFind(node.id); at != tables.screen.cend()) {
+            p = *at;
+            k = tables.colours.value(node.id, palette_.edgeTint);
+            e = emphasis(node.id, tables.focus);
+        } else {
             continue;
-        const QPointF p = *at;
-        const Color k = tables.colours.value(node.id, palette_.edgeTint);
+        }
+        if (!tables.visible.contains(p))
+            continue;
         const bool isFocus = tables.focus.node && tables.focus.node->id == node.id;
         const double phi = hashFraction(node.id);
         const double rho = nodeRadius(node, tables.scale);
         tables.radii.insert(node.id, rho);
-        const double e = emphasis(node.id, tables.focus);
         const auto tinted = [&](Color colour, double alpha) {
             return Color{colour.red, colour.green, colour.blue, alpha * e};
         };
