@@ -1,6 +1,7 @@
 // The voice sphere drawn by the GPU scene graph (Mesa's software OpenGL on a private Xvfb) in a child process,
 // one picture per mood under test-output/; and the same item under the software scene graph, which draws nothing.
 #include "PrivateXServer.h"
+#include "../scenegraph/ScenePictureRun.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -24,48 +25,12 @@ protected:
 
     // Each test writes into a folder of its own: ctest runs them side by side, and one's clean-up or pictures
     // must not reach the other's.
-    void useFolder(const QString &name)
-    {
-        QString base = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-        if (base.isEmpty())
-            base = QDir::currentPath() + u"/test-output"_s;
-        folder = QDir(base).filePath(name);
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-    }
+    void useFolder(const QString &name) { folder = quorvel::test::freshScenePictureFolder(name); }
 
     // The child's output once it said "done" or ended; empty output when it never got there.
     QString runChild(const QString &backend, const QString &scene = u"echosphere"_s)
     {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_s, QString::fromLatin1(server.display()));
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        environment.remove(u"WAYLAND_DISPLAY"_s);
-        environment.insert(u"LIBGL_ALWAYS_SOFTWARE"_s, u"1"_s);
-        if (backend.isEmpty())
-            environment.remove(u"QT_QUICK_BACKEND"_s);
-        else
-            environment.insert(u"QT_QUICK_BACKEND"_s, backend);
-        child.setProcessEnvironment(environment);
-        child.start(QStringLiteral(TUVO_SCENE_PICTURES), {scene, folder});
-        if (!child.waitForStarted(10000))
-            return {};
-        QString output;
-        const bool finished = QTest::qWaitFor([&] {
-            output += QString::fromUtf8(child.readAllStandardOutput());
-            return output.contains(u"done"_s) || child.state() == QProcess::NotRunning;
-        }, 120000);
-        output += QString::fromUtf8(child.readAllStandardOutput());
-        EXPECT_TRUE(finished) << "the picture child neither finished nor ended within two minutes";
-        if (!child.waitForFinished(10000)) {
-            child.kill();
-            child.waitForFinished(10000);
-        }
-        const QString errors = QString::fromUtf8(child.readAllStandardError());
-        if (!output.contains(u"done"_s))
-            ADD_FAILURE() << "the picture child stopped early: " << output.toStdString() << errors.toStdString();
-        return output;
+        return quorvel::test::runScenePictureChild(server.display(), backend, scene, folder);
     }
 
     // Pink once the alpha is taken out (the picture is premultiplied), and at least `alpha` opaque.

@@ -3,6 +3,9 @@
 // shows the same animation time however fast the display is. Prints "saved <file> <how>" per shot, then "done".
 #include "calls/EchoSphereCapture.h"
 #include "calls/EchoSphereRenderer.h"
+#include "dodor/DodorMapCanvas.h"
+#include "dodormap/DodorMapCanvasEngine.h"
+#include "support/StableHash.h"
 #include "support/Clock.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +15,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickWindow>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -19,6 +23,7 @@
 #include <vector>
 
 using namespace quorvel;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -73,6 +78,88 @@ Scene echoSphereCaptureScene(QQuickWindow &window)
     return scene;
 }
 
+// A fixed map of 40 nodes (4 projects, 8 folders, 28 notes) at a fixed motion time: drift and signals come
+// from the hash, so the frames repeat. Dark and light, each with a hovered project and a marquee.
+Scene dodorMapScene(QQuickWindow &window)
+{
+    window.resize(640, 420);
+    auto *canvas = new DodorMapCanvas(window.contentItem());
+    canvas->setSize(QSizeF(640, 420));
+    DodorMapGraph graph;
+    const char *colours[] = {"E51195", "2F80ED", "27AE60", "F2994A"};
+    for (int p = 0; p < 4; ++p) {
+        DodorMapNode project;
+        project.id = QStringLiteral("project-%1").arg(p);
+        project.label = QStringLiteral("Project %1").arg(QChar(u'A' + p));
+        project.colorHex = QString::fromLatin1(colours[p]);
+        project.entryCount = 7 * (p + 1);
+        graph.nodes.append(project);
+    }
+    for (int t = 0; t < 8; ++t) {
+        DodorMapNode theme;
+        theme.id = QStringLiteral("theme-%1").arg(t);
+        theme.kind = DodorMapNode::Kind::theme(QStringLiteral("project-%1").arg(t / 2));
+        theme.label = QStringLiteral("Folder %1").arg(t + 1);
+        theme.colorHex = QString::fromLatin1(colours[t / 2]);
+        theme.entryCount = 3 + t;
+        graph.nodes.append(theme);
+        graph.edges.append({theme.id, theme.kind.parentId, DodorMapEdge::Kind::parent(), 1, false});
+    }
+    for (int d = 0; d < 28; ++d) {
+        DodorMapNode note;
+        note.id = QStringLiteral("note-%1").arg(d);
+        note.kind = DodorMapNode::Kind::document(QStringLiteral("theme-%1").arg(d % 8));
+        note.projectId = QStringLiteral("project-%1").arg((d % 8) / 2);
+        note.label = QStringLiteral("Note %1").arg(d + 1);
+        note.colorHex = QString::fromLatin1(colours[(d % 8) / 2]);
+        graph.nodes.append(note);
+        graph.edges.append({note.id, note.kind.parentId, DodorMapEdge::Kind::parent(), 1, false});
+        const int linked = (d * 5 + 11) % 28;
+        if (linked < d)
+            graph.edges.append({note.id, QStringLiteral("note-%1").arg(linked), DodorMapEdge::Kind::semantic(0.7, {}), 0.7,
+                                d % 5 == 0});
+    }
+    graph.edges.append({u"project-0"_s, u"project-1"_s, DodorMapEdge::Kind::related(0.5, {}, 2), 0.5, false});
+    graph.edges.append({u"project-2"_s, u"project-3"_s, DodorMapEdge::Kind::related(0.4, {}, 1), 0.4, false});
+
+    DodorMapCanvasEngine &engine = *canvas->engine();
+    engine.setGraph(graph);
+    const QPointF projectAt[] = {{-190, -90}, {170, -100}, {-160, 110}, {180, 100}};
+    QHash<QString, QPointF> positions;
+    for (const DodorMapNode &node : graph.nodes) {
+        const double angle = 2 * 3.14159265358979 * StableHash::unit(node.id);
+        const double reach = 30 + 40 * StableHash::unit(node.id, 7);
+        if (node.isProject()) {
+            positions.insert(node.id, projectAt[node.id.back().digitValue()]);
+        } else {
+            const QPointF base = positions.value(node.isTheme() ? node.kind.parentId : *node.projectId);
+            positions.insert(node.id, base + reach * (node.isTheme() ? 1.0 : 1.6) * QPointF(std::cos(angle), std::sin(angle)));
+        }
+    }
+    engine.positions = positions;
+    engine.camera = DodorMapCamera{1.0, {}};
+    engine.isNeural = true;
+    engine.motionTime = 7.3;
+
+    DodorNetworkRenderInput input;
+    input.graph = graph;
+    input.hoveredNodeId = u"project-1"_s;
+    input.marquee = QRectF(400, 300, 120, 70);
+    input.animateSignals = true;
+    Scene scene;
+    for (const bool dark : {true, false}) {
+        scene.shots.push_back({dark ? QStringLiteral("dodormap-dark") : QStringLiteral("dodormap-light"),
+                               [canvas, input, dark] {
+                                   DodorNetworkRenderInput shot = input;
+                                   shot.isDark = dark;
+                                   canvas->setRenderInput(shot);
+                               }});
+    }
+    // The window's own read-back: the canvas draws straight into it.
+    scene.capture = [](auto hook) { hook(std::nullopt); };
+    return scene;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -89,7 +176,8 @@ int main(int argc, char *argv[])
     window.resize(200, 200);
 
     const std::map<QString, std::function<Scene(QQuickWindow &)>> scenes{
-        {QStringLiteral("echosphere"), echoSphereScene}, {QStringLiteral("echospherecapture"), echoSphereCaptureScene}};
+        {QStringLiteral("echosphere"), echoSphereScene}, {QStringLiteral("echospherecapture"), echoSphereCaptureScene},
+        {QStringLiteral("dodormap"), dodorMapScene}};
     const auto found = scenes.find(sceneName);
     if (found == scenes.end()) {
         std::fprintf(stderr, "no scene %s\n", argv[1]);

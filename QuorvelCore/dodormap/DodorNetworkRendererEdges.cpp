@@ -1,0 +1,182 @@
+#include "dodormap/DodorMapCanvasEngine.h"
+#include "dodormap/DodorNetworkRenderer.h"
+#include "dodormap/DodorNetworkRendererTables.h"
+
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quorvel {
+
+namespace {
+
+constexpr double dodorEdgeCullGrowth = 90;
+constexpr double dodorSignalTail = 0.1;
+
+// The project an edge end belongs to; none for a note or task outside any project.
+std::optional<QString> dodorEdgeProjectKey(const DodorMapNode &node)
+{
+    switch (node.kind.kind) {
+    case DodorMapNode::Kind::Case::project:
+        return node.id;
+    case DodorMapNode::Kind::Case::theme:
+        return node.kind.parentId;
+    case DodorMapNode::Kind::Case::document:
+    case DodorMapNode::Kind::Case::task:
+        return node.projectId;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus,
+                                                    double length) const
+{
+    return edgeLook(edge, focus, length, hashFraction(edge.id()));
+}
+
+DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus,
+                                                    double length, double r) const
+{
+    const auto endOf = [&](const QString &id) {
+        EdgeEnd end;
+        const auto found = engine_.nodeIndex.constFind(id);
+        if (found != engine_.nodeIndex.cend())
+            end.node = &*found;
+        end.emphasis = emphasis(id, focus);
+        end.lit = focus.lit.contains(id);
+        return end;
+    };
+    return edgeLook(edge, focus, length, r, endOf(edge.sourceId), endOf(edge.targetId));
+}
+
+DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus,
+                                                    double length, double r, const EdgeEnd &sourceEnd,
+                                                    const EdgeEnd &targetEnd) const
+{
+    DodorNetworkEdgeLook look;
+    static const DodorMapNode noNode;
+    const DodorMapNode &source = sourceEnd.node ? *sourceEnd.node : noNode;
+    const DodorMapNode &target = targetEnd.node ? *targetEnd.node : noNode;
+    look.withinProject = dodorEdgeProjectKey(source) == dodorEdgeProjectKey(target);
+
+    if (length >= 1)
+        look.bend = (r - 0.5) * std::min(0.32 * length, look.withinProject ? 38.0 : 120.0);
+    else
+        look.bend = (r - 0.5) * 0.32;
+
+    const bool isParent = edge.kind.kind == DodorMapEdge::Kind::Case::parent;
+    const bool fromTheme = isParent && source.isTheme();
+    double dim = 0.13;
+    double litValue = 0.156;
+    if (fromTheme) {
+        dim = 0.35;
+        litValue = 0.42;
+    } else if (isParent) {
+        dim = 0.26;
+        litValue = 0.312;
+    } else if (look.withinProject) {
+        dim = 0.23;
+        litValue = 0.276;
+    }
+
+    const bool touchesFocus = focus.node && edge.involves(focus.node->id);
+    const bool lit = touchesFocus || (focus.node && sourceEnd.lit && targetEnd.lit);
+    const bool restrained = input_.compact || input_.selectedNodeId.has_value();
+    if (touchesFocus) {
+        look.opacity = restrained && !focus.node->isDocument() ? 0.48 : 0.8;
+        look.heavy = true;
+    } else if (lit) {
+        look.opacity = restrained ? litValue : 0.8;
+        look.heavy = !restrained;
+    } else {
+        look.opacity = dim * std::min(sourceEnd.emphasis, targetEnd.emphasis);
+    }
+    if (edge.isOneSided)
+        look.opacity *= 0.65;
+    look.width = look.heavy ? 1.2 : (fromTheme ? 0.9 : 0.6);
+    return look;
+}
+
+std::optional<DodorNetworkRenderer::Signal> DodorNetworkRenderer::signal(const DodorMapEdge &edge,
+                                                                         bool withinProject) const
+{
+    return signal(edge, withinProject, hashFraction(edge.id()));
+}
+
+std::optional<DodorNetworkRenderer::Signal> DodorNetworkRenderer::signal(const DodorMapEdge &edge, bool withinProject,
+                                                                         double r) const
+{
+    if (!input_.animateSignals || edge.kind.kind == DodorMapEdge::Kind::Case::parent)
+        return std::nullopt;
+    const DodorMapSignalStyle style = DodorMapSignalStyle::style(!withinProject);
+    if (!(style.proportion > r))
+        return std::nullopt;
+    const double turns = engine_.motionTime / style.cycle + 17 * r;
+    const double ph = turns - std::floor(turns);
+    if (!(ph < style.activeFraction))
+        return std::nullopt;
+    const double u = ph / style.activeFraction;
+    return Signal{u, std::sin(std::numbers::pi * u), style};
+}
+
+void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFrame &frame) const
+{
+    frame.edges.reserve(input_.graph.edges.size());
+    const bool additive = input_.isDark;
+    for (const DodorMapEdge &edge : input_.graph.edges) {
+        const auto source = tables.ends.constFind(edge.sourceId);
+        const auto target = tables.ends.constFind(edge.targetId);
+        if (source == tables.ends.cend() || target == tables.ends.cend())
+            continue;
+        const QPointF pS = source->screen;
+        const QPointF pT = target->screen;
+        const QRectF box(std::min(pS.x(), pT.x()), std::min(pS.y(), pT.y()), std::abs(pT.x() - pS.x()) + 1,
+                         std::abs(pT.y() - pS.y()) + 1);
+        if (!box.adjusted(-dodorEdgeCullGrowth, -dodorEdgeCullGrowth, dodorEdgeCullGrowth, dodorEdgeCullGrowth)
+                 .intersects(tables.visible))
+            continue;
+
+        const QPointF delta = pT - pS;
+        const double length = std::sqrt(delta.x() * delta.x() + delta.y() * delta.y());
+        const double r = hashFraction(edge.id());
+        const DodorNetworkEdgeLook look = edgeLook(edge, tables.focus, length, r, *source, *target);
+        // Coincident ends: no direction to bend along, and no division by zero.
+        const double divisor = length >= 1 ? length : 1;
+        const QPointF normal(-delta.y() / divisor, delta.x() / divisor);
+
+        DodorFrameCurve curve;
+        curve.p0 = pS;
+        curve.p1 = pS + QPointF(0.32 * delta.x(), 0.12 * delta.y()) + look.bend * normal;
+        curve.p2 = pT + QPointF(-0.25 * delta.x(), -0.18 * delta.y()) + look.bend * normal;
+        curve.p3 = pT;
+        curve.width = look.width;
+        const Color kS = source->colour;
+        const Color kT = target->colour;
+        curve.startColour = Color{kS.red, kS.green, kS.blue, look.opacity};
+        curve.endColour = Color{kT.red, kT.green, kT.blue, look.opacity};
+        frame.edges.append(curve);
+
+        const auto travelling = signal(edge, look.withinProject, r);
+        if (!travelling)
+            continue;
+        const double alpha = travelling->style.opacity * travelling->envelope;
+        DodorFrameCurve tail = curve;
+        tail.from = std::max(travelling->u - dodorSignalTail, 0.0);
+        tail.to = travelling->u;
+        tail.width = 0.9;
+        tail.roundCaps = true;
+        tail.startColour = tail.endColour = Color{kS.red, kS.green, kS.blue, alpha};
+        tail.additive = additive;
+        frame.signalTails.append(tail);
+
+        const QPointF head = curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, travelling->u);
+        frame.signalDiscs.append(DodorFrameRadial::glow(head, 5, kS, 0.55 * alpha, additive));
+        const Color core = input_.isDark ? Color{1, 1, 1, alpha} : Color{kS.red, kS.green, kS.blue, alpha};
+        frame.signalDiscs.append(DodorFrameRadial::flat(head, 1, core, additive));
+    }
+}
+
+} // namespace quorvel

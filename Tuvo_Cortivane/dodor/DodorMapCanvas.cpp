@@ -1,0 +1,120 @@
+#include "DodorMapCanvas.h"
+
+#include "DodorMapCanvasNode.h"
+#include "dodormap/DodorMapCanvasEngine.h"
+#include "dodormap/DodorNetworkPalette.h"
+#include "dodormap/DodorNetworkRenderer.h"
+#include "support/Logger.h"
+
+#include <QtQuick/QQuickWindow>
+#include <QtQuick/QSGRendererInterface>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const Logger &dodorCanvasLog()
+{
+    static const Logger log(u"DodorMapCanvas"_s);
+    return log;
+}
+
+} // namespace
+
+DodorMapCanvas::DodorMapCanvas(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_engine(std::make_shared<DodorMapCanvasEngine>())
+{
+    setFlag(ItemHasContents, true);
+}
+
+DodorMapCanvas::~DodorMapCanvas() = default;
+
+void DodorMapCanvas::setEngine(std::shared_ptr<DodorMapCanvasEngine> engine)
+{
+    if (!engine || engine == m_engine)
+        return;
+    m_engine = std::move(engine);
+    requestFrame();
+}
+
+void DodorMapCanvas::setRenderInput(DodorNetworkRenderInput input)
+{
+    m_input = std::move(input);
+    requestFrame();
+}
+
+void DodorMapCanvas::requestFrame()
+{
+    polish();
+    update();
+}
+
+void DodorMapCanvas::updatePolish()
+{
+    drawFrame();
+}
+
+void DodorMapCanvas::drawFrame()
+{
+    const QSizeF size(width(), height());
+    const DodorNetworkPalette palette =
+        DodorNetworkPalette::forColorScheme(m_input.isDark ? ColorAppearance::dark : ColorAppearance::light);
+    const DodorNetworkRenderer renderer(palette, *m_engine, m_input, [this](const QString &title, DodorLabelFont font) {
+        return m_pictures.measure(title, font);
+    });
+    m_frame = renderer.draw(size);
+    m_scene.fill(m_frame, palette, size);
+
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    m_scene.centrePictures = m_pictures.centre(m_frame.centre, ratio);
+    m_scene.plates.clear();
+    for (const DodorFramePlate &plate : std::as_const(m_frame.plates))
+        m_scene.plates.append(m_pictures.plate(plate, ratio));
+    m_sceneFresh = true;
+}
+
+bool DodorMapCanvas::drawsGeometry() const
+{
+    const QQuickWindow *shown = window();
+    const QSGRendererInterface *renderer = shown ? shown->rendererInterface() : nullptr;
+    return renderer && QSGRendererInterface::isApiRhiBased(renderer->graphicsApi());
+}
+
+QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    if (!drawsGeometry()) {
+        if (!m_toldSoftware) {
+            m_toldSoftware = true;
+            dodorCanvasLog().warning(u"🗺️", u"The software scene graph draws no custom geometry: the map stays empty"_s);
+        }
+        delete old;
+        return nullptr;
+    }
+    auto *node = static_cast<DodorMapCanvasNode *>(old);
+    if (!node)
+        node = new DodorMapCanvasNode;
+    if (m_sceneFresh) {
+        node->update(m_scene, window());
+        m_sceneFresh = false;
+    }
+    return node;
+}
+
+void DodorMapCanvas::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        requestFrame();
+}
+
+void DodorMapCanvas::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        requestFrame();
+}
+
+} // namespace quorvel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "DodorMapCanvasPictures.h"
+#include "DodorMapCanvasScene.h"
+#include "dodormap/DodorNetworkFrame.h"
+#include "dodormap/DodorNetworkRenderInput.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QtQuick/QQuickItem>
+
+#include <memory>
+
+namespace quorvel {
+
+class DodorMapCanvasEngine;
+
+// The dodor map's drawing surface: each requested frame runs the network renderer over the engine on
+// the UI thread (which also rewrites the engine's hit regions) and hands the scene graph a few
+// vertex-coloured geometry nodes and the label pictures. The software scene graph draws no custom
+// geometry: there the canvas draws nothing.
+class DodorMapCanvas : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit DodorMapCanvas(QQuickItem *parent = nullptr);
+    ~DodorMapCanvas() override;
+
+    // The engine is shared with the screen's state, which steps it and asks it for hits.
+    const std::shared_ptr<DodorMapCanvasEngine> &engine() const { return m_engine; }
+    void setEngine(std::shared_ptr<DodorMapCanvasEngine> engine);
+
+    // The next frame's input; the frame is drawn at the next polish.
+    void setRenderInput(DodorNetworkRenderInput input);
+    const DodorNetworkRenderInput &renderInput() const { return m_input; }
+    void requestFrame();
+
+    // The last drawn frame and scene (for tests and the frame measurement).
+    const DodorNetworkFrame &lastFrame() const { return m_frame; }
+    const DodorCanvasScene &lastScene() const { return m_scene; }
+    // Runs the renderer and fills the scene at the item's size; what a polish does.
+    void drawFrame();
+
+protected:
+    void updatePolish() override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    bool drawsGeometry() const;
+
+    std::shared_ptr<DodorMapCanvasEngine> m_engine;
+    DodorNetworkRenderInput m_input;
+    DodorNetworkFrame m_frame;
+    DodorCanvasScene m_scene;
+    DodorMapCanvasPictures m_pictures;
+    bool m_sceneFresh = false;
+    bool m_toldSoftware = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,123 @@
+#include "DodorMapCanvasNode.h"
+
+#include "DodorMapCanvasMaterial.h"
+#include "DodorMapCanvasScene.h"
+
+#include <QtQuick/QQuickWindow>
+#include <QtQuick/QSGGeometry>
+#include <QtQuick/QSGGeometryNode>
+#include <QtQuick/QSGOpacityNode>
+#include <QtQuick/QSGSimpleTextureNode>
+#include <QtQuick/QSGTexture>
+
+#include <cstring>
+
+namespace quorvel {
+
+namespace {
+
+QSGGeometryNode *dodorCanvasGeometryNode(bool additive)
+{
+    auto *node = new QSGGeometryNode;
+    auto *geometry = new QSGGeometry(DodorMapCanvasMaterial::attributes(), 0);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    geometry->setVertexDataPattern(QSGGeometry::StreamPattern);
+    node->setGeometry(geometry);
+    node->setFlag(QSGNode::OwnsGeometry);
+    node->setMaterial(new DodorMapCanvasMaterial(additive));
+    node->setFlag(QSGNode::OwnsMaterial);
+    return node;
+}
+
+void dodorCanvasFill(QSGGeometryNode *node, const DodorCanvasBatch &batch)
+{
+    static_assert(sizeof(DodorCanvasVertex) == 6 * sizeof(float));
+    QSGGeometry *geometry = node->geometry();
+    const int count = int(batch.size());
+    // The geometry keeps its storage while the count stays the same.
+    geometry->allocate(count);
+    if (count > 0)
+        std::memcpy(geometry->vertexData(), batch.data(), size_t(count) * sizeof(DodorCanvasVertex));
+    node->markDirty(QSGNode::DirtyGeometry);
+}
+
+} // namespace
+
+DodorMapCanvasNode::DodorMapCanvasNode()
+{
+    for (int pass = 0; pass < DodorCanvasScene::marquee; ++pass) {
+        for (bool additive : {false, true}) {
+            QSGGeometryNode *node = dodorCanvasGeometryNode(additive);
+            appendChildNode(node);
+            m_shapes.append(node);
+        }
+    }
+    m_pictures = new QSGNode;
+    appendChildNode(m_pictures);
+    for (bool additive : {false, true}) {
+        QSGGeometryNode *node = dodorCanvasGeometryNode(additive);
+        appendChildNode(node);
+        m_overlay.append(node);
+    }
+}
+
+DodorMapCanvasNode::~DodorMapCanvasNode()
+{
+    qDeleteAll(m_textures);
+}
+
+void DodorMapCanvasNode::update(const DodorCanvasScene &scene, QQuickWindow *window)
+{
+    for (int pass = 0; pass < DodorCanvasScene::marquee; ++pass) {
+        for (int blend = 0; blend < 2; ++blend)
+            dodorCanvasFill(m_shapes[pass * 2 + blend], scene.batches[pass][blend]);
+    }
+    for (int blend = 0; blend < 2; ++blend)
+        dodorCanvasFill(m_overlay[blend], scene.batches[DodorCanvasScene::marquee][blend]);
+
+    while (QSGNode *child = m_pictures->firstChild()) {
+        m_pictures->removeChildNode(child);
+        delete child;
+    }
+    QHash<QString, QSGTexture *> used;
+    placePictures(scene.centrePictures, m_pictures, window, used);
+    placePictures(scene.plates, m_pictures, window, used);
+    for (auto it = m_textures.cbegin(); it != m_textures.cend(); ++it) {
+        if (!used.contains(it.key()))
+            delete it.value();
+    }
+    m_textures = std::move(used);
+}
+
+void DodorMapCanvasNode::placePictures(const QList<DodorCanvasPicture> &pictures, QSGNode *parent,
+                                       QQuickWindow *window, QHash<QString, QSGTexture *> &used)
+{
+    for (const DodorCanvasPicture &picture : pictures) {
+        if (picture.image.isNull() || !window)
+            continue;
+        const QString key = picture.key + u'@' + QString::number(picture.image.devicePixelRatio());
+        QSGTexture *texture = used.value(key);
+        if (!texture)
+            texture = m_textures.take(key);
+        if (!texture)
+            texture = window->createTextureFromImage(picture.image, QQuickWindow::TextureHasAlphaChannel);
+        if (!texture)
+            continue;
+        used.insert(key, texture);
+
+        auto *quad = new QSGSimpleTextureNode;
+        quad->setTexture(texture);
+        quad->setRect(picture.rect);
+        quad->setFiltering(QSGTexture::Linear);
+        if (picture.opacity >= 1) {
+            parent->appendChildNode(quad);
+            continue;
+        }
+        auto *fade = new QSGOpacityNode;
+        fade->setOpacity(picture.opacity);
+        fade->appendChildNode(quad);
+        parent->appendChildNode(fade);
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,54 @@
+#include "DodorMapCanvasScene.h"
+
+#include "dodormap/DodorNetworkFrame.h"
+#include "dodormap/DodorNetworkPalette.h"
+
+namespace quorvel {
+
+void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPalette &palette, QSizeF size)
+{
+    for (auto &pass : batches) {
+        for (DodorCanvasBatch &batch : pass)
+            batch.clear();
+    }
+    const auto batchOf = [this](Pass pass, bool additive) -> DodorCanvasBatch & {
+        return batches[pass][additive ? 1 : 0];
+    };
+    namespace geometry = DodorMapCanvasGeometry;
+
+    geometry::appendBackground(batchOf(background, false), size, palette);
+    for (const DodorFrameRadial &glow : frame.projectGlows)
+        geometry::appendRadial(batchOf(glows, glow.additive), glow);
+    for (const DodorFrameCurve &curve : frame.tendrils)
+        geometry::appendCurve(batchOf(tendrils, curve.additive), curve);
+    for (const DodorFrameCurve &curve : frame.edges)
+        geometry::appendCurve(batchOf(edges, curve.additive), curve);
+    for (const DodorFrameCurve &curve : frame.signalTails)
+        geometry::appendCurve(batchOf(signals, curve.additive), curve);
+    for (const DodorFrameRadial &disc : frame.signalDiscs)
+        geometry::appendRadial(batchOf(signals, disc.additive), disc);
+    for (const DodorFrameRadial &disc : frame.nodeDiscs)
+        geometry::appendRadial(batchOf(nodes, disc.additive), disc);
+    for (const DodorFrameRing &ring : frame.nodeRings)
+        geometry::appendRing(batchOf(nodes, ring.additive), ring);
+    for (const DodorFrameRadial &disc : frame.centreDiscs)
+        geometry::appendRadial(batchOf(centre, disc.additive), disc);
+    for (const DodorFrameRing &ring : frame.centreRings)
+        geometry::appendRing(batchOf(centre, ring.additive), ring);
+    if (frame.marquee) {
+        geometry::appendRect(batchOf(marquee, false), frame.marquee->rect, frame.marquee->fill);
+        geometry::appendRectOutline(batchOf(marquee, false), frame.marquee->rect, 1, frame.marquee->stroke);
+    }
+}
+
+qsizetype DodorCanvasScene::vertexCount() const
+{
+    qsizetype count = 0;
+    for (const auto &pass : batches) {
+        for (const DodorCanvasBatch &batch : pass)
+            count += batch.size();
+    }
+    return count;
+}
+
+} // namespace quorvel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+namespace quorvel::test {
+
+// Runs `tuvo-scene-pictures <scene> <folder>` on the given X display (Mesa's software OpenGL), with the
+// scene-graph back end given (empty: the default). Returns its output once it said "done" or ended; adds a
+// test failure when it stopped early.
+QString runScenePictureChild(const QByteArray &display, const QString &backend, const QString &scene,
+                             const QString &folder);
+
+// A fresh folder of that name under $TUVO_TEST_OUTPUT (else test-output/ in the working folder).
+QString freshScenePictureFolder(const QString &name);
+
+} // namespace quorvel::test
