@@ -70,6 +70,11 @@ void DodorBoardViewState::makeModel()
     Q_EMIT changed();
 }
 
+BoardViewModel *DodorBoardViewState::vm() const
+{
+    return m_vm;
+}
+
 QObject *DodorBoardViewState::vmObject() const
 {
     return m_vm;

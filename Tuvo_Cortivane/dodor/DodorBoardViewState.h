@@ -80,7 +80,7 @@ public:
     explicit DodorBoardViewState(Collaborators collaborators, QObject *parent = nullptr);
     ~DodorBoardViewState() override;
 
-    BoardViewModel *vm() const { return m_vm; }
+    BoardViewModel *vm() const;
     QObject *vmObject() const;
 
     QString sidebarState() const;
