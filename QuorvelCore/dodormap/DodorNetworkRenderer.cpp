@@ -14,20 +14,6 @@ namespace {
 constexpr double dodorRendererCull = 80;
 constexpr double dodorRendererGlowReach = 180;
 
-// The project a node belongs to for focus narrowing: empty when it has none.
-QString dodorRendererProjectKey(const DodorMapNode &node)
-{
-    switch (node.kind.kind) {
-    case DodorMapNode::Kind::Case::project:
-        return node.id;
-    case DodorMapNode::Kind::Case::theme:
-        return node.kind.parentId;
-    case DodorMapNode::Kind::Case::document:
-    case DodorMapNode::Kind::Case::task:
-        return node.projectId.value_or(QString());
-    }
-    return {};
-}
 
 } // namespace
 
@@ -152,7 +138,7 @@ double DodorNetworkRenderer::emphasis(const QString &id, const DodorNetworkFocus
         const auto found = engine_.nodeIndex.constFind(id);
         if (found == engine_.nodeIndex.cend())
             return 1;
-        return input_.focusedProjectIDs.contains(dodorRendererProjectKey(*found)) ? 1 : 0.2;
+        return input_.focusedProjectIDs.contains(dodorNodeProjectKey(*found).value_or(QString())) ? 1 : 0.2;
     }
     return 1;
 }

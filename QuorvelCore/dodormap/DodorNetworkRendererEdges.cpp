@@ -14,20 +14,6 @@ namespace {
 constexpr double dodorEdgeCullGrowth = 90;
 constexpr double dodorSignalTail = 0.1;
 
-// The project an edge end belongs to; none for a note or task outside any project.
-std::optional<QString> dodorEdgeProjectKey(const DodorMapNode &node)
-{
-    switch (node.kind.kind) {
-    case DodorMapNode::Kind::Case::project:
-        return node.id;
-    case DodorMapNode::Kind::Case::theme:
-        return node.kind.parentId;
-    case DodorMapNode::Kind::Case::document:
-    case DodorMapNode::Kind::Case::task:
-        return node.projectId;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -60,7 +46,7 @@ DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, co
     static const DodorMapNode noNode;
     const DodorMapNode &source = sourceEnd.node ? *sourceEnd.node : noNode;
     const DodorMapNode &target = targetEnd.node ? *targetEnd.node : noNode;
-    look.withinProject = dodorEdgeProjectKey(source) == dodorEdgeProjectKey(target);
+    look.withinProject = dodorNodeProjectKey(source) == dodorNodeProjectKey(target);
 
     if (length >= 1)
         look.bend = (r - 0.5) * std::min(0.32 * length, look.withinProject ? 38.0 : 120.0);
