@@ -325,22 +325,35 @@ QString DodorMapViewState::frameKey() const
 
 void DodorMapViewState::wireModel()
 {
-    const auto recordGraphMayChange = [this] { reactToRecordGraph(); };
-    connect(m_vm, &DodorMapViewModel::graphChanged, this, recordGraphMayChange);
-    connect(m_vm, &DodorMapViewModel::networkChanged, this, recordGraphMayChange);
-    connect(m_vm, &DodorMapViewModel::hydrationChanged, this, recordGraphMayChange);
-    connect(m_vm, &DodorMapViewModel::filterChanged, this, recordGraphMayChange);
+    // Like a declarative view, the screen reacts once the model's update is over, to the values it
+    // ended with: a focus change that rebuilds the graph and centres a project is one change.
+    for (auto changed : {&DodorMapViewModel::graphChanged, &DodorMapViewModel::networkChanged,
+                         &DodorMapViewModel::hydrationChanged, &DodorMapViewModel::filterChanged,
+                         &DodorMapViewModel::centreChanged, &DodorMapViewModel::explorationChanged})
+        connect(m_vm, changed, this, &DodorMapViewState::scheduleReactions);
     connect(m_vm, &DodorMapViewModel::filterChanged, this, &DodorMapViewState::narrowingChanged);
     connect(m_vm, &DodorMapViewModel::searchStateChanged, this, &DodorMapViewState::narrowingChanged);
-    connect(m_vm, &DodorMapViewModel::centreChanged, this, &DodorMapViewState::reactToCentre);
-    connect(m_vm, &DodorMapViewModel::explorationChanged, this, [this] {
-        if (m_vm->exploration() != m_lastExploration) {
-            m_lastExploration = m_vm->exploration();
-            if (m_shown)
-                syncCanvas();
-        }
-        announceDocking();
-    });
+}
+
+void DodorMapViewState::scheduleReactions()
+{
+    if (m_reactionsQueued)
+        return;
+    m_reactionsQueued = true;
+    QMetaObject::invokeMethod(this, &DodorMapViewState::flushReactions, Qt::QueuedConnection);
+}
+
+void DodorMapViewState::flushReactions()
+{
+    m_reactionsQueued = false;
+    reactToRecordGraph();
+    reactToCentre();
+    if (m_vm->exploration() != m_lastExploration) {
+        m_lastExploration = m_vm->exploration();
+        if (m_shown)
+            syncCanvas();
+    }
+    announceDocking();
 }
 
 void DodorMapViewState::appear()
@@ -350,9 +363,6 @@ void DodorMapViewState::appear()
     m_shown = true;
     m_lastCentre = m_vm->centerId();
     m_lastExploration = m_vm->exploration();
-    startLoad(false);
-    if (m_refreshRevision > 0)
-        startLoad(true);
     m_vm->onFocusRequest = m_actions.focusProject;
     m_vm->onOpenDocument = m_actions.openDocument;
     m_vm->focusProject(m_focusedProjectId, m_focusedBoard);
@@ -362,6 +372,10 @@ void DodorMapViewState::appear()
     startProbes();
     canvasAppear();
     restartFrameLoop();
+    // The loads answer after the screen has taken its focus, as they would from the network.
+    startLoad(false);
+    if (m_refreshRevision > 0)
+        startLoad(true);
 }
 
 void DodorMapViewState::disappear()
@@ -452,6 +466,7 @@ void DodorMapViewState::announceDocking()
 void DodorMapViewState::syncCanvas()
 {
     m_engine->isNeural = true;
+    m_lastRecordGraph = m_vm->recordGraph();
     m_engine->setGraph(m_lastRecordGraph);
     m_engine->positions = m_vm->canvasPositions();
     const QString key = frameKey();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DodorMapCanvas.h"
 #include "DodorMapDragMode.h"
 
 #include "boards/ProjectBoard.h"
@@ -30,7 +31,6 @@ namespace quorvel {
 
 class Clock;
 class ClockTimer;
-class DodorMapCanvas;
 class DodorMapCanvasEngine;
 class DodorMapViewModel;
 class NotificationCenter;
@@ -238,6 +238,8 @@ Q_SIGNALS:
 
 private:
     void wireModel();
+    void scheduleReactions();
+    void flushReactions();
     void reactToCentre();
     void reactToRecordGraph();
     void canvasAppear();
@@ -286,6 +288,7 @@ private:
     bool m_pointingHand = false;
 
     bool m_shown = false;
+    bool m_reactionsQueued = false;
     bool m_canvasAppeared = false;
     bool m_windowActive = true;
     bool m_wasDocked = false;
