@@ -36,6 +36,7 @@ void DodorMapViewState::restartFrameLoop()
 
 void DodorMapViewState::renderFrame()
 {
+    ++m_frameCount;
     m_engine->motionEnabled = m_motionEnabled && !m_reduceMotion;
     m_engine->motionPaused = isMotionPaused();
     m_engine->step(std::chrono::duration<double>(m_clock.monotonic()).count());

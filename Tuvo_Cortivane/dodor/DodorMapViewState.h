@@ -207,6 +207,8 @@ public:
     // One frame: engine flags, step, input, draw.
     void renderFrame();
     GalaxyRenderInput frameInput() const;
+    // Frames run since the screen was made (for the frame measurement).
+    quint64 frameCount() const { return m_frameCount; }
 
     // ---- pointer ----
     Q_INVOKABLE bool isOverSurface(QPointF point) const;
@@ -289,6 +291,7 @@ private:
 
     bool m_shown = false;
     bool m_reactionsQueued = false;
+    quint64 m_frameCount = 0;
     bool m_canvasAppeared = false;
     bool m_windowActive = true;
     bool m_wasDocked = false;
