@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QPointingDevice>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -104,6 +106,38 @@ TEST(DodorMapPointer, ATouchpadPinchZoomsFromWhereItBegan)
     EXPECT_TRUE(m.state->magnifyBase());
     m.pinch(Qt::EndNativeGesture, 0);
     EXPECT_FALSE(m.state->magnifyBase());
+}
+
+} // namespace dodor_map_pointer
+
+namespace dodor_map_pointer {
+
+TEST(DodorMapPointer, TheScreenStartsWithItsViewAndEscapeStepsBackOnceTheMapWasClicked)
+{
+    DodorMapScreenFixture s;
+    DodorMapViewState &state = s.make();
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/dodor/DodorMapView.qml"_s));
+    QQuickWindow window;
+    window.resize(900, 700);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{u"state"_s, QVariant::fromValue(&state)}}));
+    auto *view = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_NE(view, nullptr) << component.errorString().toStdString();
+    view->setParentItem(window.contentItem());
+    view->setSize(QSizeF(900, 700));
+    window.show();
+    s.settle();
+    EXPECT_EQ(state.viewportSize(), QSizeF(900, 700));
+    EXPECT_TRUE(state.didInitialFit()) << "shown, loaded and framed";
+    EXPECT_TRUE(state.isFrameLoopRunning());
+
+    s.vm().setSelectedDocumentIds({s.f.ids.n1});
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(s.vm().selectedDocumentIds().isEmpty());
+
+    made.reset();
+    EXPECT_FALSE(state.isFrameLoopRunning()) << "the view's end stops the frames";
 }
 
 } // namespace dodor_map_pointer
