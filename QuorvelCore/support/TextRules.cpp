@@ -1,12 +1,14 @@
 #include "support/TextRules.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QLocale>
 
 #include <clocale>
 #include <cstdlib>
@@ -237,6 +239,30 @@ int compareCanonical(QStringView a, QStringView b)
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
     return compareCodePoints(nfc(a), nfc(b));
+}
+
+int compareLocalizedStandard(QStringView a, QStringView b, const QString &localeName)
+{
+    // One collator per thread, made again only when the locale changes.
+    thread_local QString cachedName;
+    thread_local std::unique_ptr<icu::Collator> collator;
+    const QString name = localeName.isEmpty() ? QLocale().name() : localeName;
+    if (!collator || name != cachedName) {
+        UErrorCode status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale(name.toUtf8().constData()), status));
+        if (U_FAILURE(status) || !collator) {
+            collator.reset();
+            return compareCanonical(a, b);
+        }
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        collator->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
+        cachedName = name;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult order = collator->compare(aliasOf(a), aliasOf(b), status);
+    if (U_FAILURE(status))
+        return compareCanonical(a, b);
+    return order == UCOL_LESS ? -1 : (order == UCOL_GREATER ? 1 : 0);
 }
 
 qsizetype graphemeCount(QStringView text)

@@ -42,6 +42,9 @@ QString nfc(QStringView text);
 int compareCodePoints(QStringView a, QStringView b);
 // The same after NFC on both sides, so canonically equivalent texts compare equal.
 int compareCanonical(QStringView a, QStringView b);
+// The way people sort names in a locale (ICU's collation for `localeName`, e.g. "de_DE"; empty: the
+// default QLocale's): case and width ignored, digit runs compared by value ("2" before "10").
+int compareLocalizedStandard(QStringView a, QStringView b, const QString &localeName = {});
 
 // ---- user-perceived characters (extended grapheme clusters) -------------------------------------
 qsizetype graphemeCount(QStringView text);
