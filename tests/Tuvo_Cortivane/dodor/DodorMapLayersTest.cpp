@@ -9,7 +9,7 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
-namespace dodor_map_panels {
+namespace dodor_map_layers {
 
 using Layer = DodorMapFloatingLayersState::StateLayer;
 
@@ -290,5 +290,5 @@ TEST(DodorMapFloatingLayersTest, OrganisationProjectsSortByTheLocaleWithNumbersB
     EXPECT_EQ(sorted, (QStringList{u"Apples"_s, u"Écoles"_s, u"project 2"_s, u"Project 10"_s, u"Zebra"_s}));
 }
 
-} // namespace dodor_map_panels
+} // namespace dodor_map_layers
 } // namespace quorvel::test
