@@ -8,12 +8,12 @@
 #include <unicode/unistr.h>
 
 #include <QtCore/QByteArray>
-#include <QtCore/QLocale>
 
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
 #include <memory>
+#include <string_view>
 
 namespace quorvel {
 
@@ -241,28 +241,41 @@ int compareCanonical(QStringView a, QStringView b)
     return compareCodePoints(nfc(a), nfc(b));
 }
 
-int compareLocalizedStandard(QStringView a, QStringView b, const QString &localeName)
+struct LocalizedStandardOrder::Collator
 {
-    // One collator per thread, made again only when the locale changes.
-    thread_local QString cachedName;
-    thread_local std::unique_ptr<icu::Collator> collator;
-    const QString name = localeName.isEmpty() ? QLocale().name() : localeName;
-    if (!collator || name != cachedName) {
-        UErrorCode status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale(name.toUtf8().constData()), status));
-        if (U_FAILURE(status) || !collator) {
-            collator.reset();
-            return compareCanonical(a, b);
-        }
-        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        collator->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);
-        cachedName = name;
-    }
+    std::unique_ptr<icu::Collator> icu;
+};
+
+LocalizedStandardOrder::LocalizedStandardOrder()
+    : m_collator(std::make_unique<Collator>())
+{
+    // The C locale reads as en_US_POSIX, whose collation is ASCII order (case first, digits reordered):
+    // the locale-independent root order stands in for it.
+    const icu::Locale &wanted = icu::Locale::getDefault();
+    const bool posix = std::string_view(wanted.getVariant()) == "POSIX";
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult order = collator->compare(aliasOf(a), aliasOf(b), status);
-    if (U_FAILURE(status))
-        return compareCanonical(a, b);
-    return order == UCOL_LESS ? -1 : (order == UCOL_GREATER ? 1 : 0);
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(posix ? icu::Locale::getRoot() : wanted, status));
+    if (U_FAILURE(status) || !collator)
+        return;
+    collator->setStrength(icu::Collator::SECONDARY);
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    if (U_SUCCESS(status))
+        m_collator->icu = std::move(collator);
+}
+
+LocalizedStandardOrder::~LocalizedStandardOrder() = default;
+
+int LocalizedStandardOrder::compare(QStringView a, QStringView b) const
+{
+    if (m_collator->icu) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult order =
+            m_collator->icu->compare(reinterpret_cast<const char16_t *>(a.utf16()), int32_t(a.size()),
+                                     reinterpret_cast<const char16_t *>(b.utf16()), int32_t(b.size()), status);
+        if (U_SUCCESS(status) && order != UCOL_EQUAL)
+            return order == UCOL_LESS ? -1 : 1;
+    }
+    return compareCanonical(a, b);
 }
 
 qsizetype graphemeCount(QStringView text)

@@ -4,7 +4,6 @@
 #include "VoiceCaptureCoordinator.h"
 
 #include "support/FireAndForget.h"
-#include "support/TextRules.h"
 
 #include <algorithm>
 
@@ -67,17 +66,9 @@ std::optional<QString> DodorMapFloatingLayersState::currentProjectID(const Dodor
     return centre->projectId;
 }
 
-QList<DodorMapFloatingLayersState::OrganizationProject> DodorMapFloatingLayersState::organizationProjects(
-    const DodorMapViewModel &vm)
+QList<DodorMapOrganizationProject> DodorMapFloatingLayersState::organizationProjects(const DodorMapViewModel &vm)
 {
-    QList<OrganizationProject> projects;
-    for (const DodorMapNode &node : vm.network().graph.nodes)
-        if (node.isProject())
-            projects.append({node.id, node.label});
-    std::stable_sort(projects.begin(), projects.end(), [](const OrganizationProject &a, const OrganizationProject &b) {
-        return compareLocalizedStandard(a.name, b.name) < 0;
-    });
-    return projects;
+    return DodorMapOrganizationProject::ofGraph(vm.network().graph);
 }
 
 void DodorMapFloatingLayersState::setVm(DodorMapViewModel *vm)
@@ -184,12 +175,7 @@ QString DodorMapFloatingLayersState::currentProjectIdText() const
 
 QVariantList DodorMapFloatingLayersState::organizationProjects() const
 {
-    QVariantList rows;
-    if (!m_vm)
-        return rows;
-    for (const OrganizationProject &project : organizationProjects(*m_vm))
-        rows.append(QVariantMap{{QStringLiteral("id"), project.id}, {QStringLiteral("name"), project.name}});
-    return rows;
+    return m_vm ? DodorMapOrganizationMenuState::rowsOf(organizationProjects(*m_vm)) : QVariantList();
 }
 
 qint64 DodorMapFloatingLayersState::unfiledCount() const

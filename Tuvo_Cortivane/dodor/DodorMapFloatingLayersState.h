@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DodorMapOrganizationMenuState.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -47,13 +49,6 @@ public:
 
     static inline const QString openingDodorText = QStringLiteral("Opening your dodor…");
 
-    struct OrganizationProject
-    {
-        QString id;
-        QString name;
-        friend bool operator==(const OrganizationProject &, const OrganizationProject &) = default;
-    };
-
     // Starts a voice note with no project and no folder (or stops the running capture).
     using VoiceNoteToggle = std::function<void()>;
 
@@ -66,8 +61,8 @@ public:
     static double trailMaxWidth(double viewportWidth, bool inspectorDocked);
     static StateLayer stateLayer(const DodorMapViewModel &vm);
     static std::optional<QString> currentProjectID(const DodorMapViewModel &vm);
-    // Sorted by name with the locale's collation, numbers by value.
-    static QList<OrganizationProject> organizationProjects(const DodorMapViewModel &vm);
+    // The network's projects for the organisation menu, in the locale's order with numbers by value.
+    static QList<DodorMapOrganizationProject> organizationProjects(const DodorMapViewModel &vm);
 
     void setVoiceNoteToggle(VoiceNoteToggle toggle) { m_toggleVoiceNote = std::move(toggle); }
 

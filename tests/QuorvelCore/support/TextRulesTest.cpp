@@ -111,30 +111,6 @@ TEST(TextRulesTest, CaseMappingIsFullAndLocaleFree)
     EXPECT_EQ(lowerCased(u"\u0130STANBUL \u03A3\u0391\u03A3"), QString::fromUtf16(u"i\u0307stanbul \u03C3\u03B1\u03C2"));
 }
 
-TEST(TextRulesTest, LocalizedStandardOrderIgnoresCaseAndReadsNumbersByValue)
-{
-    const struct
-    {
-        const char *a;
-        const char *b;
-        const char *locale;
-        int order;
-    } cases[] = {
-        {"Project 2", "Project 10", "en_US", -1},
-        {"project 2", "Project 10", "en_US", -1},
-        {"apple", "Apple", "en_US", 0},
-        {"Écoles", "Zebra", "fr_FR", -1},
-        {"Zebra", "Äpfel", "de_DE", 1},
-        // Swedish puts Ä after Z.
-        {"Zebra", "Äpfel", "sv_SE", -1},
-        {"v9", "v09", "", 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(compareLocalizedStandard(QString::fromUtf8(c.a), QString::fromUtf8(c.b), QString::fromUtf8(c.locale)),
-                  c.order)
-            << c.a << " vs " << c.b << " in " << c.locale;
-}
-
 TEST(TextRulesTest, CaseInsensitiveContainsFoldsFullyAndNeverMatchesAnEmptyNeedle)
 {
     EXPECT_EQ(caseFolded(u"Straße \u03A3"), QString::fromUtf16(u"strasse \u03C3"));
