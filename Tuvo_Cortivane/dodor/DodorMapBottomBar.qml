@@ -15,14 +15,16 @@ Item {
     signal fitRequested()
 
     objectName: "dodorMapBottomBar"
-    implicitHeight: barState.isNarrow ? (cardLoader.item ? cardLoader.height + 10 : 0) + toolbar.height
-                                      : Math.max(cardLoader.item ? cardLoader.height : 0, toolbar.height)
+    readonly property real cardHeight: cardLoader.item ? cardLoader.item.implicitHeight : 0
+    implicitHeight: barState.isNarrow ? (cardHeight > 0 ? cardHeight + 10 : 0) + toolbar.implicitHeight
+                                      : Math.max(cardHeight, toolbar.implicitHeight)
 
     Loader {
         id: cardLoader
         active: bar.barState.showsDashboard
         x: bar.barState.isNarrow ? (bar.width - width) / 2 : 0
-        y: bar.height - (bar.barState.isNarrow ? toolbar.height + 10 : 0) - height
+        anchors.bottom: bar.barState.isNarrow ? toolbar.top : bar.bottom
+        anchors.bottomMargin: bar.barState.isNarrow ? 10 : 0
         sourceComponent: DodorMapDesktopDashboard {
             summary: bar.barState.summary
             title: bar.barState.viewTitle
@@ -40,7 +42,7 @@ Item {
         barState: bar.barState
         frames: bar.frames
         x: bar.barState.isNarrow ? (bar.width - width) / 2 : bar.width - width
-        y: bar.height - height
+        anchors.bottom: parent.bottom
         onReturnRequested: bar.barState.returnToWholeDodor()
         onMotionToggled: bar.motionToggled()
         onZoomOutRequested: bar.zoomOutRequested()

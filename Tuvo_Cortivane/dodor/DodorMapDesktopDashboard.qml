@@ -16,6 +16,7 @@ Item {
     property bool hasRetry
     property DodorMapSurfaceFrames frames: null
     readonly property alias dashboardState: dashboard
+    readonly property alias sourcesPopover: sourcesPopover
     signal retryRequested()
 
     objectName: "dodorMapDashboard"
@@ -39,6 +40,133 @@ Item {
         radius: 20
         surfaceName: "dashboard"
         frames: card.frames
+    }
+
+    // One number with its symbol and title; one accessibility element.
+    component DashboardTile: AbstractButton {
+        id: tile
+        required property int index
+        readonly property var tileData: dashboard.tiles[index]
+        width: (stack.width - 32) / 3
+        height: tileColumn.implicitHeight
+        focusPolicy: Qt.NoFocus
+        Accessible.role: Accessible.StaticText
+        Accessible.name: tileData.title
+        Accessible.description: tileData.accessibleValue
+        contentItem: Item {}
+        background: Item {}
+
+        Column {
+            id: tileColumn
+            spacing: 4
+            Text {
+                objectName: "dashboardValue" + tile.index
+                text: tile.tileData.value
+                font.pixelSize: 21
+                font.weight: Font.DemiBold
+                color: Palette.text
+            }
+            Row {
+                spacing: 4
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: tile.tileData.symbol
+                    size: 10
+                    color: Palette.secondaryText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: tile.tileData.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    color: Palette.secondaryText
+                }
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: tile.index === 0
+                    name: "chevron.down"
+                    size: 8
+                    color: Palette.secondaryText
+                }
+            }
+        }
+    }
+
+    // The records by source, under the Records tile, or above it when the window has no room below (the
+    // card usually sits at the bottom of the map).
+    Popup {
+        id: sourcesPopover
+        objectName: "dashboardSources"
+        parent: recordsTile
+        property bool opensUpwards: false
+        y: opensUpwards ? -height - 6 : recordsTile.height + 6
+        onAboutToShow: {
+            const bottom = recordsTile.mapToItem(null, 0, recordsTile.height).y
+            opensUpwards = (recordsTile.Window.height || 0) - bottom < implicitHeight + 6
+        }
+        width: 280
+        padding: 20
+        visible: dashboard.showsSources
+        onClosed: dashboard.showsSources = false
+        background: DodorMapDesktopSurface { radius: 12 }
+        contentItem: Column {
+            spacing: 14
+            Text {
+                text: dashboard.sourcesTitle
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Palette.text
+            }
+            Repeater {
+                model: dashboard.sourceRows
+                delegate: Item {
+                    id: sourceRow
+                    required property var modelData
+                    objectName: "sourceRow_" + modelData.key
+                    width: 240
+                    height: 18
+                    Row {
+                        spacing: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: sourceRow.modelData.symbol
+                            size: 13
+                            color: Palette.text
+                        }
+                        Text {
+                            text: sourceRow.modelData.title
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: Palette.text
+                        }
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: sourceRow.modelData.count
+                        font.pixelSize: 13
+                        color: Palette.secondaryText
+                    }
+                }
+            }
+            Text {
+                objectName: "sourcesEmptyNote"
+                visible: dashboard.showsNoRecordsNote
+                text: dashboard.noRecordsText
+                font.pixelSize: 13
+                color: Palette.secondaryText
+            }
+            Text {
+                objectName: "sourcesLoadedNote"
+                visible: dashboard.loadedNote.length > 0
+                width: 240
+                wrapMode: Text.Wrap
+                text: dashboard.loadedNote
+                font.pixelSize: 11
+                color: Palette.secondaryText
+            }
+        }
     }
 
     Column {
@@ -80,133 +208,21 @@ Item {
 
         Row {
             spacing: 16
-            Repeater {
-                model: dashboard.tiles
-                delegate: AbstractButton {
-                    id: tile
-                    required property var modelData
-                    required property int index
-                    readonly property bool isRecords: index === 0
-                    objectName: "dashboardTile" + index
-                    width: (stack.width - 32) / 3
-                    height: tileColumn.implicitHeight
-                    enabled: !isRecords || dashboard.hasLoaded
-                    hoverEnabled: isRecords
-                    focusPolicy: isRecords ? Qt.StrongFocus : Qt.NoFocus
-                    Accessible.role: isRecords ? Accessible.Button : Accessible.StaticText
-                    Accessible.name: modelData.title
-                    Accessible.description: modelData.accessibleValue
-                    ToolTip.text: dashboard.sourcesHelp
-                    ToolTip.visible: isRecords && hovered
-                    ToolTip.delay: 500
-                    onClicked: if (isRecords) dashboard.toggleSources()
-
-                    Column {
-                        id: tileColumn
-                        spacing: 4
-                        Text {
-                            objectName: "dashboardValue" + tile.index
-                            text: tile.modelData.value
-                            font.pixelSize: 21
-                            font.weight: Font.DemiBold
-                            font.features: { "tnum": 1 }
-                            color: Palette.text
-                        }
-                        Row {
-                            spacing: 4
-                            Symbol {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: tile.modelData.symbol
-                                size: 10
-                                color: Palette.secondaryText
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: tile.modelData.title
-                                textFormat: Text.PlainText
-                                font.pixelSize: 10
-                                color: Palette.secondaryText
-                            }
-                            Symbol {
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: tile.isRecords
-                                name: "chevron.down"
-                                size: 8
-                                color: Palette.secondaryText
-                            }
-                        }
-                    }
-
-                    Popup {
-                        objectName: "dashboardSources"
-                        y: tile.height + 6
-                        width: 280
-                        padding: 20
-                        visible: tile.isRecords && dashboard.showsSources
-                        onClosed: dashboard.showsSources = false
-                        background: DodorMapDesktopSurface { radius: 12 }
-                        contentItem: Column {
-                            spacing: 14
-                            Text {
-                                text: dashboard.sourcesTitle
-                                font.pixelSize: 13
-                                font.weight: Font.DemiBold
-                                color: Palette.text
-                            }
-                            Repeater {
-                                model: dashboard.sourceRows
-                                delegate: Item {
-                                    id: sourceRow
-                                    required property var modelData
-                                    objectName: "sourceRow_" + modelData.key
-                                    width: 240
-                                    height: 18
-                                    Row {
-                                        spacing: 6
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        Symbol {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            name: sourceRow.modelData.symbol
-                                            size: 13
-                                            color: Palette.text
-                                        }
-                                        Text {
-                                            text: sourceRow.modelData.title
-                                            textFormat: Text.PlainText
-                                            font.pixelSize: 13
-                                            color: Palette.text
-                                        }
-                                    }
-                                    Text {
-                                        anchors.right: parent.right
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: sourceRow.modelData.count
-                                        font.pixelSize: 13
-                                        font.features: { "tnum": 1 }
-                                        color: Palette.secondaryText
-                                    }
-                                }
-                            }
-                            Text {
-                                objectName: "sourcesEmptyNote"
-                                visible: dashboard.showsNoRecordsNote
-                                text: dashboard.noRecordsText
-                                font.pixelSize: 13
-                                color: Palette.secondaryText
-                            }
-                            Text {
-                                objectName: "sourcesLoadedNote"
-                                visible: dashboard.loadedNote.length > 0
-                                width: 240
-                                wrapMode: Text.Wrap
-                                text: dashboard.loadedNote
-                                font.pixelSize: 11
-                                color: Palette.secondaryText
-                            }
-                        }
-                    }
-                }
+            DashboardTile {
+                id: recordsTile
+                objectName: "dashboardTile0"
+                index: 0
+                enabled: dashboard.hasLoaded
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                ToolTip.text: dashboard.sourcesHelp
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                onClicked: dashboard.toggleSources()
             }
+            DashboardTile { objectName: "dashboardTile1"; index: 1 }
+            DashboardTile { objectName: "dashboardTile2"; index: 2 }
         }
 
         AbstractButton {

@@ -4,37 +4,39 @@ import QtQuick.Controls
 
 // Everything the map draws above its canvas, back to front: the header column (search row with the
 // organisation menu, trail, search results), the Ctrl+F shortcut, the inspector column, the state layer,
-// the card of a centred project still opening, the bottom bar and the selection bar. It fills the canvas
-// area; its surfaces report their rectangles to `frames`.
+// the card of a centred project still opening, the bottom bar and the selection bar. It lies exactly over
+// the canvas, so its coordinates are the canvas's; every surface reports its rectangle to `frames`.
 Item {
     id: layers
 
+    // The screen's DodorMapViewModel.
     property QtObject vm: null
-    property DodorMapSurfaceFrames frames: null
     property bool offersOrganizing: false
+    property bool isOrganizing: false
     property bool isInspectorDocked: false
     property bool motionEnabled: true
     property bool reduceMotion: false
+    property bool searchFocused: false
+    readonly property alias frames: surfaceFrames
     readonly property alias layersState: layersState
     readonly property alias barState: barState
 
-    // The panels of the search bar, organisation menu, trail, results, inspector and selection bar; each
-    // is made while its layer shows and is given `layers` to read its values from.
-    property Component searchBar: null
-    property Component organizationMenu: null
-    property Component trail: null
-    property Component results: null
-    property Component inspector: null
-    property Component selectionBar: null
-
     signal searchFocusRequested()
+    signal searchFocusEdited(bool focused)
     signal motionToggled()
     signal zoomOutRequested()
     signal zoomInRequested()
     signal fitRequested()
+    signal fileUnfiledRequested()
+    signal organizeProjectRequested(string projectId)
+    signal groupAreasRequested()
 
-    objectName: "dodorMapFloatingLayers"
+    objectName: "dodorMapLayers"
 
+    DodorMapSurfaceFrames {
+        id: surfaceFrames
+        canvas: layers
+    }
     DodorMapFloatingLayersState {
         id: layersState
         vm: layers.vm
@@ -50,6 +52,11 @@ Item {
         reduceMotion: layers.reduceMotion
     }
 
+    function report(name, item) {
+        if (item)
+            surfaceFrames.reportDodorMapSurfaceFrame(name, item)
+    }
+
     // 1. Header column, top left.
     Column {
         objectName: "headerColumn"
@@ -61,58 +68,55 @@ Item {
             objectName: "searchRow"
             width: layersState.searchRowWidth
             spacing: 10
-            Loader {
-                objectName: "searchBarSlot"
-                width: parent.width - (organizeSurface.visible ? organizeSurface.width + 10 : 0)
-                sourceComponent: layers.searchBar
+            GalaxySearchBar {
+                id: searchBar
+                width: parent.width - (organizeMenu.visible ? organizeMenu.width + 10 : 0)
+                query: layers.vm ? layers.vm.searchQuery : ""
+                filter: layers.vm ? layers.vm.filter : undefined
+                isSearching: layers.vm ? layers.vm.isSearching : false
+                resultCount: layersState.searchResultCount
+                fieldFocused: layers.searchFocused
+                onQueryEdited: text => layersState.editQuery(text)
+                onFilterEdited: filter => layersState.editFilter(filter)
+                onFieldFocusEdited: focused => layers.searchFocusEdited(focused)
+                onQueryChange: layersState.queryChanged()
+                onClear: layersState.clearQuery()
+                Component.onCompleted: layers.report("search", searchBar)
             }
-            Item {
-                id: organizeSurface
-                objectName: "organizeSlot"
-                visible: layersState.offersOrganizing && organizeLoader.item !== null
-                width: organizeLoader.width + 24
-                height: organizeLoader.height + 24
-                DodorMapDesktopSurface {
-                    anchors.fill: parent
-                    radius: 16
-                    surfaceName: "organize"
-                    frames: layers.frames
-                }
-                Loader {
-                    id: organizeLoader
-                    x: 12
-                    y: 12
-                    active: layersState.offersOrganizing
-                    sourceComponent: layers.organizationMenu
-                }
+            DodorMapOrganizationMenu {
+                id: organizeMenu
+                visible: layersState.offersOrganizing
+                projects: layersState.organizationProjects
+                currentProjectID: layersState.currentProjectID
+                unfiledCount: layersState.unfiledCount
+                isBusy: layers.isOrganizing
+                onFileUnfiled: layers.fileUnfiledRequested()
+                onOrganizeProject: projectId => layers.organizeProjectRequested(projectId)
+                onGroupAreas: layers.groupAreasRequested()
+                Component.onCompleted: layers.report("organize", organizeMenu)
             }
         }
         Loader {
             objectName: "trailSlot"
             active: layersState.showsTrail
-            visible: item !== null
+            visible: active
             width: item ? Math.min(item.implicitWidth, layersState.trailMaxWidth) : 0
-            sourceComponent: layers.trail
+            height: item ? item.implicitHeight : 0
+            sourceComponent: ConstellationTrail {
+                stops: layers.vm ? layers.vm.trail : []
+                onSelect: id => layersState.goToTrailStop(id)
+                onExit: layersState.showWholeDodor()
+            }
+            onLoaded: layers.report("trail", item)
         }
-        Item {
-            objectName: "resultsPanel"
-            visible: layersState.showsResults
+        Loader {
+            objectName: "resultsSlot"
+            active: layersState.showsResults
+            visible: active
             width: layersState.resultsWidth
-            height: resultsLoader.height + 24
-            DodorMapDesktopSurface {
-                anchors.fill: parent
-                radius: 18
-                surfaceName: "results"
-                frames: layers.frames
-            }
-            Loader {
-                id: resultsLoader
-                x: 12
-                y: 12
-                width: parent.width - 24
-                active: layersState.showsResults
-                sourceComponent: layers.results
-            }
+            height: item ? item.implicitHeight : 0
+            sourceComponent: DodorMapSearchResults { model: layers.vm }
+            onLoaded: layers.report("results", item)
         }
     }
 
@@ -124,51 +128,48 @@ Item {
         onActivated: layers.searchFocusRequested()
     }
 
-    // 3. Inspector column, top right.
-    Loader {
+    // 3. Inspector column, top right: its place is kept for the inspector.
+    Item {
         objectName: "inspectorSlot"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 16
-        active: layersState.showsInspectorColumn
-        sourceComponent: layers.inspector
+        visible: layersState.showsInspectorColumn
     }
 
     // 4. State layer.
-    Item {
+    Column {
         objectName: "stateLayer"
         anchors.centerIn: parent
-        width: stateColumn.width
-        height: stateColumn.height
-        Column {
-            id: stateColumn
-            spacing: 10
-            Row {
-                objectName: "openingDodor"
-                visible: layersState.stateLayer === DodorMapFloatingLayersState.Loading
-                spacing: 8
-                BusyIndicator {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 20
-                    height: 20
-                    running: parent.visible
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Opening your dodor…"
-                    font.pixelSize: 13
-                    color: Palette.secondaryText
-                }
+        spacing: 10
+        Row {
+            objectName: "openingDodor"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: layersState.showsOpeningDodor
+            spacing: 8
+            BusyIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                running: parent.visible
             }
-            DodorMapErrorBlock {
-                visible: layersState.stateLayer === DodorMapFloatingLayersState.Error
-                errorText: layersState.homeError
-                onRetryRequested: layersState.reload()
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: layersState.openingDodorText
+                font.pixelSize: 13
+                color: Palette.secondaryText
             }
-            DodorMapEmptyBlock {
-                visible: layersState.stateLayer === DodorMapFloatingLayersState.Empty
-                onRecordRequested: layersState.recordVoiceNote()
-            }
+        }
+        DodorMapErrorBlock {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: layersState.showsErrorBlock
+            errorText: layersState.homeError
+            onRetryRequested: layersState.reload()
+        }
+        DodorMapEmptyBlock {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: layersState.showsEmptyBlock
+            onRecordRequested: layersState.recordVoiceNote()
         }
     }
 
@@ -179,17 +180,14 @@ Item {
         visible: layersState.showsProjectCard
         width: projectBlock.width + 36
         height: projectBlock.height + 36
-        Rectangle {
+        GlassCard {
             anchors.fill: parent
-            radius: 12
-            color: Qt.rgba(Palette.window.r, Palette.window.g, Palette.window.b, 0.9)
-            border.width: 1
-            border.color: Palette.separator
+            cornerRadius: 12
         }
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
-            onWheel: function(wheel) { wheel.accepted = true }
+            onWheel: wheel => wheel.accepted = true
         }
         DodorMapProjectBlock {
             id: projectBlock
@@ -209,7 +207,7 @@ Item {
         anchors.margins: 16
         height: implicitHeight
         barState: barState
-        frames: layers.frames
+        frames: surfaceFrames
         onMotionToggled: layers.motionToggled()
         onZoomOutRequested: layers.zoomOutRequested()
         onZoomInRequested: layers.zoomInRequested()
@@ -218,9 +216,16 @@ Item {
 
     // 7. Selection bar, from two selected records.
     Loader {
-        objectName: "selectionBarSlot"
+        objectName: "selectionSlot"
         anchors.fill: parent
         active: layersState.showsSelectionBar
-        sourceComponent: layers.selectionBar
+        sourceComponent: GalaxySelectionBar {
+            count: layersState.selectedCount
+            statusMessage: layersState.statusMessage
+            onCopy: layersState.copySelection()
+            onAsk: layersState.askAboutSelection()
+            onClear: layersState.clearSelectedRecords()
+        }
+        onLoaded: layers.report("selection", item.bar)
     }
 }

@@ -163,6 +163,16 @@ bool DodorMapFloatingLayersState::showsResults() const
     return m_vm && m_vm->isSearchActive();
 }
 
+int DodorMapFloatingLayersState::searchResultCount() const
+{
+    return m_vm ? int(m_vm->searchResults().size()) : 0;
+}
+
+QString DodorMapFloatingLayersState::statusMessage() const
+{
+    return m_vm ? m_vm->statusMessageText() : QString();
+}
+
 double DodorMapFloatingLayersState::searchRowWidth() const
 {
     return searchRowWidth(m_viewportWidth, m_offersOrganizing, showsInspectorColumn());
@@ -199,6 +209,38 @@ void DodorMapFloatingLayersState::showWholeDodor()
 {
     if (m_vm)
         m_vm->clearSelection();
+}
+
+void DodorMapFloatingLayersState::editQuery(const QString &text)
+{
+    if (m_vm)
+        m_vm->setSearchQuery(text);
+}
+
+void DodorMapFloatingLayersState::queryChanged()
+{
+    if (m_vm)
+        m_vm->searchQueryChanged();
+}
+
+void DodorMapFloatingLayersState::clearQuery()
+{
+    if (!m_vm)
+        return;
+    m_vm->setSearchQuery(QString());
+    m_vm->searchQueryChanged();
+}
+
+void DodorMapFloatingLayersState::editFilter(const QVariant &filter)
+{
+    if (m_vm && filter.canConvert<DocumentFilter>())
+        m_vm->setFilter(filter.value<DocumentFilter>());
+}
+
+void DodorMapFloatingLayersState::goToTrailStop(const QString &id)
+{
+    if (m_vm)
+        m_vm->returnToTrailStop(id);
 }
 
 void DodorMapFloatingLayersState::copySelection()

@@ -26,7 +26,9 @@ class DodorMapFloatingLayersState : public QObject
     Q_PROPERTY(double viewportWidth READ viewportWidth WRITE setViewportWidth NOTIFY layoutChanged)
     Q_PROPERTY(bool offersOrganizing READ offersOrganizing WRITE setOffersOrganizing NOTIFY layoutChanged)
     Q_PROPERTY(bool isInspectorDocked READ isInspectorDocked WRITE setInspectorDocked NOTIFY layoutChanged)
-    Q_PROPERTY(quorvel::DodorMapFloatingLayersState::StateLayer stateLayer READ stateLayer NOTIFY modelChanged)
+    Q_PROPERTY(bool showsOpeningDodor READ showsOpeningDodor NOTIFY modelChanged)
+    Q_PROPERTY(bool showsErrorBlock READ showsErrorBlock NOTIFY modelChanged)
+    Q_PROPERTY(bool showsEmptyBlock READ showsEmptyBlock NOTIFY modelChanged)
     Q_PROPERTY(QString homeError READ homeError NOTIFY modelChanged)
     Q_PROPERTY(bool showsProjectCard READ showsProjectCard NOTIFY modelChanged)
     Q_PROPERTY(bool projectFailed READ projectFailed NOTIFY modelChanged)
@@ -35,6 +37,8 @@ class DodorMapFloatingLayersState : public QObject
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY modelChanged)
     Q_PROPERTY(bool showsTrail READ showsTrail NOTIFY modelChanged)
     Q_PROPERTY(bool showsResults READ showsResults NOTIFY modelChanged)
+    Q_PROPERTY(int searchResultCount READ searchResultCount NOTIFY modelChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY modelChanged)
     Q_PROPERTY(double searchRowWidth READ searchRowWidth NOTIFY widthsChanged)
     Q_PROPERTY(double resultsWidth READ resultsWidth NOTIFY layoutChanged)
     Q_PROPERTY(double trailMaxWidth READ trailMaxWidth NOTIFY layoutChanged)
@@ -42,12 +46,13 @@ class DodorMapFloatingLayersState : public QObject
     // id, name per project node of the network, in the locale's order.
     Q_PROPERTY(QVariantList organizationProjects READ organizationProjects NOTIFY modelChanged)
     Q_PROPERTY(qint64 unfiledCount READ unfiledCount NOTIFY modelChanged)
+    Q_PROPERTY(QString openingDodorText READ openingDodor CONSTANT)
 
 public:
     enum class StateLayer { none, loading, error, empty };
-    Q_ENUM(StateLayer)
 
     static inline const QString openingDodorText = QStringLiteral("Opening your dodor…");
+    static QString openingDodor() { return openingDodorText; }
 
     // Starts a voice note with no project and no folder (or stops the running capture).
     using VoiceNoteToggle = std::function<void()>;
@@ -78,6 +83,9 @@ public:
     void setInspectorDocked(bool docked);
 
     StateLayer stateLayer() const;
+    bool showsOpeningDodor() const { return stateLayer() == StateLayer::loading; }
+    bool showsErrorBlock() const { return stateLayer() == StateLayer::error; }
+    bool showsEmptyBlock() const { return stateLayer() == StateLayer::empty; }
     QString homeError() const;
     bool showsProjectCard() const;
     bool projectFailed() const;
@@ -86,6 +94,8 @@ public:
     int selectedCount() const;
     bool showsTrail() const;
     bool showsResults() const;
+    int searchResultCount() const;
+    QString statusMessage() const;
     double searchRowWidth() const;
     double resultsWidth() const { return resultsWidth(m_viewportWidth); }
     double trailMaxWidth() const { return trailMaxWidth(m_viewportWidth, m_inspectorDocked); }
@@ -99,6 +109,13 @@ public:
     Q_INVOKABLE void recordVoiceNote();
     // "Whole dodor" of the project block.
     Q_INVOKABLE void showWholeDodor();
+    // The search bar's: the query's text, then the model's reaction to it; the cleared query.
+    Q_INVOKABLE void editQuery(const QString &text);
+    Q_INVOKABLE void queryChanged();
+    Q_INVOKABLE void clearQuery();
+    Q_INVOKABLE void editFilter(const QVariant &filter);
+    // The trail's.
+    Q_INVOKABLE void goToTrailStop(const QString &id);
     // The selection bar's actions.
     Q_INVOKABLE void copySelection();
     Q_INVOKABLE void askAboutSelection();
