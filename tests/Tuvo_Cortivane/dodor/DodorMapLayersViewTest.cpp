@@ -2,6 +2,7 @@
 // what the blocks' buttons do, and pictures of the panels (the canvas itself draws nothing offscreen).
 #include "DodorMapFloatingLayersState.h"
 #include "DodorMapModelFixture.h"
+#include "DodorMapScreenFixture.h"
 #include "DodorMapSurfaceFrames.h"
 #include "QmlHarness.h"
 
@@ -226,6 +227,78 @@ TEST_F(DodorMapLayersViewTest, ACentredProjectWithoutItsBoardShowsTheOpeningCard
     click(u"projectWholeDodor"_s);
     EXPECT_FALSE(f.model->centerId());
     EXPECT_FALSE(shows(u"projectCard"_s));
+}
+
+const QByteArray screenHost = R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Window
+
+Window {
+    id: window
+    width: 1100
+    height: 700
+    visible: true
+    Component { id: screen; DodorMapView { anchors.fill: parent } }
+    function showScreen(screenState) {
+        screen.createObject(window.contentItem, { state: screenState })
+    }
+}
+)";
+
+// The layers inside the map screen: their frames reach the screen, Ctrl+F focuses the search, and the
+// motion button flips the stored switch.
+TEST(DodorMapScreenLayersTest, FramesReachTheScreenAndTheToolbarDrivesIt)
+{
+    DodorMapScreenFixture s;
+    DodorMapViewState &state = s.make();
+    QTemporaryDir folder;
+    QmlHarness harness;
+    harness.engine().addImportPath(u"qrc:/"_s);
+    QFile file(folder.filePath(u"Host.qml"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(screenHost);
+    file.close();
+    QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+    ASSERT_NE(window, nullptr);
+    QMetaObject::invokeMethod(window, "showScreen", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&state)));
+    s.load();
+    QTRY_VERIFY_WITH_TIMEOUT(state.surfaceFrames().contains(u"dashboard"_s), 10000);
+    EXPECT_TRUE(state.surfaceFrames().contains(u"camera"_s));
+    EXPECT_TRUE(state.surfaceFrames().contains(u"search"_s));
+    const QRectF camera = state.surfaceFrames().value(u"camera"_s);
+    EXPECT_TRUE(state.isOverSurface(camera.center()));
+    EXPECT_FALSE(state.isOverSurface(QPointF(550, 200)));
+
+    window->requestActivate();
+    QTest::keySequence(window, QKeySequence(QKeySequence::Find));
+    QTRY_VERIFY_WITH_TIMEOUT(state.searchFocused(), 10000);
+
+    QQuickItem *motion = harness.findItem(u"cameraMotion"_s);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->property("symbol").toString(), u"pause"_s);
+    QTest::mouseClick(window, Qt::LeftButton, {}, motion->mapToScene(QPointF(13, 14)).toPoint());
+    EXPECT_FALSE(state.motionEnabled());
+    EXPECT_EQ(motion->property("symbol").toString(), u"play"_s);
+    EXPECT_EQ(motion->property("help").toString(), u"Resume motion"_s);
+    EXPECT_EQ(s.preferences.boolValue(DodorMapViewState::motionEnabledKey), false);
+
+    state.setReduceMotion(true);
+    state.setMotionEnabled(true);
+    EXPECT_FALSE(motion->isEnabled());
+    EXPECT_EQ(motion->property("symbol").toString(), u"play"_s);
+    EXPECT_EQ(motion->property("help").toString(), u"Motion reduced in Accessibility settings"_s);
+    state.setMotionEnabled(false);
+
+    // The next screen (the next launch) starts paused.
+    DodorMapScreenFixture next;
+    DodorMapViewState later(DodorMapViewState::Collaborators{.model = next.f.model.release(),
+                                                             .preferences = s.preferences,
+                                                             .clock = next.f.clock,
+                                                             .notifications = next.f.centre,
+                                                             .arguments = next.arguments,
+                                                             .modifiers = [] { return Qt::KeyboardModifiers(); }});
+    EXPECT_FALSE(later.motionEnabled());
 }
 
 } // namespace dodor_map_layers_view
