@@ -1,6 +1,7 @@
 #include "DodorMapSurfaceFrames.h"
 
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 
 namespace quorvel {
 

@@ -8,6 +8,8 @@ import QtQuick.Layouts
 Item {
     id: root
     objectName: "galaxySelectionBarArea"
+    // The screen's registry the panel reports its rectangle to; none in previews.
+    property DodorMapSurfaceFrames frames: null
     property int count: 0
     // Empty: no status line.
     property string statusMessage
@@ -30,7 +32,7 @@ Item {
         width: row.implicitWidth + 28
         height: row.implicitHeight + 20
 
-        GlassCard { anchors.fill: parent; cornerRadius: 18 }
+        DodorMapDesktopSurface { anchors.fill: parent; radius: 18; surfaceName: "selection"; frames: root.frames }
         // The whole bar is its hit area: clicks between the buttons and the wheel stay here.
         MouseArea {
             anchors.fill: parent
