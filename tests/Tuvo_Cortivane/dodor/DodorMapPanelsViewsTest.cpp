@@ -104,7 +104,7 @@ Window {
     }
     GalaxySelectionBar {
         anchors.fill: parent
-        visible: host.selectedCount >= 2
+        shown: host.selectedCount >= 2
         frames: registry
         count: host.selectedCount
         statusMessage: host.status
@@ -346,14 +346,16 @@ TEST_F(DodorMapPanelsViewsTest, TrailAndSelectionBarKeepTheirClicksAndWheelFromT
     clickAt(trail, {3, 3});
     wheelOver(trail);
 
-    set("selectedCount", 12);
-    set("status", u"Copied 12 notes."_s);
     QQuickItem *bar = item(u"galaxySelectionBar"_s);
     ASSERT_NE(bar, nullptr);
+    set("selectedCount", 1);
+    EXPECT_FALSE(bar->isVisible()) << "one selected record shows no bar";
+    set("selectedCount", 12);
+    set("status", u"Copied 12 notes."_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->opacity() == 1.0; }, 10000));
     EXPECT_EQ(item(u"selectionCount"_s)->property("text").toString(), u"12 selected"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(u"selectionStatus"_s)->opacity() == 1.0; }, 10000));
     EXPECT_EQ(item(u"selectionStatus"_s)->property("text").toString(), u"Copied 12 notes."_s);
-    EXPECT_NEAR(window->height() - (bar->mapToScene({0, bar->height()}).y()), 72, 0.5);
     clickAt(bar, {3, bar->height() / 2});
     wheelOver(bar);
     EXPECT_EQ(hostValue("canvasClicks").toInt(), 0);
@@ -361,6 +363,7 @@ TEST_F(DodorMapPanelsViewsTest, TrailAndSelectionBarKeepTheirClicksAndWheelFromT
     for (const char *button : {"selectionCopy", "selectionAsk", "selectionClear"})
         click(QString::fromLatin1(button));
     EXPECT_EQ(hostValue("actions").toStringList(), (QStringList{u"copy"_s, u"ask"_s, u"clear"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->mapToScene({0, bar->height()}).y() == window->height() - 72; }, 10000));
     EXPECT_EQ(reported(), (QStringList{u"organize"_s, u"search"_s, u"selection"_s, u"trail"_s}));
     render(u"trail-and-selection-bar"_s);
 
@@ -369,6 +372,9 @@ TEST_F(DodorMapPanelsViewsTest, TrailAndSelectionBarKeepTheirClicksAndWheelFromT
     EXPECT_EQ(hostValue("canvasClicks").toInt(), 1);
     set("status", QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !item(u"selectionStatus"_s)->isVisible(); }, 10000));
+    set("selectedCount", 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
+    EXPECT_EQ(reported(), (QStringList{u"organize"_s, u"search"_s, u"trail"_s})) << "a hidden bar leaves the registry";
 }
 
 TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneRuns)
@@ -404,6 +410,21 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     QMetaObject::invokeMethod(others, "close");
     QMetaObject::invokeMethod(menu, "close");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 10000));
+
+    set("projects", QVariantList());
+    set("currentProject", QString());
+    QQuickItem *submenuRow = nullptr;
+    for (int index = 0; index < menu->property("count").toInt() && !submenuRow; ++index) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        if (row && row->property("subMenu").value<QObject *>() == others)
+            submenuRow = row;
+    }
+    ASSERT_NE(submenuRow, nullptr);
+    EXPECT_EQ(others->property("title").toString(), u"Organize project categories"_s);
+    EXPECT_FALSE(submenuRow->isEnabled()) << "no projects, no submenu";
+    EXPECT_TRUE(menuRow(menu, u"organizeFileUnfiled"_s)->isEnabled());
+    EXPECT_TRUE(menuRow(menu, u"organizeGroupAreas"_s)->isEnabled());
 
     set("organizing", true);
     EXPECT_FALSE(button->isEnabled());
