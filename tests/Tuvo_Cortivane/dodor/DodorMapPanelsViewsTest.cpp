@@ -33,6 +33,7 @@ Window {
     property string query
     property var filter
     property bool searching: false
+    property bool searchFocused: false
     property int queryChanges: 0
     property int clears: 0
     property int canvasClicks: 0
@@ -70,6 +71,8 @@ Window {
                 query: host.query
                 filter: host.filter
                 isSearching: host.searching
+                fieldFocused: host.searchFocused
+                onFieldFocusEdited: focused => host.searchFocused = focused
                 onQueryEdited: text => host.query = text
                 onFilterEdited: filter => host.filter = filter
                 onQueryChange: host.queryChanges++
@@ -209,7 +212,15 @@ TEST_F(DodorMapPanelsViewsTest, TheSearchBarTypesSubmitsClearsAndFiltersThroughI
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(shows(u"galaxySearchClear"_s));
     EXPECT_FALSE(shows(u"galaxySearchSpinner"_s));
+    // The screen's focus state moves the focus into the field, and the field's focus goes back to it.
+    set("searchFocused", true);
+    EXPECT_TRUE(field->hasActiveFocus());
+    item(u"canvasStandIn"_s)->forceActiveFocus();
+    pump();
+    EXPECT_FALSE(hostValue("searchFocused").toBool());
     field->forceActiveFocus();
+    pump();
+    EXPECT_TRUE(hostValue("searchFocused").toBool());
     QTest::keyClick(window, Qt::Key_R);
     pump();
     EXPECT_EQ(hostValue("query").toString(), u"r"_s);
