@@ -29,6 +29,13 @@ Item {
     onSurfaceNameChanged: report()
     Component.onCompleted: report()
 
+    // Clicks and wheel turns over a panel, its empty parts included, are the panel's, never the canvas's.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: function(wheel) { wheel.accepted = true }
+    }
+
     // Black at 0.1 spread over the blur, 5 points down.
     Repeater {
         model: look.hasShadow ? 4 : 0
