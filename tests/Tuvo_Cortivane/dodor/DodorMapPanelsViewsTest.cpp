@@ -92,7 +92,7 @@ Window {
         }
         ConstellationTrail {
             visible: host.stops.length > 0
-            width: Math.min(implicitWidth, trailState.maximumWidth(host.width, false))
+            width: Math.min(implicitWidth, host.width - 32)
             frames: registry
             stops: host.stops
             onSelect: id => host.chosenStops = host.chosenStops.concat([id])
