@@ -172,6 +172,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("tray.and.arrow.down"), 0xE168},                   // move_to_inbox
         {QStringLiteral("tray"), 0xE156},                                  // inbox
         {QStringLiteral("arrow.uturn.left"), 0xE166},                      // undo
+        // The dodor map's camera toolbar.
+        {QStringLiteral("pause"), 0xE034},                 // pause
+        {QStringLiteral("play"), 0xE037},                  // play_arrow
+        {QStringLiteral("minus.magnifyingglass"), 0xE900}, // zoom_out
+        {QStringLiteral("plus.magnifyingglass"), 0xE8FF},  // zoom_in
+        // The dodor map's search bar: the filter menu's symbol while a filter is set.
+        {QStringLiteral("line.3.horizontal.decrease.circle.fill"), 0xEF4F}, // filter_alt
     };
     return table;
 }

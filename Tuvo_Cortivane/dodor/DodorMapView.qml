@@ -27,5 +27,31 @@ Item {
         id: floatingLayers
         objectName: "dodorMapFloatingLayers"
         anchors.fill: parent
+
+        DodorMapFloatingLayers {
+            id: layers
+            anchors.fill: parent
+            vm: root.state.vm
+            offersOrganizing: root.state.offersOrganizing
+            isOrganizing: root.state.isOrganizing
+            isInspectorDocked: root.state.isInspectorDocked
+            motionEnabled: root.state.motionEnabled
+            reduceMotion: root.state.reduceMotion
+            searchFocused: root.state.searchFocused
+            onSearchFocusRequested: root.state.searchFocused = true
+            onSearchFocusEdited: focused => root.state.searchFocused = focused
+            onMotionToggled: root.state.motionEnabled = !root.state.motionEnabled
+            onZoomOutRequested: root.state.zoomByStep(1 / 1.3)
+            onZoomInRequested: root.state.zoomByStep(1.3)
+            onFitRequested: root.state.fitCurrentView(true, true)
+            onFileUnfiledRequested: root.state.fileUnfiled()
+            onOrganizeProjectRequested: projectId => root.state.organizeProject(projectId)
+            onGroupAreasRequested: root.state.groupAreas()
+        }
+        Binding {
+            target: root.state
+            property: "surfaceFrames"
+            value: layers.frames.frames
+        }
     }
 }
