@@ -1,0 +1,148 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The inspector in the map's top-right corner while the map is centred: docked as a floating panel, or a
+// details button whose popover holds it. Fills the inspector column's width and stands at its trailing
+// edge. The screen hands in the model and the viewport; `presentation` holds the docking fields.
+Item {
+    id: items
+    objectName: "dodorMapInspectorItems"
+    property QtObject vm
+    property size viewport
+    readonly property DodorMapInspectorPresentationState presentation: presentationState
+
+    implicitHeight: presentationState.isDocked ? panel.height : detailsButton.height
+    visible: presentationState.hasExploration
+
+    DodorMapInspectorPresentationState {
+        id: presentationState
+        vm: items.vm
+        viewport: items.viewport
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "inspectorPanel"
+        visible: presentationState.isDocked
+        anchors.right: parent.right
+        width: 292
+        height: presentationState.panelHeight
+        radius: 24
+        color: Palette.raisedSurface
+        border.color: Palette.separator
+        border.width: 1
+        clip: true
+
+        Loader {
+            anchors.fill: parent
+            active: panel.visible
+            sourceComponent: DodorMapInspector {
+                objectName: "dockedInspector"
+                vm: items.vm
+                exploration: items.vm ? items.vm.exploration : undefined
+                hoveredNodeID: presentationState.inspectorHoveredNodeId
+                highlightedNodeID: presentationState.highlightedNodeId
+                closable: true
+                onCloseRequested: presentationState.hideDetails()
+                onHoveredNodeWritten: (nodeId) => presentationState.inspectorHoveredNodeId = nodeId
+            }
+        }
+    }
+
+    Rectangle {
+        id: detailsButtonSurface
+        visible: !presentationState.isDocked
+        anchors.right: parent.right
+        width: detailsButton.width + 12
+        height: detailsButton.height + 12
+        radius: 14
+        color: Palette.raisedSurface
+        border.color: Palette.separator
+        border.width: 1
+
+        AbstractButton {
+            id: detailsButton
+            objectName: "detailsButton"
+            x: 6
+            y: 6
+            width: 28
+            height: 28
+            hoverEnabled: true
+            onClicked: presentationState.pressDetailsButton()
+            ToolTip.text: "Show details"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            Accessible.name: "Show dodor map details"
+            background: Item {}
+            contentItem: Symbol { name: "sidebar.right"; size: 18; color: Palette.text }
+            ProbeAnchorView { anchors.centerIn: parent; anchorId: "details-button" }
+        }
+    }
+
+    Popup {
+        id: popover
+        objectName: "inspectorPopover"
+        parent: detailsButtonSurface
+        readonly property real arrowSize: 8
+        width: 292
+        height: presentationState.popoverHeight
+        x: -width - arrowSize - 4
+        y: (detailsButtonSurface.height - height) / 2
+        margins: 8
+        padding: 0
+        modal: false
+        closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
+        onClosed: presentationState.showCompactInspector = false
+        background: Rectangle {
+            radius: 12
+            color: Palette.raisedSurface
+            border.color: Palette.separator
+            border.width: 1
+            // Qt Quick popups draw no arrow: this one points at the button from the trailing edge.
+            Rectangle {
+                objectName: "popoverArrow"
+                width: popover.arrowSize * 1.5
+                height: width
+                rotation: 45
+                x: parent.width - width / 2
+                y: Math.max(12, Math.min(parent.height - 12 - height,
+                                         detailsButtonSurface.height / 2 - popover.y - height / 2))
+                color: Palette.raisedSurface
+                border.color: Palette.separator
+                border.width: 1
+                z: -1
+            }
+        }
+        contentItem: Item {
+            clip: true
+            Loader {
+                anchors.fill: parent
+                // A new inspector each time the popover opens: collapsed and without hover.
+                active: popover.opened || popover.visible
+                sourceComponent: DodorMapInspector {
+                    objectName: "popoverInspector"
+                    vm: items.vm
+                    exploration: items.vm ? items.vm.exploration : undefined
+                    hoveredNodeID: presentationState.inspectorHoveredNodeId
+                    highlightedNodeID: presentationState.highlightedNodeId
+                    leavesFirst: true
+                    onLeaveRequested: presentationState.leave()
+                    onHoveredNodeWritten: (nodeId) => presentationState.inspectorHoveredNodeId = nodeId
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: presentationState
+        function onChanged() {
+            const wanted = presentationState.showCompactInspector && !presentationState.isDocked
+                           && presentationState.hasExploration
+            if (wanted && !popover.opened)
+                popover.open()
+            else if (!wanted && popover.visible)
+                popover.close()
+        }
+    }
+}
