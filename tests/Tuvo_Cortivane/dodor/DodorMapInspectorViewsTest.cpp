@@ -1,0 +1,1 @@
+namespace dodor_inspector_views {}
