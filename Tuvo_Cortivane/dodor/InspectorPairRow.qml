@@ -56,7 +56,6 @@ Item {
                 objectName: "pairCount"
                 text: pairRow.row.countText
                 font.pixelSize: 11
-                font.features: { "tnum": 1 }
                 color: Palette.secondaryText
             }
         }
