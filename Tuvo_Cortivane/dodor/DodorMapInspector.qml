@@ -143,7 +143,6 @@ Item {
             Button {
                 objectName: "openRecordButton"
                 text: "Open record"
-                highlighted: true
                 palette.button: Palette.brand
                 palette.buttonText: "white"
                 onClicked: inspectorState.openRecord()

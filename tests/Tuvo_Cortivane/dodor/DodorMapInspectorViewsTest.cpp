@@ -230,6 +230,12 @@ TEST_F(DodorMapInspectorViewsTest, DisclosuresBuildTheirRowsOnlyWhenOpen)
     EXPECT_EQ(header->property("accessibilityValue").toString(), u"Expanded"_s);
     EXPECT_NE(findVisualItem(tasks, u"taskRow_k1"_s), nullptr);
     EXPECT_NE(item(u"nodeRow_"_s + f.ids.p2), nullptr) << "the other project's row";
+    // The picture once both have turned and faded in, scrolled to the end.
+    QTRY_VERIFY_WITH_TIMEOUT(findVisualItem(tasks, u"disclosureChevron"_s)->rotation() == 90 &&
+                                 findVisualItem(tasks, u"disclosureContent"_s)->property("item").value<QQuickItem *>()->opacity() == 1,
+                             10000);
+    QQuickItem *scroller = item(u"inspectorScroll"_s);
+    scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
     render(u"disclosures-open"_s);
 
     // The flags belong to the inspector: another centre keeps them, a new inspector starts closed.
