@@ -1,7 +1,9 @@
 #include "DodorMapInspectorContent.h"
 #include "InspectorHover.h"
+#include "SymbolCatalog.h"
 
 #include "dodormap/DodorNetworkPalette.h"
+#include "notes/EntrySourceType.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +326,19 @@ TEST(DodorMapInspectorContent, StatusAndRetryFollowTheModel)
     known.lookup.hydrationFailed = false;
     EXPECT_FALSE(DodorMapInspectorContent::make(around(record), known.lookup).showsRetry);
     EXPECT_EQ(DodorMapInspectorContent::make(DodorMapExploration(), known.lookup).centerKind, Centre::none);
+}
+
+TEST(DodorMapInspectorContent, EverySymbolItDrawsIsInTheCatalogue)
+{
+    QStringList names = {QStringLiteral("circle.grid.2x2"), QStringLiteral("circle.grid.2x2.fill"),
+                         QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("folder.fill"),
+                         QStringLiteral("doc.text"), QStringLiteral("xmark"), QStringLiteral("chevron.right"),
+                         QStringLiteral("arrow.up.right"), QStringLiteral("arrow.turn.down.right"),
+                         QStringLiteral("circle"), QStringLiteral("sidebar.right")};
+    for (const EntrySourceType type : allEntrySourceTypes())
+        names.append(symbolName(type));
+    for (const QString &name : names)
+        EXPECT_TRUE(SymbolCatalog::knows(name)) << name.toStdString();
 }
 
 struct HitCase
