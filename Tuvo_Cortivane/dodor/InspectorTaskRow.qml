@@ -25,6 +25,11 @@ Item {
         }
     }
     ProbeAnchorView { anchors.centerIn: parent; anchorId: taskRow.row.probeId }
+    // A standalone task is no button, yet it explains itself on hover too.
+    HoverHandler { id: taskHover }
+    ToolTip.text: row.help
+    ToolTip.visible: taskHover.hovered
+    ToolTip.delay: 500
 
     AbstractButton {
         id: button
@@ -37,9 +42,6 @@ Item {
         leftPadding: 6
         rightPadding: 6
         onClicked: taskRow.inspector.openTask(taskRow.row.entryId)
-        ToolTip.text: taskRow.row.help
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
         Accessible.name: taskRow.row.title
         background: Rectangle {
             objectName: "taskHighlight"
