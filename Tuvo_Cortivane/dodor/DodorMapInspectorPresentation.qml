@@ -3,28 +3,42 @@ import QtQuick
 import QtQuick.Controls
 
 // The inspector in the map's top-right corner while the map is centred: docked as a floating panel, or a
-// details button whose popover holds it. Fills the inspector column's width and stands at its trailing
-// edge. The screen hands in the model and the viewport; `presentation` holds the docking fields.
+// details button whose popover holds it. Stands at the trailing edge of its column. The screen owns the
+// fields it reads (docking, the popover, the hovered nodes) and answers its requests.
 Item {
     id: items
     objectName: "dodorMapInspectorItems"
     property QtObject vm
     property size viewport
+    property bool docked: false
+    property bool showCompactInspector: false
+    property string inspectorHoveredNodeId
+    property string canvasHoveredNodeId
     readonly property DodorMapInspectorPresentationState presentation: presentationState
+    signal showsInspectorRequested(bool shows)
+    signal compactInspectorRequested(bool shows)
+    signal inspectorHoveredNodeWritten(string nodeId)
 
-    implicitHeight: presentationState.isDocked ? panel.height : detailsButton.height
+    implicitWidth: presentationState.docked ? panel.width : detailsButtonSurface.width
+    implicitHeight: presentationState.docked ? panel.height : detailsButtonSurface.height
     visible: presentationState.hasExploration
 
     DodorMapInspectorPresentationState {
         id: presentationState
         vm: items.vm
         viewport: items.viewport
+        docked: items.docked
+        showCompactInspector: items.showCompactInspector
+        inspectorHoveredNodeId: items.inspectorHoveredNodeId
+        canvasHoveredNodeId: items.canvasHoveredNodeId
+        onShowsInspectorRequested: (shows) => items.showsInspectorRequested(shows)
+        onCompactInspectorRequested: (shows) => items.compactInspectorRequested(shows)
     }
 
     Rectangle {
         id: panel
         objectName: "inspectorPanel"
-        visible: presentationState.isDocked
+        visible: presentationState.docked
         anchors.right: parent.right
         width: 292
         height: presentationState.panelHeight
@@ -45,14 +59,14 @@ Item {
                 highlightedNodeID: presentationState.highlightedNodeId
                 closable: true
                 onCloseRequested: presentationState.hideDetails()
-                onHoveredNodeWritten: (nodeId) => presentationState.inspectorHoveredNodeId = nodeId
+                onHoveredNodeWritten: (nodeId) => items.inspectorHoveredNodeWritten(nodeId)
             }
         }
     }
 
     Rectangle {
         id: detailsButtonSurface
-        visible: !presentationState.isDocked
+        visible: !presentationState.docked
         anchors.right: parent.right
         width: detailsButton.width + 12
         height: detailsButton.height + 12
@@ -93,7 +107,8 @@ Item {
         padding: 0
         modal: false
         closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnEscape
-        onClosed: presentationState.showCompactInspector = false
+        // A click outside closes it; the screen hears so.
+        onClosed: if (presentationState.showCompactInspector) presentationState.leave()
         background: Rectangle {
             radius: 12
             color: Palette.raisedSurface
@@ -128,7 +143,7 @@ Item {
                     highlightedNodeID: presentationState.highlightedNodeId
                     leavesFirst: true
                     onLeaveRequested: presentationState.leave()
-                    onHoveredNodeWritten: (nodeId) => presentationState.inspectorHoveredNodeId = nodeId
+                    onHoveredNodeWritten: (nodeId) => items.inspectorHoveredNodeWritten(nodeId)
                 }
             }
         }
@@ -137,11 +152,9 @@ Item {
     Connections {
         target: presentationState
         function onChanged() {
-            const wanted = presentationState.showCompactInspector && !presentationState.isDocked
-                           && presentationState.hasExploration
-            if (wanted && !popover.opened)
+            if (presentationState.showsPopover && !popover.opened)
                 popover.open()
-            else if (!wanted && popover.visible)
+            else if (!presentationState.showsPopover && popover.visible)
                 popover.close()
         }
     }

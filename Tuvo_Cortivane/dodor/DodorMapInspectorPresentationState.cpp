@@ -1,25 +1,14 @@
 #include "DodorMapInspectorPresentationState.h"
 
 #include "DodorMapViewModel.h"
-#include "ProbeAnchorView.h"
-
-#include "support/NotificationCenter.h"
 
 #include <algorithm>
 
 namespace quorvel {
 
 DodorMapInspectorPresentationState::DodorMapInspectorPresentationState(QObject *parent)
-    : DodorMapInspectorPresentationState(nullptr, parent)
-{
-}
-
-DodorMapInspectorPresentationState::DodorMapInspectorPresentationState(NotificationCenter *notifications,
-                                                                       QObject *parent)
     : QObject(parent)
 {
-    NotificationCenter &centre = notifications ? *notifications : NotificationCenter::shared();
-    centre.addObserver(openCompactInspectorNotification, this, [this](const Notification &) { openCompactFromProbe(); });
 }
 
 QObject *DodorMapInspectorPresentationState::vmObject() const
@@ -39,12 +28,8 @@ void DodorMapInspectorPresentationState::setVm(DodorMapViewModel *vm)
     if (m_vm)
         disconnect(m_vm, nullptr, this, nullptr);
     m_vm = vm;
-    m_centerId = m_vm ? m_vm->centerIdText() : QString();
-    if (m_vm) {
-        connect(m_vm, &DodorMapViewModel::centreChanged, this, &DodorMapInspectorPresentationState::modelCentreMoved);
+    if (m_vm)
         connect(m_vm, &DodorMapViewModel::explorationChanged, this, &DodorMapInspectorPresentationState::changed);
-    }
-    Q_EMIT vmChanged();
     Q_EMIT changed();
 }
 
@@ -54,9 +39,9 @@ void DodorMapInspectorPresentationState::setViewport(QSizeF viewport)
     Q_EMIT changed();
 }
 
-void DodorMapInspectorPresentationState::setShowsInspector(bool shows)
+void DodorMapInspectorPresentationState::setDocked(bool docked)
 {
-    m_showsInspector = shows;
+    m_docked = docked;
     Q_EMIT changed();
 }
 
@@ -69,23 +54,18 @@ void DodorMapInspectorPresentationState::setShowCompactInspector(bool shows)
 void DodorMapInspectorPresentationState::setInspectorHoveredNodeId(const QString &id)
 {
     m_inspectorHovered = id;
-    Q_EMIT hoverChanged();
+    Q_EMIT changed();
 }
 
 void DodorMapInspectorPresentationState::setCanvasHoveredNodeId(const QString &id)
 {
     m_canvasHovered = id;
-    Q_EMIT hoverChanged();
+    Q_EMIT changed();
 }
 
 bool DodorMapInspectorPresentationState::hasExploration() const
 {
     return m_vm && m_vm->exploration().has_value();
-}
-
-bool DodorMapInspectorPresentationState::isDocked() const
-{
-    return m_viewport.width() >= dockingWidth && m_showsInspector && hasExploration();
 }
 
 qreal DodorMapInspectorPresentationState::panelHeight() const
@@ -101,40 +81,19 @@ qreal DodorMapInspectorPresentationState::popoverHeight() const
 void DodorMapInspectorPresentationState::pressDetailsButton()
 {
     if (m_viewport.width() < dockingWidth)
-        setShowCompactInspector(!m_showCompactInspector);
+        Q_EMIT compactInspectorRequested(!m_showCompactInspector);
     else
-        setShowsInspector(true);
+        Q_EMIT showsInspectorRequested(true);
 }
 
 void DodorMapInspectorPresentationState::hideDetails()
 {
-    setShowsInspector(false);
+    Q_EMIT showsInspectorRequested(false);
 }
 
 void DodorMapInspectorPresentationState::leave()
 {
-    setShowCompactInspector(false);
-}
-
-void DodorMapInspectorPresentationState::openCompactFromProbe()
-{
-    if (dodorInspectorProbeEnabled() && m_viewport.width() < dockingWidth)
-        setShowCompactInspector(true);
-}
-
-void DodorMapInspectorPresentationState::modelCentreMoved()
-{
-    // The model also announces page and switch changes here; only a new centre resets the presentation.
-    const QString centre = m_vm ? m_vm->centerIdText() : QString();
-    if (centre == m_centerId)
-        return;
-    m_centerId = centre;
-    m_canvasHovered.clear();
-    m_inspectorHovered.clear();
-    m_showsInspector = true;
-    m_showCompactInspector = false;
-    Q_EMIT hoverChanged();
-    Q_EMIT changed();
+    Q_EMIT compactInspectorRequested(false);
 }
 
 } // namespace quorvel

@@ -9,26 +9,27 @@
 namespace quorvel {
 
 class DodorMapViewModel;
-class NotificationCenter;
 
-// How the map shows its inspector while it is centred: docked as a panel in a wide window while the user
-// wants it, otherwise a details button that opens it in a popover (narrow) or docks it again (wide).
-// Holds the screen's inspector fields; a new centre docks again and closes the popover.
+// How the map shows its inspector while it is centred: the docked panel, or the details button with its
+// popover. The screen owns the fields (whether the panel is docked, whether the popover is open, the
+// hovered nodes) and hands them in; the presentation sizes the panel and the popover and asks the screen
+// to change them.
 class DodorMapInspectorPresentationState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     // A DodorMapViewModel.
-    Q_PROPERTY(QObject *vm READ vmObject WRITE setVmObject NOTIFY vmChanged)
+    Q_PROPERTY(QObject *vm READ vmObject WRITE setVmObject NOTIFY changed)
     Q_PROPERTY(QSizeF viewport READ viewport WRITE setViewport NOTIFY changed)
-    Q_PROPERTY(bool showsInspector READ showsInspector WRITE setShowsInspector NOTIFY changed)
+    // The screen's docking: wide enough, wanted and centred.
+    Q_PROPERTY(bool docked READ docked WRITE setDocked NOTIFY changed)
     Q_PROPERTY(bool showCompactInspector READ showCompactInspector WRITE setShowCompactInspector NOTIFY changed)
-    Q_PROPERTY(QString inspectorHoveredNodeId READ inspectorHoveredNodeId WRITE setInspectorHoveredNodeId NOTIFY hoverChanged)
-    Q_PROPERTY(QString canvasHoveredNodeId READ canvasHoveredNodeId WRITE setCanvasHoveredNodeId NOTIFY hoverChanged)
+    Q_PROPERTY(QString inspectorHoveredNodeId READ inspectorHoveredNodeId WRITE setInspectorHoveredNodeId NOTIFY changed)
+    Q_PROPERTY(QString canvasHoveredNodeId READ canvasHoveredNodeId WRITE setCanvasHoveredNodeId NOTIFY changed)
     // The inspector's hover when there is one, else the canvas's.
-    Q_PROPERTY(QString highlightedNodeId READ highlightedNodeId NOTIFY hoverChanged)
+    Q_PROPERTY(QString highlightedNodeId READ highlightedNodeId NOTIFY changed)
     Q_PROPERTY(bool hasExploration READ hasExploration NOTIFY changed)
-    Q_PROPERTY(bool isDocked READ isDocked NOTIFY changed)
+    Q_PROPERTY(bool showsPopover READ showsPopover NOTIFY changed)
     Q_PROPERTY(qreal panelHeight READ panelHeight NOTIFY changed)
     Q_PROPERTY(qreal popoverHeight READ popoverHeight NOTIFY changed)
 
@@ -39,11 +40,8 @@ public:
     static constexpr qreal panelMaximumHeight = 590;
     static constexpr qreal popoverInset = 40;
     static constexpr qreal popoverMaximumHeight = 620;
-    static inline const QString openCompactInspectorNotification = QStringLiteral("Quorvel.Probe.OpenCompactInspector");
 
-    // Listens for the probe's request on `notifications` (none: the shared centre).
     explicit DodorMapInspectorPresentationState(QObject *parent = nullptr);
-    DodorMapInspectorPresentationState(NotificationCenter *notifications, QObject *parent);
 
     DodorMapViewModel *vm() const { return m_vm; }
     QObject *vmObject() const;
@@ -51,8 +49,8 @@ public:
     void setVm(DodorMapViewModel *vm);
     QSizeF viewport() const { return m_viewport; }
     void setViewport(QSizeF viewport);
-    bool showsInspector() const { return m_showsInspector; }
-    void setShowsInspector(bool shows);
+    bool docked() const { return m_docked; }
+    void setDocked(bool docked);
     bool showCompactInspector() const { return m_showCompactInspector; }
     void setShowCompactInspector(bool shows);
     const QString &inspectorHoveredNodeId() const { return m_inspectorHovered; }
@@ -62,37 +60,31 @@ public:
     QString highlightedNodeId() const { return m_inspectorHovered.isEmpty() ? m_canvasHovered : m_inspectorHovered; }
 
     bool hasExploration() const;
-    // At least 980 wide, wanted, and centred.
-    bool isDocked() const;
+    bool showsPopover() const { return m_showCompactInspector && !m_docked && hasExploration(); }
     // The viewport's height less 165, within 260...590.
     qreal panelHeight() const;
     // The viewport's height less 40, at most 620.
     qreal popoverHeight() const;
 
-    // Narrow: opens or closes the popover. Wide (shown only after "Hide details"): docks the panel again.
+    // Narrow: opens or closes the popover. Wide (the button shows only after "Hide details"): docks again.
     Q_INVOKABLE void pressDetailsButton();
     // The docked panel's close control.
     Q_INVOKABLE void hideDetails();
-    // The popover inspector leaves before it opens a record or project.
+    // The popover's inspector leaves before it opens something; a click outside dismisses it too.
     Q_INVOKABLE void leave();
-    // The inspector probe's request: only under its switch and in a narrow window.
-    void openCompactFromProbe();
 
 Q_SIGNALS:
-    void vmChanged();
     void changed();
-    void hoverChanged();
+    void showsInspectorRequested(bool shows);
+    void compactInspectorRequested(bool shows);
 
 private:
-    void modelCentreMoved();
-
     QPointer<DodorMapViewModel> m_vm;
     QSizeF m_viewport;
-    bool m_showsInspector = true;
+    bool m_docked = false;
     bool m_showCompactInspector = false;
     QString m_inspectorHovered;
     QString m_canvasHovered;
-    QString m_centerId;
 };
 
 } // namespace quorvel

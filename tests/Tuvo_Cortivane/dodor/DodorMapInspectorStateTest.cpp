@@ -232,96 +232,70 @@ TEST(InspectorDisclosureState, ReduceMotionJumpsAndTheValueFollows)
 struct SizeCase
 {
     QSizeF viewport;
-    bool docked;
     qreal panel;
     qreal popover;
 };
 
-TEST(DodorMapInspectorPresentationState, ViewportDecidesDockingAndHeights)
+TEST(DodorMapInspectorPresentationState, ViewportSizesPanelAndPopover)
 {
-    DodorMapModelFixture f;
-    f.loadAll();
-    f.model->centerOn(f.ids.p1, false);
-    NotificationCenter centre;
-    DodorMapInspectorPresentationState items(&centre, nullptr);
-    items.setVm(f.model.get());
+    DodorMapInspectorPresentationState items;
     const QList<SizeCase> cases = {
-        {QSizeF(979, 700), false, 535, 620}, {QSizeF(979.5, 700), false, 535, 620}, {QSizeF(980, 700), true, 535, 620},
-        {QSizeF(1200, 800), true, 590, 620}, {QSizeF(1200, 600), true, 435, 560}, {QSizeF(1200, 400), true, 260, 360},
-        {QSizeF(979, 500), false, 335, 460},
+        {QSizeF(979, 700), 535, 620}, {QSizeF(1200, 800), 590, 620}, {QSizeF(1200, 600), 435, 560},
+        {QSizeF(1200, 400), 260, 360}, {QSizeF(979, 500), 335, 460},
     };
     for (const SizeCase &c : cases) {
         SCOPED_TRACE(c.viewport.width() * 10000 + c.viewport.height());
         items.setViewport(c.viewport);
-        EXPECT_EQ(items.isDocked(), c.docked);
         EXPECT_EQ(items.panelHeight(), c.panel);
         EXPECT_EQ(items.popoverHeight(), c.popover);
     }
-    f.model->clearCenter();
-    EXPECT_FALSE(items.hasExploration());
-    EXPECT_FALSE(items.isDocked()) << "nothing to dock without an exploration";
 }
 
-TEST(DodorMapInspectorPresentationState, ButtonPopoverAndNewCentres)
+TEST(DodorMapInspectorPresentationState, TheButtonAsksTheScreenByWidth)
 {
     DodorMapModelFixture f;
     f.loadAll();
-    f.model->centerOn(f.ids.p1, false);
-    NotificationCenter centre;
-    DodorMapInspectorPresentationState items(&centre, nullptr);
+    DodorMapInspectorPresentationState items;
     items.setVm(f.model.get());
+    QList<std::pair<QString, bool>> asked;
+    QObject::connect(&items, &DodorMapInspectorPresentationState::showsInspectorRequested,
+                     [&](bool shows) { asked.append({QStringLiteral("docked"), shows}); });
+    QObject::connect(&items, &DodorMapInspectorPresentationState::compactInspectorRequested,
+                     [&](bool shows) { asked.append({QStringLiteral("popover"), shows}); });
 
-    items.setViewport(QSizeF(979, 700));
+    EXPECT_FALSE(items.hasExploration());
+    items.setShowCompactInspector(true);
+    EXPECT_FALSE(items.showsPopover()) << "nothing to show without an exploration";
+    f.model->centerOn(f.ids.p1, false);
+    EXPECT_TRUE(items.showsPopover());
+    items.setShowCompactInspector(false);
+
+    items.setViewport(QSizeF(979.5, 700));
     items.pressDetailsButton();
-    EXPECT_TRUE(items.showCompactInspector());
-    items.pressDetailsButton();
-    EXPECT_FALSE(items.showCompactInspector());
+    items.setShowCompactInspector(true);
     items.pressDetailsButton();
     items.leave();
-    EXPECT_FALSE(items.showCompactInspector()) << "opening from the popover closes it";
-
-    items.setViewport(QSizeF(1200, 800));
-    items.hideDetails();
-    EXPECT_FALSE(items.isDocked());
+    items.setViewport(QSizeF(980, 700));
     items.pressDetailsButton();
-    EXPECT_TRUE(items.isDocked());
-    EXPECT_FALSE(items.showCompactInspector()) << "a wide press docks and opens no popover";
-
     items.hideDetails();
-    items.setShowCompactInspector(true);
+    EXPECT_EQ(asked, (QList<std::pair<QString, bool>>{{QStringLiteral("popover"), true},
+                                                       {QStringLiteral("popover"), false},
+                                                       {QStringLiteral("popover"), false},
+                                                       {QStringLiteral("docked"), true},
+                                                       {QStringLiteral("docked"), false}}));
+
+    items.setDocked(true);
+    EXPECT_FALSE(items.showsPopover()) << "a docked panel has no popover";
     items.setInspectorHoveredNodeId(f.ids.t1);
     items.setCanvasHoveredNodeId(f.ids.p2);
     EXPECT_EQ(items.highlightedNodeId(), f.ids.t1);
-    f.model->setMapPage(0);
-    EXPECT_FALSE(items.showsInspector()) << "a page change is no new centre";
-    f.model->centerOn(f.ids.t1, false);
-    EXPECT_TRUE(items.showsInspector());
-    EXPECT_FALSE(items.showCompactInspector());
-    EXPECT_EQ(items.inspectorHoveredNodeId(), QString());
-    EXPECT_EQ(items.highlightedNodeId(), QString());
-    items.setCanvasHoveredNodeId(f.ids.p2);
+    items.setInspectorHoveredNodeId(QString());
     EXPECT_EQ(items.highlightedNodeId(), f.ids.p2) << "without an inspector hover, the canvas's";
 }
 
-TEST(DodorMapInspectorPresentationState, ProbeOpensThePopoverOnlyUnderItsSwitchInANarrowWindow)
+TEST(DodorInspectorProbeSwitch, ReadFromTheArguments)
 {
-    struct Case
-    {
-        bool probe;
-        qreal width;
-        bool opens;
-    };
-    for (const Case c : {Case{false, 900, false}, Case{true, 900, true}, Case{true, 980, false}}) {
-        SCOPED_TRACE(c.width + c.probe);
-        overrideDodorInspectorProbe(c.probe);
-        NotificationCenter centre;
-        DodorMapInspectorPresentationState items(&centre, nullptr);
-        items.setViewport(QSizeF(c.width, 700));
-        centre.post(DodorMapInspectorPresentationState::openCompactInspectorNotification);
-        EXPECT_EQ(items.showCompactInspector(), c.opens);
-    }
-    overrideDodorInspectorProbe(std::nullopt);
-    EXPECT_FALSE(dodorInspectorProbeSwitchIn({QStringLiteral("app")}));
+    EXPECT_FALSE(dodorInspectorProbeSwitchIn({QStringLiteral("app"), QStringLiteral("--probe-dodor-flight")}));
     EXPECT_TRUE(dodorInspectorProbeSwitchIn({QStringLiteral("app"), QStringLiteral("--probe-dodor-inspector")}));
 }
 

@@ -32,14 +32,26 @@ Window {
     color: "#f2f2f2"
     property alias items: items
     property Item loose: null
+    // The screen's fields and its docking rule.
+    property bool showsInspector: true
+    property bool showCompactInspector: false
+    property string inspectorHoveredNodeId
+    property string canvasHoveredNodeId
     DodorMapInspectorPresentation {
         id: items
         objectName: "items"
-        x: 16
-        y: 16
-        width: window.width - 32
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 16
         vm: mapModel
         viewport: Qt.size(window.width, window.height)
+        docked: window.width >= 980 && window.showsInspector && presentation.hasExploration
+        showCompactInspector: window.showCompactInspector
+        inspectorHoveredNodeId: window.inspectorHoveredNodeId
+        canvasHoveredNodeId: window.canvasHoveredNodeId
+        onShowsInspectorRequested: (shows) => window.showsInspector = shows
+        onCompactInspectorRequested: (shows) => window.showCompactInspector = shows
+        onInspectorHoveredNodeWritten: (nodeId) => window.inspectorHoveredNodeId = nodeId
     }
     Component {
         id: looseInspector
@@ -268,10 +280,10 @@ TEST_F(DodorMapInspectorViewsTest, HoveringARowHighlightsItsNodeAndLeavingClears
 
     // A canvas hover comes back as the highlight while the inspector has none.
     EXPECT_EQ(fill->property("color").value<QColor>().alphaF(), 0);
-    presentation->setCanvasHoveredNodeId(f.ids.n1);
+    window->setProperty("canvasHoveredNodeId", f.ids.n1);
     pump();
     EXPECT_GT(fill->property("color").value<QColor>().alphaF(), 0);
-    presentation->setCanvasHoveredNodeId(QString());
+    window->setProperty("canvasHoveredNodeId", QString());
 
     // The inspector going away while a row is hovered clears the host's value.
     QTest::mouseMove(window, centreOf(item(u"nodeRow_"_s + f.ids.n1)));
