@@ -16,6 +16,15 @@ std::optional<QString> DodorMapNode::parentId() const
     return kind.parentId;
 }
 
+bool DodorMapNode::isInCenterScope(const DodorMapNode &node, const std::optional<DodorMapNode> &center)
+{
+    if (!center || node.id == center->id)
+        return true;
+    if (node.parentId() == center->id)
+        return true;
+    return center->isProject() && node.projectId == center->id;
+}
+
 size_t qHash(const DodorMapNode::Kind &kind, size_t seed) noexcept
 {
     seed = qHashMulti(seed, int(kind.kind));

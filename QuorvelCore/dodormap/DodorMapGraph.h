@@ -61,6 +61,9 @@ struct DodorMapNode
     bool isTask() const { return kind.kind == Kind::Case::task; }
     bool isSearchHit() const { return searchRank.has_value(); }
     std::optional<QString> parentId() const;
+    // Whether the node belongs to what the camera frames around the centre: everything without a centre;
+    // the centre, its children, and for a project centre every node of that project.
+    static bool isInCenterScope(const DodorMapNode &node, const std::optional<DodorMapNode> &center);
 
     friend bool operator==(const DodorMapNode &, const DodorMapNode &) = default;
 };

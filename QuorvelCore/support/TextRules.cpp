@@ -1,6 +1,7 @@
 #include "support/TextRules.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <locale.h>
 #include <memory>
+#include <string_view>
 
 namespace quorvel {
 
@@ -237,6 +239,43 @@ int compareCanonical(QStringView a, QStringView b)
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
     return compareCodePoints(nfc(a), nfc(b));
+}
+
+struct LocalizedStandardOrder::Collator
+{
+    std::unique_ptr<icu::Collator> icu;
+};
+
+LocalizedStandardOrder::LocalizedStandardOrder()
+    : m_collator(std::make_unique<Collator>())
+{
+    // The C locale reads as en_US_POSIX, whose collation is ASCII order (case first, digits reordered):
+    // the locale-independent root order stands in for it.
+    const icu::Locale &wanted = icu::Locale::getDefault();
+    const bool posix = std::string_view(wanted.getVariant()) == "POSIX";
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(posix ? icu::Locale::getRoot() : wanted, status));
+    if (U_FAILURE(status) || !collator)
+        return;
+    collator->setStrength(icu::Collator::SECONDARY);
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    if (U_SUCCESS(status))
+        m_collator->icu = std::move(collator);
+}
+
+LocalizedStandardOrder::~LocalizedStandardOrder() = default;
+
+int LocalizedStandardOrder::compare(QStringView a, QStringView b) const
+{
+    if (m_collator->icu) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult order =
+            m_collator->icu->compare(reinterpret_cast<const char16_t *>(a.utf16()), int32_t(a.size()),
+                                     reinterpret_cast<const char16_t *>(b.utf16()), int32_t(b.size()), status);
+        if (U_SUCCESS(status) && order != UCOL_EQUAL)
+            return order == UCOL_LESS ? -1 : 1;
+    }
+    return compareCanonical(a, b);
 }
 
 qsizetype graphemeCount(QStringView text)

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -42,6 +43,24 @@ QString nfc(QStringView text);
 int compareCodePoints(QStringView a, QStringView b);
 // The same after NFC on both sides, so canonically equivalent texts compare equal.
 int compareCanonical(QStringView a, QStringView b);
+
+// The order a file manager lists names in, for the user's locale: case ignored, accents kept, digits
+// compared by their value ("Plan 2" before "Plan 10"); equal names fall back to compareCanonical.
+class LocalizedStandardOrder
+{
+public:
+    LocalizedStandardOrder();
+    ~LocalizedStandardOrder();
+    LocalizedStandardOrder(const LocalizedStandardOrder &) = delete;
+    LocalizedStandardOrder &operator=(const LocalizedStandardOrder &) = delete;
+
+    int compare(QStringView a, QStringView b) const;
+    bool operator()(QStringView a, QStringView b) const { return compare(a, b) < 0; }
+
+private:
+    struct Collator;
+    std::unique_ptr<Collator> m_collator;
+};
 
 // ---- user-perceived characters (extended grapheme clusters) -------------------------------------
 qsizetype graphemeCount(QStringView text);

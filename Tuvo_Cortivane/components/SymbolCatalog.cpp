@@ -177,6 +177,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("circle.grid.2x2.fill"), 0xE1A0}, // workspaces
         {QStringLiteral("folder.fill"), 0xE2C7},          // folder
         {QStringLiteral("sidebar.right"), 0xF114},        // view_sidebar
+        // The dodor map's camera toolbar.
+        {QStringLiteral("pause"), 0xE034},                 // pause
+        {QStringLiteral("play"), 0xE037},                  // play_arrow
+        {QStringLiteral("minus.magnifyingglass"), 0xE900}, // zoom_out
+        {QStringLiteral("plus.magnifyingglass"), 0xE8FF},  // zoom_in
+        // The dodor map's search bar: the filter menu's symbol while a filter is set.
+        {QStringLiteral("line.3.horizontal.decrease.circle.fill"), 0xEF4F}, // filter_alt
     };
     return table;
 }

@@ -255,12 +255,63 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                // The map lens comes with the living map.
-                UnavailableScreen {
+                // The map lens: a fresh map (model, engine, camera) each time the lens is chosen.
+                Loader {
                     objectName: "dodorMapLens"
                     anchors.fill: parent
-                    visible: root.page.detailState === "map"
-                    title: "Map"
+                    active: root.page.detailState === "map"
+                    sourceComponent: Item {
+                        DodorBoardMapLens {
+                            id: mapLens
+                            page: root.page
+                            map: mapState
+                        }
+                        DodorMapView {
+                            anchors.fill: parent
+                            state: DodorMapViewState { id: mapState }
+                        }
+                        Rectangle {
+                            objectName: "dodorMapErrorBanner"
+                            visible: mapLens.showsErrorBanner
+                            anchors.top: parent.top
+                            anchors.topMargin: 10
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(bannerRow.implicitWidth + 24, parent.width - 24)
+                            height: bannerRow.implicitHeight + 16
+                            radius: height / 2
+                            color: Palette.raisedSurface
+                            opacity: 0.96
+                            Row {
+                                id: bannerRow
+                                anchors.centerIn: parent
+                                spacing: 8
+                                Symbol {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "exclamationmark.triangle.fill"
+                                    size: 13
+                                    color: Palette.warning
+                                }
+                                Text {
+                                    objectName: "dodorMapErrorText"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(implicitWidth, 420)
+                                    text: mapLens.errorText
+                                    font.pixelSize: 11
+                                    color: Palette.secondaryText
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                }
+                                Button {
+                                    objectName: "dodorMapErrorRetry"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Retry"
+                                    font.pixelSize: 11
+                                    onClicked: mapLens.retry()
+                                }
+                            }
+                        }
+                    }
                 }
                 BusyIndicator {
                     objectName: "dodorBoardLoading"

@@ -118,6 +118,39 @@ TEST(DodorMapNodeTest, KindsCompareWithTheirParentAndNodesOverEveryField)
     EXPECT_FALSE(theme.isSearchHit());
 }
 
+TEST(DodorMapNodeTest, CenterScopeTakesTheCentreItsChildrenAndForAProjectItsRecords)
+{
+    using Kind = DodorMapNode::Kind;
+    const DodorMapNode project = node("p", Kind::project());
+    const DodorMapNode theme = node("t", Kind::theme(u"p"_s));
+    const DodorMapNode note = node("n", Kind::document(u"t"_s), u"p"_s);
+    const DodorMapNode otherNote = node("m", Kind::document(u"x"_s), u"q"_s);
+    const DodorMapNode loose = node("l", Kind::document(u"dodor-unsorted:p"_s));
+    const DodorMapNode otherProject = node("q", Kind::project());
+    const struct
+    {
+        const char *name;
+        DodorMapNode node;
+        std::optional<DodorMapNode> center;
+        bool inScope;
+    } cases[] = {
+        {"no centre takes all", otherNote, std::nullopt, true},
+        {"the centre itself", theme, theme, true},
+        {"a child of a theme centre", note, theme, true},
+        {"a note of the project under another parent", note, project, true},
+        {"a theme of the project", theme, project, true},
+        {"a note of another project", otherNote, project, false},
+        {"no parent match and no project", loose, project, false},
+        {"another project", otherProject, project, false},
+        {"a theme centre takes its notes, not its project's", otherNote, node("x", Kind::theme(u"q"_s)), true},
+        {"a theme centre leaves the project's other notes", note, node("x", Kind::theme(u"p"_s)), false},
+        {"a note centre takes no siblings", loose, note, false},
+        {"a project id is no scope for a note centre", node("k", Kind::task(u"z"_s), u"n"_s), note, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DodorMapNode::isInCenterScope(c.node, c.center), c.inScope) << c.name;
+}
+
 TEST(DodorMapGraphTest, QueriesOverNodesAndEdges)
 {
     DodorMapGraph graph;

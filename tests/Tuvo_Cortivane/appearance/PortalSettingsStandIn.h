@@ -18,6 +18,8 @@ public:
     std::optional<uint> colorScheme;
     // org.gnome.desktop.interface enable-animations; absent answers "not found".
     std::optional<bool> enableAnimations;
+    // org.gnome.desktop.a11y.interface high-contrast; absent answers "not found".
+    std::optional<bool> highContrast;
     int reads = 0;
 
     void change(uint scheme)
@@ -34,6 +36,13 @@ public:
                               QDBusVariant(QVariant::fromValue(enabled)));
     }
 
+    void changeHighContrast(bool on)
+    {
+        highContrast = on;
+        Q_EMIT SettingChanged(QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast"),
+                              QDBusVariant(QVariant::fromValue(on)));
+    }
+
 public Q_SLOTS:
     QDBusVariant Read(const QString &settingNamespace, const QString &key)
     {
@@ -44,6 +53,13 @@ public Q_SLOTS:
                 return {};
             }
             return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(*enableAnimations))));
+        }
+        if (settingNamespace == u"org.gnome.desktop.a11y.interface" && key == u"high-contrast") {
+            if (!highContrast) {
+                sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
+                return {};
+            }
+            return QDBusVariant(QVariant::fromValue(*highContrast));
         }
         if (settingNamespace != u"org.freedesktop.appearance" || key != u"color-scheme" || !colorScheme) {
             sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));

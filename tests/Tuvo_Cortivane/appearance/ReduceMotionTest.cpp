@@ -1,4 +1,5 @@
 // The desktop's animation wish read through the portal stand-in on a private bus.
+#include "IncreasedContrast.h"
 #include "PortalSettingsStandIn.h"
 #include "PrivateSessionBus.h"
 #include "ReduceMotion.h"
@@ -80,6 +81,42 @@ TEST_F(PortalReduceMotionTest, ALiveChangeIsFollowed)
     ASSERT_TRUE(waitForAnswer(answered, 3));
     EXPECT_EQ(answered.size(), 3);
     EXPECT_FALSE(motion.reduceMotion());
+}
+
+// The same portal on the same private bus, for the desktop's high-contrast switch.
+using PortalContrastTest = PortalReduceMotionTest;
+
+TEST_F(PortalContrastTest, FollowsHighContrastLiveAndIsOffWhenUnknown)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<bool> highContrast;
+        bool increased;
+    } cases[] = {{"on", true, true}, {"off", false, false}, {"no such key", std::nullopt, false}};
+    for (const auto &c : cases) {
+        standIn.highContrast = c.highContrast;
+        IncreasedContrast contrast(*client);
+        QSignalSpy answered(&contrast, &IncreasedContrast::answered);
+        ASSERT_TRUE(waitForAnswer(answered, 1)) << c.name;
+        EXPECT_EQ(contrast.increasedContrast(), c.increased) << c.name;
+    }
+
+    standIn.highContrast = false;
+    IncreasedContrast contrast(*client);
+    QSignalSpy answered(&contrast, &IncreasedContrast::answered);
+    QSignalSpy changed(&contrast, &IncreasedContrast::increasedContrastChanged);
+    ASSERT_TRUE(waitForAnswer(answered, 1));
+    standIn.changeHighContrast(true);
+    ASSERT_TRUE(waitForAnswer(answered, 2));
+    EXPECT_TRUE(contrast.increasedContrast());
+    EXPECT_EQ(changed.size(), 1);
+    // Another setting's news changes nothing here.
+    standIn.changeAnimations(false);
+    standIn.changeHighContrast(false);
+    ASSERT_TRUE(waitForAnswer(answered, 3));
+    EXPECT_EQ(answered.size(), 3);
+    EXPECT_FALSE(contrast.increasedContrast());
 }
 
 } // namespace

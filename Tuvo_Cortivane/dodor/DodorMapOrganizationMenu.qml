@@ -1,0 +1,131 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The map's "Organize" menu: filing unfiled records, organising one project's categories, grouping
+// categories into areas. It only asks; the host starts the job and reports it through isBusy.
+Item {
+    id: root
+    objectName: "dodorOrganizeSurface"
+    // id and name per project, in menu order.
+    property var projects: []
+    // Empty: the map has no centre.
+    property string currentProjectID
+    property int unfiledCount: 0
+    property bool isBusy: false
+    signal fileUnfiled()
+    signal organizeProject(string projectId)
+    signal groupAreas()
+
+    readonly property DodorMapOrganizationMenuState menuState: DodorMapOrganizationMenuState {
+        projects: root.projects
+        currentProjectID: root.currentProjectID
+        unfiledCount: root.unfiledCount
+        isBusy: root.isBusy
+    }
+    readonly property alias menu: menu
+    readonly property alias button: button
+
+    implicitWidth: button.implicitWidth + 24
+    implicitHeight: button.implicitHeight + 24
+
+    GlassCard { anchors.fill: parent; cornerRadius: 16 }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    AbstractButton {
+        id: button
+        objectName: "dodorOrganizeMenu"
+        x: 12
+        y: 12
+        enabled: !root.menuState.isBusy
+        hoverEnabled: true
+        ToolTip.visible: hovered && !menu.visible
+        ToolTip.delay: AppToolTip.delay
+        ToolTip.text: "File unassigned records into projects and organize records into categories"
+        Accessible.name: "Organize your dodor"
+        contentItem: Row {
+            spacing: 6
+            Symbol {
+                visible: !root.menuState.isBusy
+                name: "wand.and.stars"
+                size: 14
+                color: Palette.text
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            BusyIndicator {
+                objectName: "organizeSpinner"
+                visible: root.menuState.isBusy
+                running: visible
+                width: 16
+                height: 16
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "organizeLabel"
+                text: root.menuState.labelText
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: button.enabled ? Palette.text : Palette.secondaryText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        onClicked: menu.popup(button, 0, button.height + 16)
+    }
+
+    Menu {
+        id: menu
+        objectName: "organizeMenu"
+        MenuSectionHeader { objectName: "organizeProjectsHeader"; text: root.menuState.projectsHeader }
+        DodorMapMenuItem {
+            objectName: "organizeFileUnfiled"
+            text: "Find projects for unfiled records…"
+            symbol: "tray.and.arrow.down"
+            onTriggered: root.fileUnfiled()
+        }
+        MenuSeparator {}
+        MenuSectionHeader { text: "Categories" }
+        DodorMapMenuItem {
+            objectName: "organizeCurrentProject"
+            visible: root.menuState.showsCurrentProject
+            text: root.menuState.currentProjectLabel
+            symbol: "wand.and.stars"
+            onTriggered: root.organizeProject(root.menuState.currentProjectID)
+        }
+        Menu {
+            id: projectsMenu
+            objectName: "organizeProjectsMenu"
+            title: root.menuState.submenuTitle
+            enabled: root.menuState.submenuEnabled
+            Repeater {
+                model: root.menuState.otherProjects
+                delegate: DodorMapMenuItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "organizeProject_" + index
+                    text: modelData.name
+                    onTriggered: root.organizeProject(modelData.id)
+                }
+            }
+        }
+        MenuSeparator {}
+        DodorMapMenuItem {
+            objectName: "organizeGroupAreas"
+            text: "Group categories into areas"
+            symbol: "square.stack.3d.up"
+            onTriggered: root.groupAreas()
+        }
+    }
+
+    component MenuSectionHeader: Text {
+        leftPadding: 12
+        topPadding: 4
+        bottomPadding: 2
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        color: Palette.secondaryText
+    }
+}

@@ -1,0 +1,95 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The search results panel under the map's search bar: how many records match (or that the search still
+// runs, or found nothing) and one row per match; a row centres the map on its record.
+Item {
+    id: panel
+    objectName: "dodorMapSearchResults"
+    // The map's DodorMapViewModel.
+    property QtObject model
+    readonly property DodorMapSearchResultsState resultsState: DodorMapSearchResultsState { model: panel.model }
+
+    implicitWidth: 310
+    implicitHeight: column.implicitHeight + 24
+
+    GlassCard { anchors.fill: parent; cornerRadius: 18 }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: panel.width - 24
+        spacing: 8
+        Text {
+            objectName: "searchResultsCount"
+            text: panel.resultsState.countLine
+            font.pixelSize: 12
+            color: Palette.secondaryText
+        }
+        ListView {
+            id: list
+            objectName: "searchResultsList"
+            visible: panel.resultsState.showsList
+            width: parent.width
+            height: Math.min(contentHeight, DodorMapSearchResultsState.listMaximumHeight)
+            clip: true
+            spacing: 4
+            boundsBehavior: Flickable.StopAtBounds
+            model: panel.resultsState.rows
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: list.contentHeight > list.height }
+            delegate: AbstractButton {
+                id: resultRow
+                required property var modelData
+                required property int index
+                objectName: "searchResult_" + index
+                width: list.width
+                hoverEnabled: true
+                padding: 7
+                Accessible.name: modelData.label
+                background: Rectangle {
+                    radius: 6
+                    color: resultRow.hovered ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06) : "transparent"
+                }
+                contentItem: Row {
+                    spacing: 8
+                    Symbol {
+                        name: resultRow.modelData.symbol
+                        size: 14
+                        color: Palette.secondaryText
+                    }
+                    Column {
+                        width: resultRow.availableWidth - 22
+                        spacing: 3
+                        Text {
+                            width: parent.width
+                            text: resultRow.modelData.label
+                            font.pixelSize: 13
+                            color: Palette.text
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            visible: resultRow.modelData.projectName.length > 0
+                            width: parent.width
+                            text: resultRow.modelData.projectName
+                            font.pixelSize: 11
+                            color: Palette.secondaryText
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+                onClicked: panel.resultsState.choose(modelData.id)
+            }
+        }
+    }
+}

@@ -1,0 +1,75 @@
+// The map screen's frame loop: the clock asks for a frame 30 times a second (15 with reduce motion)
+// while the window is active; each frame steps the engine and hands the renderer a fresh input.
+#include "DodorMapCanvas.h"
+#include "DodorMapViewModel.h"
+#include "DodorMapViewState.h"
+#include "GalaxyRenderInput.h"
+#include "NeuralMapRenderer.h"
+#include "dodormap/DodorMapCanvasEngine.h"
+#include "support/Clock.h"
+
+#include <chrono>
+
+namespace quorvel {
+
+bool DodorMapViewState::isFrameLoopRunning() const
+{
+    return m_frameTimer && m_frameTimer->isActive();
+}
+
+// A centred record, a hover, a drag or a pinch holds the network still.
+bool DodorMapViewState::isMotionPaused() const
+{
+    return m_vm->centerId() || m_inspectorHoveredNodeId || m_canvasHoveredNodeId || !m_dragMode.isNone()
+           || m_magnifyBase;
+}
+
+void DodorMapViewState::restartFrameLoop()
+{
+    m_frameTimer.reset();
+    const bool flightProbe = m_arguments.contains(flightProbeSwitch);
+    if (!m_shown || (!m_windowActive && !flightProbe))
+        return;
+    const std::chrono::milliseconds interval(m_reduceMotion ? reducedFrameIntervalMs : frameIntervalMs);
+    m_frameTimer = m_clock.repeating(interval, [this] { renderFrame(); });
+}
+
+void DodorMapViewState::renderFrame()
+{
+    ++m_frameCount;
+    m_engine->motionEnabled = m_motionEnabled && !m_reduceMotion;
+    m_engine->motionPaused = isMotionPaused();
+    m_engine->step(std::chrono::duration<double>(m_clock.monotonic()).count());
+    if (!m_canvas)
+        return;
+    const NeuralMapRenderer renderer{
+        DodorNetworkPalette::forColorScheme(m_isDark ? ColorAppearance::dark : ColorAppearance::light), m_engine,
+        frameInput()};
+    renderer.draw(*m_canvas);
+}
+
+GalaxyRenderInput DodorMapViewState::frameInput() const
+{
+    GalaxyRenderInput input;
+    input.graph = m_engine->graph;
+    input.constellation = m_vm->constellation();
+    input.hoveredNodeId = m_inspectorHoveredNodeId ? m_inspectorHoveredNodeId : m_canvasHoveredNodeId;
+    input.selectedNodeId = m_vm->centerId();
+    input.selectedDocumentIds = m_vm->selectedDocumentIds();
+    input.searchNeedle = m_vm->searchQuery().trimmed().toLower();
+    input.isNarrowing = isNarrowing();
+    input.focusedArea = m_focusedArea;
+    input.marquee = m_marquee;
+    input.isDark = m_isDark;
+    input.animateSignals = m_motionEnabled && !m_reduceMotion && !isMotionPaused();
+    if (m_vm->isSearchActive()) {
+        QSet<QString> ids;
+        for (const DodorMapNode &node : m_vm->searchResults())
+            ids.insert(node.id);
+        input.searchMatchIDs = std::move(ids);
+    }
+    input.occludedRects = m_surfaceFrames.values();
+    return input;
+}
+
+} // namespace quorvel

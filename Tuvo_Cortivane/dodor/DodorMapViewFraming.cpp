@@ -1,0 +1,108 @@
+// The map screen's camera: set (eased or at once), zoom by a step about the free canvas, fit the view.
+#include "DodorMapViewModel.h"
+#include "DodorMapViewState.h"
+#include "dodormap/DodorMapCanvasEngine.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+constexpr double quickResponse = 0.4;
+constexpr double framingResponse = 0.75;
+constexpr double centredTopInset = 115;
+constexpr double topInset = 75;
+constexpr double narrowBottomInset = 175;
+constexpr double bottomInset = 135;
+constexpr double narrowWidth = 620;
+constexpr double smallestArea = 160;
+constexpr double closeUpScaleFloor = 1.8;
+constexpr double wholeDodorProjectMargin = 260;
+constexpr double nodeMargin = 1;
+constexpr double boxGrowthX = 75;
+constexpr double boxGrowthY = 65;
+constexpr double fitPadding = 20;
+
+// Whether a node is part of what the current view frames.
+bool belongsToFramedView(const DodorMapNode &node, const std::optional<DodorMapNode> &centre)
+{
+    if (!centre)
+        return true;
+    if (node.id == centre->id)
+        return true;
+    if (node.parentId() == centre->id)
+        return true;
+    return centre->isProject() && node.projectId == centre->id;
+}
+
+} // namespace
+
+void DodorMapViewState::setCamera(bool animated, bool quick, double scale, QPointF offset)
+{
+    const DodorMapCamera target{DodorMapCamera::clampedScale(scale), offset};
+    if (animated && !m_reduceMotion) {
+        m_engine->animateCamera(target, quick ? quickResponse : framingResponse);
+        return;
+    }
+    m_engine->stopCamera();
+    m_engine->camera = target;
+    if (m_canvas)
+        renderFrame();
+}
+
+void DodorMapViewState::zoomByStep(double factor)
+{
+    m_engine->stopCamera();
+    const double x = isInspectorDocked() ? (m_viewport.width() - dockedInspectorWidth) / 2 : m_viewport.width() / 2;
+    m_engine->camera.zoom(factor, QPointF(x, m_viewport.height() / 2), m_viewport);
+    if (m_canvas)
+        renderFrame();
+}
+
+void DodorMapViewState::fitCurrentView(bool animated, bool quick)
+{
+    if (!(m_viewport.width() > 0) || m_engine->graph.nodes.isEmpty())
+        return;
+    const QHash<QString, QPointF> positions = m_vm->canvasPositions();
+    const std::optional<DodorMapNode> centre =
+        m_vm->centerId() ? firstDodorMapNodeWithId(m_engine->graph.nodes, *m_vm->centerId()) : std::nullopt;
+
+    const double top = centre ? centredTopInset : topInset;
+    const double bottom = m_viewport.width() < narrowWidth ? narrowBottomInset : bottomInset;
+    double width = m_viewport.width();
+    double shift = 0;
+    if (isInspectorDocked()) {
+        width -= dockedInspectorWidth;
+        shift = dockedInspectorWidth / 2;
+    }
+
+    DodorMapCamera camera = m_engine->camera;
+    if (centre && centre->isDocument() && positions.contains(centre->id)) {
+        camera.scale = std::max(camera.scale, closeUpScaleFloor);
+        camera.offset = -camera.scale * positions.value(centre->id);
+    } else {
+        QRectF box;
+        for (const DodorMapNode &node : std::as_const(m_engine->graph.nodes)) {
+            const auto position = positions.constFind(node.id);
+            if (position == positions.cend() || !belongsToFramedView(node, centre))
+                continue;
+            const double half = node.isProject() && !centre ? wholeDodorProjectMargin : nodeMargin;
+            const QRectF square(position->x() - half, position->y() - half, 2 * half, 2 * half);
+            box = box.isNull() ? square : box.united(square);
+        }
+        if (box.isNull()) {
+            setCamera(animated, quick, camera.scale, camera.offset);
+            m_didInitialFit = true;
+            return;
+        }
+        box.adjust(-boxGrowthX, -boxGrowthY, boxGrowthX, boxGrowthY);
+        const QSizeF area(std::max(width, smallestArea), std::max(m_viewport.height() - top - bottom, smallestArea));
+        camera.fit(box, area, fitPadding);
+    }
+    camera.offset += QPointF(-shift, (top - bottom) / 2);
+    setCamera(animated, quick, camera.scale, camera.offset);
+    m_didInitialFit = true;
+}
+
+} // namespace quorvel

@@ -1,0 +1,541 @@
+#include "DodorMapViewState.h"
+
+#include "AppAppearance.h"
+#include "DodorMapCanvas.h"
+#include "DodorMapViewModel.h"
+#include "ReduceMotion.h"
+#include "dodormap/DodorMapCanvasEngine.h"
+#include "gateway/SupabaseService.h"
+#include "preferences/Preferences.h"
+#include "support/Clock.h"
+#include "support/Logger.h"
+#include "support/NotificationCenter.h"
+
+#include <QtGui/QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const Logger &dodorMapScreenLog()
+{
+    static const Logger log(u"DodorMap"_s);
+    return log;
+}
+
+// Each probe runs at most once per process.
+bool inspectorProbeStarted = false;
+bool flightProbeStarted = false;
+
+} // namespace
+
+DodorMapViewState::DodorMapViewState(QObject *parent)
+    : DodorMapViewState(
+          Collaborators{
+              .model = nullptr,
+              .preferences = SupabaseService::shared().standardPreferences(),
+              .clock = Clock::system(),
+              .notifications = NotificationCenter::shared(),
+              .arguments = QCoreApplication::arguments(),
+              .modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); },
+          },
+          parent)
+{
+    m_reduceMotion = ReduceMotion::shared().reduceMotion();
+    connect(&ReduceMotion::shared(), &ReduceMotion::reduceMotionChanged, this,
+            [this] { setReduceMotion(ReduceMotion::shared().reduceMotion()); });
+    m_isDark = AppAppearance::shared().isDark();
+    connect(&AppAppearance::shared(), &AppAppearance::effectiveChanged, this,
+            [this] { setDark(AppAppearance::shared().isDark()); });
+    if (qGuiApp) {
+        m_windowActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { applicationStateChanged(state); });
+    }
+}
+
+DodorMapViewState::DodorMapViewState(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_vm(collaborators.model ? collaborators.model : DodorMapViewModel::createShared())
+    , m_engine(std::make_shared<DodorMapCanvasEngine>())
+    , m_preferences(collaborators.preferences)
+    , m_clock(collaborators.clock)
+    , m_notifications(collaborators.notifications)
+    , m_arguments(std::move(collaborators.arguments))
+    , m_modifiers(std::move(collaborators.modifiers))
+{
+    m_vm->setParent(this);
+    m_motionEnabled = m_preferences.boolValue(motionEnabledKey).value_or(true);
+    wireModel();
+    m_notifications.addObserver(openCompactInspectorNotification, this, [this](const Notification &) {
+        if (m_arguments.contains(inspectorProbeSwitch) && m_viewport.width() < dockingWidth)
+            setShowCompactInspector(true);
+    });
+}
+
+DodorMapViewState::~DodorMapViewState() = default;
+
+QObject *DodorMapViewState::vmObject() const
+{
+    return m_vm.data();
+}
+
+void DodorMapViewState::setCanvas(DodorMapCanvas *canvas)
+{
+    if (canvas == m_canvas)
+        return;
+    if (m_canvas)
+        m_canvas->disconnect(this);
+    m_canvas = canvas;
+    if (m_canvas) {
+        m_canvas->setEngine(m_engine);
+        const auto resized = [this] {
+            if (m_canvas)
+                canvasResized(QSizeF(m_canvas->width(), m_canvas->height()));
+        };
+        connect(m_canvas, &QQuickItem::widthChanged, this, resized);
+        connect(m_canvas, &QQuickItem::heightChanged, this, resized);
+        if (m_canvas->width() > 0 || m_canvas->height() > 0)
+            resized();
+    }
+    Q_EMIT canvasChanged();
+}
+
+// ---- inputs ----
+
+void DodorMapViewState::setFocusedProjectId(std::optional<QString> key)
+{
+    if (key && key->isEmpty())
+        key.reset();
+    if (key == m_focusedProjectId)
+        return;
+    m_focusedProjectId = std::move(key);
+    Q_EMIT inputsChanged();
+    if (m_shown)
+        m_vm->focusProject(m_focusedProjectId, m_focusedBoard);
+}
+
+void DodorMapViewState::setFocusedProjectIdText(const QString &key)
+{
+    setFocusedProjectId(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
+}
+
+void DodorMapViewState::setFocusedBoard(std::optional<ProjectBoard> board)
+{
+    if (board == m_focusedBoard)
+        return;
+    m_focusedBoard = std::move(board);
+    Q_EMIT inputsChanged();
+    if (m_shown)
+        m_vm->focusProject(m_focusedProjectId, m_focusedBoard);
+}
+
+QVariant DodorMapViewState::focusedBoardValue() const
+{
+    return m_focusedBoard ? QVariant::fromValue(*m_focusedBoard) : QVariant();
+}
+
+void DodorMapViewState::setFocusedBoardValue(const QVariant &board)
+{
+    setFocusedBoard(board.canConvert<ProjectBoard>() ? std::optional(board.value<ProjectBoard>()) : std::nullopt);
+}
+
+void DodorMapViewState::setFocusedArea(std::optional<ThemeArea> area)
+{
+    if (area == m_focusedArea)
+        return;
+    m_focusedArea = std::move(area);
+    Q_EMIT inputsChanged();
+}
+
+QVariant DodorMapViewState::focusedAreaValue() const
+{
+    return m_focusedArea ? QVariant::fromValue(*m_focusedArea) : QVariant();
+}
+
+void DodorMapViewState::setFocusedAreaValue(const QVariant &area)
+{
+    setFocusedArea(area.canConvert<ThemeArea>() ? std::optional(area.value<ThemeArea>()) : std::nullopt);
+}
+
+void DodorMapViewState::setOrganizing(bool organizing)
+{
+    if (organizing == m_isOrganizing)
+        return;
+    m_isOrganizing = organizing;
+    Q_EMIT inputsChanged();
+}
+
+void DodorMapViewState::setRefreshRevision(qint64 revision)
+{
+    if (revision == m_refreshRevision)
+        return;
+    m_refreshRevision = revision;
+    Q_EMIT inputsChanged();
+    if (m_shown && revision > 0)
+        startLoad(true);
+}
+
+void DodorMapViewState::setHostActions(HostActions actions)
+{
+    m_actions = std::move(actions);
+    if (m_shown) {
+        m_vm->onFocusRequest = m_actions.focusProject;
+        m_vm->onOpenDocument = m_actions.openDocument;
+    }
+    Q_EMIT inputsChanged();
+}
+
+bool DodorMapViewState::offersOrganizing() const
+{
+    return m_actions.fileUnfiled && m_actions.organizeProject && m_actions.groupAreas;
+}
+
+void DodorMapViewState::fileUnfiled()
+{
+    if (m_actions.fileUnfiled)
+        m_actions.fileUnfiled();
+}
+
+void DodorMapViewState::organizeProject(const QString &projectKey)
+{
+    if (m_actions.organizeProject)
+        m_actions.organizeProject(projectKey);
+}
+
+void DodorMapViewState::groupAreas()
+{
+    if (m_actions.groupAreas)
+        m_actions.groupAreas();
+}
+
+// ---- state ----
+
+bool DodorMapViewState::isInspectorDocked() const
+{
+    return m_viewport.width() >= dockingWidth && m_showsInspector && m_vm->exploration().has_value();
+}
+
+void DodorMapViewState::setShowsInspector(bool shows)
+{
+    m_showsInspector = shows;
+    announceDocking();
+}
+
+void DodorMapViewState::setShowCompactInspector(bool shows)
+{
+    m_showCompactInspector = shows;
+    announceDocking();
+}
+
+void DodorMapViewState::setInspectorHoveredNodeIdText(const QString &id)
+{
+    std::optional<QString> next = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    if (next == m_inspectorHoveredNodeId)
+        return;
+    m_inspectorHoveredNodeId = std::move(next);
+    Q_EMIT hoverChanged();
+}
+
+void DodorMapViewState::setSurfaceFrames(QHash<QString, QRectF> frames)
+{
+    if (frames == m_surfaceFrames)
+        return;
+    m_surfaceFrames = std::move(frames);
+    Q_EMIT surfaceFramesChanged();
+}
+
+QVariantMap DodorMapViewState::surfaceFramesValue() const
+{
+    QVariantMap frames;
+    for (auto it = m_surfaceFrames.cbegin(); it != m_surfaceFrames.cend(); ++it)
+        frames.insert(it.key(), it.value());
+    return frames;
+}
+
+void DodorMapViewState::setSurfaceFramesValue(const QVariantMap &frames)
+{
+    QHash<QString, QRectF> next;
+    for (auto it = frames.cbegin(); it != frames.cend(); ++it)
+        next.insert(it.key(), it.value().toRectF());
+    setSurfaceFrames(std::move(next));
+}
+
+void DodorMapViewState::setMotionEnabled(bool enabled)
+{
+    m_preferences.setBool(motionEnabledKey, enabled);
+    if (enabled == m_motionEnabled)
+        return;
+    m_motionEnabled = enabled;
+    Q_EMIT motionEnabledChanged();
+}
+
+void DodorMapViewState::setSearchFocused(bool focused)
+{
+    if (focused == m_searchFocused)
+        return;
+    m_searchFocused = focused;
+    Q_EMIT searchFocusedChanged();
+}
+
+void DodorMapViewState::setReduceMotion(bool reduce)
+{
+    if (reduce == m_reduceMotion)
+        return;
+    m_reduceMotion = reduce;
+    Q_EMIT environmentChanged();
+    restartFrameLoop();
+}
+
+void DodorMapViewState::setDark(bool dark)
+{
+    if (dark == m_isDark)
+        return;
+    m_isDark = dark;
+    Q_EMIT environmentChanged();
+}
+
+QVariant DodorMapViewState::marqueeValue() const
+{
+    return m_marquee ? QVariant(*m_marquee) : QVariant();
+}
+
+bool DodorMapViewState::isNarrowing() const
+{
+    return m_vm->filter().sourceType || m_vm->filter().window || m_vm->isSearchActive();
+}
+
+int DodorMapViewState::pageCapacity(double width)
+{
+    if (width < 520)
+        return 4;
+    if (width < 740)
+        return 6;
+    return 10;
+}
+
+QString DodorMapViewState::frameKey() const
+{
+    return m_vm->centerId().value_or(wholeDodorKey);
+}
+
+// ---- lifecycle and reactions ----
+
+void DodorMapViewState::wireModel()
+{
+    // Like a declarative view, the screen reacts once the model's update is over, to the values it
+    // ended with: a focus change that rebuilds the graph and centres a project is one change.
+    for (auto changed : {&DodorMapViewModel::graphChanged, &DodorMapViewModel::networkChanged,
+                         &DodorMapViewModel::hydrationChanged, &DodorMapViewModel::filterChanged,
+                         &DodorMapViewModel::centreChanged, &DodorMapViewModel::explorationChanged})
+        connect(m_vm, changed, this, &DodorMapViewState::scheduleReactions);
+    connect(m_vm, &DodorMapViewModel::filterChanged, this, &DodorMapViewState::narrowingChanged);
+    connect(m_vm, &DodorMapViewModel::searchStateChanged, this, &DodorMapViewState::narrowingChanged);
+}
+
+void DodorMapViewState::scheduleReactions()
+{
+    if (m_reactionsQueued)
+        return;
+    m_reactionsQueued = true;
+    QMetaObject::invokeMethod(this, &DodorMapViewState::flushReactions, Qt::QueuedConnection);
+}
+
+void DodorMapViewState::flushReactions()
+{
+    m_reactionsQueued = false;
+    reactToRecordGraph();
+    reactToCentre();
+    if (m_vm->exploration() != m_lastExploration) {
+        m_lastExploration = m_vm->exploration();
+        if (m_shown)
+            syncCanvas();
+    }
+    announceDocking();
+}
+
+void DodorMapViewState::appear()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_lastCentre = m_vm->centerId();
+    m_lastExploration = m_vm->exploration();
+    m_vm->onFocusRequest = m_actions.focusProject;
+    m_vm->onOpenDocument = m_actions.openDocument;
+    m_vm->focusProject(m_focusedProjectId, m_focusedBoard);
+    m_lastRecordGraph = m_vm->recordGraph();
+    m_engine->setGraph(m_lastRecordGraph);
+    syncCanvas();
+    startProbes();
+    canvasAppear();
+    restartFrameLoop();
+    // The loads answer after the screen has taken its focus, as they would from the network.
+    startLoad(false);
+    if (m_refreshRevision > 0)
+        startLoad(true);
+}
+
+void DodorMapViewState::disappear()
+{
+    m_shown = false;
+    m_frameTimer.reset();
+}
+
+void DodorMapViewState::canvasResized(QSizeF size)
+{
+    if (size == m_viewport)
+        return;
+    m_viewport = size;
+    Q_EMIT viewportChanged();
+    if (!m_shown)
+        return;
+    if (!m_canvasAppeared) {
+        canvasAppear();
+        return;
+    }
+    updatePageCapacity();
+    // Every resize refits at once, in every view.
+    fitCurrentView(false, true);
+    announceDocking();
+}
+
+void DodorMapViewState::canvasAppear()
+{
+    if (m_viewport.isEmpty())
+        return;
+    m_canvasAppeared = true;
+    updatePageCapacity();
+    m_lastRecordGraph = m_vm->recordGraph();
+    m_engine->setGraph(m_lastRecordGraph);
+    syncCanvas();
+    announceDocking();
+}
+
+void DodorMapViewState::updatePageCapacity()
+{
+    const int capacity = pageCapacity(m_viewport.width());
+    if (capacity == m_vm->mapPageCapacity())
+        return;
+    m_vm->setMapPageCapacity(capacity);
+    m_vm->setMapPage(0);
+    m_vm->rebuildExploration();
+}
+
+void DodorMapViewState::reactToRecordGraph()
+{
+    DodorMapGraph next = m_vm->recordGraph();
+    if (next == m_lastRecordGraph)
+        return;
+    m_lastRecordGraph = std::move(next);
+    m_engine->setGraph(m_lastRecordGraph);
+    if (m_shown)
+        syncCanvas();
+}
+
+void DodorMapViewState::reactToCentre()
+{
+    if (m_vm->centerId() == m_lastCentre)
+        return;
+    m_lastCentre = m_vm->centerId();
+    m_canvasHoveredNodeId.reset();
+    m_inspectorHoveredNodeId.reset();
+    Q_EMIT hoverChanged();
+    m_showsInspector = true;
+    m_showCompactInspector = false;
+    if (m_lastCentre && !m_reduceMotion)
+        m_engine->startEmphasis(0.75);
+    if (m_shown)
+        syncCanvas();
+    announceDocking();
+}
+
+void DodorMapViewState::announceDocking()
+{
+    const bool docked = isInspectorDocked();
+    Q_EMIT dockingChanged();
+    if (docked == m_wasDocked)
+        return;
+    m_wasDocked = docked;
+    if (m_shown && m_vm->centerId())
+        fitCurrentView(true, true);
+}
+
+void DodorMapViewState::syncCanvas()
+{
+    m_engine->isNeural = true;
+    m_lastRecordGraph = m_vm->recordGraph();
+    m_engine->setGraph(m_lastRecordGraph);
+    m_engine->positions = m_vm->canvasPositions();
+    const QString key = frameKey();
+    if (m_engine->graph.nodes.isEmpty())
+        return;
+    if (m_lastFramedView == key && m_didInitialFit)
+        return;
+    if (m_lastFramedView == wholeDodorKey && m_vm->centerId())
+        m_networkCamera = m_engine->camera;
+    const bool wasExploration = m_lastFramedView && *m_lastFramedView != wholeDodorKey;
+    m_lastFramedView = key;
+    if (!m_vm->centerId() && wasExploration && m_networkCamera) {
+        setCamera(m_didInitialFit, false, m_networkCamera->scale, m_networkCamera->offset);
+        return;
+    }
+    fitCurrentView(m_didInitialFit, false);
+}
+
+void DodorMapViewState::handleEscape()
+{
+    if (!m_vm->selectedDocumentIds().isEmpty()) {
+        m_vm->setSelectedDocumentIds({});
+        m_vm->syncSelectedNode();
+        return;
+    }
+    const auto &trail = m_vm->trail();
+    if (trail.size() < 2) {
+        if (!m_vm->centerId())
+            m_vm->setSelectedNodeId(std::nullopt);
+        else
+            m_vm->clearSelection();
+        return;
+    }
+    m_vm->returnToTrailStop(trail.at(trail.size() - 2).id);
+}
+
+void DodorMapViewState::applicationStateChanged(Qt::ApplicationState state)
+{
+    const bool active = state == Qt::ApplicationActive;
+    if (active == m_windowActive)
+        return;
+    m_windowActive = active;
+    restartFrameLoop();
+    // Every return to the app refreshes the map quietly; the task outlives the screen.
+    if (active)
+        m_vm->startLoad(false);
+}
+
+void DodorMapViewState::startLoad(bool force)
+{
+    m_vm->startLoad(force);
+}
+
+void DodorMapViewState::startProbes()
+{
+    // The probes arrive with the probe harness; until then their switches only say so.
+    if (m_arguments.contains(inspectorProbeSwitch) && !inspectorProbeStarted) {
+        inspectorProbeStarted = true;
+        dodorMapScreenLog().info(u"🧪", u"The dodor inspector probe is not in this build"_s);
+    }
+    if (m_arguments.contains(flightProbeSwitch) && !flightProbeStarted) {
+        flightProbeStarted = true;
+        dodorMapScreenLog().info(u"🧪", u"The dodor flight probe is not in this build"_s);
+    }
+}
+
+Qt::KeyboardModifiers DodorMapViewState::modifiers() const
+{
+    return m_modifiers ? m_modifiers() : QGuiApplication::queryKeyboardModifiers();
+}
+
+} // namespace quorvel

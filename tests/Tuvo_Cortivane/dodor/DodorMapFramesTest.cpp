@@ -1,0 +1,171 @@
+#include "DodorMapScreenFixture.h"
+
+#include "DodorMapAccessible.h"
+#include "DodorMapPointerCanvas.h"
+#include "GalaxyRenderInput.h"
+#include "NeuralMapRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QAccessible>
+
+#include <chrono>
+
+using namespace quorvel;
+using namespace quorvel::test;
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace dodor_map_frames {
+
+TEST(DodorMapFrames, RunThirtyASecondFifteenWithReduceMotionAndNoneWhileInactive)
+{
+    struct Case
+    {
+        const char *name;
+        bool reduceMotion;
+        bool active;
+        bool flightProbe;
+        quint64 frames;
+    };
+    const Case cases[] = {
+        {"active", false, true, false, 30},
+        {"reduce motion", true, true, false, 15},
+        {"inactive", false, false, false, 0},
+        {"inactive with the flight probe", false, false, true, 30},
+    };
+    for (const Case &c : cases) {
+        DodorMapScreenFixture s;
+        if (c.flightProbe)
+            s.arguments.append(DodorMapViewState::flightProbeSwitch);
+        s.make().setReduceMotion(c.reduceMotion);
+        s.show();
+        if (!c.active)
+            s.state->applicationStateChanged(Qt::ApplicationInactive);
+        const quint64 before = s.state->frameCount();
+        s.f.clock.advance(1000ms);
+        EXPECT_EQ(s.state->frameCount() - before, c.frames) << c.name;
+        EXPECT_EQ(s.engine().motionEnabled, !c.reduceMotion) << c.name;
+    }
+}
+
+TEST(DodorMapFrames, MotionPausesWhileCentredHoveredDraggedOrPinched)
+{
+    DodorMapScreenFixture s;
+    DodorMapViewState &state = s.show({900, 800});
+    const auto advancesMotion = [&] {
+        const double before = s.engine().motionTime;
+        s.f.clock.advance(100ms);
+        return s.engine().motionTime > before && state.frameInput().animateSignals;
+    };
+    EXPECT_TRUE(advancesMotion());
+
+    state.setInspectorHoveredNodeIdText(s.f.ids.n1);
+    EXPECT_FALSE(advancesMotion()) << "a record hovered in the inspector";
+    EXPECT_EQ(state.frameInput().hoveredNodeId, s.f.ids.n1);
+    state.setInspectorHoveredNodeIdText({});
+    state.dragChanged({400, 400}, {420, 400});
+    EXPECT_FALSE(advancesMotion()) << "dragging";
+    state.dragEnded();
+    state.magnifyChanged(1.2);
+    EXPECT_FALSE(advancesMotion()) << "pinching";
+    state.magnifyEnded();
+    EXPECT_TRUE(advancesMotion());
+    s.vm().centerOn(s.f.ids.p1, false);
+    s.settle();
+    EXPECT_FALSE(advancesMotion()) << "centred";
+    EXPECT_TRUE(s.engine().motionPaused);
+
+    state.setMotionEnabled(false);
+    s.vm().clearSelection();
+    s.settle();
+    EXPECT_FALSE(advancesMotion()) << "the motion switch is off";
+}
+
+TEST(DodorMapFrames, TheFrameInputCarriesSearchSurfacesAndTheFocusedArea)
+{
+    DodorMapScreenFixture s;
+    DodorMapViewState &state = s.show({900, 800});
+    s.vm().setSearchQuery(u"   "_s);
+    EXPECT_FALSE(state.frameInput().searchMatchIDs) << "spaces are no search";
+    EXPECT_FALSE(state.frameInput().isNarrowing);
+    s.vm().setSearchQuery(u"\n"_s);
+    EXPECT_TRUE(state.frameInput().isNarrowing) << "a line break counts as a query";
+    EXPECT_EQ(state.frameInput().searchNeedle, QString());
+    s.vm().setSearchQuery(u"  Trip "_s);
+    EXPECT_EQ(state.frameInput().searchNeedle, u"trip"_s);
+    ASSERT_TRUE(state.frameInput().searchMatchIDs);
+    EXPECT_EQ(*state.frameInput().searchMatchIDs, QSet<QString>{s.f.ids.n3});
+
+    EXPECT_TRUE(state.frameInput().occludedRects.isEmpty());
+    state.setSurfaceFrames({{u"search"_s, QRectF(10, 10, 300, 44)}, {u"camera"_s, QRectF(600, 700, 200, 40)}});
+    EXPECT_EQ(state.frameInput().occludedRects.size(), 2);
+
+    ThemeArea area;
+    area.members = {ThemeAreaMember{.projectId = s.f.ids.p1}, ThemeAreaMember{.projectId = s.f.ids.p2},
+                    ThemeAreaMember{.projectId = s.f.ids.p1}, ThemeAreaMember{}};
+    state.setFocusedArea(area);
+    NeuralMapRenderer renderer{DodorNetworkPalette::forColorScheme(ColorAppearance::light), s.state->engine(),
+                               state.frameInput()};
+    DodorNetworkRenderInput core = renderer.coreInput();
+    EXPECT_EQ(core.focusedProjectIDs, (QSet<QString>{s.f.ids.p1, s.f.ids.p2, u"unfiled"_s}));
+    EXPECT_FALSE(core.compact);
+    EXPECT_EQ(core.occludedRects.size(), 2);
+    s.engine().emphasisBlend = 0.25;
+    EXPECT_DOUBLE_EQ(renderer.coreInput().emphasisBlend, 0.25) << "read from the engine at draw time";
+    state.setFocusedArea(std::nullopt);
+    EXPECT_TRUE(NeuralMapRenderer::focusedProjectIds(state.focusedArea()).isEmpty());
+}
+
+QStringList childNames(QAccessibleInterface *map)
+{
+    QStringList names;
+    for (int i = 0; i < map->childCount(); ++i)
+        names.append(map->child(i)->text(QAccessible::Name));
+    return names;
+}
+
+TEST(DodorMapAccessibility, OffersTheWholeDodorAndOneButtonPerNode)
+{
+    {
+        DodorMapScreenFixture s;
+        s.f.home.answer = HomeBoard();
+        s.f.boards.clear();
+        s.f.noteLinks.answer = QList<DodorEntryLink>();
+        DodorMapPointerCanvas canvas;
+        canvas.setState(&s.make());
+        s.show();
+        QAccessibleInterface *map = QAccessible::queryAccessibleInterface(&canvas);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->text(QAccessible::Name), u"Dodor map"_s);
+        EXPECT_EQ(childNames(map), QStringList{u"Your whole dodor"_s});
+        canvas.setState(nullptr);
+    }
+    DodorMapScreenFixture s;
+    QList<std::optional<QString>> focusRequests;
+    DodorMapPointerCanvas canvas;
+    canvas.setState(&s.make());
+    s.state->setHostActions({.focusProject = [&](std::optional<QString> key) { focusRequests.append(key); }});
+    s.show();
+    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(&canvas);
+    const QList<DodorMapNode> nodes = s.vm().recordGraph().nodes;
+    ASSERT_EQ(map->childCount(), nodes.size() + 1);
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const DodorMapNode &node = nodes.at(i);
+        const QString expected = node.isProject() || node.isTheme()
+                                     ? u"%1, %2 records"_s.arg(node.label).arg(node.entryCount)
+                                     : node.label + u", record"_s;
+        EXPECT_EQ(map->child(int(i) + 1)->text(QAccessible::Name), expected);
+        EXPECT_EQ(map->child(int(i) + 1)->role(), QAccessible::Button);
+    }
+    const int p1 = int(nodes.indexOf(*s.vm().node(s.f.ids.p1))) + 1;
+    ASSERT_GT(p1, 0);
+    map->child(p1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(s.vm().centerId(), s.f.ids.p1);
+    EXPECT_EQ(focusRequests.value(0), s.f.ids.p1) << "pressing a project focuses it in the host";
+    map->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(s.vm().centerId());
+    canvas.setState(nullptr);
+}
+
+} // namespace dodor_map_frames
