@@ -14,6 +14,8 @@ Item {
     property bool showCompactInspector: false
     property string inspectorHoveredNodeId
     property string canvasHoveredNodeId
+    // The screen's registry of floating panels: the panel reports itself as "inspector", the button as "details".
+    property DodorMapSurfaceFrames frames: null
     readonly property DodorMapInspectorPresentationState presentation: presentationState
     signal showsInspectorRequested(bool shows)
     signal compactInspectorRequested(bool shows)
@@ -35,21 +37,23 @@ Item {
         onCompactInspectorRequested: (shows) => items.compactInspectorRequested(shows)
     }
 
-    Rectangle {
+    Item {
         id: panel
         objectName: "inspectorPanel"
         visible: presentationState.docked
         anchors.right: parent.right
         width: 292
         height: presentationState.panelHeight
-        radius: 24
-        color: Palette.raisedSurface
-        border.color: Palette.separator
-        border.width: 1
-        clip: true
 
+        DodorMapDesktopSurface {
+            anchors.fill: parent
+            radius: 24
+            surfaceName: "inspector"
+            frames: items.frames
+        }
         Loader {
             anchors.fill: parent
+            clip: true
             active: panel.visible
             sourceComponent: DodorMapInspector {
                 objectName: "dockedInspector"
@@ -64,17 +68,19 @@ Item {
         }
     }
 
-    Rectangle {
+    Item {
         id: detailsButtonSurface
         visible: !presentationState.docked
         anchors.right: parent.right
         width: detailsButton.width + 12
         height: detailsButton.height + 12
-        radius: 14
-        color: Palette.raisedSurface
-        border.color: Palette.separator
-        border.width: 1
 
+        DodorMapDesktopSurface {
+            anchors.fill: parent
+            radius: 14
+            surfaceName: "details"
+            frames: items.frames
+        }
         AbstractButton {
             id: detailsButton
             objectName: "detailsButton"

@@ -11,6 +11,11 @@ DodorMapInspectorPresentationState::DodorMapInspectorPresentationState(QObject *
 {
 }
 
+DodorMapViewModel *DodorMapInspectorPresentationState::vm() const
+{
+    return m_vm.data();
+}
+
 QObject *DodorMapInspectorPresentationState::vmObject() const
 {
     return m_vm.data();

@@ -43,7 +43,7 @@ public:
 
     explicit DodorMapInspectorPresentationState(QObject *parent = nullptr);
 
-    DodorMapViewModel *vm() const { return m_vm; }
+    DodorMapViewModel *vm() const;
     QObject *vmObject() const;
     void setVmObject(QObject *vm);
     void setVm(DodorMapViewModel *vm);

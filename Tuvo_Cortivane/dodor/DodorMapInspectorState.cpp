@@ -39,6 +39,11 @@ DodorMapInspectorState::DodorMapInspectorState(QObject *parent)
 
 DodorMapInspectorState::~DodorMapInspectorState() = default;
 
+DodorMapViewModel *DodorMapInspectorState::vm() const
+{
+    return m_vm.data();
+}
+
 QObject *DodorMapInspectorState::vmObject() const
 {
     return m_vm.data();

@@ -53,7 +53,7 @@ public:
     explicit DodorMapInspectorState(QObject *parent = nullptr);
     ~DodorMapInspectorState() override;
 
-    DodorMapViewModel *vm() const { return m_vm; }
+    DodorMapViewModel *vm() const;
     QObject *vmObject() const;
     void setVmObject(QObject *vm);
     void setVm(DodorMapViewModel *vm);

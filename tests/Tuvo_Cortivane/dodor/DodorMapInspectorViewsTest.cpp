@@ -1,4 +1,4 @@
-#include "DodorMapModelFixture.h"
+#include "DodorMapScreenFixture.h"
 
 #include "../notes/NoteViewHost.h"
 
@@ -391,6 +391,72 @@ TEST_F(DodorMapInspectorViewsTest, ProbeAnchorsOnlyUnderTheSwitch)
         window = nullptr;
         pump();
     }
+}
+
+const QByteArray mapScreenHost = R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Window
+
+Window {
+    id: window
+    width: 1200
+    height: 800
+    visible: true
+    Component { id: screen; DodorMapView { anchors.fill: parent } }
+    function showScreen(screenState) {
+        screen.createObject(window.contentItem, { state: screenState })
+    }
+}
+)";
+
+// The inspector items in the map screen's inspector column, over the screen's own fields.
+TEST(DodorMapInspectorInScreenTest, DocksReportsItsFramesAndFollowsTheScreen)
+{
+    overrideDodorInspectorProbe(true);
+    ProbeAnchorView::clearTable();
+    DodorMapScreenFixture s;
+    s.arguments.append(u"--probe-dodor-inspector"_s);
+    DodorMapViewState &state = s.make();
+    QTemporaryDir folder;
+    QmlHarness harness;
+    QQuickWindow *window = loadNoteViewHost(harness, folder, mapScreenHost);
+    ASSERT_NE(window, nullptr);
+    QMetaObject::invokeMethod(window, "showScreen", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&state)));
+    s.load();
+    QTRY_VERIFY_WITH_TIMEOUT(state.viewportSize() == QSizeF(1200, 800), 10000);
+    s.vm().centerOn(s.f.ids.p1, false);
+    QTRY_VERIFY_WITH_TIMEOUT(state.surfaceFrames().contains(u"inspector"_s), 10000);
+    const QRectF panel = state.surfaceFrames().value(u"inspector"_s);
+    EXPECT_EQ(panel, QRectF(1200 - 16 - 292, 16, 292, 590));
+    EXPECT_TRUE(state.isOverSurface(panel.center()));
+    const QStringList ids = ProbeAnchorView::registeredIds();
+    for (const QString &id : {u"canvas"_s, u"title"_s, u"open-project"_s, u"item-row"_s})
+        EXPECT_TRUE(ids.contains(id)) << id.toStdString() << " in " << ids.join(u' ').toStdString();
+
+    QQuickItem *close = findVisualItem(window, u"inspectorClose"_s);
+    ASSERT_NE(close, nullptr);
+    QMetaObject::invokeMethod(close, "clicked");
+    EXPECT_FALSE(state.showsInspector());
+    QTRY_VERIFY_WITH_TIMEOUT(state.surfaceFrames().contains(u"details"_s) && !state.surfaceFrames().contains(u"inspector"_s),
+                             10000);
+    EXPECT_TRUE(ProbeAnchorView::registeredIds().contains(u"details-button"_s));
+    QMetaObject::invokeMethod(findVisualItem(window, u"detailsButton"_s), "clicked");
+    EXPECT_TRUE(state.isInspectorDocked());
+
+    // Narrow: the probe's request opens the popover; a new centre closes it.
+    window->setWidth(900);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.isInspectorDocked() && findVisualItem(window, u"detailsButton"_s)->isVisible(), 10000);
+    s.f.centre.post(DodorMapViewState::openCompactInspectorNotification);
+    EXPECT_TRUE(state.showCompactInspector());
+    QTRY_VERIFY_WITH_TIMEOUT(findVisualItem(window, u"popoverInspector"_s) != nullptr, 10000);
+    s.vm().centerOn(s.f.ids.t1, false);
+    EXPECT_FALSE(state.showCompactInspector());
+    QTRY_VERIFY_WITH_TIMEOUT(!findVisualItem(window, u"inspectorPopover"_s) ||
+                                 !findVisualItem(window, u"inspectorPopover"_s)->isVisible(),
+                             10000);
+    EXPECT_FALSE(harness.saveGrab(u"dodor-inspector-in-screen"_s).isEmpty());
+    overrideDodorInspectorProbe(std::nullopt);
 }
 
 } // namespace dodor_inspector_views
