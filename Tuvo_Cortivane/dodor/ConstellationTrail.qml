@@ -8,6 +8,8 @@ import QtQuick.Layouts
 Item {
     id: trail
     objectName: "constellationTrail"
+    // The screen's registry the panel reports its rectangle to; none in previews.
+    property DodorMapSurfaceFrames frames: null
     // The model's trail: id and label per stop.
     property var stops: []
     signal select(string id)
@@ -18,7 +20,7 @@ Item {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 14
 
-    GlassCard { anchors.fill: parent; cornerRadius: 14 }
+    DodorMapDesktopSurface { anchors.fill: parent; radius: 14; surfaceName: "trail"; frames: trail.frames }
     // Clicks on the padding and between the buttons do nothing and never reach the map.
     MouseArea {
         anchors.fill: parent
@@ -54,7 +56,7 @@ Item {
                 required property int index
                 spacing: 6
                 Layout.fillWidth: false
-                Layout.maximumWidth: implicitWidth
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 Symbol {
                     name: "chevron.right"
                     size: 11
@@ -65,7 +67,8 @@ Item {
                     objectName: "trailStop_" + stop.index
                     Layout.fillWidth: true
                     Layout.minimumWidth: Math.min(implicitWidth, 24)
-                    Layout.preferredWidth: implicitWidth
+                    // Layouts round widths down; a label a fraction short would be cut.
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
                     Accessible.name: stop.modelData.label
                     contentItem: Text {
                         objectName: "trailStopLabel_" + stop.index

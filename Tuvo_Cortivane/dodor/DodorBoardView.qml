@@ -280,6 +280,8 @@ Item {
                             height: bannerRow.implicitHeight + 16
                             radius: height / 2
                             color: Palette.raisedSurface
+                            border.color: Palette.separator
+                            border.width: 1
                             opacity: 0.96
                             Row {
                                 id: bannerRow

@@ -3,6 +3,7 @@
 #include "DodorMapPointerCanvas.h"
 #include "DodorMapViewModel.h"
 #include "DodorMapViewState.h"
+#include "dodormap/DodorMapCanvasEngine.h"
 
 #include <QtGui/QAccessible>
 #include <QtQuick/QQuickWindow>
@@ -41,13 +42,7 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name || !m_map)
-            return {};
-        for (const DodorMapAccessible::Button &button : m_map->buttons()) {
-            if (button.id == m_id)
-                return button.name;
-        }
-        return {};
+        return t == QAccessible::Name && m_map ? m_map->nameOf(m_id) : QString();
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override { return m_map ? m_map->rect() : QRect(); }
@@ -110,17 +105,32 @@ DodorMapPointerCanvas *DodorMapAccessible::canvas() const
     return static_cast<DodorMapPointerCanvas *>(object());
 }
 
+// The engine holds the model's record graph as the screen last loaded it.
 QList<DodorMapAccessible::Button> DodorMapAccessible::buttons() const
 {
     QList<Button> list{{wholeDodorId, u"Your whole dodor"_s}};
     const DodorMapPointerCanvas *map = canvas();
     if (!map || !map->state())
         return list;
-    for (const DodorMapNode &node : map->state()->vm().recordGraph().nodes) {
+    for (const DodorMapNode &node : std::as_const(map->state()->engine()->graph.nodes)) {
         const bool group = node.isProject() || node.isTheme();
         list.append({node.id, nodeName(node.label, group, node.entryCount)});
     }
     return list;
+}
+
+QString DodorMapAccessible::nameOf(const QString &id) const
+{
+    if (id == wholeDodorId)
+        return u"Your whole dodor"_s;
+    const DodorMapPointerCanvas *map = canvas();
+    if (!map || !map->state())
+        return {};
+    const auto &index = map->state()->engine()->nodeIndex;
+    const auto node = index.constFind(id);
+    if (node == index.cend())
+        return {};
+    return nodeName(node->label, node->isProject() || node->isTheme(), node->entryCount);
 }
 
 void DodorMapAccessible::press(const QString &id)
@@ -137,9 +147,11 @@ void DodorMapAccessible::press(const QString &id)
 
 void DodorMapAccessible::refreshChildren() const
 {
-    QStringList ids;
-    for (const Button &button : buttons())
-        ids.append(button.id);
+    QStringList ids{wholeDodorId};
+    if (const DodorMapPointerCanvas *map = canvas(); map && map->state()) {
+        for (const DodorMapNode &node : std::as_const(map->state()->engine()->graph.nodes))
+            ids.append(node.id);
+    }
     if (ids == m_childIds)
         return;
     for (QAccessibleInterface *child : std::as_const(m_children))

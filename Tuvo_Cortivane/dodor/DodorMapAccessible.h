@@ -32,6 +32,7 @@ public:
     static QString nodeName(const QString &label, bool isGroup, qint64 entryCount);
 
     QList<Button> buttons() const;
+    QString nameOf(const QString &id) const;
     void press(const QString &id);
 
     QAccessibleInterface *parent() const override;

@@ -36,24 +36,13 @@ DodorMapBottomBarState::DodorMapBottomBarState(QObject *parent)
 
 void DodorMapBottomBarState::setVm(DodorMapViewModel *vm)
 {
-    if (vm == m_vm)
-        return;
-    for (const auto &connection : std::as_const(m_vmConnections))
-        disconnect(connection);
-    m_vmConnections.clear();
-    m_vm = vm;
-    if (vm) {
-        for (auto signal : {&DodorMapViewModel::centreChanged, &DodorMapViewModel::filterChanged,
-                            &DodorMapViewModel::selectionChanged, &DodorMapViewModel::loadStateChanged,
-                            &DodorMapViewModel::networkChanged, &DodorMapViewModel::graphChanged})
-            m_vmConnections.append(connect(vm, signal, this, &DodorMapBottomBarState::modelChanged));
-    }
-    Q_EMIT modelChanged();
+    if (m_model.watch(vm, this, [this] { Q_EMIT modelChanged(); }))
+        Q_EMIT modelChanged();
 }
 
 QObject *DodorMapBottomBarState::vmObject() const
 {
-    return m_vm;
+    return m_model.vm();
 }
 
 void DodorMapBottomBarState::setVmObject(QObject *vm)
@@ -87,42 +76,42 @@ void DodorMapBottomBarState::setReduceMotion(bool reduce)
 
 bool DodorMapBottomBarState::showsDashboard() const
 {
-    return !m_vm || m_vm->selectedDocumentIds().size() <= 1;
+    return !vm() || vm()->selectedDocumentIds().size() <= 1;
 }
 
 bool DodorMapBottomBarState::showsReturnButton() const
 {
-    return m_vm && m_vm->centerId().has_value();
+    return vm() && vm()->centerId().has_value();
 }
 
 QString DodorMapBottomBarState::viewTitle() const
 {
-    return m_vm ? viewTitle(*m_vm) : wholeDodorTitle;
+    return vm() ? viewTitle(*vm()) : wholeDodorTitle;
 }
 
 QVariant DodorMapBottomBarState::summaryValue() const
 {
-    return QVariant::fromValue(m_vm ? m_vm->summary() : DodorMapSummary());
+    return QVariant::fromValue(vm() ? vm()->summary() : DodorMapSummary());
 }
 
 bool DodorMapBottomBarState::hasLoaded() const
 {
-    return m_vm && m_vm->hasLoadedHome();
+    return vm() && vm()->hasLoadedHome();
 }
 
 bool DodorMapBottomBarState::isLoadingNetwork() const
 {
-    return m_vm && m_vm->isLoadingNetwork();
+    return vm() && vm()->isLoadingNetwork();
 }
 
 bool DodorMapBottomBarState::loadFailed() const
 {
-    return m_vm && (m_vm->networkFailed() || m_vm->linksFailed());
+    return vm() && (vm()->networkFailed() || vm()->linksFailed());
 }
 
 void DodorMapBottomBarState::retry()
 {
-    fireAndForget(runRetry(m_vm), QStringLiteral("DodorMapBottomBar"));
+    fireAndForget(runRetry(vm()), QStringLiteral("DodorMapBottomBar"));
 }
 
 QCoro::Task<> DodorMapBottomBarState::runRetry(QPointer<DodorMapViewModel> vm)
@@ -140,8 +129,8 @@ QCoro::Task<> DodorMapBottomBarState::runRetry(QPointer<DodorMapViewModel> vm)
 
 void DodorMapBottomBarState::returnToWholeDodor()
 {
-    if (m_vm)
-        m_vm->clearSelection();
+    if (vm())
+        vm()->clearSelection();
 }
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DodorMapModelWatch.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -55,7 +57,7 @@ public:
 
     explicit DodorMapBottomBarState(QObject *parent = nullptr);
 
-    DodorMapViewModel *vm() const { return m_vm; }
+    DodorMapViewModel *vm() const { return m_model.vm(); }
     void setVm(DodorMapViewModel *vm);
     QObject *vmObject() const;
     void setVmObject(QObject *vm);
@@ -91,8 +93,7 @@ Q_SIGNALS:
     void motionChanged();
 
 private:
-    QPointer<DodorMapViewModel> m_vm;
-    QList<QMetaObject::Connection> m_vmConnections;
+    DodorMapModelWatch m_model;
     double m_viewportWidth = 0;
     bool m_motionEnabled = true;
     bool m_reduceMotion = false;

@@ -73,25 +73,13 @@ QList<DodorMapOrganizationProject> DodorMapFloatingLayersState::organizationProj
 
 void DodorMapFloatingLayersState::setVm(DodorMapViewModel *vm)
 {
-    if (vm == m_vm)
-        return;
-    for (const auto &connection : std::as_const(m_vmConnections))
-        disconnect(connection);
-    m_vmConnections.clear();
-    m_vm = vm;
-    if (vm) {
-        for (auto signal : {&DodorMapViewModel::centreChanged, &DodorMapViewModel::explorationChanged,
-                            &DodorMapViewModel::selectionChanged, &DodorMapViewModel::loadStateChanged,
-                            &DodorMapViewModel::networkChanged, &DodorMapViewModel::graphChanged,
-                            &DodorMapViewModel::searchStateChanged, &DodorMapViewModel::statusMessageChanged})
-            m_vmConnections.append(connect(vm, signal, this, &DodorMapFloatingLayersState::modelChanged));
-    }
-    Q_EMIT modelChanged();
+    if (m_model.watch(vm, this, [this] { Q_EMIT modelChanged(); }))
+        Q_EMIT modelChanged();
 }
 
 QObject *DodorMapFloatingLayersState::vmObject() const
 {
-    return m_vm;
+    return m_model.vm();
 }
 
 void DodorMapFloatingLayersState::setVmObject(QObject *vm)
@@ -125,52 +113,52 @@ void DodorMapFloatingLayersState::setInspectorDocked(bool docked)
 
 DodorMapFloatingLayersState::StateLayer DodorMapFloatingLayersState::stateLayer() const
 {
-    return m_vm ? stateLayer(*m_vm) : StateLayer::none;
+    return vm() ? stateLayer(*vm()) : StateLayer::none;
 }
 
 QString DodorMapFloatingLayersState::homeError() const
 {
-    return m_vm ? m_vm->homeErrorText() : QString();
+    return vm() ? vm()->homeErrorText() : QString();
 }
 
 bool DodorMapFloatingLayersState::showsProjectCard() const
 {
-    return m_vm && m_vm->centerId() && !m_vm->exploration() && m_vm->hasLoadedHome();
+    return vm() && vm()->centerId() && !vm()->exploration() && vm()->hasLoadedHome();
 }
 
 bool DodorMapFloatingLayersState::projectFailed() const
 {
-    return m_vm && m_vm->networkFailed();
+    return vm() && vm()->networkFailed();
 }
 
 bool DodorMapFloatingLayersState::showsInspectorColumn() const
 {
-    return m_vm && m_vm->exploration().has_value();
+    return vm() && vm()->exploration().has_value();
 }
 
 int DodorMapFloatingLayersState::selectedCount() const
 {
-    return m_vm ? int(m_vm->selectedDocumentIds().size()) : 0;
+    return vm() ? int(vm()->selectedDocumentIds().size()) : 0;
 }
 
 bool DodorMapFloatingLayersState::showsTrail() const
 {
-    return m_vm && !m_vm->trail().isEmpty();
+    return vm() && !vm()->trail().isEmpty();
 }
 
 bool DodorMapFloatingLayersState::showsResults() const
 {
-    return m_vm && m_vm->isSearchActive();
+    return vm() && vm()->isSearchActive();
 }
 
 int DodorMapFloatingLayersState::searchResultCount() const
 {
-    return m_vm ? int(m_vm->searchResults().size()) : 0;
+    return vm() ? int(vm()->searchResults().size()) : 0;
 }
 
 QString DodorMapFloatingLayersState::statusMessage() const
 {
-    return m_vm ? m_vm->statusMessageText() : QString();
+    return vm() ? vm()->statusMessageText() : QString();
 }
 
 double DodorMapFloatingLayersState::searchRowWidth() const
@@ -180,23 +168,23 @@ double DodorMapFloatingLayersState::searchRowWidth() const
 
 QString DodorMapFloatingLayersState::currentProjectIdText() const
 {
-    return m_vm ? currentProjectID(*m_vm).value_or(QString()) : QString();
+    return vm() ? currentProjectID(*vm()).value_or(QString()) : QString();
 }
 
 QVariantList DodorMapFloatingLayersState::organizationProjects() const
 {
-    return m_vm ? DodorMapOrganizationMenuState::rowsOf(organizationProjects(*m_vm)) : QVariantList();
+    return vm() ? DodorMapOrganizationMenuState::rowsOf(organizationProjects(*vm())) : QVariantList();
 }
 
 qint64 DodorMapFloatingLayersState::unfiledCount() const
 {
-    return m_vm && m_vm->home() ? m_vm->home()->unfiled.entryCount : 0;
+    return vm() && vm()->home() ? vm()->home()->unfiled.entryCount : 0;
 }
 
 void DodorMapFloatingLayersState::reload()
 {
-    if (m_vm)
-        m_vm->startLoad(true);
+    if (vm())
+        vm()->startLoad(true);
 }
 
 void DodorMapFloatingLayersState::recordVoiceNote()
@@ -207,60 +195,60 @@ void DodorMapFloatingLayersState::recordVoiceNote()
 
 void DodorMapFloatingLayersState::showWholeDodor()
 {
-    if (m_vm)
-        m_vm->clearSelection();
+    if (vm())
+        vm()->clearSelection();
 }
 
 void DodorMapFloatingLayersState::editQuery(const QString &text)
 {
-    if (m_vm)
-        m_vm->setSearchQuery(text);
+    if (vm())
+        vm()->setSearchQuery(text);
 }
 
 void DodorMapFloatingLayersState::queryChanged()
 {
-    if (m_vm)
-        m_vm->searchQueryChanged();
+    if (vm())
+        vm()->searchQueryChanged();
 }
 
 void DodorMapFloatingLayersState::clearQuery()
 {
-    if (!m_vm)
+    if (!vm())
         return;
-    m_vm->setSearchQuery(QString());
-    m_vm->searchQueryChanged();
+    vm()->setSearchQuery(QString());
+    vm()->searchQueryChanged();
 }
 
 void DodorMapFloatingLayersState::editFilter(const QVariant &filter)
 {
-    if (m_vm && filter.canConvert<DocumentFilter>())
-        m_vm->setFilter(filter.value<DocumentFilter>());
+    if (vm() && filter.canConvert<DocumentFilter>())
+        vm()->setFilter(filter.value<DocumentFilter>());
 }
 
 void DodorMapFloatingLayersState::goToTrailStop(const QString &id)
 {
-    if (m_vm)
-        m_vm->returnToTrailStop(id);
+    if (vm())
+        vm()->returnToTrailStop(id);
 }
 
 void DodorMapFloatingLayersState::copySelection()
 {
-    if (m_vm)
-        m_vm->startCopySelectedNotes();
+    if (vm())
+        vm()->startCopySelectedNotes();
 }
 
 void DodorMapFloatingLayersState::askAboutSelection()
 {
-    if (m_vm)
-        m_vm->askAboutSelection();
+    if (vm())
+        vm()->askAboutSelection();
 }
 
 void DodorMapFloatingLayersState::clearSelectedRecords()
 {
-    if (!m_vm)
+    if (!vm())
         return;
-    m_vm->setSelectedDocumentIds({});
-    m_vm->syncSelectedNode();
+    vm()->setSelectedDocumentIds({});
+    vm()->syncSelectedNode();
 }
 
 } // namespace quorvel

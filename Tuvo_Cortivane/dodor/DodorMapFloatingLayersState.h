@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DodorMapModelWatch.h"
+
 #include "DodorMapOrganizationMenuState.h"
 
 #include <QtCore/QObject>
@@ -71,7 +73,7 @@ public:
 
     void setVoiceNoteToggle(VoiceNoteToggle toggle) { m_toggleVoiceNote = std::move(toggle); }
 
-    DodorMapViewModel *vm() const { return m_vm; }
+    DodorMapViewModel *vm() const { return m_model.vm(); }
     void setVm(DodorMapViewModel *vm);
     QObject *vmObject() const;
     void setVmObject(QObject *vm);
@@ -128,8 +130,7 @@ Q_SIGNALS:
 
 private:
     VoiceNoteToggle m_toggleVoiceNote;
-    QPointer<DodorMapViewModel> m_vm;
-    QList<QMetaObject::Connection> m_vmConnections;
+    DodorMapModelWatch m_model;
     double m_viewportWidth = 0;
     bool m_offersOrganizing = false;
     bool m_inspectorDocked = false;

@@ -6,11 +6,13 @@ import QtQuick.Controls
 MenuItem {
     id: row
     property string symbol
+    // Keeps the symbol's room in a row without one, so the titles of a list line up.
+    property bool reservesSymbol: false
     height: visible ? implicitHeight : 0
-    leftPadding: row.symbol.length > 0 ? (row.checkable ? 56 : 32) : (row.checkable ? 32 : 12)
+    leftPadding: row.symbol.length > 0 || row.reservesSymbol ? 32 : 12
     Symbol {
         visible: row.symbol.length > 0
-        x: row.checkable ? 34 : 10
+        x: 10
         anchors.verticalCenter: parent.verticalCenter
         name: row.symbol
         size: 14

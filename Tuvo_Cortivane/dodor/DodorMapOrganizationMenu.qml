@@ -7,6 +7,8 @@ import QtQuick.Controls
 Item {
     id: root
     objectName: "dodorOrganizeSurface"
+    // The screen's registry the panel reports its rectangle to; none in previews.
+    property DodorMapSurfaceFrames frames: null
     // id and name per project, in menu order.
     property var projects: []
     // Empty: the map has no centre.
@@ -29,7 +31,7 @@ Item {
     implicitWidth: button.implicitWidth + 24
     implicitHeight: button.implicitHeight + 24
 
-    GlassCard { anchors.fill: parent; cornerRadius: 16 }
+    DodorMapDesktopSurface { anchors.fill: parent; radius: 16; surfaceName: "organize"; frames: root.frames }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
@@ -60,6 +62,8 @@ Item {
                 objectName: "organizeSpinner"
                 visible: root.menuState.isBusy
                 running: visible
+                // The style's padding would leave no room for the dots at this size.
+                padding: 1
                 width: 16
                 height: 16
                 anchors.verticalCenter: parent.verticalCenter

@@ -7,6 +7,8 @@ import QtQuick.Controls
 Item {
     id: panel
     objectName: "dodorMapSearchResults"
+    // The screen's registry the panel reports its rectangle to; none in previews.
+    property DodorMapSurfaceFrames frames: null
     // The map's DodorMapViewModel.
     property QtObject model
     readonly property DodorMapSearchResultsState resultsState: DodorMapSearchResultsState { model: panel.model }
@@ -14,7 +16,7 @@ Item {
     implicitWidth: 310
     implicitHeight: column.implicitHeight + 24
 
-    GlassCard { anchors.fill: parent; cornerRadius: 18 }
+    DodorMapDesktopSurface { anchors.fill: parent; radius: 18; surfaceName: "results"; frames: panel.frames }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
@@ -38,7 +40,10 @@ Item {
             objectName: "searchResultsList"
             visible: panel.resultsState.showsList
             width: parent.width
-            height: Math.min(contentHeight, DodorMapSearchResultsState.listMaximumHeight)
+            // A list of no height makes no rows and so never learns its content's height: it starts at
+            // the ceiling and shrinks to its rows once they are laid out.
+            height: count === 0 ? 0 : Math.min(contentHeight > 0 ? contentHeight : maximumHeight, maximumHeight)
+            readonly property real maximumHeight: 230
             clip: true
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds

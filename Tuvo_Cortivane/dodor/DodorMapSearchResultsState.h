@@ -26,8 +26,6 @@ class DodorMapSearchResultsState : public QObject
     Q_PROPERTY(QVariantList rows READ rows NOTIFY resultsChanged)
 
 public:
-    static constexpr double listMaximumHeight = 230;
-
     explicit DodorMapSearchResultsState(QObject *parent = nullptr);
 
     QObject *modelObject() const;

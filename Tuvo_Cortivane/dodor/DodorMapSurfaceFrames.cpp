@@ -15,7 +15,7 @@ struct DodorMapSurfaceFrames::Tracked
 namespace {
 
 // Every signal of an item that can move its rectangle within the scene.
-QList<QMetaObject::Connection> watchGeometry(QQuickItem *item, QObject *context, const std::function<void()> &changed)
+QList<QMetaObject::Connection> watchSurfaceGeometry(QQuickItem *item, QObject *context, const std::function<void()> &changed)
 {
     return {QObject::connect(item, &QQuickItem::xChanged, context, changed),
             QObject::connect(item, &QQuickItem::yChanged, context, changed),
@@ -26,7 +26,7 @@ QList<QMetaObject::Connection> watchGeometry(QQuickItem *item, QObject *context,
             QObject::connect(item, &QQuickItem::windowChanged, context, changed)};
 }
 
-void disconnectAll(QList<QMetaObject::Connection> &connections)
+void dropSurfaceConnections(QList<QMetaObject::Connection> &connections)
 {
     for (const auto &connection : std::as_const(connections))
         QObject::disconnect(connection);
@@ -43,20 +43,20 @@ DodorMapSurfaceFrames::DodorMapSurfaceFrames(QObject *parent)
 DodorMapSurfaceFrames::~DodorMapSurfaceFrames()
 {
     for (Tracked *tracked : std::as_const(m_tracked)) {
-        disconnectAll(tracked->connections);
+        dropSurfaceConnections(tracked->connections);
         delete tracked;
     }
-    disconnectAll(m_canvasConnections);
+    dropSurfaceConnections(m_canvasConnections);
 }
 
 void DodorMapSurfaceFrames::setCanvas(QQuickItem *canvas)
 {
     if (canvas == m_canvas)
         return;
-    disconnectAll(m_canvasConnections);
+    dropSurfaceConnections(m_canvasConnections);
     m_canvas = canvas;
     for (QQuickItem *item = canvas; item; item = item->parentItem())
-        m_canvasConnections += watchGeometry(item, this, [this] { measureAll(); });
+        m_canvasConnections += watchSurfaceGeometry(item, this, [this] { measureAll(); });
     if (canvas)
         m_canvasConnections += connect(canvas, &QQuickItem::parentChanged, this, [this] {
             QQuickItem *same = m_canvas;
@@ -131,7 +131,7 @@ void DodorMapSurfaceFrames::reportDodorMapSurfaceFrame(const QString &name, QQui
     auto *tracked = new Tracked{surface, name, {}};
     m_tracked.append(tracked);
     connect(surface, &QObject::destroyed, this, [this, tracked, surface] {
-        disconnectAll(tracked->connections);
+        dropSurfaceConnections(tracked->connections);
         m_tracked.removeOne(tracked);
         delete tracked;
         forget(surface);
@@ -142,10 +142,10 @@ void DodorMapSurfaceFrames::reportDodorMapSurfaceFrame(const QString &name, QQui
 
 void DodorMapSurfaceFrames::watch(Tracked &tracked)
 {
-    disconnectAll(tracked.connections);
+    dropSurfaceConnections(tracked.connections);
     Tracked *self = &tracked;
     for (QQuickItem *item = tracked.item; item; item = item->parentItem()) {
-        tracked.connections += watchGeometry(item, this, [this, self] { measure(*self); });
+        tracked.connections += watchSurfaceGeometry(item, this, [this, self] { measure(*self); });
         tracked.connections += connect(item, &QQuickItem::parentChanged, this, [this, self] {
             watch(*self);
             measure(*self);

@@ -64,7 +64,9 @@ void DodorMapViewState::fitCurrentView(bool animated, bool quick)
 {
     if (!(m_viewport.width() > 0) || m_engine->graph.nodes.isEmpty())
         return;
-    const QHash<QString, QPointF> positions = m_vm->canvasPositions();
+    // The model's record positions as the last sync handed them over; rebuilding them on every resize
+    // step would cost a graph build each time.
+    const QHash<QString, QPointF> &positions = m_engine->positions;
     const std::optional<DodorMapNode> centre =
         m_vm->centerId() ? firstDodorMapNodeWithId(m_engine->graph.nodes, *m_vm->centerId()) : std::nullopt;
 

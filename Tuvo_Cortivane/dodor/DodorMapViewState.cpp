@@ -433,6 +433,8 @@ void DodorMapViewState::reactToRecordGraph()
     m_engine->setGraph(m_lastRecordGraph);
     if (m_shown)
         syncCanvas();
+    else
+        m_engine->positions = m_vm->canvasPositions();
 }
 
 void DodorMapViewState::reactToCentre()

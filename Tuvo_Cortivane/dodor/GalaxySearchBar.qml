@@ -9,6 +9,8 @@ import QtQuick.Layouts
 Item {
     id: bar
     objectName: "galaxySearchBar"
+    // The screen's registry the panel reports its rectangle to; none in previews.
+    property DodorMapSurfaceFrames frames: null
     property string query
     // A DocumentFilter; none is the empty filter.
     property var filter
@@ -47,7 +49,7 @@ Item {
             field.forceActiveFocus()
     }
 
-    GlassCard { anchors.fill: parent; cornerRadius: 16 }
+    DodorMapDesktopSurface { anchors.fill: parent; radius: 16; surfaceName: "search"; frames: bar.frames }
     // Clicks and the wheel over the bar stay with the bar.
     MouseArea {
         anchors.fill: parent
@@ -88,6 +90,7 @@ Item {
             objectName: "galaxySearchSpinner"
             visible: bar.barState.trailingControl === "spinner"
             running: visible
+            padding: 1
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
         }
@@ -137,6 +140,7 @@ Item {
                             objectName: "galaxyRecordType_" + (modelData.key || "all")
                             text: modelData.label
                             symbol: modelData.symbol
+                            reservesSymbol: true
                             checkable: true
                             ButtonGroup.group: sourceGroup
                             checked: bar.barState.sourceTypeKey === modelData.key

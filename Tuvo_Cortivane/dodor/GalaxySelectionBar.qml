@@ -8,6 +8,11 @@ import QtQuick.Layouts
 Item {
     id: root
     objectName: "galaxySelectionBarArea"
+    // The screen's registry the panel reports its rectangle to; none in previews.
+    property DodorMapSurfaceFrames frames: null
+    // The host shows the bar with this rather than `visible`, so it fades in or out while moving from or to
+    // the bottom edge.
+    property bool shown: true
     property int count: 0
     // Empty: no status line.
     property string statusMessage
@@ -29,8 +34,15 @@ Item {
         anchors.bottomMargin: 72
         width: row.implicitWidth + 28
         height: row.implicitHeight + 20
+        opacity: root.shown ? 1 : 0
+        visible: opacity > 0
+        transform: Translate {
+            y: root.shown ? 0 : 72 + bar.height
+            Behavior on y { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        }
+        Behavior on opacity { NumberAnimation { duration: 220 } }
 
-        GlassCard { anchors.fill: parent; cornerRadius: 18 }
+        DodorMapDesktopSurface { anchors.fill: parent; radius: 18; surfaceName: "selection"; frames: root.frames }
         // The whole bar is its hit area: clicks between the buttons and the wheel stay here.
         MouseArea {
             anchors.fill: parent

@@ -1,6 +1,7 @@
 #include "support/TextRules.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 using namespace quorvel;
 
@@ -142,6 +143,41 @@ TEST(TextRulesTest, OrderingIsByCodePointAfterOptionalNfc)
     // UTF-16 unit order would put the emoji (surrogates D83D…) before U+FF21.
     EXPECT_LT(compareCodePoints(u"\uFF21", u"😀"), 0);
     EXPECT_GT(compareCodePoints(u"ab", u"a"), 0);
+}
+
+TEST(TextRulesTest, LocalizedStandardOrderIgnoresCaseAndReadsNumbersByValue)
+{
+    const LocalizedStandardOrder order;
+    const struct
+    {
+        const char16_t *a;
+        const char16_t *b;
+        int expected;
+    } cases[] = {
+        {u"plan 2", u"Plan 10", -1},
+        {u"Plan 10", u"plan 2", 1},
+        {u"Trip 2026", u"trip 206", 1},
+        {u"apple", u"Banana", -1},
+        {u"Äpfel", u"Apfel 9", -1},
+        {u"Apfel", u"Äpfel", -1},
+        {u"zebra", u"Äpfel", 1},
+        {u"Roof", u"roof", -1}, // equal to the collator: the canonical order decides, so sorts stay stable
+        {u"Roof", u"Roof", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(order.compare(c.a, c.b), c.expected) << QString::fromUtf16(c.a).toStdString() << " / "
+                                                       << QString::fromUtf16(c.b).toStdString();
+}
+
+TEST(TextRulesTest, LocalizedStandardOrderFollowsTheLocale)
+{
+    const icu::Locale before = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("sv_SE"), status);
+    const LocalizedStandardOrder swedish;
+    icu::Locale::setDefault(before, status);
+    EXPECT_GT(swedish.compare(u"Äpplen", u"Zebra"), 0) << "Ä comes after Z in Swedish";
+    EXPECT_LT(LocalizedStandardOrder().compare(u"Äpplen", u"Zebra"), 0);
 }
 
 struct GraphemeCase

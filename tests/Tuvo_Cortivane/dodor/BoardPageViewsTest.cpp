@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QPointer>
 #include <QtTest/QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -198,6 +199,37 @@ TEST_F(BoardPageViewsTest, TheSidebarShowsLoadingErrorEmptyAndTheLoadedBoard)
     showPage();
     EXPECT_TRUE(shows(u"dodorSidebarEmpty"_s));
     render(u"sidebar-empty"_s);
+}
+
+TEST_F(BoardPageViewsTest, TheMapLensHostsAFreshMapWithItsLayersAndTheBoardErrorBanner)
+{
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return page->vm()->board() && !page->vm()->isLoadingBoard(); }));
+    EXPECT_TRUE(shows(u"dodorMapView"_s));
+    EXPECT_TRUE(shows(u"dodorMapCanvas"_s));
+    QQuickItem *layers = findVisualItem(window, u"dodorMapFloatingLayers"_s);
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(layers->size(), findVisualItem(window, u"dodorMapCanvas"_s)->size()) << "the layers cover the canvas";
+    EXPECT_FALSE(shows(u"dodorMapErrorBanner"_s));
+    QPointer<QObject> firstMap = findVisualItem(window, u"dodorMapView"_s)->property("state").value<QObject *>();
+    ASSERT_NE(firstMap, nullptr);
+    EXPECT_EQ(firstMap->property("focusedProjectId"), u"unfiled"_s);
+
+    projectReply = ScriptedReply::json(500, Json{{"message", "The board is resting"}});
+    click(u"projectRow_"_s + QString::fromLatin1(roofId));
+    ASSERT_TRUE(waitUntil([&] { return shows(u"dodorMapErrorBanner"_s); }));
+    EXPECT_EQ(findVisualItem(window, u"dodorMapErrorText"_s)->property("text"), page->boardError());
+    render(u"map-lens-error"_s);
+
+    page->setLens(u"tree"_s);
+    pump();
+    EXPECT_EQ(findVisualItem(window, u"dodorMapView"_s), nullptr);
+    EXPECT_TRUE(firstMap.isNull()) << "leaving the lens drops the map with its model and engine";
+    page->setLens(u"galaxy"_s);
+    pump();
+    QQuickItem *again = findVisualItem(window, u"dodorMapView"_s);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->property("state").value<QObject *>(), nullptr) << "coming back makes a new map";
 }
 
 TEST_F(BoardPageViewsTest, TheTreeLensOpensAGroupAndFileTheseOpensTheFilingSheet)

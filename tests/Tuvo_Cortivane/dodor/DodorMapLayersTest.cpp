@@ -3,6 +3,7 @@
 #include "DodorMapDesktopDashboardState.h"
 #include "DodorMapFloatingLayersState.h"
 #include "DodorMapModelFixture.h"
+#include "SymbolCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,24 @@ TEST(DodorMapFloatingLayersTest, OrganisationProjectsSortByTheLocaleWithNumbersB
     for (const auto &project : DodorMapFloatingLayersState::organizationProjects(*f.model))
         sorted << project.name;
     EXPECT_EQ(sorted, (QStringList{u"Apples"_s, u"Écoles"_s, u"project 2"_s, u"Project 10"_s, u"Zebra"_s}));
+}
+
+TEST(DodorMapLayersSymbolsTest, EverySymbolOfTheCardToolbarAndBlocksHasAGlyph)
+{
+    QStringList names{u"dodor.head.profile"_s, u"pause"_s, u"play"_s, u"minus.magnifyingglass"_s, u"plus.magnifyingglass"_s,
+                      u"arrow.up.left.and.arrow.down.right"_s, u"exclamationmark.triangle"_s, u"mic.fill"_s,
+                      u"chevron.down"_s};
+    DodorMapDesktopDashboardState card;
+    card.setSummary({.sourceCounts = {{u"text"_s, 1}, {u"voice"_s, 1}, {u"meeting"_s, 1}, {u"share"_s, 1},
+                                      {u"ixa"_s, 1}, {u"claude"_s, 1}, {u"other"_s, 1}}});
+    for (const auto &tile : card.tileList())
+        names << tile.symbol;
+    const QVariantList rows = card.sourceRows();
+    EXPECT_EQ(rows.size(), 7);
+    for (const QVariant &row : rows)
+        names << row.toMap().value(u"symbol"_s).toString();
+    for (const QString &name : std::as_const(names))
+        EXPECT_TRUE(SymbolCatalog::knows(name)) << name.toStdString();
 }
 
 } // namespace dodor_map_layers

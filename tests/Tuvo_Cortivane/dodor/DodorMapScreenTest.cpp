@@ -91,7 +91,6 @@ TEST(DodorMapScreen, AFirstFramingAlreadyCentredFitsWhenLeft)
     EXPECT_FALSE(s.state->networkCamera());
 
     s.vm().clearSelection();
-
     s.settle();
     EXPECT_EQ(s.state->lastFramedView(), DodorMapViewState::wholeDodorKey);
     ASSERT_TRUE(s.engine().isCameraAnimating()) << "a fresh fit, as no whole-dodor camera was saved";
@@ -180,19 +179,18 @@ TEST(DodorMapScreen, EscapeStepsBackOneRungAtATime)
     ASSERT_EQ(s.vm().trail().size(), 3);
 
     state.handleEscape();
-
     s.settle();
     EXPECT_TRUE(s.vm().selectedDocumentIds().isEmpty());
     EXPECT_EQ(s.vm().centerId(), s.f.ids.n1) << "the first Escape only empties the selection";
 
     state.handleEscape();
-
     s.settle();
     EXPECT_EQ(s.vm().centerId(), s.f.ids.t1) << "three stops: back to the second";
 
-    while (s.vm().trail().size() > 1)
+    while (s.vm().trail().size() > 1) {
         state.handleEscape();
         s.settle();
+    }
     state.handleEscape();
     s.settle();
     EXPECT_FALSE(s.vm().centerId()) << "one stop: back to the whole dodor";
@@ -200,8 +198,8 @@ TEST(DodorMapScreen, EscapeStepsBackOneRungAtATime)
     EXPECT_EQ(focusRequests.last(), std::nullopt);
 
     s.vm().setSelectedNodeId(s.f.ids.p2);
-
     s.settle();
+
     state.handleEscape();
     s.settle();
     EXPECT_FALSE(s.vm().selectedNodeId()) << "on the whole dodor Escape clears the selected node";

@@ -1,6 +1,8 @@
 // Draws a scene-graph item in a window of its own on a real X display (a test starts it on a private Xvfb) and
 // saves one PNG per shot: `tuvo-scene-pictures <scene> <folder>`. Frames run on a stepped clock, so a shot
 // shows the same animation time however fast the display is. Prints "saved <file> <how>" per shot, then "done".
+#include "DodorMapModelFixture.h"
+#include "DodorMapViewState.h"
 #include "calls/EchoSphereCapture.h"
 #include "calls/EchoSphereRenderer.h"
 #include "dodor/DodorMapCanvas.h"
@@ -10,8 +12,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include "preferences/InMemoryPreferences.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickWindow>
 
@@ -21,6 +28,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -160,6 +169,47 @@ Scene dodorMapScene(QQuickWindow &window)
     return scene;
 }
 
+// The map screen as the board page shows it: the fixture dodor (two projects with a folder, four notes, the
+// unfiled notes) loaded through the screen's own model, framed, with motion running on the real clock.
+Scene dodorMapScreenScene(QQuickWindow &window)
+{
+    window.resize(900, 600);
+    struct Held
+    {
+        quorvel::test::DodorMapModelFixture fixture;
+        InMemoryPreferences preferences;
+        QQmlEngine engine;
+    };
+    static Held held;
+    auto *state = new DodorMapViewState(DodorMapViewState::Collaborators{
+        .model = held.fixture.model.release(),
+        .preferences = held.preferences,
+        .clock = Clock::system(),
+        .notifications = held.fixture.centre,
+        .arguments = {u"tuvo-scene-pictures"_s},
+        .modifiers = [] { return Qt::KeyboardModifiers(); },
+    });
+    QQmlComponent component(&held.engine, QUrl(u"qrc:/TuvoCortivane/dodor/DodorMapView.qml"_s));
+    QObject *made = component.createWithInitialProperties({{u"state"_s, QVariant::fromValue(state)}});
+    if (!made) {
+        for (const QQmlError &error : component.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+    }
+    auto *view = qobject_cast<QQuickItem *>(made);
+    if (view) {
+        view->setSize(QSizeF(900, 600));
+        view->setParentItem(window.contentItem());
+    }
+    state->setParent(view);
+    Scene scene;
+    for (const bool dark : {false, true}) {
+        scene.shots.push_back({dark ? u"dodormapscreen-dark"_s : u"dodormapscreen-light"_s,
+                               [state, dark] { state->setDark(dark); }});
+    }
+    scene.capture = [](auto hook) { hook(std::nullopt); };
+    return scene;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -177,7 +227,7 @@ int main(int argc, char *argv[])
 
     const std::map<QString, std::function<Scene(QQuickWindow &)>> scenes{
         {QStringLiteral("echosphere"), echoSphereScene}, {QStringLiteral("echospherecapture"), echoSphereCaptureScene},
-        {QStringLiteral("dodormap"), dodorMapScene}};
+        {QStringLiteral("dodormap"), dodorMapScene}, {QStringLiteral("dodormapscreen"), dodorMapScreenScene}};
     const auto found = scenes.find(sceneName);
     if (found == scenes.end()) {
         std::fprintf(stderr, "no scene %s\n", argv[1]);
