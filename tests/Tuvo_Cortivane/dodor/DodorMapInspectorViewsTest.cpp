@@ -430,6 +430,7 @@ TEST(DodorMapInspectorInScreenTest, DocksReportsItsFramesAndFollowsTheScreen)
     const QRectF panel = state.surfaceFrames().value(u"inspector"_s);
     EXPECT_EQ(panel, QRectF(1200 - 16 - 292, 16, 292, 590));
     EXPECT_TRUE(state.isOverSurface(panel.center()));
+    EXPECT_FALSE(harness.saveGrab(u"dodor-inspector-in-screen-docked"_s).isEmpty());
     const QStringList ids = ProbeAnchorView::registeredIds();
     for (const QString &id : {u"canvas"_s, u"title"_s, u"open-project"_s, u"item-row"_s})
         EXPECT_TRUE(ids.contains(id)) << id.toStdString() << " in " << ids.join(u' ').toStdString();
@@ -451,7 +452,7 @@ TEST(DodorMapInspectorInScreenTest, DocksReportsItsFramesAndFollowsTheScreen)
     EXPECT_TRUE(state.showCompactInspector());
     QTRY_VERIFY_WITH_TIMEOUT(findVisualItem(window, u"popoverInspector"_s) != nullptr, 10000);
     s.vm().centerOn(s.f.ids.t1, false);
-    EXPECT_FALSE(state.showCompactInspector());
+    QTRY_VERIFY_WITH_TIMEOUT(!state.showCompactInspector(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!findVisualItem(window, u"inspectorPopover"_s) ||
                                  !findVisualItem(window, u"inspectorPopover"_s)->isVisible(),
                              10000);
