@@ -54,11 +54,6 @@ Item {
         reduceMotion: layers.reduceMotion
     }
 
-    function report(name, item) {
-        if (item)
-            surfaceFrames.reportDodorMapSurfaceFrame(name, item)
-    }
-
     // 1. Header column, top left.
     Column {
         objectName: "headerColumn"
@@ -72,6 +67,7 @@ Item {
             spacing: 10
             GalaxySearchBar {
                 id: searchBar
+                frames: surfaceFrames
                 width: parent.width - (organizeMenu.visible ? organizeMenu.width + 10 : 0)
                 query: layers.vm ? layers.vm.searchQuery : ""
                 filter: layers.vm ? layers.vm.filter : undefined
@@ -83,10 +79,10 @@ Item {
                 onFieldFocusEdited: focused => layers.searchFocusEdited(focused)
                 onQueryChange: layersState.queryChanged()
                 onClear: layersState.clearQuery()
-                Component.onCompleted: layers.report("search", searchBar)
             }
             DodorMapOrganizationMenu {
                 id: organizeMenu
+                frames: surfaceFrames
                 visible: layersState.offersOrganizing
                 projects: layersState.organizationProjects
                 currentProjectID: layersState.currentProjectID
@@ -95,7 +91,6 @@ Item {
                 onFileUnfiled: layers.fileUnfiledRequested()
                 onOrganizeProject: projectId => layers.organizeProjectRequested(projectId)
                 onGroupAreas: layers.groupAreasRequested()
-                Component.onCompleted: layers.report("organize", organizeMenu)
             }
         }
         Loader {
@@ -105,11 +100,11 @@ Item {
             width: item ? Math.min(item.implicitWidth, layersState.trailMaxWidth) : 0
             height: item ? item.implicitHeight : 0
             sourceComponent: ConstellationTrail {
+                frames: surfaceFrames
                 stops: layers.vm ? layers.vm.trail : []
                 onSelect: id => layersState.goToTrailStop(id)
                 onExit: layersState.showWholeDodor()
             }
-            onLoaded: layers.report("trail", item)
         }
         Loader {
             objectName: "resultsSlot"
@@ -117,8 +112,10 @@ Item {
             visible: active
             width: layersState.resultsWidth
             height: item ? item.implicitHeight : 0
-            sourceComponent: DodorMapSearchResults { model: layers.vm }
-            onLoaded: layers.report("results", item)
+            sourceComponent: DodorMapSearchResults {
+                frames: surfaceFrames
+                model: layers.vm
+            }
         }
     }
 
@@ -217,18 +214,15 @@ Item {
         onFitRequested: layers.fitRequested()
     }
 
-    // 7. Selection bar, from two selected records.
-    Loader {
-        objectName: "selectionSlot"
+    // 7. Selection bar, from two selected records; it slides in and out itself.
+    GalaxySelectionBar {
         anchors.fill: parent
-        active: layersState.showsSelectionBar
-        sourceComponent: GalaxySelectionBar {
-            count: layersState.selectedCount
-            statusMessage: layersState.statusMessage
-            onCopy: layersState.copySelection()
-            onAsk: layersState.askAboutSelection()
-            onClear: layersState.clearSelectedRecords()
-        }
-        onLoaded: layers.report("selection", item.bar)
+        frames: surfaceFrames
+        shown: layersState.showsSelectionBar
+        count: layersState.selectedCount
+        statusMessage: layersState.statusMessage
+        onCopy: layersState.copySelection()
+        onAsk: layersState.askAboutSelection()
+        onClear: layersState.clearSelectedRecords()
     }
 }

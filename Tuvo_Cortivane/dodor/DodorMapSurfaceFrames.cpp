@@ -1,5 +1,7 @@
 #include "DodorMapSurfaceFrames.h"
 
+#include <QtCore/QMetaMethod>
+#include <QtQml/QQmlListReference>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
@@ -24,6 +26,23 @@ QList<QMetaObject::Connection> watchSurfaceGeometry(QQuickItem *item, QObject *c
             QObject::connect(item, &QQuickItem::scaleChanged, context, changed),
             QObject::connect(item, &QQuickItem::visibleChanged, context, changed),
             QObject::connect(item, &QQuickItem::windowChanged, context, changed)};
+}
+
+// Every change signal of the item's transforms (a Translate's x and y, a Scale's factors).
+QList<QMetaObject::Connection> watchSurfaceTransforms(QQuickItem *item, QObject *receiver, const QMetaMethod &slot)
+{
+    QList<QMetaObject::Connection> connections;
+    QQmlListReference transforms(item, "transform");
+    for (qsizetype i = 0; transforms.isValid() && i < transforms.count(); ++i) {
+        QObject *transform = transforms.at(i);
+        const QMetaObject *meta = transform->metaObject();
+        for (int p = 0; p < meta->propertyCount(); ++p) {
+            const QMetaProperty property = meta->property(p);
+            if (property.hasNotifySignal())
+                connections += QObject::connect(transform, property.notifySignal(), receiver, slot);
+        }
+    }
+    return connections;
 }
 
 void dropSurfaceConnections(QList<QMetaObject::Connection> &connections)
@@ -144,8 +163,10 @@ void DodorMapSurfaceFrames::watch(Tracked &tracked)
 {
     dropSurfaceConnections(tracked.connections);
     Tracked *self = &tracked;
+    const QMetaMethod remeasure = metaObject()->method(metaObject()->indexOfSlot("measureAll()"));
     for (QQuickItem *item = tracked.item; item; item = item->parentItem()) {
         tracked.connections += watchSurfaceGeometry(item, this, [this, self] { measure(*self); });
+        tracked.connections += watchSurfaceTransforms(item, this, remeasure);
         tracked.connections += connect(item, &QQuickItem::parentChanged, this, [this, self] {
             watch(*self);
             measure(*self);

@@ -62,9 +62,13 @@ private:
 
     void measure(Tracked &tracked);
     void watch(Tracked &tracked);
-    void measureAll();
     void publishIfChanged();
 
+private Q_SLOTS:
+    // Also run by a moving transform (a Translate, a Scale) of a panel or an ancestor.
+    void measureAll();
+
+private:
     QPointer<QQuickItem> m_canvas;
     QList<QMetaObject::Connection> m_canvasConnections;
     QList<Entry> m_entries;

@@ -172,8 +172,14 @@ TEST_F(DodorMapLayersViewTest, WholeDodorPutsTheCardLeftAndTheToolbarRightOrStac
     EXPECT_EQ(harness.findItem(u"dodorMapDashboard"_s), nullptr);
     EXPECT_FALSE(frames->frames().contains(u"dashboard"_s));
     EXPECT_TRUE(shows(u"dodorMapCameraToolbar"_s));
-    EXPECT_TRUE(shows(u"galaxySelectionBar"_s));
-    EXPECT_TRUE(frames->frames().contains(u"selection"_s));
+    // Where the bar ends its slide in is what the screen keeps.
+    QQuickItem *bar = harness.findItem(u"galaxySelectionBar"_s);
+    ASSERT_NE(bar, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->opacity() == 1 && frames->frames().value(u"selection"_s) ==
+                                                          bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())),
+                             10000);
+    f.model->setSelectedDocumentIds({});
+    QTRY_VERIFY_WITH_TIMEOUT(!frames->frames().contains(u"selection"_s), 10000);
 }
 
 TEST_F(DodorMapLayersViewTest, RecordsTileOpensTheSourcesPopover)
