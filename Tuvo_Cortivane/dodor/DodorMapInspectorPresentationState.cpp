@@ -59,13 +59,13 @@ void DodorMapInspectorPresentationState::setShowCompactInspector(bool shows)
 void DodorMapInspectorPresentationState::setInspectorHoveredNodeId(const QString &id)
 {
     m_inspectorHovered = id;
-    Q_EMIT changed();
+    Q_EMIT hoverChanged();
 }
 
 void DodorMapInspectorPresentationState::setCanvasHoveredNodeId(const QString &id)
 {
     m_canvasHovered = id;
-    Q_EMIT changed();
+    Q_EMIT hoverChanged();
 }
 
 bool DodorMapInspectorPresentationState::hasExploration() const

@@ -24,10 +24,10 @@ class DodorMapInspectorPresentationState : public QObject
     // The screen's docking: wide enough, wanted and centred.
     Q_PROPERTY(bool docked READ docked WRITE setDocked NOTIFY changed)
     Q_PROPERTY(bool showCompactInspector READ showCompactInspector WRITE setShowCompactInspector NOTIFY changed)
-    Q_PROPERTY(QString inspectorHoveredNodeId READ inspectorHoveredNodeId WRITE setInspectorHoveredNodeId NOTIFY changed)
-    Q_PROPERTY(QString canvasHoveredNodeId READ canvasHoveredNodeId WRITE setCanvasHoveredNodeId NOTIFY changed)
+    Q_PROPERTY(QString inspectorHoveredNodeId READ inspectorHoveredNodeId WRITE setInspectorHoveredNodeId NOTIFY hoverChanged)
+    Q_PROPERTY(QString canvasHoveredNodeId READ canvasHoveredNodeId WRITE setCanvasHoveredNodeId NOTIFY hoverChanged)
     // The inspector's hover when there is one, else the canvas's.
-    Q_PROPERTY(QString highlightedNodeId READ highlightedNodeId NOTIFY changed)
+    Q_PROPERTY(QString highlightedNodeId READ highlightedNodeId NOTIFY hoverChanged)
     Q_PROPERTY(bool hasExploration READ hasExploration NOTIFY changed)
     Q_PROPERTY(bool showsPopover READ showsPopover NOTIFY changed)
     Q_PROPERTY(qreal panelHeight READ panelHeight NOTIFY changed)
@@ -75,6 +75,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Kept apart so a hover written while the panel goes does not re-run the panel's bindings.
+    void hoverChanged();
     void showsInspectorRequested(bool shows);
     void compactInspectorRequested(bool shows);
 

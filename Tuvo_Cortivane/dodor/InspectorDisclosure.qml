@@ -16,6 +16,21 @@ Column {
 
     spacing: 8
 
+    // The content stays while it fades out after closing; then it is gone.
+    property bool contentBuilt: false
+    Component.onCompleted: contentBuilt = expanded
+    onExpandedChanged: {
+        if (expanded) {
+            disappear.stop()
+            contentBuilt = true
+        } else if (disclosureState.animationDuration > 0 && body.item) {
+            appear.stop()
+            disappear.restart()
+        } else {
+            contentBuilt = false
+        }
+    }
+
     InspectorDisclosureState {
         id: disclosureState
         title: disclosure.title
@@ -74,7 +89,7 @@ Column {
         id: body
         objectName: "disclosureContent"
         width: disclosure.width
-        active: disclosureState.expanded
+        active: disclosure.contentBuilt
         visible: active
         sourceComponent: disclosure.content
         onLoaded: {
@@ -82,6 +97,15 @@ Column {
                 item.opacity = 0
                 appear.restart()
             }
+        }
+        NumberAnimation {
+            id: disappear
+            target: body.item
+            property: "opacity"
+            to: 0
+            duration: disclosureState.animationDuration
+            easing.type: Easing.OutCubic
+            onFinished: if (!disclosure.expanded) disclosure.contentBuilt = false
         }
         NumberAnimation {
             id: appear

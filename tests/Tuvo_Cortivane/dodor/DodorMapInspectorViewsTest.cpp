@@ -45,7 +45,7 @@ Window {
         anchors.margins: 16
         vm: mapModel
         viewport: Qt.size(window.width, window.height)
-        docked: window.width >= 980 && window.showsInspector && presentation.hasExploration
+        docked: window.width >= 980 && window.showsInspector && mapModel.exploration !== undefined
         showCompactInspector: window.showCompactInspector
         inspectorHoveredNodeId: window.inspectorHoveredNodeId
         canvasHoveredNodeId: window.canvasHoveredNodeId
@@ -249,6 +249,12 @@ TEST_F(DodorMapInspectorViewsTest, DisclosuresBuildTheirRowsOnlyWhenOpen)
     QQuickItem *scroller = item(u"inspectorScroll"_s);
     scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
     render(u"disclosures-open"_s);
+
+    // Closing fades the rows out, then drops them.
+    click(u"disclosureHeader_others-header"_s);
+    EXPECT_EQ(findVisualItem(item(u"othersDisclosure"_s), u"disclosureHeader_others-header"_s)->property("accessibilityValue").toString(),
+              u"Collapsed"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(item(u"nodeRow_"_s + f.ids.p2), nullptr, 10000);
 
     // The flags belong to the inspector: another centre keeps them, a new inspector starts closed.
     f.model->centerOn(f.ids.t1, false);
