@@ -203,6 +203,23 @@ TEST_F(DodorMapInspectorViewsTest, EachCentreKindDocked)
     render(u"record"_s);
 }
 
+TEST_F(DodorMapInspectorViewsTest, EachNameOfAPairCentresOnItsOwnCategory)
+{
+    load();
+    QList<std::optional<QString>> focusAsked;
+    f.model->onFocusRequest = [&](std::optional<QString> key) { focusAsked.append(key); };
+    for (const bool target : {false, true}) {
+        f.model->centerOn(f.ids.p1, false);
+        pump();
+        QQuickItem *pair = item(u"pairRow_"_s + f.ids.t1 + u"→"_s + t2Id);
+        ASSERT_NE(pair, nullptr);
+        QMetaObject::invokeMethod(findVisualItem(pair, target ? u"pairTarget"_s : u"pairSource"_s), "clicked");
+        pump();
+        EXPECT_EQ(f.model->centerId(), target ? t2Id : f.ids.t1);
+    }
+    EXPECT_EQ(focusAsked, (QList<std::optional<QString>>{f.ids.p1, f.ids.p1})) << "the host hears of each";
+}
+
 TEST_F(DodorMapInspectorViewsTest, ATaskCentre)
 {
     load();
