@@ -2,8 +2,6 @@
 
 #include <QtCore/QVariantMap>
 
-#include <algorithm>
-
 namespace quorvel {
 
 ConstellationTrailState::ConstellationTrailState(QObject *parent)
@@ -30,11 +28,6 @@ QVariantList ConstellationTrailState::rows() const
                                 {QStringLiteral("isLast"), index == m_stops.size() - 1}});
     }
     return rows;
-}
-
-double ConstellationTrailState::maximumWidth(double viewportWidth, bool inspectorDocked)
-{
-    return std::max(viewportWidth - (inspectorDocked ? 340 : 32), 220.0);
 }
 
 } // namespace quorvel

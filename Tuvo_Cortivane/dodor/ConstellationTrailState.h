@@ -24,10 +24,6 @@ public:
     void setStops(const QVariantList &stops);
     QVariantList rows() const;
 
-    // How wide the header column lets the trail grow: the window less the docked inspector's 340 (or 32),
-    // never under 220.
-    Q_INVOKABLE static double maximumWidth(double viewportWidth, bool inspectorDocked);
-
 Q_SIGNALS:
     void stopsChanged();
 

@@ -1,7 +1,6 @@
 #include "DodorMapOrganizationMenuState.h"
 
 #include "dodormap/DodorMapGraph.h"
-#include "dodormap/DodorMapNetwork.h"
 #include "support/TextRules.h"
 
 #include <QtCore/QVariantMap>
@@ -128,13 +127,6 @@ QList<DodorMapOrganizationProject> DodorMapOrganizationMenuState::otherProjects(
 QVariantList DodorMapOrganizationMenuState::otherProjectRows() const
 {
     return rowsOf(otherProjects());
-}
-
-QVariantList DodorMapOrganizationMenuState::projectRowsOfNetwork(const QVariant &network)
-{
-    if (!network.canConvert<DodorMapNetwork>())
-        return {};
-    return rowsOf(DodorMapOrganizationProject::ofGraph(network.value<DodorMapNetwork>().graph));
 }
 
 QVariantList DodorMapOrganizationMenuState::rowsOf(const QList<DodorMapOrganizationProject> &projects)

@@ -3,7 +3,6 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
-#include <QtCore/QVariant>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -73,8 +72,6 @@ public:
     QVariantList otherProjectRows() const;
     bool submenuEnabled() const { return !m_projects.isEmpty(); }
 
-    // For the host in QML: the menu's projects of the model's network (a DodorMapNetwork).
-    Q_INVOKABLE static QVariantList projectRowsOfNetwork(const QVariant &network);
     static QVariantList rowsOf(const QList<DodorMapOrganizationProject> &projects);
 
 Q_SIGNALS:

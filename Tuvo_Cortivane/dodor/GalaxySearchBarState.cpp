@@ -2,8 +2,6 @@
 
 #include <QtCore/QVariantMap>
 
-#include <algorithm>
-
 namespace quorvel {
 
 namespace {
@@ -140,20 +138,6 @@ void GalaxySearchBarState::chooseWindow(const QString &key)
 void GalaxySearchBarState::clearFilters()
 {
     Q_EMIT filterEdited(DocumentFilter{});
-}
-
-double GalaxySearchBarState::searchRowWidth(double viewportWidth, bool offersOrganisation, bool hasExploration)
-{
-    if (!offersOrganisation)
-        return resultsPanelWidth(viewportWidth);
-    // Below 980 an exploration opens the inspector's button at the right, which takes 60 more.
-    const double inset = viewportWidth < 980 && hasExploration ? 92 : 32;
-    return std::clamp(viewportWidth - inset, 260.0, 450.0);
-}
-
-double GalaxySearchBarState::resultsPanelWidth(double viewportWidth)
-{
-    return std::clamp(viewportWidth - 90, 220.0, 310.0);
 }
 
 } // namespace quorvel

@@ -68,11 +68,6 @@ public:
     Q_INVOKABLE void chooseWindow(const QString &key);
     Q_INVOKABLE void clearFilters();
 
-    // The header's search row: with organisation offered the window less 32 (less 92 below 980 with an
-    // exploration), within 260...450; without it the window less 90 within 220...310, as the results panel.
-    static double searchRowWidth(double viewportWidth, bool offersOrganisation, bool hasExploration);
-    static double resultsPanelWidth(double viewportWidth);
-
 Q_SIGNALS:
     void queryChanged();
     void filterChanged();

@@ -29,9 +29,6 @@ public:
     QString countText() const { return countText(m_count); }
     bool showsStatus() const { return !m_statusMessage.isEmpty(); }
 
-    // The host shows the bar from two selected records on; one shows none.
-    static bool showsBar(qsizetype selectedCount) { return selectedCount >= 2; }
-
 Q_SIGNALS:
     void changed();
 

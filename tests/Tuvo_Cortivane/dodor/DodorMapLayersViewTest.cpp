@@ -156,6 +156,19 @@ TEST_F(DodorMapLayersViewTest, WholeDodorPutsTheCardLeftAndTheToolbarRightOrStac
     EXPECT_TRUE(frames->frames().contains(u"search"_s));
     picture(u"dodor-map-whole-wide"_s);
 
+    // With the host's organisation actions the menu joins the search row, which takes 450 of 1100.
+    layers->setProperty("offersOrganizing", true);
+    settle();
+    QQuickItem *row = harness.findItem(u"searchRow"_s);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->width(), 450);
+    EXPECT_TRUE(frames->frames().contains(u"organize"_s));
+    EXPECT_LE(frames->frames().value(u"organize"_s).right(), 16 + 450);
+    picture(u"dodor-map-whole-organize"_s);
+    layers->setProperty("offersOrganizing", false);
+    settle();
+    EXPECT_FALSE(frames->frames().contains(u"organize"_s));
+
     window->resize(560, 700);
     settle();
     const QRectF narrowCard = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));

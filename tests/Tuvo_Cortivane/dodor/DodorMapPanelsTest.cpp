@@ -126,35 +126,6 @@ TEST(DodorMapSearchBar, TheFilterMenuWritesOnlyTheFilterAndShowsWhetherOneIsSet)
     EXPECT_EQ(host.queryChanges.count(), 0) << "filter changes never ask for a query change";
 }
 
-TEST(DodorMapPanelWidths, SearchRowResultsAndTrailFollowTheWindow)
-{
-    const struct
-    {
-        double window;
-        bool organisation;
-        bool exploration;
-        double row;
-    } rows[] = {
-        {979, true, true, 450}, {300, true, false, 268}, {300, true, true, 260}, {1000, true, false, 450},
-        {1000, true, true, 450}, {600, true, true, 450}, {500, true, true, 408}, {800, false, false, 310},
-        {800, false, true, 310}, {280, false, false, 220}, {360, false, false, 270},
-    };
-    for (const auto &c : rows)
-        EXPECT_EQ(GalaxySearchBarState::searchRowWidth(c.window, c.organisation, c.exploration), c.row)
-            << c.window << c.organisation << c.exploration;
-    EXPECT_EQ(GalaxySearchBarState::resultsPanelWidth(800), 310);
-    EXPECT_EQ(GalaxySearchBarState::resultsPanelWidth(280), 220);
-
-    const struct
-    {
-        double window;
-        bool docked;
-        double width;
-    } trail[] = {{1200, true, 860}, {1200, false, 1168}, {500, true, 220}, {240, false, 220}, {300, false, 268}};
-    for (const auto &c : trail)
-        EXPECT_EQ(ConstellationTrailState::maximumWidth(c.window, c.docked), c.width) << c.window << c.docked;
-}
-
 JournalEntry panelFoundNote(const QString &id, std::optional<QString> project, const QString &title,
                             EntrySourceType source)
 {
@@ -235,7 +206,7 @@ TEST(DodorMapSearchResults, SymbolsAndCountsByTable)
     without.choose(u"anything"_s);
 }
 
-TEST(DodorMapSelectionBar, CountStatusAndWhenTheBarShows)
+TEST(DodorMapSelectionBar, CountAndStatus)
 {
     GalaxySelectionBarState bar;
     bar.setCount(12);
@@ -245,9 +216,6 @@ TEST(DodorMapSelectionBar, CountStatusAndWhenTheBarShows)
     EXPECT_TRUE(bar.showsStatus());
     bar.setStatusMessage(QString());
     EXPECT_FALSE(bar.showsStatus());
-    EXPECT_FALSE(GalaxySelectionBarState::showsBar(0));
-    EXPECT_FALSE(GalaxySelectionBarState::showsBar(1));
-    EXPECT_TRUE(GalaxySelectionBarState::showsBar(2));
 }
 
 TEST(DodorMapTrail, OnlyTheLastOfThreeStopsIsStressed)
@@ -335,13 +303,6 @@ TEST(DodorMapOrganizationMenu, ProjectsOfTheNetworkInTheLocalesOrderWithNumbersB
     for (const DodorMapOrganizationProject &each : DodorMapOrganizationProject::ofGraph(graph))
         names.append(each.id + u':' + each.name);
     EXPECT_EQ(names, (QStringList{u"p4:Äpfel"_s, u"p5:Apfel 9"_s, u"p3:plan 2"_s, u"p1:Plan 10"_s, u"p2:zebra"_s}));
-
-    DodorMapNetwork network;
-    network.graph = graph;
-    const QVariantList rows = DodorMapOrganizationMenuState::projectRowsOfNetwork(QVariant::fromValue(network));
-    ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows.first().toMap().value(u"id"_s).toString(), u"p4"_s);
-    EXPECT_TRUE(DodorMapOrganizationMenuState::projectRowsOfNetwork(QVariant(u"no network"_s)).isEmpty());
 }
 
 } // namespace dodor_map_panels

@@ -92,7 +92,7 @@ Window {
         }
         ConstellationTrail {
             visible: host.stops.length > 0
-            width: Math.min(implicitWidth, trailState.maximumWidth(host.width, false))
+            width: Math.min(implicitWidth, host.width - 32)
             frames: registry
             stops: host.stops
             onSelect: id => host.chosenStops = host.chosenStops.concat([id])
@@ -369,6 +369,12 @@ TEST_F(DodorMapPanelsViewsTest, TrailAndSelectionBarKeepTheirClicksAndWheelFromT
     EXPECT_EQ(item(u"selectionStatus"_s)->property("text").toString(), u"Copied 12 notes."_s);
     clickAt(bar, {3, bar->height() / 2});
     wheelOver(bar);
+    // The other panels' padding keeps its clicks and wheel too.
+    for (const char *panel : {"galaxySearchBar", "dodorOrganizeSurface"}) {
+        QQuickItem *surface = item(QString::fromLatin1(panel));
+        clickAt(surface, {surface->width() - 4, surface->height() - 4});
+        wheelOver(surface);
+    }
     EXPECT_EQ(hostValue("canvasClicks").toInt(), 0);
     EXPECT_EQ(hostValue("canvasWheels").toInt(), 0);
     for (const char *button : {"selectionCopy", "selectionAsk", "selectionClear"})

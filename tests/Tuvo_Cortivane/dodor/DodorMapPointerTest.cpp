@@ -117,6 +117,8 @@ TEST(DodorMapPointer, TheScreenStartsWithItsViewAndEscapeStepsBackOnceTheMapWasC
     DodorMapScreenFixture s;
     DodorMapViewState &state = s.make();
     QQmlEngine engine;
+    // The screen's panels use the module's types from other folders, found as the app finds them.
+    engine.addImportPath(u"qrc:/"_s);
     QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/dodor/DodorMapView.qml"_s));
     QQuickWindow window;
     window.resize(900, 700);

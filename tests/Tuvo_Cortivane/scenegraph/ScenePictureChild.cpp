@@ -189,6 +189,8 @@ Scene dodorMapScreenScene(QQuickWindow &window)
         .arguments = {u"tuvo-scene-pictures"_s},
         .modifiers = [] { return Qt::KeyboardModifiers(); },
     });
+    // The screen's panels use the module's types from other folders, found as the app finds them.
+    held.engine.addImportPath(u"qrc:/"_s);
     QQmlComponent component(&held.engine, QUrl(u"qrc:/TuvoCortivane/dodor/DodorMapView.qml"_s));
     QObject *made = component.createWithInitialProperties({{u"state"_s, QVariant::fromValue(state)}});
     if (!made) {
