@@ -354,6 +354,12 @@ TEST_F(DodorMapInspectorViewsTest, NarrowWindowsUseTheButtonAndItsPopover)
     click(u"detailsButton"_s);
     EXPECT_FALSE(presentation->showCompactInspector());
 
+    // A click outside closes it, and the screen hears so.
+    click(u"detailsButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(item(u"inspectorPopover"_s) && item(u"inspectorPopover"_s)->isVisible(), 10000);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(40, 650));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->property("showCompactInspector").toBool(), 10000);
+
     resize(979, 500);
     click(u"detailsButton"_s);
     QTRY_VERIFY_WITH_TIMEOUT(item(u"popoverInspector"_s) && item(u"popoverInspector"_s)->height() == 460.0, 10000);
