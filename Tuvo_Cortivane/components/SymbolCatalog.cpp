@@ -172,6 +172,11 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("tray.and.arrow.down"), 0xE168},                   // move_to_inbox
         {QStringLiteral("tray"), 0xE156},                                  // inbox
         {QStringLiteral("arrow.uturn.left"), 0xE166},                      // undo
+        // The dodor map's inspector: centre labels, row icons and the details button.
+        {QStringLiteral("circle.grid.2x2"), 0xEA0F},      // workspaces_outline
+        {QStringLiteral("circle.grid.2x2.fill"), 0xE1A0}, // workspaces
+        {QStringLiteral("folder.fill"), 0xE2C7},          // folder
+        {QStringLiteral("sidebar.right"), 0xF114},        // view_sidebar
         // The dodor map's camera toolbar.
         {QStringLiteral("pause"), 0xE034},                 // pause
         {QStringLiteral("play"), 0xE037},                  // play_arrow

@@ -18,6 +18,8 @@ Item {
     property bool reduceMotion: false
     property bool searchFocused: false
     readonly property alias frames: surfaceFrames
+    // The inspector items the screen places in the inspector column.
+    property Component inspector: null
     readonly property alias layersState: layersState
     readonly property alias barState: barState
 
@@ -125,13 +127,14 @@ Item {
         onActivated: layers.searchFocusRequested()
     }
 
-    // 3. Inspector column, top right: its place is kept for the inspector.
-    Item {
+    // 3. Inspector column, top right: the screen's inspector items, made while the map is centred.
+    Loader {
         objectName: "inspectorSlot"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 16
-        visible: layersState.showsInspectorColumn
+        active: layersState.showsInspectorColumn
+        sourceComponent: layers.inspector
     }
 
     // 4. State layer.

@@ -20,6 +20,7 @@ Item {
         Accessible.role: Accessible.Graphic
         Accessible.name: "Dodor map"
         Keys.onEscapePressed: root.state.handleEscape()
+        ProbeAnchorView { anchors.centerIn: parent; anchorId: "canvas" }
     }
 
     // The floating layers go in here, in canvas coordinates.
@@ -47,6 +48,20 @@ Item {
             onFileUnfiledRequested: root.state.fileUnfiled()
             onOrganizeProjectRequested: projectId => root.state.organizeProject(projectId)
             onGroupAreasRequested: root.state.groupAreas()
+            inspector: Component {
+                DodorMapInspectorPresentation {
+                    vm: root.state.vm
+                    frames: layers.frames
+                    viewport: root.state.viewportSize
+                    docked: root.state.isInspectorDocked
+                    showCompactInspector: root.state.showCompactInspector
+                    inspectorHoveredNodeId: root.state.inspectorHoveredNodeId
+                    canvasHoveredNodeId: root.state.canvasHoveredNodeId
+                    onShowsInspectorRequested: shows => root.state.showsInspector = shows
+                    onCompactInspectorRequested: shows => root.state.showCompactInspector = shows
+                    onInspectorHoveredNodeWritten: nodeId => root.state.inspectorHoveredNodeId = nodeId
+                }
+            }
         }
         Binding {
             target: root.state
