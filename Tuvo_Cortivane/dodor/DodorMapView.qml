@@ -11,6 +11,8 @@ Item {
 
     Component.onCompleted: state.appear()
     Component.onDestruction: state.disappear()
+    // On the screen rather than the canvas: Escape from the search field or a panel's button steps back too.
+    Keys.onEscapePressed: state.handleEscape()
 
     DodorMapPointerCanvas {
         id: canvas
@@ -19,7 +21,6 @@ Item {
         state: root.state
         Accessible.role: Accessible.Graphic
         Accessible.name: "Dodor map"
-        Keys.onEscapePressed: root.state.handleEscape()
         ProbeAnchorView { anchors.centerIn: parent; anchorId: "canvas" }
     }
 

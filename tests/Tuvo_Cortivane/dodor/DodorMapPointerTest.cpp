@@ -138,6 +138,13 @@ TEST(DodorMapPointer, TheScreenStartsWithItsViewAndEscapeStepsBackOnceTheMapWasC
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(s.vm().selectedDocumentIds().isEmpty());
 
+    // With the search field focused, Escape reaches the screen as well.
+    s.vm().setSelectedDocumentIds({s.f.ids.n1});
+    state.setSearchFocused(true);
+    s.settle();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(s.vm().selectedDocumentIds().isEmpty()) << "Escape from the search field";
+
     made.reset();
     EXPECT_FALSE(state.isFrameLoopRunning()) << "the view's end stops the frames";
 }
