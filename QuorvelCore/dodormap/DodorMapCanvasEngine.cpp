@@ -56,6 +56,8 @@ void DodorMapCanvasEngine::setGraph(const DodorMapGraph &next)
     if (next.nodes == graph.nodes && next.edges == graph.edges)
         return;
     graph = next;
+    ++graphGeneration_;
+    drawTables_.reset();
     hitRegions.clear();
     labelHitRegions.clear();
 
