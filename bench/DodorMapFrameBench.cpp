@@ -151,7 +151,7 @@ void BM_FramePart(benchmark::State &state)
     DodorCanvasScene scene;
     for (auto _ : state) {
         if (part == kRenderer)
-            frame = renderer.draw(kView);
+            renderer.draw(kView, frame);
         if (part == kTriangles)
             scene.fill(frame, palette, kView);
         if (part == kPictures) {
