@@ -157,6 +157,9 @@ public:
         QHash<DodorMapGraph::PairKey, DodorMapEdge> semantic;
         // First-insertion order of the pairs: a fixed walk of the map whatever its hashing.
         QList<DodorMapGraph::PairKey> pairs;
+        // Sized once: every rehash would hash both ids of every pair again.
+        semantic.reserve(links.size());
+        pairs.reserve(links.size());
         for (const DodorEntryLink &link : links) {
             if (link.sourceEntryId == link.targetEntryId || !m_documents.contains(link.sourceEntryId)
                 || !m_documents.contains(link.targetEntryId))

@@ -19,16 +19,15 @@ namespace {
 
 constexpr double kRecordGraphRadius = 10.0;
 
-} // namespace
-
-DodorMapNode recordNode(const EntryCard &card, const DodorMapGraph &network)
+// A card as a record node, coloured like `project` when there is one.
+DodorMapNode recordGraphNode(const EntryCard &card, const DodorMapNode *project)
 {
     const QString projectKey = card.projectId.value_or(unfiledProjectKey());
     DodorMapNode node;
     node.id = card.id;
     node.kind = DodorMapNode::Kind::document(card.themeId.value_or(DodorMapExploration::unsortedThemeId(projectKey)));
     node.label = card.title.isEmpty() ? QStringLiteral("Untitled record") : card.title;
-    if (const auto project = firstDodorMapNodeWithId(network.nodes, projectKey))
+    if (project)
         node.colorHex = project->colorHex;
     node.openTaskCount = card.openTaskCount;
     node.displayRadius = kRecordGraphRadius;
@@ -39,11 +38,28 @@ DodorMapNode recordNode(const EntryCard &card, const DodorMapGraph &network)
     return node;
 }
 
+} // namespace
+
+DodorMapNode recordNode(const EntryCard &card, const DodorMapGraph &network)
+{
+    const std::optional<DodorMapNode> project =
+        firstDodorMapNodeWithId(network.nodes, card.projectId.value_or(unfiledProjectKey()));
+    return recordGraphNode(card, project ? &*project : nullptr);
+}
+
 DodorMapGraph build(const DodorMapNetwork &network, const DodorMapGraph &overview,
                     const QHash<QString, EntryCard> &cards, const DocumentFilter &filter,
                     const QList<DodorEntryLink> &links, const QDateTime &now)
 {
     DodorMapGraph result = network.graph;
+    // The network's nodes by id (the first of a repeated id), for the cards' colours: one lookup a card
+    // instead of a walk through the network.
+    QHash<QString, const DodorMapNode *> networkNodes;
+    for (const DodorMapNode &node : network.graph.nodes) {
+        if (!networkNodes.contains(node.id))
+            networkNodes.insert(node.id, &node);
+    }
+    // Every id in the graph, the added nodes' too.
     QSet<QString> ids;
     for (const DodorMapNode &node : result.nodes)
         ids.insert(node.id);
@@ -53,11 +69,16 @@ DodorMapGraph build(const DodorMapNetwork &network, const DodorMapGraph &overvie
         if (node.isSearchHit())
             candidates.append(node);
     }
-    QList<EntryCard> ordered = cards.values();
+    // Cards the network already holds would be passed over below: they are left out before sorting.
+    QList<const EntryCard *> ordered;
+    for (const EntryCard &card : cards) {
+        if (!networkNodes.contains(card.id))
+            ordered.append(&card);
+    }
     std::sort(ordered.begin(), ordered.end(),
-              [](const EntryCard &a, const EntryCard &b) { return compareCanonical(a.id, b.id) < 0; });
-    for (const EntryCard &card : ordered)
-        candidates.append(recordNode(card, network.graph));
+              [](const EntryCard *a, const EntryCard *b) { return compareCanonical(a->id, b->id) < 0; });
+    for (const EntryCard *card : ordered)
+        candidates.append(recordGraphNode(*card, networkNodes.value(card->projectId.value_or(unfiledProjectKey()))));
 
     for (const DodorMapNode &candidate : candidates) {
         if (!filter.matches(candidate.sourceType, candidate.timestamp, now) || ids.contains(candidate.id))
