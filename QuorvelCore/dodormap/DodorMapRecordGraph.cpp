@@ -59,10 +59,9 @@ DodorMapGraph build(const DodorMapNetwork &network, const DodorMapGraph &overvie
         if (!networkNodes.contains(node.id))
             networkNodes.insert(node.id, &node);
     }
-    // Every id in the graph, the added nodes' too.
-    QSet<QString> ids;
-    for (const DodorMapNode &node : result.nodes)
-        ids.insert(node.id);
+    // The nodes added to the network's; with the network's, every id in the graph.
+    QSet<QString> added;
+    const auto isInGraph = [&](const QString &id) { return networkNodes.contains(id) || added.contains(id); };
 
     QList<DodorMapNode> candidates;
     for (const DodorMapNode &node : overview.nodes) {
@@ -81,9 +80,9 @@ DodorMapGraph build(const DodorMapNetwork &network, const DodorMapGraph &overvie
         candidates.append(recordGraphNode(*card, networkNodes.value(card->projectId.value_or(unfiledProjectKey()))));
 
     for (const DodorMapNode &candidate : candidates) {
-        if (!filter.matches(candidate.sourceType, candidate.timestamp, now) || ids.contains(candidate.id))
+        if (!filter.matches(candidate.sourceType, candidate.timestamp, now) || isInGraph(candidate.id))
             continue;
-        ids.insert(candidate.id);
+        added.insert(candidate.id);
         result.nodes.append(candidate);
     }
 
@@ -94,7 +93,7 @@ DodorMapGraph build(const DodorMapNetwork &network, const DodorMapGraph &overvie
     const qsizetype nodeCount = result.nodes.size();
     for (qsizetype i = 0; i < nodeCount; ++i) {
         const DodorMapNode &node = result.nodes.at(i);
-        if (node.isProject() || network.positions.contains(node.id) || !ids.contains(node.kind.parentId))
+        if (node.isProject() || network.positions.contains(node.id) || !isInGraph(node.kind.parentId))
             continue;
         DodorMapEdge edge{node.id, node.kind.parentId, DodorMapEdge::Kind::parent(), 1.0, false};
         joined.insert(DodorMapGraph::PairKey::of(edge.sourceId, edge.targetId));
@@ -104,7 +103,7 @@ DodorMapGraph build(const DodorMapNetwork &network, const DodorMapGraph &overvie
     for (const DodorEntryLink &link : links) {
         if (link.sourceEntryId == link.targetEntryId)
             continue;
-        if (!ids.contains(link.sourceEntryId) || !ids.contains(link.targetEntryId))
+        if (!isInGraph(link.sourceEntryId) || !isInGraph(link.targetEntryId))
             continue;
         const DodorMapGraph::PairKey pair = DodorMapGraph::PairKey::of(link.sourceEntryId, link.targetEntryId);
         if (joined.contains(pair))
