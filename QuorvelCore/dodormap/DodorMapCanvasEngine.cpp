@@ -82,7 +82,9 @@ void DodorMapCanvasEngine::setGraph(const DodorMapGraph &next)
         } else {
             nodeIndex.insert(node.id, node);
         }
-        phases[node.id] = StableHash::fraction(node.id) * 2 * std::numbers::pi;
+        // A phase depends on the id alone: a kept id keeps its phase.
+        if (!phases.contains(node.id))
+            phases.insert(node.id, StableHash::fraction(node.id) * 2 * std::numbers::pi);
     }
     const qsizetype nodeIds = qsizetype(idOf.size());
     const auto dropOthers = [&](auto &table, qsizetype wanted, auto keep) {
