@@ -6,8 +6,12 @@
 #include "BudgetReporter.h"
 
 #include "dodor/DodorMapCanvas.h"
+#include "dodor/DodorMapCanvasPictures.h"
+#include "dodor/DodorMapCanvasScene.h"
 #include "dodormap/DodorMapCanvasEngine.h"
 #include "dodormap/DodorMapGraph.h"
+#include "dodormap/DodorNetworkPalette.h"
+#include "dodormap/DodorNetworkRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +129,45 @@ void BM_Frame(benchmark::State &state)
     state.counters["plates"] = double(canvas.lastFrame().plates.size());
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+enum FrameParts { kRenderer = 1, kTriangles = 2, kPictures = 4 };
+
+// One part of the frame the canvas draws, to see where the time goes: the renderer, the triangles of its
+// frame, or the label pictures.
+void BM_FramePart(benchmark::State &state)
+{
+    const int part = int(state.range(0));
+    DodorMapCanvas canvas;
+    canvas.setSize(kView);
+    fillLargeMap(canvas);
+    canvas.engine()->step(1.0);
+    const DodorNetworkPalette palette = DodorNetworkPalette::forColorScheme(ColorAppearance::dark);
+    DodorMapCanvasPictures pictures;
+    const DodorNetworkRenderer renderer(palette, *canvas.engine(), canvas.renderInput(),
+                                        [&](const QString &title, DodorLabelFont font) {
+                                            return pictures.measure(title, font);
+                                        });
+    DodorNetworkFrame frame = renderer.draw(kView);
+    DodorCanvasScene scene;
+    for (auto _ : state) {
+        if (part == kRenderer)
+            renderer.draw(kView, frame);
+        if (part == kTriangles)
+            scene.fill(frame, palette, kView);
+        if (part == kPictures) {
+            for (const DodorFramePlate &plate : std::as_const(frame.plates))
+                benchmark::DoNotOptimize(pictures.plate(plate, 1.0).rect);
+        }
+        benchmark::DoNotOptimize(scene.vertexCount());
+    }
+}
+BENCHMARK(BM_FramePart)
+    ->Arg(kRenderer)
+    ->Arg(kTriangles)
+    ->Arg(kPictures)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace quorvel {
 
@@ -56,25 +57,103 @@ void DodorMapCanvasEngine::setGraph(const DodorMapGraph &next)
     if (next.nodes == graph.nodes && next.edges == graph.edges)
         return;
     graph = next;
+    ++graphGeneration_;
+    drawTables_.reset();
     hitRegions.clear();
     labelHitRegions.clear();
 
-    nodeIndex.clear();
-    phases.clear();
-    nodeIndex.reserve(graph.nodes.size());
-    phases.reserve(graph.nodes.size());
+    // The tables are updated in place: after a data change most nodes and their neighbours are as before,
+    // and keeping their entries spares thousands of allocations.
+    // Every id of the graph gets a number: nodes first (the first of a repeated id), then edge ends that are
+    // no node.
+    QHash<QString, int> numbers;
+    numbers.reserve(graph.nodes.size());
+    std::vector<const QString *> idOf;
+    idOf.reserve(size_t(graph.nodes.size()));
     for (const DodorMapNode &node : std::as_const(graph.nodes)) {
+        if (numbers.contains(node.id))
+            continue;
+        numbers.insert(node.id, int(idOf.size()));
+        idOf.push_back(&node.id);
         // Of repeated ids the first node stays indexed.
-        if (!nodeIndex.contains(node.id))
+        if (const auto held = nodeIndex.find(node.id); held != nodeIndex.end()) {
+            if (!(*held == node))
+                *held = node;
+        } else {
             nodeIndex.insert(node.id, node);
-        phases.insert(node.id, StableHash::fraction(node.id) * 2 * std::numbers::pi);
+        }
+        // A phase depends on the id alone: a kept id keeps its phase.
+        if (!phases.contains(node.id))
+            phases.insert(node.id, StableHash::fraction(node.id) * 2 * std::numbers::pi);
+    }
+    const qsizetype nodeIds = qsizetype(idOf.size());
+    const auto dropOthers = [&](auto &table, qsizetype wanted, auto keep) {
+        if (table.size() == wanted)
+            return;
+        for (auto it = table.begin(); it != table.end();)
+            it = keep(it.key()) ? std::next(it) : table.erase(it);
+    };
+    const auto isNode = [&](const QString &id) {
+        const auto known = numbers.constFind(id);
+        return known != numbers.cend() && *known < nodeIds;
+    };
+    dropOthers(nodeIndex, nodeIds, isNode);
+    dropOthers(phases, nodeIds, isNode);
+
+    const auto numberOf = [&](const QString &id) {
+        const auto known = numbers.constFind(id);
+        if (known != numbers.cend())
+            return *known;
+        numbers.insert(id, int(idOf.size()));
+        idOf.push_back(&id);
+        return int(idOf.size()) - 1;
+    };
+    std::vector<std::pair<int, int>> ends;
+    ends.reserve(size_t(graph.edges.size()));
+    for (const DodorMapEdge &edge : std::as_const(graph.edges))
+        ends.emplace_back(numberOf(edge.sourceId), numberOf(edge.targetId));
+    // Neighbours of every id in one array, each id's run from start[i] to start[i + 1].
+    std::vector<int> start(idOf.size() + 1, 0);
+    for (const auto &[source, target] : ends) {
+        ++start[size_t(source) + 1];
+        ++start[size_t(target) + 1];
+    }
+    for (size_t i = 0; i < idOf.size(); ++i)
+        start[i + 1] += start[i];
+    std::vector<int> neighbours(size_t(start.back()));
+    std::vector<int> filled(start.begin(), start.end() - 1);
+    for (const auto &[source, target] : ends) {
+        neighbours[size_t(filled[size_t(source)]++)] = target;
+        neighbours[size_t(filled[size_t(target)]++)] = source;
     }
 
-    adjacency.clear();
-    for (const DodorMapEdge &edge : std::as_const(graph.edges)) {
-        adjacency[edge.sourceId].insert(edge.targetId);
-        adjacency[edge.targetId].insert(edge.sourceId);
+    qsizetype linked = 0;
+    for (size_t i = 0; i < idOf.size(); ++i) {
+        const auto first = neighbours.begin() + start[i];
+        auto last = neighbours.begin() + start[i + 1];
+        if (first == last)
+            continue;
+        ++linked;
+        std::sort(first, last);
+        last = std::unique(first, last);
+        const qsizetype count = qsizetype(last - first);
+        const auto held = adjacency.find(*idOf[i]);
+        if (held != adjacency.end() && held->size() == count
+            && std::all_of(first, last, [&](int n) { return held->contains(*idOf[size_t(n)]); }))
+            continue;
+        QSet<QString> near;
+        near.reserve(count);
+        for (auto n = first; n != last; ++n)
+            near.insert(*idOf[size_t(*n)]);
+        if (held != adjacency.end())
+            *held = std::move(near);
+        else
+            adjacency.insert(*idOf[i], std::move(near));
     }
+    dropOthers(adjacency, linked, [&](const QString &id) {
+        const auto known = numbers.constFind(id);
+        return known != numbers.cend() && start[size_t(*known)] != start[size_t(*known) + 1];
+    });
 
     localLitNeedle.reset();
     localLitCache.clear();

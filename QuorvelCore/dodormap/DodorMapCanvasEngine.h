@@ -11,9 +11,12 @@
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
+
+struct DodorNetworkGraphTables;
 
 // A drawn label plate, kept in placement order so the first-placed plate wins a pointer test.
 struct DodorMapLabelRegion
@@ -81,9 +84,16 @@ public:
     QSet<QString> litNodeIds(const QString &needle, const QList<DodorMapNode> &nodes);
 
 private:
+    friend class DodorNetworkRenderer;
+
     std::optional<DodorMapNode> labelNodeAt(QPointF world) const;
     void stepEmphasis(double dt);
     void stepCamera(double dt);
+
+    // Counts the graphs set, so the renderer knows when its tables of the last one are stale.
+    quint64 graphGeneration_ = 0;
+    // The renderer's tables of the graph it last drew, made on that graph's first frame.
+    std::shared_ptr<const DodorNetworkGraphTables> drawTables_;
 };
 
 } // namespace quorvel

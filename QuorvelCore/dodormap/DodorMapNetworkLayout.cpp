@@ -154,21 +154,28 @@ public:
 
     DodorMapGraph finish(const QList<DodorEntryLink> &links)
     {
-        QHash<DodorMapGraph::PairKey, DodorMapEdge> semantic;
-        // First-insertion order of the pairs: a fixed walk of the map whatever its hashing.
-        QList<DodorMapGraph::PairKey> pairs;
+        // Each pair's place in `similar`, which keeps the pairs in first-insertion order: a fixed walk of the
+        // map whatever its hashing. Both sized once: every rehash would hash both ids of every pair again.
+        QHash<DodorMapGraph::PairKey, qsizetype> semantic;
+        semantic.reserve(links.size());
+        QList<DodorMapEdge> similar;
+        similar.reserve(links.size());
         for (const DodorEntryLink &link : links) {
             if (link.sourceEntryId == link.targetEntryId || !m_documents.contains(link.sourceEntryId)
                 || !m_documents.contains(link.targetEntryId))
                 continue;
             const auto pair = DodorMapGraph::PairKey::of(link.sourceEntryId, link.targetEntryId);
             const auto existing = semantic.constFind(pair);
-            if (existing != semantic.cend() && existing->strength >= link.cosine)
+            if (existing != semantic.cend() && similar.at(*existing).strength >= link.cosine)
                 continue;
-            if (existing == semantic.cend())
-                pairs.append(pair);
-            semantic.insert(pair, {pair.a, pair.b, DodorMapEdge::Kind::semantic(link.cosine, link.sharedTags),
-                                   link.cosine, link.isOneSided});
+            DodorMapEdge edge{pair.a, pair.b, DodorMapEdge::Kind::semantic(link.cosine, link.sharedTags), link.cosine,
+                              link.isOneSided};
+            if (existing == semantic.cend()) {
+                semantic.insert(pair, similar.size());
+                similar.append(std::move(edge));
+            } else {
+                similar[*existing] = std::move(edge);
+            }
         }
 
         QList<QString> loaded(m_loaded.cbegin(), m_loaded.cend());
@@ -182,16 +189,11 @@ public:
                 const auto pair = DodorMapGraph::PairKey::of(link.sourceId, link.targetId);
                 if (semantic.contains(pair))
                     continue;
-                pairs.append(pair);
-                semantic.insert(pair,
-                                {pair.a, pair.b, DodorMapEdge::Kind::semantic(link.cosine, {}), link.cosine, false});
+                semantic.insert(pair, similar.size());
+                similar.append({pair.a, pair.b, DodorMapEdge::Kind::semantic(link.cosine, {}), link.cosine, false});
             }
         }
 
-        QList<DodorMapEdge> similar;
-        similar.reserve(pairs.size());
-        for (const DodorMapGraph::PairKey &pair : pairs)
-            similar.append(semantic.value(pair));
         sortCanonically(similar, [](const DodorMapEdge &edge) { return edge.id(); });
         DodorMapGraph graph;
         graph.nodes = std::move(m_nodes);

@@ -1,6 +1,7 @@
 #include "dodormap/DodorNetworkRenderer.h"
 
 #include "dodormap/DodorMapCanvasEngine.h"
+#include "dodormap/DodorNetworkGraphTables.h"
 #include "dodormap/DodorNetworkRendererTables.h"
 #include "support/StableHash.h"
 
@@ -72,6 +73,11 @@ Color DodorNetworkRenderer::nodeColour(const DodorMapNode &node) const
 
 double DodorNetworkRenderer::nodeRadius(const DodorMapNode &node, double s)
 {
+    return dodorNetworkNodeRadius(node, s, node.isDocument() || node.isTask() ? hashFraction(node.id) : 0);
+}
+
+double dodorNetworkNodeRadius(const DodorMapNode &node, double s, double hash)
+{
     switch (node.kind.kind) {
     case DodorMapNode::Kind::Case::theme:
         return std::max(std::min(7 * s, 7.0), 2.7);
@@ -79,7 +85,7 @@ double DodorNetworkRenderer::nodeRadius(const DodorMapNode &node, double s)
         return std::max(std::min((0.7 * std::sqrt(double(std::max<qint64>(node.entryCount, 0))) + 15) * s, 15.0), 6.0);
     case DodorMapNode::Kind::Case::document:
     case DodorMapNode::Kind::Case::task:
-        return std::max(std::min((2.2 * hashFraction(node.id) + 2.8) * s, 4.0), 1.1);
+        return std::max(std::min((2.2 * hash + 2.8) * s, 4.0), 1.1);
     }
     return 1.1;
 }
@@ -145,46 +151,72 @@ double DodorNetworkRenderer::emphasis(const QString &id, const DodorNetworkFocus
 
 DodorNetworkFrame DodorNetworkRenderer::draw(QSizeF size) const
 {
+    DodorNetworkFrame frame;
+    draw(size, frame);
+    return frame;
+}
+
+void DodorNetworkRenderer::draw(QSizeF size, DodorNetworkFrame &frame) const
+{
+    // Lists are emptied, not freed: a frame is about as big as the one before.
+    frame.projectGlows.clear();
+    frame.tendrils.clear();
+    frame.edges.clear();
+    frame.signalTails.clear();
+    frame.signalDiscs.clear();
+    frame.nodeDiscs.clear();
+    frame.nodeRings.clear();
+    frame.centreDiscs.clear();
+    frame.centreRings.clear();
+    frame.centre = {};
+    frame.plates.clear();
+    frame.marquee.reset();
+
+    std::shared_ptr<const DodorNetworkGraphTables> graphTables = engine_.drawTables_;
+    if (!graphTables || !graphTables->isFor(input_.graph, engine_.graphGeneration_)) {
+        graphTables = std::make_shared<const DodorNetworkGraphTables>(
+            DodorNetworkGraphTables::build(input_.graph, engine_, engine_.graphGeneration_));
+        engine_.drawTables_ = graphTables;
+    }
+
     FrameTables tables;
+    tables.graph = graphTables.get();
     tables.scale = engine_.camera.scale;
     tables.origin = QPointF(size.width() / 2, size.height() / 2) + engine_.camera.offset;
     tables.visible = QRectF(QPointF(0, 0), size)
                          .adjusted(-dodorRendererCull, -dodorRendererCull, dodorRendererCull, dodorRendererCull);
     engine_.hitRegions.clear();
     engine_.labelHitRegions.clear();
-    // Sized once: growing them node by node rehashes several times a frame.
+    // Sized once: growing it node by node rehashes several times a frame.
     engine_.hitRegions.reserve(input_.graph.nodes.size());
-    tables.radii.reserve(input_.graph.nodes.size());
 
-    tables.screen.reserve(input_.graph.nodes.size());
-    tables.colours.reserve(input_.graph.nodes.size());
-    // Maps share a handful of colours: read each hex text once per frame.
-    QHash<QString, Color> parsed;
-    for (const DodorMapNode &node : input_.graph.nodes) {
-        const auto world = engine_.position(node.id);
-        if (!world)
-            continue;
-        tables.screen.insert(node.id, tables.origin + tables.scale * *world);
-        if (!node.isUnfiled && node.colorHex) {
-            auto known = parsed.constFind(*node.colorHex);
-            if (known == parsed.cend())
-                known = parsed.insert(*node.colorHex, Color::fromHex(*node.colorHex));
-            tables.colours.insert(node.id, *known);
-        } else {
-            tables.colours.insert(node.id, nodeColour(node));
-        }
-    }
     tables.focus = focus();
-    tables.ends.reserve(tables.screen.size());
-    for (auto at = tables.screen.cbegin(); at != tables.screen.cend(); ++at) {
-        const auto node = engine_.nodeIndex.constFind(at.key());
-        if (node == engine_.nodeIndex.cend())
-            continue; // edges need both ends indexed
-        tables.ends.insert(at.key(), EdgeEnd{&*node, at.value(), tables.colours.value(at.key()),
-                                             emphasis(at.key(), tables.focus), tables.focus.lit.contains(at.key())});
+    if (tables.focus.node)
+        tables.focusSlot = graphTables->slot(tables.focus.node->id);
+    const bool focused = tables.focus.node.has_value();
+    const double b = input_.emphasisBlend > 0 ? std::min(input_.emphasisBlend, 1.0) : 0.0;
+    const bool neural = engine_.isNeural;
+    const double t = engine_.motionTime;
+    tables.slots.resize(graphTables->slots.size());
+    for (size_t i = 0; i < graphTables->slots.size(); ++i) {
+        const DodorNetworkGraphTables::Slot &slot = graphTables->slots[i];
+        FrameTables::SlotFrame &at = tables.slots[i];
+        const auto found = engine_.positions.constFind(slot.id);
+        if (found == engine_.positions.cend())
+            continue;
+        QPointF world = *found;
+        if (neural) {
+            const double phi = slot.phase;
+            world += slot.amplitude * QPointF(std::sin(0.33 * t + phi), std::cos(1.7 * phi + 0.27 * t));
+        }
+        at.positioned = true;
+        at.screen = tables.origin + tables.scale * world;
+        at.colour = slot.unfiled ? palette_.unfiledFill : slot.parsed.value_or(Color::brandPink());
+        at.lit = focused && tables.focus.lit.contains(slot.id);
+        // With a focus only the lit set matters; otherwise the search and focused projects decide.
+        at.emphasis = focused ? (at.lit ? 1 : 1 - 0.84 * b) : emphasis(slot.id, tables.focus);
     }
 
-    DodorNetworkFrame frame;
     drawProjects(tables, frame);
     drawEdges(tables, frame);
     drawNodes(tables, size, frame);
@@ -193,7 +225,6 @@ DodorNetworkFrame DodorNetworkRenderer::draw(QSizeF size) const
     if (input_.marquee)
         frame.marquee = DodorFrameMarquee{*input_.marquee, palette_.edgeTint.withOpacity(0.08),
                                           palette_.edgeTint.withOpacity(0.6)};
-    return frame;
 }
 
 void DodorNetworkRenderer::drawProjects(const FrameTables &tables, DodorNetworkFrame &frame) const
@@ -201,15 +232,17 @@ void DodorNetworkRenderer::drawProjects(const FrameTables &tables, DodorNetworkF
     const QRectF reach = tables.visible.adjusted(-dodorRendererGlowReach, -dodorRendererGlowReach,
                                                  dodorRendererGlowReach, dodorRendererGlowReach);
     const QPointF c = tables.origin;
-    for (const DodorMapNode &node : input_.graph.nodes) {
+    const qsizetype nodeCount = input_.graph.nodes.size();
+    for (qsizetype i = 0; i < nodeCount; ++i) {
+        const DodorMapNode &node = input_.graph.nodes.at(i);
         if (!node.isProject())
             continue;
-        const auto at = tables.screen.constFind(node.id);
-        if (at == tables.screen.cend() || !reach.contains(*at))
+        const FrameTables::SlotFrame &at = tables.slots[size_t(tables.graph->nodeSlot[size_t(i)])];
+        if (!at.positioned || !reach.contains(at.screen))
             continue;
-        const QPointF p = *at;
-        const Color k = tables.colours.value(node.id, Color::brandPink());
-        const double e = emphasis(node.id, tables.focus);
+        const QPointF p = at.screen;
+        const Color k = at.colour;
+        const double e = at.emphasis;
         const double glowRadius = std::max(210 * tables.scale, 35.0);
         frame.projectGlows.append(
             DodorFrameRadial::glow(p, glowRadius, k, (input_.isDark ? 0.09 : 0.06) * e, false));
@@ -230,28 +263,24 @@ void DodorNetworkRenderer::drawProjects(const FrameTables &tables, DodorNetworkF
 void DodorNetworkRenderer::drawNodes(FrameTables &tables, QSizeF size, DodorNetworkFrame &frame) const
 {
     const bool additive = input_.isDark;
-    for (const DodorMapNode &node : input_.graph.nodes) {
-        QPointF p;
-        Color k = palette_.edgeTint;
-        double e = 1;
-        // Indexed nodes have all of it in one entry; others (a graph the engine does not hold) look it up.
-        if (const auto end = tables.ends.constFind(node.id); end != tables.ends.cend()) {
-            p = end->screen;
-            k = end->colour;
-            e = end->emphasis;
-        } else if (const auto at = tables.screen.constFind(node.id); at != tables.screen.cend()) {
-            p = *at;
-            k = tables.colours.value(node.id, palette_.edgeTint);
-            e = emphasis(node.id, tables.focus);
-        } else {
+    const qsizetype nodeCount = input_.graph.nodes.size();
+    frame.nodeDiscs.reserve(3 * nodeCount);
+    const int selectedSlot = input_.selectedNodeId ? tables.graph->slot(*input_.selectedNodeId) : -1;
+    const bool anySelectedDocuments = !input_.selectedDocumentIds.isEmpty();
+    for (qsizetype i = 0; i < nodeCount; ++i) {
+        const DodorMapNode &node = input_.graph.nodes.at(i);
+        const int slotIndex = tables.graph->nodeSlot[size_t(i)];
+        FrameTables::SlotFrame &at = tables.slots[size_t(slotIndex)];
+        if (!at.positioned || !tables.visible.contains(at.screen))
             continue;
-        }
-        if (!tables.visible.contains(p))
-            continue;
-        const bool isFocus = tables.focus.node && tables.focus.node->id == node.id;
-        const double phi = hashFraction(node.id);
-        const double rho = nodeRadius(node, tables.scale);
-        tables.radii.insert(node.id, rho);
+        const QPointF p = at.screen;
+        const Color k = at.colour;
+        const double e = at.emphasis;
+        const bool isFocus = slotIndex == tables.focusSlot;
+        const double phi = tables.graph->slots[size_t(slotIndex)].hash;
+        const double rho = dodorNetworkNodeRadius(node, tables.scale, phi);
+        at.radius = rho;
+        at.drawn = true;
         const auto tinted = [&](Color colour, double alpha) {
             return Color{colour.red, colour.green, colour.blue, alpha * e};
         };
@@ -279,7 +308,8 @@ void DodorNetworkRenderer::drawNodes(FrameTables &tables, QSizeF size, DodorNetw
             frame.nodeDiscs.append(DodorFrameRadial::flat(p, rho, tinted(k, 0.5 + 0.5 * phi), additive));
         }
 
-        if (isFocus || input_.selectedNodeId == node.id || input_.selectedDocumentIds.contains(node.id))
+        if (isFocus || (selectedSlot >= 0 && slotIndex == selectedSlot)
+            || (anySelectedDocuments && input_.selectedDocumentIds.contains(node.id)))
             frame.nodeRings.append({p, rho + 4, 1, tinted(palette_.label, 0.8), additive});
 
         const double half = rho + 4;

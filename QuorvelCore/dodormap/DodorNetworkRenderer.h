@@ -49,6 +49,8 @@ public:
                          MeasureTitle measure);
 
     DodorNetworkFrame draw(QSizeF size) const;
+    // The same into a frame whose lists keep their storage from the previous one.
+    void draw(QSizeF size, DodorNetworkFrame &frame) const;
 
     DodorNetworkFocus focus() const;
     double emphasis(const QString &id, const DodorNetworkFocus &focus) const;
@@ -94,6 +96,20 @@ private:
     };
     DodorNetworkEdgeLook edgeLook(const DodorMapEdge &edge, const DodorNetworkFocus &focus, double length, double r,
                                   const EdgeEnd &source, const EdgeEnd &target) const;
+    // What a look depends on, worked out by the caller.
+    struct EdgeFacts
+    {
+        bool withinProject = true;
+        bool isParent = false;
+        bool fromTheme = false;
+        bool touchesFocus = false;
+        bool bothLit = false;
+        bool hasFocus = false;
+        bool focusIsDocument = false;
+        bool oneSided = false;
+        double emphasis = 1; // the dimmer end's
+    };
+    DodorNetworkEdgeLook edgeLook(const EdgeFacts &facts, double length, double r) const;
 
     struct FrameTables;
     void drawProjects(const FrameTables &tables, DodorNetworkFrame &frame) const;

@@ -42,25 +42,38 @@ DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, co
                                                     double length, double r, const EdgeEnd &sourceEnd,
                                                     const EdgeEnd &targetEnd) const
 {
-    DodorNetworkEdgeLook look;
     static const DodorMapNode noNode;
     const DodorMapNode &source = sourceEnd.node ? *sourceEnd.node : noNode;
     const DodorMapNode &target = targetEnd.node ? *targetEnd.node : noNode;
-    look.withinProject = dodorNodeProjectKey(source) == dodorNodeProjectKey(target);
+    EdgeFacts facts;
+    facts.withinProject = dodorNodeProjectKey(source) == dodorNodeProjectKey(target);
+    facts.isParent = edge.kind.kind == DodorMapEdge::Kind::Case::parent;
+    facts.fromTheme = facts.isParent && source.isTheme();
+    facts.hasFocus = focus.node.has_value();
+    facts.touchesFocus = focus.node && edge.involves(focus.node->id);
+    facts.focusIsDocument = focus.node && focus.node->isDocument();
+    facts.bothLit = sourceEnd.lit && targetEnd.lit;
+    facts.oneSided = edge.isOneSided;
+    facts.emphasis = std::min(sourceEnd.emphasis, targetEnd.emphasis);
+    return edgeLook(facts, length, r);
+}
+
+DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const EdgeFacts &facts, double length, double r) const
+{
+    DodorNetworkEdgeLook look;
+    look.withinProject = facts.withinProject;
 
     if (length >= 1)
         look.bend = (r - 0.5) * std::min(0.32 * length, look.withinProject ? 38.0 : 120.0);
     else
         look.bend = (r - 0.5) * 0.32;
 
-    const bool isParent = edge.kind.kind == DodorMapEdge::Kind::Case::parent;
-    const bool fromTheme = isParent && source.isTheme();
     double dim = 0.13;
     double litValue = 0.156;
-    if (fromTheme) {
+    if (facts.fromTheme) {
         dim = 0.35;
         litValue = 0.42;
-    } else if (isParent) {
+    } else if (facts.isParent) {
         dim = 0.26;
         litValue = 0.312;
     } else if (look.withinProject) {
@@ -68,21 +81,20 @@ DodorNetworkEdgeLook DodorNetworkRenderer::edgeLook(const DodorMapEdge &edge, co
         litValue = 0.276;
     }
 
-    const bool touchesFocus = focus.node && edge.involves(focus.node->id);
-    const bool lit = touchesFocus || (focus.node && sourceEnd.lit && targetEnd.lit);
+    const bool lit = facts.touchesFocus || (facts.hasFocus && facts.bothLit);
     const bool restrained = input_.compact || input_.selectedNodeId.has_value();
-    if (touchesFocus) {
-        look.opacity = restrained && !focus.node->isDocument() ? 0.48 : 0.8;
+    if (facts.touchesFocus) {
+        look.opacity = restrained && !facts.focusIsDocument ? 0.48 : 0.8;
         look.heavy = true;
     } else if (lit) {
         look.opacity = restrained ? litValue : 0.8;
         look.heavy = !restrained;
     } else {
-        look.opacity = dim * std::min(sourceEnd.emphasis, targetEnd.emphasis);
+        look.opacity = dim * facts.emphasis;
     }
-    if (edge.isOneSided)
+    if (facts.oneSided)
         look.opacity *= 0.65;
-    look.width = look.heavy ? 1.2 : (fromTheme ? 0.9 : 0.6);
+    look.width = look.heavy ? 1.2 : (facts.fromTheme ? 0.9 : 0.6);
     return look;
 }
 
@@ -112,23 +124,38 @@ void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFram
 {
     frame.edges.reserve(input_.graph.edges.size());
     const bool additive = input_.isDark;
-    for (const DodorMapEdge &edge : input_.graph.edges) {
-        const auto source = tables.ends.constFind(edge.sourceId);
-        const auto target = tables.ends.constFind(edge.targetId);
-        if (source == tables.ends.cend() || target == tables.ends.cend())
+    const bool hasFocus = tables.focus.node.has_value();
+    const bool focusIsDocument = hasFocus && tables.focus.node->isDocument();
+    const qsizetype edgeCount = input_.graph.edges.size();
+    for (qsizetype i = 0; i < edgeCount; ++i) {
+        const DodorNetworkGraphTables::Edge &entry = tables.graph->edges[size_t(i)];
+        if (!tables.isEnd(entry.source) || !tables.isEnd(entry.target))
             continue;
-        const QPointF pS = source->screen;
-        const QPointF pT = target->screen;
+        const FrameTables::SlotFrame &source = tables.slots[size_t(entry.source)];
+        const FrameTables::SlotFrame &target = tables.slots[size_t(entry.target)];
+        const QPointF pS = source.screen;
+        const QPointF pT = target.screen;
         const QRectF box(std::min(pS.x(), pT.x()), std::min(pS.y(), pT.y()), std::abs(pT.x() - pS.x()) + 1,
                          std::abs(pT.y() - pS.y()) + 1);
         if (!box.adjusted(-dodorEdgeCullGrowth, -dodorEdgeCullGrowth, dodorEdgeCullGrowth, dodorEdgeCullGrowth)
                  .intersects(tables.visible))
             continue;
 
+        const DodorMapEdge &edge = input_.graph.edges.at(i);
         const QPointF delta = pT - pS;
         const double length = std::sqrt(delta.x() * delta.x() + delta.y() * delta.y());
-        const double r = hashFraction(edge.id());
-        const DodorNetworkEdgeLook look = edgeLook(edge, tables.focus, length, r, *source, *target);
+        const double r = entry.r;
+        EdgeFacts facts;
+        facts.withinProject = entry.withinProject;
+        facts.isParent = edge.kind.kind == DodorMapEdge::Kind::Case::parent;
+        facts.fromTheme = entry.fromTheme;
+        facts.hasFocus = hasFocus;
+        facts.touchesFocus = hasFocus && (entry.source == tables.focusSlot || entry.target == tables.focusSlot);
+        facts.focusIsDocument = focusIsDocument;
+        facts.bothLit = source.lit && target.lit;
+        facts.oneSided = edge.isOneSided;
+        facts.emphasis = std::min(source.emphasis, target.emphasis);
+        const DodorNetworkEdgeLook look = edgeLook(facts, length, r);
         // Coincident ends: no direction to bend along, and no division by zero.
         const double divisor = length >= 1 ? length : 1;
         const QPointF normal(-delta.y() / divisor, delta.x() / divisor);
@@ -139,8 +166,8 @@ void DodorNetworkRenderer::drawEdges(const FrameTables &tables, DodorNetworkFram
         curve.p2 = pT + QPointF(-0.25 * delta.x(), -0.18 * delta.y()) + look.bend * normal;
         curve.p3 = pT;
         curve.width = look.width;
-        const Color kS = source->colour;
-        const Color kT = target->colour;
+        const Color kS = source.colour;
+        const Color kT = target.colour;
         curve.startColour = Color{kS.red, kS.green, kS.blue, look.opacity};
         curve.endColour = Color{kT.red, kT.green, kT.blue, look.opacity};
         frame.edges.append(curve);

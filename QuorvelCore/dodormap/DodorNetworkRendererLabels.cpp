@@ -128,31 +128,35 @@ void DodorNetworkRenderer::drawLabels(const FrameTables &tables, QSizeF size, Do
     occupied += input_.occludedRects;
     const QRectF bounds = labelBounds(size);
 
-    // The label order, with each node's priority taken once rather than at every comparison.
-    struct Ranked
-    {
-        int priority;
-        const DodorMapNode *node;
-    };
-    std::vector<Ranked> order;
-    order.reserve(size_t(input_.graph.nodes.size()));
-    for (const DodorMapNode &node : input_.graph.nodes) {
-        if (tables.radii.contains(node.id))
-            order.push_back({labelPriority(node), &node});
+    // The label order: by priority, then id, then graph order. The tables hold the nodes by id already, so
+    // a stable pass per priority keeps that order within it.
+    constexpr int priorities = 6;
+    std::vector<int> priorityOf(size_t(input_.graph.nodes.size()), -1);
+    bool present[priorities] = {};
+    for (const int i : tables.graph->byId) {
+        if (!tables.slots[size_t(tables.graph->nodeSlot[size_t(i)])].drawn)
+            continue;
+        const int priority = labelPriority(input_.graph.nodes.at(i));
+        priorityOf[size_t(i)] = priority;
+        present[priority] = true;
     }
-    std::stable_sort(order.begin(), order.end(), [](const Ranked &a, const Ranked &b) {
-        if (a.priority != b.priority)
-            return a.priority < b.priority;
-        return a.node->id < b.node->id;
-    });
+    std::vector<const DodorMapNode *> order;
+    for (int priority = 0; priority < priorities; ++priority) {
+        if (!present[priority])
+            continue;
+        for (const int i : tables.graph->byId) {
+            if (priorityOf[size_t(i)] == priority)
+                order.push_back(&input_.graph.nodes.at(i));
+        }
+    }
 
-    for (const Ranked &ranked : order) {
-        const DodorMapNode *node = ranked.node;
+    for (const DodorMapNode *node : order) {
         if (!isLabelled(*node, tables.focus, tables.scale))
             continue;
         const bool strong = tables.focus.node && tables.focus.node->id == node->id;
-        const QPointF p = tables.screen.value(node->id);
-        const double rho = tables.radii.value(node->id);
+        const FrameTables::SlotFrame &at = tables.slots[size_t(tables.graph->slot(node->id))];
+        const QPointF p = at.screen;
+        const double rho = at.radius;
 
         DodorFramePlate plate;
         plate.nodeId = node->id;
@@ -174,7 +178,7 @@ void DodorNetworkRenderer::drawLabels(const FrameTables &tables, QSizeF size, Do
             continue;
         occupied.append(*placed);
 
-        const double e = emphasis(node->id, tables.focus);
+        const double e = at.emphasis;
         plate.rect = *placed;
         plate.opacity = e;
         plate.fill = palette_.backgroundCenter.withOpacity(strong ? 0.97 : 0.8);

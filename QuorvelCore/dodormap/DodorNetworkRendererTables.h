@@ -1,43 +1,45 @@
 #pragma once
 
+#include "dodormap/DodorNetworkGraphTables.h"
 #include "dodormap/DodorNetworkRenderer.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
-#include <QtCore/QString>
 
-#include <optional>
+#include <vector>
 
 namespace quorvel {
 
-// What one draw computes once and every pass reads.
+// What one draw computes once and every pass reads, by the graph tables' slots (one per node id).
 struct DodorNetworkRenderer::FrameTables
 {
     double scale = 1;
-    QPointF origin;  // view point of the world origin
-    QRectF visible;  // the view grown by 80
-    QHash<QString, QPointF> screen;
-    QHash<QString, Color> colours;
-    QHash<QString, double> radii; // drawn nodes only
+    QPointF origin; // view point of the world origin
+    QRectF visible; // the view grown by 80
+    const DodorNetworkGraphTables *graph = nullptr;
     DodorNetworkFocus focus;
-    // What an edge needs of each end, found with one lookup.
-    QHash<QString, EdgeEnd> ends; // positioned and indexed nodes
+    int focusSlot = -1;
+
+    struct SlotFrame
+    {
+        QPointF screen;
+        Color colour;
+        double emphasis = 1;
+        double radius = 0;       // of the last drawn node of the id
+        bool positioned = false; // has a layout position
+        bool lit = false;
+        bool drawn = false;
+    };
+    std::vector<SlotFrame> slots;
+
+    // Edges need both ends positioned and held by the engine.
+    bool isEnd(int slot) const
+    {
+        return slot >= 0 && slots[size_t(slot)].positioned && graph->slots[size_t(slot)].indexed;
+    }
 };
 
-// The project a node belongs to, for focus and edge looks; none for a note or task outside any project.
-inline std::optional<QString> dodorNodeProjectKey(const DodorMapNode &node)
-{
-    switch (node.kind.kind) {
-    case DodorMapNode::Kind::Case::project:
-        return node.id;
-    case DodorMapNode::Kind::Case::theme:
-        return node.kind.parentId;
-    case DodorMapNode::Kind::Case::document:
-    case DodorMapNode::Kind::Case::task:
-        return node.projectId;
-    }
-    return std::nullopt;
-}
+// A node's radius with its id's hash fraction already taken.
+double dodorNetworkNodeRadius(const DodorMapNode &node, double scale, double hash);
 
 } // namespace quorvel

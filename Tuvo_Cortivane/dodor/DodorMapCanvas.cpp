@@ -65,12 +65,13 @@ void DodorMapCanvas::drawFrame()
     const DodorNetworkRenderer renderer(palette, *m_engine, m_input, [this](const QString &title, DodorLabelFont font) {
         return m_pictures.measure(title, font);
     });
-    m_frame = renderer.draw(size);
+    renderer.draw(size, m_frame);
     m_scene.fill(m_frame, palette, size);
 
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     m_scene.centrePictures = m_pictures.centre(m_frame.centre, ratio);
     m_scene.plates.clear();
+    m_scene.plates.reserve(m_frame.plates.size());
     for (const DodorFramePlate &plate : std::as_const(m_frame.plates))
         m_scene.plates.append(m_pictures.plate(plate, ratio));
     m_sceneFresh = true;

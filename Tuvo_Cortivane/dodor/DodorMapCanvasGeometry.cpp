@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace quorvel {
 
@@ -52,6 +53,26 @@ double dodorLength(QPointF d)
     return std::sqrt(d.x() * d.x() + d.y() * d.y());
 }
 
+// Points of the unit circle at 2π i / n for every segment count a circle can get, made once.
+constexpr int dodorCircleMinSegments = 8;
+constexpr int dodorCircleMaxSegments = 96;
+
+const QPointF *dodorUnitCircle(int segments)
+{
+    static const std::vector<std::vector<QPointF>> tables = [] {
+        std::vector<std::vector<QPointF>> made(dodorCircleMaxSegments + 1);
+        for (int n = dodorCircleMinSegments; n <= dodorCircleMaxSegments; ++n) {
+            made[size_t(n)].reserve(size_t(n) + 1);
+            for (int i = 0; i <= n; ++i) {
+                const double a = 2 * std::numbers::pi * i / n;
+                made[size_t(n)].emplace_back(std::cos(a), std::sin(a));
+            }
+        }
+        return made;
+    }();
+    return tables[size_t(segments)].data();
+}
+
 QPointF dodorTangent(const DodorFrameCurve &curve, double t)
 {
     const double m = 1 - t;
@@ -63,18 +84,42 @@ QPointF dodorTangent(const DodorFrameCurve &curve, double t)
         const double chordLength = dodorLength(chord);
         return chordLength < 1e-9 ? QPointF(1, 0) : chord / chordLength;
     }
-    return d / length;
+    const double inverse = 1 / length;
+    return {d.x() * inverse, d.y() * inverse};
 }
 
 } // namespace
 
 DodorCanvasVertex *DodorCanvasBatch::extend(qsizetype count)
 {
+    quint32 base = 0;
+    quint32 *indices = nullptr;
+    DodorCanvasVertex *out = extendIndexed(count, count, &indices, &base);
+    for (qsizetype i = 0; i < count; ++i)
+        indices[i] = base + quint32(i);
+    return out;
+}
+
+DodorCanvasVertex *DodorCanvasBatch::extendIndexed(qsizetype count, qsizetype indexCount, quint32 **indices,
+                                                   quint32 *base)
+{
     const size_t needed = size_t(m_size + count);
     if (needed > m_storage.size())
         m_storage.resize(std::max(needed, m_storage.size() * 2));
     DodorCanvasVertex *out = m_storage.data() + m_size;
+    *base = quint32(m_size);
     m_size += count;
+    *indices = growIndices(indexCount);
+    return out;
+}
+
+quint32 *DodorCanvasBatch::growIndices(qsizetype count)
+{
+    const size_t needed = size_t(m_indexCount + count);
+    if (needed > m_indices.size())
+        m_indices.resize(std::max(needed, m_indices.size() * 2));
+    quint32 *out = m_indices.data() + m_indexCount;
+    m_indexCount += count;
     return out;
 }
 
@@ -82,7 +127,7 @@ namespace DodorMapCanvasGeometry {
 
 int circleSegments(double radius)
 {
-    return std::clamp(int(std::ceil(radius * 0.75)), 8, 96);
+    return std::clamp(int(std::ceil(radius * 0.75)), dodorCircleMinSegments, dodorCircleMaxSegments);
 }
 
 void appendRadial(DodorCanvasBatch &batch, const DodorFrameRadial &disc)
@@ -90,24 +135,36 @@ void appendRadial(DodorCanvasBatch &batch, const DodorFrameRadial &disc)
     if (!(disc.radius > 0))
         return;
     const int segments = circleSegments(disc.radius);
+    const QPointF *unit = dodorUnitCircle(segments);
     const DodorCanvasVertex centre = dodorVertex(disc.centre, disc.inner);
     const double inner = 0.35 * disc.radius;
     const bool flat = disc.inner == disc.middle && disc.middle == disc.rim;
+    DodorCanvasVertex *out = batch.extend(flat ? 3 * segments : 9 * segments);
+    DodorCanvasVertex rim0 = dodorVertex(disc.centre + disc.radius * unit[0], disc.rim);
+    DodorCanvasVertex mid0 = dodorVertex(disc.centre + inner * unit[0], disc.middle);
     for (int i = 0; i < segments; ++i) {
-        const double a0 = 2 * std::numbers::pi * i / segments;
-        const double a1 = 2 * std::numbers::pi * (i + 1) / segments;
-        const QPointF u0(std::cos(a0), std::sin(a0));
-        const QPointF u1(std::cos(a1), std::sin(a1));
-        const DodorCanvasVertex rim0 = dodorVertex(disc.centre + disc.radius * u0, disc.rim);
+        const QPointF u1 = unit[i + 1];
         const DodorCanvasVertex rim1 = dodorVertex(disc.centre + disc.radius * u1, disc.rim);
         if (flat) {
-            dodorTriangle(batch, centre, rim0, rim1);
+            *out++ = centre;
+            *out++ = rim0;
+            *out++ = rim1;
+            rim0 = rim1;
             continue;
         }
-        const DodorCanvasVertex mid0 = dodorVertex(disc.centre + inner * u0, disc.middle);
         const DodorCanvasVertex mid1 = dodorVertex(disc.centre + inner * u1, disc.middle);
-        dodorTriangle(batch, centre, mid0, mid1);
-        dodorQuad(batch, mid0, mid1, rim0, rim1);
+        // The centre fan, then the band out to the rim as two triangles.
+        *out++ = centre;
+        *out++ = mid0;
+        *out++ = mid1;
+        *out++ = mid0;
+        *out++ = mid1;
+        *out++ = rim0;
+        *out++ = mid1;
+        *out++ = rim1;
+        *out++ = rim0;
+        rim0 = rim1;
+        mid0 = mid1;
     }
 }
 
@@ -132,25 +189,53 @@ void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
     const int segments = std::clamp(int(std::ceil(reach * (to - from) / 6)), 1, dodorGeometryCurveSamples);
     const int samples = segments + 1;
     const double half = curve.width / 2;
-    DodorCanvasVertex previousLeft;
-    DodorCanvasVertex previousRight;
+    // Round caps: a small disc at each end, the first before the strip.
+    if (curve.roundCaps) {
+        const QPointF at = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, from);
+        appendRadial(batch, DodorFrameRadial::flat(at, half, colourAt(at), curve.additive));
+    }
+    // The strip: a vertex each side of every sample, two triangles between neighbouring samples.
+    quint32 base = 0;
+    quint32 *indices = nullptr;
+    DodorCanvasVertex *out = batch.extendIndexed(2 * samples, 6 * segments, &indices, &base);
+    // One colour for the whole stroke when both ends have it (most strokes within a project).
+    const bool oneColour = chordSquared < 1e-12 || curve.startColour == curve.endColour;
+    const DodorCanvasVertex plain = dodorVertex(curve.p0, curve.startColour);
+    QPointF last;
     for (int i = 0; i < samples; ++i) {
         const double t = from + (to - from) * i / (samples - 1);
         const QPointF at = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, t);
         const QPointF tangent = dodorTangent(curve, t);
-        const QPointF normal(-tangent.y(), tangent.x());
-        const QPointF leftAt = at + half * normal;
-        const QPointF rightAt = at - half * normal;
-        const DodorCanvasVertex left = dodorVertex(leftAt, colourAt(leftAt));
-        const DodorCanvasVertex right = dodorVertex(rightAt, colourAt(rightAt));
-        if (i > 0)
-            dodorQuad(batch, previousLeft, previousRight, left, right);
-        previousLeft = left;
-        previousRight = right;
-        // Round caps: a small disc at each end.
-        if (curve.roundCaps && (i == 0 || i == samples - 1))
-            appendRadial(batch, DodorFrameRadial::flat(at, half, colourAt(at), curve.additive));
+        const QPointF offset(-half * tangent.y(), half * tangent.x());
+        const QPointF leftAt = at + offset;
+        const QPointF rightAt = at - offset;
+        DodorCanvasVertex &left = out[2 * i];
+        DodorCanvasVertex &right = out[2 * i + 1];
+        if (oneColour) {
+            left = plain;
+            right = plain;
+            left.x = float(leftAt.x());
+            left.y = float(leftAt.y());
+            right.x = float(rightAt.x());
+            right.y = float(rightAt.y());
+        } else {
+            left = dodorVertex(leftAt, colourAt(leftAt));
+            right = dodorVertex(rightAt, colourAt(rightAt));
+        }
+        last = at;
     }
+    for (int i = 0; i < segments; ++i) {
+        const quint32 left = base + quint32(2 * i);
+        // left, right, next left; right, next right, next left.
+        indices[6 * i] = left;
+        indices[6 * i + 1] = left + 1;
+        indices[6 * i + 2] = left + 2;
+        indices[6 * i + 3] = left + 1;
+        indices[6 * i + 4] = left + 3;
+        indices[6 * i + 5] = left + 2;
+    }
+    if (curve.roundCaps)
+        appendRadial(batch, DodorFrameRadial::flat(last, half, colourAt(last), curve.additive));
 }
 
 void appendRing(DodorCanvasBatch &batch, const DodorFrameRing &ring)
@@ -158,13 +243,12 @@ void appendRing(DodorCanvasBatch &batch, const DodorFrameRing &ring)
     if (!(ring.radius > 0) || !(ring.width > 0))
         return;
     const int segments = circleSegments(ring.radius);
+    const QPointF *unit = dodorUnitCircle(segments);
     const double outer = ring.radius + ring.width / 2;
     const double inner = std::max(ring.radius - ring.width / 2, 0.0);
     for (int i = 0; i < segments; ++i) {
-        const double a0 = 2 * std::numbers::pi * i / segments;
-        const double a1 = 2 * std::numbers::pi * (i + 1) / segments;
-        const QPointF u0(std::cos(a0), std::sin(a0));
-        const QPointF u1(std::cos(a1), std::sin(a1));
+        const QPointF u0 = unit[i];
+        const QPointF u1 = unit[i + 1];
         dodorQuad(batch, dodorVertex(ring.centre + outer * u0, ring.colour), dodorVertex(ring.centre + outer * u1, ring.colour),
                   dodorVertex(ring.centre + inner * u0, ring.colour), dodorVertex(ring.centre + inner * u1, ring.colour));
     }

@@ -5,6 +5,7 @@
 #include <QtCore/QList>
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
+#include <QtCore/QtGlobal>
 
 #include <vector>
 
@@ -23,26 +24,39 @@ struct DodorCanvasVertex
     float a = 0;
 };
 
-// Triangle lists of one pass and blend mode. The storage stays between frames; only its used size resets.
+// Indexed triangles of one pass and blend mode. The storage stays between frames; only its used sizes reset.
 class DodorCanvasBatch
 {
 public:
-    void clear() { m_size = 0; }
+    void clear()
+    {
+        m_size = 0;
+        m_indexCount = 0;
+    }
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     const DodorCanvasVertex *data() const { return m_storage.data(); }
     const DodorCanvasVertex &at(qsizetype i) const { return m_storage[size_t(i)]; }
-    // Room for `count` more vertices, written by the caller.
+    qsizetype indexCount() const { return m_indexCount; }
+    const quint32 *indexData() const { return m_indices.data(); }
+    // Room for `count` more vertices, written by the caller, each drawn once in order (three a triangle).
     DodorCanvasVertex *extend(qsizetype count);
+    // Room for `count` more vertices and `indexCount` indices, both written by the caller; the first new
+    // vertex has index `*base`.
+    DodorCanvasVertex *extendIndexed(qsizetype count, qsizetype indexCount, quint32 **indices, quint32 *base);
 
 private:
+    quint32 *growIndices(qsizetype count);
+
     std::vector<DodorCanvasVertex> m_storage;
+    std::vector<quint32> m_indices;
     qsizetype m_size = 0;
+    qsizetype m_indexCount = 0;
 };
 
 // Shapes of a frame as vertex-coloured triangles: radial discs as fans with rings at 0.35 R and R (the
 // three stops exactly), cubic strokes as strips along the sampled curve coloured by each vertex's
-// projection on the chord (the linear gradient), rings as strips.
+// projection on the chord (the linear gradient) with two vertices a sample, rings as strips.
 namespace DodorMapCanvasGeometry {
 
 void appendRadial(DodorCanvasBatch &batch, const DodorFrameRadial &disc);

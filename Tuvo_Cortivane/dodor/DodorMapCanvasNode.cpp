@@ -19,9 +19,10 @@ namespace {
 QSGGeometryNode *dodorCanvasGeometryNode(bool additive)
 {
     auto *node = new QSGGeometryNode;
-    auto *geometry = new QSGGeometry(DodorMapCanvasMaterial::attributes(), 0);
+    auto *geometry = new QSGGeometry(DodorMapCanvasMaterial::attributes(), 0, 0, QSGGeometry::UnsignedIntType);
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
     geometry->setVertexDataPattern(QSGGeometry::StreamPattern);
+    geometry->setIndexDataPattern(QSGGeometry::StreamPattern);
     node->setGeometry(geometry);
     node->setFlag(QSGNode::OwnsGeometry);
     node->setMaterial(new DodorMapCanvasMaterial(additive));
@@ -34,10 +35,13 @@ void dodorCanvasFill(QSGGeometryNode *node, const DodorCanvasBatch &batch)
     static_assert(sizeof(DodorCanvasVertex) == 6 * sizeof(float));
     QSGGeometry *geometry = node->geometry();
     const int count = int(batch.size());
-    // The geometry keeps its storage while the count stays the same.
-    geometry->allocate(count);
+    const int indexCount = int(batch.indexCount());
+    // The geometry keeps its storage while the counts stay the same.
+    geometry->allocate(count, indexCount);
     if (count > 0)
         std::memcpy(geometry->vertexData(), batch.data(), size_t(count) * sizeof(DodorCanvasVertex));
+    if (indexCount > 0)
+        std::memcpy(geometry->indexData(), batch.indexData(), size_t(indexCount) * sizeof(quint32));
     node->markDirty(QSGNode::DirtyGeometry);
 }
 

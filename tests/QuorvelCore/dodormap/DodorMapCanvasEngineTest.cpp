@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -262,6 +263,54 @@ TEST(DodorMapCanvasEngineTest, SetGraphRebuildsCachesOnlyForAChangedGraph)
     repeated.nodes = {first, second};
     engine.setGraph(repeated);
     EXPECT_EQ(engine.nodeIndex.value(u"X"_s).label, u"first"_s);
+}
+
+// A graph following another leaves the tables a fresh engine would build: nothing stale from the first.
+TEST(DodorMapCanvasEngineTest, ANewGraphLeavesNoStaleTableEntries)
+{
+    DodorMapGraph base;
+    base.nodes = {engineNode(u"A"_s), engineNode(u"B"_s, DodorMapNode::Kind::theme(u"A"_s)),
+                  engineNode(u"C"_s, DodorMapNode::Kind::document(u"B"_s)), engineNode(u"D"_s)};
+    base.edges = {engineEdge(u"B"_s, u"A"_s), engineEdge(u"C"_s, u"B"_s), engineEdge(u"C"_s, u"D"_s)};
+
+    struct Case
+    {
+        const char *name;
+        DodorMapGraph next;
+    };
+    std::vector<Case> cases;
+    {
+        DodorMapGraph next = base; // a node and its edge gone
+        next.nodes.removeLast();
+        next.edges.removeLast();
+        cases.push_back({"node removed", next});
+    }
+    {
+        DodorMapGraph next = base; // C's link moves from D to A; B's set keeps its size
+        next.edges[2] = engineEdge(u"C"_s, u"A"_s);
+        cases.push_back({"edge moved", next});
+    }
+    {
+        DodorMapGraph next = base; // an edge to an id that is no node, a repeated edge, a loop
+        next.edges.append({engineEdge(u"D"_s, u"ghost"_s), engineEdge(u"C"_s, u"B"_s), engineEdge(u"A"_s, u"A"_s)});
+        next.nodes[3].label = u"Renamed"_s;
+        cases.push_back({"ghost end, repeats, loop", next});
+    }
+    {
+        DodorMapGraph next; // a repeated id whose first node changes
+        next.nodes = {engineNode(u"B"_s), engineNode(u"A"_s), engineNode(u"B"_s, DodorMapNode::Kind::theme(u"A"_s))};
+        cases.push_back({"repeated id, no edges", next});
+    }
+    for (const Case &c : cases) {
+        DodorMapCanvasEngine updated;
+        updated.setGraph(base);
+        updated.setGraph(c.next);
+        DodorMapCanvasEngine fresh;
+        fresh.setGraph(c.next);
+        EXPECT_EQ(updated.nodeIndex, fresh.nodeIndex) << c.name;
+        EXPECT_EQ(updated.adjacency, fresh.adjacency) << c.name;
+        EXPECT_EQ(updated.phases, fresh.phases) << c.name;
+    }
 }
 
 TEST(DodorMapCanvasEngineTest, NeuralDriftStaysWithinItsBounds)
