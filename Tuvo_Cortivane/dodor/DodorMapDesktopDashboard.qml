@@ -99,10 +99,13 @@ Item {
         objectName: "dashboardSources"
         parent: recordsTile
         property bool opensUpwards: false
-        y: opensUpwards ? -height - 6 : recordsTile.height + 6
+        // Upwards it clears the whole card, not just the tile, so the card's title stays readable.
+        property real cardTopInTile: 0
+        y: opensUpwards ? cardTopInTile - height - 6 : recordsTile.height + 6
         onAboutToShow: {
             const bottom = recordsTile.mapToItem(null, 0, recordsTile.height).y
             opensUpwards = (recordsTile.Window.height || 0) - bottom < implicitHeight + 6
+            cardTopInTile = recordsTile.mapFromItem(card, 0, 0).y
         }
         width: 280
         padding: 20

@@ -211,8 +211,15 @@ TEST_F(DodorMapLayersViewTest, RecordsTileOpensTheSourcesPopover)
     EXPECT_FALSE(popover->property("visible").toBool());
     click(u"dashboardTile0"_s);
     QTRY_VERIFY_WITH_TIMEOUT(popover->property("opened").toBool(), 10000);
-    // No room below the card at the bottom of the map: it opens upwards, 6 above the tile.
-    EXPECT_EQ(popover->property("y").toDouble(), -popover->property("height").toDouble() - 6);
+    // No room below the card at the bottom of the map: it opens upwards, 6 above the whole card, so
+    // the card's title is not covered.
+    auto *tile = qobject_cast<QQuickItem *>(harness.find(u"dashboardTile0"_s));
+    auto *card = qobject_cast<QQuickItem *>(harness.find(u"dodorMapDashboard"_s));
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(card, nullptr);
+    const double popoverBottom = tile->mapToItem(nullptr, QPointF(0, popover->property("y").toDouble()
+                                                                         + popover->property("height").toDouble())).y();
+    EXPECT_DOUBLE_EQ(popoverBottom, card->mapToItem(nullptr, QPointF(0, 0)).y() - 6);
     picture(u"dodor-map-sources"_s);
 }
 
