@@ -261,14 +261,17 @@ Item {
                     anchors.fill: parent
                     active: root.page.detailState === "map"
                     sourceComponent: Item {
+                        id: lensItem
+                        // Over the page's own gateway and services; goes with this item.
+                        readonly property DodorMapViewState mapState: root.page.makeMap(lensItem)
                         DodorBoardMapLens {
                             id: mapLens
                             page: root.page
-                            map: mapState
+                            map: lensItem.mapState
                         }
                         DodorMapView {
                             anchors.fill: parent
-                            state: DodorMapViewState { id: mapState }
+                            state: lensItem.mapState
                         }
                         Rectangle {
                             objectName: "dodorMapErrorBanner"

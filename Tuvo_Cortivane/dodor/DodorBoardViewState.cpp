@@ -3,15 +3,19 @@
 #include "BoardEntrySheetState.h"
 #include "BoardSidebarRows.h"
 #include "BoardViewModel.h"
+#include "DodorMapViewModel.h"
+#include "DodorMapViewState.h"
 #include "Palette.h"
 
 #include "boards/BoardService.h"
+#include "dodormap/DodorMapService.h"
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtQml/QQmlEngine>
 
 #include <chrono>
 
@@ -33,7 +37,8 @@ QString boardCountedNoun(qint64 count, const QString &one, const QString &many)
 } // namespace
 
 DodorBoardViewState::DodorBoardViewState(QObject *parent)
-    : DodorBoardViewState(Collaborators{SupabaseService::shared(), BoardService::shared(), QCoreApplication::arguments()},
+    : DodorBoardViewState(Collaborators{SupabaseService::shared(), BoardService::shared(), QCoreApplication::arguments(),
+                                        &DodorMapService::shared()},
                           parent)
 {
 }
@@ -42,6 +47,8 @@ DodorBoardViewState::DodorBoardViewState(Collaborators collaborators, QObject *p
     : QObject(parent)
     , m_gateway(collaborators.gateway)
     , m_boards(collaborators.boards)
+    , m_ownMapLinks(collaborators.mapLinks ? nullptr : std::make_unique<DodorMapService>(collaborators.gateway))
+    , m_mapLinks(collaborators.mapLinks ? *collaborators.mapLinks : *m_ownMapLinks)
     , m_arguments(std::move(collaborators.arguments))
 {
     makeModel();
@@ -54,6 +61,14 @@ DodorBoardViewState::DodorBoardViewState(Collaborators collaborators, QObject *p
 }
 
 DodorBoardViewState::~DodorBoardViewState() = default;
+
+DodorMapViewState *DodorBoardViewState::makeMap(QObject *owner)
+{
+    auto *map = DodorMapViewState::followingDesktop(DodorMapViewModel::createOver(m_gateway, m_boards, m_mapLinks), owner);
+    // The owner decides when it goes, never the script's garbage collector.
+    QQmlEngine::setObjectOwnership(map, QQmlEngine::CppOwnership);
+    return map;
+}
 
 void DodorBoardViewState::makeModel()
 {

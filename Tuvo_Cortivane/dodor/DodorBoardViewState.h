@@ -25,6 +25,8 @@ class BoardService;
 class BoardViewModel;
 class Clock;
 class ClockTimer;
+class DodorMapService;
+class DodorMapViewState;
 class SupabaseService;
 
 // The dodor board page: owns its board model (made again when the signed-in user changes), derives what
@@ -73,9 +75,11 @@ public:
         BoardService &boards;
         // The process's arguments, program name first.
         QStringList arguments;
+        // The map lens's links and note cards; none: a service of the page's own over `gateway`.
+        DodorMapService *mapLinks = nullptr;
     };
 
-    // Over the shared gateway and board service and the process's arguments.
+    // Over the shared gateway, board and link services and the process's arguments.
     explicit DodorBoardViewState(QObject *parent = nullptr);
     explicit DodorBoardViewState(Collaborators collaborators, QObject *parent = nullptr);
     ~DodorBoardViewState() override;
@@ -125,6 +129,8 @@ public:
     Q_INVOKABLE void openBoardEntry(const QString &entryId);
     Q_INVOKABLE void closeEntrySheet();
     Q_INVOKABLE void dismissAlert();
+    // A fresh map for the map lens over this page's gateway and services, owned by `owner`.
+    Q_INVOKABLE quorvel::DodorMapViewState *makeMap(QObject *owner);
     // Hands the presented note to the sheet's note page.
     Q_INVOKABLE void prepareEntrySheet(quorvel::BoardEntrySheetState *sheet) const;
 
@@ -146,6 +152,8 @@ private:
 
     SupabaseService &m_gateway;
     BoardService &m_boards;
+    std::unique_ptr<DodorMapService> m_ownMapLinks;
+    DodorMapService &m_mapLinks;
     QStringList m_arguments;
     QPointer<BoardViewModel> m_vm;
     QObject *m_totals = nullptr;

@@ -28,6 +28,8 @@ DodorMapCanvas::DodorMapCanvas(QQuickItem *parent)
     , m_engine(std::make_shared<DodorMapCanvasEngine>())
 {
     setFlag(ItemHasContents, true);
+    // The gradient and the network reach past the edges; beside the page's sidebar they must not show.
+    setClip(true);
 }
 
 DodorMapCanvas::~DodorMapCanvas() = default;

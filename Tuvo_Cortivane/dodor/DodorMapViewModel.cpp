@@ -16,25 +16,39 @@
 
 namespace quorvel {
 
+namespace {
+
+// Keeps the row gateway alive until its fetch ends, even when the model that asked is gone by then.
+QCoro::Task<QList<JournalEntry>> fetchEntriesKeepingGateway(std::shared_ptr<NoteRowGateway> rows, QList<QUuid> ids)
+{
+    co_return co_await rows->fetchEntries(std::move(ids));
+}
+
+} // namespace
+
 DodorMapViewModel::Services DodorMapViewModel::Services::shared()
 {
+    return over(SupabaseService::shared(), BoardService::shared(), DodorMapService::shared());
+}
+
+DodorMapViewModel::Services DodorMapViewModel::Services::over(SupabaseService &gateway, BoardService &boards,
+                                                              DodorMapService &links)
+{
     Services services;
-    services.currentUserId = [] { return SupabaseService::shared().currentUserId(); };
-    services.homeBoard = [](QUuid user, bool force) { return BoardService::shared().homeBoard(user, force); };
-    services.themeAreas = [](QUuid user, bool force) { return BoardService::shared().themeAreas(user, force); };
-    services.projectBoard = [](std::optional<QUuid> project, QUuid user, bool force) {
-        return BoardService::shared().projectBoard(project, user, force);
+    services.currentUserId = [&gateway] { return gateway.currentUserId(); };
+    services.homeBoard = [&boards](QUuid user, bool force) { return boards.homeBoard(user, force); };
+    services.themeAreas = [&boards](QUuid user, bool force) { return boards.themeAreas(user, force); };
+    services.projectBoard = [&boards](std::optional<QUuid> project, QUuid user, bool force) {
+        return boards.projectBoard(project, user, force);
     };
-    services.projectLinks = [](bool force) { return DodorMapService::shared().projectLinks(force); };
-    services.dodorLinks = [](bool force) { return DodorMapService::shared().dodorLinks(force); };
-    services.entryCards = [](QStringList ids) { return DodorMapService::shared().entryCards(std::move(ids)); };
+    services.projectLinks = [&links](bool force) { return links.projectLinks(force); };
+    services.dodorLinks = [&links](bool force) { return links.dodorLinks(force); };
+    services.entryCards = [&links](QStringList ids) { return links.entryCards(std::move(ids)); };
     services.searchNotes = [](QString query, int limit) {
         return EntrySearchService::shared().search(std::move(query), limit);
     };
-    services.fetchEntries = [](QList<QUuid> ids) {
-        static NoteRowGateway *const rows = new NoteRowGateway(SupabaseService::shared());
-        return rows->fetchEntries(std::move(ids));
-    };
+    auto rows = std::make_shared<NoteRowGateway>(gateway);
+    services.fetchEntries = [rows](QList<QUuid> ids) { return fetchEntriesKeepingGateway(rows, std::move(ids)); };
     services.clock = &Clock::system();
     services.notifications = &NotificationCenter::shared();
     return services;
@@ -54,9 +68,14 @@ DodorMapViewModel::~DodorMapViewModel()
 
 DodorMapViewModel *DodorMapViewModel::createShared(QObject *parent)
 {
-    auto *model = new DodorMapViewModel(Services::shared(), parent);
-    connect(&SupabaseService::shared(), &SupabaseService::currentUserIdChanged, model,
-            &DodorMapViewModel::signedInUserChanged);
+    return createOver(SupabaseService::shared(), BoardService::shared(), DodorMapService::shared(), parent);
+}
+
+DodorMapViewModel *DodorMapViewModel::createOver(SupabaseService &gateway, BoardService &boards, DodorMapService &links,
+                                                 QObject *parent)
+{
+    auto *model = new DodorMapViewModel(Services::over(gateway, boards, links), parent);
+    connect(&gateway, &SupabaseService::currentUserIdChanged, model, &DodorMapViewModel::signedInUserChanged);
     return model;
 }
 

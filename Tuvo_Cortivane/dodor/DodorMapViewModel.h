@@ -33,8 +33,11 @@ class QClipboard;
 
 namespace quorvel {
 
+class BoardService;
 class Clock;
+class DodorMapService;
 class NotificationCenter;
+class SupabaseService;
 struct JournalEntry;
 
 // The dodor map screen's model: loads the signed-in user's boards and links, keeps the whole-dodor
@@ -98,6 +101,8 @@ public:
 
         // Over the process-wide gateway, board, link and search services.
         static Services shared();
+        // Over the given gateway, boards and links (a page's own); search stays the process's.
+        static Services over(SupabaseService &gateway, BoardService &boards, DodorMapService &links);
     };
 
     static constexpr qsizetype trailCap = 5;
@@ -112,6 +117,9 @@ public:
     ~DodorMapViewModel() override;
     // Over the shared services, emptied whenever the signed-in user changes.
     static DodorMapViewModel *createShared(QObject *parent = nullptr);
+    // Over the given services, emptied whenever the gateway's signed-in user changes.
+    static DodorMapViewModel *createOver(SupabaseService &gateway, BoardService &boards, DodorMapService &links,
+                                         QObject *parent = nullptr);
 
     // ---- published state ----
     const DodorMapGraph &graph() const { return m_graph; }

@@ -31,17 +31,36 @@ bool flightProbeStarted = false;
 
 } // namespace
 
+namespace {
+
+DodorMapViewState::Collaborators mapDesktopCollaborators(DodorMapViewModel *model)
+{
+    return DodorMapViewState::Collaborators{
+        .model = model,
+        .preferences = SupabaseService::shared().standardPreferences(),
+        .clock = Clock::system(),
+        .notifications = NotificationCenter::shared(),
+        .arguments = QCoreApplication::arguments(),
+        .modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); },
+    };
+}
+
+} // namespace
+
 DodorMapViewState::DodorMapViewState(QObject *parent)
-    : DodorMapViewState(
-          Collaborators{
-              .model = nullptr,
-              .preferences = SupabaseService::shared().standardPreferences(),
-              .clock = Clock::system(),
-              .notifications = NotificationCenter::shared(),
-              .arguments = QCoreApplication::arguments(),
-              .modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); },
-          },
-          parent)
+    : DodorMapViewState(mapDesktopCollaborators(nullptr), parent)
+{
+    followDesktop();
+}
+
+DodorMapViewState *DodorMapViewState::followingDesktop(DodorMapViewModel *model, QObject *parent)
+{
+    auto *state = new DodorMapViewState(mapDesktopCollaborators(model), parent);
+    state->followDesktop();
+    return state;
+}
+
+void DodorMapViewState::followDesktop()
 {
     m_reduceMotion = ReduceMotion::shared().reduceMotion();
     connect(&ReduceMotion::shared(), &ReduceMotion::reduceMotionChanged, this,

@@ -118,6 +118,8 @@ public:
     explicit DodorMapViewState(QObject *parent = nullptr);
     explicit DodorMapViewState(Collaborators collaborators, QObject *parent = nullptr);
     ~DodorMapViewState() override;
+    // Like the plain one, over the given model (taken over) in place of the shared services' one.
+    static DodorMapViewState *followingDesktop(DodorMapViewModel *model, QObject *parent);
 
     DodorMapViewModel &vm() const { return *m_vm; }
     Clock &clock() const { return m_clock; }
@@ -239,6 +241,7 @@ Q_SIGNALS:
     void cursorChanged(bool pointingHand);
 
 private:
+    void followDesktop();
     void wireModel();
     void scheduleReactions();
     void flushReactions();

@@ -1,6 +1,8 @@
 // Draws a scene-graph item in a window of its own on a real X display (a test starts it on a private Xvfb) and
 // saves one PNG per shot: `tuvo-scene-pictures <scene> <folder>`. Frames run on a stepped clock, so a shot
 // shows the same animation time however fast the display is. Prints "saved <file> <how>" per shot, then "done".
+#include "ScenePictureScene.h"
+
 #include "DodorMapModelFixture.h"
 #include "DodorMapViewState.h"
 #include "calls/EchoSphereCapture.h"
@@ -14,6 +16,7 @@
 
 #include "preferences/InMemoryPreferences.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlComponent>
@@ -39,19 +42,8 @@ namespace {
 // Frames each shot waits before its picture: enough for the sphere's shapes to form.
 constexpr int framesPerShot = 60;
 
-struct Shot
-{
-    QString name;
-    std::function<void()> prepare;
-};
-
-// A scene: the item in the window, its shots, and how to take a picture of the current frame.
-struct Scene
-{
-    std::vector<Shot> shots;
-    // Answers with the frame's picture, or with none when the item could not give one.
-    std::function<void(std::function<void(std::optional<QImage>)>)> capture;
-};
+using Shot = quorvel::test::ScenePictureShot;
+using Scene = quorvel::test::ScenePictureScene;
 
 Scene echoSphereScene(QQuickWindow &window)
 {
@@ -229,7 +221,8 @@ int main(int argc, char *argv[])
 
     const std::map<QString, std::function<Scene(QQuickWindow &)>> scenes{
         {QStringLiteral("echosphere"), echoSphereScene}, {QStringLiteral("echospherecapture"), echoSphereCaptureScene},
-        {QStringLiteral("dodormap"), dodorMapScene}, {QStringLiteral("dodormapscreen"), dodorMapScreenScene}};
+        {QStringLiteral("dodormap"), dodorMapScene}, {QStringLiteral("dodormapscreen"), dodorMapScreenScene},
+        {QStringLiteral("dodorpage"), quorvel::test::dodorPageScene}};
     const auto found = scenes.find(sceneName);
     if (found == scenes.end()) {
         std::fprintf(stderr, "no scene %s\n", argv[1]);
@@ -237,11 +230,15 @@ int main(int argc, char *argv[])
     }
     Scene scene = found->second(window);
     window.show();
+    // As a window the user works in: scenes whose frames run only while the app is active need it.
+    window.requestActivate();
 
     size_t shot = 0;
     int frames = 0;
     bool waiting = false;
+    QDeadlineTimer readyCeiling;
     std::function<void()> startShot = [&] {
+        readyCeiling.setRemainingTime(20000);
         scene.shots[shot].prepare();
         frames = 0;
         waiting = false;
@@ -251,6 +248,10 @@ int main(int argc, char *argv[])
         const QString file = folder.filePath(scene.shots[shot].name + QStringLiteral(".png"));
         image.save(file);
         std::printf("saved %s %s\n", qPrintable(file), how);
+        if (scene.report) {
+            for (const QString &line : scene.report())
+                std::printf("%s\n", qPrintable(line));
+        }
         std::fflush(stdout);
         if (++shot == scene.shots.size()) {
             std::printf("done\n");
@@ -263,7 +264,12 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&] {
         if (waiting || shot >= scene.shots.size())
             return;
-        if (++frames < framesPerShot) {
+        const Shot &current = scene.shots[shot];
+        // A shot that never gets ready is taken anyway after a generous ceiling, and said so.
+        const bool waitingForReady = current.ready && !current.ready();
+        if (waitingForReady && readyCeiling.hasExpired())
+            std::printf("not ready %s\n", qPrintable(current.name));
+        else if (++frames < framesPerShot || waitingForReady) {
             window.update();
             return;
         }

@@ -31,6 +31,8 @@ QString runScenePictureChild(const QByteArray &display, const QString &backend, 
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.insert(u"LIBGL_ALWAYS_SOFTWARE"_s, u"1"_s);
+    // No session bus: nothing in a picture reaches the desktop's keyring, portal or notifications.
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + QDir(folder).filePath(u"no-session-bus"_s));
     if (backend.isEmpty())
         environment.remove(u"QT_QUICK_BACKEND"_s);
     else
