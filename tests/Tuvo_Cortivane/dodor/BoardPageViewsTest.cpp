@@ -214,8 +214,12 @@ TEST_F(BoardPageViewsTest, TheMapLensHostsAFreshMapWithItsLayersAndTheBoardError
     QPointer<QObject> firstMap = findVisualItem(window, u"dodorMapView"_s)->property("state").value<QObject *>();
     ASSERT_NE(firstMap, nullptr);
     EXPECT_EQ(firstMap->property("focusedProjectId"), u"unfiled"_s);
+    EXPECT_TRUE(waitUntil([&] { return sent("/rest/v1/rpc/fetch_project_links") > 0; }))
+        << "the map loads over the page's own gateway";
 
+    // The map has loaded every project's board through the same service: forget them, so the page asks again.
     projectReply = ScriptedReply::json(500, Json{{"message", "The board is resting"}});
+    boards.invalidateAll();
     click(u"projectRow_"_s + QString::fromLatin1(roofId));
     ASSERT_TRUE(waitUntil([&] { return shows(u"dodorMapErrorBanner"_s); }));
     EXPECT_EQ(findVisualItem(window, u"dodorMapErrorText"_s)->property("text"), page->boardError());
