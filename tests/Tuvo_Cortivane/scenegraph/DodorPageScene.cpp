@@ -3,6 +3,8 @@
 // between notes and projects.
 #include "ScenePictureScene.h"
 
+#include "../notes/NoteViewHost.h"
+
 #include "gateway/BackendServiceFixture.h"
 
 #include "DodorBoardViewState.h"
@@ -15,13 +17,9 @@
 #include "boards/BoardService.h"
 #include "gateway/SupabaseService.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -217,22 +215,9 @@ void serve(BackendDouble &backend)
                [json](const RecordedRequest &request) { return json(entryCards(request.json())); });
 }
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 DodorMapViewState *mapOf(QQuickWindow &window)
 {
-    QQuickItem *view = findItem(window.contentItem(), u"dodorMapView"_s);
+    QQuickItem *view = findVisualItem(&window, u"dodorMapView"_s);
     return view ? qobject_cast<DodorMapViewState *>(view->property("state").value<QObject *>()) : nullptr;
 }
 
@@ -266,23 +251,13 @@ ScenePictureScene dodorPageScene(QQuickWindow &window)
 
     auto *page = new DodorBoardViewState(
         DodorBoardViewState::Collaborators{held.rig.service, held.boards, {u"tuvo-scene-pictures"_s}});
-    held.engine.addImportPath(u"qrc:/"_s);
-    QQmlComponent component(&held.engine, QUrl(u"qrc:/TuvoCortivane/dodor/DodorBoardView.qml"_s));
-    QObject *made = component.createWithInitialProperties({{u"page"_s, QVariant::fromValue(page)}});
-    if (!made) {
-        for (const QQmlError &error : component.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-    }
-    auto *view = qobject_cast<QQuickItem *>(made);
-    if (view) {
-        view->setSize(QSizeF(1280, 800));
-        view->setParentItem(window.contentItem());
-    }
+    QQuickItem *view = placeSceneView(held.engine, u"dodor/DodorBoardView.qml"_s, {{u"page"_s, QVariant::fromValue(page)}},
+                                      window, QSizeF(1280, 800));
     page->setParent(view);
 
     ScenePictureScene scene;
     const auto ready = [&window] {
-        QQuickItem *list = findItem(window.contentItem(), u"dodorSidebarList"_s);
+        QQuickItem *list = findVisualItem(&window, u"dodorSidebarList"_s);
         return list && list->isVisible() && mapSettled(window);
     };
     for (const bool dark : {false, true}) {

@@ -19,7 +19,6 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
-#include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtGui/QGuiApplication>
@@ -181,19 +180,8 @@ Scene dodorMapScreenScene(QQuickWindow &window)
         .arguments = {u"tuvo-scene-pictures"_s},
         .modifiers = [] { return Qt::KeyboardModifiers(); },
     });
-    // The screen's panels use the module's types from other folders, found as the app finds them.
-    held.engine.addImportPath(u"qrc:/"_s);
-    QQmlComponent component(&held.engine, QUrl(u"qrc:/TuvoCortivane/dodor/DodorMapView.qml"_s));
-    QObject *made = component.createWithInitialProperties({{u"state"_s, QVariant::fromValue(state)}});
-    if (!made) {
-        for (const QQmlError &error : component.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-    }
-    auto *view = qobject_cast<QQuickItem *>(made);
-    if (view) {
-        view->setSize(QSizeF(900, 600));
-        view->setParentItem(window.contentItem());
-    }
+    QQuickItem *view = quorvel::test::placeSceneView(held.engine, u"dodor/DodorMapView.qml"_s,
+                                                     {{u"state"_s, QVariant::fromValue(state)}}, window, QSizeF(900, 600));
     state->setParent(view);
     Scene scene;
     for (const bool dark : {false, true}) {
