@@ -55,6 +55,10 @@ endif()
 set(QUORVEL_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QDateTime>
     <QtCore/QUuid> <QtCore/QVariant> "${PROJECT_SOURCE_DIR}/QuorvelCore/support/JsonTemplate.h"
     <qcoro/qcorotask.h> <optional> <functional>)
+# The app's units and its GUI tests nearly all reach Qt Quick's item and window headers (about half a second
+# of every unit's front end); targets linking Qt Quick load them from a header of their own.
+set(QUORVEL_QUICK_PCH ${QUORVEL_CORE_PCH} <QtGui/QImage> <QtQml/qqml.h> <QtQuick/QQuickItem>
+    <QtQuick/QQuickWindow>)
 
 # Built once and reused by every library target: a header compiled per target costs more than it saves.
 function(quorvel_add_pch_owner name)
@@ -216,9 +220,15 @@ else()
   set(QUORVEL_TEST_UNITY_BATCH 2 CACHE STRING "Source files compiled together per unit in test targets")
 endif()
 
+# quorvel_library(<target> [PCH <owner>]): the owner defaults to quorvel_pch; another owner must link a
+# subset of the target's Qt modules (its definitions must all be the target's too).
 function(quorvel_library target)
+  cmake_parse_arguments(L "" "PCH" "" ${ARGN})
+  if(NOT L_PCH)
+    set(L_PCH quorvel_pch)
+  endif()
   target_link_libraries(${target} PRIVATE quorvel_options)
-  target_precompile_headers(${target} REUSE_FROM quorvel_pch)
+  target_precompile_headers(${target} REUSE_FROM ${L_PCH})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
   quorvel_moc_in_unity(${target})
 endfunction()

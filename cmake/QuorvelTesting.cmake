@@ -5,8 +5,21 @@ include(GoogleTest)
 quorvel_add_pch_owner(quorvel_test_pch Qt6::Core Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json
   GTest::gtest GTest::gmock)
 # The printers come with the header, so every assertion on a Qt or JSON value uses the compiled ones.
-target_precompile_headers(quorvel_test_pch PRIVATE <gtest/gtest.h> ${QUORVEL_CORE_PCH}
+# QTest (about half a second per unit) is reached by most test files; every test target links it.
+set(QUORVEL_TEST_PCH <gtest/gtest.h> <QtTest/QTest> <QtTest/QSignalSpy>
   "${PROJECT_SOURCE_DIR}/tests/support/TestPrinters.h")
+target_precompile_headers(quorvel_test_pch PRIVATE ${QUORVEL_TEST_PCH} ${QUORVEL_CORE_PCH})
+# GUI tests add Qt Quick's headers and the QML harness, as the app's own units do.
+quorvel_add_pch_owner(quorvel_test_quick_pch Qt6::Quick Qt6::Network QCoro6::Core
+  nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+target_precompile_headers(quorvel_test_quick_pch PRIVATE ${QUORVEL_TEST_PCH} ${QUORVEL_QUICK_PCH}
+  <QtQml/QQmlApplicationEngine> "${PROJECT_SOURCE_DIR}/tests/support/QmlHarness.h")
+# Qt6::Test itself would define QT_TESTCASE_BUILDDIR as the owner's folder, which differs from every test
+# folder's and so rejects the header; its macro is only expanded in the test files.
+foreach(owner quorvel_test_pch quorvel_test_quick_pch)
+  target_include_directories(${owner} PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${owner} PRIVATE QT_TESTLIB_LIB)
+endforeach()
 
 # quorvel_add_test_module(<name> [GUI] SOURCES <files…> LIBS <targets…>)
 # GUI tests run inside a QGuiApplication (offscreen) and get the QML harness.
@@ -20,7 +33,11 @@ function(quorvel_add_test_module name)
   endif()
   target_link_libraries(${name} PRIVATE QuorvelTestSupport quorvel_options GTest::gtest GTest::gmock ${T_LIBS})
   target_compile_definitions(${name} PRIVATE TUVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
+  if(T_GUI)
+    target_precompile_headers(${name} REUSE_FROM quorvel_test_quick_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
+  endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_TEST_UNITY_BATCH})
   quorvel_moc_in_unity(${name})
   quorvel_register_test_suites(${name})
