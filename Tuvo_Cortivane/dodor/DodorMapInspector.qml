@@ -350,7 +350,7 @@ Item {
         }
     }
 
-    // The visible part of the list: rows outside it are never hovered.
+    // What the list shows right now: rows scrolled out of it are never hovered.
     Item {
         x: scroller.x
         y: scroller.y
