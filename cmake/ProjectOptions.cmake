@@ -51,9 +51,11 @@ if(TUVO_SANITIZE)
 endif()
 
 # Precompiled headers shared by the library targets: the heavy, stable headers only. The JSON document
-# type comes with its explicit-instantiation declaration, so no unit compiles its own copy.
+# type comes with its explicit-instantiation declaration, so no unit compiles its own copy; the JSON
+# coding (reached by nearly every unit) comes with the instantiations most units use.
 set(QUORVEL_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QDateTime>
     <QtCore/QUuid> <QtCore/QVariant> "${PROJECT_SOURCE_DIR}/QuorvelCore/support/JsonTemplate.h"
+    "${PROJECT_SOURCE_DIR}/QuorvelCore/support/JsonCommonInstances.h"
     <qcoro/qcorotask.h> <optional> <functional>)
 # The app's units and its GUI tests nearly all reach Qt Quick's item and window headers (about half a second
 # of every unit's front end); targets linking Qt Quick load them from a header of their own.
@@ -64,6 +66,8 @@ set(QUORVEL_QUICK_PCH ${QUORVEL_CORE_PCH} <QtGui/QImage> <QtQml/qqml.h> <QtQuick
 function(quorvel_add_pch_owner name)
   add_library(${name} OBJECT "${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp")
   target_link_libraries(${name} PRIVATE quorvel_options ${ARGN})
+  # The support headers in the list are included by their folder ("support/Json.h"), as every library does.
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/QuorvelCore")
   # Nothing to moc; an empty moc unit would still load the header it builds.
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
 endfunction()
@@ -164,6 +168,18 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
       message(FATAL_ERROR "This Qt's CMake files lack the QML type registration this build calls")
     endif()
     _qt_internal_qml_type_registration(${target} MANUAL_MOC_JSON_FILES ${jsons})
+    # The registration instantiates a template per QML type over every header, as the moc output does:
+    # in one unit the two outgrew the per-step budget, so the registration compiles as a unit of its own,
+    # after all headers as the moc output is (an inline member may need a class its header only declares).
+    string(TOLOWER "${target}_qmltyperegistrations.cpp" registration)
+    set(registration_unit "${out_dir}/qmltyperegistrations_after_headers.cpp")
+    file(CONFIGURE OUTPUT "${registration_unit}"
+      CONTENT "${includes_of_headers}#include \"${binary_dir}/${registration}\"\n" @ONLY)
+    set_source_files_properties("${binary_dir}/${registration}" TARGET_DIRECTORY ${target}
+      PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties("${registration_unit}" TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_AUTOGEN ON OBJECT_DEPENDS "${binary_dir}/${registration}")
+    target_sources(${target} PRIVATE "${registration_unit}")
   endif()
 endfunction()
 
@@ -231,6 +247,24 @@ function(quorvel_library target)
   target_precompile_headers(${target} REUSE_FROM ${L_PCH})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
   quorvel_moc_in_unity(${target})
+endfunction()
+
+# quorvel_compile_optimised(<files…>)
+# For sources that run hot even in debug builds, where the scripts, tests and benchmarks run them. They keep
+# out of the unity batches (their own flags) and, under clang, load the optimised precompiled header: clang
+# accepts a header only from a build with the same optimisation, and without one each of these units spent
+# most of its time reading the JSON and Qt headers.
+function(quorvel_compile_optimised)
+  set(options -O2)
+  set(depends "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(pch_dir "${PROJECT_BINARY_DIR}/CMakeFiles/quorvel_optimised_pch.dir")
+    list(APPEND options -Xclang -include-pch -Xclang "${pch_dir}/cmake_pch.hxx.pch"
+      -Xclang -include -Xclang "${pch_dir}/cmake_pch.hxx")
+    set(depends "${pch_dir}/cmake_pch.hxx.pch")
+  endif()
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${options}" OBJECT_DEPENDS "${depends}"
+    SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # Turns moc off for a target none of whose headers declares a QObject, gadget or Qt namespace.

@@ -7,7 +7,7 @@ quorvel_add_pch_owner(quorvel_test_pch Qt6::Core Qt6::Network QCoro6::Core nlohm
 # The printers come with the header, so every assertion on a Qt or JSON value uses the compiled ones.
 # QTest (about half a second per unit) is reached by most test files; every test target links it.
 set(QUORVEL_TEST_PCH <gtest/gtest.h> <QtTest/QTest> <QtTest/QSignalSpy>
-  "${PROJECT_SOURCE_DIR}/tests/support/TestPrinters.h")
+  "${PROJECT_SOURCE_DIR}/tests/support/TestPrinters.h" "${PROJECT_SOURCE_DIR}/tests/support/TestCommonInstances.h")
 target_precompile_headers(quorvel_test_pch PRIVATE ${QUORVEL_TEST_PCH} ${QUORVEL_CORE_PCH})
 # GUI tests add Qt Quick's headers and the QML harness, as the app's own units do.
 quorvel_add_pch_owner(quorvel_test_quick_pch Qt6::Quick Qt6::Network QCoro6::Core
@@ -16,8 +16,12 @@ target_precompile_headers(quorvel_test_quick_pch PRIVATE ${QUORVEL_TEST_PCH} ${Q
   <QtQml/QQmlApplicationEngine> "${PROJECT_SOURCE_DIR}/tests/support/QmlHarness.h")
 # Qt6::Test itself would define QT_TESTCASE_BUILDDIR as the owner's folder, which differs from every test
 # folder's and so rejects the header; its macro is only expanded in the test files.
+# The test support headers in it include their neighbours and the libraries' headers as the tests do.
 foreach(owner quorvel_test_pch quorvel_test_quick_pch)
-  target_include_directories(${owner} PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_include_directories(${owner} PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:Qt6::WebSockets,INTERFACE_INCLUDE_DIRECTORIES>
+    "${PROJECT_SOURCE_DIR}/Platform" "${PROJECT_SOURCE_DIR}/tests/support"
+    "${PROJECT_SOURCE_DIR}/tests/support/backend" "${PROJECT_SOURCE_DIR}/tests/support/gateway")
   target_compile_definitions(${owner} PRIVATE QT_TESTLIB_LIB)
 endforeach()
 

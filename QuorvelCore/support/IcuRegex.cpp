@@ -1,4 +1,5 @@
 #include "support/IcuRegex.h"
+#include "support/IcuText.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -7,18 +8,8 @@ namespace quorvel {
 
 namespace {
 
-// Read-only ICU view of a Qt text: no copy; `text` must outlive it.
-icu::UnicodeString aliasOf(QStringView text)
-{
-    if (text.isEmpty())
-        return icu::UnicodeString();
-    return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-QString toQString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
+using icutext::aliasOf;
+using icutext::toQString;
 
 uint32_t icuFlags(RegexOptions options)
 {

@@ -1,4 +1,5 @@
 #include "support/TextRules.h"
+#include "support/IcuText.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
@@ -19,17 +20,8 @@ namespace quorvel {
 
 namespace {
 
-icu::UnicodeString aliasOf(QStringView text)
-{
-    if (text.isEmpty())
-        return icu::UnicodeString();
-    return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-QString toQString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
+using icutext::aliasOf;
+using icutext::toQString;
 
 // The code point that ends just before `end`, and where it starts.
 char32_t codePointBefore(QStringView text, qsizetype end, qsizetype &start)

@@ -18,7 +18,6 @@ namespace quorvel {
 namespace {
 
 const QString proposalsTable = QStringLiteral("action_item_proposals");
-const QString tasksTable = QStringLiteral("journal_tasks");
 
 Json dismissalUpdate(const QDateTime &now)
 {

@@ -10,7 +10,6 @@ namespace quorvel {
 
 namespace {
 
-const QString tasksTable = QStringLiteral("journal_tasks");
 const QString taskWithEntryColumns = QStringLiteral("*, journal_entries(id, title, tags, project_id)");
 
 OrderOptions ascendingNullsLast()

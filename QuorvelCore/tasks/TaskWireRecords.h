@@ -12,6 +12,9 @@
 
 namespace quorvel {
 
+// The table every task row lives in.
+inline const QString tasksTable = QStringLiteral("journal_tasks");
+
 struct ActionItemProposal;
 
 // The request bodies of task, to-do, proposal and note-link writes. Keys are snake_case; an optional

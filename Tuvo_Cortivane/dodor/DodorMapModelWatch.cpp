@@ -4,6 +4,11 @@
 
 namespace quorvel {
 
+DodorMapViewModel *DodorMapModelWatch::vm() const
+{
+    return m_vm;
+}
+
 DodorMapModelWatch::~DodorMapModelWatch()
 {
     drop();

@@ -20,7 +20,7 @@ public:
     DodorMapModelWatch &operator=(const DodorMapModelWatch &) = delete;
     ~DodorMapModelWatch();
 
-    DodorMapViewModel *vm() const { return m_vm; }
+    DodorMapViewModel *vm() const;
     // False when `vm` is the model watched already.
     bool watch(DodorMapViewModel *vm, QObject *context, const std::function<void()> &changed);
 

@@ -282,7 +282,7 @@ std::optional<Shade> parseShade(QStringView text)
     return std::nullopt;
 }
 
-QString toString(Shade shade)
+QString shadeText(Shade shade)
 {
     return shade == Shade::light ? QStringLiteral("light") : QStringLiteral("dark");
 }
@@ -290,7 +290,7 @@ QString toString(Shade shade)
 } // namespace
 
 template<>
-struct quorvel::JsonValueCoding<Shade> : TextEnumJsonCoding<Shade, parseShade, toString>
+struct quorvel::JsonValueCoding<Shade> : TextEnumJsonCoding<Shade, parseShade, shadeText>
 {
 };
 
