@@ -3,6 +3,7 @@
 #include "TaskRunner.h"
 
 #include "audio/GStreamerAudioPlayer.h"
+#include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -163,7 +164,7 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     const auto reaches = [&](double position) {
         if (ended || stalled)
             return false;
-        stalled = !QTest::qWaitFor([&] {
+        stalled = !test::waitUntil([&] {
             const double now = player.currentTime();
             return ended || (std::isfinite(now) && now >= position);
         }, generousMs);
@@ -173,7 +174,7 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     // The monitor starts first (a new recording stream makes the sound server settle its latency). After a
     // speed change the reported position needs about a second to settle on the new speed.
     SinkMonitor monitor;
-    stalled = !QTest::qWaitFor([&] { return ended || std::isfinite(player.currentTime()); }, generousMs);
+    stalled = !test::waitUntil([&] { return ended || std::isfinite(player.currentTime()); }, generousMs);
     const double start = player.currentTime();
     reaches(start + 0.3);
     // Two seconds of the recording (a second or more of playing) let the reported position settle on the new speed.
@@ -277,7 +278,7 @@ TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereThe
         player.play();
         test::runTask(std::move(seeking));
         EXPECT_GE(player.currentTime(), 30.0 - 0.05) << "at " << speed << "x";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > 30.3; }, generousMs)) << "at " << speed << "x";
+        ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() > 30.3; }, generousMs)) << "at " << speed << "x";
         EXPECT_GE(player.currentTime(), 30.0) << "at " << speed << "x";
         // Back near the start for the next speed: the position really is where the seek went.
         player.pause();

@@ -5,6 +5,7 @@
 
 #include "RecordingTuvoActionsBackend.h"
 #include "SignedInGatewayFixture.h"
+#include "EventWait.h"
 
 #include <QtCore/QThread>
 #include <QtTest/QTest>
@@ -311,7 +312,7 @@ TEST(TuvoActionsServiceThreads, AnnouncesOnTheCentresThread)
         };
         Run::go(&service, &observedOn, &outcome);
     });
-    EXPECT_TRUE(QTest::qWaitFor([&outcome] { return outcome.finished; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&outcome] { return outcome.finished; }, 5000));
     worker.quit();
     worker.wait();
     EXPECT_EQ(outcome.announcedBefore, 1);

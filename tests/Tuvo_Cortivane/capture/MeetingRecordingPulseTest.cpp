@@ -9,6 +9,7 @@
 #include "audio/AudioFileReader.h"
 #include "audio/PulseCaptureGraphHost.h"
 #include "capture/AudioContainerCheck.h"
+#include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThreadPool>
@@ -73,17 +74,20 @@ protected:
     {
         QElapsedTimer wall;
         wall.start();
-        const bool done = QTest::qWaitFor([&] { return wall.elapsed() >= qint64(seconds * 1000); }, int(seconds * 1000) + 5000);
+        const bool done = test::waitUntil([&] { return wall.elapsed() >= qint64(seconds * 1000); }, int(seconds * 1000) + 5000);
         EXPECT_TRUE(done);
     }
 
     // Generous: real audio, processes and rebuild workers on a loaded machine.
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 60000); }
+    static bool waitFor(const std::function<bool()> &condition) { return test::waitUntil(condition, 60000); }
+    // The same for conditions that move virtual time on at each look: QTest::qWaitFor's fixed 10 ms turns
+    // keep virtual time in step with the real audio.
+    static bool pacedWaitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 60000); }
 
     // Moves virtual time on in small steps (debounces, retries) until the condition holds.
     bool advanceUntil(const std::function<bool()> &condition)
     {
-        return waitFor([&] {
+        return pacedWaitFor([&] {
             if (condition())
                 return true;
             clock.advance(100ms);
@@ -96,7 +100,7 @@ protected:
     // The duration ticks run in virtual time meanwhile.
     double waitForAudio(double seconds = 0)
     {
-        const bool arrived = waitFor([&] {
+        const bool arrived = pacedWaitFor([&] {
             clock.advance(250ms);
             return engine->recordingDuration() > seconds;
         });

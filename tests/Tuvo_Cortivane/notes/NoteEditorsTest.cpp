@@ -1,6 +1,7 @@
 #include "MacNoteKeysModifier.h"
 #include "NoteViewHost.h"
 #include "TextEditorSync.h"
+#include "EventWait.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -271,11 +272,11 @@ TEST_F(PageKeys, popupsAndUnusedArrowsLetKeysGoOn)
     harness.findItem(QStringLiteral("page"))->forceActiveFocus();
     QObject *popup = harness.find(QStringLiteral("popup"));
     QMetaObject::invokeMethod(popup, "open");
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([popup] { return popup->property("opened").toBool(); }, 2000));
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(spaces, 0);
     QMetaObject::invokeMethod(popup, "close");
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([popup] { return !popup->property("visible").toBool(); }, 2000));
 
     harness.findItem(QStringLiteral("page"))->forceActiveFocus();
     arrowsUsed = false;

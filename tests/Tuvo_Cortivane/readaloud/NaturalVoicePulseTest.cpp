@@ -10,6 +10,7 @@
 #include "audio/GStreamerAudioPlayer.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/UuidSource.h"
+#include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -215,7 +216,7 @@ protected:
                 started = double(wall.elapsed()) - fraction * toneSeconds * 1000.0 / speed;
         });
         reader.play();
-        const bool finished = QTest::qWaitFor(
+        const bool finished = test::waitUntil(
             [&] {
                 const qint64 now = wall.elapsed();
                 clock.advance(std::chrono::milliseconds(now - followed));
