@@ -312,7 +312,7 @@ TEST(TuvoActionsServiceThreads, AnnouncesOnTheCentresThread)
         };
         Run::go(&service, &observedOn, &outcome);
     });
-    EXPECT_TRUE(test::waitUntil([&outcome] { return outcome.finished; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&outcome] { return outcome.finished; }, 5000));
     worker.quit();
     worker.wait();
     EXPECT_EQ(outcome.announcedBefore, 1);
