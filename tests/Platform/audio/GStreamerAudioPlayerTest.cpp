@@ -11,6 +11,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
@@ -206,6 +207,20 @@ SpeedReading listen(GStreamerAudioPlayer &player)
 class GStreamerAudioPlayerTest : public test::PulseServerTest
 {
 protected:
+    // The tone is encoded once for the suite (about a second); no test changes it.
+    static void SetUpTestSuite()
+    {
+        test::PulseServerTest::SetUpTestSuite();
+        toneFolder = new QTemporaryDir;
+    }
+    static void TearDownTestSuite()
+    {
+        delete toneFolder;
+        toneFolder = nullptr;
+        sharedTonePath.clear();
+        test::PulseServerTest::TearDownTestSuite();
+    }
+
     void SetUp() override
     {
         test::PulseServerTest::SetUp();
@@ -215,8 +230,13 @@ protected:
             GTEST_SKIP() << "no GStreamer player here: " << reason->toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
-        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), playerToneSeconds);
+        if (sharedTonePath.isEmpty())
+            sharedTonePath = test::writeToneFile(toneFolder->filePath(QStringLiteral("tone.m4a")), playerToneSeconds);
+        tonePath = sharedTonePath;
     }
+
+    static inline QTemporaryDir *toneFolder = nullptr;
+    static inline QString sharedTonePath;
 
     // Plays `url` at 1.5× and 2×, seeks exactly and reaches the end.
     void playsWithItsPitchKept(const QUrl &url)

@@ -85,12 +85,12 @@ protected:
     static bool pacedWaitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 60000); }
 
     // Moves virtual time on in small steps (debounces, retries) until the condition holds.
-    bool advanceUntil(const std::function<bool()> &condition)
+    bool advanceUntil(const std::function<bool()> &condition, std::chrono::milliseconds step = 100ms)
     {
         return pacedWaitFor([&] {
             if (condition())
                 return true;
-            clock.advance(100ms);
+            clock.advance(step);
             return false;
         });
     }
@@ -285,7 +285,8 @@ TEST_F(MeetingRecordingPulseTest, ASoundServerThatNeverReturnsEndsTheRecordingWi
     runTask(engine->start());
     waitForAudio();
     ASSERT_TRUE(server->crash());
-    ASSERT_TRUE(advanceUntil([&] { return !reason.isEmpty(); }));
+    // A second per turn: twenty retries three seconds apart are a minute of virtual time.
+    ASSERT_TRUE(advanceUntil([&] { return !reason.isEmpty(); }, 1s));
     EXPECT_EQ(reason, MeetingCaptureEngine::serverLostSentence);
     EXPECT_EQ(count(log, u"graph rebuild failed after "_s), MeetingCaptureEngine::serverLostAttempts);
     EXPECT_TRUE(log.lines().filter(u"giving up after"_s).size() == 1) << log.lines().join(u'\n').toStdString();
