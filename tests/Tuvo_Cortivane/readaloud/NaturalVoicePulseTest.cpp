@@ -138,7 +138,7 @@ class NaturalVoicePulseTest : public WithPulseServer<SignedInGatewayTest>
 {
 protected:
     static inline const QByteArray speechPath = "/functions/v1/ai-proxy/audio/speech";
-    static constexpr double toneSeconds = 4.0;
+    static constexpr double toneSeconds = 2.5;
     static inline const QString sentence = u"One two three four five six seven eight nine ten."_s;
 
     NaturalVoicePulseTest()
