@@ -8,7 +8,6 @@
 #include "support/UuidText.h"
 
 #include "support/FireAndForget.h"
-#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QThread>
@@ -188,7 +187,7 @@ TEST_F(SupabaseDataStoresTest, ARequirementCalledOnAnotherThreadRunsOnTheService
         fireAndForget(fetchFrom(store, &continuedOn, &count), QStringLiteral("worker fetch"));
     });
 
-    EXPECT_TRUE(test::waitUntil([&] { return continuedOn.load() != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return continuedOn.load() != nullptr; }, 5000));
     worker.quit();
     worker.wait();
     EXPECT_EQ(continuedOn.load(), QThread::currentThread());
