@@ -127,7 +127,8 @@ TEST(MacMeetingTranscriptView, dimsAllButTheSpokenTurn)
     QQuickWindow *window = test::loadNoteViewHost(harness, folder, transcriptHost);
     ASSERT_NE(window, nullptr);
     window->setProperty("transcriptState", QVariant::fromValue(&transcript));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return test::findVisualItem(window, QStringLiteral("transcriptText3")) != nullptr; }, 10000));
     QQuickItem *firstText = test::findVisualItem(window, QStringLiteral("transcriptText0"));
     ASSERT_NE(firstText, nullptr);
     EXPECT_EQ(test::findVisualItem(window, QStringLiteral("transcriptTime0"))->property("text").toString(), QStringLiteral("0:00"));

@@ -106,8 +106,7 @@ TEST_F(NoteEditors, titleShowsItsPlaceholderAndRenders)
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-editors-placeholder")).isEmpty());
 
     window->setProperty("titleText", QStringLiteral("Quarterly planning with the design team 🗓️"));
-    QTest::qWait(20);
-    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return !placeholder->isVisible(); }, 10000));
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Quarterly planning with the design team 🗓️"));
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-editors-filled")).isEmpty());
 }

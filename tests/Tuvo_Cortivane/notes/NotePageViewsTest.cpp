@@ -50,7 +50,13 @@ TEST(NotePageViews, renderTheirText)
     QTemporaryDir folder;
     QQuickWindow *window = test::loadNoteViewHost(harness, folder, piecesHost);
     ASSERT_NE(window, nullptr);
-    QTest::qWait(50);
+    // Laid out once the icon has its size.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QQuickItem *laidOut = harness.findItem(QStringLiteral("shareIcon"));
+            return laidOut && laidOut->width() > 0;
+        },
+        10000));
 
     QQuickItem *icon = harness.findItem(QStringLiteral("shareIcon"));
     ASSERT_NE(icon, nullptr);
