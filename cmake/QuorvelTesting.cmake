@@ -56,18 +56,31 @@ function(quorvel_compile_alone)
 endfunction()
 
 # quorvel_register_test_suites(<target>)
-# One ctest test per GoogleTest suite, listed when ctest starts (cmake/QuorvelTestSuites.cmake) so a rebuilt
-# program's new suites are seen without configuring again.
+# The program's suites as ctest tests, listed when ctest starts (cmake/QuorvelTestSuites.cmake) so a rebuilt
+# program's new suites are seen without configuring again: the suites of a source folder share a process, in
+# groups of at most 20; suites named with quorvel_test_suites_alone() run on their own.
 function(quorvel_register_test_suites name)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(TEST_PROGRAM [==[$<TARGET_FILE:${name}>]==])
 set(TEST_PREFIX_NAME [==[${name}]==])
+set(SETTINGS_FILE [==[${include_file}]==])
+set(SOURCE_DIR [==[${CMAKE_CURRENT_SOURCE_DIR}]==])
+set(BUILD_DIR [==[${CMAKE_BINARY_DIR}]==])
 set(SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
 set(TEST_OUTPUT_DIR [==[${CMAKE_BINARY_DIR}/test-output]==])
 set(SUITE_TIMEOUT 300)
 set(LIST_TIMEOUT 60)
+set(GROUP_SIZE 20)
+set(ALONE_SUITES [==[$<TARGET_PROPERTY:${name},QUORVEL_ALONE_SUITES>]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/QuorvelTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+endfunction()
+
+# quorvel_test_suites_alone(<target> <suites…>)
+# Suites that wait seconds on real audio, processes or displays: each keeps a process and a ctest test of its
+# own (named after the suite), so ctest starts the longest first and spreads them over its jobs.
+function(quorvel_test_suites_alone name)
+  set_property(TARGET ${name} APPEND PROPERTY QUORVEL_ALONE_SUITES ${ARGN})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "backend/AuthEventStream.h"
 #include "LogCapture.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrlQuery>
@@ -127,7 +128,7 @@ TEST_F(BackendAuthTest, AutoRefreshTickRenewsTheSessionOnlyWhenItNearsExpiry)
     EXPECT_TRUE(backend.requestsTo("POST", "/auth/v1/token").isEmpty());
 
     clock.advance(AuthClient::autoRefreshTick);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->auth().currentSession() && client->auth().currentSession()->accessToken == QStringLiteral("access-2"); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return client->auth().currentSession() && client->auth().currentSession()->accessToken == QStringLiteral("access-2"); }, 5000));
     const auto refreshes = backend.requestsTo("POST", "/auth/v1/token");
     ASSERT_EQ(refreshes.size(), 1);
     EXPECT_EQ(refreshes[0].rawQuery, "grant_type=refresh_token");

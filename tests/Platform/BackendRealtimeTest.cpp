@@ -3,6 +3,7 @@
 #include "backend/RealtimeChannel.h"
 #include "backend/RealtimeClient.h"
 #include "LogCapture.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrlQuery>
@@ -67,7 +68,7 @@ class BackendRealtimeTest : public BackendClientTest
 protected:
     RealtimeClient &realtime() { return client->realtime(); }
 
-    static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 5000); }
+    static bool waitUntil(const std::function<bool()> &done) { return test::waitUntil(done, 5000); }
 
     qsizetype joins() const { return backend.socketMessages(QStringLiteral("phx_join")).size(); }
 

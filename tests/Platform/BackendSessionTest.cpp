@@ -3,6 +3,7 @@
 #include "backend/AuthEventStream.h"
 #include "backend/StorageBucket.h"
 #include "LogCapture.h"
+#include "EventWait.h"
 
 #include <QtCore/QIODevice>
 #include <QtTest/QTest>
@@ -35,7 +36,7 @@ protected:
                          [this](const AuthChange &change) { events.append(change.event); });
     }
 
-    static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 5000); }
+    static bool waitUntil(const std::function<bool()> &done) { return test::waitUntil(done, 5000); }
 
     QString storedAccessToken() const
     {

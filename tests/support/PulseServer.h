@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 
 #include "TempFolderTest.h"
+#include "EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ private:
             m_problem = QStringLiteral("pulseaudio did not start: ") + m_process.errorString();
             return false;
         }
-        const bool up = QTest::qWaitFor([this] { return QFile::exists(m_socket) || m_process.state() == QProcess::NotRunning; },
+        const bool up = test::waitUntil([this] { return QFile::exists(m_socket) || m_process.state() == QProcess::NotRunning; },
                                         30000);
         if (!up || m_process.state() == QProcess::NotRunning) {
             m_problem = QStringLiteral("pulseaudio did not open its socket: ")

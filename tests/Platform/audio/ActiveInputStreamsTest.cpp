@@ -3,6 +3,7 @@
 #include "audio/ActiveInputStreams.h"
 #include "audio/PulseAudioInput.h"
 #include "meetings/CallAppPrograms.h"
+#include "EventWait.h"
 
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ protected:
         if (corked)
             arguments << QStringLiteral("corked");
         m_child->start(QStringLiteral(TUVO_INPUT_STREAM_CHILD), arguments);
-        return QTest::qWaitFor([&] { return m_child->readAllStandardOutput().contains("recording")
+        return test::waitUntil([&] { return m_child->readAllStandardOutput().contains("recording")
                                             || m_child->state() == QProcess::NotRunning; },
                                30000)
             && m_child->state() == QProcess::Running;
@@ -77,7 +78,7 @@ TEST_F(ActiveInputStreamsTest, OurOwnRecordingDoesNotCount)
     PulseAudioInput input;
     const auto recorder = input.createRecorder(pathTo(QStringLiteral("own.m4a")), AudioRecorderSettings{44100, 1, 128000});
     ASSERT_TRUE(recorder->record());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->currentTime() > 0.1; }, 15000));
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->currentTime() > 0.1; }, 15000));
     EXPECT_TRUE(activeInputBundleIds().empty());
     recorder->stop();
 }

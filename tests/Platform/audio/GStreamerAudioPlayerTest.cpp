@@ -3,6 +3,7 @@
 #include "TaskRunner.h"
 
 #include "audio/GStreamerAudioPlayer.h"
+#include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -10,6 +11,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
@@ -163,7 +165,7 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     const auto reaches = [&](double position) {
         if (ended || stalled)
             return false;
-        stalled = !QTest::qWaitFor([&] {
+        stalled = !test::waitUntil([&] {
             const double now = player.currentTime();
             return ended || (std::isfinite(now) && now >= position);
         }, generousMs);
@@ -173,7 +175,7 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     // The monitor starts first (a new recording stream makes the sound server settle its latency). After a
     // speed change the reported position needs about a second to settle on the new speed.
     SinkMonitor monitor;
-    stalled = !QTest::qWaitFor([&] { return ended || std::isfinite(player.currentTime()); }, generousMs);
+    stalled = !test::waitUntil([&] { return ended || std::isfinite(player.currentTime()); }, generousMs);
     const double start = player.currentTime();
     reaches(start + 0.3);
     // Two seconds of the recording (a second or more of playing) let the reported position settle on the new speed.
@@ -205,6 +207,20 @@ SpeedReading listen(GStreamerAudioPlayer &player)
 class GStreamerAudioPlayerTest : public test::PulseServerTest
 {
 protected:
+    // The tone is encoded once for the suite (about a second); no test changes it.
+    static void SetUpTestSuite()
+    {
+        test::PulseServerTest::SetUpTestSuite();
+        toneFolder = new QTemporaryDir;
+    }
+    static void TearDownTestSuite()
+    {
+        delete toneFolder;
+        toneFolder = nullptr;
+        sharedTonePath.clear();
+        test::PulseServerTest::TearDownTestSuite();
+    }
+
     void SetUp() override
     {
         test::PulseServerTest::SetUp();
@@ -214,8 +230,13 @@ protected:
             GTEST_SKIP() << "no GStreamer player here: " << reason->toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
-        tonePath = test::writeToneFile(pathTo(QStringLiteral("tone.m4a")), playerToneSeconds);
+        if (sharedTonePath.isEmpty())
+            sharedTonePath = test::writeToneFile(toneFolder->filePath(QStringLiteral("tone.m4a")), playerToneSeconds);
+        tonePath = sharedTonePath;
     }
+
+    static inline QTemporaryDir *toneFolder = nullptr;
+    static inline QString sharedTonePath;
 
     // Plays `url` at 1.5× and 2×, seeks exactly and reaches the end.
     void playsWithItsPitchKept(const QUrl &url)
@@ -277,7 +298,7 @@ TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereThe
         player.play();
         test::runTask(std::move(seeking));
         EXPECT_GE(player.currentTime(), 30.0 - 0.05) << "at " << speed << "x";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player.currentTime() > 30.3; }, generousMs)) << "at " << speed << "x";
+        ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() > 30.3; }, generousMs)) << "at " << speed << "x";
         EXPECT_GE(player.currentTime(), 30.0) << "at " << speed << "x";
         // Back near the start for the next speed: the position really is where the seek went.
         player.pause();

@@ -6,6 +6,7 @@
 #include "audio/AudioFileReader.h"
 #include "audio/PulseAudioInput.h"
 #include "capture/AudioContainerCheck.h"
+#include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
@@ -33,13 +34,13 @@ TEST_F(PulseAudioInputTest, RecordsTwoSecondsOfTheMicrophoneIntoAnM4a)
 
     ASSERT_TRUE(recorder->record());
     EXPECT_TRUE(recorder->isRecording());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->currentTime() >= 2.0; }, 15000))
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->currentTime() >= 2.0; }, 15000))
         << "the capture delivered only " << recorder->currentTime() << " s";
     // The server hands over its buffered start at once; the steady cost is measured over two real seconds.
     const double cpuBefore = test::processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wall.elapsed() >= 2000; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return wall.elapsed() >= 2000; }, 5000));
     recorder->updateMeters();
     const float power = recorder->averagePower(0);
     const double cpuPercent = (test::processCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0) * 100.0;

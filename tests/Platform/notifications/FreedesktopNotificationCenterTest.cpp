@@ -9,6 +9,7 @@
 
 #include "notifications/FreedesktopNotificationCenter.h"
 #include "notifications/NotificationSchedule.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtDBus/QDBusConnectionInterface>
@@ -81,7 +82,7 @@ protected:
 
     bool waitForNotifies(qsizetype count)
     {
-        return QTest::qWaitFor([&] { return standIn.notifies.size() >= count; }, 5000);
+        return test::waitUntil([&] { return standIn.notifies.size() >= count; }, 5000);
     }
 
     NotificationRequest reminder(const QString &identifier, std::optional<QDateTime> at,
@@ -194,7 +195,7 @@ TEST_F(FreedesktopNotificationCenterTest, RemovingClosesAShownNotificationAndDro
 
     center->removeDeliveredNotifications({u"task-reminder-1"_s, u"task-reminder-2"_s, u"never-shown"_s});
     center->removePendingRequests({u"task-reminder-2"_s});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !standIn.closed.isEmpty(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([this] { return !standIn.closed.isEmpty(); }, 5000));
     EXPECT_EQ(standIn.closed, QList<uint>{41u});
     EXPECT_FALSE(center->serverId(u"task-reminder-1"_s));
 
@@ -219,7 +220,7 @@ TEST_F(FreedesktopNotificationCenterTest, AnswersCountOnlyFromTheServiceForItsOw
     sendSignal(*service, u"ActionInvoked"_s, {ours + 100, u"TASK_REMINDER_DONE"_s});
     sendSignal(*service, u"ActionInvoked"_s, {ours, u"not-offered"_s});
     sendSignal(*service, u"ActionInvoked"_s, {ours, u"default"_s});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !delegate.responses.isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([this] { return !delegate.responses.isEmpty(); }, 5000));
     ASSERT_EQ(delegate.responses.size(), 1);
     EXPECT_EQ(delegate.responses.constFirst().actionIdentifier, NotificationResponse::defaultActionIdentifier);
     EXPECT_EQ(delegate.responses.constFirst().request, shown);
@@ -231,7 +232,7 @@ TEST_F(FreedesktopNotificationCenterTest, AnswersCountOnlyFromTheServiceForItsOw
     test::runTask(center->add(reminder(u"task-reminder-2"_s, std::nullopt)));
     const uint second = *center->serverId(u"task-reminder-2"_s);
     sendSignal(*service, u"ActionInvoked"_s, {second, u"TASK_REMINDER_SNOOZE"_s});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.responses.size() >= 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([this] { return delegate.responses.size() >= 2; }, 5000));
     ASSERT_EQ(delegate.responses.size(), 2);
     EXPECT_EQ(delegate.responses.at(1).request.identifier, u"task-reminder-2"_s);
     EXPECT_EQ(delegate.responses.at(1).actionIdentifier, u"TASK_REMINDER_SNOOZE"_s);
@@ -280,7 +281,7 @@ TEST_F(FreedesktopNotificationCenterTest, WithoutAServiceNothingIsAuthorisedAndD
     ASSERT_TRUE(waitForNotifies(1));
     EXPECT_EQ(standIn.notifies.constFirst().summary, u"Call the bank"_s);
     EXPECT_TRUE(test::runTask(center->requestAuthorization()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return test::runTask(center->pendingRequests()).isEmpty(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return test::runTask(center->pendingRequests()).isEmpty(); }, 5000));
 }
 
 TEST_F(FreedesktopNotificationCenterTest, AfterAZoneChangeTheReminderKeepsItsWallClockTime)
@@ -439,11 +440,11 @@ TEST_F(FreedesktopNotificationCenterTest, RemindersDueAtLaunchWaitForTheCategori
     EXPECT_EQ(third->serverId(u"task-reminder-1"_s), id);
     roundTrip(*client);
     sendSignal(*service, u"ActionInvoked"_s, {id, u"TASK_REMINDER_DONE"_s});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !delegate.responses.isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([this] { return !delegate.responses.isEmpty(); }, 5000));
     EXPECT_EQ(delegate.responses.constFirst().request.identifier, u"task-reminder-1"_s);
     EXPECT_EQ(delegate.responses.constFirst().actionIdentifier, u"TASK_REMINDER_DONE"_s);
     third->removeDeliveredNotifications({u"task-reminder-1"_s});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !standIn.closed.isEmpty(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([this] { return !standIn.closed.isEmpty(); }, 5000));
     EXPECT_EQ(standIn.closed, QList<uint>{id});
     EXPECT_EQ(standIn.notifies.size(), 1);
 }

@@ -6,6 +6,7 @@
 #include "support/DateCoding.h"
 #include "support/DeviceZoneChange.h"
 #include "timezone/TimeZoneMonitor.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtDBus/QDBusConnectionInterface>
@@ -85,7 +86,7 @@ TEST_F(TimeZoneMonitorTest, FollowsTimedatedOnly)
     announce(*timedated, u"org.freedesktop.timedate1"_s, {{u"NTP"_s, true}});
     announce(*timedated, u"org.freedesktop.timedate1"_s, {{u"Timezone"_s, u"Europe/Berlin"_s}});
     announce(*timedated, u"org.freedesktop.timedate1"_s, {{u"Timezone"_s, u"America/New_York"_s}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }, 5000));
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes.constFirst().constFirst().value<QTimeZone>().id(), "America/New_York");
     EXPECT_EQ(monitor.zone().id(), "America/New_York");
@@ -96,12 +97,12 @@ TEST_F(TimeZoneMonitorTest, FollowsTheLocaltimeLink)
     TimeZoneMonitor monitor(sources());
     QSignalSpy changes(&monitor, &TimeZoneMonitor::timeZoneChanged);
     pointLinkAt(u"Asia/Tokyo"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }, 5000));
     EXPECT_EQ(monitor.zone().id(), "Asia/Tokyo");
 
     // Still watched after the link was replaced.
     pointLinkAt(u"Australia/Sydney"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.zone().id() == "Australia/Sydney"; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return monitor.zone().id() == "Australia/Sydney"; }, 5000));
     EXPECT_EQ(changes.constLast().constFirst().value<QTimeZone>().id(), "Australia/Sydney");
 }
 

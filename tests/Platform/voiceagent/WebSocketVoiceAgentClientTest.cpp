@@ -9,6 +9,7 @@
 #include "voiceagent/VoiceAgentAddress.h"
 #include "voiceagent/VoiceAgentError.h"
 #include "voiceagent/WebSocketVoiceAgentClient.h"
+#include "EventWait.h"
 
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
@@ -80,7 +81,7 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
     LogCapture log;
     EXPECT_TRUE(runTask(client.microphoneAvailable()));
     const std::shared_ptr<VoiceConversation> conversation = startCall();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !agent.frames().isEmpty(); }, callCeilingMs));
+    ASSERT_TRUE(test::waitUntil([&] { return !agent.frames().isEmpty(); }, callCeilingMs));
     const Json &first = agent.frames().first();
     EXPECT_EQ(first.value("type", ""), "start");
     EXPECT_EQ(first.value("conversation_token", ""), "conv-secret-17");
@@ -90,12 +91,12 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
     agent.send({{"type", "state"}, {"state", "active"}});
     agent.send({{"type", "mode"}, {"mode", "speaking"}});
     agent.send({{"type", "message"}, {"role", "agent"}, {"text", "Hello there"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->messages().size() == 1; }, callCeilingMs));
+    ASSERT_TRUE(test::waitUntil([&] { return conversation->messages().size() == 1; }, callCeilingMs));
     EXPECT_EQ(conversation->state(), VoiceConversation::State::active);
     EXPECT_EQ(conversation->mode(), u"speaking"_s);
 
     // The private server's 440 Hz microphone reaches the agent as PCM.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.pcm().size() >= 3200 && pcmLevel(agent.pcm().right(3200)) > 0.25F; }, callCeilingMs))
+    ASSERT_TRUE(test::waitUntil([&] { return agent.pcm().size() >= 3200 && pcmLevel(agent.pcm().right(3200)) > 0.25F; }, callCeilingMs))
         << "level " << pcmLevel(agent.pcm());
 
     // The agent's voice plays into the null sink: its monitor carries it.
@@ -106,7 +107,7 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
                                u"--channels=1"_s, u"--latency-msec=20"_s});
     ASSERT_TRUE(monitor.waitForStarted(callCeilingMs));
     QByteArray heard;
-    const bool loud = QTest::qWaitFor(
+    const bool loud = test::waitUntil(
         [&] {
             agent.speak(agentTone(100));
             heard += monitor.readAllStandardOutput();
@@ -124,19 +125,19 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
     runTask(conversation->setMuted(true));
     EXPECT_TRUE(conversation->isMuted());
     int seen = microphone->buffers.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone->buffers.load() >= seen + 5; }, callCeilingMs));
+    ASSERT_TRUE(test::waitUntil([&] { return microphone->buffers.load() >= seen + 5; }, callCeilingMs));
     const int framesWhileMuted = agent.binaryFrames();
     seen = microphone->buffers.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone->buffers.load() >= seen + 10; }, callCeilingMs));
+    ASSERT_TRUE(test::waitUntil([&] { return microphone->buffers.load() >= seen + 10; }, callCeilingMs));
     EXPECT_EQ(agent.binaryFrames(), framesWhileMuted);
     runTask(conversation->setMuted(false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.binaryFrames() > framesWhileMuted; }, callCeilingMs));
+    ASSERT_TRUE(test::waitUntil([&] { return agent.binaryFrames() > framesWhileMuted; }, callCeilingMs));
 
     // The end closes the socket and both streams.
     runTask(conversation->endSession());
     EXPECT_EQ(conversation->state(), VoiceConversation::State::ended);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return agent.disconnects() == 1; }, callCeilingMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openStreams() == 0; }, callCeilingMs));
+    EXPECT_TRUE(test::waitUntil([&] { return agent.disconnects() == 1; }, callCeilingMs));
+    EXPECT_TRUE(test::waitUntil([&] { return openStreams() == 0; }, callCeilingMs));
 
     for (const QString &line : log.lines()) {
         EXPECT_FALSE(line.contains(u"conv-secret-17"_s)) << line.toStdString();
@@ -157,18 +158,18 @@ TEST_F(WebSocketVoiceAgentClientTest, ToolCallsAndADroppedLine)
     agent.send({{"type", "tool_request"}, {"tool_name", "dodor_search"}, {"tool_call_id", "c1"}});
     agent.send({{"type", "tool_answer"}, {"tool_name", "dodor_search"}, {"tool_call_id", "c1"}, {"is_error", true}});
     agent.send({{"type", "not json at all"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.size() == 2; }, callCeilingMs));
+    ASSERT_TRUE(test::waitUntil([&] { return tools.size() == 2; }, callCeilingMs));
     EXPECT_EQ(tools, QStringList({u"start dodor_search c1"_s, u"answer dodor_search c1 failed"_s}));
 
     runTask(conversation->sendUserMessage(u"typed"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return agent.frames().size() == 2; }, callCeilingMs));
+    ASSERT_TRUE(test::waitUntil([&] { return agent.frames().size() == 2; }, callCeilingMs));
     EXPECT_EQ(agent.frames().last().value("text", ""), "typed");
     EXPECT_EQ(conversation->messages().last().role, u"user"_s);
 
     // The line goes without a goodbye: the call dropped, and its streams are closed.
     agent.hangUp();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->state() == VoiceConversation::State::error; }, callCeilingMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openStreams() == 0; }, callCeilingMs));
+    ASSERT_TRUE(test::waitUntil([&] { return conversation->state() == VoiceConversation::State::error; }, callCeilingMs));
+    EXPECT_TRUE(test::waitUntil([&] { return openStreams() == 0; }, callCeilingMs));
     EXPECT_THROW(runTask(conversation->sendUserMessage(u"late"_s)), VoiceAgentError);
 }
 

@@ -3,6 +3,7 @@
 #include "account/ProfileGateway.h"
 #include "account/TimeZoneSync.h"
 #include "timezone/TimeZoneMonitor.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -48,7 +49,7 @@ protected:
     // Lets the queued start-up delivery and the save's reply arrive.
     void settle(int expectedSaves)
     {
-        QTest::qWaitFor([&] { return savedZones().size() >= expectedSaves && !sync.isSaving(); }, 5000);
+        test::waitUntil([&] { return savedZones().size() >= expectedSaves && !sync.isSaving(); }, 5000);
         QCoreApplication::processEvents();
     }
 
@@ -84,7 +85,7 @@ TEST_F(TimeZoneSyncTest, OneSaveInFlightThenAFollowUpForAChangeMadeMeanwhile)
 {
     backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}, {}, false, false, false, true});
     signIn();
-    QTest::qWaitFor([&] { return backend.heldReplyCount() == 1; }, 5000);
+    test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 5000);
     ASSERT_TRUE(sync.isSaving());
 
     sync.applicationBecameActive();
@@ -106,7 +107,7 @@ TEST_F(TimeZoneSyncTest, AFailedSaveIsLoggedAndTheNextActivationTriesAgain)
     backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::nginxUnavailable());
     LogCapture log;
     signIn();
-    QTest::qWaitFor([&] { return savedZones().size() == 1 && !sync.isSaving(); }, 5000);
+    test::waitUntil([&] { return savedZones().size() == 1 && !sync.isSaving(); }, 5000);
     EXPECT_FALSE(sync.lastWritten());
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [TimeZoneSync] Couldn't save the time zone: "))) << log.lines().join(u"\n").toStdString();
 

@@ -4,6 +4,7 @@
 #include "ai/OpenAIError.h"
 #include "audio/AudioFileReader.h"
 #include "audio/AudioRangeExport.h"
+#include "EventWait.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -205,7 +206,7 @@ TEST_F(TranscriptionTest, AnUploadGetsSixHundredSecondsAndItsTransportErrorPasse
     const QString path = writeFile(u"n.m4a"_s, "bytes");
     backend.on("POST", transcriptionPath, ScriptedReply{.silent = true});
     auto task = ai.transcribe(path, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploads().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !uploads().isEmpty(); }, 5000));
     clock.advance(std::chrono::seconds(599));
     EXPECT_TRUE(ai.isProcessing());
     clock.advance(std::chrono::seconds(1));

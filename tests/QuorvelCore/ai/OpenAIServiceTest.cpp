@@ -2,6 +2,7 @@
 #include "Gate.h"
 
 #include "ai/OpenAIError.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -41,7 +42,7 @@ TEST_F(AIServiceTest, AChatRequestGetsSixtySecondsOfClockTime)
     backend.on("POST", chatPath, ScriptedReply{.silent = true});
     LogCapture log;
     auto task = ai.sendChatRequest(smallRequest(), u"t"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chatRequests().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !chatRequests().isEmpty(); }, 5000));
     clock.advance(std::chrono::milliseconds(59999));
     QCoreApplication::processEvents();
     EXPECT_FALSE(log.contains(u"❌ Network error: "_s)) << "still waiting";

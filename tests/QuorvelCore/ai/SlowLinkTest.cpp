@@ -3,6 +3,7 @@
 #include "ai/ElevenLabsTTSService.h"
 #include "ai/OpenAIError.h"
 #include "ai/OpenAISpeechService.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -76,7 +77,7 @@ protected:
     int trickle(const QByteArray &path, const std::shared_ptr<TaskOutcome> &outcome,
                 int bytes = std::numeric_limits<int>::max())
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return backend.tricklingReplyCount() > 0 || outcome->done; }, 5000));
+        EXPECT_TRUE(test::waitUntil([&] { return backend.tricklingReplyCount() > 0 || outcome->done; }, 5000));
         int seconds = 0;
         for (int sent = 0; sent < bytes && !outcome->done;) {
             clock.advance(10s);
@@ -85,7 +86,7 @@ protected:
                 break;
             const qsizetype left = backend.trickleBytes();
             ++sent;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done || replies.unreadBytes(path) >= sent; }, 5000))
+            EXPECT_TRUE(test::waitUntil([&] { return outcome->done || replies.unreadBytes(path) >= sent; }, 5000))
                 << "byte " << sent << " never reached the client";
             if (left == 0)
                 break;
@@ -137,7 +138,7 @@ TEST_F(SlowLinkTest, AnAnswerThatKeepsComingPassesTheOldWholeRequestLimits)
         QCoro::Task<QByteArray> running = c.start();
         QCoro::Task<> tracked = trackOutcome(std::move(running), outcome);
         EXPECT_EQ(trickle(c.path, outcome), 700);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
+        ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 5000));
         EXPECT_FALSE(outcome->error) << "a byte every 10 s keeps the request alive";
     }
 }
@@ -152,7 +153,7 @@ TEST_F(SlowLinkTest, SixHundredSecondsOfSilenceEndAnUploadAsATimeout)
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome->done) << "not yet ten minutes without a byte";
     clock.advance(40s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 5000));
     ASSERT_TRUE(outcome->error);
     try {
         std::rethrow_exception(outcome->error);
@@ -170,7 +171,7 @@ TEST_F(SlowLinkTest, AChatAnswerStillEndsAfterSixtySecondsInAll)
     auto outcome = std::make_shared<TaskOutcome>();
     QCoro::Task<> tracked = trackOutcome(ai.complete(u"Say hi"_s, 10), outcome);
     const int seconds = trickle(chatPath, outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 5000));
     EXPECT_LE(seconds, 70) << "cut off at 60 s although bytes kept coming";
     ASSERT_TRUE(outcome->error);
     try {

@@ -5,6 +5,7 @@
 #include "ai/ElevenLabsTTSService.h"
 #include "ai/OpenAIError.h"
 #include "ai/OpenAISpeechService.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -73,7 +74,7 @@ TEST_F(OpenAISpeechTest, ItsOwnSessionGivesUpAfterTwentyFiveSeconds)
 {
     backend.on("POST", speechPath, ScriptedReply{.silent = true});
     auto task = speech.synthesize(u"Hi"_s, u"nova"_s, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !speechRequests().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !speechRequests().isEmpty(); }, 5000));
     clock.advance(std::chrono::seconds(25));
     const auto error = errorOf<BackendError>(std::move(task));
     ASSERT_TRUE(error) << "a transport failure passes unchanged";

@@ -4,6 +4,7 @@
 #include "support/UuidSource.h"
 
 #include "SignedInGatewayFixture.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -65,7 +66,7 @@ class TranscriptionTestControlsTest : public SignedInGatewayTest
 protected:
     void waitForSave()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !controls.saving(); }, 5000));
+        ASSERT_TRUE(test::waitUntil([this] { return !controls.saving(); }, 5000));
     }
 
     SequentialUuidSource uuids;
@@ -150,7 +151,7 @@ TEST_F(TranscriptionTestControlsTest, AnAnswerForAnOlderTokenIsDropped)
     backend.clearRequests();
     controls.setScenePhase(TranscriptionTestControls::ScenePhase::background);
     controls.setScenePhase(TranscriptionTestControls::ScenePhase::active);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return backend.requestsTo("GET", path).size() == 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([this] { return backend.requestsTo("GET", path).size() == 1; }, 5000));
 }
 
 } // namespace

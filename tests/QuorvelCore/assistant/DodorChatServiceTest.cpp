@@ -2,6 +2,7 @@
 
 #include "assistant/DodorChatError.h"
 #include "assistant/DodorChatService.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -62,7 +63,7 @@ protected:
         backend.on("POST", dodorPath, ScriptedReply{.status = 200, .headers = {{"Content-Type", "text/event-stream"}}, .stream = true});
     }
 
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 10000); }
+    static bool waitFor(const std::function<bool()> &condition) { return test::waitUntil(condition, 10000); }
 
     std::shared_ptr<DodorCallLog> start(QList<ChatMessage> history = {}, QObject *owner = nullptr)
     {

@@ -5,6 +5,7 @@
 #include "support/NotificationCenter.h"
 
 #include "SignedInGatewayFixture.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -77,12 +78,12 @@ TEST_F(HandoffBriefServiceTest, ReturnsTheBriefAndAnnouncesTheChange)
     ASSERT_EQ(backend->requests.size(), 1);
     EXPECT_EQ(backend->requests.first().toJson().dump(),
               R"({"action":"handoff_brief","entry_id":"0e000000-0000-4000-8000-0000000000e1","regenerate":true})");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return posted.size() == 1; }, 2000));
+    ASSERT_TRUE(test::waitUntil([this] { return posted.size() == 1; }, 2000));
     EXPECT_EQ(posted.first().value<QUuid>(), entryId);
 
     runTask(service.removeBrief(entryId));
     EXPECT_EQ(backend->cleared, QStringList{u"0e000000-0000-4000-8000-0000000000e1"_s});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return posted.size() == 2; }, 2000));
+    EXPECT_TRUE(test::waitUntil([this] { return posted.size() == 2; }, 2000));
 }
 
 TEST_F(HandoffBriefServiceTest, RefusalsBecomeOneSentence)

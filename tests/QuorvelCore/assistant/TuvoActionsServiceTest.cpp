@@ -5,6 +5,7 @@
 
 #include "RecordingTuvoActionsBackend.h"
 #include "SignedInGatewayFixture.h"
+#include "EventWait.h"
 
 #include <QtCore/QThread>
 #include <QtTest/QTest>

@@ -1,6 +1,7 @@
 #include "PlanningGatewayFixture.h"
 
 #include "boards/BoardService.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -281,12 +282,12 @@ TEST_F(BoardLoadingTest, ALoadInFlightDuringAnEditStillStoresItsBoard)
     backend.on("POST", home, held);
     auto outcome = std::make_shared<TaskOutcome>();
     QCoro::Task<> loading = trackOutcome(boards.homeBoard(user()), outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
 
     backend.on("POST", "/rest/v1/rpc/delete_project_theme", ScriptedReply::json(200, 1));
     runTask(boards.deleteProjectTheme(u"t-1"_s));
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
     ASSERT_FALSE(outcome->error);
 
     EXPECT_EQ(runTask(boards.homeBoard(user())).totals.noteCount, 5);
@@ -311,11 +312,11 @@ TEST_F(BoardLoadingTest, AnotherUserOrNoneEmptiesTheCachesAndALoadForThePrevious
     const QUuid previous = user();
     auto outcome = std::make_shared<TaskOutcome>();
     QCoro::Task<> loading = trackOutcome(boards.homeBoard(previous, true), outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
     service.publishSignedOut();
     EXPECT_TRUE(cachesEmpty());
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
     EXPECT_TRUE(cachesEmpty());
 }
 

@@ -8,6 +8,7 @@
 
 #include "preferences/InMemoryPreferences.h"
 #include "support/UuidSource.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -108,7 +109,7 @@ public:
         const int ended = startsEnded;
         startGates[index]->error = error;
         startGates[index]->settled = true;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return startsEnded > ended; }, 5000));
+        EXPECT_TRUE(test::waitUntil([&] { return startsEnded > ended; }, 5000));
         QCoreApplication::processEvents();
     }
 
@@ -174,7 +175,7 @@ public:
     }
 
     void settle() { QCoreApplication::processEvents(); }
-    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+    bool waitFor(const std::function<bool()> &condition) { return test::waitUntil(condition, 5000); }
 
     // Answers an upload and waits until the coordinator has taken the answer.
     void reply(int index, DictationResult result)

@@ -5,6 +5,7 @@
 #include "dictation/MultipartFormData.h"
 
 #include "support/UuidSource.h"
+#include "EventWait.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -173,12 +174,12 @@ TEST_F(DictationTranscriptionTest, ASilentFunctionIsANetworkFailureAtFortyFiveSe
     backend.on("POST", functionPath, ScriptedReply{.silent = true});
     auto outcome = std::make_shared<TaskOutcome>();
     auto running = trackOutcome(dictations.transcribe(upload()), outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !calls().isEmpty(); }, 5000));
     clock.advance(std::chrono::milliseconds(44999));
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome->done);
     clock.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 5000));
     try {
         std::rethrow_exception(outcome->error);
     } catch (const DictationError &error) {
@@ -205,9 +206,9 @@ TEST_F(DictationTranscriptionTest, WarmUpsAndTextRequestsCarryTheirOwnKeysAndLim
     backend.on("POST", functionPath, ScriptedReply{.silent = true});
     auto outcome = std::make_shared<TaskOutcome>();
     auto running = trackOutcome(warm.warmUp(), outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls().size() == 3; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return calls().size() == 3; }, 5000));
     clock.advance(std::chrono::seconds(8));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 5000));
     EXPECT_FALSE(outcome->error);
 
     backend.on("POST", functionPath, ScriptedReply::json(200, reply()));

@@ -5,6 +5,7 @@
 #include "dictation/RecentDictationsStore.h"
 
 #include "support/DateCoding.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -69,7 +70,7 @@ TEST_F(RecentDictationsStoreTest, ASignedInLaunchSeedsFromTheHistoryAndTheBacken
     signIn();
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array({row(2, 120, "from the backend")})));
     makeStore();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reads().size() == 1 && store->recent().value(1).cleanedText == u"from the backend"_s; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return reads().size() == 1 && store->recent().value(1).cleanedText == u"from the backend"_s; }, 5000));
     EXPECT_EQ(reads()[0].rawQuery, "select=*&order=created_at.desc&limit=5");
     EXPECT_EQ(numbers(), (QList<int>{1, 2, 3, 4, 5}));
 
@@ -92,9 +93,9 @@ TEST_F(RecentDictationsStoreTest, ASecondRefreshDiscardsTheRowsOfTheFirst)
         return reply;
     });
     makeStore();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return served == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return served == 1; }, 5000));
     store->refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->recent().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !store->recent().isEmpty(); }, 5000));
     EXPECT_EQ(store->recent()[0].cleanedText, u"second"_s);
 
     backend.releaseHeldReplies();
@@ -118,9 +119,9 @@ TEST_F(RecentDictationsStoreTest, SigningOutAfterASignInDeletesTheHistoryButASig
 
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array()));
     signIn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->recent().size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return store->recent().size() == 1; }, 5000));
     service.publishSignedOut();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->recent().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return store->recent().isEmpty(); }, 5000));
     history.waitForWrites();
     EXPECT_FALSE(QFileInfo::exists(*file));
     EXPECT_TRUE(history.load().isEmpty());
@@ -145,7 +146,7 @@ TEST_F(RecentDictationsStoreTest, CloudSyncOffAsksNothingAndAFailedReadKeepsTheL
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(503, {{"message", "down"}}));
     LogCapture log;
     store->refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(u"[RecentDictations] refresh failed: "_s); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains(u"[RecentDictations] refresh failed: "_s); }, 5000));
     EXPECT_EQ(numbers(), (QList<int>{1, 2, 3, 4, 5}));
 }
 

@@ -11,6 +11,7 @@
 #include "dictation/DictationRecord.h"
 #include "dictation/WatchDictationListener.h"
 #include "secrets/InMemorySecretStore.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 #include <nlohmann/json.hpp>
@@ -65,7 +66,7 @@ public:
         QCoreApplication::processEvents();
     }
 
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+    static bool waitFor(const std::function<bool()> &condition) { return test::waitUntil(condition, 5000); }
 
     DictationRecord record(int n, const QString &source, int secondsOld = 0) const
     {

@@ -4,6 +4,7 @@
 
 #include "planning/ProjectsViewModel.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -77,7 +78,7 @@ TEST_F(ProjectsViewModelTest, LoadsTheRowsInTheBackendsOrderAndIsLoadingOnlyMean
     backend.on("GET", "/rest/v1/projects", held);
 
     QCoro::Task<> load = model.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.requests().size() == 1; }, 5000));
     EXPECT_TRUE(model.isLoading());
     backend.releaseHeldReplies();
     runTask(std::move(load));
@@ -174,7 +175,7 @@ TEST_F(ProjectsViewModelTest, AnotherAccountNeverSeesTheListOrALateReplyOfThePre
         backend.on("GET", "/rest/v1/projects", late);
         backend.clearRequests();
         QCoro::Task<> stale = model.load();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 5000)) << c.what;
+        ASSERT_TRUE(test::waitUntil([&] { return backend.requests().size() == 1; }, 5000)) << c.what;
 
         service.publishSignedOut();
         EXPECT_EQ(model.count(), 0) << c.what << ": signing out empties the list at once";
@@ -204,7 +205,7 @@ TEST_F(ProjectsViewModelTest, AProjectDeletedWhileALoadIsOnItsWayStaysDeleted)
     backend.on("DELETE", "/rest/v1/projects", ScriptedReply::json(200, Json::array({projectRows()[0]})));
 
     QCoro::Task<> load = model.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.requests().size() == 1; }, 5000));
     EXPECT_TRUE(runTask(model.deleteProject(QUuid::fromString(QLatin1String(shedId)))));
     backend.releaseHeldReplies();
     runTask(std::move(load));
@@ -377,7 +378,7 @@ TEST_F(ProjectsViewModelTest, AProjectCreatedForAnAccountThatSignedOutMeanwhileI
     held.hold = true;
     backend.on("POST", "/rest/v1/projects", held);
     QCoro::Task<std::optional<Project>> creating = model.create(u"Late"_s, std::nullopt, {}, u"#FF69B4"_s, u"📁"_s, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.requests().size() == 1; }, 5000));
     service.publishSignedOut();
     backend.releaseHeldReplies();
     EXPECT_EQ(runTask(std::move(creating)), std::nullopt);

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "support/JsonDecodingError.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -190,7 +191,7 @@ protected:
         QCoro::Task<> running = collect(embeddings.generateEmbeddingsForEntries(std::move(entries)), result, outcome);
         QList<qsizetype> pausedAfter;
         // After a batch's progress line the operation either ended or sleeps on the clock.
-        while (QTest::qWaitFor([&] { return outcome->done || progressLines() > pausedAfter.size(); }, 10000)
+        while (test::waitUntil([&] { return outcome->done || progressLines() > pausedAfter.size(); }, 10000)
                && !outcome->done) {
             const qsizetype sent = backend.requestsTo("POST", embeddingsPath).size();
             pausedAfter.append(sent);

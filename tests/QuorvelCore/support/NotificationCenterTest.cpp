@@ -1,4 +1,5 @@
 #include "support/NotificationCenter.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -85,6 +86,6 @@ TEST(NotificationCenterTest, PostFromAnotherThreadIsDeliveredOnTheCentresThread)
     worker->start();
     worker->wait();
     EXPECT_FALSE(delivered) << "a cross-thread post waits for the main loop";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered; }, 5000));
+    EXPECT_TRUE(quorvel::test::waitUntil([&] { return delivered; }, 5000));
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
 }

@@ -1,6 +1,7 @@
 #include "TaskRunner.h"
 
 #include "support/SignalWake.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -39,12 +40,12 @@ TEST(SignalWakeTest, EmissionsQueuedBeforeTheWakeUpResumeTheWaiterOnce)
     fire(beacon, 1);
     fire(beacon, 2);
     fire(beacon, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *wakes == 1; }, 1000));
+    ASSERT_TRUE(test::waitUntil([&] { return *wakes == 1; }, 1000));
     QTest::qWait(5);
     EXPECT_EQ(*wakes, 1);
     EXPECT_FALSE(outcome->done);
     fire(beacon, 4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 1000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 1000));
     EXPECT_EQ(*wakes, 2);
 }
 
@@ -57,7 +58,7 @@ TEST(SignalWakeTest, ASenderDestroyedMidWaitResumesTheWaiterWithFalse)
     QCoro::Task<> waiting = trackOutcome(countWakes(beacon.get(), wakes, gone, 1), outcome);
     fire(*beacon, 1); // queued; its delivery dies with the sender
     beacon.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 1000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 1000));
     EXPECT_TRUE(*gone);
     EXPECT_EQ(*wakes, 0);
 }

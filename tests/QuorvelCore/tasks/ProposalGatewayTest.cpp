@@ -3,6 +3,7 @@
 #include "support/DateCoding.h"
 #include "tasks/ProposalGateway.h"
 #include "tasks/TaskWireRecords.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -93,7 +94,7 @@ TEST_F(ProposalGatewayTest, ApproveInsertsTheTaskThenMarksTheProposal)
     EXPECT_EQ(analytics.calls()[0].properties, (QVariantMap{{u"source"_s, u"meeting_action_item"_s},
                                                             {u"assigned_to_user"_s, true},
                                                             {u"firstTimeKind"_s, u"task"_s}}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return posted.size() == 2; }, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return posted.size() == 2; }, 1000));
     EXPECT_EQ(posted, (QStringList{u"TasksUpdated"_s, u"EntriesUpdated"_s}));
 }
 

@@ -4,6 +4,7 @@
 #include "TaskRunner.h"
 #include "backend/BackendError.h"
 #include "support/QuorvelError.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtQuick/QQuickItem>
@@ -242,7 +243,7 @@ Window {
 }
 )");
     if (!window) {
-        if (!QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        if (!test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
             return nullptr;
         window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
     }

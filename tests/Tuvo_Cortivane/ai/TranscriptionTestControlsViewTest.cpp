@@ -3,6 +3,7 @@
 
 #include "ai/TranscriptionTestControls.h"
 #include "support/UuidSource.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -36,7 +37,7 @@ protected:
                 TranscriptionTestControls { objectName: "block"; x: 10; width: 440 }
             }
         )");
-        if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        if (!window && test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
             window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
         if (window)
             harness.find(u"block"_s)->setProperty("controls", QVariant::fromValue<QObject *>(&controls));
@@ -63,7 +64,7 @@ TEST_F(TranscriptionTestControlsViewTest, HiddenShownSavingAndFailed)
     signIn();
     backend.on("GET", settingsPath, ScriptedReply::json(200, nlohmann::ordered_json::array({testRow("current", "gpt-transcribe")})));
     controls.appear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return block->isVisible(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return block->isVisible(); }, 5000));
     EXPECT_EQ(textOf(u"transcriptionTestTitle"_s), u"Transcription test"_s);
     EXPECT_EQ(harness.find(u"dictationPickerBox"_s)->property("currentText").toString(), u"Current model"_s);
     EXPECT_EQ(harness.find(u"voiceNotePickerBox"_s)->property("currentText").toString(), u"GPT Transcribe"_s);
@@ -82,7 +83,7 @@ TEST_F(TranscriptionTestControlsViewTest, HiddenShownSavingAndFailed)
     EXPECT_TRUE(shows(u"transcriptionTestProgress"_s));
     EXPECT_EQ(voiceBox->property("currentText").toString(), u"GPT Transcribe"_s) << "the stored choice until the save returns";
     harness.saveGrab(u"transcription-test-saving"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controls.saving(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !controls.saving(); }, 5000));
     EXPECT_EQ(backend.requestsTo("PATCH", settingsPath).last().json(), (nlohmann::ordered_json{{"voice_note_model", "soniox"}}));
     EXPECT_EQ(voiceBox->property("currentText").toString(), u"Soniox v5"_s);
     EXPECT_FALSE(shows(u"largeVoiceNoteNotice"_s));
@@ -92,7 +93,7 @@ TEST_F(TranscriptionTestControlsViewTest, HiddenShownSavingAndFailed)
     QObject *popup = dictationBox->property("popup").value<QObject *>();
     ASSERT_NE(popup, nullptr);
     QMetaObject::invokeMethod(popup, "open");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }, 2000));
     QList<QQuickItem *> options;
     QList<QQuickItem *> pending{popup->property("contentItem").value<QQuickItem *>()};
     while (!pending.isEmpty()) {
@@ -116,7 +117,7 @@ TEST_F(TranscriptionTestControlsViewTest, HiddenShownSavingAndFailed)
 
     backend.on("PATCH", settingsPath, ScriptedReply::json(500, {{"message", "down"}}));
     QMetaObject::invokeMethod(harness.find(u"dictationPickerBox"_s), "activated", Q_ARG(int, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controls.saving(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !controls.saving(); }, 5000));
     EXPECT_TRUE(shows(u"transcriptionTestError"_s));
     EXPECT_EQ(textOf(u"transcriptionTestError"_s),
               u"Couldn’t save the model. Your previous choice is still active. Try again."_s);

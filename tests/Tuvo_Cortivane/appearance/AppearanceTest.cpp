@@ -5,6 +5,7 @@
 #include "SystemColorScheme.h"
 #include "PrivateSessionBus.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtCore/QStringList>
 #include <QtGui/QGuiApplication>
@@ -163,7 +164,7 @@ protected:
 
     static bool waitForAnswer(QSignalSpy &answered, qsizetype count)
     {
-        return QTest::qWaitFor([&] { return answered.size() >= count; }, 5000);
+        return test::waitUntil([&] { return answered.size() >= count; }, 5000);
     }
 
     test::PrivateSessionBus bus;

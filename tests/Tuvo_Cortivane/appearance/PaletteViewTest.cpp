@@ -1,6 +1,7 @@
 #include "AppAppearance.h"
 #include "Palette.h"
 #include "QmlHarness.h"
+#include "EventWait.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -16,7 +17,7 @@ QQuickWindow *loadPaletteWindow(test::QmlHarness &harness, const QByteArray &qml
     harness.engine().addImportPath(u"qrc:/"_s);
     if (QQuickWindow *window = harness.loadInline(qml))
         return window;
-    if (!QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+    if (!test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
         return nullptr;
     return harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
 }

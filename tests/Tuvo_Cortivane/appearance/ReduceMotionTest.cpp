@@ -3,6 +3,7 @@
 #include "PortalSettingsStandIn.h"
 #include "PrivateSessionBus.h"
 #include "ReduceMotion.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -38,7 +39,7 @@ protected:
 
     static bool waitForAnswer(QSignalSpy &answered, qsizetype count)
     {
-        return QTest::qWaitFor([&] { return answered.size() >= count; }, 5000);
+        return test::waitUntil([&] { return answered.size() >= count; }, 5000);
     }
 
     test::PrivateSessionBus bus;

@@ -3,6 +3,7 @@
 
 #include "ManualClock.h"
 #include "TaskRunner.h"
+#include "EventWait.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
@@ -34,7 +35,7 @@ struct EchoCaptureRun
         : task(keepEchoCapture(item, clock, answer))
     {
     }
-    bool waitAnswered() { return QTest::qWaitFor([this] { return answer->has_value(); }, 10000); }
+    bool waitAnswered() { return test::waitUntil([this] { return answer->has_value(); }, 10000); }
 };
 
 TEST(EchoSphereCaptureTest, AnOrdinaryItemGetsNoneAtOnce)

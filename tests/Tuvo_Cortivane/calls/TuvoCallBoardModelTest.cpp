@@ -2,6 +2,7 @@
 
 #include "BackendServiceFixture.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -119,7 +120,7 @@ protected:
     // Waits for that many successful refreshes to have landed (real sockets, so a generous ceiling).
     bool waitForRefreshes(int count)
     {
-        return QTest::qWaitFor([&] { return refreshes >= count; }, 10000);
+        return test::waitUntil([&] { return refreshes >= count; }, 10000);
     }
 
     BackendServiceRig rig{u"anon-board"_s};

@@ -9,6 +9,7 @@
 #include "TuvoCallCoordinator.h"
 #include "TuvoCallPanelController.h"
 #include "TuvoCallPanelState.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtQuick/QQuickItem>
@@ -103,7 +104,7 @@ protected:
     void settleWindow()
     {
         turn();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel().window()->height() == int(std::ceil(panel().root()->implicitHeight())); }, 2000));
+        EXPECT_TRUE(test::waitUntil([&] { return panel().window()->height() == int(std::ceil(panel().root()->implicitHeight())); }, 2000));
     }
     void scriptChats(const char *lastSeen, int waiting, int working)
     {
@@ -386,7 +387,7 @@ QQuickWindow *loadGlassWindow(QmlHarness &harness, const QByteArray &qml)
 {
     if (QQuickWindow *window = harness.loadInline(qml))
         return window;
-    if (!QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+    if (!test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
         return nullptr;
     return harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
 }

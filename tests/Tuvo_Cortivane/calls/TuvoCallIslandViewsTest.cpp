@@ -10,6 +10,7 @@
 #include "TuvoCallIslandEarState.h"
 #include "TuvoCallPanelController.h"
 #include "TuvoCallPanelState.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtQml/QQmlComponent>
@@ -127,7 +128,7 @@ Window {
     }
 }
 )", QUrl(u"inline:island.qml"_s));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !component.isLoading(); }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return !component.isLoading(); }, 10000));
         ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
         window = qobject_cast<QQuickWindow *>(component.create());
         ASSERT_TRUE(window);
@@ -165,7 +166,7 @@ Window {
         turn();
         // A new status fades in; the picture shows it settled.
         if (QQuickItem *status = item(u"callIslandStatus"_s))
-            EXPECT_TRUE(QTest::qWaitFor([&] { return status->opacity() == 1.0; }, 5000)) << name.toStdString();
+            EXPECT_TRUE(test::waitUntil([&] { return status->opacity() == 1.0; }, 5000)) << name.toStdString();
         EXPECT_FALSE(harness.saveGrab(name).isEmpty()) << name.toStdString();
     }
 

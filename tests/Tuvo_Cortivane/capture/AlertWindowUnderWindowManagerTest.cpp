@@ -4,6 +4,7 @@
 #include "QmlHarness.h"
 
 #include "SystemAudioPrimer.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -41,7 +42,7 @@ void expectContentFits(QQuickWindow *window, test::QmlHarness &harness, const QS
 {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameMargins().top() > 0; }, 10000)) << "no window manager framed the window";
+    ASSERT_TRUE(test::waitUntil([&] { return window->frameMargins().top() > 0; }, 10000)) << "no window manager framed the window";
     const auto fits = [&] {
         const QRectF inside(0, 0, window->width(), window->height());
         for (const QString &name : items) {
@@ -51,7 +52,7 @@ void expectContentFits(QQuickWindow *window, test::QmlHarness &harness, const QS
         }
         return window->height() >= window->property("fittedHeight").toInt();
     };
-    const bool fitted = QTest::qWaitFor(fits, 10000);
+    const bool fitted = test::waitUntil(fits, 10000);
     const QString folder = qEnvironmentVariable(childVariable);
     QDir().mkpath(folder);
     QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(picture + u".png"_s));
@@ -76,12 +77,12 @@ TEST(AlertWindowUnderWindowManagerChild, ContentFitsTheFramedWindow)
         test::QmlHarness harness;
         QCoro::Task<void> presented = SystemAudioPrimer::present(&harness.engine());
         QQuickWindow *primer = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (primer = visibleWindow(u"systemAudioPrimerDialog"_s)) != nullptr; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return (primer = visibleWindow(u"systemAudioPrimerDialog"_s)) != nullptr; }, 10000));
         harness.adopt(primer);
         expectContentFits(primer, harness, {u"alertMessage"_s, u"systemAudioPrimerContinue"_s}, u"system-audio-primer-openbox"_s);
         primer->close();
         // Closing is a dismissal: the presentation ends and takes its window with it.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return presented.isReady(); }, 10000));
+        EXPECT_TRUE(test::waitUntil([&] { return presented.isReady(); }, 10000));
     }
 }
 

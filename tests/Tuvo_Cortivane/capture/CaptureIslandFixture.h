@@ -17,6 +17,7 @@
 #include "Gate.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "EventWait.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
@@ -129,7 +130,7 @@ Window {
 )",
                           QUrl(QStringLiteral("inline:CaptureIslandHost.qml")));
         // The module's types load asynchronously from the resources.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !component.isLoading(); }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return !component.isLoading(); }, 10000));
         QObject *made = component.createWithInitialProperties({{QStringLiteral("islandState"), QVariant::fromValue(islandState)}});
         ASSERT_TRUE(made) << component.errorString().toStdString();
         host = qobject_cast<QQuickWindow *>(made);

@@ -1,6 +1,7 @@
 // The executable on a private Xvfb with the capture card's launch switches: the card shows in its own
 // window, the probes click through it, write their reports beside the snapshots and quit.
 #include "PrivateXServer.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -111,7 +112,8 @@ TEST_F(CaptureIslandProbesUnderXvfbTest, TheDemonstrationShowsBothChipsAndItsTex
                QStringLiteral("captureIslandWindow")});
     ASSERT_TRUE(app.waitForStarted(10000));
     const QString picturePath = snapshot(QStringLiteral("capture-demo.png"));
-    const bool written = QTest::qWaitFor([&] { return QFile::exists(picturePath) || app.state() == QProcess::NotRunning; }, 120000);
+    const bool written = quorvel::test::waitUntil(
+        [&] { return QFile::exists(picturePath) || app.state() == QProcess::NotRunning; }, 120000);
     app.terminate();
     if (!app.waitForFinished(10000)) {
         app.kill();

@@ -7,6 +7,7 @@
 #include "CaptureIslandLaunch.h"
 #include "capture/CaptureComposerError.h"
 #include "capture/CaptureResult.h"
+#include "EventWait.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
@@ -36,7 +37,7 @@ protected:
     // Waits for the prepared files to reach the composer (photos are encoded on a worker).
     void waitForAttachments()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !island->isAttaching(); }, 30000));
+        ASSERT_TRUE(test::waitUntil([this] { return !island->isAttaching(); }, 30000));
         settle();
     }
 
@@ -132,7 +133,7 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     images.hold = true;
     island->setText(u"pull the to-dos out"_s);
     island->submit();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return images.gate.isWaiting(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([this] { return images.gate.isWaiting(); }, 10000));
     settle();
     EXPECT_TRUE(shows(u"progressLabel"_s));
     EXPECT_EQ(text(u"progressLabel"_s), u"Reading photo 1 of 2…"_s);
@@ -140,7 +141,7 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     EXPECT_FALSE(findItem(u"sendButton"_s)->isEnabled());
     render(u"submitting"_s);
     images.gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !island->confirmation().isEmpty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([this] { return !island->confirmation().isEmpty(); }, 10000));
     settle();
     EXPECT_EQ(text(u"confirmationBannerText"_s), u"Saved. Tuvo is reading the 3 attachments now."_s);
     EXPECT_EQ(refreshes, 1);
@@ -253,7 +254,7 @@ TEST_F(CaptureIslandViewTest, ResultsConfirmForTwoPointFourSecondsAndANewerLineI
     showCard();
     island->setText(u"Groceries\nmilk, eggs"_s);
     island->submit();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !island->confirmation().isEmpty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([this] { return !island->confirmation().isEmpty(); }, 10000));
     EXPECT_EQ(island->confirmation(), u"Saved “Groceries”"_s);
     EXPECT_EQ(refreshes, 1);
 
@@ -261,7 +262,7 @@ TEST_F(CaptureIslandViewTest, ResultsConfirmForTwoPointFourSecondsAndANewerLineI
     island->selectMode(u"task"_s);
     island->setText(u"Call the bank"_s);
     island->submit();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return island->confirmation() != u"Saved “Groceries”"_s; }, 10000));
+    ASSERT_TRUE(test::waitUntil([this] { return island->confirmation() != u"Saved “Groceries”"_s; }, 10000));
     settle();
     EXPECT_EQ(text(u"confirmationBannerText"_s), u"Added “Call the bank” to Actions"_s);
     EXPECT_EQ(refreshes, 1) << "a task posts nothing";
@@ -282,7 +283,7 @@ TEST_F(CaptureIslandViewTest, ResultsConfirmForTwoPointFourSecondsAndANewerLineI
     island->selectMode(u"ask"_s);
     island->setText(u"what did I promise Dana?"_s);
     island->submit();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !asked.isEmpty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([this] { return !asked.isEmpty(); }, 10000));
     EXPECT_EQ(asked, QStringList{u"what did I promise Dana?"_s});
     EXPECT_TRUE(island->confirmation().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "Mp4Boxes.h"
 
 #include "audio/AacFileWriter.h"
+#include "EventWait.h"
 
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
@@ -125,7 +126,7 @@ protected:
 
     void waitUntil(const std::function<bool()> &condition)
     {
-        EXPECT_TRUE(QTest::qWaitFor(condition, 20000));
+        EXPECT_TRUE(test::waitUntil(condition, 20000));
     }
 
     CaptureUploadQueue::CaptureFilesState captureFiles;

@@ -1,5 +1,6 @@
 // Wake and sleep inhibition against a logind stand-in on a private D-Bus daemon.
 #include "PrivateSessionBus.h"
+#include "EventWait.h"
 
 #include "QueueEnvironment.h"
 #include "dictation/ScreenLockState.h"
@@ -111,14 +112,14 @@ TEST_F(LogindOnPrivateBusTest, TellsSleepAndWakeOnlyWhenLogindSaysSo)
     roundTrip(*stranger);                  // delivered before what follows
     sendPrepareForSleep(*service, true);
     sendPrepareForSleep(*service, false);
-    EXPECT_TRUE(QTest::qWaitFor([&heard] { return heard.size() >= 2; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&heard] { return heard.size() >= 2; }, 5000));
     EXPECT_EQ(heard, (QStringList{u"sleep"_s, u"woke"_s}));
 }
 
 TEST_F(LogindOnPrivateBusTest, UploadAsksForASleepInhibitor)
 {
     std::shared_ptr<void> handle = inhibitSleep(u"Uploading a recording"_s, *client);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return standIn.inhibits == 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([this] { return standIn.inhibits == 1; }, 5000));
     EXPECT_EQ(standIn.lastInhibit, (QStringList{u"sleep"_s, u"Tuvo Cortivane"_s, u"Uploading a recording"_s, u"block"_s}));
     handle.reset();
 }
@@ -127,7 +128,7 @@ TEST_F(LogindOnPrivateBusTest, RecordingAlsoHoldsBackTheIdleAction)
 {
     std::shared_ptr<void> handle =
         inhibitSleep(u"Tuvo Cortivane recording in progress"_s, *client, InhibitScope::sleepAndIdle);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return standIn.inhibits == 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([this] { return standIn.inhibits == 1; }, 5000));
     EXPECT_EQ(standIn.lastInhibit, (QStringList{u"sleep:idle"_s, u"Tuvo Cortivane"_s,
                                                 u"Tuvo Cortivane recording in progress"_s, u"block"_s}));
 }

@@ -12,6 +12,7 @@
 #include "support/Clock.h"
 #include "capture/AudioContainerCheck.h"
 #include "MacVoiceRecorder.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -426,7 +427,7 @@ TEST_F(MacVoiceRecorderOnPulseAudioTest, RecordsTheMicrophoneIntoAVoiceNoteFile)
 
     // Two seconds of audio reach the file; the ticks run in virtual time alongside.
     const qint64 before = QFileInfo(path).size();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() > before + 16000; }, 15000));
+    EXPECT_TRUE(test::waitUntil([&] { return QFileInfo(path).size() > before + 16000; }, 15000));
     clock.advance(50ms);
     EXPECT_GT(recorder.audioLevel(), 0.1f) << "the sine source reads as sound";
     clock.advance(1950ms);
@@ -436,7 +437,7 @@ TEST_F(MacVoiceRecorderOnPulseAudioTest, RecordsTheMicrophoneIntoAVoiceNoteFile)
     std::exception_ptr error;
     bool done = false;
     auto driver = settle(recorder.stopRecording(), &stopped, &error, &done);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 15000));
+    ASSERT_TRUE(test::waitUntil([&] { return done; }, 15000));
     if (error)
         std::rethrow_exception(error);
     EXPECT_EQ(stopped, path);
@@ -466,7 +467,7 @@ protected:
         const std::shared_ptr<AudioRecorder> listener =
             warmUp.createRecorder(scratch.filePath(QStringLiteral("warm-up.m4a")), AudioRecorderSettings{});
         if (listener->record())
-            QTest::qWaitFor([&listener] { return listener->currentTime() > 0.2; }, 10000);
+            test::waitUntil([&listener] { return listener->currentTime() > 0.2; }, 10000);
         listener->stop();
     }
 
@@ -475,7 +476,7 @@ protected:
 
     bool recordUntil(double seconds)
     {
-        return QTest::qWaitFor([this, seconds] { return recorder.recordingDuration() >= seconds; },
+        return test::waitUntil([this, seconds] { return recorder.recordingDuration() >= seconds; },
                                int(seconds * 1000) + 10000);
     }
 
@@ -485,7 +486,7 @@ protected:
         std::exception_ptr error;
         bool done = false;
         auto driver = settle(recorder.stopRecording(), &stopped, &error, &done);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 15000));
+        EXPECT_TRUE(test::waitUntil([&] { return done; }, 15000));
         if (error)
             std::rethrow_exception(error);
         return stopped.value_or(QString());
@@ -529,12 +530,12 @@ TEST_F(MacVoiceRecorderOnLiveAudioTest, TheWatchdogFiresWhileTheDeviceIsSuspende
     test::runTask(recorder.startRecording());
     ASSERT_TRUE(recordUntil(1.0));
     ASSERT_TRUE(server->pactl({QStringLiteral("suspend-sink"), QStringLiteral("testsink"), QStringLiteral("1")}));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return recorder.captureStalled(); }, 8000))
+    EXPECT_TRUE(test::waitUntil([this] { return recorder.captureStalled(); }, 8000))
         << "a source that stopped delivering is noticed within two liveness checks";
     EXPECT_TRUE(log.contains(QStringLiteral("capture stall detected")));
 
     ASSERT_TRUE(server->pactl({QStringLiteral("suspend-sink"), QStringLiteral("testsink"), QStringLiteral("0")}));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !recorder.captureStalled(); }, 8000));
+    EXPECT_TRUE(test::waitUntil([this] { return !recorder.captureStalled(); }, 8000));
     EXPECT_TRUE(log.contains(QStringLiteral("capture recovered")));
     const QString path = stopNow();
     EXPECT_EQ(AudioContainerCheck::inspectFile(path), AudioContainerCheck::Verdict::ok);

@@ -8,6 +8,7 @@
 #include "MeetingCaptureEngine.h"
 #include "audio/InMemoryCaptureGraphHost.h"
 #include "capture/AudioContainerCheck.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -54,7 +55,7 @@ protected:
     }
 
     // Turns the event loop until the condition holds: worker threads answer through it.
-    static bool settle(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 10000); }
+    static bool settle(const std::function<bool()> &condition) { return test::waitUntil(condition, 10000); }
     // Lets every worker thread finish and its answer reach the engine (an answer may start another).
     static void settleWorkers()
     {

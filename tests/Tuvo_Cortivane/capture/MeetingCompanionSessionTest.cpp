@@ -5,6 +5,7 @@
 #include "gateway/RecordingsBucket.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -98,15 +99,15 @@ protected:
 
     void waitForUploads()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return session->uploadsInFlight() == 0; }));
+        ASSERT_TRUE(test::waitUntil([&] { return session->uploadsInFlight() == 0; }));
     }
     void waitForHeld(qsizetype count)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == count; }));
+        ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == count; }));
     }
     void waitForDeletions(qsizetype count)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return deleted().size() >= count; }));
+        ASSERT_TRUE(test::waitUntil([&] { return deleted().size() >= count; }));
     }
 
     QUrl writeFile(const QString &name, const QByteArray &bytes) const
@@ -351,7 +352,7 @@ TEST_F(MeetingCompanionSessionTest, ThePanelStartsAddsThroughItsInvokableForms)
     ASSERT_TRUE(QMetaObject::invokeMethod(session.get(), "startAddingDocument",
                                           Q_ARG(QUrl, writeFile(u"memo.rtf"_s, "{\\rtf1\\ansi Budget}"))));
     ASSERT_TRUE(QMetaObject::invokeMethod(session.get(), "startAddingImage", Q_ARG(QImage, companionPicture(5, 5))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->draft().images.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return session->draft().images.size() == 1; }));
     waitForUploads();
     ASSERT_EQ(session->draft().documents.size(), 1);
     EXPECT_EQ(session->draft().documents[0].mime, u"application/rtf"_s);
@@ -538,7 +539,7 @@ TEST_F(MeetingCompanionSessionTest, FinishWaitsForARunningUploadInsteadOfSending
     QCoreApplication::processEvents();
     EXPECT_FALSE(outcome->done);
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }));
     EXPECT_EQ(uploads().size(), 1);
     EXPECT_EQ(finished.firstImagePath, QString::fromLatin1(imagePath(1)));
 }
@@ -577,7 +578,7 @@ TEST_F(MeetingCompanionSessionTest, DiscardWaitsForRunningUploadsAndDeletesThemT
     EXPECT_FALSE(outcome->done);
     EXPECT_TRUE(deleted().isEmpty());
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }));
     EXPECT_EQ(deleted(), (QStringList{QString::fromLatin1(imagePath(1)), QString::fromLatin1(documentPath(2, "txt"))}));
 }
 

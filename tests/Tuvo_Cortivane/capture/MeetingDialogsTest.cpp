@@ -3,6 +3,7 @@
 
 #include "NoSystemAudioAlert.h"
 #include "SystemAudioPrimer.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -43,7 +44,7 @@ protected:
     {
         QQuickWindow *window = nullptr;
         const QString name = QString::fromLatin1(objectName);
-        if (!QTest::qWaitFor([&] { return (window = topLevelWindow(name)) != nullptr; }, 5000)
+        if (!test::waitUntil([&] { return (window = topLevelWindow(name)) != nullptr; }, 5000)
             || !QTest::qWaitForWindowExposed(window))
             return nullptr;
         harness.adopt(window);
@@ -113,7 +114,7 @@ TEST_F(MeetingDialogsTest, PrimerExplainsAndContinueLetsTheMeetingStart)
     EXPECT_FALSE(dismissed) << "the meeting waits while the primer is up";
     QPointer<QQuickWindow> guard = window;
     click(window, harness.findItem(QStringLiteral("systemAudioPrimerContinue")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return dismissed; }, 5000));
     EXPECT_TRUE(guard.isNull()) << "the primer's window goes with its answer";
 }
 
@@ -124,7 +125,7 @@ TEST_F(MeetingDialogsTest, ClosingThePrimerAlsoLetsTheMeetingStart)
     QQuickWindow *window = waitForWindow("systemAudioPrimerDialog");
     ASSERT_NE(window, nullptr);
     window->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissed; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return dismissed; }, 5000));
 }
 
 TEST_F(MeetingDialogsTest, NoAudioAlertOffersTheSoundSettingsWhenInstalled)
@@ -147,8 +148,8 @@ TEST_F(MeetingDialogsTest, NoAudioAlertOffersTheSoundSettingsWhenInstalled)
 
     click(window, open);
     const QString ran = pathTo(QStringLiteral("bin/pavucontrol.ran"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ran); }, 10000)) << "the sound settings did not open";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000)) << "the alert stays after its answer";
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(ran); }, 10000)) << "the sound settings did not open";
+    EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }, 5000)) << "the alert stays after its answer";
 }
 
 TEST_F(MeetingDialogsTest, NoAudioAlertWithoutSettingsProgramOffersOnlyCancel)
@@ -168,5 +169,5 @@ TEST_F(MeetingDialogsTest, NoAudioAlertWithoutSettingsProgramOffersOnlyCancel)
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }, 5000));
 }

@@ -9,6 +9,7 @@
 #include "audio/AudioFileReader.h"
 #include "audio/PulseCaptureGraphHost.h"
 #include "capture/AudioContainerCheck.h"
+#include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThreadPool>
@@ -73,20 +74,23 @@ protected:
     {
         QElapsedTimer wall;
         wall.start();
-        const bool done = QTest::qWaitFor([&] { return wall.elapsed() >= qint64(seconds * 1000); }, int(seconds * 1000) + 5000);
+        const bool done = test::waitUntil([&] { return wall.elapsed() >= qint64(seconds * 1000); }, int(seconds * 1000) + 5000);
         EXPECT_TRUE(done);
     }
 
     // Generous: real audio, processes and rebuild workers on a loaded machine.
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 60000); }
+    static bool waitFor(const std::function<bool()> &condition) { return test::waitUntil(condition, 60000); }
+    // The same for conditions that move virtual time on at each look: QTest::qWaitFor's fixed 10 ms turns
+    // keep virtual time in step with the real audio.
+    static bool pacedWaitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 60000); }
 
     // Moves virtual time on in small steps (debounces, retries) until the condition holds.
-    bool advanceUntil(const std::function<bool()> &condition)
+    bool advanceUntil(const std::function<bool()> &condition, std::chrono::milliseconds step = 100ms)
     {
-        return waitFor([&] {
+        return pacedWaitFor([&] {
             if (condition())
                 return true;
-            clock.advance(100ms);
+            clock.advance(step);
             return false;
         });
     }
@@ -96,7 +100,7 @@ protected:
     // The duration ticks run in virtual time meanwhile.
     double waitForAudio(double seconds = 0)
     {
-        const bool arrived = waitFor([&] {
+        const bool arrived = pacedWaitFor([&] {
             clock.advance(250ms);
             return engine->recordingDuration() > seconds;
         });
@@ -281,7 +285,8 @@ TEST_F(MeetingRecordingPulseTest, ASoundServerThatNeverReturnsEndsTheRecordingWi
     runTask(engine->start());
     waitForAudio();
     ASSERT_TRUE(server->crash());
-    ASSERT_TRUE(advanceUntil([&] { return !reason.isEmpty(); }));
+    // A second per turn: twenty retries three seconds apart are a minute of virtual time.
+    ASSERT_TRUE(advanceUntil([&] { return !reason.isEmpty(); }, 1s));
     EXPECT_EQ(reason, MeetingCaptureEngine::serverLostSentence);
     EXPECT_EQ(count(log, u"graph rebuild failed after "_s), MeetingCaptureEngine::serverLostAttempts);
     EXPECT_TRUE(log.lines().filter(u"giving up after"_s).size() == 1) << log.lines().join(u'\n').toStdString();

@@ -3,6 +3,7 @@
 #include "PendingCapturesModel.h"
 
 #include "../notes/NoteViewHost.h"
+#include "EventWait.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtCore/QTemporaryDir>
@@ -207,7 +208,7 @@ TEST_F(PendingCapturesSectionTest, theSectionAndItsDeleteQuestion)
     QQuickItem *trash = findVisualItem(first, u"pendingDelete"_s);
     QTest::mouseClick(window, Qt::LeftButton, {}, trash->mapToScene(QPointF(11, 10)).toPoint());
     QObject *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         dialog = first->findChild<QObject *>(u"pendingDeleteDialog"_s);
         return dialog && dialog->property("opened").toBool();
     }, 10000));
@@ -218,16 +219,16 @@ TEST_F(PendingCapturesSectionTest, theSectionAndItsDeleteQuestion)
     QQuickItem *cancel = qobject_cast<QQuickItem *>(dialog->findChild<QObject *>(u"pendingDeleteCancel"_s));
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }, 10000));
     EXPECT_EQ(model.count(), 2);
     EXPECT_FALSE(first->property("confirmingDelete").toBool());
 
     QTest::mouseClick(window, Qt::LeftButton, {}, trash->mapToScene(QPointF(11, 10)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }, 10000));
     QQuickItem *confirm = qobject_cast<QQuickItem *>(dialog->findChild<QObject *>(u"pendingDeleteConfirm"_s));
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.count() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return model.count() == 1; }, 10000));
     EXPECT_FALSE(record(voice.id).has_value() && itemIds().contains(voice.id));
 }
 

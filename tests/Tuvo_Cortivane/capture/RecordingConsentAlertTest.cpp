@@ -3,6 +3,7 @@
 #include "RecordingConsentAlert.h"
 #include "capture/RecordingConsentGate.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -38,7 +39,7 @@ TEST_P(RecordingConsentAlertTest, OneKeyAnswersAndTheWindowCloses)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert.data()));
     EXPECT_EQ(alert->modality(), Qt::ApplicationModal);
     EXPECT_EQ(alert->title(), QStringLiteral("Everyone in the room gets recorded"));
-    ASSERT_TRUE(QTest::qWaitFor([this] {
+    ASSERT_TRUE(test::waitUntil([this] {
         QObject *sheet = alert->findChild<QObject *>(QStringLiteral("recordingConsentSheet"));
         return sheet && sheet->property("opened").toBool();
     }, 5000));
@@ -50,7 +51,7 @@ TEST_P(RecordingConsentAlertTest, OneKeyAnswersAndTheWindowCloses)
     EXPECT_EQ(started, accepts ? 1 : 0);
     EXPECT_EQ(gate.hasAcknowledged(), accepts);
     EXPECT_FALSE(gate.hasPendingAction());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return alert.isNull(); }, 5000)) << "the alert window stays";
+    EXPECT_TRUE(test::waitUntil([this] { return alert.isNull(); }, 5000)) << "the alert window stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, RecordingConsentAlertTest,

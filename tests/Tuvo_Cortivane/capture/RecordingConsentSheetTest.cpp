@@ -3,6 +3,7 @@
 #include "capture/RecordingConsentGate.h"
 #include "preferences/InMemoryPreferences.h"
 #include "RecordingConsentSheetModel.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -45,7 +46,7 @@ protected:
         ASSERT_NE(window, nullptr);
         window->setProperty("sheetModel", QVariant::fromValue(&model));
         gate.gate([this] { ++started; });
-        ASSERT_TRUE(QTest::qWaitFor([this] { return sheetVisible(); }, 5000)) << "the sheet did not open";
+        ASSERT_TRUE(test::waitUntil([this] { return sheetVisible(); }, 5000)) << "the sheet did not open";
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "the window did not become active";
     }
@@ -87,7 +88,7 @@ TEST_F(RecordingConsentSheetTest, ShowsTheCopyWhileTheGateAsks)
     QMetaObject::invokeMethod(harness.find(QStringLiteral("recordingConsentAcknowledge")), "clicked");
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(gate.hasAcknowledged());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !sheetVisible(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([this] { return !sheetVisible(); }, 5000));
 }
 
 TEST_F(RecordingConsentSheetTest, EscapeSaysNotNowAndReturnSaysIUnderstand)
@@ -96,10 +97,10 @@ TEST_F(RecordingConsentSheetTest, EscapeSaysNotNowAndReturnSaysIUnderstand)
     EXPECT_EQ(started, 0);
     EXPECT_FALSE(gate.hasAcknowledged());
     EXPECT_FALSE(gate.isPresenting());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !sheetVisible(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([this] { return !sheetVisible(); }, 5000));
 
     gate.gate([this] { started += 10; });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return sheetVisible(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([this] { return sheetVisible(); }, 5000));
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(started, 10);
     EXPECT_TRUE(gate.hasAcknowledged());

@@ -1,6 +1,7 @@
 // Reveal in the file manager: ShowItems of org.freedesktop.FileManager1 on the session bus, or the
 // folder opened when no file manager answers there. A private D-Bus daemon stands in for the desktop.
 #include "PrivateSessionBus.h"
+#include "EventWait.h"
 
 #include "QueueEnvironment.h"
 
@@ -65,7 +66,7 @@ TEST_F(RevealInFileManagerTest, TheFileManagerSelectsTheFile)
     ASSERT_TRUE(service->registerObject(u"/org/freedesktop/FileManager1"_s, &standIn, QDBusConnection::ExportAllSlots));
     QStringList opened;
     revealInFolder(audio, store, *client, [&opened](QString path) { opened.append(path); });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !standIn.shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([this] { return !standIn.shown.isEmpty(); }, 5000));
     EXPECT_EQ(standIn.shown.first(), QStringList{QUrl::fromLocalFile(QFileInfo(audio).canonicalFilePath()).toString()});
     EXPECT_TRUE(opened.isEmpty());
 
@@ -80,7 +81,7 @@ TEST_F(RevealInFileManagerTest, WithoutAFileManagerTheFolderOpens)
 {
     QStringList opened;
     revealInFolder(audio, store, *client, [&opened](QString path) { opened.append(path); });
-    ASSERT_TRUE(QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&opened] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, QStringList{QFileInfo(store).canonicalFilePath()});
 }
 

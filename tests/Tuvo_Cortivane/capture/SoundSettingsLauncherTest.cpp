@@ -1,6 +1,7 @@
 #include "TempFolderTest.h"
 
 #include "SoundSettingsLauncher.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -79,7 +80,7 @@ TEST_P(SoundSettingsLauncherTest, PicksTheFirstInstalledProgram)
 
     ASSERT_TRUE(launcher.launch());
     const QString ran = found->program + QStringLiteral(".ran");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ran); }, 10000)) << "the program was not started";
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(ran); }, 10000)) << "the program was not started";
     QFile record(ran);
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QString arguments = QString::fromUtf8(record.readAll());

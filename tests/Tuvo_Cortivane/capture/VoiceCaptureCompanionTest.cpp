@@ -6,6 +6,7 @@
 #include "gateway/RecordingsBucket.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtGui/QImage>
 
@@ -75,7 +76,7 @@ protected:
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         runTask(session.addImage(picture));
-        ASSERT_TRUE(QTest::qWaitFor([&session] { return session.uploadsInFlight() == 0; }));
+        ASSERT_TRUE(test::waitUntil([&session] { return session.uploadsInFlight() == 0; }));
     }
 
     CompanionBackend companion;
@@ -123,7 +124,7 @@ TEST_F(VoiceCaptureCompanionTest, ADiscardedMeetingDeletesWhatItsCompanionStored
     coordinator->cancelCapture();
     EXPECT_EQ(coordinator->companionSession(), nullptr);
     EXPECT_EQ(surfaces.companionCloses, 1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !companion.deleted().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([this] { return !companion.deleted().isEmpty(); }));
     EXPECT_EQ(companion.deleted(), QStringList{QString::fromLatin1(picture)});
 }
 
@@ -156,7 +157,7 @@ TEST_F(VoiceCaptureCompanionTest, AFailedMeetingKeepsItsCompanionUntilTheNextSta
     // A new capture closes it and gives up what it had stored.
     startLiveVoiceNote();
     EXPECT_EQ(coordinator->companionSession(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !companion.deleted().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([this] { return !companion.deleted().isEmpty(); }));
     EXPECT_EQ(companion.deleted(), QStringList{QString::fromLatin1(picture)});
 }
 

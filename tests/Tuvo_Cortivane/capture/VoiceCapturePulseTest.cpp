@@ -4,6 +4,7 @@
 #include "audio/PulseAudioInput.h"
 #include "audio/PulseCaptureGraphHost.h"
 #include "capture/AudioContainerCheck.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -43,7 +44,7 @@ protected:
         QElapsedTimer wall;
         wall.start();
         qint64 followed = 0;
-        const bool done = QTest::qWaitFor(
+        const bool done = test::waitUntil(
             [&] {
                 const qint64 now = wall.elapsed();
                 clock.advance(std::chrono::milliseconds(now - followed));
@@ -84,7 +85,7 @@ protected:
 TEST_F(VoiceCapturePulseTest, AVoiceNoteFromTheMicrophoneReachesThePendingStore)
 {
     coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
+    ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
     ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
     recordFor(2.0);
 
@@ -109,7 +110,7 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteFromTheMicrophoneReachesThePendingStore)
 TEST_F(VoiceCapturePulseTest, AThreeSecondMeetingReachesThePendingStore)
 {
     coordinator->startMeeting(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
+    ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
     ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
     // An idle null sink renders in 2 s blocks: wait for the first audio before timing anything.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -124,7 +125,7 @@ TEST_F(VoiceCapturePulseTest, AThreeSecondMeetingReachesThePendingStore)
     EXPECT_EQ(preferences.boolValue(VoiceCaptureCoordinator::capturedSystemAudioKey), true);
 
     coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return phase() != PhaseState::uploading; }, 15000));
+    ASSERT_TRUE(test::waitUntil([this] { return phase() != PhaseState::uploading; }, 15000));
     ASSERT_EQ(phase(), PhaseState::idle) << coordinator->errorMessage().toStdString();
     const auto [capture, audio] = onlyStored();
     EXPECT_EQ(capture.kind, PendingCapture::Kind::meeting);
@@ -141,7 +142,7 @@ TEST_F(VoiceCapturePulseTest, AThreeSecondMeetingReachesThePendingStore)
 TEST_F(VoiceCapturePulseTest, AMeetingWhoseSoundServerNeverReturnsIsQueuedWithTheReason)
 {
     coordinator->startMeeting(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
+    ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
     ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [this] {
@@ -161,7 +162,7 @@ TEST_F(VoiceCapturePulseTest, AMeetingWhoseSoundServerNeverReturnsIsQueuedWithTh
 TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterTheSoundServerRestarts)
 {
     coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
+    ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
     ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
     recordFor(1.0);
     const double before = coordinator->recordingDuration();
@@ -193,7 +194,7 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterTheSoundServerRest
 TEST_F(VoiceCapturePulseTest, AVoiceNoteWhoseSoundServerNeverReturnsIsQueuedWithTheReason)
 {
     coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
+    ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
     ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
     recordFor(2.0);
 

@@ -1,4 +1,5 @@
 #include "VoiceCaptureCoordinatorFixture.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -254,7 +255,7 @@ TEST_F(VoiceCaptureRescanTest, AFailedEnqueueIsExplainedAndTheFileOfferedAgainBy
     // The pass at once cannot take it either (its measuring runs on the queue's own worker, hence the
     // real wait); the later one does once the folder can be made again and the file is no longer fresh.
     const QString rescanLine = QStringLiteral("[CaptureUploadQueue] rescan after a failed stop: ran(leftovers: 1, orphans: 0)");
-    ASSERT_TRUE(QTest::qWaitFor([&log, &rescanLine] { return !log.lines().filter(rescanLine).isEmpty(); }, 15000));
+    ASSERT_TRUE(test::waitUntil([&log, &rescanLine] { return !log.lines().filter(rescanLine).isEmpty(); }, 15000));
     EXPECT_TRUE(QFile::exists(file));
     QFile::remove(pending);
     QFile recording(file);
@@ -262,7 +263,7 @@ TEST_F(VoiceCaptureRescanTest, AFailedEnqueueIsExplainedAndTheFileOfferedAgainBy
     ASSERT_TRUE(recording.setFileTime(clock.now().addSecs(-600), QFileDevice::FileModificationTime));
     recording.close();
     runFor(130s, 1s);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return queue->items().size() == 1; }, 15000));
+    ASSERT_TRUE(test::waitUntil([this] { return queue->items().size() == 1; }, 15000));
     const PendingCapture &recovered = queue->items().first();
     EXPECT_EQ(recovered.origin, PendingCapture::Origin::recovered);
     EXPECT_EQ(recovered.kind, PendingCapture::Kind::meeting);

@@ -9,6 +9,7 @@
 #include "IdentityMask.h"
 
 #include "support/Logger.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -186,7 +187,7 @@ int runChild(const QString &mode, const QUrl &endpoint, const QString &folder, Q
     child.start(QStringLiteral(TUVO_CRASH_CHILD), {mode, endpoint.toString(), folder});
     EXPECT_TRUE(child.waitForStarted(10000));
     // Waits on the other process while this one answers its requests.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_TRUE(test::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 30000));
     *status = child.exitStatus();
     *output = QString::fromUtf8(child.readAll());
     return child.exitCode();

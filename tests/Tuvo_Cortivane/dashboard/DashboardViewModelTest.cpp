@@ -5,6 +5,7 @@
 
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtTest/QSignalSpy>
@@ -164,7 +165,7 @@ TEST_F(DashboardViewModelTest, captureStatisticsAreReloadedOnceWhenTheLastRecent
 
     // Still processing at the first tick: no new statistics.
     clock.advance(3s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reread.size() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return reread.size() == 1; }, 10000));
     EXPECT_EQ(requestsTo("GET", dashboardEntriesPath), 1);
     EXPECT_EQ(QUrlQuery(QString::fromLatin1(backend.requestsTo("GET", dashboardEntriesPath).first().rawQuery))
                   .queryItemValue(u"id"_s, QUrl::FullyDecoded),
@@ -174,7 +175,7 @@ TEST_F(DashboardViewModelTest, captureStatisticsAreReloadedOnceWhenTheLastRecent
     backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({recentRow(0, "completed")})));
     backend.on("POST", captureStatsPath, ScriptedReply::json(200, statsRow(1500)));
     clock.advance(3s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->captureStats() && model->captureStats()->totalWords == 1500; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return model->captureStats() && model->captureStats()->totalWords == 1500; }, 10000));
     EXPECT_EQ(requestsTo("POST", captureStatsPath), 1);
     EXPECT_EQ(model->recentEntries().first().processingStatus, ProcessingStatus::completed);
 
@@ -197,7 +198,7 @@ TEST_F(DashboardViewModelTest, anOlderRefreshNeverOverwritesANewerOne)
     });
     auto older = std::make_shared<TaskOutcome>();
     auto olderRefresh = trackOutcome(model->refresh(), older);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
 
     backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({recentRow(0), recentRow(1)})));
     runTask(model->refresh());
@@ -205,7 +206,7 @@ TEST_F(DashboardViewModelTest, anOlderRefreshNeverOverwritesANewerOne)
     EXPECT_FALSE(model->isLoading());
 
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return older->done; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return older->done; }, 10000));
     ASSERT_EQ(model->recentEntries().size(), 2);
     EXPECT_EQ(model->recentEntries().first().id, recentId(0));
     EXPECT_FALSE(model->isLoading());

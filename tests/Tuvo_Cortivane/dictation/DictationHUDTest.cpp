@@ -5,6 +5,7 @@
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationError.h"
 #include "shell/FloatingPanel.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -79,7 +80,7 @@ protected:
         if (until == Phase::listening)
             return;
         coordinator.toggle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == until; }, 5000)) << int(coordinator.phase());
+        ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == until; }, 5000)) << int(coordinator.phase());
     }
 
     QQuickWindow *panel()
@@ -153,10 +154,10 @@ TEST_F(DictationHUDTest, EveryPhaseHasItsRowAndPicture)
     holdReply = false;
 
     holdInsert = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == Phase::inserting; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::inserting; }, 5000));
     harness.saveGrab(u"dictation-hud-inserting"_s);
     holdInsert = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == Phase::success; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::success; }, 5000));
     EXPECT_TRUE(shown("successRow"));
     EXPECT_EQ(textOf("preview"), text.left(60));
     harness.saveGrab(u"dictation-hud-success"_s);
@@ -228,7 +229,7 @@ TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)
     failure = DictationError::network();
     dictate(Phase::error);
     ASSERT_TRUE(panel());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("retry"); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return shown("retry"); }, 2000));
     EXPECT_EQ(textOf("failureMessage"), u"Couldn't reach the transcription service."_s);
     harness.saveGrab(u"dictation-hud-error-retry"_s);
 
@@ -237,7 +238,7 @@ TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)
     QMetaObject::invokeMethod(&hud, "retry");
     EXPECT_EQ(coordinator.phase(), Phase::transcribing);
     holdReply = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == Phase::success; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::success; }, 5000));
     EXPECT_FALSE(coordinator.retainedFailure());
 }
 

@@ -16,6 +16,7 @@
 #include "desktopapps/DesktopAppLookup.h"
 #include "support/DateCoding.h"
 #include "support/UuidSource.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
@@ -135,7 +136,7 @@ TEST_F(DictationHistoryViewRenderTest, LoadingThenADictationAndAPolishRow)
     });
     SequentialUuidSource uuids{{renderedId(2)}};
     show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return served == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return served == 1; }, 5000));
     settle();
     EXPECT_TRUE(shown(u"dictationLoading"_s));
     EXPECT_EQ(textOf(u"dictationIntroLine"_s).left(18), u"Press Meta+Shift+D"_s);
@@ -144,7 +145,7 @@ TEST_F(DictationHistoryViewRenderTest, LoadingThenADictationAndAPolishRow)
     history.append(DictationRecord::polish(u"teh quartely numbers are in"_s, u"The quarterly numbers are in."_s,
                                            u"org.gnome.TextEditor"_s, u"Text Editor"_s, clock.now().addSecs(-86400), uuids));
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !historyModel.isLoading(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !historyModel.isLoading(); }, 5000));
     settle();
     EXPECT_FALSE(shown(u"dictationLoading"_s));
     EXPECT_EQ(textOf(u"dictationRow0App"_s), u"Slack"_s);
@@ -190,7 +191,7 @@ TEST_F(DictationHistoryViewRenderTest, ErrorRowWithRetryAndTheAutoInsertBanner)
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(503, {{"message", "Service unavailable"}}));
     shortcuts.setShortcut(GlobalShortcutName::startDictation, std::nullopt);
     show(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !historyModel.loadErrorText().isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !historyModel.loadErrorText().isEmpty(); }, 5000));
     settle();
     EXPECT_TRUE(shown(u"dictationErrorRow"_s));
     EXPECT_TRUE(textOf(u"dictationErrorRowText"_s).startsWith(u"Couldn't load dictations: "_s));
@@ -218,20 +219,20 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
     settle();
     EXPECT_EQ(view->tab(), u"Dictionary"_s);
     EXPECT_EQ(view->searchPrompt(), u"Search dictionary"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dictionaryModel.words().size() == 3; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return dictionaryModel.words().size() == 3; }, 5000));
 
     EXPECT_TRUE(dictionaryModel.addEntry(u"Cortivane"_s, {}));
     clock.advance(900ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dictionaryModel.saveStateName() == u"saving"_s; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return dictionaryModel.saveStateName() == u"saving"_s; }, 5000));
     EXPECT_FALSE(dictionaryModel.addEntry(u"Tavi"_s, u"tavi"_s));
     settle();
     EXPECT_EQ(textOf(u"dictionaryHint"_s), u"The two sides are identical — add it as a word instead."_s);
     EXPECT_TRUE(shown(u"dictionaryWord0"_s));
     EXPECT_TRUE(shown(u"dictionaryReplacement0"_s));
     save(u"dictionary-input-error-saving"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsTo("PATCH", "/rest/v1/profiles").isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !backend.requestsTo("PATCH", "/rest/v1/profiles").isEmpty(); }, 5000));
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dictionaryModel.saveStateName() == u"saved"_s; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return dictionaryModel.saveStateName() == u"saved"_s; }, 5000));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "dictation/DictationTriggerService.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/X11RawKeyWatch.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -87,7 +88,7 @@ protected:
         const int before = watch->delivered;
         keyboard->press(keysym, down);
         keyboard->sync();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watch->delivered > before; }, 10000)) << "no raw key event arrived";
+        ASSERT_TRUE(test::waitUntil([&] { return watch->delivered > before; }, 10000)) << "no raw key event arrived";
     }
 
     QByteArray display;

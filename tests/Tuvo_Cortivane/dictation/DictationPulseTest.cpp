@@ -6,6 +6,7 @@
 #include "capture/MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationService.h"
+#include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
@@ -31,7 +32,7 @@ protected:
         QElapsedTimer wall;
         wall.start();
         qint64 followed = 0;
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(test::waitUntil(
             [&] {
                 const qint64 now = wall.elapsed();
                 clock.advance(std::chrono::milliseconds(now - followed));
@@ -74,10 +75,10 @@ TEST_F(DictationPulseTest, ATwoSecondToneIsOneUploadAndItsReplyIsInserted)
     coordinator.configure(std::move(services));
 
     coordinator.toggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.isRecording(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.isRecording(); }, 10000));
     recordFor(2.0);
     coordinator.toggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() == Phase::success || coordinator.phase() == Phase::error; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::success || coordinator.phase() == Phase::error; }, 20000));
     ASSERT_EQ(coordinator.phase(), Phase::success) << coordinator.failureMessage().toStdString();
 
     QList<RecordedRequest> uploads;

@@ -5,6 +5,7 @@
 #include "DictationSettingsState.h"
 #include "dictation/DictationTriggerService.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
@@ -53,7 +54,7 @@ protected:
                 }
             })");
         // The module's types may finish loading a turn later.
-        if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        if (!window && test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
             window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
         return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
@@ -113,7 +114,7 @@ TEST_F(DictationSettingsRowsTest, AKeyThisSessionCannotWatchSaysSo)
     state.setTriggerKeyIndex(5);
     EXPECT_EQ(preferences.stringValue(u"dictation.triggerKey"_s), u"rightControl"_s);
     EXPECT_TRUE(state.keyUnavailable());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("triggerKeyUnavailable"); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return shown("triggerKeyUnavailable"); }, 2000));
     harness.saveGrab(u"dictation-settings-rows-unavailable"_s);
     state.setTriggerKeyIndex(0);
     EXPECT_FALSE(state.keyUnavailable());

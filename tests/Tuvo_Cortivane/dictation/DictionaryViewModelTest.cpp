@@ -2,6 +2,7 @@
 
 #include "account/ProfileGateway.h"
 #include "dictation/DictionaryViewModel.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -39,7 +40,7 @@ protected:
     }
     bool waitForState(const QString &name)
     {
-        return QTest::qWaitFor([&] { return model.saveStateName() == name; }, 5000);
+        return test::waitUntil([&] { return model.saveStateName() == name; }, 5000);
     }
     int revision() const { return standard.intValue(u"dictationVocabRev"_s).value_or(0); }
 
@@ -152,7 +153,7 @@ TEST_F(DictionaryViewModelTest, ReplacementsAreWrittenSanitizedOnTheirOwnSchedul
 
     model.deleteReplacement(u"tah vee"_s, u"Tavi"_s);
     advance(900ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writes().size() == 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return writes().size() == 2; }, 5000));
     EXPECT_EQ(writes()[1].json()["vocabulary_replacements"], Json::array());
 }
 
@@ -178,7 +179,7 @@ TEST_F(DictionaryViewModelTest, NothingIsWrittenUntilTheSignedInUsersProfileHasL
     EXPECT_EQ(model.words(), QStringList{u"Tuvo"_s});
     EXPECT_TRUE(model.addEntry(u"Quorvel"_s, {}));
     advance(900ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writes().size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return writes().size() == 1; }, 5000));
     EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
 }
 

@@ -7,6 +7,7 @@
 #include "notes/InMemoryEntryDataStore.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -63,7 +64,7 @@ protected:
     void press()
     {
         coordinator.saveCopied();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.phase() != Phase::saving && coordinator.phase() != Phase::importingChat; },
+        ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() != Phase::saving && coordinator.phase() != Phase::importingChat; },
                                     10000));
     }
     void beginReplies(const nlohmann::ordered_json &begin)
@@ -240,7 +241,7 @@ TEST_F(LinkSaveCoordinatorTest, OnlyTheNewestRunsResultReachesTheCard)
     held.hold = true;
     backend.on("POST", importPath, held);
     coordinator.saveCopied();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.requests().size() == 1; }, 10000));
     coordinator.saveCopied();
     EXPECT_EQ(backend.requests().size(), 1) << "one save at a time";
 
@@ -271,7 +272,7 @@ TEST_F(LinkSaveCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport
     QTemporaryDir folder;
     const QString file = folder.filePath(u"snapshots/link-save.txt"_s);
     ASSERT_TRUE(coordinator.runLaunchProbe({u"--probe-link-save"_s, u"https://probe.example/p"_s}, file));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(file); }, 5000));
     QFile report(file);
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(report.readAll()).split(u'\n');
@@ -286,7 +287,7 @@ TEST_F(LinkSaveCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport
     const QString second = folder.filePath(u"again.txt"_s);
     ASSERT_TRUE(coordinator.runLaunchProbe({u"--probe-link-save"_s, u"https://probe.example/q"_s}, second));
     clock.advance(15s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(second); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(second); }, 5000));
     QFile signedOut(second);
     ASSERT_TRUE(signedOut.open(QIODevice::ReadOnly));
     const QStringList out = QString::fromUtf8(signedOut.readAll()).split(u'\n');

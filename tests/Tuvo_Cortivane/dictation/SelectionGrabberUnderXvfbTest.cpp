@@ -8,6 +8,7 @@
 #include "accessibility/PasteKeyboard.h"
 #include "accessibility/SelectionOwner.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -240,7 +241,7 @@ TEST_F(SelectionGrabberUnderXvfbTest, TheFrontProcessesOwnSelectionComesFromPrim
     // Another window of this very program is in front, and this program owns PRIMARY.
     CopyingProgram window("editor", "Editor", quint32(getpid()));
     clipboard->setText(u"  picked words\n"_s, QClipboard::Selection);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner->primaryOwnerPid() == qint32(getpid()); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return owner->primaryOwnerPid() == qint32(getpid()); }, 5000));
     const int changes = insertion->changeCount();
 
     Running running = start();
@@ -257,7 +258,7 @@ TEST_F(SelectionGrabberUnderXvfbTest, AnotherProcessesSelectionIsCopiedAndTheCli
     CopyingProgram editor("gedit", "Gedit", 4242);
     const int changes = insertion->changeCount();
     Running running = start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.gotCtrlC(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return editor.gotCtrlC(); }, 5000));
     const CopyingProgram::Key c = editor.keys().last();
     EXPECT_EQ(c.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1 | XCB_MOD_MASK_4), XCB_MOD_MASK_CONTROL)
         << "exactly Ctrl";
@@ -265,10 +266,10 @@ TEST_F(SelectionGrabberUnderXvfbTest, AnotherProcessesSelectionIsCopiedAndTheCli
     poll();
     poll();
     editor.copy("  the selected words ");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return insertion->changeCount() != changes; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return insertion->changeCount() != changes; }, 5000));
     EXPECT_FALSE(running.result->has_value());
     poll(); // the third poll sees the copy
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.result->has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return running.result->has_value(); }, 5000));
     EXPECT_EQ(**running.result, u"  the selected words "_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(clipboard->text(), u"earlier words"_s);
@@ -282,12 +283,12 @@ TEST_F(SelectionGrabberUnderXvfbTest, NothingCopiedIn16PollsGivesNothingAndResto
     const int changes = insertion->changeCount();
     const auto started = clock.monotonic();
     Running running = start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.gotCtrlC(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return editor.gotCtrlC(); }, 5000));
     for (int i = 0; i < 15; ++i)
         poll();
     EXPECT_FALSE(running.result->has_value());
     poll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.result->has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return running.result->has_value(); }, 5000));
     EXPECT_FALSE(running.result->value().has_value());
     EXPECT_EQ(clock.monotonic() - started, 800ms);
     QCoreApplication::processEvents();
@@ -303,7 +304,7 @@ TEST_F(SelectionGrabberUnderXvfbTest, ATerminalNeverReceivesCtrlC)
     EXPECT_FALSE(running.result->value().has_value());
     // Its own selection still counts.
     clipboard->setText(u"ls -la"_s, QClipboard::Selection);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner->primaryOwnerPid().has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return owner->primaryOwnerPid().has_value(); }, 5000));
     running = start();
     ASSERT_TRUE(running.result->has_value());
     EXPECT_FALSE(running.result->value().has_value()) << "PRIMARY belongs to another process";

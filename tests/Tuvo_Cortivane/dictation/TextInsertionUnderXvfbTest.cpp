@@ -10,6 +10,7 @@
 #include "accessibility/AccessibilityTrust.h"
 #include "accessibility/PasteKeyboard.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -207,7 +208,7 @@ protected:
     }
     bool pumpUntil(OtherProgram &other, const std::function<bool()> &condition)
     {
-        return QTest::qWaitFor([&] {
+        return test::waitUntil([&] {
             other.pump();
             return condition();
         }, 10000);
@@ -239,7 +240,7 @@ TEST_F(TextInsertionUnderXvfbTest, AnotherWindowReceivesThePasteAndTheUsersClipb
     clock.advance(399ms);
     EXPECT_EQ(clipboard->text(), u"Hello from dictation"_s);
     clock.advance(1ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
     EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
     EXPECT_EQ(clipboard->text(), u"earlier words"_s);
     EXPECT_TRUE(formats().contains(u"text/html"_s)) << formats().join(u", "_s).toStdString();
@@ -262,7 +263,7 @@ TEST_F(TextInsertionUnderXvfbTest, ATerminalGetsCtrlShiftVAndAHeldShiftNeverReac
         EXPECT_EQ(v.keysym, letterV);
         EXPECT_EQ(v.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);
         clock.advance(400ms);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+        ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
     }
 
     OtherProgram editor("gedit", "Gedit", 4242);
@@ -284,7 +285,7 @@ TEST_F(TextInsertionUnderXvfbTest, ATerminalGetsCtrlShiftVAndAHeldShiftNeverReac
     std::free(keymap);
     editor.hold(shiftLeft, false);
     clock.advance(400ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
 }
 
 TEST_F(TextInsertionUnderXvfbTest, AWriterWithinTheWaitKeepsItsContents)
@@ -295,9 +296,9 @@ TEST_F(TextInsertionUnderXvfbTest, AWriterWithinTheWaitKeepsItsContents)
     ASSERT_TRUE(pumpUntil(editor, [&] { return !editor.pasted.isEmpty(); }));
     const int count = insertion->changeCount();
     editor.takeClipboard();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return insertion->changeCount() != count; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return insertion->changeCount() != count; }, 5000));
     clock.advance(400ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
     EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
     EXPECT_TRUE(editor.ownsClipboard()) << "nothing was restored over the other writer";
 }
@@ -309,7 +310,7 @@ TEST_F(TextInsertionUnderXvfbTest, WithoutXTestTheWordsStayOnTheClipboard)
         GTEST_SKIP() << plain.problem().toStdString();
     // The server may still be settling in when it names its display: connect once it answers.
     xcb_connection_t *connection = nullptr;
-    const bool connected = QTest::qWaitFor([&] {
+    const bool connected = test::waitUntil([&] {
         if (connection)
             xcb_disconnect(connection);
         connection = xcb_connect(plain.display().constData(), nullptr);
@@ -320,7 +321,7 @@ TEST_F(TextInsertionUnderXvfbTest, WithoutXTestTheWordsStayOnTheClipboard)
     auto insertion = service(std::make_unique<X11PasteKeyboard>(
         connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root));
     Running running = start(*insertion, u"kept words"_s, std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.outcome->has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
     EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility));
     clock.advance(1s);
     QCoreApplication::processEvents();

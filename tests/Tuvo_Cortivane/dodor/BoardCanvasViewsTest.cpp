@@ -2,6 +2,7 @@
 #include "BoardCanvasState.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "EventWait.h"
 
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
@@ -62,10 +63,10 @@ protected:
             + (dark ? "\"#1e1e1e\"" : "\"#f5f5f5\"")
             + "\nBoardCanvas { objectName: \"board\"; anchors.fill: parent; canvas: boardState } }";
         if (!harness.loadInline(qml)) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000));
+            ASSERT_TRUE(test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000));
             harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.layout().regions.isEmpty(); }, 5000));
+        ASSERT_TRUE(test::waitUntil([&] { return !state.layout().regions.isEmpty(); }, 5000));
     }
 
     void zoomTo(double scale)

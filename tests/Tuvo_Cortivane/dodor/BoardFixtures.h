@@ -5,6 +5,7 @@
 #include "BoardViewModel.h"
 
 #include "boards/BoardService.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -89,7 +90,7 @@ protected:
         backend.on("POST", area, [this](const RecordedRequest &) { return areaReply; });
     }
 
-    static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); }
+    static bool waitUntil(const std::function<bool()> &done) { return test::waitUntil(done, 10000); }
     qsizetype sent(const QByteArray &path) const { return backend.requestsTo("POST", path).size(); }
     // The board paths in the order they were asked for.
     QList<QByteArray> boardPaths() const

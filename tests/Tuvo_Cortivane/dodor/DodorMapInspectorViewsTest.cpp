@@ -1,4 +1,5 @@
 #include "DodorMapScreenFixture.h"
+#include "EventWait.h"
 
 #include "../notes/NoteViewHost.h"
 
@@ -68,6 +69,13 @@ Window {
     }
 }
 )";
+
+// A Popup is no item of the visual tree: it is found among the window's objects.
+bool popoverShows(QQuickWindow *window)
+{
+    const QObject *popover = window->findChild<QObject *>(u"inspectorPopover"_s);
+    return popover && popover->property("visible").toBool();
+}
 
 class DodorMapInspectorViewsTest : public ::testing::Test
 {
@@ -260,9 +268,13 @@ TEST_F(DodorMapInspectorViewsTest, DisclosuresBuildTheirRowsOnlyWhenOpen)
     EXPECT_NE(findVisualItem(tasks, u"taskRow_k1"_s), nullptr);
     EXPECT_NE(item(u"nodeRow_"_s + f.ids.p2), nullptr) << "the other project's row";
     // The picture once both have turned and faded in, scrolled to the end.
-    QTRY_VERIFY_WITH_TIMEOUT(findVisualItem(tasks, u"disclosureChevron"_s)->rotation() == 90 &&
-                                 findVisualItem(tasks, u"disclosureContent"_s)->property("item").value<QQuickItem *>()->opacity() == 1,
-                             10000);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return findVisualItem(tasks, u"disclosureChevron"_s)->rotation() == 90
+                && findVisualItem(tasks, u"disclosureContent"_s)->property("item").value<QQuickItem *>()->opacity()
+                == 1;
+        },
+        10000));
     QQuickItem *scroller = item(u"inspectorScroll"_s);
     scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
     render(u"disclosures-open"_s);
@@ -271,7 +283,8 @@ TEST_F(DodorMapInspectorViewsTest, DisclosuresBuildTheirRowsOnlyWhenOpen)
     click(u"disclosureHeader_others-header"_s);
     EXPECT_EQ(findVisualItem(item(u"othersDisclosure"_s), u"disclosureHeader_others-header"_s)->property("accessibilityValue").toString(),
               u"Collapsed"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(item(u"nodeRow_"_s + f.ids.p2), nullptr, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return item(u"nodeRow_"_s + f.ids.p2) == nullptr; }, 10000))
+        << ::testing::PrintToString(item(u"nodeRow_"_s + f.ids.p2));
 
     // The flags belong to the inspector: another centre keeps them, a new inspector starts closed.
     f.model->centerOn(f.ids.t1, false);
@@ -291,15 +304,17 @@ TEST_F(DodorMapInspectorViewsTest, HoveringARowHighlightsItsNodeAndLeavingClears
     ASSERT_NE(row, nullptr);
     QTest::mouseMove(window, centreOf(row) + QPoint(0, 1));
     QTest::mouseMove(window, centreOf(row));
-    QTRY_COMPARE_WITH_TIMEOUT(presentation->inspectorHoveredNodeId(), f.ids.n1, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return presentation->inspectorHoveredNodeId() == f.ids.n1; }, 10000))
+        << ::testing::PrintToString(presentation->inspectorHoveredNodeId());
     EXPECT_EQ(presentation->highlightedNodeId(), f.ids.n1);
     QQuickItem *fill = findVisualItem(row, u"rowHighlight"_s);
     ASSERT_NE(fill, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(fill->property("color").value<QColor>().alphaF() > 0, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return fill->property("color").value<QColor>().alphaF() > 0; }, 10000));
     render(u"hovered-row"_s);
 
     QTest::mouseMove(window, QPoint(300, 400));
-    QTRY_COMPARE_WITH_TIMEOUT(presentation->inspectorHoveredNodeId(), QString(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return presentation->inspectorHoveredNodeId() == QString(); }, 10000))
+        << ::testing::PrintToString(presentation->inspectorHoveredNodeId());
 
     // A canvas hover comes back as the highlight while the inspector has none.
     EXPECT_EQ(fill->property("color").value<QColor>().alphaF(), 0);
@@ -310,7 +325,8 @@ TEST_F(DodorMapInspectorViewsTest, HoveringARowHighlightsItsNodeAndLeavingClears
 
     // The inspector going away while a row is hovered clears the host's value.
     QTest::mouseMove(window, centreOf(item(u"nodeRow_"_s + f.ids.n1)));
-    QTRY_COMPARE_WITH_TIMEOUT(presentation->inspectorHoveredNodeId(), f.ids.n1, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return presentation->inspectorHoveredNodeId() == f.ids.n1; }, 10000))
+        << ::testing::PrintToString(presentation->inspectorHoveredNodeId());
     presentation->hideDetails();
     pump();
     EXPECT_EQ(presentation->inspectorHoveredNodeId(), QString());
@@ -348,7 +364,8 @@ TEST_F(DodorMapInspectorViewsTest, NarrowWindowsUseTheButtonAndItsPopover)
     click(u"detailsButton"_s);
     QQuickItem *popover = item(u"popoverInspector"_s);
     ASSERT_NE(popover, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(popover->height(), 620.0, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return popover->height() == 620.0; }, 10000))
+        << ::testing::PrintToString(popover->height());
     EXPECT_FALSE(shows(u"inspectorClose"_s)) << "a popover has no close control";
     render(u"popover"_s);
     click(u"detailsButton"_s);
@@ -356,13 +373,14 @@ TEST_F(DodorMapInspectorViewsTest, NarrowWindowsUseTheButtonAndItsPopover)
 
     // A click outside closes it, and the screen hears so.
     click(u"detailsButton"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(item(u"inspectorPopover"_s) && item(u"inspectorPopover"_s)->isVisible(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return popoverShows(window); }, 10000));
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(40, 650));
-    QTRY_VERIFY_WITH_TIMEOUT(!window->property("showCompactInspector").toBool(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !window->property("showCompactInspector").toBool(); }, 10000));
 
     resize(979, 500);
     click(u"detailsButton"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(item(u"popoverInspector"_s) && item(u"popoverInspector"_s)->height() == 460.0, 10000);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return item(u"popoverInspector"_s) && item(u"popoverInspector"_s)->height() == 460.0; }, 10000));
 
     // Opening the record closes the popover first, then opens on the next turn.
     QStringList opened;
@@ -453,9 +471,9 @@ TEST(DodorMapInspectorInScreenTest, DocksReportsItsFramesAndFollowsTheScreen)
     ASSERT_NE(window, nullptr);
     QMetaObject::invokeMethod(window, "showScreen", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&state)));
     s.load();
-    QTRY_VERIFY_WITH_TIMEOUT(state.viewportSize() == QSizeF(1200, 800), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return state.viewportSize() == QSizeF(1200, 800); }, 10000));
     s.vm().centerOn(s.f.ids.p1, false);
-    QTRY_VERIFY_WITH_TIMEOUT(state.surfaceFrames().contains(u"inspector"_s), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return state.surfaceFrames().contains(u"inspector"_s); }, 10000));
     const QRectF panel = state.surfaceFrames().value(u"inspector"_s);
     EXPECT_EQ(panel, QRectF(1200 - 16 - 292, 16, 292, 590));
     EXPECT_TRUE(state.isOverSurface(panel.center()));
@@ -468,23 +486,23 @@ TEST(DodorMapInspectorInScreenTest, DocksReportsItsFramesAndFollowsTheScreen)
     ASSERT_NE(close, nullptr);
     QMetaObject::invokeMethod(close, "clicked");
     EXPECT_FALSE(state.showsInspector());
-    QTRY_VERIFY_WITH_TIMEOUT(state.surfaceFrames().contains(u"details"_s) && !state.surfaceFrames().contains(u"inspector"_s),
-                             10000);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return state.surfaceFrames().contains(u"details"_s) && !state.surfaceFrames().contains(u"inspector"_s); },
+        10000));
     EXPECT_TRUE(ProbeAnchorView::registeredIds().contains(u"details-button"_s));
     QMetaObject::invokeMethod(findVisualItem(window, u"detailsButton"_s), "clicked");
     EXPECT_TRUE(state.isInspectorDocked());
 
     // Narrow: the probe's request opens the popover; a new centre closes it.
     window->setWidth(900);
-    QTRY_VERIFY_WITH_TIMEOUT(!state.isInspectorDocked() && findVisualItem(window, u"detailsButton"_s)->isVisible(), 10000);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !state.isInspectorDocked() && findVisualItem(window, u"detailsButton"_s)->isVisible(); }, 10000));
     s.f.centre.post(DodorMapViewState::openCompactInspectorNotification);
     EXPECT_TRUE(state.showCompactInspector());
-    QTRY_VERIFY_WITH_TIMEOUT(findVisualItem(window, u"popoverInspector"_s) != nullptr, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return findVisualItem(window, u"popoverInspector"_s) != nullptr; }, 10000));
     s.vm().centerOn(s.f.ids.t1, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!state.showCompactInspector(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!findVisualItem(window, u"inspectorPopover"_s) ||
-                                 !findVisualItem(window, u"inspectorPopover"_s)->isVisible(),
-                             10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !state.showCompactInspector(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !popoverShows(window); }, 10000));
     EXPECT_FALSE(harness.saveGrab(u"dodor-inspector-in-screen"_s).isEmpty());
     overrideDodorInspectorProbe(std::nullopt);
 }

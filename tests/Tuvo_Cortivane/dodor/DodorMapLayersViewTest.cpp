@@ -4,6 +4,7 @@
 #include "DodorMapModelFixture.h"
 #include "DodorMapScreenFixture.h"
 #include "DodorMapSurfaceFrames.h"
+#include "EventWait.h"
 #include "QmlHarness.h"
 
 #include <QtCore/QFile>
@@ -104,7 +105,7 @@ TEST_F(DodorMapLayersViewTest, FirstLoadShowsOnlyTheProgressThenTheErrorWithItsR
     picture(u"dodor-map-loading"_s);
 
     f.home.held.takeFirst()->fail();
-    QTRY_VERIFY_WITH_TIMEOUT(shows(u"dodorMapErrorBlock"_s), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return shows(u"dodorMapErrorBlock"_s); }, 10000));
     EXPECT_FALSE(shows(u"openingDodor"_s));
     EXPECT_EQ(harness.find(u"errorText"_s)->property("text").toString(), DodorMapViewModel::homeFailedText);
     picture(u"dodor-map-error"_s);
@@ -115,7 +116,7 @@ TEST_F(DodorMapLayersViewTest, FirstLoadShowsOnlyTheProgressThenTheErrorWithItsR
     EXPECT_TRUE(std::get<1>(f.home.calls.last())) << "the retry loads with force";
     EXPECT_TRUE(shows(u"openingDodor"_s));
     f.home.held.takeFirst()->answer(*f.home.answer);
-    QTRY_VERIFY_WITH_TIMEOUT(!shows(u"openingDodor"_s), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !shows(u"openingDodor"_s); }, 10000));
     EXPECT_FALSE(shows(u"dodorMapErrorBlock"_s));
 }
 
@@ -188,11 +189,15 @@ TEST_F(DodorMapLayersViewTest, WholeDodorPutsTheCardLeftAndTheToolbarRightOrStac
     // Where the bar ends its slide in is what the screen keeps.
     QQuickItem *bar = harness.findItem(u"galaxySelectionBar"_s);
     ASSERT_NE(bar, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(bar->opacity() == 1 && frames->frames().value(u"selection"_s) ==
-                                                          bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())),
-                             10000);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return bar->opacity() == 1
+                && frames->frames().value(u"selection"_s)
+                == bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        },
+        10000));
     f.model->setSelectedDocumentIds({});
-    QTRY_VERIFY_WITH_TIMEOUT(!frames->frames().contains(u"selection"_s), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !frames->frames().contains(u"selection"_s); }, 10000));
 }
 
 TEST_F(DodorMapLayersViewTest, RecordsTileOpensTheSourcesPopover)
@@ -210,7 +215,7 @@ TEST_F(DodorMapLayersViewTest, RecordsTileOpensTheSourcesPopover)
     ASSERT_NE(popover, nullptr);
     EXPECT_FALSE(popover->property("visible").toBool());
     click(u"dashboardTile0"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(popover->property("opened").toBool(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return popover->property("opened").toBool(); }, 10000));
     // No room below the card at the bottom of the map: it opens upwards, 6 above the whole card, so
     // the card's title is not covered.
     auto *tile = qobject_cast<QQuickItem *>(harness.find(u"dashboardTile0"_s));
@@ -289,7 +294,7 @@ TEST(DodorMapScreenLayersTest, FramesReachTheScreenAndTheToolbarDrivesIt)
     ASSERT_NE(window, nullptr);
     QMetaObject::invokeMethod(window, "showScreen", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&state)));
     s.load();
-    QTRY_VERIFY_WITH_TIMEOUT(state.surfaceFrames().contains(u"dashboard"_s), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return state.surfaceFrames().contains(u"dashboard"_s); }, 10000));
     EXPECT_TRUE(state.surfaceFrames().contains(u"camera"_s));
     EXPECT_TRUE(state.surfaceFrames().contains(u"search"_s));
     const QRectF camera = state.surfaceFrames().value(u"camera"_s);
@@ -298,7 +303,7 @@ TEST(DodorMapScreenLayersTest, FramesReachTheScreenAndTheToolbarDrivesIt)
 
     window->requestActivate();
     QTest::keySequence(window, QKeySequence(QKeySequence::Find));
-    QTRY_VERIFY_WITH_TIMEOUT(state.searchFocused(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return state.searchFocused(); }, 10000));
 
     QQuickItem *motion = harness.findItem(u"cameraMotion"_s);
     ASSERT_NE(motion, nullptr);

@@ -4,6 +4,7 @@
 #include "../notes/NoteViewHost.h"
 
 #include "DodorMapSurfaceFrames.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -174,7 +175,7 @@ protected:
     QObject *popup(const QString &name) const { return harness.find(name); }
     bool opens(QObject *menu) const
     {
-        return menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 10000);
+        return menu && test::waitUntil([&] { return menu->property("opened").toBool(); }, 10000);
     }
     // A menu's row by objectName among its items.
     QQuickItem *menuRow(QObject *menu, const QString &name) const
@@ -231,7 +232,7 @@ TEST_F(DodorMapPanelsViewsTest, TheSearchBarTypesSubmitsClearsAndFiltersThroughI
     EXPECT_EQ(hostValue("queryChanges").toInt(), 2) << "Return asks again";
 
     set("searching", true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.showsInk(item(u"galaxySearchSpinner"_s)); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return harness.showsInk(item(u"galaxySearchSpinner"_s)); }, 10000));
     EXPECT_FALSE(shows(u"galaxySearchClear"_s)) << "no clear button during a search";
     set("searching", false);
     click(u"galaxySearchClear"_s);
@@ -258,7 +259,7 @@ TEST_F(DodorMapPanelsViewsTest, TheSearchBarTypesSubmitsClearsAndFiltersThroughI
     EXPECT_TRUE(week->property("checked").toBool());
     EXPECT_FALSE(menuRow(timeMenu, u"galaxyTime_any"_s)->property("checked").toBool());
     // A chosen row closes the menus; the next opening offers "Clear filters".
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !filterMenu->property("visible").toBool(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !filterMenu->property("visible").toBool(); }, 10000));
     click(u"galaxyFilterButton"_s);
     ASSERT_TRUE(opens(filterMenu));
     EXPECT_TRUE(menuRow(filterMenu, u"galaxyClearFilters"_s)->isVisible());
@@ -303,7 +304,7 @@ TEST_F(DodorMapPanelsViewsTest, ResultsListTheMatchesAndARowCentresTheMap)
     f.clock.advance(DodorMapViewModel::searchDebounce);
     pump();
     QQuickItem *list = item(u"searchResultsList"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->property("contentHeight").toDouble() > 230; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return list->property("contentHeight").toDouble() > 230; }, 10000));
     EXPECT_EQ(list->height(), 230) << "forty rows scroll inside the ceiling";
 
     f.search.answer = QList<JournalEntry>{found, loose};
@@ -330,7 +331,7 @@ TEST_F(DodorMapPanelsViewsTest, ResultsListTheMatchesAndARowCentresTheMap)
     EXPECT_EQ(QStringList(reported()), (QStringList{u"organize"_s, u"results"_s, u"search"_s}));
     QMetaObject::invokeMethod(typeMenu, "close");
     QMetaObject::invokeMethod(filterMenu, "close");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !filterMenu->property("visible").toBool(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !filterMenu->property("visible").toBool(); }, 10000));
 
     click(u"searchResult_0"_s);
     EXPECT_EQ(f.model->centerId(), hit);
@@ -363,9 +364,9 @@ TEST_F(DodorMapPanelsViewsTest, TrailAndSelectionBarKeepTheirClicksAndWheelFromT
     EXPECT_FALSE(bar->isVisible()) << "one selected record shows no bar";
     set("selectedCount", 12);
     set("status", u"Copied 12 notes."_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->opacity() == 1.0; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->opacity() == 1.0; }, 10000));
     EXPECT_EQ(item(u"selectionCount"_s)->property("text").toString(), u"12 selected"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item(u"selectionStatus"_s)->opacity() == 1.0; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return item(u"selectionStatus"_s)->opacity() == 1.0; }, 10000));
     EXPECT_EQ(item(u"selectionStatus"_s)->property("text").toString(), u"Copied 12 notes."_s);
     clickAt(bar, {3, bar->height() / 2});
     wheelOver(bar);
@@ -380,7 +381,7 @@ TEST_F(DodorMapPanelsViewsTest, TrailAndSelectionBarKeepTheirClicksAndWheelFromT
     for (const char *button : {"selectionCopy", "selectionAsk", "selectionClear"})
         click(QString::fromLatin1(button));
     EXPECT_EQ(hostValue("actions").toStringList(), (QStringList{u"copy"_s, u"ask"_s, u"clear"_s}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->mapToScene({0, bar->height()}).y() == window->height() - 72; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->mapToScene({0, bar->height()}).y() == window->height() - 72; }, 10000));
     EXPECT_EQ(reported(), (QStringList{u"organize"_s, u"search"_s, u"selection"_s, u"trail"_s}));
     render(u"trail-and-selection-bar"_s);
 
@@ -388,9 +389,9 @@ TEST_F(DodorMapPanelsViewsTest, TrailAndSelectionBarKeepTheirClicksAndWheelFromT
     clickAt(item(u"canvasStandIn"_s), {600, 300});
     EXPECT_EQ(hostValue("canvasClicks").toInt(), 1);
     set("status", QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !item(u"selectionStatus"_s)->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !item(u"selectionStatus"_s)->isVisible(); }, 10000));
     set("selectedCount", 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !bar->isVisible(); }, 10000));
     EXPECT_EQ(reported(), (QStringList{u"organize"_s, u"search"_s, u"trail"_s})) << "a hidden bar leaves the registry";
 }
 
@@ -426,7 +427,7 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     EXPECT_EQ(hostValue("actions").toStringList(), (QStringList{u"organize p3"_s, u"organize p2"_s, u"file"_s, u"group"_s}));
     QMetaObject::invokeMethod(others, "close");
     QMetaObject::invokeMethod(menu, "close");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !menu->property("visible").toBool(); }, 10000));
 
     set("projects", QVariantList());
     set("currentProject", QString());
@@ -446,10 +447,10 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     set("organizing", true);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(item(u"organizeLabel"_s)->property("text").toString(), u"Organizing…"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.showsInk(item(u"organizeSpinner"_s)); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return harness.showsInk(item(u"organizeSpinner"_s)); }, 10000));
     // The picture waits for the spinner's fade-in to end.
     QQuickItem *dots = item(u"organizeSpinner"_s)->property("contentItem").value<QQuickItem *>();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dots && dots->opacity() == 1.0; }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return dots && dots->opacity() == 1.0; }, 10000));
     clickAt(button, {button->width() / 2, button->height() / 2});
     EXPECT_FALSE(menu->property("visible").toBool()) << "a running job keeps the menu shut";
     EXPECT_EQ(hostValue("canvasClicks").toInt(), 0);

@@ -9,6 +9,7 @@
 #include "gateway/BackendSettings.h"
 #include "support/UuidText.h"
 #include "SymbolCatalog.h"
+#include "EventWait.h"
 
 #include <QtGui/QColor>
 #include <QtQml/QQmlContext>
@@ -119,7 +120,7 @@ QQuickWindow *loadInModule(QmlHarness &harness, const QByteArray &qml)
     harness.engine().addImportPath(QStringLiteral("qrc:/"));
     if (QQuickWindow *window = harness.loadInline(qml))
         return window;
-    if (!QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+    if (!test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
         return nullptr;
     return harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
 }
@@ -159,7 +160,7 @@ TEST_F(FolderPickerMenuTest, TheQmlMenuListsEntriesWithTickAndTheCreateItem)
     QObject *popup = harness.find(QStringLiteral("folderPickerPopup"));
     ASSERT_NE(popup, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, harness.findItem(QStringLiteral("folderPickerButton"))->mapToScene({5, 5}).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }, 2000));
 
     ASSERT_EQ(popup->property("count").toInt(), 5);
     const QStringList expected{QStringLiteral("Unsorted"), QStringLiteral("🧳 Trips"), QStringLiteral("Work")};
@@ -183,7 +184,7 @@ TEST_F(FolderPickerMenuTest, TheQmlMenuListsEntriesWithTickAndTheCreateItem)
     QObject *dialog = harness.find(QStringLiteral("newFolderDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(menu.showingNewFolder());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }, 2000));
     QObject *field = harness.find(QStringLiteral("newFolderNameField"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->property("placeholderText").toString(), QStringLiteral("Folder name"));
@@ -196,18 +197,18 @@ TEST_F(FolderPickerMenuTest, TheQmlMenuListsEntriesWithTickAndTheCreateItem)
     QMetaObject::invokeMethod(harness.find(QStringLiteral("newFolderCreateButton")), "clicked");
     QObject *errorDialog = harness.find(QStringLiteral("createErrorDialog"));
     ASSERT_NE(errorDialog, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return errorDialog->property("opened").toBool(); }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return errorDialog->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }, 2000));
     EXPECT_EQ(harness.find(QStringLiteral("createErrorText"))->property("text").toString(),
               QStringLiteral("A folder named \u201Cwork\u201D already exists in this project."));
     harness.saveGrab(QStringLiteral("folder-picker-create-error"));
     QMetaObject::invokeMethod(harness.find(QStringLiteral("createErrorOkButton")), "clicked");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !errorDialog->property("visible").toBool(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return !errorDialog->property("visible").toBool(); }, 2000));
     EXPECT_FALSE(menu.hasCreateError());
 
     // Opening the prompt again shows an empty field.
     menu.openNewFolder();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool(); }, 2000));
     EXPECT_TRUE(field->property("text").toString().isEmpty());
 
     // Without folder creation the divider and the create item are gone.
@@ -348,7 +349,7 @@ TEST_F(FolderPickerMenuTest, TheOpenMenuLinesUpTitlesAndElidesLongNames)
     QObject *popup = harness.find(QStringLiteral("folderPickerPopup"));
     ASSERT_NE(popup, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene({5, 5}).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }, 2000));
     ASSERT_EQ(popup->property("count").toInt(), 6);
 
     // Every title starts at the same x, whether its row carries the tick, the create symbol or nothing.
@@ -405,7 +406,7 @@ TEST_F(FolderPickerMenuTest, ThePromptsWrapLongTextInsideTheWindow)
     menu.openNewFolder();
     QObject *prompt = harness.find(QStringLiteral("newFolderDialog"));
     ASSERT_NE(prompt, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return prompt->property("opened").toBool(); }, 2000));
     EXPECT_TRUE(windowRect.contains(popupRectInWindow(prompt)));
     harness.saveGrab(QStringLiteral("folder-picker-new-folder-prompt"));
 
@@ -414,8 +415,8 @@ TEST_F(FolderPickerMenuTest, ThePromptsWrapLongTextInsideTheWindow)
     menu.create();
     QObject *errorPrompt = harness.find(QStringLiteral("createErrorDialog"));
     ASSERT_NE(errorPrompt, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errorPrompt->property("opened").toBool(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt->property("visible").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return errorPrompt->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return !prompt->property("visible").toBool(); }, 2000));
     QQuickItem *message = harness.findItem(QStringLiteral("createErrorText"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->property("text").toString(),

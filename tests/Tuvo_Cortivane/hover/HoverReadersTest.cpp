@@ -4,6 +4,7 @@
 
 #include "hover/InactiveWindowTracker.h"
 #include "hover/IslandTrace.h"
+#include "EventWait.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -147,7 +148,7 @@ TEST(HoverReadersTest, AWindowMovedUnderAStillPointerIsReCheckedOnce)
     panel.window->setX(panel.window->x() - 10);
     panel.window->setX(panel.window->x() - 10);
     panel.window->setX(panel.window->x() - 20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.lines(u"hover sync"_s).isEmpty(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !panel.lines(u"hover sync"_s).isEmpty(); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(panel.lines(u"hover sync"_s).size(), 1) << panel.trace.join(u'\n').toStdString();
     ASSERT_EQ(hovered.size(), 1);

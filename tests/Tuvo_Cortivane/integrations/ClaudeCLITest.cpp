@@ -1,6 +1,7 @@
 #include "ClaudeStub.h"
 
 #include "TaskRunner.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -117,11 +118,11 @@ TEST_F(ClaudeCLITest, ACaptureThatRunsTooLongEndsWithWhatItWrote)
     auto task = [](ClaudeCLI &cli, QString program, std::optional<ClaudeCLI::Captured> &out) -> QCoro::Task<> {
         out = co_await cli.runCapture(program, {}, std::nullopt, 2s);
     }(*cli, slow, captured);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() > 0 && QFile::exists(slow + u".wrote"_s); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return clock.pendingCount() > 0 && QFile::exists(slow + u".wrote"_s); }, 10000));
     clock.advance(1999ms);
     EXPECT_FALSE(captured);
     clock.advance(1ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return captured.has_value(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return captured.has_value(); }, 10000));
     EXPECT_EQ(captured->out, u"partial"_s);
     EXPECT_NE(captured->status, 0);
     EXPECT_THROW(runTask(cli->runCapture(pathTo(u"missing"_s), {}, std::nullopt, 2s)), ClaudeCLIError);
@@ -136,7 +137,7 @@ TEST_F(ClaudeCLITest, ARunHandsOnWholeLinesAndKeepsTheErrorTail)
     ClaudeCLIRun run(*cli);
     QStringList lines;
     runTask(run.start(script, {}, u"do it\n"_s, folder(), [&lines](const QString &line) { lines << line; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isRunning(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !run.isRunning(); }, 10000));
     runTask(run.waitForExit());
     EXPECT_EQ(lines, (QStringList{u"first"_s, u"second"_s, u"task=do it"_s}));
     EXPECT_EQ(run.stderrTail(), QString(4000, u'B'));
@@ -150,14 +151,14 @@ TEST_F(ClaudeCLITest, StopInterruptsThenTerminatesFiveSecondsLater)
     ClaudeCLIRun run(*cli);
     QStringList lines;
     runTask(run.start(stubborn, {}, QString(), folder(), [&lines](const QString &line) { lines << line; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(u"ready"_s); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return lines.contains(u"ready"_s); }, 10000));
     run.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(u"interrupted"_s); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return lines.contains(u"interrupted"_s); }, 10000));
     EXPECT_TRUE(run.isRunning());
     clock.advance(4999ms);
     EXPECT_TRUE(run.isRunning());
     clock.advance(1ms);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.isRunning(); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return !run.isRunning(); }, 10000));
 }
 
 // Gone, or a zombie nobody has reaped yet: either way it no longer runs.
@@ -180,7 +181,7 @@ TEST_F(ClaudeCLITest, AChildIgnoringBothSignalsIsKilledWithItsTools)
     ClaudeCLIRun run(*cli);
     QStringList lines;
     runTask(run.start(deaf, {}, QString(), folder(), [&lines](const QString &line) { lines << line; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(u"ready"_s); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return lines.contains(u"ready"_s); }, 10000));
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const qint64 tool = file.readAll().trimmed().toLongLong();
@@ -192,8 +193,8 @@ TEST_F(ClaudeCLITest, AChildIgnoringBothSignalsIsKilledWithItsTools)
     clock.advance(9999ms);
     EXPECT_TRUE(run.isRunning());
     clock.advance(1ms);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.isRunning(); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cliTestProcessEnded(tool); }, 10000)) << "the tool it started is gone too";
+    EXPECT_TRUE(test::waitUntil([&] { return !run.isRunning(); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return cliTestProcessEnded(tool); }, 10000)) << "the tool it started is gone too";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "integrations/ClaudeCLI.h"
 #include "integrations/ClaudeDesktopApp.h"
 #include "integrations/ClaudeJobRunner.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -93,7 +94,7 @@ protected:
         }(std::move(task), result);
         // Virtual time passes while the task waits (the second read of a half-written record), but not while a
         // child is still dying: a stop's checks would otherwise outrun a loaded machine.
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(test::waitUntil([&] {
             if (!*result && clock.pendingCount() > 0 && childrenAtRest())
                 clock.advance(100ms);
             return result->has_value();
@@ -139,7 +140,7 @@ TEST_F(ClaudeChatProbesTest, ProcessTableAnswersForChildrenAndPidOne)
 
     const qint32 child = startChild(u"exec /bin/sleep 60"_s);
     EXPECT_FALSE(ClaudeJobRunner::isProcessGone(child));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ClaudeJobRunner::processPath(child) != u"/usr/bin/dash"_s; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return ClaudeJobRunner::processPath(child) != u"/usr/bin/dash"_s; }, 10000));
     EXPECT_EQ(ClaudeJobRunner::processPath(child), QFileInfo(u"/bin/sleep"_s).canonicalFilePath());
     EXPECT_FALSE(ClaudeJobRunner::processPath(ended));
 }
@@ -157,14 +158,14 @@ TEST_F(ClaudeChatProbesTest, StopGivesUpAfterTwentyChecksWithoutKilling)
 
     const QString trapped = pathTo(u"trapped"_s);
     const qint32 stubborn = startChild(u"trap '' TERM; touch '"_s + trapped + u"'; while :; do /bin/sleep 1; done"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(trapped); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(trapped); }, 10000));
     auto result = std::make_shared<std::optional<bool>>();
     auto keep = [](QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
         out->emplace(co_await std::move(task));
     }(probes->stopProcess(stubborn), result);
     int checks = 0;
     while (!*result && checks < 40) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() > 0 || result->has_value(); }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return clock.pendingCount() > 0 || result->has_value(); }, 10000));
         if (*result)
             break;
         clock.advance(500ms);
@@ -289,7 +290,7 @@ protected:
                        std::shared_ptr<std::optional<ClaudeJobRunner::ChatClearing>> out) -> QCoro::Task<> {
             out->emplace(co_await std::move(task));
         }(probes.clearChat(), result);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(test::waitUntil([&] {
             if (!*result && clock.pendingCount() > 0 && childrenAtRest())
                 clock.advance(5s);
             return result->has_value();
@@ -358,7 +359,7 @@ TEST_F(ClaudeChatClearingTest, TheDesktopAppsIdleProcessIsStoppedThenTheChatIsRe
     ASSERT_TRUE(QFile::copy(QFileInfo(u"/bin/sleep"_s).canonicalFilePath(), own));
     QFile::setPermissions(own, QFile::ReadOwner | QFile::ExeOwner);
     const qint32 idleHolder = startChild(u"exec '"_s + own + u"' 600"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ClaudeJobRunner::processPath(idleHolder) == own; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return ClaudeJobRunner::processPath(idleHolder) == own; }, 10000));
     writeFile(u".claude/sessions/%1.json"_s.arg(idleHolder),
               QStringLiteral(R"({"pid":%1,"sessionId":"%2","status":"idle","entrypoint":"claude-desktop"})")
                   .arg(idleHolder)
@@ -384,7 +385,7 @@ TEST_F(ClaudeChatClearingTest, ASixthStopRefusesEvenWhenEveryEarlierStopWorked)
     QList<qint32> holders;
     for (int i = 0; i < 6; ++i) {
         const qint32 holder = startChild(u"exec '"_s + own + u"' 600"_s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ClaudeJobRunner::processPath(holder) == own; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return ClaudeJobRunner::processPath(holder) == own; }, 10000));
         writeFile(u".claude/sessions/%1.json"_s.arg(holder),
                   QStringLiteral(R"({"pid":%1,"sessionId":"%2","status":"idle","entrypoint":"claude-desktop"})")
                       .arg(holder)

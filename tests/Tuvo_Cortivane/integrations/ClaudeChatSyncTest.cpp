@@ -7,6 +7,7 @@
 
 #include "integrations/ClaudeCodeBridge.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -96,7 +97,7 @@ protected:
     {
         auto outcome = std::make_shared<TaskOutcome>();
         auto kept = trackOutcome(std::move(task), outcome);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
     }
     QStringList upsertedIds(qsizetype index) const
     {
@@ -222,7 +223,7 @@ TEST_F(ClaudeChatSyncTest, PassesRunOneAtATime)
     auto b = trackOutcome(bridge->pushChatStatus(), second);
     // The second ask returns at once and is folded into one more pass after the first.
     EXPECT_TRUE(second->done);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->done; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return first->done; }, 10000));
     EXPECT_EQ(upserts.size(), 2);
     EXPECT_EQ(upserts.at(1).at(0).at("title"), "Newer");
 }

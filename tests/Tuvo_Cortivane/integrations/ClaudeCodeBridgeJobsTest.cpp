@@ -1,5 +1,6 @@
 // Claimed jobs on the bridge: reports, their retries and journal, restart recovery and the inhibitor.
 #include "ClaudeStub.h"
+#include "EventWait.h"
 
 #include "BackendServiceFixture.h"
 #include "PrivateSessionBus.h"
@@ -207,7 +208,7 @@ TEST_F(ClaudeCodeBridgeJobsTest, AReportIsRetriedOnceThreeSecondsLaterThenKeptFo
     backend.on("POST", "/rest/v1/cc_bridges", ScriptedReply::json(201, nlohmann::ordered_json::array()));
     backend.on("GET", "/rest/v1/cc_projects", ScriptedReply::json(200, nlohmann::ordered_json::array()));
     bridge->setEnabled(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(test::waitUntil([&] {
         return bridge->unacknowledged().isEmpty() && backend.requestsTo("POST", "/rest/v1/cc_bridges").size() == 1;
     }, 10000));
     bridge->setEnabled(false);
@@ -300,11 +301,11 @@ TEST_F(ClaudeCodeBridgeJobsTest, TheComputerStaysAwakeExactlyWhileAJobRuns)
                                   {"repo_path", "/nowhere"}, {"default_branch", "main"}}}}};
     runTask(bridge->claim(u"ask"_s));
     ASSERT_EQ(bridge->runningJobs().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromUtf8(go + ".started")); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standIn.kept.size() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(QString::fromUtf8(go + ".started")); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return standIn.kept.size() == 1; }, 10000));
     EXPECT_EQ(standIn.lastInhibit,
               (QStringList{u"sleep:idle"_s, u"Tuvo Cortivane"_s, u"Tuvo is running a Claude Code job"_s, u"block"_s}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standIn.held(0); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return standIn.held(0); }, 10000));
     EXPECT_EQ(bridge->runningProgress().value(jobsId(1)), u"Reading the chat"_s);
 
     QFile(QString::fromUtf8(go)).open(QIODevice::WriteOnly);
@@ -315,7 +316,7 @@ TEST_F(ClaudeCodeBridgeJobsTest, TheComputerStaysAwakeExactlyWhileAJobRuns)
     }, 20000));
     ASSERT_EQ(finishes.size(), 1);
     EXPECT_EQ(finishes.first().at("answer"), "Yes, it is.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !standIn.held(0); }, 10000)) << "the inhibitor's descriptor is closed";
+    EXPECT_TRUE(test::waitUntil([&] { return !standIn.held(0); }, 10000)) << "the inhibitor's descriptor is closed";
     EXPECT_TRUE(bridge->runningProgress().isEmpty());
 }
 
@@ -332,16 +333,16 @@ TEST(PowerAssertionTest, ReleaseIsOnceAndTeardownReleasesToo)
 
     auto released = std::make_unique<PowerAssertion>(PowerAssertion::jobReason, *client);
     auto dropped = std::make_unique<PowerAssertion>(PowerAssertion::jobReason, *client);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standIn.kept.size() == 2 && standIn.held(0) && standIn.held(1); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return standIn.kept.size() == 2 && standIn.held(0) && standIn.held(1); }, 10000));
     EXPECT_TRUE(released->isHeld());
     released->release();
     EXPECT_FALSE(released->isHeld());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !standIn.held(0); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return !standIn.held(0); }, 10000));
     released->release();
     released.reset();
     EXPECT_TRUE(standIn.held(1));
     dropped.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !standIn.held(1); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return !standIn.held(1); }, 10000));
 }
 
 } // namespace

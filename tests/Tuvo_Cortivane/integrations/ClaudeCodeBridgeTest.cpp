@@ -5,6 +5,7 @@
 
 #include "integrations/ClaudeCodeBridge.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ protected:
     }
 
     qsizetype heartbeats() const { return backend.requestsTo("POST", "/rest/v1/cc_bridges").size(); }
-    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 10000); }
+    bool waitFor(const std::function<bool()> &condition) { return test::waitUntil(condition, 10000); }
     // One tick's wait in virtual time, then the tick's own work.
     void nextTick(qsizetype expectedSteps)
     {

@@ -6,6 +6,7 @@
 #include "integrations/ClaudeJobRunner.h"
 #include "google/GoogleReadLog.h"
 #include "google/GoogleReadTools.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
@@ -123,10 +124,10 @@ protected:
     // One supervision tick once the loop waits for it.
     void tick()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() > 0; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return clock.pendingCount() > 0; }, 10000));
         const qsizetype before = progressBodies.size();
         clock.advance(4s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return progressBodies.size() > before; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return progressBodies.size() > before; }, 10000));
     }
 
     BackendServiceRig rig{u"anon-cc"_s};
@@ -305,7 +306,7 @@ TEST_F(ClaudeJobRunnerTest, LabelsArePublishedOncePerChange)
         out->emplace(co_await std::move(task));
     }(work->execute(stub, plan, folder(), u"b"_s, u"/w"_s, u"s-arg"_s, false, nullptr, {}), result);
     const auto labelIs = [&](const char *text) {
-        return QTest::qWaitFor([&] { return work->runState() && work->runState()->progress() == QString::fromUtf8(text); }, 10000);
+        return test::waitUntil([&] { return work->runState() && work->runState()->progress() == QString::fromUtf8(text); }, 10000);
     };
     ASSERT_TRUE(labelIs("Alpha"));
     tick();

@@ -1,5 +1,6 @@
 // Two real launches of the app, as the desktop starts them for a link.
 #include "gateway/BackendSettings.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -84,7 +85,7 @@ protected:
     {
         const auto leftBehind = socketIdentity();
         start(app, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(test::waitUntil([&] {
             const auto current = socketIdentity();
             return (current && current != leftBehind) || app.state() == QProcess::NotRunning;
         }, 60000));
@@ -105,7 +106,7 @@ protected:
         EXPECT_EQ(m_second.exitCode(), 0) << m_second.readAll().toStdString();
 
         QString output;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(test::waitUntil([&] {
             output += QString::fromUtf8(m_first.readAll());
             return output.contains(handledLine);
         }, 60000)) << output.toStdString();
@@ -169,7 +170,7 @@ TEST_F(LinkForwardingTest, DemonstrationLaunchesNeitherListenNorHandOver)
     start(demo, {u"--demo-meeting-alert"_s});
     // Past the hand-over once it says what the backend lacks.
     QString output;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         output += QString::fromUtf8(demo.readAll());
         return output.contains(u"No backend is configured"_s) || demo.state() == QProcess::NotRunning;
     }, 30000));

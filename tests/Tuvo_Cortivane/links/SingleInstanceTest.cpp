@@ -1,5 +1,6 @@
 #include "links/LinkHandover.h"
 #include "links/SingleInstance.h"
+#include "EventWait.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -33,12 +34,12 @@ QByteArray sendRaw(const QString &socketPath, const QByteArray &bytes)
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(0) && socket.state() != QLocalSocket::ConnectedState) {
-        if (!QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000))
+        if (!test::waitUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 2000))
             return "no connection";
     }
     socket.write(bytes);
     QByteArray answer;
-    [[maybe_unused]] const bool answered = QTest::qWaitFor([&] {
+    [[maybe_unused]] const bool answered = test::waitUntil([&] {
         answer += socket.readAll();
         return answer.endsWith('\n') || socket.state() == QLocalSocket::UnconnectedState;
     }, 2000);
@@ -253,7 +254,7 @@ TEST(SingleInstanceTest, ALaunchHandsNothingToAListenerOfAnotherUser)
         }
     }
     ASSERT_GT(child, 0);
-    const bool listening = QTest::qWaitFor([&] { return QFileInfo::exists(path); }, 10000);
+    const bool listening = test::waitUntil([&] { return QFileInfo::exists(path); }, 10000);
     const bool handed = listening && SingleInstance::forward(path, "quorvel://open/note/x", 3000);
     ::kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

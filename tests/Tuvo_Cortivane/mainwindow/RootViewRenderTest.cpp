@@ -16,6 +16,7 @@
 #include "UpdaterService.h"
 
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -215,7 +216,7 @@ TEST_F(RootViewRenderTest, theSearchPaletteOpensFromTheToolbarOrTheLaunchDemonst
     EXPECT_FALSE(root->showSearchPalette());
     click(u"toolbarSearch"_s);
     EXPECT_TRUE(root->showSearchPalette());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitUntil(
         [&] {
             QQuickItem *card = item(u"searchPalette"_s);
             return card && card->isVisible() && card->opacity() >= 1.0;
@@ -286,7 +287,7 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
         EXPECT_EQ(shows(u"hiddenSearchButton"_s), expected.size() == wholeToolbar.size() - 1) << route.route;
         if (id == u"dashboard"_s) {
             // The capture card over the bottom of the dashboard, 40 px in from each side, 22 px above the bottom.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shows(u"dashboardCaptureIsland"_s); }, 5000));
+            ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardCaptureIsland"_s); }, 5000));
             EXPECT_TRUE(shows(u"captureField"_s));
             EXPECT_TRUE(shows(u"micButton"_s));
         }
@@ -552,7 +553,7 @@ TEST_F(RootViewRenderTest, theUpdateBannerFollowsTheAvailableVersion)
     updateChecker.reportFound(u"2.4.1"_s);
     EXPECT_TRUE(item(u"updateBanner"_s)->property("shown").toBool());
     // The picture waits for the fade to end.
-    QTest::qWaitFor([&] { return item(u"updateBanner"_s)->opacity() == 1.0; }, 2000);
+    test::waitUntil([&] { return item(u"updateBanner"_s)->opacity() == 1.0; }, 2000);
     EXPECT_EQ(text(u"updateBannerTitle"_s), u"Update to 2.4.1"_s);
     EXPECT_EQ(text(u"updateBannerSubtitle"_s), u"Click to install"_s);
     EXPECT_EQ(object(u"updateBannerButton"_s)->property("help").toString(), u"A newer version of Tuvo is ready to install"_s);

@@ -1,6 +1,7 @@
 #include "CompanionSessionFixture.h"
 
 #include "CompanionDropArea.h"
+#include "EventWait.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QMimeData>
@@ -36,7 +37,7 @@ protected:
     // Waits for `count` items in the draft, or for the error text to appear.
     void waitFor(qsizetype images, qsizetype documents, const QString &error = {})
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(test::waitUntil([&] {
             return session->draft().images.size() == images && session->draft().documents.size() == documents
                 && state->lastActionError() == error;
         }, 10000)) << state->lastActionError().toStdString();

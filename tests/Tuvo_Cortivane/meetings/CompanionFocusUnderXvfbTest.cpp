@@ -13,6 +13,7 @@
 #include "gateway/RecordingsBucket.h"
 #include "support/UuidSource.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlEngine>
@@ -160,11 +161,11 @@ TEST_F(CompanionFocusUnderXvfb, AClickInTheNotesTakesTheKeyboardAndKeysReachTheN
 {
     CompanionKeyPanel &panel = show();
     other.click(onScreen(panel, {180, 150}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.focus() == xcb_window_t(panel.winId()); }, 10000))
+    ASSERT_TRUE(test::waitUntil([&] { return other.focus() == xcb_window_t(panel.winId()); }, 10000))
         << "the notes did not take the keyboard";
     EXPECT_TRUE(panel.keyboardFocusEnabled());
     other.type("hello");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.draft().noteText == u"hello"_s; }, 10000)) << session.draft().noteText.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return session.draft().noteText == u"hello"_s; }, 10000)) << session.draft().noteText.toStdString();
 
     // Collapsing gives the keyboard back to whoever takes it next.
     controller->collapse();

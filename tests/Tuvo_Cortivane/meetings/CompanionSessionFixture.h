@@ -10,6 +10,7 @@
 #include "gateway/RecordingsBucket.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -67,11 +68,11 @@ protected:
     }
     void waitForSettled(qsizetype rows)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() == rows && session->uploadsInFlight() == 0; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return model().rowCount() == rows && session->uploadsInFlight() == 0; }, 10000));
     }
     void waitForError(const QString &text)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return state->lastActionError() == text; }, 10000)) << state->lastActionError().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return state->lastActionError() == text; }, 10000)) << state->lastActionError().toStdString();
     }
     CompanionAttachmentsModel &model() const { return *state->attachments(); }
     QVariant cell(int row, CompanionAttachmentsModel::Role role) const { return model().data(model().index(row), role); }

@@ -5,6 +5,7 @@
 #include "MeetingAlertPanelController.h"
 #include "capture/RecordingConsentGate.h"
 #include "meetings/MeetingAlertCoordinator.h"
+#include "EventWait.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -79,7 +80,7 @@ protected:
     {
         QQuickItem *surface = harness.findItem(u"meetingAlertCard"_s);
         ASSERT_TRUE(surface);
-        EXPECT_TRUE(QTest::qWaitFor([surface] { return surface->opacity() == 1 && surface->x() == 0; }, 5000));
+        EXPECT_TRUE(test::waitUntil([surface] { return surface->opacity() == 1 && surface->x() == 0; }, 5000));
         harness.saveGrab(name);
     }
     QString active() const { return alerts->activeMeeting() ? alerts->activeMeeting()->id : QString(); }

@@ -1,4 +1,5 @@
 #include "CompanionSessionFixture.h"
+#include "EventWait.h"
 
 #include <QtGui/QColor>
 #include <QtTest/QSignalSpy>
@@ -65,7 +66,7 @@ TEST_F(MeetingCompanionPanelSessionTest, ChipsFollowTheDraftWithBadgesCountersAn
     QSignalSpy removals(&model(), &QAbstractItemModel::rowsRemoved);
     model().remove(cell(1, Role::idRole).toString());
     model().remove(cell(2, Role::idRole).toString()); // the link, now second-to-last
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model().rowCount() == 2; }));
     EXPECT_EQ(removals.count(), 2);
     EXPECT_EQ(cell(0, Role::kindRole).toString(), u"image"_s);
     EXPECT_EQ(cell(1, Role::labelRole).toString(), u"scan.pdf"_s);

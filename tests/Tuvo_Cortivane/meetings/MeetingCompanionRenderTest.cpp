@@ -7,6 +7,7 @@
 
 #include "dictation/DictationCoordinator.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -133,7 +134,7 @@ TEST_F(MeetingCompanionRenderTest, ChipsWithTheirBadgesAndTheErrorLine)
     state->submitLink(u"https://example.com/roadmap"_s);
     // The third document is refused: the error line shows.
     session->startAddingDocument(writeFile(u"track.mp3"_s, "ID3"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->uploadsInFlight() == 0 && session->draft().documents.size() == 2
+    ASSERT_TRUE(test::waitUntil([&] { return session->uploadsInFlight() == 0 && session->draft().documents.size() == 2
                                              && !controller->panelState()->lastActionError().isEmpty(); }, 10000));
     EXPECT_TRUE(item(u"companionChips"_s)->isVisible());
     EXPECT_TRUE(item(u"companionError"_s)->isVisible());
@@ -171,7 +172,7 @@ TEST_F(MeetingCompanionRenderTest, LongNamesInRightToLeftAndIndicScripts)
     open();
     addDocuments({u"סיכום פגישת התכנון הרבעונית הארוכה מאוד.txt"_s, u"तिमाही योजना बैठक का विस्तृत सारांश.md"_s,
                   u"ملخص الاجتماع النهائي.pdf"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->draft().documents.size() == 3; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return session->draft().documents.size() == 3; }, 10000));
     render(u"companion-long-names"_s);
 }
 

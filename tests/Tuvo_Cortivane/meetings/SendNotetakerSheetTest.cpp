@@ -6,6 +6,7 @@
 #include "preferences/InMemoryPreferences.h"
 #include "support/NotificationCenter.h"
 #include "support/QuorvelError.h"
+#include "EventWait.h"
 
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
@@ -182,7 +183,7 @@ struct NotetakerSheetView
         harness.loadInline("import TuvoCortivane\nimport QtQuick\nWindow { width: 520; height: 680; visible: true;"
                            " color: Palette.window; property alias sheet: notetakerSheet;"
                            " SendNotetakerSheet { id: notetakerSheet } }");
-        if (!harness.window() && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        if (!harness.window() && test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
             harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
         if (!harness.window() || !QTest::qWaitForWindowExposed(harness.window())) {
             ADD_FAILURE() << "no window";
@@ -195,7 +196,7 @@ struct NotetakerSheetView
         }
         dialog->setProperty("form", QVariant::fromValue<QObject *>(&state));
         QMetaObject::invokeMethod(dialog, "open");
-        return QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000);
+        return test::waitUntil([&] { return dialog->property("opened").toBool(); }, 5000);
     }
     QQuickItem *item(const char *name) const { return harness.findItem(QString::fromLatin1(name)); }
     bool shown(const char *name) const { return item(name) && item(name)->isVisible(); }

@@ -1,6 +1,7 @@
 // The tray icon as a desktop panel sees it: a StatusNotifierItem registered with a stand-in watcher on a private
 // session bus, the child drawing on Xvfb.
 #include "PrivateSessionBus.h"
+#include "EventWait.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -68,10 +69,13 @@ protected:
 
     bool waitForOutput(const QString &text)
     {
-        return QTest::qWaitFor([&] {
-            output += QString::fromUtf8(child.readAllStandardOutput());
-            return output.contains(text) || child.state() == QProcess::NotRunning;
-        }, 30000) && output.contains(text);
+        return quorvel::test::waitUntil(
+                   [&] {
+                       output += QString::fromUtf8(child.readAllStandardOutput());
+                       return output.contains(text) || child.state() == QProcess::NotRunning;
+                   },
+                   30000)
+            && output.contains(text);
     }
 
     // What a panel reads of the item, as dbus-send prints it.
@@ -101,7 +105,8 @@ protected:
 TEST_F(TrayOnXvfbTest, RegistersFollowsTheStateAndOpensThePopupOnActivate)
 {
     ASSERT_TRUE(waitForOutput(u"tray available"_s)) << output.toStdString() << child.readAllStandardError().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.registered.isEmpty(); }, 10000)) << "the item registers with the watcher";
+    ASSERT_TRUE(quorvel::test::waitUntil([&] { return !watcher.registered.isEmpty(); }, 10000))
+        << "the item registers with the watcher";
     EXPECT_EQ(watcher.registered.size(), 1) << watcher.registered.join(u' ').toStdString();
     EXPECT_TRUE(toolTip().contains(u"\"Tuvo Cortivane\""_s)) << toolTip().toStdString();
 

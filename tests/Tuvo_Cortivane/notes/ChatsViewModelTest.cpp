@@ -8,6 +8,7 @@
 #include "sharing/CollaborationService.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtTest/QSignalSpy>
@@ -198,12 +199,12 @@ TEST_F(ChatsViewModelTest, noOlderPageIsAskedForWhileTheListReloads)
     backend.clearRequests();
     auto outcome = std::make_shared<TaskOutcome>();
     auto reloading = trackOutcome(model->refresh(), outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
     EXPECT_TRUE(model->isLoading());
     runTask(model->loadMore());
     EXPECT_EQ(entryReads().size(), 1);
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
     EXPECT_FALSE(model->isLoading());
 }
 
@@ -221,17 +222,17 @@ TEST_F(ChatsViewModelTest, processingNotesAreReadAgainEveryThreeSecondsUntilThey
         EXPECT_TRUE(entryReads().isEmpty());
         replacements.insert(lowerText(listedNoteId(0)), listedRow(0, finalStatus));
         clock.advance(std::chrono::milliseconds(1));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return entryReads().size() == 1; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return entryReads().size() == 1; }, 10000));
         const QString idFilter = listQueryOf(entryReads().first()).queryItemValue(u"id"_s);
         EXPECT_EQ(idFilter, u"in.("_s + lowerText(listedNoteId(0)) + u","_s + lowerText(listedNoteId(2)) + u")"_s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->entries().first().processingStatus != ProcessingStatus::processing; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return model->entries().first().processingStatus != ProcessingStatus::processing; }, 10000));
         EXPECT_TRUE(model->isPolling()) << "the pending note still runs";
 
         replacements.insert(lowerText(listedNoteId(2)), listedRow(2, finalStatus));
         clock.advance(std::chrono::seconds(3));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return entryReads().size() == 2; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return entryReads().size() == 2; }, 10000));
         EXPECT_EQ(listQueryOf(entryReads().last()).queryItemValue(u"id"_s), u"in.("_s + lowerText(listedNoteId(2)) + u")"_s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->entries().last().processingStatus != ProcessingStatus::pending; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return model->entries().last().processingStatus != ProcessingStatus::pending; }, 10000));
 
         // The next tick finds nothing in progress and the loop ends without a request.
         clock.advance(std::chrono::seconds(3));
@@ -408,10 +409,10 @@ TEST_F(ChatsViewModelTest, aPageForTheAccountSignedInBeforeIsDropped)
     });
     auto outcome = std::make_shared<TaskOutcome>();
     auto reloading = trackOutcome(model->refresh(), outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
     service.publishSignedOut();
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
     EXPECT_EQ(ids(model->entries()), QList<QUuid>{listedNoteId(0)});
     EXPECT_FALSE(model->isLoading());
 }
@@ -435,7 +436,7 @@ TEST_F(ChatsViewModelTest, theListRefreshesWhenNotesAreAnnounced)
     pool = {listedRow(0)};
     auto model = makeModel();
     notifications.post(u"JournalEntriesRefreshed"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->entries().size() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return model->entries().size() == 1; }, 10000));
     EXPECT_EQ(entryReads().size(), 1);
 }
 

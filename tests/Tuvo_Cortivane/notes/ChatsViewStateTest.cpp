@@ -14,6 +14,7 @@
 #include "support/QuorvelError.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -179,7 +180,7 @@ TEST_F(ChatsViewStateTest, AnOpenRequestClearsSearchAndSourceAndIsHarmlessTwice)
     for (int time = 0; time < 2; ++time) {
         state->setSelectedEntryId(chatsStateNoteId(9));
         postOpen(request);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return state->selectedEntryId() == chatsStateNoteId(4); }, 30000));
+        ASSERT_TRUE(test::waitUntil([&] { return state->selectedEntryId() == chatsStateNoteId(4); }, 30000));
         EXPECT_EQ(state->highlightedTaskId(), chatsStateTask);
         EXPECT_TRUE(state->model()->searchText().isEmpty());
         EXPECT_EQ(state->model()->selectedSource(), std::nullopt);
@@ -202,7 +203,7 @@ TEST_F(ChatsViewStateTest, DeleteAsksOnlyForALoadedSelectionAndReportsAFailure)
     state->requestDeleteSelected();
     ASSERT_TRUE(confirmation->isOpen());
     confirmation->confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->model()->errorMessageText().isEmpty(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !state->model()->errorMessageText().isEmpty(); }, 30000));
     EXPECT_TRUE(state->model()->errorMessageText().startsWith(u"Couldn't delete entry: "_s));
     EXPECT_TRUE(lists(*state, chatsStateNoteId(0)));
     EXPECT_EQ(state->selectedEntryId(), chatsStateNoteId(0));
@@ -210,7 +211,7 @@ TEST_F(ChatsViewStateTest, DeleteAsksOnlyForALoadedSelectionAndReportsAFailure)
     failDelete = false;
     state->requestDeleteSelected();
     confirmation->confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !lists(*state, chatsStateNoteId(0)); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !lists(*state, chatsStateNoteId(0)); }, 30000));
     EXPECT_EQ(deletedIds, QList<QUuid>{chatsStateNoteId(0)});
     EXPECT_EQ(state->selectedEntryId(), std::nullopt);
     EXPECT_FALSE(state->showsSelectedEntry());
@@ -292,7 +293,7 @@ TEST_F(ChatsViewRenderTest, DrawsEachStateOfTheListPane)
     shown = makeState({});
     ChatsViewState *state = shown.get();
     ASSERT_NE(show(*state), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->content() == u"empty"_s && !state->model()->isLoading(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return state->content() == u"empty"_s && !state->model()->isLoading(); }, 30000));
     EXPECT_TRUE(chatsItemShown(root(), u"chatsEmptyNewEntry"_s));
     EXPECT_FALSE(chatsItemShown(root(), u"chatsSharedToggle"_s));
     EXPECT_FALSE(harness.saveGrab(u"notes-empty"_s).isEmpty());
@@ -301,12 +302,12 @@ TEST_F(ChatsViewRenderTest, DrawsEachStateOfTheListPane)
         pool.append(chatsStateRow(n));
     pool[1]["user_id"] = "77777777-0000-4000-8000-000000000077";
     runTask(state->appearing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsList"_s); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s); }, 30000));
     EXPECT_TRUE(chatsItemShown(root(), u"chatsSharedToggle"_s));
     EXPECT_FALSE(harness.saveGrab(u"notes-list"_s).isEmpty());
 
     state->model()->setSearchText(u"nothing like this"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsEmptyState"_s); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsEmptyState"_s); }, 30000));
     EXPECT_TRUE(chatsItemShown(root(), u"chatsClearSearch"_s));
     EXPECT_FALSE(chatsItemShown(root(), u"chatsEmptyNewEntry"_s));
     EXPECT_FALSE(harness.saveGrab(u"notes-no-matches"_s).isEmpty());
@@ -315,7 +316,7 @@ TEST_F(ChatsViewRenderTest, DrawsEachStateOfTheListPane)
     failDelete = true;
     state->requestDeleteSelected();
     state->model()->deleteConfirmation()->confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsErrorLine"_s); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsErrorLine"_s); }, 30000));
     EXPECT_TRUE(lists(*state, chatsStateNoteId(0)));
     EXPECT_FALSE(harness.saveGrab(u"notes-delete-failed"_s).isEmpty());
 }
@@ -326,20 +327,20 @@ TEST_F(ChatsViewRenderTest, DrawsTheFirstLoadAnOpenedNoteAndTheOlderEntriesRow)
     shown = makeState({u"--open-entry"_s, upperText(chatsStateNoteId(3))});
     ChatsViewState *state = shown.get();
     ASSERT_NE(show(*state), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() > 0; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() > 0; }, 30000));
     EXPECT_TRUE(chatsItemShown(root(), u"chatsSearchBar"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.showsInk(chatsItemNamed(root(), u"chatsSpinner"_s)); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return harness.showsInk(chatsItemNamed(root(), u"chatsSpinner"_s)); }, 30000));
     EXPECT_FALSE(harness.saveGrab(u"notes-first-load"_s).isEmpty());
 
     // The launch's note is selected and its page shown beside the list.
     holdPagesFrom = 50;
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->selectedEntryId() == chatsStateNoteId(3); }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsList"_s); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return state->selectedEntryId() == chatsStateNoteId(3); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s); }, 30000));
     EXPECT_FALSE(chatsItemShown(root(), u"chatsSpinner"_s));
     EXPECT_TRUE(state->showsSelectedEntry());
     // The page's tab fades in.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitUntil(
         [&] {
             QQuickItem *tab = chatsItemNamed(root(), u"tabContent"_s);
             return tab && tab->opacity() >= 1.0;
@@ -354,12 +355,12 @@ TEST_F(ChatsViewRenderTest, DrawsTheFirstLoadAnOpenedNoteAndTheOlderEntriesRow)
     QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
     ASSERT_NE(list, nullptr);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() > 0; }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chatsItemShown(root(), u"chatsOlderRow"_s); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() > 0; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsOlderRow"_s); }, 30000));
     EXPECT_FALSE(harness.saveGrab(u"notes-older-entries"_s).isEmpty());
     holdPagesFrom = -1;
     backend.releaseHeldReplies();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->model()->entries().size() == 60; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 60; }, 30000));
 }
 
 } // namespace

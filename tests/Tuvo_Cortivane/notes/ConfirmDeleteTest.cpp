@@ -10,6 +10,7 @@
 #include "notes/InMemoryEntryDataStore.h"
 #include "sharing/CollaborationService.h"
 #include "support/UuidSource.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -94,7 +95,7 @@ protected:
     bool dialogOpen() const { return dialog() && dialog()->property("opened").toBool(); }
     bool waitForDialog(bool open) const
     {
-        return QTest::qWaitFor(
+        return test::waitUntil(
             [&] { return open ? dialogOpen() : !(dialog() && dialog()->property("visible").toBool()); }, 10000);
     }
 

@@ -17,6 +17,7 @@
 #include "planning/ProjectsViewModel.h"
 #include "sharing/CollaborationService.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -442,14 +443,14 @@ TEST_F(EntryListRowViewTest, rowsShowProgressFailureSharingAndTheHoverButton)
 
     QQuickItem *arabicRowItem = findVisualItem(window, u"row4"_s);
     QTest::mouseMove(window, arabicRowItem->mapToScene(QPointF(200, arabicRowItem->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->opacity() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return button->opacity() == 1; }, 5000));
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(harness.saveGrab(u"entry-rows-hover"_s).isEmpty());
 
     QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene(QPointF(11, 10)).toPoint());
     QObject *actions = findVisualItem(window, u"row4"_s)->property("actionsMenu").value<QObject *>();
     ASSERT_NE(actions, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return actions->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return actions->property("opened").toBool(); }, 5000));
     EXPECT_EQ(actions->property("count").toInt(), 7) << "Copy, Share, -, Move to Project, Regenerate, -, Delete";
     EXPECT_FALSE(harness.saveGrab(u"entry-rows-menu"_s).isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "NoteViewHost.h"
 
 #include "notes/EntryFailure.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -384,14 +385,14 @@ TEST_F(EntryMoreMenuTest, rendersItsItemSetsAndTheDeleteAlert)
 
     const auto showMenu = [&](const QString &picture, int items) {
         QMetaObject::invokeMethod(menu, "open");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 10000)) << picture.toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }, 10000)) << picture.toStdString();
         EXPECT_EQ(menu->property("count").toInt(), items) << picture.toStdString();
         settle();
         EXPECT_FALSE(harness.saveGrab(picture).isEmpty());
         EXPECT_NE(findVisualItem(window, u"moreItem_linkNote"_s) != nullptr, picture.endsWith(u"reader"))
             << picture.toStdString();
         QMetaObject::invokeMethod(menu, "close");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 10000));
+        EXPECT_TRUE(test::waitUntil([&] { return !menu->property("visible").toBool(); }, 10000));
     };
     showMenu(u"more-menu-owner-linkedin"_s, 10);
 
@@ -408,12 +409,12 @@ TEST_F(EntryMoreMenuTest, rendersItsItemSetsAndTheDeleteAlert)
     page->setDeleteConfirmShowing(true);
     QObject *alert = harness.find(u"deleteNoteDialog"_s);
     ASSERT_NE(alert, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return alert->property("opened").toBool(); }, 10000));
     EXPECT_EQ(alert->property("title").toString(), u"Delete this note?"_s);
     settle();
     EXPECT_FALSE(harness.saveGrab(u"more-menu-delete-alert"_s).isEmpty());
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->deleteConfirmShowing(); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return !page->deleteConfirmShowing(); }, 10000));
     EXPECT_TRUE(script->callsOf(u"deleteEntry"_s).isEmpty());
 }
 

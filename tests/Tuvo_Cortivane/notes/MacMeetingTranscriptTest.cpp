@@ -1,5 +1,6 @@
 #include "MacMeetingTranscriptState.h"
 #include "NoteViewHost.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
@@ -126,7 +127,8 @@ TEST(MacMeetingTranscriptView, dimsAllButTheSpokenTurn)
     QQuickWindow *window = test::loadNoteViewHost(harness, folder, transcriptHost);
     ASSERT_NE(window, nullptr);
     window->setProperty("transcriptState", QVariant::fromValue(&transcript));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return test::findVisualItem(window, QStringLiteral("transcriptText3")) != nullptr; }, 10000));
     QQuickItem *firstText = test::findVisualItem(window, QStringLiteral("transcriptText0"));
     ASSERT_NE(firstText, nullptr);
     EXPECT_EQ(test::findVisualItem(window, QStringLiteral("transcriptTime0"))->property("text").toString(), QStringLiteral("0:00"));
@@ -143,7 +145,7 @@ TEST(MacMeetingTranscriptView, dimsAllButTheSpokenTurn)
     const auto firstAlpha = [&] {
         return test::findVisualItem(window, QStringLiteral("transcriptText0"))->property("color").value<QColor>().alphaF();
     };
-    QTest::qWaitFor([&] { return std::abs(firstAlpha() - 0.55) < 0.01; }, 3000);
+    test::waitUntil([&] { return std::abs(firstAlpha() - 0.55) < 0.01; }, 3000);
     EXPECT_NEAR(firstAlpha(), 0.55, 0.01);
     EXPECT_DOUBLE_EQ(test::findVisualItem(window, QStringLiteral("transcriptText1"))->property("color").value<QColor>().alphaF(), 1.0);
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("meeting-transcript-active-turn")).isEmpty());

@@ -4,6 +4,7 @@
 #include "MacNotePlusMenuState.h"
 #include "MacTranslateOtherSheetState.h"
 #include "NoteTabsFixture.h"
+#include "EventWait.h"
 
 using namespace Qt::StringLiterals;
 
@@ -120,7 +121,7 @@ TEST_F(MacNotePlusMenu, rendersTheMenuAndTheSheet)
     ASSERT_NE(plus, nullptr);
     QObject *menu = plus->property("menu").value<QObject *>();
     QMetaObject::invokeMethod(plus, "clicked");
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([menu] { return menu->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(shown(u"plusAddText"_s));
     EXPECT_TRUE(shown(u"plusExtra_email"_s));
     render(u"note-plus-menu"_s);
@@ -129,12 +130,12 @@ TEST_F(MacNotePlusMenu, rendersTheMenuAndTheSheet)
     // A meeting: no "Add Text", no hand-off.
     page->setEntry(fixtureNote(EntrySourceType::meeting));
     QMetaObject::invokeMethod(plus, "clicked");
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([menu] { return menu->property("opened").toBool(); }, 5000));
     EXPECT_FALSE(shown(u"plusAddText"_s));
     EXPECT_EQ(findVisualItem(window, u"plusExtra_handoff"_s), nullptr);
     render(u"note-plus-menu-without-add-text"_s);
     QMetaObject::invokeMethod(menu, "close");
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([menu] { return !menu->property("visible").toBool(); }, 5000));
 
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -144,7 +145,7 @@ TEST_F(MacNotePlusMenu, rendersTheMenuAndTheSheet)
     QObject *dialog = sheetHost->property("sheet").value<QObject *>();
     sheet->setLanguage(u"Polish"_s);
     sheetHost->setProperty("shown", true);
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([dialog] { return dialog->property("opened").toBool(); }, 5000));
     EXPECT_EQ(sheet->language(), QString()) << "every showing starts empty";
     EXPECT_FALSE(findVisualItem(window, u"translateSubmit"_s)->isEnabled());
     render(u"note-translate-sheet"_s);
@@ -153,16 +154,16 @@ TEST_F(MacNotePlusMenu, rendersTheMenuAndTheSheet)
     typeInto(window, "Arabic");
     EXPECT_EQ(sheet->language(), u"Arabic"_s);
     QTest::keyClick(window, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([dialog] { return !dialog->property("visible").toBool(); }, 5000));
     advance(std::chrono::milliseconds(1000));
     EXPECT_TRUE(script->callsOf(u"translate"_s).isEmpty());
 
     // Return sends the name.
     sheetHost->setProperty("shown", true);
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([dialog] { return dialog->property("opened").toBool(); }, 5000));
     typeInto(window, " Arabic ");
     QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([dialog] { return !dialog->property("visible").toBool(); }, 5000));
     advance(std::chrono::milliseconds(400));
     EXPECT_EQ(script->callsOf(u"translate"_s), QStringList{u"translate Arabic"_s});
 }

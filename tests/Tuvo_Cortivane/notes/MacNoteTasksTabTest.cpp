@@ -2,6 +2,7 @@
 // check box and the Actions button, and the empty states (offscreen renders under test-output/).
 #include "MacNoteTasksTabState.h"
 #include "NoteTabsFixture.h"
+#include "EventWait.h"
 
 using namespace Qt::StringLiterals;
 
@@ -118,8 +119,7 @@ TEST_F(MacNoteTasksTab, rendersTheListAndTheEmptyStates)
     auto *state = qobject_cast<MacNoteTasksTabState *>(stateOf(u"tasksTab"_s, "tabState"));
     ASSERT_NE(state, nullptr);
     state->setTaskStore(&taskStore);
-    QTest::qWait(30);
-    EXPECT_TRUE(shown(u"tasksList"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return shown(u"tasksList"_s); }, 10000));
     // Rows follow the store's order; find each task's row.
     const auto rowOf = [state](int n) {
         const QVariantList rows = state->rows();

@@ -1,6 +1,7 @@
 #include "MacNoteKeysModifier.h"
 #include "NoteViewHost.h"
 #include "TextEditorSync.h"
+#include "EventWait.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -105,8 +106,7 @@ TEST_F(NoteEditors, titleShowsItsPlaceholderAndRenders)
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-editors-placeholder")).isEmpty());
 
     window->setProperty("titleText", QStringLiteral("Quarterly planning with the design team 🗓️"));
-    QTest::qWait(20);
-    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return !placeholder->isVisible(); }, 10000));
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Quarterly planning with the design team 🗓️"));
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-editors-filled")).isEmpty());
 }
@@ -271,11 +271,11 @@ TEST_F(PageKeys, popupsAndUnusedArrowsLetKeysGoOn)
     harness.findItem(QStringLiteral("page"))->forceActiveFocus();
     QObject *popup = harness.find(QStringLiteral("popup"));
     QMetaObject::invokeMethod(popup, "open");
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([popup] { return popup->property("opened").toBool(); }, 2000));
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(spaces, 0);
     QMetaObject::invokeMethod(popup, "close");
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([popup] { return !popup->property("visible").toBool(); }, 2000));
 
     harness.findItem(QStringLiteral("page"))->forceActiveFocus();
     arrowsUsed = false;

@@ -19,6 +19,7 @@
 #include "folders/ThemeStore.h"
 #include "notes/NoteDisplay.h"
 #include "support/FireAndForget.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
@@ -605,12 +606,12 @@ TEST_F(NoteHeaderTest, rendersTheHeaderPieces)
 
     // The people popover.
     QMetaObject::invokeMethod(findVisualItem(window, u"contextChip_people"_s), "clicked");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shown(u"peopleList"_s); }, 5000));
+    ASSERT_TRUE(test::waitUntil([this] { return shown(u"peopleList"_s); }, 5000));
     render(u"note-header-people"_s);
     auto *context = qobject_cast<MacNoteContextLineState *>(stateOf(u"context"_s, "lineState"));
     ASSERT_NE(context, nullptr);
     context->setShowPeople(false);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !shown(u"peopleList"_s); }, 5000));
+    ASSERT_TRUE(test::waitUntil([this] { return !shown(u"peopleList"_s); }, 5000));
 
     // Retrying: spinner, disabled.
     page->setIsRetrying(true);
@@ -622,7 +623,7 @@ TEST_F(NoteHeaderTest, rendersTheHeaderPieces)
     ASSERT_NE(share, nullptr);
     QObject *menu = share->property("menu").value<QObject *>();
     QMetaObject::invokeMethod(share, "clicked");
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([menu] { return menu->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(shown(u"shareItem_copyTab"_s));
     EXPECT_TRUE(shown(u"shareItem_invite"_s));
     render(u"note-share-menu"_s);
@@ -631,7 +632,7 @@ TEST_F(NoteHeaderTest, rendersTheHeaderPieces)
     auto *state = qobject_cast<MacNoteShareMenuState *>(share->property("menuState").value<QObject *>());
     ASSERT_NE(state, nullptr);
     state->run(u"shareWholeNote"_s);
-    ASSERT_TRUE(QTest::qWaitFor([choices] { return choices->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([choices] { return choices->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(shown(u"shareEmail"_s));
     render(u"note-share-choices"_s);
     QMetaObject::invokeMethod(choices, "close");

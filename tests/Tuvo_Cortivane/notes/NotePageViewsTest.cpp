@@ -1,4 +1,5 @@
 #include "NoteViewHost.h"
+#include "EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,13 @@ TEST(NotePageViews, renderTheirText)
     QTemporaryDir folder;
     QQuickWindow *window = test::loadNoteViewHost(harness, folder, piecesHost);
     ASSERT_NE(window, nullptr);
-    QTest::qWait(50);
+    // Laid out once the icon has its size.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QQuickItem *laidOut = harness.findItem(QStringLiteral("shareIcon"));
+            return laidOut && laidOut->width() > 0;
+        },
+        10000));
 
     QQuickItem *icon = harness.findItem(QStringLiteral("shareIcon"));
     ASSERT_NE(icon, nullptr);
@@ -118,7 +125,7 @@ TEST(NotePageViews, aLongTextInAScrollingPageBuildsOnlyTheParagraphsInView)
     QObject *text = harness.find(QStringLiteral("pageText"));
     ASSERT_NE(text, nullptr);
     text->setProperty("text", paragraphs.join(QStringLiteral("\n\n")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text->property("count").toInt() == 3000; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return text->property("count").toInt() == 3000; }, 10000));
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -131,7 +138,7 @@ TEST(NotePageViews, aLongTextInAScrollingPageBuildsOnlyTheParagraphsInView)
     // Scrolled to the end, the last paragraph is built and on screen.
     page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
     QQuickItem *last = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(test::waitUntil(
         [&] {
             // The height of rows not built yet is estimated: the end moves as they are built.
             page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());

@@ -4,6 +4,7 @@
 #include "ProjectAssignmentPickerState.h"
 
 #include "tasks/TaskContext.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -186,7 +187,7 @@ TEST_F(EntryLinkPickerTest, rendersTheListWhileLinkingWithAnErrorAndTheEmptyBloc
     QTemporaryDir folder;
     QQuickWindow *window = showPicker(harness, folder, "EntryLinkPicker", &state);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.rowList().size() == 3; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return state.rowList().size() == 3; }, 10000));
     settleEvents();
     EXPECT_FALSE(harness.saveGrab(u"link-picker-list"_s).isEmpty());
 
@@ -205,7 +206,7 @@ TEST_F(EntryLinkPickerTest, rendersTheListWhileLinkingWithAnErrorAndTheEmptyBloc
 
     QTest::keyClick(window, Qt::Key_Escape);
     QObject *dialog = harness.find(u"entryLinkPicker"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }, 10000));
 }
 
 // ---- Project picker ----
@@ -288,7 +289,7 @@ TEST(ProjectAssignmentPickerTest, rendersTheListWhileUpdating)
     QTemporaryDir folder;
     QQuickWindow *window = showPicker(harness, folder, "ProjectAssignmentPicker", &picker);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findVisualItem(window, u"projectPickerUpdating"_s) != nullptr; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return findVisualItem(window, u"projectPickerUpdating"_s) != nullptr; }, 10000));
     settleEvents();
     EXPECT_TRUE(findVisualItem(window, u"projectPickerUpdating"_s)->isVisible());
     EXPECT_FALSE(harness.saveGrab(u"project-picker-updating"_s).isEmpty());

@@ -2,6 +2,7 @@
 #include "ChatDetailPageFixture.h"
 #include "NoteViewHost.h"
 #include "SignedImageState.h"
+#include "EventWait.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -129,14 +130,14 @@ TEST_F(NoteSectionViews, rendersEverySectionAndTheSheet)
         return pictures.size() == 3
                && std::all_of(pictures.begin(), pictures.end(), [](QQuickItem *p) { return p->property("status").toInt() == 1; });
     };
-    EXPECT_TRUE(QTest::qWaitFor(picturesReady, 10000));
+    EXPECT_TRUE(test::waitUntil(picturesReady, 10000));
     EXPECT_FALSE(harness.saveGrab(u"note-sections"_s).isEmpty());
 
     QQuickItem *sheetHost = findVisualItem(window, u"summarySheet"_s);
     ASSERT_NE(sheetHost, nullptr);
     sheetHost->setProperty("shown", true);
     QObject *sheet = sheetHost->property("sheet").value<QObject *>();
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([sheet] { return sheet->property("opened").toBool(); }, 5000));
     EXPECT_FALSE(harness.saveGrab(u"note-edit-summary-sheet"_s).isEmpty());
 }
 

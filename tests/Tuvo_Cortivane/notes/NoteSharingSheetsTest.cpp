@@ -7,6 +7,7 @@
 #include "TaskRunner.h"
 
 #include "sharing/CollaborationService.h"
+#include "EventWait.h"
 
 #include <QtCore/QUrl>
 #include <QtTest/QTest>
@@ -175,7 +176,7 @@ TEST_F(ShareLinkSheetTest, rendersEachState)
     Gate loading = script->hold(u"currentShare"_s);
     QQuickWindow *window = showSheet(harness, folder, "ShareLinkSheet", sheet.get());
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findVisualItem(window, u"shareLinkDone"_s) != nullptr; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return findVisualItem(window, u"shareLinkDone"_s) != nullptr; }, 10000));
     EXPECT_EQ(sheet->phase(), ShareLinkSheetState::Phase::loading);
     EXPECT_FALSE(harness.saveGrab(u"share-link-loading"_s).isEmpty());
 
@@ -211,7 +212,7 @@ TEST_F(ShareLinkSheetTest, rendersEachState)
     // Return closes the sheet through "Done".
     QObject *dialog = harness.find(u"shareLinkSheet"_s);
     QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }, 10000));
 }
 
 // ---- Sharing with connected people ----
@@ -260,8 +261,8 @@ protected:
         reply.hold = hold;
         backend.on("POST", entryCollaboratorsPath, reply);
     }
-    bool waitLoaded() { return QTest::qWaitFor([&] { return !sheet.isLoading(); }, 10000); }
-    bool waitIdle() { return QTest::qWaitFor([&] { return sheet.busyIds().isEmpty(); }, 10000); }
+    bool waitLoaded() { return test::waitUntil([&] { return !sheet.isLoading(); }, 10000); }
+    bool waitIdle() { return test::waitUntil([&] { return sheet.busyIds().isEmpty(); }, 10000); }
 
     static QStringList names(const QVariantList &rows)
     {
@@ -285,7 +286,7 @@ TEST_F(ShareWithCollaboratorSheetTest, bothListsAreReadSideBySideAndThePeopleWit
     sheet.begin();
     EXPECT_TRUE(sheet.isLoading());
     EXPECT_EQ(sheet.permission(), SharePermission::readOnly);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == 2; }, 10000))
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 2; }, 10000))
         << "the second read starts before the first is answered";
     backend.releaseHeldReplies();
     ASSERT_TRUE(waitLoaded());
@@ -321,7 +322,7 @@ TEST_F(ShareWithCollaboratorSheetTest, onlyTheActingRowIsBusyAndFailuresKeepTheL
     EXPECT_EQ(names(sheet.peopleRows()), QStringList{u"Bob Stone / bob@example.com (busy)"_s});
     EXPECT_EQ(names(sheet.sharedWithRows()), QStringList{u"Cy / Can Edit"_s});
     serveAccess(nlohmann::ordered_json::array({access(cyId, "Cy", "can_edit"), access(bobId, "Bob Stone", "can_comment")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
     backend.releaseHeldReplies();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(backend.requestsTo("POST", sharesPath).first().json().dump(),
@@ -361,7 +362,7 @@ TEST_F(ShareWithCollaboratorSheetTest, rendersLoadingPeopleFailureAndNoConnectio
     serveAccess(nlohmann::ordered_json::array({access(cyId, "Cy", "full_access")}), true);
     QQuickWindow *window = showSheet(harness, folder, "ShareWithCollaboratorSheet", &sheet);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.heldReplyCount() == 2; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 2; }, 10000));
     settleWindow();
     EXPECT_FALSE(harness.saveGrab(u"share-people-loading"_s).isEmpty());
     backend.releaseHeldReplies();

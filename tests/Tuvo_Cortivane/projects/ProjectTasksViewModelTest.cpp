@@ -9,6 +9,7 @@
 #include "support/UuidSource.h"
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -245,7 +246,7 @@ TEST_F(QuadrantMigrationTest, ARolledBackWriteKeepsTheKeyAndAnEmptyOrOddValueSta
 
     // The next page of the project tries again, from its constructor.
     auto model = makeModel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences.contains(key()); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !preferences.contains(key()); }, 5000));
     EXPECT_EQ(store.taskWithId(taskId(1))->eisenhowerQuadrant, EisenhowerQuadrant::q4);
 
     const QVariant stays[] = {QVariant(QVariantMap{}), QVariant(u"q1"_s),

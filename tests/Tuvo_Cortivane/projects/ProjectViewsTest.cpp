@@ -8,6 +8,7 @@
 #include "ProjectChipState.h"
 #include "ProjectFilterMenuState.h"
 #include "planning/ProjectsViewModel.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -179,7 +180,7 @@ ApplicationWindow {
                                                      projectRow(spacesId, "Spaces only", "   ", "#E74C3C"),
                                                      projectRow(arabicId, "مشروع الحديقة الكبيرة", "🌳", "#9B59B6")})));
     runTask(projects.load());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findItem(u"known"_s)->isVisible(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return harness.findItem(u"known"_s)->isVisible(); }, 5000));
     EXPECT_FALSE(harness.saveGrab(u"project-chips"_s).isEmpty());
 }
 
@@ -208,7 +209,7 @@ ApplicationWindow {
     EXPECT_EQ(harness.find(u"projectFilterSymbol"_s)->property("color").value<QColor>(),
               harness.find(u"filter"_s)->property("labelColor").value<QColor>());
     QMetaObject::invokeMethod(popup, "open");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(harness.findItem(u"projectFilterAllTick"_s)->isVisible());
     const QVariantList entries = filter->projectEntries();
     ASSERT_EQ(entries.size(), 4);
@@ -223,7 +224,7 @@ ApplicationWindow {
     EXPECT_EQ(harness.find(u"filter"_s)->property("labelColor").value<QColor>(), QColor(u"#e51195"_s));
     QMetaObject::invokeMethod(popup, "close");
     QMetaObject::invokeMethod(popup, "open");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }, 5000));
     EXPECT_FALSE(harness.findItem(u"projectFilterAllTick"_s)->isVisible());
     EXPECT_FALSE(harness.saveGrab(u"project-filter-chosen"_s).isEmpty());
 
@@ -304,7 +305,7 @@ ApplicationWindow {
     EXPECT_FALSE(harness.saveGrab(u"invite-sheet-sending"_s).isEmpty());
 
     gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isSending(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet.isSending(); }, 5000));
     EXPECT_TRUE(harness.findItem(u"inviteError"_s)->isVisible());
     EXPECT_EQ(text(u"inviteError"_s), u"That address can’t receive invitations."_s);
     EXPECT_EQ(sheet.email(), u" a@b.c "_s);
@@ -314,7 +315,7 @@ ApplicationWindow {
 
     answer.reset();
     sheet.submit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed.size() == 1; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return dismissed.size() == 1; }, 5000));
     EXPECT_FALSE(sheet.hasError());
 
     QTest::keyClick(window, Qt::Key_Escape);

@@ -1,6 +1,7 @@
 #include "PrivateXServer.h"
 
 #include "DesktopScreenTextCapture.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -96,14 +97,14 @@ TEST(MaimDragUnderXvfbTest, ADraggedAreaBecomesAPictureOfItsSize)
     const xcb_window_t screenRoot = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
     // Failures below carry on to the release, so maim ends and nothing is left running.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dragTestPointerTaken(c, screenRoot); }, 60000)) << "maim never took the pointer";
+    EXPECT_TRUE(test::waitUntil([&] { return dragTestPointerTaken(c, screenRoot); }, 60000)) << "maim never took the pointer";
     // The tool looks at the button and the pointer once a frame, and shows a drag it has seen by setting its cursor
     // again: the pointer wiggles by two points at the start until it does, and the release waits for the last step.
     dragTestFake(c, XCB_MOTION_NOTIFY, 0, screenRoot, 60, 60);
     const uint32_t beforeDrag = dragTestCursorSerial(c);
     dragTestFake(c, XCB_BUTTON_PRESS, 1, screenRoot, 0, 0);
     bool wiggle = false;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(test::waitUntil(
         [&] {
             wiggle = !wiggle;
             dragTestFake(c, XCB_MOTION_NOTIFY, 0, screenRoot, wiggle ? 62 : 60, wiggle ? 62 : 60);
@@ -114,7 +115,7 @@ TEST(MaimDragUnderXvfbTest, ADraggedAreaBecomesAPictureOfItsSize)
     for (int step = 1; step <= 10; ++step)
         dragTestFake(c, XCB_MOTION_NOTIFY, 0, screenRoot, int16_t(60 + 14 * step), int16_t(60 + 12 * step));
     const uint32_t beforeEnd = dragTestCursorSerial(c);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dragTestCursorSerial(c) != beforeEnd; }, 60000)) << "the end was not seen";
+    EXPECT_TRUE(test::waitUntil([&] { return dragTestCursorSerial(c) != beforeEnd; }, 60000)) << "the end was not seen";
     dragTestFake(c, XCB_BUTTON_RELEASE, 1, screenRoot, 0, 0);
     // A ceiling, not a pause: a tool that never ends is killed and the test fails below.
     QTimer ceiling;

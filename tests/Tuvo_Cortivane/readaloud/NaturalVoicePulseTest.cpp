@@ -10,6 +10,7 @@
 #include "audio/GStreamerAudioPlayer.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/UuidSource.h"
+#include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -137,7 +138,7 @@ class NaturalVoicePulseTest : public WithPulseServer<SignedInGatewayTest>
 {
 protected:
     static inline const QByteArray speechPath = "/functions/v1/ai-proxy/audio/speech";
-    static constexpr double toneSeconds = 4.0;
+    static constexpr double toneSeconds = 2.5;
     static inline const QString sentence = u"One two three four five six seven eight nine ten."_s;
 
     NaturalVoicePulseTest()
@@ -215,7 +216,7 @@ protected:
                 started = double(wall.elapsed()) - fraction * toneSeconds * 1000.0 / speed;
         });
         reader.play();
-        const bool finished = QTest::qWaitFor(
+        const bool finished = test::waitUntil(
             [&] {
                 const qint64 now = wall.elapsed();
                 clock.advance(std::chrono::milliseconds(now - followed));

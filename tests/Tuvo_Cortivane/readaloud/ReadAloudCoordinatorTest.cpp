@@ -10,6 +10,7 @@
 #include "audio/ScriptedAudioPlayer.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -476,7 +477,7 @@ TEST_F(ReadAloudCoordinatorTest, SelectAreaReadsTheCapturedTextAndDeletesTheImag
     desktopCapture = std::make_unique<DesktopScreenTextCapture>(DesktopScreenTextCapture::Setup{captures, {tools}});
 
     coordinator().captureArea();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return phase() == Phase::reading || phase() == Phase::failed; }, 120000));
+    EXPECT_TRUE(test::waitUntil([this] { return phase() == Phase::reading || phase() == Phase::failed; }, 120000));
     EXPECT_EQ(phase(), Phase::reading) << failureText().toStdString();
     EXPECT_EQ(reader->units(), QStringList{u"Read this aloud."_s});
     EXPECT_TRUE(QDir(captures).entryList(QDir::Files).isEmpty());

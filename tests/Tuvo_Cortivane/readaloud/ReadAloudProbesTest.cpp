@@ -8,6 +8,7 @@
 #include "audio/ScriptedAudioPlayer.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -176,7 +177,7 @@ TEST_F(ReadAloudProbesTest, ALongReadThatStallsIsStoppedAfterNinetySecondsAndAFa
 TEST_F(ReadAloudProbesTest, VoiceSamplesAreKeptPerVoiceAndOfflineEveryVoiceFails)
 {
     ReadAloudProbes::start(u"voicesamples"_s, nullptr, setup);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return hasReport(u"voicesamples.txt"_s); }, 10000));
+    EXPECT_TRUE(test::waitUntil([this] { return hasReport(u"voicesamples.txt"_s); }, 10000));
     const QString sentence = speech.requests.value(0);
     EXPECT_TRUE(sentence.startsWith(u"Hi "_s) && sentence.contains(u"three o'clock slot?"_s));
     const QString bytes = QString::number(QByteArray("mp3:").size() + sentence.toUtf8().size());
@@ -189,7 +190,7 @@ TEST_F(ReadAloudProbesTest, VoiceSamplesAreKeptPerVoiceAndOfflineEveryVoiceFails
     QDir(setup.reportFolder).removeRecursively();
     speech.failing.insert(sentence);
     ReadAloudProbes::start(u"voicesamples"_s, nullptr, setup);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return hasReport(u"voicesamples.txt"_s); }, 10000));
+    EXPECT_TRUE(test::waitUntil([this] { return hasReport(u"voicesamples.txt"_s); }, 10000));
     const QStringList lines = report(u"voicesamples.txt"_s).split(u'\n');
     ASSERT_EQ(lines.size(), 4);
     for (const QString &line : lines)
@@ -201,13 +202,13 @@ TEST_F(ReadAloudProbesTest, VoiceSamplesAreKeptPerVoiceAndOfflineEveryVoiceFails
 TEST_F(ReadAloudProbesTest, TheVoiceCheckNamesTheNaturalVoiceOrTheError)
 {
     ReadAloudProbes::start(u"voicecheck"_s, nullptr, setup);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return hasReport(u"voicecheck.txt"_s); }, 10000));
+    EXPECT_TRUE(test::waitUntil([this] { return hasReport(u"voicecheck.txt"_s); }, 10000));
     EXPECT_EQ(report(u"voicecheck.txt"_s), u"OK voice=sage bytes=38 seconds=0.00"_s);
     EXPECT_EQ(speech.requests, QStringList{u"Testing the natural reading voice."_s});
 
     speech.failing.insert(u"Testing the natural reading voice."_s);
     ReadAloudProbes::start(u"voicecheck"_s, nullptr, setup);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return report(u"voicecheck.txt"_s).startsWith(u"FAIL"_s); }, 10000));
+    EXPECT_TRUE(test::waitUntil([this] { return report(u"voicecheck.txt"_s).startsWith(u"FAIL"_s); }, 10000));
     EXPECT_EQ(report(u"voicecheck.txt"_s), u"FAIL Speech request failed (500): the voice is down"_s);
 }
 
@@ -220,7 +221,7 @@ TEST_F(ReadAloudProbesTest, TheRecognitionProbeReadsItsPageTwiceAndRemovesIt)
     setup.preflight = [] { return false; };
     setup.windowProbe = [] { return std::optional<bool>(true); };
     ReadAloudProbes::start(u"ocrcheck"_s, nullptr, setup);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return hasReport(u"ocrcheck.txt"_s); }, 300000));
+    EXPECT_TRUE(test::waitUntil([this] { return hasReport(u"ocrcheck.txt"_s); }, 300000));
     const QStringList lines = report(u"ocrcheck.txt"_s).split(u'\n');
     ASSERT_EQ(lines.size(), 4) << report(u"ocrcheck.txt"_s).toStdString();
     EXPECT_EQ(lines[0], u"test page 1728×1117 px"_s);
@@ -235,7 +236,7 @@ TEST_F(ReadAloudProbesTest, TheRecognitionProbeReadsItsPageTwiceAndRemovesIt)
     QFile::remove(QDir(setup.reportFolder).filePath(u"ocrcheck.txt"_s));
     setup.scratchFolder.clear();
     ReadAloudProbes::start(u"ocrcheck"_s, nullptr, setup);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return hasReport(u"ocrcheck.txt"_s); }, 10000));
+    EXPECT_TRUE(test::waitUntil([this] { return hasReport(u"ocrcheck.txt"_s); }, 10000));
     EXPECT_EQ(report(u"ocrcheck.txt"_s), u"FAIL — could not write the test page"_s);
 }
 

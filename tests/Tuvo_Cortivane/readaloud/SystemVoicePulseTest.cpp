@@ -2,6 +2,7 @@
 
 #include "SystemSpeechEngine.h"
 #include "speech/SpeechDispatcherSynthesizer.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -99,7 +100,7 @@ protected:
         dispatcher.start(program, {u"-s"_s, u"-t"_s, u"0"_s, u"-c"_s, u"unix_socket"_s, u"-S"_s, socket, u"-C"_s,
                                    config});
         ASSERT_TRUE(dispatcher.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) << "speech-dispatcher did not listen";
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(socket); }, 10000)) << "speech-dispatcher did not listen";
         qputenv("SPEECHD_ADDRESS", (u"unix_socket:"_s + socket).toUtf8());
         auto synthesizer = SpeechDispatcherSynthesizer::shared();
         ASSERT_TRUE(synthesizer);
@@ -145,7 +146,7 @@ TEST_F(SystemVoicePulseTest, TwoUnitsAreHeardWithTheWordsFollowingTheSpeech)
     SystemVoiceMonitor monitor;
     engine->prepare({u"One two three four five six."_s, u"Seven eight nine ten."_s}, u"en"_s);
     engine->play(0, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finishes > 0 || !failures.isEmpty(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return finishes > 0 || !failures.isEmpty(); }, 30000));
     const float peak = monitor.stopAndPeak();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u' ').toStdString();
     EXPECT_EQ(units, (QList<int>{0, 1}));
@@ -161,18 +162,18 @@ TEST_F(SystemVoicePulseTest, PauseKeepsTheWordAndStopSilencesLateReports)
 {
     engine->prepare({u"One two three four five six seven eight nine ten eleven twelve."_s}, u"en"_s);
     engine->play(0, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last().second > 0.2; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return !progress.isEmpty() && progress.last().second > 0.2; }, 20000));
     engine->pause();
     const double pausedAt = progress.last().second;
     const qsizetype reportsAtPause = progress.size();
     {
         // Heard from the pause on: silent once half a second has passed.
         SystemVoiceMonitor monitor;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.recordedSeconds() >= 1.5; }, 20000));
+        ASSERT_TRUE(test::waitUntil([&] { return monitor.recordedSeconds() >= 1.5; }, 20000));
         EXPECT_LT(monitor.peakFrom(0.5), 0.01f);
     }
     engine->resume(1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.size() > reportsAtPause; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return progress.size() > reportsAtPause; }, 20000));
     // The resumed reading starts at the paused word, not at the unit's beginning.
     EXPECT_GE(progress.at(reportsAtPause).second, pausedAt);
     engine->stop();

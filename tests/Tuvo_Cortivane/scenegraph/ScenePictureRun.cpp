@@ -1,4 +1,5 @@
 #include "ScenePictureRun.h"
+#include "EventWait.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -42,7 +43,7 @@ QString runScenePictureChild(const QByteArray &display, const QString &backend, 
     if (!child.waitForStarted(10000))
         return {};
     QString output;
-    const bool finished = QTest::qWaitFor([&] {
+    const bool finished = test::waitUntil([&] {
         output += QString::fromUtf8(child.readAllStandardOutput());
         return output.contains(u"done"_s) || child.state() == QProcess::NotRunning;
     }, 120000);

@@ -7,6 +7,7 @@
 #include "semantic/EntrySearchService.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -114,7 +115,7 @@ TEST_F(SearchByMeaningRenderTest, ANoteThatSharesNoWordWithTheQueryIsFound)
 
     palette->setQuery(u"where did I leave my keys"_s);
     clock.advance(SearchPaletteViewState::debounce);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->hits().size() == 1; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return palette->hits().size() == 1; }, 30000));
 
     EXPECT_EQ(palette->hits().first().id, meaningNoteId);
     // The keyword pass asked and found nothing: the hit came by meaning alone.
@@ -122,7 +123,7 @@ TEST_F(SearchByMeaningRenderTest, ANoteThatSharesNoWordWithTheQueryIsFound)
     ASSERT_EQ(reads.size(), 2);
     EXPECT_TRUE(QUrl::fromPercentEncoding(reads.first().rawQuery).contains(u"raw_content.ilike.*leave*"_s));
     EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/rpc/match_journal_entries").size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return meaningRenderShows(harness.window()->contentItem(), u"Spare house key"_s); },
+    ASSERT_TRUE(test::waitUntil([&] { return meaningRenderShows(harness.window()->contentItem(), u"Spare house key"_s); },
                                 30000));
     EXPECT_FALSE(harness.saveGrab(u"search-palette-found-by-meaning"_s).isEmpty());
 }

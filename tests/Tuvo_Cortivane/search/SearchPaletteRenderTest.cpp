@@ -5,6 +5,7 @@
 #include "QmlHarness.h"
 
 #include "notes/JournalEntry.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -115,7 +116,7 @@ protected:
 TEST_F(SearchPaletteRenderTest, DrawsTheHintSearchingNoMatchAndHits)
 {
     ASSERT_NE(show(true), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cardSettled(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return cardSettled(); }, 30000));
     EXPECT_TRUE(paletteRenderShown(root(), u"searchPaletteMessage"_s));
     EXPECT_TRUE(palette.emptyStateMessage().startsWith(u"Find entries by keyword or by meaning"_s));
     EXPECT_FALSE(harness.saveGrab(u"search-palette-hint"_s).isEmpty());
@@ -126,11 +127,11 @@ TEST_F(SearchPaletteRenderTest, DrawsTheHintSearchingNoMatchAndHits)
     clock.advance(SearchPaletteViewState::debounce);
     ASSERT_TRUE(palette.isSearching());
     EXPECT_EQ(palette.emptyStateMessage(), u"Searching…"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.showsInk(paletteRenderItem(root(), u"searchPaletteSpinner"_s)); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return harness.showsInk(paletteRenderItem(root(), u"searchPaletteSpinner"_s)); }, 30000));
     EXPECT_FALSE(harness.saveGrab(u"search-palette-searching"_s).isEmpty());
     clock.advance(answerAfter);
     EXPECT_EQ(palette.emptyStateMessage(), u"No entries match “quarterly budget”"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !paletteRenderShown(root(), u"searchPaletteSpinner"_s); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !paletteRenderShown(root(), u"searchPaletteSpinner"_s); }, 30000));
     EXPECT_FALSE(paletteRenderShown(root(), u"searchPaletteResults"_s));
     EXPECT_FALSE(harness.saveGrab(u"search-palette-no-match"_s).isEmpty());
 
@@ -142,7 +143,7 @@ TEST_F(SearchPaletteRenderTest, DrawsTheHintSearchingNoMatchAndHits)
               paletteRenderHit(3, EntrySourceType::text, u"Notes on the offsite"_s, u"Budget ideas."_s)};
     palette.setQuery(u"budget"_s);
     clock.advance(SearchPaletteViewState::debounce);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000));
     EXPECT_FALSE(paletteRenderShown(root(), u"searchPaletteMessage"_s));
     EXPECT_FALSE(harness.saveGrab(u"search-palette-results"_s).isEmpty());
     EXPECT_EQ(asked, (QStringList{u"quarterly budget#30"_s, u"budget#30"_s}));
@@ -178,7 +179,7 @@ TEST_F(SearchPaletteRenderTest, APressBesideTheCardOrLeavingTheWindowClosesIt)
     other.show();
     other.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isActive(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isActive(); }, 30000));
     EXPECT_FALSE(shown());
 }
 
@@ -190,7 +191,7 @@ TEST_F(SearchPaletteRenderTest, TheLaunchDemonstrationOpensThePaletteOnceAfterTh
     clock.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(shown());
     EXPECT_TRUE(demoStarted);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cardSettled(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return cardSettled(); }, 30000));
 }
 
 } // namespace

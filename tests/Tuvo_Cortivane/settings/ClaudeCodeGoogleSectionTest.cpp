@@ -5,6 +5,7 @@
 #include "TaskRunner.h"
 #include "integrations/GoogleConnectionManager.h"
 #include "secrets/InMemorySecretStore.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtNetwork/QNetworkAccessManager>
@@ -54,7 +55,7 @@ protected:
                     ClaudeCodeGoogleSection { anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 16; sectionState: testSectionState }
                 }
             )");
-            if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+            if (!window && test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
                 window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
             ASSERT_NE(window, nullptr);
         }
@@ -106,10 +107,10 @@ TEST_F(ClaudeCodeGoogleSectionTest, AClientWithoutAccountsOffersToConnectAndWait
 
     state->connectAccount();
     EXPECT_TRUE(state->isConnecting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isWaiting(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return manager->isWaiting(); }, 10000));
     picture(u"google-section-connecting"_s);
     state->cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isConnecting(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !state->isConnecting(); }, 10000));
     EXPECT_EQ(state->error(), QString());
 }
 
@@ -128,7 +129,7 @@ TEST_F(ClaudeCodeGoogleSectionTest, TwoAccountsAndAnErrorLine)
     picture(u"google-section-two-accounts"_s);
     secrets->setFailing(true);
     state->disconnectAccount(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->error().isEmpty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !state->error().isEmpty(); }, 10000));
     EXPECT_EQ(state->error(), u"Couldn't save that to the keyring."_s);
     EXPECT_EQ(state->accounts().size(), 2);
     picture(u"google-section-error"_s);

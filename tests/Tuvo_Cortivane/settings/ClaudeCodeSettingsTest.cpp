@@ -9,6 +9,7 @@
 #include "integrations/ClaudeCodeBridge.h"
 #include "integrations/PowerAssertion.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtQml/QQmlContext>
@@ -166,7 +167,7 @@ protected:
         projectsScripted = jobsScripted = true;
         preferences.setBool(ClaudeCodeBridge::enabledKey, true);
         bridge().userChanged(QUuid(u"2B5A1C9E-0000-4000-8000-0000000000AB"_s));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bridge().statusLine() != u"Starting…"_s; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return bridge().statusLine() != u"Starting…"_s; }, 10000));
         ASSERT_EQ(bridge().lastError(), std::nullopt) << bridge().statusLine().toStdString() << " " << bridge().lastError()->toStdString();
     }
 
@@ -212,7 +213,7 @@ protected:
                 ClaudeCodeSettingsPage { anchors.fill: parent; anchors.margins: 16; pageState: testPageState }
             }
         )");
-        if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        if (!window && test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
             window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
         return window;
     }
@@ -259,9 +260,9 @@ TEST_F(ClaudeCodeSettingsPageTest, ToolRowsAndTheTokenBlock)
     EXPECT_TRUE(page().canSaveToken());
     page().saveToken();
     EXPECT_EQ(page().tokenDraft(), QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return secrets.contents().value(ClaudeCLI::tokenKey) == "newtoken"; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return secrets.contents().value(ClaudeCLI::tokenKey) == "newtoken"; }, 10000));
     page().removeToken();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page().hasToken() && !secrets.contents().contains(ClaudeCLI::tokenKey); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !page().hasToken() && !secrets.contents().contains(ClaudeCLI::tokenKey); }, 10000));
 }
 
 TEST_F(ClaudeCodeSettingsPageTest, JobsShowRunningOnceAndAtMostSixRecent)
@@ -307,20 +308,20 @@ TEST_F(ClaudeCodeSettingsPageTest, ProjectsAddEditSaveAndRemove)
     page().sheet()->setName(u"App two"_s);
     page().sheet()->commit();
     EXPECT_EQ(page().sheet(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsTo("POST", "/rest/v1/cc_projects").size() == 1; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page().saveError().isEmpty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.requestsTo("POST", "/rest/v1/cc_projects").size() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return page().saveError().isEmpty(); }, 10000));
     EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/cc_projects").first().json().at("name"), "App two");
 
     page().editProject(1);
     page().sheet()->remove();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsTo("DELETE", "/rest/v1/cc_projects").size() == 1; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.requestsTo("DELETE", "/rest/v1/cc_projects").size() == 1; }, 10000));
     EXPECT_TRUE(QByteArray::fromPercentEncoding(backend.requestsTo("DELETE", "/rest/v1/cc_projects").first().rawQuery)
                     .contains("id=eq.6f1b2c3d-0000-4000-8000-00000000000b"));
 
     bridge().userChanged(std::nullopt);
     page().editProject(0);
     page().sheet()->commit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page().saveError().isEmpty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !page().saveError().isEmpty(); }, 10000));
     EXPECT_EQ(page().saveError(), u"Couldn't save: You're signed out. Sign in to Tuvo again."_s);
 }
 
@@ -334,7 +335,7 @@ TEST_F(ClaudeCodeSettingsPageTest, Pictures)
 
     writeClaude(false);
     runBridge();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page().statusLine() == u"On, but Claude Code isn't signed in"_s; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return page().statusLine() == u"On, but Claude Code isn't signed in"_s; }, 10000));
     page().setTokenDraft(u"sk-ant-oat01-pasted"_s);
     settle();
     harness.saveGrab(u"claude-code-settings-on-token-block"_s);
@@ -356,7 +357,7 @@ TEST_F(ClaudeCodeSettingsPageTest, Pictures)
     QDir().mkpath(repo + u"/.git"_s);
     runTask(page().addRepositoryFolderAsync(repo));
     settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.findItem(u"claudeCodeProjectSheet"_s) && harness.findItem(u"claudeCodeProjectSheet"_s)->isVisible(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return harness.findItem(u"claudeCodeProjectSheet"_s) && harness.findItem(u"claudeCodeProjectSheet"_s)->isVisible(); }, 5000));
     harness.saveGrab(u"claude-code-project-sheet-new"_s);
     page().sheet()->cancel();
     page().editProject(0);
@@ -464,7 +465,7 @@ TEST_F(ClaudeCodeSettingsPageTest, ChatCountsLastReadAndSuggestions)
 
     runBridge();
     page().load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page().suggestions().size() == 1 && page().lastSyncText() != QString(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return page().suggestions().size() == 1 && page().lastSyncText() != QString(); }, 10000));
     EXPECT_EQ(page().suggestions().first().toMap().value(u"label"_s), u"Suggested: tool"_s);
     EXPECT_EQ(page().projects().first().toMap().value(u"chats"_s), u"2 chats"_s);
     QQuickWindow *window = show();

@@ -3,6 +3,7 @@
 
 #include "capture/PendingCaptureStore.h"
 #include "gateway/BackendSettings.h"
+#include "EventWait.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -56,7 +57,7 @@ TEST(AppLaunchTest, RecoversARecordingAnEarlierRunLeftBehind)
 
     // Waits on the other process, not on a timer of this one.
     const QString pending = data + QStringLiteral("/Quorvel/pending");
-    const bool recovered = QTest::qWaitFor(
+    const bool recovered = test::waitUntil(
         [&] {
             return !QDir(pending).entryList({QStringLiteral("*.json")}, QDir::Files).isEmpty()
                    || app.state() == QProcess::NotRunning;

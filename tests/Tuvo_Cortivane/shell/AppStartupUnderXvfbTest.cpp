@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "ProcessCpu.h"
+#include "EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,14 @@ public:
         if (!m_server.waitForStarted(5000))
             return;
         // Xvfb writes its display number once it accepts clients.
-        (void)QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; }, 10000);
+        (void)quorvel::test::waitUntil(
+            [this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; }, 10000);
         const QByteArray number = m_server.readLine().trimmed();
         if (number.isEmpty())
             return;
         const QString display = QStringLiteral(":") + QString::fromLatin1(number);
         // Ready once a client gets through.
-        if (QTest::qWaitFor([&] { return accepts(display) || m_server.state() != QProcess::Running; }, 10000)
+        if (quorvel::test::waitUntil([&] { return accepts(display) || m_server.state() != QProcess::Running; }, 10000)
             && m_server.state() == QProcess::Running)
             m_display = display;
     }
@@ -142,13 +144,13 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
     ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
 
     // Waits on the other process and the display, with a ceiling far above the budget for loaded machines.
-    const bool shown = QTest::qWaitFor(
+    const bool shown = quorvel::test::waitUntil(
         [&] { return windowShown(server.display(), "Tuvo Cortivane") || app.state() == QProcess::NotRunning; }, 60000);
     const qint64 elapsed = sinceLaunch.elapsed();
     const double cpuSeconds = quorvel::test::processCpuSeconds(app.processId());
     const bool stillRunning = app.state() == QProcess::Running;
     ::testing::Test::RecordProperty("wall_ms_until_shown", int(elapsed));
-    (void)QTest::qWaitFor([&] { return app.bytesAvailable() > 0; }, 1000);
+    (void)quorvel::test::waitUntil([&] { return app.bytesAvailable() > 0; }, 1000);
     const QString output = QString::fromLocal8Bit(app.readAll());
     app.terminate();
     if (!app.waitForFinished(10000)) {

@@ -7,6 +7,7 @@
 #include "preferences/InMemoryPreferences.h"
 #include "support/NotificationCenter.h"
 #include "notifications/MacNotificationDelegate.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -190,7 +191,7 @@ TEST_F(MainWindowActivatorTest, ASnapshotWithNoDelayIsWrittenRightAfterThePresen
     test::runTask(std::move(presenting));
     clock.advance(0ms);
     // The picture waits for the window's content to take its new size (a few event-loop turns).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000)) << log.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path); }, 5000)) << log.lines().join(u'\n').toStdString();
     const QImage picture(path);
     EXPECT_EQ(picture.size(), QSize(720, 520) * main->devicePixelRatio());
     EXPECT_EQ(picture.pixelColor(10, 10), QColor(u"#e51195"_s));
@@ -209,7 +210,7 @@ Window {
 }
 )");
     // The first QML of a process may load asynchronously.
-    if (!window && QTest::qWaitFor([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+    if (!window && test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
         window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
     ASSERT_TRUE(window);
     screenArea = QRect(0, 0, 800, 600);
@@ -222,7 +223,7 @@ Window {
         {u"app"_s, u"--open-media"_s, u"--snapshot"_s, u"laid-out"_s, u"--snapshot-delay"_s, u"0"_s});
     test::runTask(std::move(presenting));
     clock.advance(0ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path); }, 5000));
 
     const QImage picture(path);
     const qreal ratio = window->devicePixelRatio();
@@ -268,7 +269,7 @@ TEST_P(ReminderReopensTheWindow, AReminderClickShowsRaisesAndReachesTheWindow)
         main->showMinimized();
     else
         main->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isVisible() || main->windowStates().testFlag(Qt::WindowMinimized); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !main->isVisible() || main->windowStates().testFlag(Qt::WindowMinimized); }));
 
     QStringList requests;
     MacNotificationDelegate delegate({
@@ -285,7 +286,7 @@ TEST_P(ReminderReopensTheWindow, AReminderClickShowsRaisesAndReachesTheWindow)
 
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(main->windowStates().testFlag(Qt::WindowMinimized));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main; }, 5000)) << "the window is active";
+    EXPECT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == main; }, 5000)) << "the window is active";
     EXPECT_EQ(requests, QStringList{u"0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3d"_s});
 }
 

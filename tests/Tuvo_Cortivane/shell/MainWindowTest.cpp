@@ -3,6 +3,7 @@
 #include "capture/RecordingConsentGate.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -69,7 +70,7 @@ TEST(MainWindowConsentTest, TheWindowAsksForRecordingConsentWhenTheSharedGateDoe
     gate.reset();
     int started = 0;
     gate.gate([&] { ++started; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return sheet->property("opened").toBool(); }, 5000));
     QMetaObject::invokeMethod(harness.find(QStringLiteral("recordingConsentCancel")), "clicked");
     EXPECT_EQ(started, 0);
     EXPECT_FALSE(gate.isPresenting());

@@ -1,6 +1,8 @@
 // The executable on a private X server with a window manager (openbox), closed as a user closes it (the
 // window manager's WM_DELETE_WINDOW). Without a tray (no StatusNotifierWatcher: no session bus; no XEmbed tray
 // on the display) the process ends; with an XEmbed tray on the display it stays, and the tray leads back.
+#include "EventWait.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -32,7 +34,8 @@ public:
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
         if (!m_server.waitForStarted(10000)
-            || !QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; }, 20000)) {
+            || !quorvel::test::waitUntil(
+                [this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; }, 20000)) {
             m_problem = QStringLiteral("Xvfb did not start");
             return;
         }
@@ -51,7 +54,12 @@ public:
         m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
         m_windowManager.start(openbox, {});
         // openbox is in charge once it names itself on the root window.
-        if (!QTest::qWaitFor([this] { return hasProperty(m_root, "_NET_SUPPORTING_WM_CHECK") || m_windowManager.state() == QProcess::NotRunning; }, 20000)
+        if (!quorvel::test::waitUntil(
+                [this] {
+                    return hasProperty(m_root, "_NET_SUPPORTING_WM_CHECK")
+                        || m_windowManager.state() == QProcess::NotRunning;
+                },
+                20000)
             || m_windowManager.state() != QProcess::Running)
             m_problem = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(m_windowManager.readAll());
     }
@@ -220,10 +228,12 @@ protected:
         if (!app.waitForStarted(10000))
             return XCB_WINDOW_NONE;
         xcb_window_t window = XCB_WINDOW_NONE;
-        [[maybe_unused]] const bool settled = QTest::qWaitFor([&] {
-            window = server.findWindow("Tuvo Cortivane");
-            return window != XCB_WINDOW_NONE || app.state() == QProcess::NotRunning;
-        }, 60000);
+        [[maybe_unused]] const bool settled = quorvel::test::waitUntil(
+            [&] {
+                window = server.findWindow("Tuvo Cortivane");
+                return window != XCB_WINDOW_NONE || app.state() == QProcess::NotRunning;
+            },
+            60000);
         return window;
     }
 
@@ -241,8 +251,9 @@ TEST_F(QuitWithoutTrayTest, ClosingTheWindowWithoutATrayEndsTheProcess)
     const xcb_window_t window = launch();
     ASSERT_NE(window, XCB_WINDOW_NONE) << output().toStdString();
     server.requestClose(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.state() == QProcess::NotRunning; }, 60000))
-        << "still running after its window closed without a tray:\n" << output().toStdString();
+    ASSERT_TRUE(quorvel::test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 60000))
+        << "still running after its window closed without a tray:\n"
+        << output().toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(output().contains(QStringLiteral("there is no tray to come back through: quitting"))) << output().toStdString();
@@ -254,7 +265,7 @@ TEST_F(QuitWithoutTrayTest, WithATrayTheProcessStaysAfterTheWindowCloses)
     const xcb_window_t window = launch();
     ASSERT_NE(window, XCB_WINDOW_NONE) << output().toStdString();
     server.requestClose(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.findWindow("Tuvo Cortivane") == XCB_WINDOW_NONE; }, 60000))
+    ASSERT_TRUE(quorvel::test::waitUntil([&] { return server.findWindow("Tuvo Cortivane") == XCB_WINDOW_NONE; }, 60000))
         << "the window did not close";
     // Starting it again hands "activate" to the copy that stayed, which shows its window again.
     QProcess again;
@@ -262,9 +273,9 @@ TEST_F(QuitWithoutTrayTest, WithATrayTheProcessStaysAfterTheWindowCloses)
     again.setProcessChannelMode(QProcess::MergedChannels);
     again.start(QStringLiteral(TUVO_APP_EXECUTABLE), {});
     ASSERT_TRUE(again.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(quorvel::test::waitUntil([&] { return again.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(again.exitCode(), 0) << "handed over to the running copy: " << again.readAll().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.findWindow("Tuvo Cortivane") != XCB_WINDOW_NONE; }, 60000))
+    EXPECT_TRUE(quorvel::test::waitUntil([&] { return server.findWindow("Tuvo Cortivane") != XCB_WINDOW_NONE; }, 60000))
         << output().toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
     EXPECT_FALSE(output().contains(QStringLiteral("quitting"))) << output().toStdString();

@@ -13,6 +13,7 @@
 #include "support/NotificationCenter.h"
 #include "support/QuorvelError.h"
 #include "AppAppearance.h"
+#include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -373,7 +374,7 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
 
     // The keys work with the menu closed.
     main->requestActivate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == main; }, 5000));
     QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
     ASSERT_NE(app->app.settingsWindow(), nullptr);
     EXPECT_TRUE(app->app.settingsWindow()->isVisible());
@@ -384,7 +385,7 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
     ASSERT_NE(menu, nullptr);
     main->requestActivate();
     QMetaObject::invokeMethod(menu, "open");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }, 5000));
     QQuickItem *updatesItem = findItemIn(main, u"checkForUpdatesActionItem"_s);
     QQuickItem *quitItem = findItemIn(main, u"quitActionItem"_s);
     ASSERT_NE(updatesItem, nullptr);
@@ -424,7 +425,7 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
 
     // Ctrl+Q, then closing the window without a tray: both quit after the clean-up.
     main->requestActivate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == main; }, 5000));
     app->calls.clear();
     QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
     app->stopping.release();

@@ -5,6 +5,7 @@
 
 #include "X11ShortcutRegistry.h"
 #include "preferences/InMemoryPreferences.h"
+#include "EventWait.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -84,7 +85,7 @@ protected:
         }
         const int before = markers;
         other.chord({superLeft, shiftLeft, 'd'});
-        const bool markerSeen = QTest::qWaitFor([&] { return markers > before; }, 5000);
+        const bool markerSeen = test::waitUntil([&] { return markers > before; }, 5000);
         return markerSeen && count == expected;
     }
 
@@ -175,7 +176,7 @@ TEST_F(X11ShortcutRegistryTest, AComboIsGrabbedOnlyWhileItsNameHasAHandler)
     EXPECT_TRUE(registry->isGrabbed(GlobalShortcutName::startDictation));
     EXPECT_FALSE(editor.grab('d', superShift)) << "a handler is installed: the combination is the app's";
     other.chord({superLeft, shiftLeft, 'd'});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dictations == 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return dictations == 1; }, 5000));
 
     registry->removeHandlers(GlobalShortcutName::startDictation);
     EXPECT_FALSE(registry->isGrabbed(GlobalShortcutName::startDictation));

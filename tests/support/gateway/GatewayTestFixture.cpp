@@ -1,4 +1,5 @@
 #include "GatewayTestFixture.h"
+#include "EventWait.h"
 
 #include <QtTest/QTest>
 
@@ -29,7 +30,7 @@ void GatewayTest::signInClient(const std::string &access)
 
 bool GatewayTest::waitUntil(const std::function<bool()> &done)
 {
-    return QTest::qWaitFor(done, 5000);
+    return test::waitUntil(done, 5000);
 }
 
 } // namespace quorvel::test
