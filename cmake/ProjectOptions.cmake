@@ -169,17 +169,30 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
     endif()
     _qt_internal_qml_type_registration(${target} MANUAL_MOC_JSON_FILES ${jsons})
     # The registration instantiates a template per QML type over every header, as the moc output does:
-    # in one unit the two outgrew the per-step budget, so the registration compiles as a unit of its own,
-    # after all headers as the moc output is (an inline member may need a class its header only declares).
+    # in one unit the two outgrew the per-step budget, so the registration compiles apart, split in two
+    # halves (cmake/split-qml-registration.cmake), each after all headers as the moc output is (an inline
+    # member may need a class its header only declares).
     string(TOLOWER "${target}_qmltyperegistrations.cpp" registration)
-    set(registration_unit "${out_dir}/qmltyperegistrations_after_headers.cpp")
-    file(CONFIGURE OUTPUT "${registration_unit}"
-      CONTENT "${includes_of_headers}#include \"${binary_dir}/${registration}\"\n" @ONLY)
-    set_source_files_properties("${binary_dir}/${registration}" TARGET_DIRECTORY ${target}
-      PROPERTIES HEADER_FILE_ONLY ON)
-    set_source_files_properties("${registration_unit}" TARGET_DIRECTORY ${target}
-      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_AUTOGEN ON OBJECT_DEPENDS "${binary_dir}/${registration}")
-    target_sources(${target} PRIVATE "${registration_unit}")
+    set(registration "${binary_dir}/${registration}")
+    set_source_files_properties("${registration}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    set(halves "${out_dir}/qmltyperegistrations_first.cpp" "${out_dir}/qmltyperegistrations_second.cpp")
+    add_custom_command(OUTPUT ${halves}
+      COMMAND ${CMAKE_COMMAND} "-DINPUT=${registration}" "-DFIRST=${out_dir}/qmltyperegistrations_first.cpp"
+        "-DSECOND=${out_dir}/qmltyperegistrations_second.cpp"
+        -P "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
+      DEPENDS "${registration}" "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
+      COMMENT "Splitting the QML type registration of ${target}"
+      VERBATIM)
+    foreach(half IN ITEMS first second)
+      set(unit "${out_dir}/qmltyperegistrations_${half}_after_headers.cpp")
+      file(CONFIGURE OUTPUT "${unit}"
+        CONTENT "${includes_of_headers}#include \"${out_dir}/qmltyperegistrations_${half}.cpp\"\n" @ONLY)
+      set_source_files_properties("${out_dir}/qmltyperegistrations_${half}.cpp" TARGET_DIRECTORY ${target}
+        PROPERTIES HEADER_FILE_ONLY ON SKIP_AUTOGEN ON)
+      set_source_files_properties("${unit}" TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_AUTOGEN ON)
+      target_sources(${target} PRIVATE "${unit}" "${out_dir}/qmltyperegistrations_${half}.cpp")
+    endforeach()
   endif()
 endfunction()
 
