@@ -59,8 +59,11 @@ set(QUORVEL_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QD
     <qcoro/qcorotask.h> <optional> <functional>)
 # The app's units and its GUI tests nearly all reach Qt Quick's item and window headers (about half a second
 # of every unit's front end); targets linking Qt Quick load them from a header of their own.
+# Above the libraries, the note record and the backend service are reached by a third to a half of all units.
+set(QUORVEL_FEATURE_PCH "${PROJECT_SOURCE_DIR}/QuorvelCore/notes/JournalEntry.h"
+    "${PROJECT_SOURCE_DIR}/QuorvelCore/gateway/SupabaseService.h")
 set(QUORVEL_QUICK_PCH ${QUORVEL_CORE_PCH} <QtGui/QImage> <QtQml/qqml.h> <QtQuick/QQuickItem>
-    <QtQuick/QQuickWindow>)
+    <QtQuick/QQuickWindow> ${QUORVEL_FEATURE_PCH})
 
 # Built once and reused by every library target: a header compiled per target costs more than it saves.
 function(quorvel_add_pch_owner name)
