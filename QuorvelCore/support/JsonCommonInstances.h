@@ -1,6 +1,6 @@
 #pragma once
 
-// Part of the precompiled header: the JSON members and codings that nearly every unit uses are
+// In the precompiled header: the JSON members and codings that nearly every unit uses are
 // instantiated here once per build instead of once per unit (clang keeps the header's
 // instantiations). Nothing calls this function.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Part of the tests' precompiled header: the comparisons most test units make, and the gateway fixtures
+// In the tests' precompiled header: the comparisons most test units make, and the gateway fixtures
 // a third of them build on, are compiled once per build instead of once per unit. Nothing calls this.
 
 #include "SignedInGatewayFixture.h"
