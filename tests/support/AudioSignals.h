@@ -4,6 +4,7 @@
 
 #include <QtCore/QList>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -33,18 +34,21 @@ inline QString writeToneFile(const QString &path, double seconds, bool finish = 
 inline double toneFrequency(const QList<float> &samples, int sampleRate)
 {
     const qsizetype length = std::min<qsizetype>(sampleRate / 4, samples.size());
-    const qsizetype start = (samples.size() - length) / 2;
+    const float *window = samples.constData() + (samples.size() - length) / 2;
     double best = 0;
     double bestPower = -1;
+    // Goertzel per frequency: the same |DFT|² as summing cos and sin, without two trig calls per sample
+    // (951 frequencies of a quarter second took about a second in a debug build).
     for (int frequency = 100; frequency <= 2000; frequency += 2) {
-        double re = 0;
-        double im = 0;
-        const double step = 2 * std::numbers::pi * frequency / sampleRate;
+        const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / sampleRate);
+        double previous = 0;
+        double beforePrevious = 0;
         for (qsizetype i = 0; i < length; ++i) {
-            re += samples[start + i] * std::cos(step * double(i));
-            im += samples[start + i] * std::sin(step * double(i));
+            const double current = double(window[i]) + coefficient * previous - beforePrevious;
+            beforePrevious = previous;
+            previous = current;
         }
-        const double power = re * re + im * im;
+        const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
         if (power > bestPower) {
             bestPower = power;
             best = frequency;

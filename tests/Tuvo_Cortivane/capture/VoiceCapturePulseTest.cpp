@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "PulseServer.h"
 #include "VoiceCaptureCoordinatorFixture.h"
 
@@ -56,16 +57,19 @@ protected:
     }
 
     // Stops the server for good; the engine's rebuilds or the recorder's re-kicks retry in virtual time until
-    // it gives up, and the recording is then stopped and queued.
+    // it gives up, and the recording is then stopped and queued. The retries (a minute of virtual time) pass
+    // a second per turn; from the give-up on, the stop and the queueing wait on real file work and get 100 ms.
     void crashServerUntilGivenUp()
     {
+        LogCapture log;
         ASSERT_TRUE(server->crash());
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] {
-                clock.advance(100ms);
+            [&] {
+                clock.advance(log.contains(QStringLiteral("giving up after")) ? 100ms : 1000ms);
                 return phase() == PhaseState::error;
             },
             60000));
+        EXPECT_TRUE(log.contains(QStringLiteral("giving up after")));
     }
 
     // The record and its audio in the pending store.

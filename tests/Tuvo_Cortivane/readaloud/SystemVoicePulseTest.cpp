@@ -73,34 +73,82 @@ private:
     QByteArray m_bytes;
 };
 
-// A private speech-dispatcher speaking espeak-ng into the private PulseAudio server.
+// A private speech-dispatcher speaking espeak-ng into the private PulseAudio server. One dispatcher serves the
+// suite: its start and its first speech (which loads the espeak-ng module) take seconds, and no test changes it.
 class SystemVoicePulseTest : public PulseServerTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        PulseServerTest::SetUpTestSuite();
+        if (!server->running())
+            return;
+        const QString program = QStandardPaths::findExecutable(u"speech-dispatcher"_s);
+        if (program.isEmpty() || !QFile::exists(u"/etc/speech-dispatcher/speechd.conf"_s)) {
+            skipReason = u"speech-dispatcher is not installed (scripts/setup installs it)"_s;
+            return;
+        }
+        if (QStandardPaths::findExecutable(u"parec"_s).isEmpty()) {
+            skipReason = u"parec (pulseaudio-utils) is not installed"_s;
+            return;
+        }
+        folder = new QTemporaryDir;
+        dispatcher = new QProcess;
+        if (!folder->isValid()) {
+            problem = u"no temporary folder for speech-dispatcher"_s;
+            return;
+        }
+        const QString config = folder->filePath(u"conf"_s);
+        if (QProcess::execute(u"cp"_s, {u"-r"_s, u"/etc/speech-dispatcher"_s, config}) != 0) {
+            problem = u"cannot copy the speech-dispatcher configuration"_s;
+            return;
+        }
+        QFile conf(config + u"/speechd.conf"_s);
+        if (!conf.open(QIODevice::Append)) {
+            problem = u"cannot write the speech-dispatcher configuration"_s;
+            return;
+        }
+        conf.write("AudioOutputMethod \"pulse\"\n"
+                   "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
+                   "DefaultModule espeak-ng\n");
+        conf.close();
+        socket = folder->filePath(u"speechd.sock"_s);
+        dispatcher->start(program, {u"-s"_s, u"-t"_s, u"0"_s, u"-c"_s, u"unix_socket"_s, u"-S"_s, socket, u"-C"_s,
+                                    config});
+        if (!dispatcher->waitForStarted(5000))
+            problem = u"speech-dispatcher did not start"_s;
+        else if (!test::waitUntil([] { return QFile::exists(socket); }, 10000))
+            problem = u"speech-dispatcher did not listen"_s;
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (dispatcher && dispatcher->state() != QProcess::NotRunning) {
+            dispatcher->terminate();
+            if (!dispatcher->waitForFinished(5000)) {
+                dispatcher->kill();
+                dispatcher->waitForFinished(5000);
+            }
+        }
+        delete dispatcher;
+        dispatcher = nullptr;
+        delete folder;
+        folder = nullptr;
+        skipReason.clear();
+        problem.clear();
+        socket.clear();
+        PulseServerTest::TearDownTestSuite();
+    }
+
     void SetUp() override
     {
         PulseServerTest::SetUp();
         if (IsSkipped())
             return;
-        const QString program = QStandardPaths::findExecutable(u"speech-dispatcher"_s);
-        if (program.isEmpty() || !QFile::exists(u"/etc/speech-dispatcher/speechd.conf"_s))
-            GTEST_SKIP() << "speech-dispatcher is not installed (scripts/setup installs it)";
-        if (QStandardPaths::findExecutable(u"parec"_s).isEmpty())
-            GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
-        ASSERT_TRUE(folder.isValid());
-        const QString config = folder.filePath(u"conf"_s);
-        ASSERT_EQ(QProcess::execute(u"cp"_s, {u"-r"_s, u"/etc/speech-dispatcher"_s, config}), 0);
-        QFile conf(config + u"/speechd.conf"_s);
-        ASSERT_TRUE(conf.open(QIODevice::Append));
-        conf.write("AudioOutputMethod \"pulse\"\n"
-                   "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
-                   "DefaultModule espeak-ng\n");
-        conf.close();
-        const QString socket = folder.filePath(u"speechd.sock"_s);
-        dispatcher.start(program, {u"-s"_s, u"-t"_s, u"0"_s, u"-c"_s, u"unix_socket"_s, u"-S"_s, socket, u"-C"_s,
-                                   config});
-        ASSERT_TRUE(dispatcher.waitForStarted(5000));
-        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(socket); }, 10000)) << "speech-dispatcher did not listen";
+        if (!skipReason.isEmpty())
+            GTEST_SKIP() << skipReason.toStdString();
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        ASSERT_EQ(dispatcher->state(), QProcess::Running) << "speech-dispatcher stopped";
         qputenv("SPEECHD_ADDRESS", (u"unix_socket:"_s + socket).toUtf8());
         auto synthesizer = SpeechDispatcherSynthesizer::shared();
         ASSERT_TRUE(synthesizer);
@@ -121,18 +169,14 @@ protected:
     {
         engine.reset();
         qunsetenv("SPEECHD_ADDRESS");
-        if (dispatcher.state() != QProcess::NotRunning) {
-            dispatcher.terminate();
-            if (!dispatcher.waitForFinished(5000)) {
-                dispatcher.kill();
-                dispatcher.waitForFinished(5000);
-            }
-        }
         PulseServerTest::TearDown();
     }
 
-    QTemporaryDir folder;
-    QProcess dispatcher;
+    static inline QTemporaryDir *folder = nullptr;
+    static inline QProcess *dispatcher = nullptr;
+    static inline QString socket;
+    static inline QString skipReason;
+    static inline QString problem;
     std::unique_ptr<SystemSpeechEngine> engine;
     QElapsedTimer clock;
     QList<int> units;
