@@ -127,7 +127,6 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
   set(outputs "")
   set(jsons "")
   set(includes_of_headers "")
-  set(includes_of_outputs "")
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.h$")
       continue()
@@ -153,16 +152,33 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
     list(APPEND outputs "${output}")
     list(APPEND jsons "${output}.json")
     string(APPEND includes_of_headers "#include \"${header}\"\n")
-    string(APPEND includes_of_outputs "#include \"${output}\"\n")
   endforeach()
 
-  # Listed as sources (header-only) so the target's units wait for them; compiled through one file that
-  # joins the last unity batch, as AUTOMOC's own output does. All headers come first: a class's moc code
-  # may need another class complete that its own header only declares.
-  set(compilation "${out_dir}/mocs_per_header.cpp")
-  file(CONFIGURE OUTPUT "${compilation}" CONTENT "${includes_of_headers}${includes_of_outputs}" @ONLY)
-  set_source_files_properties("${compilation}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
-  target_sources(${target} PRIVATE ${outputs} "${compilation}")
+  # Listed as sources (header-only) so the target's units wait for them; compiled in two units of their own,
+  # each with half of the moc code: in one, the app's outgrew the per-step budget. All headers come first in
+  # both: a class's moc code may need another class complete that its own header only declares.
+  list(LENGTH outputs output_count)
+  math(EXPR first_half "(${output_count} + 1) / 2")
+  set(first_outputs "")
+  set(second_outputs "")
+  set(index 0)
+  foreach(output IN LISTS outputs)
+    if(index LESS first_half)
+      string(APPEND first_outputs "#include \"${output}\"\n")
+    else()
+      string(APPEND second_outputs "#include \"${output}\"\n")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(compilations "")
+  foreach(half IN ITEMS first second)
+    set(compilation "${out_dir}/mocs_per_header_${half}.cpp")
+    file(CONFIGURE OUTPUT "${compilation}" CONTENT "${includes_of_headers}${${half}_outputs}" @ONLY)
+    set_source_files_properties("${compilation}" TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
+    list(APPEND compilations "${compilation}")
+  endforeach()
+  target_sources(${target} PRIVATE ${outputs} ${compilations})
 
   get_target_property(qml_uri ${target} QT_QML_MODULE_URI)
   if(qml_uri)
