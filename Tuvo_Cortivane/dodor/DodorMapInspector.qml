@@ -350,7 +350,7 @@ Item {
         }
     }
 
-    // What the list shows right now: rows scrolled out of it are never hovered.
+    // Hover reports stop at the scroller's frame, so a row scrolled out of sight cannot be hovered.
     Item {
         x: scroller.x
         y: scroller.y

@@ -70,7 +70,7 @@ Window {
 }
 )";
 
-// A Popup is no item of the visual tree: it is found among the window's objects.
+// A Popup is a plain QObject, not a QQuickItem, so it is looked up among the window's children.
 bool popoverShows(QQuickWindow *window)
 {
     const QObject *popover = window->findChild<QObject *>(u"inspectorPopover"_s);
