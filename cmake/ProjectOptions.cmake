@@ -259,11 +259,12 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL quorvel_quick_moc_ev
 # Units of one target compile together in small batches (unity build): the shared headers' templates
 # are then instantiated once per batch instead of once per file. Batches stay small so no unit grows
 # past the per-unit budget and an edit recompiles little. clang compiles a unit in about half GCC's time,
-# so its batches are four times as large: fewer units, each paying the fixed cost of the headers once (two
-# batches of clang's former size compiled as one took about a fifth less time than apart).
+# so its batches are larger: fewer units, each paying the fixed cost of the headers once (two batches of
+# clang's former 8 and 4 files compiled as one took about a fifth less time than apart). Larger library batches
+# would put two files' anonymous helpers of the same name into one unit.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(QUORVEL_UNITY_BATCH 16 CACHE STRING "Source files compiled together per unit in library targets")
-  set(QUORVEL_TEST_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unit in test targets")
+  set(QUORVEL_TEST_UNITY_BATCH 12 CACHE STRING "Source files compiled together per unit in test targets")
 else()
   set(QUORVEL_UNITY_BATCH 4 CACHE STRING "Source files compiled together per unit in library targets")
   set(QUORVEL_TEST_UNITY_BATCH 2 CACHE STRING "Source files compiled together per unit in test targets")

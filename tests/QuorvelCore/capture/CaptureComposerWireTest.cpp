@@ -15,8 +15,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QByteArray entriesPath = "/rest/v1/journal_entries";
-const QByteArray tasksPath = "/rest/v1/journal_tasks";
+const QByteArray entryRowsPath = "/rest/v1/journal_entries";
+const QByteArray taskRowsPath = "/rest/v1/journal_tasks";
 
 class NoDocuments final : public CaptureDocumentReading
 {
@@ -32,8 +32,8 @@ class CaptureComposerWireTest : public SignedInGatewayTest
 protected:
     CaptureComposerWireTest()
     {
-        backend.on("POST", entriesPath, [](const RecordedRequest &request) { return ScriptedReply::json(201, request.json()); });
-        backend.on("POST", tasksPath, ScriptedReply{201, {}});
+        backend.on("POST", entryRowsPath, [](const RecordedRequest &request) { return ScriptedReply::json(201, request.json()); });
+        backend.on("POST", taskRowsPath, ScriptedReply{201, {}});
     }
 
     std::optional<CaptureResult> submit(CaptureMode mode, const QString &text)
@@ -59,7 +59,7 @@ TEST_F(CaptureComposerWireTest, ATypedNoteIsOneFinishedRow)
         longLine += u"👍🏽"_s;
     signIn();
     ASSERT_TRUE(submit(CaptureMode::note, u"  "_s + longLine + u"\nsecond line  "_s));
-    const QList<RecordedRequest> inserts = backend.requestsTo("POST", entriesPath);
+    const QList<RecordedRequest> inserts = backend.requestsTo("POST", entryRowsPath);
     ASSERT_EQ(inserts.size(), 1);
     const Json row = inserts.first().json();
     EXPECT_EQ(row["user_id"], lowerId.toStdString());
@@ -79,7 +79,7 @@ TEST_F(CaptureComposerWireTest, ATaskRowIsDueOnTheLocalDay)
         signIn();
         QString text(250, u'x');
         ASSERT_TRUE(submit(CaptureMode::task, text));
-        const QList<RecordedRequest> inserts = backend.requestsTo("POST", tasksPath);
+        const QList<RecordedRequest> inserts = backend.requestsTo("POST", taskRowsPath);
         ASSERT_EQ(inserts.size(), 1);
         const Json row = inserts.first().json().is_array() ? inserts.first().json()[0] : inserts.first().json();
         EXPECT_EQ(row["scheduled_date"], now.toLocalTime().date().toString(Qt::ISODate).toStdString());
