@@ -29,7 +29,17 @@ public:
         liveSinkMonitor,
     };
 
-    explicit PulseServer(Microphone microphone = Microphone::blockSource)
+    enum class Sink {
+        // Only the test's own streams play into the null sink. With none it renders in blocks of up to 2 s, and a
+        // stream that starts there waits for the block to end (nothing heard on the monitor, the player's
+        // position standing still) for up to 2 s.
+        idle,
+        // A silent stream plays into the null sink all the time, so it renders in small blocks like a device
+        // and streams start at once. Listings of the server's streams show this one too (module-loopback).
+        running,
+    };
+
+    explicit PulseServer(Microphone microphone = Microphone::blockSource, Sink sink = Sink::idle)
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty()) {
@@ -58,10 +68,15 @@ public:
                                                     "set-default-source testsink.monitor\n")
                                    : QStringLiteral("load-module module-sine-source source_name=sine frequency=440\n"
                                                     "set-default-source sine\n");
+        const QString keptRunning = sink == Sink::running
+                                        ? QStringLiteral("load-module module-null-source source_name=silence\n"
+                                                         "load-module module-loopback source=silence sink=testsink "
+                                                         "latency_msec=30\n")
+                                        : QString();
         file.write((QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
                                    "load-module module-null-sink sink_name=testsink\n")
                         .arg(m_socket)
-                    + source + QStringLiteral("set-default-sink testsink\n"))
+                    + keptRunning + source + QStringLiteral("set-default-sink testsink\n"))
                        .toUtf8());
         file.close();
 
