@@ -27,6 +27,9 @@ public:
         // A sine played into the null sink and recorded from its monitor: paced by the sink's clock like a
         // real device, so meters, watchdogs and lengths meet live audio. Suspending the sink stalls it.
         liveSinkMonitor,
+        // The same live sine on a null sink of its own ("microphone"), so the null sink the app plays into
+        // carries only what the app plays.
+        liveOwnSink,
     };
 
     enum class Sink {
@@ -58,14 +61,19 @@ public:
             m_problem = QStringLiteral("cannot write the server configuration");
             return;
         }
-        const QString source = microphone == Microphone::liveSinkMonitor
-                                   // A null sink renders in blocks of up to 2 s unless someone asks for less;
-                                   // a low-latency loopback from its monitor keeps it rendering like a device.
-                                   ? QStringLiteral("load-module module-sine sink=testsink frequency=440\n"
-                                                    "load-module module-null-sink sink_name=drain\n"
-                                                    "load-module module-loopback source=testsink.monitor sink=drain "
-                                                    "latency_msec=30\n"
-                                                    "set-default-source testsink.monitor\n")
+        // A null sink renders in blocks of up to 2 s unless someone asks for less; a low-latency loopback from
+        // its monitor keeps it rendering like a device.
+        const auto liveSine = [](const QString &sinkName) {
+            return QStringLiteral("load-module module-sine sink=%1 frequency=440\n"
+                                  "load-module module-null-sink sink_name=drain\n"
+                                  "load-module module-loopback source=%1.monitor sink=drain latency_msec=30\n"
+                                  "set-default-source %1.monitor\n")
+                .arg(sinkName);
+        };
+        const QString source = microphone == Microphone::liveSinkMonitor ? liveSine(QStringLiteral("testsink"))
+                               : microphone == Microphone::liveOwnSink
+                                   ? QStringLiteral("load-module module-null-sink sink_name=microphone\n")
+                                         + liveSine(QStringLiteral("microphone"))
                                    : QStringLiteral("load-module module-sine-source source_name=sine frequency=440\n"
                                                     "set-default-source sine\n");
         const QString keptRunning = sink == Sink::running
