@@ -161,7 +161,8 @@ public:
     {
         const std::optional<QString> module = control({QStringLiteral("load-module"), QStringLiteral("module-loopback"),
                                                        QStringLiteral("source=silence"), QStringLiteral("sink=") + sinkName,
-                                                       QStringLiteral("latency_msec=30")});
+                                                       QStringLiteral("latency_msec=30"), QStringLiteral("source_dont_move=true"),
+                                                       QStringLiteral("sink_dont_move=true")});
         if (!module || !pactl({QStringLiteral("suspend-sink"), sinkName, QStringLiteral("1")})
             || !pactl({QStringLiteral("suspend-sink"), sinkName, QStringLiteral("0")}))
             return std::nullopt;
@@ -170,10 +171,12 @@ public:
 
 private:
     // A silent low-latency stream into the sink, and a restart of the sink so that it renders in small blocks
-    // from now on rather than after the block it is in.
+    // from now on rather than after the block it is in. The stream stays where it is put: PulseAudio moves
+    // streams that were on the default device to the next default (the silence would record the microphone).
     static QString keepRunningCommands(const QString &sinkName)
     {
-        return QStringLiteral("load-module module-loopback source=silence sink=%1 latency_msec=30\n"
+        return QStringLiteral("load-module module-loopback source=silence sink=%1 latency_msec=30 "
+                              "source_dont_move=true sink_dont_move=true\n"
                               "suspend-sink %1 1\nsuspend-sink %1 0\n")
             .arg(sinkName);
     }
