@@ -11,6 +11,7 @@
 #include "voiceagent/WebSocketVoiceAgentClient.h"
 #include "EventWait.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
 
@@ -119,9 +120,16 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
                                u"--channels=1"_s, u"--latency-msec=20"_s});
     ASSERT_TRUE(monitor.waitForStarted(callCeilingMs));
     QByteArray heard;
+    // The agent speaks about as fast as its voice plays, 200 ms ahead, as a real one streams it. 100 ms at
+    // every turn of the loop (each message wakes the loop for the next) queued tens of thousands of messages
+    // on the socket before the monitor heard the first of them.
+    QElapsedTimer speaking;
+    speaking.start();
+    qint64 spokenMs = 0;
     const bool loud = test::waitUntil(
         [&] {
-            agent.speak(agentTone(100));
+            for (; spokenMs < speaking.elapsed() + 200; spokenMs += 100)
+                agent.speak(agentTone(100));
             heard += monitor.readAllStandardOutput();
             return heard.size() >= 3200 && pcmLevel(heard.right(3200)) > 0.25F;
         },
