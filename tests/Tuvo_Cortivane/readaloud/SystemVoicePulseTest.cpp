@@ -80,7 +80,8 @@ class SystemVoicePulseTest : public PulseServerTest
 protected:
     static void SetUpTestSuite()
     {
-        PulseServerTest::SetUpTestSuite();
+        // The sink kept running: on an idle one the dispatcher's first audio waits for the sink's block of up to 2 s.
+        server = new PulseServer(PulseServer::Microphone::blockSource, PulseServer::Sink::running);
         if (!server->running())
             return;
         const QString program = QStandardPaths::findExecutable(u"speech-dispatcher"_s);
