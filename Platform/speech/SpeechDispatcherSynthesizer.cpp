@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace quorvel {
 
@@ -49,6 +50,9 @@ struct SpeechDispatcherSynthesizer::Connection
 {
     SPDConnection *spd = nullptr;
     std::mutex mutex;
+    // The output module's voices, listed once: the dispatcher loads them when it starts, and listing
+    // espeak-ng's 13,000 takes about a second and a half, which every play and resume waited for.
+    std::optional<QList<SynthesisVoice>> voices;
 };
 
 std::shared_ptr<SpeechDispatcherSynthesizer> SpeechDispatcherSynthesizer::shared()
@@ -96,8 +100,11 @@ SpeechDispatcherSynthesizer::~SpeechDispatcherSynthesizer()
 QList<SynthesisVoice> SpeechDispatcherSynthesizer::voices()
 {
     std::lock_guard lock(m_connection->mutex);
+    if (m_connection->voices)
+        return *m_connection->voices;
     QList<SynthesisVoice> result;
     SPDVoice **list = spd_list_synthesis_voices(m_connection->spd);
+    // A failed listing is asked again next time.
     if (!list)
         return result;
     for (SPDVoice **voice = list; *voice; ++voice) {
@@ -105,6 +112,7 @@ QList<SynthesisVoice> SpeechDispatcherSynthesizer::voices()
                                      QString::fromUtf8((*voice)->variant)});
     }
     free_spd_voices(list);
+    m_connection->voices = result;
     return result;
 }
 

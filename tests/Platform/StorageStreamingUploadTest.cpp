@@ -78,8 +78,9 @@ class StorageStreamingUploadTest : public TempFolderTest
 
 TEST_F(StorageStreamingUploadTest, LargeFileUploadsWithoutBeingHeldInMemory)
 {
-    // A sparse file: 768 MiB long (about a two-hour recording at high quality) but no disk space used.
-    constexpr qint64 size = 768LL * 1024 * 1024;
+    // A sparse file: 256 MiB long (a recording of about forty minutes at high quality, four times the
+    // memory the upload may add) but no disk space used.
+    constexpr qint64 size = 256LL * 1024 * 1024;
     const QString path = pathTo(u"meeting.m4a"_s);
     {
         QFile file(path);
@@ -103,7 +104,7 @@ TEST_F(StorageStreamingUploadTest, LargeFileUploadsWithoutBeingHeldInMemory)
     EXPECT_EQ(sink.received, size);
     EXPECT_TRUE(sink.requestHead.startsWith("POST /storage/v1/object/journal-recordings/u/big.m4a "));
     EXPECT_TRUE(sink.requestHead.toLower().contains("x-upsert: true"));
-    // Reading the file whole would add the full 768 MiB; streaming stays within a few buffers.
+    // Reading the file whole would add the full 256 MiB; streaming stays within a few buffers.
     EXPECT_LT(sink.peakResident - before, 64LL * 1024 * 1024);
 }
 

@@ -27,9 +27,23 @@ public:
         // A sine played into the null sink and recorded from its monitor: paced by the sink's clock like a
         // real device, so meters, watchdogs and lengths meet live audio. Suspending the sink stalls it.
         liveSinkMonitor,
+        // The same live sine on a null sink of its own ("microphone"), so the null sink the app plays into
+        // carries only what the app plays.
+        liveOwnSink,
     };
 
-    explicit PulseServer(Microphone microphone = Microphone::blockSource)
+    enum class Sink {
+        // Only the test's own streams play into the null sink. With none it renders in blocks of up to 2 s, and a
+        // stream that starts there waits for the block to end (nothing heard on the monitor, the player's
+        // position standing still) for up to 2 s.
+        idle,
+        // A silent stream plays into the null sink all the time, so it renders in small blocks like a device
+        // and streams start at once. Listings of the server's streams show this one too (module-loopback,
+        // from the null source "silence").
+        running,
+    };
+
+    explicit PulseServer(Microphone microphone = Microphone::blockSource, Sink sink = Sink::idle)
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty()) {
@@ -48,20 +62,31 @@ public:
             m_problem = QStringLiteral("cannot write the server configuration");
             return;
         }
-        const QString source = microphone == Microphone::liveSinkMonitor
-                                   // A null sink renders in blocks of up to 2 s unless someone asks for less;
-                                   // a low-latency loopback from its monitor keeps it rendering like a device.
-                                   ? QStringLiteral("load-module module-sine sink=testsink frequency=440\n"
-                                                    "load-module module-null-sink sink_name=drain\n"
-                                                    "load-module module-loopback source=testsink.monitor sink=drain "
-                                                    "latency_msec=30\n"
-                                                    "set-default-source testsink.monitor\n")
+        // A null sink renders in blocks of up to 2 s unless someone asks for less; a low-latency loopback from
+        // its monitor keeps it rendering like a device, from the first block on once the sink has been
+        // suspended and resumed with the loopback in place.
+        const auto liveSine = [](const QString &sinkName) {
+            return QStringLiteral("load-module module-sine sink=%1 frequency=440\n"
+                                  "load-module module-null-sink sink_name=drain\n"
+                                  "load-module module-loopback source=%1.monitor sink=drain latency_msec=30\n"
+                                  "suspend-sink %1 1\nsuspend-sink %1 0\n"
+                                  "set-default-source %1.monitor\n")
+                .arg(sinkName);
+        };
+        const QString source = microphone == Microphone::liveSinkMonitor ? liveSine(QStringLiteral("testsink"))
+                               : microphone == Microphone::liveOwnSink
+                                   ? QStringLiteral("load-module module-null-sink sink_name=microphone\n")
+                                         + liveSine(QStringLiteral("microphone"))
                                    : QStringLiteral("load-module module-sine-source source_name=sine frequency=440\n"
                                                     "set-default-source sine\n");
+        const QString keptRunning = sink == Sink::running
+                                        ? QStringLiteral("load-module module-null-source source_name=silence\n")
+                                              + keepRunningCommands(QStringLiteral("testsink"))
+                                        : QString();
         file.write((QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
                                    "load-module module-null-sink sink_name=testsink\n")
                         .arg(m_socket)
-                    + source + QStringLiteral("set-default-sink testsink\n"))
+                    + keptRunning + source + QStringLiteral("set-default-sink testsink\n"))
                        .toUtf8());
         file.close();
 
@@ -130,7 +155,32 @@ public:
     // Runs pactl against this server ("suspend-sink testsink 1"); true when it succeeded.
     bool pactl(const QStringList &arguments) const { return control(arguments).has_value(); }
 
+    // Keeps another null sink running as Sink::running keeps the test sink (on a server started so): its
+    // first audio comes at once instead of after a block of up to 2 s. Answers the loopback's module index.
+    std::optional<QString> keepRunning(const QString &sinkName) const
+    {
+        const std::optional<QString> module = control({QStringLiteral("load-module"), QStringLiteral("module-loopback"),
+                                                       QStringLiteral("source=silence"), QStringLiteral("sink=") + sinkName,
+                                                       QStringLiteral("latency_msec=30"), QStringLiteral("source_dont_move=true"),
+                                                       QStringLiteral("sink_dont_move=true")});
+        if (!module || !pactl({QStringLiteral("suspend-sink"), sinkName, QStringLiteral("1")})
+            || !pactl({QStringLiteral("suspend-sink"), sinkName, QStringLiteral("0")}))
+            return std::nullopt;
+        return module;
+    }
+
 private:
+    // A silent low-latency stream into the sink, and a restart of the sink so that it renders in small blocks
+    // from now on rather than after the block it is in. The stream stays where it is put: PulseAudio moves
+    // streams that were on the default device to the next default (the silence would record the microphone).
+    static QString keepRunningCommands(const QString &sinkName)
+    {
+        return QStringLiteral("load-module module-loopback source=silence sink=%1 latency_msec=30 "
+                              "source_dont_move=true sink_dont_move=true\n"
+                              "suspend-sink %1 1\nsuspend-sink %1 0\n")
+            .arg(sinkName);
+    }
+
     bool launch()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

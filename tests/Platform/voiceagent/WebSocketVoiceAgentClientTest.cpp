@@ -11,6 +11,7 @@
 #include "voiceagent/WebSocketVoiceAgentClient.h"
 #include "EventWait.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
 
@@ -55,6 +56,11 @@ public:
 class WebSocketVoiceAgentClientTest : public PulseServerTest
 {
 protected:
+    // A live microphone of its own, so the call's buffers come every few milliseconds instead of in the sine
+    // source's blocks of 2 s, and a sink kept running, so the agent's voice reaches the monitor at once; the
+    // sink the call plays into carries only the call.
+    static void SetUpTestSuite() { server = new PulseServer(PulseServer::Microphone::liveOwnSink, PulseServer::Sink::running); }
+
     std::shared_ptr<VoiceConversation> startCall()
     {
         VoiceConversationConfig config;
@@ -63,12 +69,19 @@ protected:
         return runTask(client.startConversation(u"conv-secret-17"_s, config));
     }
 
-    // The streams this call holds open on the private server.
+    // The streams this call holds open on the private server: those of clients (the server's own modules,
+    // which play the microphone's tone and keep the sinks running, have none).
     int openStreams() const
     {
-        const QString sources = server->control({u"list"_s, u"short"_s, u"source-outputs"_s}).value_or(u"x"_s);
-        const QString sinks = server->control({u"list"_s, u"short"_s, u"sink-inputs"_s}).value_or(u"x"_s);
-        return int(sources.split(u'\n', Qt::SkipEmptyParts).size() + sinks.split(u'\n', Qt::SkipEmptyParts).size());
+        int streams = 0;
+        for (const QString kind : {u"source-outputs"_s, u"sink-inputs"_s}) {
+            const std::optional<QString> listing = server->control({u"list"_s, u"short"_s, kind});
+            if (!listing)
+                return -1;
+            for (const QString &line : listing->split(u'\n', Qt::SkipEmptyParts))
+                streams += line.section(u'\t', 2, 2) != u"-"_s ? 1 : 0;
+        }
+        return streams;
     }
 
     VoiceAgentDouble agent;
@@ -107,9 +120,16 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
                                u"--channels=1"_s, u"--latency-msec=20"_s});
     ASSERT_TRUE(monitor.waitForStarted(callCeilingMs));
     QByteArray heard;
+    // The agent speaks about as fast as its voice plays, 200 ms ahead, as a real one streams it. 100 ms at
+    // every turn of the loop (each message wakes the loop for the next) queued tens of thousands of messages
+    // on the socket before the monitor heard the first of them.
+    QElapsedTimer speaking;
+    speaking.start();
+    qint64 spokenMs = 0;
     const bool loud = test::waitUntil(
         [&] {
-            agent.speak(agentTone(100));
+            for (; spokenMs < speaking.elapsed() + 200; spokenMs += 100)
+                agent.speak(agentTone(100));
             heard += monitor.readAllStandardOutput();
             return heard.size() >= 3200 && pcmLevel(heard.right(3200)) > 0.25F;
         },

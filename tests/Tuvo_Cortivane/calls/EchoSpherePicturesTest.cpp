@@ -10,28 +10,73 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// One child with an X server of its own and a folder of its own: ctest runs the picture tests side by side,
+// and one's clean-up or pictures must not reach the other's.
+struct PictureRun
+{
+    PictureRun(const QString &name, const QString &backend, const QString &scene)
+        : folder(quorvel::test::freshScenePictureFolder(name))
+    {
+        if (server.problem().isEmpty())
+            child = std::make_unique<quorvel::test::ScenePictureChild>(server.display(), backend, scene, folder);
+    }
+
+    quorvel::test::PrivateXServer server{{}, u"320x240x24"_s};
+    QString folder;
+    std::unique_ptr<quorvel::test::ScenePictureChild> child;
+};
+
 class EchoSpherePicturesTest : public ::testing::Test
 {
 protected:
+    // Each test's child: its folder, scene-graph back end (empty: the default) and scene.
+    static const std::map<std::string, std::array<QString, 3>> &childrenByTest()
+    {
+        static const std::map<std::string, std::array<QString, 3>> children = {
+            {"EachMoodDrawsPinkDotsWithTransparentCorners", {u"echosphere"_s, QString(), u"echosphere"_s}},
+            {"TheSoftwareSceneGraphLeavesThePlaceEmpty", {u"echosphere-software"_s, u"software"_s, u"echosphere"_s}},
+            {"TheCaptureReturnsARealFrame", {u"echosphere-capture"_s, QString(), u"echospherecapture"_s}},
+        };
+        return children;
+    }
+
+    // The children of the tests that will run start together: each spends about half its time waiting on
+    // its X server and frames, so side by side they take little more than the longest.
+    static void SetUpTestSuite()
+    {
+        const testing::TestSuite *suite = testing::UnitTest::GetInstance()->current_test_suite();
+        for (int i = 0; i < suite->total_test_count(); ++i) {
+            const testing::TestInfo *test = suite->GetTestInfo(i);
+            const auto found = childrenByTest().find(test->name());
+            if (test->should_run() && found != childrenByTest().end()) {
+                const auto &[name, backend, scene] = found->second;
+                runs.emplace(found->first, std::make_unique<PictureRun>(name, backend, scene));
+            }
+        }
+    }
+    static void TearDownTestSuite() { runs.clear(); }
+
     void SetUp() override
     {
-        if (!server.problem().isEmpty())
-            GTEST_SKIP() << server.problem().toStdString();
+        const auto found = runs.find(testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_NE(found, runs.end()) << "no picture child for this test";
+        run = found->second.get();
+        if (!run->server.problem().isEmpty())
+            GTEST_SKIP() << run->server.problem().toStdString();
+        folder = run->folder;
     }
-
-    // Each test writes into a folder of its own: ctest runs them side by side, and one's clean-up or pictures
-    // must not reach the other's.
-    void useFolder(const QString &name) { folder = quorvel::test::freshScenePictureFolder(name); }
 
     // The child's output once it said "done" or ended; empty output when it never got there.
-    QString runChild(const QString &backend, const QString &scene = u"echosphere"_s)
-    {
-        return quorvel::test::runScenePictureChild(server.display(), backend, scene, folder);
-    }
+    QString childOutput() { return run->child->output(); }
 
     // Pink once the alpha is taken out (the picture is premultiplied), and at least `alpha` opaque.
     static bool isBrandPink(QRgb pixel, int alpha)
@@ -40,14 +85,14 @@ protected:
         return colour.alpha() >= alpha && colour.red() > colour.green() + 40 && colour.blue() > colour.green();
     }
 
-    quorvel::test::PrivateXServer server{{}, u"320x240x24"_s};
+    static inline std::map<std::string, std::unique_ptr<PictureRun>> runs;
+    PictureRun *run = nullptr;
     QString folder;
 };
 
 TEST_F(EchoSpherePicturesTest, EachMoodDrawsPinkDotsWithTransparentCorners)
 {
-    useFolder(u"echosphere"_s);
-    const QString output = runChild({});
+    const QString output = childOutput();
     for (const char *mood : {"resting", "listening", "thinking", "speaking", "searching", "saved"}) {
         const QString file = QDir(folder).filePath(u"echosphere-"_s + QString::fromLatin1(mood) + u".png"_s);
         EXPECT_TRUE(output.contains(file + u" item"_s)) << mood << " came from the item's own read-back";
@@ -73,8 +118,7 @@ TEST_F(EchoSpherePicturesTest, EachMoodDrawsPinkDotsWithTransparentCorners)
 
 TEST_F(EchoSpherePicturesTest, TheSoftwareSceneGraphLeavesThePlaceEmpty)
 {
-    useFolder(u"echosphere-software"_s);
-    const QString output = runChild(u"software"_s);
+    const QString output = childOutput();
     const QString file = QDir(folder).filePath(u"echosphere-listening.png"_s);
     EXPECT_TRUE(output.contains(file + u" window"_s)) << output.toStdString();
     const QImage image = QImage(file).convertToFormat(QImage::Format_ARGB32);
@@ -88,8 +132,7 @@ TEST_F(EchoSpherePicturesTest, TheSoftwareSceneGraphLeavesThePlaceEmpty)
 
 TEST_F(EchoSpherePicturesTest, TheCaptureReturnsARealFrame)
 {
-    useFolder(u"echosphere-capture"_s);
-    const QString output = runChild({}, u"echospherecapture"_s);
+    const QString output = childOutput();
     const QString file = QDir(folder).filePath(u"echosphere-capture.png"_s);
     EXPECT_TRUE(output.contains(file + u" item"_s)) << output.toStdString();
     const QImage image = QImage(file).convertToFormat(QImage::Format_ARGB32);

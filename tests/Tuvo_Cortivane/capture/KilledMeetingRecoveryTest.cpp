@@ -10,9 +10,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Launch recovery of a meeting whose recorder was killed mid-way: a child process records from a
-// private sound server and is killed with SIGKILL four seconds in.
+// private sound server and is killed with SIGKILL four seconds in. The sink is kept running, so the
+// child's first audio comes at once.
 class KilledMeetingRecoveryTest : public WithPulseServer<LaunchRecoveryTest>
 {
+protected:
+    static void SetUpTestSuite() { server = new PulseServer(PulseServer::Microphone::blockSource, PulseServer::Sink::running); }
 };
 
 } // namespace

@@ -526,17 +526,61 @@ TEST_F(MacVoiceRecorderOnLiveAudioTest, TheFileLastsAsLongAsTheRecordingRanAndTh
 
 TEST_F(MacVoiceRecorderOnLiveAudioTest, TheWatchdogFiresWhileTheDeviceIsSuspendedAndClearsAfter)
 {
+    // The liveness checks (every 2 s) run in virtual time, which follows the wall clock while audio flows.
+    // While the device is suspended it goes straight to the next check: in real time the checks would only
+    // see the same standstill later.
+    test::ManualClock clock;
+    MacVoiceRecorder watched{QStringLiteral("recordings"), 128000, input, clock, folder()};
+    QElapsedTimer wall;
+    qint64 followed = 0;
+    const auto followTheWallClock = [&] {
+        const qint64 now = wall.elapsed();
+        clock.advance(std::chrono::milliseconds(now - followed));
+        followed = now;
+    };
     test::LogCapture log;
-    test::runTask(recorder.startRecording());
-    ASSERT_TRUE(recordUntil(1.0));
+    test::runTask(watched.startRecording());
+    wall.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        followTheWallClock();
+        return watched.recordingDuration() >= 1.0;
+    }, 15000));
+    ASSERT_FALSE(watched.captureStalled());
+
     ASSERT_TRUE(server->pactl({QStringLiteral("suspend-sink"), QStringLiteral("testsink"), QStringLiteral("1")}));
-    EXPECT_TRUE(test::waitUntil([this] { return recorder.captureStalled(); }, 8000))
-        << "a source that stopped delivering is noticed within two liveness checks";
+    const std::optional<QString> sources = server->control({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
+    ASSERT_TRUE(sources && sources->split(u'\n').filter(QStringLiteral("testsink.monitor")).value(0).endsWith(QStringLiteral("SUSPENDED")))
+        << "the microphone still runs: " << sources.value_or(QString()).toStdString();
+    int checks = 0;
+    while (!watched.captureStalled() && checks < 4) {
+        clock.advance(2s);
+        ++checks;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(watched.captureStalled());
+    EXPECT_LE(checks, 2) << "a source that stopped delivering is noticed within two liveness checks";
     EXPECT_TRUE(log.contains(QStringLiteral("capture stall detected")));
 
     ASSERT_TRUE(server->pactl({QStringLiteral("suspend-sink"), QStringLiteral("testsink"), QStringLiteral("0")}));
-    EXPECT_TRUE(test::waitUntil([this] { return !recorder.captureStalled(); }, 8000));
+    followed = wall.elapsed();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        followTheWallClock();
+        return !watched.captureStalled();
+    }, 8000));
     EXPECT_TRUE(log.contains(QStringLiteral("capture recovered")));
-    const QString path = stopNow();
-    EXPECT_EQ(AudioContainerCheck::inspectFile(path), AudioContainerCheck::Verdict::ok);
+
+    std::optional<QString> stopped;
+    std::exception_ptr error;
+    bool done = false;
+    auto driver = settle(watched.stopRecording(), &stopped, &error, &done);
+    // The stop waits on the clock for the file's length while the file is finished on a worker thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (!done && clock.pendingCount() > 0)
+            clock.advance(50ms);
+        return done;
+    }, 15000));
+    if (error)
+        std::rethrow_exception(error);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(*stopped), AudioContainerCheck::Verdict::ok);
 }

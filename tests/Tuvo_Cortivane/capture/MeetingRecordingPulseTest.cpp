@@ -26,10 +26,13 @@ namespace {
 
 // Meetings recorded from the private server: the sine source is the microphone (440 Hz), and a
 // 1 kHz sine played into the sink is the other side of the call, paced by the sink's clock. The
-// engine's debounces and retries run in virtual time; the audio runs in real time.
+// engine's debounces and retries run in virtual time; the audio runs in real time. The sinks are kept
+// running, so a monitor's first audio comes at once (an idle null sink holds it back for up to 2 s).
 class MeetingRecordingPulseTest : public PulseServerTest
 {
 protected:
+    static void SetUpTestSuite() { server = new PulseServer(PulseServer::Microphone::blockSource, PulseServer::Sink::running); }
+
     void SetUp() override
     {
         PulseServerTest::SetUp();
@@ -69,6 +72,16 @@ protected:
         load({u"module-sine"_s, u"sink="_s + sink, u"frequency="_s + QString::number(frequency)});
     }
 
+    // Another null sink for this test only, kept running like the test sink.
+    void loadSink(const QStringList &arguments)
+    {
+        load(QStringList{u"module-null-sink"_s} + arguments);
+        const std::optional<QString> loopback = server->keepRunning(arguments.first().section(u'=', 1));
+        EXPECT_TRUE(loopback) << arguments.first().toStdString() << " was not kept running";
+        if (loopback)
+            m_modules.append(*loopback);
+    }
+
     // Waits for `seconds` of real time, turning the event loop (the audio and the engine's workers answer through it).
     static void recordFor(double seconds)
     {
@@ -95,9 +108,8 @@ protected:
         });
     }
 
-    // Waits until the file holds more than `seconds` of audio; answers that length. A null sink that
-    // was idle renders in 2 s blocks, so its monitor's first audio can come up to 2 s after the start.
-    // The duration ticks run in virtual time meanwhile.
+    // Waits until the file holds more than `seconds` of audio; answers that length. The duration ticks run
+    // in virtual time meanwhile.
     double waitForAudio(double seconds = 0)
     {
         const bool arrived = pacedWaitFor([&] {
@@ -173,7 +185,7 @@ TEST_F(MeetingRecordingPulseTest, RecordsTheCallAndTheMicrophoneIntoOneFile)
 TEST_F(MeetingRecordingRateTest, ADeviceSlowerThanTheFileKeepsItsPitch)
 {
     LogCapture log;
-    load({u"module-null-sink"_s, u"sink_name=slow"_s, u"rate=44100"_s});
+    loadSink({u"sink_name=slow"_s, u"rate=44100"_s});
     ASSERT_TRUE(server->control({u"set-default-sink"_s, u"slow"_s}));
     playTone(u"slow"_s, 1000);
     runTask(engine->start());
@@ -199,7 +211,7 @@ TEST_F(MeetingRecordingRateTest, ADeviceSlowerThanTheFileKeepsItsPitch)
 TEST_F(MeetingRecordingPulseTest, AnotherDefaultSinkRebuildsIntoTheSameFile)
 {
     LogCapture log;
-    load({u"module-null-sink"_s, u"sink_name=other"_s});
+    loadSink({u"sink_name=other"_s});
     playTone(u"other"_s, 1000);
     runTask(engine->start());
     const QString file = engine->currentFile();
@@ -207,8 +219,8 @@ TEST_F(MeetingRecordingPulseTest, AnotherDefaultSinkRebuildsIntoTheSameFile)
     ASSERT_TRUE(server->control({u"set-default-sink"_s, u"other"_s}));
     ASSERT_TRUE(waitFor([&] { return countExactly(log, u"default device changed"_s) >= 1; }));
     ASSERT_TRUE(advanceUntil([&] { return engine->graphRebuilds() == 1; }));
-    // More than one of the null sink's 2 s blocks: the new monitor's first audio may come a block late.
-    const double after = waitForAudio(before + 2.5);
+    // A second of the new sink's audio.
+    const double after = waitForAudio(before + 1.0);
     EXPECT_EQ(runTask(engine->stop()), file);
     // On a loaded machine the after-start check may run after the change and log its own line.
     EXPECT_EQ(countExactly(log, u"default device changed"_s), 1);
@@ -244,8 +256,10 @@ TEST_F(MeetingRecordingPulseTest, LosingTheOnlySinkReconnectsUntilOneReturns)
     ASSERT_TRUE(waitFor([&] { return count(log, failed) == 2; }));
     EXPECT_TRUE(log.lines().filter(failed).first().contains(u"no output device available — retrying in 3 s"_s));
 
-    // The sink returns; the next attempt succeeds.
+    // The sink returns (kept running as the one it replaces, for the tests after this one); the next attempt
+    // succeeds.
     ASSERT_TRUE(server->control({u"load-module"_s, u"module-null-sink"_s, u"sink_name=testsink"_s}));
+    ASSERT_TRUE(server->keepRunning(u"testsink"_s));
     ASSERT_TRUE(server->control({u"set-default-sink"_s, u"testsink"_s}));
     ASSERT_TRUE(advanceUntil([&] { return !engine->isReconnecting(); }));
     EXPECT_EQ(count(log, u"graph rebuilt in "_s), 1);
@@ -297,7 +311,7 @@ TEST_F(MeetingRecordingPulseTest, ASoundServerThatNeverReturnsEndsTheRecordingWi
 
 TEST_F(MeetingRecordingPulseTest, ASinkFasterThanTheFileCanHoldIsRecordedAtFortyEightKilohertz)
 {
-    load({u"module-null-sink"_s, u"sink_name=studio"_s, u"rate=192000"_s});
+    loadSink({u"sink_name=studio"_s, u"rate=192000"_s});
     ASSERT_TRUE(server->control({u"set-default-sink"_s, u"studio"_s}));
     playTone(u"studio"_s, 1000);
     runTask(engine->start());

@@ -19,10 +19,12 @@ namespace {
 
 // The coordinator over the private PulseAudio server: the sine source is the microphone and the null
 // sink's monitor the other side of the call. The coordinator's waits run in virtual time; the audio runs
-// in real time.
+// in real time. The sink is kept running, so its monitor's first audio comes at once.
 class VoiceCapturePulseTest : public WithPulseServer<VoiceCaptureCoordinatorTest>
 {
 protected:
+    static void SetUpTestSuite() { server = new PulseServer(PulseServer::Microphone::blockSource, PulseServer::Sink::running); }
+
     VoiceCapturePulseTest()
     {
         audioInput = &pulseMicrophone;
@@ -116,7 +118,7 @@ TEST_F(VoiceCapturePulseTest, AThreeSecondMeetingReachesThePendingStore)
     coordinator->startMeeting(std::nullopt);
     ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
     ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
-    // An idle null sink renders in 2 s blocks: wait for the first audio before timing anything.
+    // Wait for the first audio before timing anything.
     ASSERT_TRUE(QTest::qWaitFor(
         [this] {
             clock.advance(250ms);

@@ -133,10 +133,13 @@ private:
 };
 
 // The natural voice for real: the backend double answers an MP3, GStreamer plays it into the private
-// PulseAudio server's null sink, the reader follows it. The clock follows the wall clock.
+// PulseAudio server's null sink, the reader follows it. The clock follows the wall clock. The sink is kept
+// running: on an idle one the player's first audio waits for the sink's block of up to 2 s.
 class NaturalVoicePulseTest : public WithPulseServer<SignedInGatewayTest>
 {
 protected:
+    static void SetUpTestSuite() { server = new PulseServer(PulseServer::Microphone::blockSource, PulseServer::Sink::running); }
+
     static inline const QByteArray speechPath = "/functions/v1/ai-proxy/audio/speech";
     static constexpr double toneSeconds = 2.5;
     static inline const QString sentence = u"One two three four five six seven eight nine ten."_s;

@@ -48,14 +48,16 @@ TEST(ScreenWindowProbeTest, ReadsTheClientListOfAnXServer)
     PrivateXServer server;
     if (server.display().isEmpty())
         GTEST_SKIP() << server.problem().toStdString();
+    // Connected first: Xvfb resets when its last client leaves, and refuses connections while it does, so the
+    // probe's own connection closing must not leave the server without clients.
+    xcb_connection_t *c = xcb_connect(server.display().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
     EXPECT_EQ(x11ClientWindows(server.display()), std::nullopt) << "no window manager, no list";
 
     // A child process's named window, listed the way a window manager lists it.
     QProcess child;
     child.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_TRUE(child.waitForStarted(5000));
-    xcb_connection_t *c = xcb_connect(server.display().constData(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 100, 100, 0,

@@ -80,7 +80,8 @@ class SystemVoicePulseTest : public PulseServerTest
 protected:
     static void SetUpTestSuite()
     {
-        PulseServerTest::SetUpTestSuite();
+        // The sink kept running: on an idle one the dispatcher's first audio waits for the sink's block of up to 2 s.
+        server = new PulseServer(PulseServer::Microphone::blockSource, PulseServer::Sink::running);
         if (!server->running())
             return;
         const QString program = QStandardPaths::findExecutable(u"speech-dispatcher"_s);
@@ -115,14 +116,31 @@ protected:
         socket = folder->filePath(u"speechd.sock"_s);
         dispatcher->start(program, {u"-s"_s, u"-t"_s, u"0"_s, u"-c"_s, u"unix_socket"_s, u"-S"_s, socket, u"-C"_s,
                                     config});
-        if (!dispatcher->waitForStarted(5000))
+        if (!dispatcher->waitForStarted(5000)) {
             problem = u"speech-dispatcher did not start"_s;
-        else if (!test::waitUntil([] { return QFile::exists(socket); }, 10000))
+            return;
+        }
+        if (!test::waitUntil([] { return QFile::exists(socket); }, 10000)) {
             problem = u"speech-dispatcher did not listen"_s;
+            return;
+        }
+        // One connection for the suite, as the app keeps one: its first voice listing is the slow one.
+        qputenv("SPEECHD_ADDRESS", (u"unix_socket:"_s + socket).toUtf8());
+        synthesizer = SpeechDispatcherSynthesizer::shared();
+        if (!synthesizer) {
+            problem = u"speech-dispatcher refused the connection"_s;
+            return;
+        }
+        QElapsedTimer listing;
+        listing.start();
+        synthesizer->voices();
+        firstListingMs = listing.elapsed();
     }
 
     static void TearDownTestSuite()
     {
+        synthesizer.reset();
+        qunsetenv("SPEECHD_ADDRESS");
         if (dispatcher && dispatcher->state() != QProcess::NotRunning) {
             dispatcher->terminate();
             if (!dispatcher->waitForFinished(5000)) {
@@ -149,9 +167,6 @@ protected:
             GTEST_SKIP() << skipReason.toStdString();
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
         ASSERT_EQ(dispatcher->state(), QProcess::Running) << "speech-dispatcher stopped";
-        qputenv("SPEECHD_ADDRESS", (u"unix_socket:"_s + socket).toUtf8());
-        auto synthesizer = SpeechDispatcherSynthesizer::shared();
-        ASSERT_TRUE(synthesizer);
         engine = std::make_unique<SystemSpeechEngine>(SystemSpeechEngine::Setup{
             .synthesizer = synthesizer,
             .voiceProvider = [] { return QString(); },
@@ -168,7 +183,6 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        qunsetenv("SPEECHD_ADDRESS");
         PulseServerTest::TearDown();
     }
 
@@ -177,6 +191,8 @@ protected:
     static inline QString socket;
     static inline QString skipReason;
     static inline QString problem;
+    static inline std::shared_ptr<SpeechDispatcherSynthesizer> synthesizer;
+    static inline qint64 firstListingMs = 0;
     std::unique_ptr<SystemSpeechEngine> engine;
     QElapsedTimer clock;
     QList<int> units;
@@ -189,7 +205,11 @@ TEST_F(SystemVoicePulseTest, TwoUnitsAreHeardWithTheWordsFollowingTheSpeech)
 {
     SystemVoiceMonitor monitor;
     engine->prepare({u"One two three four five six."_s, u"Seven eight nine ten."_s}, u"en"_s);
+    QElapsedTimer playing;
+    playing.start();
     engine->play(0, 1.0);
+    // The play call runs on the UI thread: it must not list the voices again.
+    EXPECT_LT(playing.elapsed(), std::max<qint64>(firstListingMs / 2, 500)) << "the first listing took " << firstListingMs << " ms";
     ASSERT_TRUE(test::waitUntil([&] { return finishes > 0 || !failures.isEmpty(); }, 30000));
     const float peak = monitor.stopAndPeak();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u' ').toStdString();

@@ -23,10 +23,9 @@ QString freshScenePictureFolder(const QString &name)
     return folder;
 }
 
-QString runScenePictureChild(const QByteArray &display, const QString &backend, const QString &scene,
-                             const QString &folder)
+ScenePictureChild::ScenePictureChild(const QByteArray &display, const QString &backend, const QString &scene,
+                                     const QString &folder)
 {
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, QString::fromLatin1(display));
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
@@ -38,25 +37,44 @@ QString runScenePictureChild(const QByteArray &display, const QString &backend, 
         environment.remove(u"QT_QUICK_BACKEND"_s);
     else
         environment.insert(u"QT_QUICK_BACKEND"_s, backend);
-    child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(TUVO_SCENE_PICTURES), {scene, folder});
-    if (!child.waitForStarted(10000))
-        return {};
-    QString output;
-    const bool finished = test::waitUntil([&] {
-        output += QString::fromUtf8(child.readAllStandardOutput());
-        return output.contains(u"done"_s) || child.state() == QProcess::NotRunning;
-    }, 120000);
-    output += QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_TRUE(finished) << "the picture child neither finished nor ended within two minutes";
-    if (!child.waitForFinished(10000)) {
-        child.kill();
-        child.waitForFinished(10000);
+    m_child.setProcessEnvironment(environment);
+    m_child.start(QStringLiteral(TUVO_SCENE_PICTURES), {scene, folder});
+    m_started = m_child.waitForStarted(10000);
+}
+
+ScenePictureChild::~ScenePictureChild()
+{
+    if (m_child.state() != QProcess::NotRunning) {
+        m_child.kill();
+        m_child.waitForFinished(10000);
     }
-    const QString errors = QString::fromUtf8(child.readAllStandardError());
-    if (!output.contains(u"done"_s))
-        ADD_FAILURE() << "the picture child stopped early: " << output.toStdString() << errors.toStdString();
-    return output;
+}
+
+QString ScenePictureChild::output()
+{
+    if (!m_started || m_waited)
+        return m_output;
+    m_waited = true;
+    const bool finished = test::waitUntil([&] {
+        m_output += QString::fromUtf8(m_child.readAllStandardOutput());
+        return m_output.contains(u"done"_s) || m_child.state() == QProcess::NotRunning;
+    }, 120000);
+    m_output += QString::fromUtf8(m_child.readAllStandardOutput());
+    EXPECT_TRUE(finished) << "the picture child neither finished nor ended within two minutes";
+    if (!m_child.waitForFinished(10000)) {
+        m_child.kill();
+        m_child.waitForFinished(10000);
+    }
+    const QString errors = QString::fromUtf8(m_child.readAllStandardError());
+    if (!m_output.contains(u"done"_s))
+        ADD_FAILURE() << "the picture child stopped early: " << m_output.toStdString() << errors.toStdString();
+    return m_output;
+}
+
+QString runScenePictureChild(const QByteArray &display, const QString &backend, const QString &scene,
+                             const QString &folder)
+{
+    return ScenePictureChild(display, backend, scene, folder).output();
 }
 
 } // namespace quorvel::test

@@ -1,9 +1,29 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QProcess>
 #include <QtCore/QString>
 
 namespace quorvel::test {
+
+// `tuvo-scene-pictures` started at once and waited for later, so that several run side by side.
+class ScenePictureChild
+{
+public:
+    ScenePictureChild(const QByteArray &display, const QString &backend, const QString &scene, const QString &folder);
+    ~ScenePictureChild();
+    ScenePictureChild(const ScenePictureChild &) = delete;
+    ScenePictureChild &operator=(const ScenePictureChild &) = delete;
+
+    // Its output once it said "done" or ended, as runScenePictureChild answers it.
+    QString output();
+
+private:
+    QProcess m_child;
+    bool m_started = false;
+    bool m_waited = false;
+    QString m_output;
+};
 
 // Runs `tuvo-scene-pictures <scene> <folder>` on the given X display (Mesa's software OpenGL), with the
 // scene-graph back end given (empty: the default). Returns its output once it said "done" or ended; adds a
