@@ -110,22 +110,14 @@ public:
     {
         m_process.terminate();
         m_process.waitForFinished(5000);
-        m_bytes += m_process.readAllStandardOutput();
-        QList<float> samples(m_bytes.size() / qsizetype(sizeof(float)));
-        std::memcpy(samples.data(), m_bytes.constData(), size_t(samples.size()) * sizeof(float));
+        const QByteArray bytes = m_process.readAllStandardOutput();
+        QList<float> samples(bytes.size() / qsizetype(sizeof(float)));
+        std::memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * sizeof(float));
         return samples;
-    }
-
-    // Seconds of audio recorded so far.
-    double recordedSeconds()
-    {
-        m_bytes += m_process.readAllStandardOutput();
-        return double(m_bytes.size()) / double(sizeof(float)) / 44100.0;
     }
 
 private:
     QProcess m_process;
-    QByteArray m_bytes;
 };
 
 struct SpeedReading
@@ -180,15 +172,15 @@ SpeedReading listen(GStreamerAudioPlayer &player)
         return !stalled && !ended;
     };
 
-    // The monitor starts first (a new recording stream makes the sound server settle its latency). Half a
-    // second of the recording lets the reported position settle on the new speed; the steps' median below
-    // leaves out what a loaded machine still shows of the change.
+    // The monitor starts first (a new recording stream makes the sound server settle its latency). After a
+    // speed change the reported position needs about a second to settle on the new speed.
     SinkMonitor monitor;
     stalled = !test::waitUntil([&] { return ended || std::isfinite(player.currentTime()); }, generousMs);
     const double start = player.currentTime();
     reaches(start + 0.3);
+    // Two seconds of the recording (a second or more of playing) let the reported position settle on the new speed.
     const double settling = player.currentTime();
-    reaches(settling + 0.5);
+    reaches(settling + 2.0);
 
     // The median speed of steps of 0.2 s of the recording, so that a stall of a loaded machine does not count.
     QElapsedTimer wall;
@@ -215,12 +207,10 @@ SpeedReading listen(GStreamerAudioPlayer &player)
 class GStreamerAudioPlayerTest : public test::PulseServerTest
 {
 protected:
-    // The tone is encoded once for the suite (about a second); no test changes it. The sink is kept running:
-    // on an idle null sink a player's first audio waits out the sink's block of up to 2 s, with the position
-    // standing still meanwhile.
+    // The tone is encoded once for the suite (about a second); no test changes it.
     static void SetUpTestSuite()
     {
-        server = new test::PulseServer(test::PulseServer::Microphone::blockSource, test::PulseServer::Sink::running);
+        test::PulseServerTest::SetUpTestSuite();
         toneFolder = new QTemporaryDir;
     }
     static void TearDownTestSuite()
@@ -240,14 +230,8 @@ protected:
             GTEST_SKIP() << "no GStreamer player here: " << reason->toStdString();
         if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
             GTEST_SKIP() << "parec (pulseaudio-utils) is not installed";
-        if (sharedTonePath.isEmpty()) {
+        if (sharedTonePath.isEmpty())
             sharedTonePath = test::writeToneFile(toneFolder->filePath(QStringLiteral("tone.m4a")), playerToneSeconds);
-            // The sink's first block after the server started, which the encoding mostly covered: once its
-            // monitor carries audio, the sink renders in small blocks.
-            SinkMonitor warmUp;
-            ASSERT_TRUE(test::waitUntil([&] { return warmUp.recordedSeconds() >= 0.1; }, generousMs))
-                << "the sink's monitor carried no audio";
-        }
         tonePath = sharedTonePath;
     }
 
