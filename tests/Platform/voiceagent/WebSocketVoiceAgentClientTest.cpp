@@ -74,7 +74,7 @@ protected:
     int openStreams() const
     {
         int streams = 0;
-        for (const QString kind : {u"source-outputs"_s, u"sink-inputs"_s}) {
+        for (const QString &kind : {u"source-outputs"_s, u"sink-inputs"_s}) {
             const std::optional<QString> listing = server->control({u"list"_s, u"short"_s, kind});
             if (!listing)
                 return -1;
