@@ -264,7 +264,7 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL quorvel_quick_moc_ev
 # would put two files' anonymous helpers of the same name into one unit.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(QUORVEL_UNITY_BATCH 16 CACHE STRING "Source files compiled together per unit in library targets")
-  set(QUORVEL_TEST_UNITY_BATCH 12 CACHE STRING "Source files compiled together per unit in test targets")
+  set(QUORVEL_TEST_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unit in test targets")
 else()
   set(QUORVEL_UNITY_BATCH 4 CACHE STRING "Source files compiled together per unit in library targets")
   set(QUORVEL_TEST_UNITY_BATCH 2 CACHE STRING "Source files compiled together per unit in test targets")
