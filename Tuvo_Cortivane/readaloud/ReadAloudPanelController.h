@@ -46,6 +46,8 @@ private:
     bool makeWindow();
     void reposition(bool initial);
     void scheduleRefit();
+    // Once per batch of changes of the content's fitting size, after they are all in.
+    Q_SLOT void refitWhenSettled();
     void applyFocus();
     void applyInputShape();
 
@@ -53,6 +55,7 @@ private:
     QPointer<QQuickWindow> m_window;
     ReadAloudPanelPlacement::Placement m_placement;
     QList<QMetaObject::Connection> m_subscription;
+    bool m_refitPending = false;
 };
 
 // The engine the app's read-aloud window is built in (set once the QML engine exists).
