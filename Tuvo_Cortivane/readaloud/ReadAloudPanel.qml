@@ -200,6 +200,9 @@ Window {
                 visible: panel.phase === "pasting"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 96
+                // The editor has the keyboard as it appears: typing and Ctrl+V need no click first.
+                onVisibleChanged: if (visible) draftEditor.forceActiveFocus()
+                Component.onCompleted: if (visible) draftEditor.forceActiveFocus()
                 ScrollView {
                     anchors.fill: parent
                     TextArea {

@@ -262,6 +262,13 @@ TEST_F(ReadAloudPanelRenderTest, PastingTakesTheKeyboardAndReadsWithControlRetur
     QQuickWindow *shown = window();
     EXPECT_FALSE(shown->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(shows("draftPlaceholder"));
+    // Typed at once, with no click into the editor first.
+    EXPECT_TRUE(waitUntil([shown] { return QGuiApplication::focusWindow() == shown; }));
+    for (const char key : std::string_view("typed"))
+        QTest::keyClick(shown, key);
+    EXPECT_EQ(coordinator->draft(), u"typed"_s);
+    coordinator->setDraft(QString());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(harness.findItem(u"readButton"_s)->isEnabled());
     save(u"paste-empty"_s);
 
@@ -274,9 +281,6 @@ TEST_F(ReadAloudPanelRenderTest, PastingTakesTheKeyboardAndReadsWithControlRetur
     QCoreApplication::processEvents();
     EXPECT_TRUE(harness.findItem(u"readButton"_s)->isEnabled());
     save(u"paste"_s);
-    QQuickItem *editor = harness.findItem(u"draftEditor"_s);
-    ASSERT_NE(editor, nullptr);
-    editor->forceActiveFocus();
     QTest::keyClick(shown, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(coordinator->phase(), ReadAloudCoordinator::Phase::reading);
     EXPECT_TRUE(window()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
