@@ -62,9 +62,10 @@ bool ReadAloudPanelController::makeWindow()
 {
     if (m_window)
         return true;
-    if (!m_setup.engine || !m_setup.coordinator)
+    QQmlEngine *engine = m_setup.engine ? m_setup.engine : readAloudPanelEngine();
+    if (!engine || !m_setup.coordinator)
         return false;
-    QQuickWindow *window = createModuleWindow(*m_setup.engine, QStringLiteral("readaloud/ReadAloudPanel.qml"),
+    QQuickWindow *window = createModuleWindow(*engine, QStringLiteral("readaloud/ReadAloudPanel.qml"),
                                               {{QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_setup.coordinator)}});
     if (!window)
         return false;

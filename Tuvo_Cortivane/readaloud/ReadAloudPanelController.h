@@ -27,6 +27,8 @@ public:
 
     struct Setup
     {
+        // None: the app's panel engine (setReadAloudPanelEngine), looked up each time a window is made, so a
+        // panel asked for before the engine exists still works once it does.
         QQmlEngine *engine = nullptr;
         ReadAloudCoordinator *coordinator = nullptr;
         std::function<bool()> islandVisible;

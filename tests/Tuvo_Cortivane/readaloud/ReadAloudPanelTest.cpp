@@ -135,7 +135,7 @@ protected:
         services.clipboardText = [] { return QString(); };
         services.makePanel = [this](ReadAloudCoordinator &owner) -> std::unique_ptr<ReadAloudPanelHost> {
             auto panel = std::make_unique<ReadAloudPanelController>(ReadAloudPanelController::Setup{
-                .engine = &harness.engine(),
+                .engine = panelEngineFromApp ? nullptr : &harness.engine(),
                 .coordinator = &owner,
                 .islandVisible = [] { return false; }});
             controller = panel.get();
@@ -228,6 +228,7 @@ protected:
     ScriptedAudioPlayerFactory players;
     UnavailableScreenTextCapture capture;
     QmlHarness harness;
+    bool panelEngineFromApp = false;
     SpeechReader *reader = nullptr;
     ReadAloudPanelController *controller = nullptr;
     std::unique_ptr<ReadAloudCoordinator> coordinator;
@@ -378,6 +379,28 @@ TEST_F(ReadAloudPanelRenderTest, TheSystemVoicesNoteWrapsInsideTheCard)
     EXPECT_EQ(textOf("transcriptCaption"), SpeechReader::fallbackNote);
     expectControlsInsideTheCard("fallback, reading along");
     save(u"fallback-note-read-along"_s);
+}
+
+// The app's panel finds the engine when it first shows a window: asked before the engine exists it shows
+// nothing, and works as soon as the engine is there.
+TEST_F(ReadAloudPanelRenderTest, ThePanelFindsTheAppsEngineWhenItFirstShows)
+{
+    panelEngineFromApp = true;
+    setReadAloudPanelEngine(nullptr);
+    coordinator->runDemo({u"tuvo-cortivane"_s, u"--demo-read-aloud"_s, u"chooser"_s});
+    EXPECT_EQ(controller->window(), nullptr);
+    coordinator->close();
+
+    setReadAloudPanelEngine(&harness.engine());
+    coordinator->runDemo({u"tuvo-cortivane"_s, u"--demo-read-aloud"_s, u"reading"_s});
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(shows("controlsRow"));
+    coordinator->close();
+    coordinator->begin(true);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(shows("chooserRow"));
+    coordinator->close();
+    setReadAloudPanelEngine(nullptr);
 }
 
 TEST_F(ReadAloudPanelRenderTest, EveryDemonstrationStateShowsFromItsSwitch)
