@@ -77,6 +77,9 @@ int main(int argc, char *argv[])
     // Meta+Shift+P and Meta+Shift+S with their cards; ready before the main window runs the launch demos.
     quorvel::installPolish(engine);
     quorvel::installLinkSave(engine);
+    // The read-aloud panel (Meta+Shift+R, the toolbar's "Read Aloud"); before the main window, whose launch
+    // demonstrations may show it.
+    quorvel::setReadAloudPanelEngine(&engine);
     if (!macApp.buildScenes(engine, menuBarWindow))
         return 1;
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
@@ -84,8 +87,6 @@ int main(int argc, char *argv[])
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // The floating panel of a call outside the capture island.
     quorvel::setTuvoCallPanelEngine(&engine);
-    // The read-aloud panel (Meta+Shift+R, the toolbar's "Read Aloud").
-    quorvel::setReadAloudPanelEngine(&engine);
     // Meta+Shift+D, the tray's tile and the HUD of a dictation.
     quorvel::installDictation(engine);
     // The heads-up card before a calendar meeting (the demonstration card, if asked for, shows now).

@@ -11,7 +11,7 @@ QuickActionsCoordinator::QuickActionsCoordinator(QObject *parent)
 
 QuickActionsCoordinator &QuickActionsCoordinator::shared()
 {
-    static QuickActionsCoordinator *instance = new QuickActionsCoordinator;
+    static QuickActionsCoordinator *instance = new QuickActionsCoordinator(nullptr);
     return *instance;
 }
 

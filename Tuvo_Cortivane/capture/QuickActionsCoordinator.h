@@ -18,7 +18,8 @@ class QuickActionsCoordinator : public QObject
     Q_PROPERTY(bool isVisible READ isVisible NOTIFY isVisibleChanged)
 
 public:
-    explicit QuickActionsCoordinator(QObject *parent = nullptr);
+    // No default constructor: QML would build one of its own instead of taking shared() from create().
+    explicit QuickActionsCoordinator(QObject *parent);
 
     static QuickActionsCoordinator &shared();
     static QuickActionsCoordinator *create(QQmlEngine *, QJSEngine *);

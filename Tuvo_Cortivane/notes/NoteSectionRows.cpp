@@ -134,11 +134,6 @@ NoteSectionRows::NoteSectionRows(QObject *parent)
 {
 }
 
-NoteSectionRows *NoteSectionRows::create(QQmlEngine *, QJSEngine *)
-{
-    return new NoteSectionRows;
-}
-
 QVariantMap NoteSectionRows::documentsOf(const JournalEntry &entry)
 {
     if (entry.documentAttachments.isEmpty())

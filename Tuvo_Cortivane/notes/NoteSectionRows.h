@@ -6,9 +6,6 @@
 #include <QtCore/QVariantList>
 #include <QtQml/qqml.h>
 
-class QQmlEngine;
-class QJSEngine;
-
 namespace quorvel {
 
 struct JournalEntry;
@@ -31,7 +28,8 @@ QStringList voiceTranscripts(const JournalEntry &entry);
 bool openWebLinkText(const QString &text, SafeLinkOpener &opener);
 
 // What the note page's read-only sections show of a note, as plain values for their views: one
-// function per section, each taking the page model (ChatDetailViewModel).
+// function per section, each taking the page model (ChatDetailViewModel). It holds no state, so each
+// QML engine makes its own.
 class NoteSectionRows : public QObject
 {
     Q_OBJECT
@@ -40,7 +38,6 @@ class NoteSectionRows : public QObject
 
 public:
     explicit NoteSectionRows(QObject *parent = nullptr);
-    static NoteSectionRows *create(QQmlEngine *, QJSEngine *);
 
     // {heading, rows: [{path, title, size, hasText}]}; an empty map when the note has none.
     static QVariantMap documentsOf(const JournalEntry &entry);

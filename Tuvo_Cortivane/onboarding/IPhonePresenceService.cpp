@@ -6,7 +6,7 @@ namespace quorvel {
 
 IPhonePresenceService &IPhonePresenceService::shared()
 {
-    static auto *service = new IPhonePresenceService;
+    static auto *service = new IPhonePresenceService(nullptr);
     return *service;
 }
 

@@ -17,7 +17,11 @@ class IPhonePresenceService : public QObject
     QML_SINGLETON
 
 public:
-    using QObject::QObject;
+    // No default constructor: QML would build one of its own instead of taking shared() from create().
+    explicit IPhonePresenceService(QObject *parent)
+        : QObject(parent)
+    {
+    }
     static IPhonePresenceService &shared();
     static IPhonePresenceService *create(QQmlEngine *, QJSEngine *);
 };

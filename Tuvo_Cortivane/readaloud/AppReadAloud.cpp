@@ -52,7 +52,6 @@ ReadAloudCoordinator::Services ReadAloudCoordinator::appServices()
     };
     services.makePanel = [](ReadAloudCoordinator &coordinator) -> std::unique_ptr<ReadAloudPanelHost> {
         return std::make_unique<ReadAloudPanelController>(ReadAloudPanelController::Setup{
-            .engine = readAloudPanelEngine(),
             .coordinator = &coordinator,
             .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
         });

@@ -115,9 +115,10 @@ public:
         std::function<void(const QString &mode, ReadAloudCoordinator &)> startProbe;
     };
 
-    // The hint names the "readAloud" shortcut of `shortcuts` (the shared registry by default); nothing
-    // else is wired: for the toolbar's hint alone.
-    explicit ReadAloudCoordinator(GlobalShortcutRegistry *shortcuts = nullptr, QObject *parent = nullptr);
+    // The hint names the "readAloud" shortcut of `shortcuts` (the shared registry when null); nothing
+    // else is wired: for the toolbar's hint alone. No default constructor: QML would build one of its own
+    // instead of taking shared() from create().
+    explicit ReadAloudCoordinator(GlobalShortcutRegistry *shortcuts, QObject *parent = nullptr);
     ReadAloudCoordinator(Services services, QObject *parent = nullptr);
     ~ReadAloudCoordinator() override;
     static ReadAloudCoordinator &shared();

@@ -200,6 +200,9 @@ Window {
                 visible: panel.phase === "pasting"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 96
+                // The editor has the keyboard as it appears: typing and Ctrl+V need no click first.
+                onVisibleChanged: if (visible) draftEditor.forceActiveFocus()
+                Component.onCompleted: if (visible) draftEditor.forceActiveFocus()
                 ScrollView {
                     anchors.fill: parent
                     TextArea {
@@ -306,14 +309,16 @@ Window {
                 visible: panel.phase === "reading" && panel.showTranscript
                 spacing: 6
                 Layout.fillWidth: true
+                // A long caption (the system voice's note) wraps rather than pushing the close button out.
                 Label {
                     objectName: "transcriptCaption"
                     text: texts.progressCaption
                     font.pixelSize: 10
                     color: Palette.tertiaryText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
                 }
-                Item { Layout.fillWidth: true }
-                CloseButton {}
+                CloseButton { Layout.alignment: Qt.AlignTop }
             }
             ListView {
                 id: transcript
@@ -426,15 +431,18 @@ Window {
                     enabled: panel.reader.currentIndex + 1 < panel.reader.units.length
                     onClicked: panel.reader.next()
                 }
-                Item { Layout.fillWidth: true }
+                Item { visible: panel.showTranscript; Layout.fillWidth: true }
+                // Takes the row's free width and wraps there, so a long caption (the system voice's note)
+                // makes the card taller instead of pushing the buttons out of it.
                 Label {
                     objectName: "progressCaption"
                     visible: !panel.showTranscript
                     text: texts.progressCaption
                     font.pixelSize: 10
                     color: Palette.tertiaryText
-                    elide: Text.ElideRight
-                    Layout.maximumWidth: 170
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignRight
+                    Layout.fillWidth: true
                 }
                 ToolButton {
                     objectName: "transcriptToggle"

@@ -3,6 +3,8 @@
 #include "shell/FloatingPanel.h"
 #include "shell/ModuleWindow.h"
 
+#include <QtCore/QMetaMethod>
+#include <QtCore/QMetaProperty>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtQml/QQmlEngine>
@@ -60,9 +62,10 @@ bool ReadAloudPanelController::makeWindow()
 {
     if (m_window)
         return true;
-    if (!m_setup.engine || !m_setup.coordinator)
+    QQmlEngine *engine = m_setup.engine ? m_setup.engine : readAloudPanelEngine();
+    if (!engine || !m_setup.coordinator)
         return false;
-    QQuickWindow *window = createModuleWindow(*m_setup.engine, QStringLiteral("readaloud/ReadAloudPanel.qml"),
+    QQuickWindow *window = createModuleWindow(*engine, QStringLiteral("readaloud/ReadAloudPanel.qml"),
                                               {{QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_setup.coordinator)}});
     if (!window)
         return false;
@@ -74,7 +77,28 @@ bool ReadAloudPanelController::makeWindow()
                               &ReadAloudPanelController::scheduleRefit, Qt::QueuedConnection);
     m_subscription << connect(m_setup.coordinator, &ReadAloudCoordinator::layoutTickChanged, this,
                               &ReadAloudPanelController::scheduleRefit, Qt::QueuedConnection);
+    // The layouts settle their implicit sizes at their own time (a polish before the next frame, a text
+    // wrapping at its new width), often after the hops above: the content's own measure says when.
+    const QMetaProperty fitting = window->metaObject()->property(window->metaObject()->indexOfProperty("fittingSize"));
+    const QMetaMethod refit = metaObject()->method(metaObject()->indexOfSlot("refitWhenSettled()"));
+    if (fitting.hasNotifySignal() && refit.isValid())
+        m_subscription << connect(window, fitting.notifySignal(), this, refit);
     return true;
+}
+
+void ReadAloudPanelController::refitWhenSettled()
+{
+    if (m_refitPending)
+        return;
+    m_refitPending = true;
+    QMetaObject::invokeMethod(
+        this, [self = QPointer<ReadAloudPanelController>(this)] {
+            if (!self)
+                return;
+            self->m_refitPending = false;
+            self->reposition(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void ReadAloudPanelController::scheduleRefit()

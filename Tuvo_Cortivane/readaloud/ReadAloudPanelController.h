@@ -27,6 +27,8 @@ public:
 
     struct Setup
     {
+        // None: the app's panel engine (setReadAloudPanelEngine), looked up each time a window is made, so a
+        // panel asked for before the engine exists still works once it does.
         QQmlEngine *engine = nullptr;
         ReadAloudCoordinator *coordinator = nullptr;
         std::function<bool()> islandVisible;
@@ -46,6 +48,8 @@ private:
     bool makeWindow();
     void reposition(bool initial);
     void scheduleRefit();
+    // Once per batch of changes of the content's fitting size, after they are all in.
+    Q_SLOT void refitWhenSettled();
     void applyFocus();
     void applyInputShape();
 
@@ -53,6 +57,7 @@ private:
     QPointer<QQuickWindow> m_window;
     ReadAloudPanelPlacement::Placement m_placement;
     QList<QMetaObject::Connection> m_subscription;
+    bool m_refitPending = false;
 };
 
 // The engine the app's read-aloud window is built in (set once the QML engine exists).

@@ -53,10 +53,16 @@ GlobalShortcutTexts::GlobalShortcutTexts(GlobalShortcutRegistry &registry, QObje
     });
 }
 
-GlobalShortcutTexts *GlobalShortcutTexts::create(QQmlEngine *, QJSEngine *)
+GlobalShortcutTexts &GlobalShortcutTexts::shared()
 {
     static GlobalShortcutTexts *instance = new GlobalShortcutTexts(GlobalShortcutRegistry::shared(),
                                                                    &GlobalShortcutRegistry::shared());
+    return *instance;
+}
+
+GlobalShortcutTexts *GlobalShortcutTexts::create(QQmlEngine *, QJSEngine *)
+{
+    GlobalShortcutTexts *instance = &shared();
     QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
     return instance;
 }

@@ -35,7 +35,8 @@ class GlobalShortcutTexts : public QObject
 
 public:
     explicit GlobalShortcutTexts(GlobalShortcutRegistry &registry, QObject *parent = nullptr);
-    // Over the registry shared when QML first asks, so start-up installs the X11 registry before loading QML.
+    // Over the registry shared when first asked, so start-up installs the X11 registry before loading QML.
+    static GlobalShortcutTexts &shared();
     static GlobalShortcutTexts *create(QQmlEngine *, QJSEngine *);
 
     int revision() const { return m_revision; }

@@ -94,7 +94,7 @@ TEST_F(DesktopCaptureSurfacesTest, BeepWithoutSoundServerOrDisplayPassesQuietly)
 
 TEST(QuickActionsCoordinator, ShowAndHideTellWhetherTheIslandIsVisible)
 {
-    QuickActionsCoordinator island;
+    QuickActionsCoordinator island(nullptr);
     QSignalSpy changes(&island, &QuickActionsCoordinator::isVisibleChanged);
     EXPECT_FALSE(island.isVisible());
     island.show();

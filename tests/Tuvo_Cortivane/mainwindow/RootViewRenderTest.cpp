@@ -11,6 +11,7 @@
 #include "MainWindowMeetings.h"
 #include "ProjectDialogs.h"
 #include "ReadAloudCoordinator.h"
+#include "ReadAloudPanelController.h"
 #include "RecordToolbarButtonState.h"
 #include "UpdateChecker.h"
 #include "UpdaterService.h"
@@ -19,6 +20,7 @@
 #include "EventWait.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -384,6 +386,49 @@ TEST_F(RootViewRenderTest, toolbarHelpTextsFollowTheTimerTheShortcutsTheMeetings
     render(u"toolbar-recording"_s);
     coordinator->cancelCapture();
     settle();
+}
+
+// The toolbar's button drives the coordinator C++ uses, whose panel hangs under the button.
+TEST_F(RootViewRenderTest, theToolbarsReadAloudOpensTheChooserUnderTheButtonAndASecondClickCloses)
+{
+    ReadAloudCoordinator &readAloud = ReadAloudCoordinator::shared();
+    readAloud.close();
+    show();
+    setReadAloudPanelEngine(&harness->engine());
+    signInToWindow();
+    // The button on the offscreen screen (800 × 600), so the panel may hang under it.
+    window->resize(790, 560);
+    pump();
+    const auto panelWindow = [] {
+        for (QWindow *shown : QGuiApplication::topLevelWindows())
+            if (shown->objectName() == ReadAloudPanelController::windowName && shown->isVisible())
+                return shown;
+        return static_cast<QWindow *>(nullptr);
+    };
+    QQuickItem *button = item(u"toolbarReadAloud"_s);
+    ASSERT_NE(button, nullptr);
+    const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    const QRect buttonOnScreen = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))
+                                     .translated(window->position())
+                                     .toAlignedRect();
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    pump();
+    EXPECT_EQ(readAloud.phase(), ReadAloudCoordinator::Phase::choosing);
+    EXPECT_TRUE(readAloud.openedFromToolbar());
+    QWindow *panel = panelWindow();
+    ASSERT_NE(panel, nullptr);
+    const QRect card = panel->geometry().adjusted(34, 34, -34, -34);
+    EXPECT_EQ(card.top(), buttonOnScreen.top() + buttonOnScreen.height() + 2) << "the card hangs under the button";
+    EXPECT_LE(card.left(), buttonOnScreen.center().x());
+    EXPECT_GE(card.right(), buttonOnScreen.center().x());
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    pump();
+    EXPECT_EQ(readAloud.phase(), ReadAloudCoordinator::Phase::idle);
+    EXPECT_EQ(panelWindow(), nullptr);
+    readAloud.close();
+    setReadAloudPanelEngine(nullptr);
 }
 
 TEST_F(RootViewRenderTest, sidebarListsLoadingNoProjectsAndProjectsWithTheirFolders)

@@ -1,5 +1,6 @@
 #include "FakeSpeech.h"
 #include "ManualClock.h"
+#include "EventWait.h"
 #include "QmlHarness.h"
 
 #include "NaturalSpeechEngine.h"
@@ -12,6 +13,7 @@
 #include "SystemSpeechEngine.h"
 #include "audio/ScriptedAudioPlayer.h"
 #include "preferences/InMemoryPreferences.h"
+#include "speech/InMemorySpeechSynthesizer.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 
 #include <QtCore/QTemporaryDir>
@@ -27,6 +29,16 @@ namespace quorvel::test {
 namespace {
 
 namespace placement = ReadAloudPanelPlacement;
+
+void collectShown(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        collectShown(child, name, found);
+}
 
 TEST(ReadAloudPanelPlacement, HangsUnderTheButtonOrSitsAtTheBottomAndStaysOnScreen)
 {
@@ -107,7 +119,12 @@ protected:
                         .scratchRoot = root.path(),
                     });
                 },
-            .makeSystem = [] { return std::make_unique<SystemSpeechEngine>(); },
+            // A system voice that says nothing: the panel tests stay off the desktop's speech service.
+            .makeSystem =
+                [] {
+                    return std::make_unique<SystemSpeechEngine>(
+                        SystemSpeechEngine::Setup{.synthesizer = std::make_shared<InMemorySpeechSynthesizer>()});
+                },
         });
         ReadAloudCoordinator::Services services;
         services.shortcuts = &shortcuts;
@@ -117,8 +134,10 @@ protected:
         services.capture = &capture;
         services.clipboardText = [] { return QString(); };
         services.makePanel = [this](ReadAloudCoordinator &owner) -> std::unique_ptr<ReadAloudPanelHost> {
-            auto panel = std::make_unique<ReadAloudPanelController>(
-                ReadAloudPanelController::Setup{.engine = &harness.engine(), .coordinator = &owner, .islandVisible = [] { return false; }});
+            auto panel = std::make_unique<ReadAloudPanelController>(ReadAloudPanelController::Setup{
+                .engine = panelEngineFromApp ? nullptr : &harness.engine(),
+                .coordinator = &owner,
+                .islandVisible = [] { return false; }});
             controller = panel.get();
             return panel;
         };
@@ -157,6 +176,42 @@ protected:
         ASSERT_NE(window(), nullptr);
         harness.saveGrab(u"read-aloud-"_s + name);
     }
+    // Every shown control lies inside the card, the card inside the window, and the window is as large as
+    // its content asks.
+    void expectControlsInsideTheCard(const char *context)
+    {
+        QQuickWindow *shown = window();
+        ASSERT_NE(shown, nullptr) << context;
+        const QSizeF fitting = shown->property("fittingSize").toSizeF();
+        EXPECT_EQ(shown->size(), QSize(qCeil(fitting.width()), qCeil(fitting.height()))) << context;
+        QQuickItem *card = harness.findItem(u"readAloudCard"_s);
+        ASSERT_NE(card, nullptr) << context;
+        const QRectF cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        EXPECT_TRUE(QRectF(0, 0, shown->width(), shown->height()).contains(cardRect)) << context;
+        for (const char *name : {"closeButton", "backButton", "playPauseButton", "forwardButton", "progressCaption",
+                                 "transcriptCaption", "transcriptToggle", "speedButton", "transcript"}) {
+            QList<QQuickItem *> found;
+            collectShown(shown->contentItem(), QString::fromLatin1(name), found);
+            for (QQuickItem *control : std::as_const(found)) {
+                const QRectF rect = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+                EXPECT_TRUE(cardRect.contains(rect)) << context << ": " << name << " at " << rect.x() << ","
+                                                     << rect.y() << " " << rect.width() << "×" << rect.height();
+            }
+        }
+    }
+    // The window has taken the size its content measures, once the content has settled to a height for
+    // which `settled` holds.
+    bool refitted(const std::function<bool(int)> &settled = [](int) { return true; })
+    {
+        return waitUntil([this, &settled] {
+            QQuickWindow *shown = controller ? controller->window() : nullptr;
+            if (!shown)
+                return false;
+            const QSizeF fitting = shown->property("fittingSize").toSizeF();
+            return settled(qCeil(fitting.height()))
+                && shown->size() == QSize(qCeil(fitting.width()), qCeil(fitting.height()));
+        });
+    }
     void readUnits(int count)
     {
         QStringList sentences;
@@ -173,6 +228,7 @@ protected:
     ScriptedAudioPlayerFactory players;
     UnavailableScreenTextCapture capture;
     QmlHarness harness;
+    bool panelEngineFromApp = false;
     SpeechReader *reader = nullptr;
     ReadAloudPanelController *controller = nullptr;
     std::unique_ptr<ReadAloudCoordinator> coordinator;
@@ -207,6 +263,13 @@ TEST_F(ReadAloudPanelRenderTest, PastingTakesTheKeyboardAndReadsWithControlRetur
     QQuickWindow *shown = window();
     EXPECT_FALSE(shown->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(shows("draftPlaceholder"));
+    // Typed at once, with no click into the editor first.
+    EXPECT_TRUE(waitUntil([shown] { return QGuiApplication::focusWindow() == shown; }));
+    for (const char key : std::string_view("typed"))
+        QTest::keyClick(shown, key);
+    EXPECT_EQ(coordinator->draft(), u"typed"_s);
+    coordinator->setDraft(QString());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(harness.findItem(u"readButton"_s)->isEnabled());
     save(u"paste-empty"_s);
 
@@ -219,9 +282,6 @@ TEST_F(ReadAloudPanelRenderTest, PastingTakesTheKeyboardAndReadsWithControlRetur
     QCoreApplication::processEvents();
     EXPECT_TRUE(harness.findItem(u"readButton"_s)->isEnabled());
     save(u"paste"_s);
-    QQuickItem *editor = harness.findItem(u"draftEditor"_s);
-    ASSERT_NE(editor, nullptr);
-    editor->forceActiveFocus();
     QTest::keyClick(shown, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(coordinator->phase(), ReadAloudCoordinator::Phase::reading);
     EXPECT_TRUE(window()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
@@ -284,6 +344,63 @@ TEST_F(ReadAloudPanelRenderTest, ReadingShowsProgressTheReadAlongTextAndTheEnd)
     QCoreApplication::processEvents();
     EXPECT_EQ(textOf("statusText"), u"Done."_s);
     save(u"finished"_s);
+}
+
+TEST_F(ReadAloudPanelRenderTest, TurningOnReadAlongGrowsTheWindowAroundEveryControl)
+{
+    readUnits(4);
+    ASSERT_TRUE(refitted());
+    expectControlsInsideTheCard("reading");
+    const int before = window()->height();
+
+    QMetaObject::invokeMethod(harness.findItem(u"transcriptToggle"_s), "clicked");
+    // The read-along text is 150 px high.
+    ASSERT_TRUE(refitted([before](int height) { return height > before + 100; })) << window()->height();
+    expectControlsInsideTheCard("reading along");
+    save(u"read-along-refit"_s);
+
+    QMetaObject::invokeMethod(harness.findItem(u"transcriptToggle"_s), "clicked");
+    ASSERT_TRUE(refitted([before](int height) { return height == before; })) << window()->height();
+}
+
+TEST_F(ReadAloudPanelRenderTest, TheSystemVoicesNoteWrapsInsideTheCard)
+{
+    speech.failing << u"Sentence number 1 is read aloud with the natural voice, word by word."_s;
+    readUnits(2);
+    ASSERT_TRUE(waitUntil([this] { return reader->engineNote() == SpeechReader::fallbackNote; }));
+    ASSERT_TRUE(refitted());
+    expectControlsInsideTheCard("fallback");
+    EXPECT_EQ(textOf("progressCaption"), SpeechReader::fallbackNote);
+    save(u"fallback-note"_s);
+
+    const int alone = window()->height();
+    QMetaObject::invokeMethod(harness.findItem(u"transcriptToggle"_s), "clicked");
+    ASSERT_TRUE(refitted([alone](int height) { return height > alone + 100; })) << window()->height();
+    EXPECT_EQ(textOf("transcriptCaption"), SpeechReader::fallbackNote);
+    expectControlsInsideTheCard("fallback, reading along");
+    save(u"fallback-note-read-along"_s);
+}
+
+// The app's panel finds the engine when it first shows a window: asked before the engine exists it shows
+// nothing, and works as soon as the engine is there.
+TEST_F(ReadAloudPanelRenderTest, ThePanelFindsTheAppsEngineWhenItFirstShows)
+{
+    panelEngineFromApp = true;
+    setReadAloudPanelEngine(nullptr);
+    coordinator->runDemo({u"tuvo-cortivane"_s, u"--demo-read-aloud"_s, u"chooser"_s});
+    EXPECT_EQ(controller->window(), nullptr);
+    coordinator->close();
+
+    setReadAloudPanelEngine(&harness.engine());
+    coordinator->runDemo({u"tuvo-cortivane"_s, u"--demo-read-aloud"_s, u"reading"_s});
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(shows("controlsRow"));
+    coordinator->close();
+    coordinator->begin(true);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(shows("chooserRow"));
+    coordinator->close();
+    setReadAloudPanelEngine(nullptr);
 }
 
 TEST_F(ReadAloudPanelRenderTest, EveryDemonstrationStateShowsFromItsSwitch)

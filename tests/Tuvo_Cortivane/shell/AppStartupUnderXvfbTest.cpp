@@ -110,13 +110,9 @@ bool windowShown(const QString &display, const QByteArray &title)
     return found;
 }
 
-TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartUp)
+// As a user's session has it: empty XDG folders under `home`, no backend, no session bus.
+QProcessEnvironment launchEnvironment(const QTemporaryDir &home, const QString &display)
 {
-    PrivateXServer server;
-    if (server.display().isEmpty())
-        GTEST_SKIP() << "no X server could start (package xvfb)";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     const QString runtime = home.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -131,8 +127,28 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     // A normal launch clears its leftover chunk folders from the temporary folder: a private one here.
     environment.insert(QStringLiteral("TMPDIR"), home.path());
-    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+void endApp(QProcess &app)
+{
+    app.terminate();
+    if (!app.waitForFinished(10000)) {
+        app.kill();
+        app.waitForFinished(10000);
+    }
+}
+
+TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartUp)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no X server could start (package xvfb)";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = launchEnvironment(home, server.display());
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.debug=true"));
 
     QProcess app;
@@ -152,11 +168,7 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
     ::testing::Test::RecordProperty("wall_ms_until_shown", int(elapsed));
     (void)quorvel::test::waitUntil([&] { return app.bytesAvailable() > 0; }, 1000);
     const QString output = QString::fromLocal8Bit(app.readAll());
-    app.terminate();
-    if (!app.waitForFinished(10000)) {
-        app.kill();
-        app.waitForFinished(10000);
-    }
+    endApp(app);
     ASSERT_TRUE(shown && stillRunning) << "no window within 60 s:\n"
                                        << output.toStdString() << "\nX server:\n" << server.errors().toStdString();
     ASSERT_GE(cpuSeconds, 0.0) << "the program's processor time could not be read";
@@ -173,6 +185,27 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
     EXPECT_FALSE(output.contains(QStringLiteral("skipped")));
     EXPECT_TRUE(output.contains(QStringLiteral("⚠️ [CrashReporting] TUVO_CRASH_ENDPOINT is missing from the build settings — crash reporting is off")))
         << output.toStdString();
+}
+
+// A demonstration asked for at launch runs while the main window loads: its panel shows all the same.
+TEST(AppStartupUnderXvfbTest, AReadAloudDemonstrationAtLaunchShowsItsPanel)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no X server could start (package xvfb)";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess app;
+    app.setProcessEnvironment(launchEnvironment(home, server.display()));
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(TUVO_APP_EXECUTABLE), {QStringLiteral("--demo-read-aloud"), QStringLiteral("chooser")});
+    ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
+    const bool shown = quorvel::test::waitUntil(
+        [&] { return windowShown(server.display(), "Read aloud") || app.state() == QProcess::NotRunning; }, 60000);
+    const bool stillRunning = app.state() == QProcess::Running;
+    const QString output = QString::fromLocal8Bit(app.readAll());
+    endApp(app);
+    EXPECT_TRUE(shown && stillRunning) << output.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+#include "QmlHarness.h"
+
+#include "appearance/IncreasedContrast.h"
+#include "appearance/Palette.h"
+#include "appearance/ReduceMotion.h"
+#include "ask/AskSessionStore.h"
+#include "calls/TuvoCallCoordinator.h"
+#include "capture/QuickActionsCoordinator.h"
+#include "capture/QuickNoteChordTrigger.h"
+#include "capture/VoiceCaptureCoordinator.h"
+#include "focus/FocusTimerService.h"
+#include "links/SafeLinkOpener.h"
+#include "onboarding/IPhonePresenceService.h"
+#include "readaloud/ReadAloudCoordinator.h"
+#include "shell/AppConfiguration.h"
+#include "shell/QuorvelMacApp.h"
+#include "shortcuts/ShortcutText.h"
+#include "support/NotificationCenter.h"
+#include "updates/UpdaterService.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMetaProperty>
+#include <QtCore/QRegularExpression>
+#include <QtQml/QQmlComponent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+// The singletons the app's QML module registers, as its generated type description lists them.
+QStringList registeredSingletons()
+{
+    QFile file(QStringLiteral(TUVO_APP_QMLTYPES));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString description = QString::fromUtf8(file.readAll());
+    static const QRegularExpression exported(uR"(exports: \["TuvoCortivane/(\w+) )"_s);
+    QStringList names;
+    for (const QString &component : description.split(u"\n    Component {"_s)) {
+        const QRegularExpressionMatch match = exported.match(component);
+        if (match.hasMatch() && component.contains(u"isSingleton: true"_s))
+            names << match.captured(1);
+    }
+    return names;
+}
+
+// The object a QML binding gets for the singleton `name`.
+QObject *instanceQmlSees(QQmlEngine &engine, const QString &name)
+{
+    QQmlComponent component(&engine);
+    component.setData(u"import TuvoCortivane\nimport QtQml\nQtObject { readonly property QtObject instance: %1 }"_s
+                          .arg(name)
+                          .toUtf8(),
+                      QUrl(u"qrc:/singleton-probe.qml"_s));
+    std::unique_ptr<QObject> probe(component.create());
+    if (!probe) {
+        ADD_FAILURE() << name.toStdString() << ": " << component.errorString().toStdString();
+        return nullptr;
+    }
+    return probe->property("instance").value<QObject *>();
+}
+
+// What a type without a C++ instance may hold: constants only, no signals of its own.
+QStringList stateOf(const QMetaObject &type)
+{
+    QStringList state;
+    for (int i = type.propertyOffset(); i < type.propertyCount(); ++i) {
+        const QMetaProperty property = type.property(i);
+        if (!property.isConstant() || property.isWritable())
+            state << QString::fromLatin1(property.name());
+    }
+    for (int i = type.methodOffset(); i < type.methodCount(); ++i) {
+        if (type.method(i).methodType() == QMetaMethod::Signal)
+            state << QString::fromLatin1(type.method(i).methodSignature());
+    }
+    return state;
+}
+
+// As main() sets the engine up: the configuration and the application object exist before QML loads.
+TEST(QmlSingletons, everySingletonQmlSeesIsTheObjectCppUses)
+{
+    AppConfiguration configuration(BackendSettings{});
+    QuorvelMacApp macApp(QuorvelMacApp::Collaborators{.notifications = NotificationCenter::shared()});
+    QmlHarness harness;
+
+    const std::map<QString, std::function<QObject *()>> cppInstances{
+        {u"AppConfiguration"_s, [&] { return &configuration; }},
+        {u"AskSessionStore"_s, [] { return &AskSessionStore::shared(); }},
+        {u"FocusTimerService"_s, [] { return &FocusTimerService::shared(); }},
+        {u"GlobalShortcutTexts"_s, [] { return &GlobalShortcutTexts::shared(); }},
+        {u"IPhonePresenceService"_s, [] { return &IPhonePresenceService::shared(); }},
+        {u"IncreasedContrast"_s, [] { return &IncreasedContrast::shared(); }},
+        {u"Palette"_s, [] { return &Palette::shared(); }},
+        {u"QuickActionsCoordinator"_s, [] { return &QuickActionsCoordinator::shared(); }},
+        {u"QuickNoteChordTrigger"_s, [] { return &QuickNoteChordTrigger::shared(); }},
+        {u"QuorvelMacApp"_s, [&] { return &macApp; }},
+        {u"ReadAloudCoordinator"_s, [] { return &ReadAloudCoordinator::shared(); }},
+        {u"ReduceMotion"_s, [] { return &ReduceMotion::shared(); }},
+        {u"SafeLinkOpener"_s, [] { return &SafeLinkOpener::shared(); }},
+        {u"TuvoCallCoordinator"_s, [] { return &TuvoCallCoordinator::shared(); }},
+        {u"UpdaterService"_s, [] { return &UpdaterService::shared(); }},
+        {u"VoiceCaptureCoordinator"_s, [] { return &VoiceCaptureCoordinator::shared(); }},
+    };
+    // Rules and texts with no state: each engine may make its own.
+    const QStringList stateless{u"AppToolTip"_s,    u"CaptureWaveBarsRule"_s, u"NotePageFormat"_s,
+                                u"NoteSectionRows"_s, u"SymbolCatalog"_s,     u"UnbuiltFeatures"_s};
+
+    const QStringList registered = registeredSingletons();
+    ASSERT_GE(registered.size(), qsizetype(cppInstances.size() + stateless.size())) << TUVO_APP_QMLTYPES;
+    for (const QString &name : registered) {
+        QObject *seen = instanceQmlSees(harness.engine(), name);
+        ASSERT_NE(seen, nullptr) << name.toStdString();
+        if (const auto known = cppInstances.find(name); known != cppInstances.end()) {
+            EXPECT_EQ(seen, known->second()) << name.toStdString() << ": QML has an object of its own";
+            EXPECT_EQ(instanceQmlSees(harness.engine(), name), seen) << name.toStdString();
+        } else if (stateless.contains(name)) {
+            EXPECT_EQ(stateOf(*seen->metaObject()), QStringList()) << name.toStdString() << " holds state";
+        } else {
+            ADD_FAILURE() << name.toStdString() << " is a new singleton: name the object C++ uses for it above";
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvel::test
