@@ -83,10 +83,11 @@ Item {
         delegate: ProjectDetailView {
             parent: detail
             anchors.fill: parent
-            projectName: detail.rootState.detailProjectName
-            projectEmoji: detail.rootState.detailProjectEmoji
-            themeId: detail.rootState.detailThemeId
-            themeName: detail.rootState.detailThemeName
+            toolbarSlot: detail.toolbarSlot
+            page: ProjectDetailViewState {
+                Component.onCompleted: detail.rootState.prepareProjectPage(this)
+            }
+            onOpenEntryElsewhere: (entryId, taskId) => detail.rootState.openMediaEntry(entryId)
         }
     }
 

@@ -5,6 +5,7 @@
 #include "LaunchRoutes.h"
 #include "MainWindowProjects.h"
 #include "MainWindowRequests.h"
+#include "ProjectDetailViewState.h"
 #include "ProjectDialogs.h"
 #include "SidebarProjectsModel.h"
 #include "TextInsertionService.h"
@@ -328,6 +329,17 @@ void RootViewState::openMediaEntry(const QString &entryId)
         return;
     setMediaEntryId(id);
     setSelection(SidebarRoute::fixed(SidebarRoute::Kind::chats));
+}
+
+void RootViewState::prepareProjectPage(ProjectDetailViewState *page) const
+{
+    if (!page || detailScreen() != QStringLiteral("project"))
+        return;
+    const std::optional<Project> project = m_services.projects.projectWithId(m_selection->project);
+    if (m_selection->kind == SidebarRoute::Kind::theme)
+        page->init(*project, m_selection->theme, m_services.themes.themeWithId(m_selection->theme)->displayName());
+    else
+        page->init(*project);
 }
 
 void RootViewState::openSearchResult(const QString &entryId)

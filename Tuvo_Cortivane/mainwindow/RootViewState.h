@@ -17,6 +17,7 @@
 
 namespace quorvel {
 
+class ProjectDetailViewState;
 struct Notification;
 
 // The main window's content: the sign-in gate, the first-run decision, the selected destination and
@@ -112,6 +113,8 @@ public:
     Q_INVOKABLE void selectTheme(const QString &projectId, const QString &themeId);
     Q_INVOKABLE void clearSelection() { setSelection(std::nullopt); }
     Q_INVOKABLE void openMediaEntry(const QString &entryId);
+    // A new project page for the selected project or folder destination; nothing for any other.
+    Q_INVOKABLE void prepareProjectPage(quorvel::ProjectDetailViewState *page) const;
     Q_INVOKABLE void openSearchResult(const QString &entryId);
     Q_INVOKABLE void clearAskPin();
     Q_INVOKABLE void finishFirstRunWizard();

@@ -296,12 +296,17 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
 
     click(u"projectRow_"_s + upperText(renderAtlas.id));
     EXPECT_TRUE(shows(u"projectDetailView"_s));
-    EXPECT_EQ(text(u"projectDetailViewTitle"_s), u"🗺️ Atlas"_s);
+    EXPECT_TRUE(shows(u"projectEntriesColumn"_s)) << "the project page itself, not a stand-in";
+    EXPECT_EQ(text(u"projectName"_s), u"Atlas"_s);
+    EXPECT_EQ(text(u"projectEmoji"_s), u"🗺️"_s);
+    EXPECT_FALSE(shows(u"projectFolderName"_s));
+    EXPECT_TRUE(shows(u"projectNewFolderButton"_s)) << "the page's buttons sit in the toolbar";
     render(u"route-project"_s);
 
     root->selectTheme(upperText(renderLong.id), upperText(renderFolderB.id));
     pump();
-    EXPECT_EQ(text(u"projectDetailViewTitle"_s), renderLong.emoji + u" "_s + renderLong.name + u" › Site visits"_s);
+    EXPECT_EQ(text(u"projectName"_s), renderLong.name);
+    EXPECT_EQ(text(u"projectFolderName"_s), u"Site visits"_s);
     render(u"route-folder"_s);
 
     root->clearSelection();

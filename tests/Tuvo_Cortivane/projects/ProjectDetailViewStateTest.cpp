@@ -1,0 +1,449 @@
+#include "ProjectDetailViewState.h"
+
+#include "ChatsViewModel.h"
+#include "EntryDeleteConfirmation.h"
+#include "ProjectCaptureVoice.h"
+#include "ProjectComposerBarState.h"
+#include "ProjectEntriesColumnState.h"
+#include "ProjectHeaderBarState.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "shell/EntryOpenRequest.h"
+
+#include "EventWait.h"
+#include "FakeThemeDataStore.h"
+#include "SignedInGatewayFixture.h"
+#include "TaskRunner.h"
+
+#include "analytics/AnalyticsService.h"
+#include "boards/BoardService.h"
+#include "folders/ThemeStore.h"
+#include "editing/EntryManualEditService.h"
+#include "notes/InMemoryEntryDataStore.h"
+#include "preferences/InMemoryPreferences.h"
+#include "sharing/CollaborationService.h"
+#include "support/NotificationCenter.h"
+#include "support/QuorvelError.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+#include "tasks/InMemoryTaskDataStore.h"
+#include "tasks/TaskStore.h"
+
+#include <QtCore/QUrlQuery>
+#include <QtTest/QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Phase = ProjectCaptureVoice::Phase;
+
+const QByteArray pageEntriesPath = "/rest/v1/journal_entries";
+const QUuid pageProject = QUuid::fromString(u"3F9A2C4E-1B7D-4E8F-A0C6-5D2B9E1F7A30");
+const QUuid pageOtherProject = QUuid::fromString(u"A1B2C3D4-0000-4000-8000-00000000BEEF");
+const QUuid pageFolder = QUuid::fromString(u"F01DE500-0000-4000-8000-000000000001");
+const QUuid pageTask = QUuid::fromString(u"7A5C0000-0000-4000-8000-000000000001");
+const QDateTime pageNewest(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+
+QUuid pageNoteId(int n)
+{
+    return QUuid::fromString(QStringLiteral("%1-0000-4000-8000-0000000000aa").arg(n, 8, 16, QLatin1Char('0')));
+}
+
+// Notes 1…6 are the project's (5 and 6 in the folder), 7 is another project's, 8 the project's but old.
+Json pageRow(int n)
+{
+    Json row{{"id", lowerText(pageNoteId(n)).toStdString()},
+             {"user_id", "2b5a1c9e-0000-4000-8000-0000000000ab"},
+             {"title", "Note " + std::to_string(n)},
+             {"timestamp", pageNewest.addSecs(-60 * n).toString(Qt::ISODate).toStdString()},
+             {"raw_content", "Text of note " + std::to_string(n)},
+             {"processing_status", "completed"},
+             {"source_type", n == 3 ? "meeting" : "text"},
+             {"project_id", lowerText(n == 7 ? pageOtherProject : pageProject).toStdString()},
+             {"created_at", "2026-03-01T10:00:00+00:00"},
+             {"updated_at", "2026-03-01T10:05:00+00:00"}};
+    if (n == 5 || n == 6)
+        row["theme_id"] = lowerText(pageFolder).toStdString();
+    return row;
+}
+
+class ScriptedProjectVoice final : public ProjectCaptureVoice
+{
+public:
+    Phase phase() const override { return current; }
+    double recordingDuration() const override { return seconds; }
+    void toggleVoiceNote(std::optional<QUuid> projectId, std::optional<QUuid> themeId) override
+    {
+        toggles.append({projectId, themeId});
+    }
+    void cancelCapture() override { ++cancels; }
+    void set(Phase phase)
+    {
+        current = phase;
+        Q_EMIT phaseChanged();
+    }
+
+    Phase current = Phase::idle;
+    double seconds = 0;
+    QList<std::pair<std::optional<QUuid>, std::optional<QUuid>>> toggles;
+    int cancels = 0;
+};
+
+class ProjectDetailViewStateTest : public SignedInGatewayTest
+{
+protected:
+    ProjectDetailViewStateTest()
+    {
+        signIn();
+        project.id = pageProject;
+        project.name = u"Garden shed"_s;
+        project.keywords = {u"cedar"_s};
+        taskData.userId = QUuid::fromString(u"2b5a1c9e-0000-4000-8000-0000000000ab");
+        store.userId = taskData.userId;
+        // Pages narrowed by project and folder, single notes by id, as the backend answers them.
+        backend.on("GET", pageEntriesPath, [this](const RecordedRequest &request) {
+            const QUrlQuery query(QUrl::fromPercentEncoding(request.rawQuery));
+            const QString id = query.queryItemValue(u"id"_s);
+            if (id.startsWith(u"eq."_s)) {
+                for (int n = 1; n <= 8; ++n) {
+                    if (lowerText(pageNoteId(n)) == id.mid(3).toLower())
+                        return ScriptedReply::json(200, request.header("Accept").contains("vnd.pgrst.object")
+                                                            ? pageRow(n)
+                                                            : Json::array({pageRow(n)}));
+                }
+                return ScriptedReply::json(406, Json{{"code", "PGRST116"}, {"message", "0 rows"}});
+            }
+            if (id.startsWith(u"in."_s))
+                return ScriptedReply::json(200, Json::array());
+            ++pageLoads;
+            const QString projectFilter = query.queryItemValue(u"project_id"_s).mid(3).toLower();
+            const QString folderFilter = query.queryItemValue(u"theme_id"_s).mid(3).toLower();
+            Json rows = Json::array();
+            for (int n = 1; n <= 7; ++n) {
+                const Json row = pageRow(n);
+                if (!projectFilter.isEmpty() && QString::fromStdString(row["project_id"].get<std::string>()) != projectFilter)
+                    continue;
+                if (!folderFilter.isEmpty()
+                    && (!row.contains("theme_id") || QString::fromStdString(row["theme_id"].get<std::string>()) != folderFilter))
+                    continue;
+                rows.push_back(row);
+            }
+            return ScriptedReply::json(200, rows);
+        });
+    }
+
+    std::unique_ptr<ProjectDetailViewState> makePage(QStringList arguments = {},
+                                                     std::optional<QUuid> folder = std::nullopt)
+    {
+        auto voiceOwned = std::make_unique<ScriptedProjectVoice>();
+        voice = voiceOwned.get();
+        auto page = std::make_unique<ProjectDetailViewState>(ProjectDetailViewState::Collaborators{
+            service, taskStore, themes, preferences, notifications, clock, QStringList{u"tuvo-cortivane"_s} + arguments,
+            std::move(voiceOwned),
+            [this](std::optional<QUuid> projectId, std::optional<QUuid> themeId) {
+                return std::make_unique<ChatsViewModel>(
+                    ChatsViewModel::Collaborators{service, &collaboration, &manualEdits, &notifications, &clock, &uuids,
+                                                  [this](QUuid id) -> QCoro::Task<> {
+                                                      deletedIds.append(id);
+                                                      co_return;
+                                                  }},
+                    projectId, themeId);
+            },
+            [this](bool force) -> QCoro::Task<> {
+                taskLoads.append(force);
+                co_return;
+            },
+            [this](QString title, QString content, std::optional<QUuid> projectId,
+                   std::optional<QUuid> themeId) -> QCoro::Task<JournalEntry> {
+                saves.append({title, content});
+                savedFolders.append(themeId);
+                if (failSave)
+                    throw QuorvelError(u"Sign in to save this entry."_s);
+                JournalEntry entry;
+                entry.id = pageNoteId(40);
+                entry.title = title;
+                entry.rawContent = content;
+                entry.projectId = projectId;
+                entry.themeId = themeId;
+                entry.timestamp = pageNewest.addDays(1);
+                co_return entry;
+            }});
+        page->init(project, folder, folder ? std::optional<QString>(u"📁 Roof"_s) : std::nullopt);
+        return page;
+    }
+
+    void postOpen(const EntryOpenRequest &request)
+    {
+        notifications.post(MainWindowRequests::openEntry, nullptr,
+                           MainWindowRequests::withPayload(QVariant::fromValue(request)));
+    }
+
+    static bool lists(const ProjectDetailViewState &page, const QUuid &id)
+    {
+        for (const JournalEntry &entry : page.chats()->entries()) {
+            if (entry.id == id)
+                return true;
+        }
+        return false;
+    }
+
+    Project project;
+    SequentialUuidSource uuids;
+    InMemoryEntryDataStore store{clock, uuids};
+    EntryManualEditService manualEdits{EntryManualEditService::Collaborators{store, clock, uuids}};
+    CollaborationService collaboration{service};
+    InMemoryAnalyticsService taskAnalytics;
+    InMemoryTaskDataStore taskData{clock, &uuids};
+    TaskStore taskStore{TaskStore::Collaborators{taskData, clock, uuids, taskAnalytics}};
+    FakeThemeDataStore themeData;
+    BoardService boards{service};
+    ThemeStore themes{themeData, boards};
+    InMemoryPreferences preferences;
+    ScriptedProjectVoice *voice = nullptr;
+    int pageLoads = 0;
+    QList<bool> taskLoads;
+    QList<QUuid> deletedIds;
+    QList<QPair<QString, QString>> saves;
+    QList<std::optional<QUuid>> savedFolders;
+    bool failSave = false;
+};
+
+TEST_F(ProjectDetailViewStateTest, StartUpLoadsNotesThenTasksAndOpensOnlyANoteOfItsProject)
+{
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        std::optional<QUuid> selected;
+    } cases[] = {
+        {"no switch", {}, std::nullopt},
+        {"an older note of the project is fetched and shown", {u"--open-entry"_s, upperText(pageNoteId(8))}, pageNoteId(8)},
+        {"not a UUID", {u"--open-entry"_s, u"note-8"_s}, std::nullopt},
+        {"a note of another project stays out", {u"--open-entry"_s, upperText(pageNoteId(7))}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        taskLoads.clear();
+        auto page = makePage(c.arguments);
+        runTask(page->appearing());
+        EXPECT_EQ(taskLoads, QList<bool>{false});
+        EXPECT_EQ(page->selectedEntryId(), c.selected);
+        EXPECT_EQ(page->showsSelectedEntry(), c.selected.has_value());
+        EXPECT_FALSE(lists(*page, pageNoteId(7)));
+        EXPECT_EQ(page->selectedTab(), ProjectDetailTab::entries);
+    }
+}
+
+TEST_F(ProjectDetailViewStateTest, TheTabIsStoredOnEveryChangeButNeverForTheInitialOne)
+{
+    preferences.setValue(ProjectDetailViewState::tabKey(pageProject), u"matrix"_s);
+    auto launched = makePage({u"--project-tab"_s, u"tasks"_s});
+    EXPECT_EQ(launched->selectedTab(), ProjectDetailTab::tasks);
+    EXPECT_EQ(preferences.stringValue(u"projectTab.3F9A2C4E-1B7D-4E8F-A0C6-5D2B9E1F7A30"_s), u"matrix"_s);
+
+    // A folder page writes under the project's key, which the project's own page then reads.
+    auto folderPage = makePage({}, pageFolder);
+    EXPECT_EQ(folderPage->selectedTab(), ProjectDetailTab::matrix);
+    EXPECT_EQ(folderPage->title(), u"Garden shed · 📁 Roof"_s);
+    folderPage->setSelectedTabName(u"tasks"_s);
+    EXPECT_EQ(preferences.stringValue(ProjectDetailViewState::tabKey(pageProject)), u"tasks"_s);
+    EXPECT_EQ(makePage()->selectedTab(), ProjectDetailTab::tasks);
+    folderPage->setSelectedTabName(u"Entries"_s);
+    EXPECT_EQ(folderPage->selectedTab(), ProjectDetailTab::tasks) << "only raw values name a tab";
+}
+
+TEST_F(ProjectDetailViewStateTest, EachLaterIdlePhaseReloadsOnceAndNothingElseDoes)
+{
+    auto page = makePage();
+    runTask(page->appearing());
+    const int afterStart = pageLoads;
+    taskLoads.clear();
+
+    voice->set(Phase::recording);
+    voice->set(Phase::uploading);
+    voice->set(Phase::error);
+    EXPECT_FALSE(test::waitUntil([&] { return pageLoads > afterStart; }, 200));
+    voice->set(Phase::idle);
+    ASSERT_TRUE(test::waitUntil([&] { return taskLoads.size() == 1; }, 30000));
+    EXPECT_EQ(pageLoads, afterStart + 1);
+    EXPECT_EQ(taskLoads, QList<bool>{true}) << "a reload always reloads the task store";
+    voice->set(Phase::recording);
+    voice->set(Phase::idle);
+    ASSERT_TRUE(test::waitUntil([&] { return taskLoads.size() == 2; }, 30000));
+    EXPECT_EQ(pageLoads, afterStart + 2);
+}
+
+TEST_F(ProjectDetailViewStateTest, AnOpenRequestShowsItsNoteOnEntriesAndLeavesAForeignNoteToTheWindow)
+{
+    auto page = makePage();
+    runTask(page->appearing());
+    page->setSelectedTab(ProjectDetailTab::matrix);
+    page->entriesColumn()->setSearchText(u"nothing"_s);
+    page->entriesColumn()->setSelectedSource(EntrySourceType::voice);
+    QSignalSpy elsewhere(page.get(), &ProjectDetailViewState::entryRequestedElsewhere);
+
+    postOpen({pageNoteId(8), pageTask});
+    ASSERT_TRUE(test::waitUntil([&] { return page->selectedEntryId() == pageNoteId(8); }, 30000));
+    EXPECT_EQ(page->highlightedTaskId(), pageTask);
+    EXPECT_EQ(page->selectedTab(), ProjectDetailTab::entries);
+    EXPECT_EQ(preferences.stringValue(ProjectDetailViewState::tabKey(pageProject)), u"entries"_s);
+    EXPECT_TRUE(page->entriesColumn()->searchText().isEmpty());
+    EXPECT_EQ(page->entriesColumn()->selectedSource(), std::nullopt);
+    EXPECT_TRUE(page->entriesColumn()->visibleIds().contains(upperText(pageNoteId(8))));
+
+    postOpen({pageNoteId(2), std::nullopt});
+    ASSERT_TRUE(test::waitUntil([&] { return page->selectedEntryId() == pageNoteId(2); }, 30000));
+    EXPECT_EQ(page->highlightedTaskId(), std::nullopt) << "a request without a task clears the highlight";
+
+    // Another project's note is neither listed nor selected: the window opens it on its own route.
+    postOpen({pageNoteId(7), pageTask});
+    ASSERT_TRUE(test::waitUntil([&] { return elsewhere.size() == 1; }, 30000));
+    EXPECT_EQ(elsewhere.at(0).at(0).toString(), upperText(pageNoteId(7)));
+    EXPECT_EQ(elsewhere.at(0).at(1).toString(), upperText(pageTask));
+    EXPECT_EQ(page->selectedEntryId(), pageNoteId(2));
+    EXPECT_FALSE(lists(*page, pageNoteId(7)));
+}
+
+TEST_F(ProjectDetailViewStateTest, AFolderPageTakesOnlyNotesOfItsFolder)
+{
+    auto page = makePage({}, pageFolder);
+    runTask(page->appearing());
+    EXPECT_EQ(page->entriesColumn()->visibleIds(),
+              (QStringList{upperText(pageNoteId(5)), upperText(pageNoteId(6))}));
+    QSignalSpy elsewhere(page.get(), &ProjectDetailViewState::entryRequestedElsewhere);
+    runTask(page->openFromRequest({pageNoteId(2), std::nullopt}));
+    EXPECT_EQ(elsewhere.size(), 1);
+    runTask(page->openFromRequest({pageNoteId(6), std::nullopt}));
+    EXPECT_EQ(page->selectedEntryId(), pageNoteId(6));
+    EXPECT_EQ(elsewhere.size(), 1);
+}
+
+TEST_F(ProjectDetailViewStateTest, CountsLeaveOutTaskHoldersAndCompletedTasks)
+{
+    auto page = makePage();
+    runTask(page->appearing());
+    EXPECT_EQ(page->header()->entryCount(), 6);
+    EXPECT_EQ(page->header()->meetingCount(), 1);
+    EXPECT_EQ(page->header()->taskCount(), 0);
+
+    JournalEntry holder;
+    holder.id = pageNoteId(30);
+    holder.projectId = pageProject;
+    holder.sourceType = EntrySourceType::meeting;
+    holder.tags = {u"_project_tasks"_s};
+    page->chats()->prependEntry(holder);
+    EXPECT_EQ(page->header()->entryCount(), 6);
+    EXPECT_EQ(page->header()->meetingCount(), 2) << "meetings count every listed note";
+    EXPECT_FALSE(page->entriesColumn()->visibleIds().contains(upperText(pageNoteId(30))));
+
+    for (int n = 1; n <= 5; ++n) {
+        JournalTask task;
+        task.id = QUuid::fromString(QStringLiteral("%1-0000-4000-8000-0000000000f0").arg(n, 8, 10, QLatin1Char('0')));
+        task.title = u"Task %1"_s.arg(n);
+        task.isCompleted = n <= 2;
+        taskData.tasks.append(task);
+        taskData.contexts.insert(task.id, TaskContext{pageProject, std::nullopt, std::nullopt});
+    }
+    runTask(taskStore.load(true));
+    EXPECT_EQ(page->header()->taskCount(), 3);
+}
+
+TEST_F(ProjectDetailViewStateTest, BlankNotesDeletionAndTheComposer)
+{
+    auto page = makePage();
+    runTask(page->appearing());
+    page->entriesColumn()->setSearchText(u"Note 4"_s);
+
+    // A failed blank note selects nothing and keeps the filters.
+    store.failNext = std::make_exception_ptr(std::runtime_error("offline"));
+    runTask(page->creatingBlankNote());
+    EXPECT_EQ(page->selectedEntryId(), std::nullopt);
+    EXPECT_FALSE(page->isCreatingEntry());
+    EXPECT_TRUE(page->chats()->errorMessage()->startsWith(u"Couldn't create entry: "_s));
+    EXPECT_EQ(page->entriesColumn()->searchText(), u"Note 4"_s);
+
+    runTask(page->creatingBlankNote());
+    ASSERT_TRUE(page->selectedEntryId());
+    EXPECT_TRUE(page->showsSelectedEntry());
+    EXPECT_TRUE(page->entriesColumn()->searchText().isEmpty());
+
+    // Deleting the selected note clears the selection; Ctrl+Backspace without one asks nothing.
+    const QUuid blank = *page->selectedEntryId();
+    page->requestDeleteSelected();
+    EntryDeleteConfirmation *confirmation = page->chats()->deleteConfirmation();
+    ASSERT_TRUE(confirmation->isOpen());
+    confirmation->confirm();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->selectedEntryId(); }, 30000));
+    EXPECT_EQ(deletedIds, QList<QUuid>{blank});
+    EXPECT_FALSE(lists(*page, blank));
+    page->requestDeleteSelected();
+    EXPECT_FALSE(confirmation->isOpen());
+
+    // A failed save keeps the draft and shows why; a saved note is first and selected, filters kept.
+    ProjectComposerBarState *composer = page->composer();
+    page->entriesColumn()->setSearchText(u"Note"_s);
+    composer->setDraftText(u"  Buy cedar\nand nails  "_s);
+    failSave = true;
+    runTask(composer->submitDraft());
+    EXPECT_EQ(composer->draftText(), u"  Buy cedar\nand nails  "_s);
+    EXPECT_EQ(composer->errorMessage(), u"Sign in to save this entry."_s);
+    EXPECT_FALSE(composer->isCreating());
+    composer->setDraftText(u"\n\n"_s);
+    EXPECT_TRUE(composer->canSend());
+    runTask(composer->submitDraft());
+    EXPECT_EQ(saves.size(), 1) << "line breaks alone are never sent";
+    EXPECT_EQ(composer->errorMessage(), u"Sign in to save this entry."_s);
+
+    failSave = false;
+    composer->setDraftText(u"  Buy cedar\nand nails  "_s);
+    runTask(composer->submitDraft());
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_EQ(saves.last(), (QPair<QString, QString>{u"Buy cedar"_s, u"Buy cedar\nand nails"_s}));
+    EXPECT_EQ(composer->errorMessage(), std::nullopt);
+    EXPECT_TRUE(composer->draftText().isEmpty());
+    EXPECT_EQ(page->selectedEntryId(), pageNoteId(40));
+    EXPECT_EQ(page->chats()->entries().first().id, pageNoteId(40));
+    EXPECT_EQ(page->entriesColumn()->searchText(), u"Note"_s);
+}
+
+TEST_F(ProjectDetailViewStateTest, TheComposerFollowsThePhaseAndFilesIntoTheFolder)
+{
+    auto page = makePage({}, pageFolder);
+    ProjectComposerBarState *composer = page->composer();
+    EXPECT_EQ(composer->placeholder(), u"New note in Garden shed…"_s);
+    EXPECT_FALSE(composer->showsFolderChip()) << "a folder page files into its folder";
+    composer->setDraftText(u"Roof felt"_s);
+    const struct
+    {
+        Phase phase;
+        bool record, field, send;
+    } rows[] = {
+        {Phase::idle, true, true, true},
+        {Phase::recording, true, false, true},
+        {Phase::uploading, false, false, true},
+        {Phase::error, true, true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(int(row.phase));
+        voice->set(row.phase);
+        EXPECT_EQ(composer->recordEnabled(), row.record);
+        EXPECT_EQ(composer->textFieldEnabled(), row.field);
+        EXPECT_EQ(composer->sendEnabled(), row.send);
+    }
+    voice->set(Phase::idle);
+    composer->toggleRecording();
+    ASSERT_EQ(voice->toggles.size(), 1);
+    EXPECT_EQ(voice->toggles.first(), (std::pair<std::optional<QUuid>, std::optional<QUuid>>{pageProject, pageFolder}));
+    voice->seconds = 65.9;
+    EXPECT_EQ(composer->elapsedLabel(), u"1:05"_s);
+    runTask(composer->submitDraft());
+    EXPECT_EQ(savedFolders, QList<std::optional<QUuid>>{pageFolder});
+}
+
+} // namespace
+} // namespace quorvel::test
