@@ -98,6 +98,7 @@ Item {
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
 
                 SplitView {
+                    id: entriesSplit
                     objectName: "projectEntriesTab"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -107,13 +108,14 @@ Item {
                     ProjectEntriesColumn {
                         page: root.page
                         SplitView.minimumWidth: 300
-                        SplitView.preferredWidth: 340
+                        // Windows narrower than both panes' wishes give the note's page the room.
+                        SplitView.preferredWidth: Math.min(340, Math.max(300, entriesSplit.width - 460))
                         SplitView.maximumWidth: 440
                     }
 
                     Item {
                         objectName: "projectDetailPane"
-                        SplitView.minimumWidth: 460
+                        SplitView.minimumWidth: Math.max(0, Math.min(460, entriesSplit.width - 300))
                         SplitView.fillWidth: true
 
                         ColumnLayout {

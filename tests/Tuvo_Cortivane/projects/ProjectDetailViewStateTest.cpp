@@ -9,8 +9,10 @@
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 
+#include "AppAppearance.h"
 #include "EventWait.h"
 #include "FakeThemeDataStore.h"
+#include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 #include "TaskRunner.h"
 
@@ -28,7 +30,11 @@
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
+#include <QtQml/QQmlContext>
+#include <QtTest/QTest>
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -443,6 +449,176 @@ TEST_F(ProjectDetailViewStateTest, TheComposerFollowsThePhaseAndFilesIntoTheFold
     EXPECT_EQ(composer->elapsedLabel(), u"1:05"_s);
     runTask(composer->submitDraft());
     EXPECT_EQ(savedFolders, QList<std::optional<QUuid>>{pageFolder});
+}
+
+// The page in a window of the detail column's size: the window's default (1100 × 720) and minimum (900 × 600)
+// less the sidebar's 260.
+class ProjectDetailViewRenderTest : public ProjectDetailViewStateTest
+{
+protected:
+    ~ProjectDetailViewRenderTest() override { AppAppearance::shared().setForced(std::nullopt); }
+
+    // The page outlives its window: the fixture keeps it.
+    QQuickWindow *show(std::unique_ptr<ProjectDetailViewState> made, QSize size)
+    {
+        shownPage = std::move(made);
+        ProjectDetailViewState &page = *shownPage;
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
+        QFile file(folder.filePath(u"Host.qml"_s));
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(QStringLiteral(R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    width: %1
+    height: %2
+    visible: true
+    color: Palette.window
+    ProjectDetailView { anchors.fill: parent; page: testPage }
+}
+)").arg(size.width()).arg(size.height()).toUtf8());
+        file.close();
+        QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    QString text(const QString &name) const
+    {
+        QObject *found = harness.find(name);
+        return found ? found->property("text").toString() : u"<missing "_s + name + u">"_s;
+    }
+    bool shows(const QString &name) const
+    {
+        QQuickItem *found = harness.findItem(name);
+        return found && found->isVisible();
+    }
+    void render(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        harness.saveGrab(u"project-page-"_s + name);
+    }
+
+    static inline const QSize defaultSize{840, 720};
+    static inline const QSize minimumSize{640, 600};
+    std::unique_ptr<ProjectDetailViewState> shownPage;
+    QmlHarness harness;
+    QTemporaryDir folder;
+};
+
+TEST_F(ProjectDetailViewRenderTest, ThePageWithRowsKeywordsAndEachListStateInLightAndDark)
+{
+    project.emoji = u"🏡"_s;
+    project.color = u"#50C878"_s;
+    project.keywords = {u"cedar"_s, u"roof"_s, u"paint"_s, u"hinges"_s, u"permits"_s, u"shelves"_s, u"gutters"_s};
+    QQuickWindow *window = show(makePage(), defaultSize);
+    ProjectDetailViewState *page = shownPage.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
+    page->setSelectedEntryIdText(upperText(pageNoteId(2)));
+
+    EXPECT_EQ(window->title(), u"Garden shed"_s);
+    EXPECT_EQ(text(u"projectName"_s), u"Garden shed"_s);
+    EXPECT_EQ(page->header()->keywordChips().size(), 5);
+    EXPECT_EQ(page->header()->segments().first().toMap().value(u"title"_s), u"Entries  6"_s);
+    EXPECT_TRUE(shows(u"projectEntriesList"_s));
+    EXPECT_EQ(text(u"composerTextField"_s).isEmpty(), true);
+
+    for (const ColorAppearance appearance : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(appearance);
+        const QString look = appearance == ColorAppearance::light ? u"light"_s : u"dark"_s;
+        for (const QSize size : {defaultSize, minimumSize}) {
+            window->resize(size);
+            QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, 5000);
+            render(u"rows-"_s + look + (size == defaultSize ? u"-default"_s : u"-minimum"_s));
+        }
+    }
+    AppAppearance::shared().setForced(ColorAppearance::light);
+    window->resize(defaultSize);
+
+    page->entriesColumn()->setSearchText(u" Zinc "_s);
+    EXPECT_TRUE(shows(u"projectEntriesEmpty"_s));
+    EXPECT_EQ(text(u"projectEntriesEmptyMessage"_s), u"No entries match \u201C Zinc \u201D."_s);
+    EXPECT_TRUE(shows(u"projectClearSearch"_s));
+    render(u"no-match"_s);
+
+    page->setSelectedTabName(u"matrix"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shows(u"projectMatrixTab"_s));
+    EXPECT_FALSE(shows(u"projectEntriesTab"_s));
+    render(u"matrix"_s);
+}
+
+TEST_F(ProjectDetailViewRenderTest, AnEmptyFolderAndTheComposerInEachPhase)
+{
+    const QUuid emptyFolder = QUuid::fromString(u"F01DE500-0000-4000-8000-0000000000EE");
+    QQuickWindow *window = show(makePage({}, emptyFolder), defaultSize);
+    ProjectDetailViewState *page = shownPage.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"empty"_s; }, 30000));
+    EXPECT_EQ(text(u"projectEntriesEmptyMessage"_s), u"No entries yet. Record or type one below."_s);
+    EXPECT_EQ(window->title(), u"Garden shed · 📁 Roof"_s);
+    EXPECT_FALSE(shows(u"composerFolderChip"_s));
+    page->composer()->setDraftText(u"Felt for the roof"_s);
+    render(u"empty"_s);
+
+    voice->seconds = 65.9;
+    voice->set(Phase::recording);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shows(u"composerRecordingStrip"_s));
+    EXPECT_FALSE(shows(u"composerTextField"_s));
+    EXPECT_EQ(text(u"composerElapsed"_s), u"1:05"_s);
+    render(u"composer-recording"_s);
+
+    voice->set(Phase::uploading);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(u"composerTextField"_s), u"Felt for the roof"_s) << "the draft survives a recording";
+    EXPECT_FALSE(harness.findItem(u"composerTextField"_s)->isEnabled());
+    EXPECT_TRUE(harness.findItem(u"composerSendButton"_s)->isEnabled());
+    EXPECT_FALSE(harness.findItem(u"composerRecordButton"_s)->isEnabled());
+    render(u"composer-uploading"_s);
+
+    // The end of the upload reloads the page.
+    voice->set(Phase::idle);
+    ASSERT_TRUE(test::waitUntil([&] { return taskLoads.size() == 2; }, 30000));
+    failSave = true;
+    runTask(page->composer()->submitDraft());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shows(u"projectEntriesEmpty"_s));
+    EXPECT_TRUE(shows(u"composerErrorLine"_s));
+    EXPECT_EQ(text(u"composerErrorText"_s), u"Sign in to save this entry."_s);
+    render(u"composer-error"_s);
+}
+
+TEST_F(ProjectDetailViewRenderTest, CtrlBackspaceAsksToDeleteOnlyOutsideTextFields)
+{
+    QQuickWindow *window = show(makePage(), defaultSize);
+    ProjectDetailViewState *page = shownPage.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
+    EntryDeleteConfirmation *confirmation = page->chats()->deleteConfirmation();
+    window->requestActivate();
+
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_FALSE(confirmation->isOpen()) << "nothing is selected";
+
+    page->setSelectedEntryIdText(upperText(pageNoteId(3)));
+    QQuickItem *search = harness.findItem(u"projectSearchField"_s);
+    ASSERT_NE(search, nullptr);
+    search->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_FALSE(confirmation->isOpen()) << "in a text field the keys delete a word";
+
+    harness.findItem(u"projectDetailView"_s)->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(confirmation->isOpen());
+    EXPECT_TRUE(confirmation->message().contains(u"Note 3"_s));
+    render(u"delete-question"_s);
 }
 
 } // namespace
