@@ -132,6 +132,8 @@ ColumnLayout {
         TabBar {
             id: tabs
             objectName: "projectTabs"
+            spacing: 2
+            background: null
             Layout.maximumWidth: 380
             Layout.preferredWidth: 380
             Layout.minimumWidth: 240
@@ -140,10 +142,26 @@ ColumnLayout {
             Repeater {
                 model: root.header.segments
                 delegate: TabButton {
+                    id: segment
                     required property var modelData
                     objectName: "projectTab_" + modelData.tab
                     text: modelData.title
                     onClicked: root.page.selectedTab = modelData.tab
+                    contentItem: Label {
+                        text: segment.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.weight: segment.checked ? Font.DemiBold : Font.Normal
+                        color: Palette.text
+                    }
+                    background: Rectangle {
+                        implicitHeight: 26
+                        radius: 6
+                        color: segment.checked ? Palette.selection
+                             : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.04)
+                        border.width: 1
+                        border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.08)
+                    }
                 }
             }
         }

@@ -305,6 +305,9 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
 
     root->selectTheme(upperText(renderLong.id), upperText(renderFolderB.id));
     pump();
+    // The project's page goes once its deferred deletion has run, its toolbar buttons with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(item(u"toolbarPageSlot"_s)->childItems().size(), 1) << "one page's buttons";
     EXPECT_EQ(text(u"projectName"_s), renderLong.name);
     EXPECT_EQ(text(u"projectFolderName"_s), u"Site visits"_s);
     render(u"route-folder"_s);
