@@ -117,6 +117,8 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     if (!user || limit <= 0)
         co_return;
     QPointer<ChatsViewModel> self(this);
+    // Reloads overlap (Refresh, the end of a recording, an open request): the newest one's answer wins.
+    const quint64 generation = replace ? ++m_reloadGeneration : m_reloadGeneration;
     if (replace) {
         setIsLoading(true);
         setErrorMessage(std::nullopt);
@@ -128,7 +130,8 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    // A newer reload answers for this one (and ends the loading); a page read before it no longer fits.
+    if (!self || generation != m_reloadGeneration)
         co_return;
     // A page of the account that was signed in before never reaches this one's list.
     if (currentUserId() != user) {

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -130,7 +131,7 @@ protected:
             const QString projectFilter = query.queryItemValue(u"project_id"_s).mid(3).toLower();
             const QString folderFilter = query.queryItemValue(u"theme_id"_s).mid(3).toLower();
             Json rows = Json::array();
-            for (int n = 1; n <= 7; ++n) {
+            for (int n = 1; n <= pageRowsUpTo; ++n) {
                 const Json row = pageRow(n);
                 if (!projectFilter.isEmpty() && QString::fromStdString(row["project_id"].get<std::string>()) != projectFilter)
                     continue;
@@ -139,7 +140,9 @@ protected:
                     continue;
                 rows.push_back(row);
             }
-            return ScriptedReply::json(200, rows);
+            ScriptedReply reply = ScriptedReply::json(200, rows);
+            reply.hold = std::exchange(holdNextPage, false);
+            return reply;
         });
     }
 
@@ -212,6 +215,9 @@ protected:
     InMemoryPreferences preferences;
     ScriptedProjectVoice *voice = nullptr;
     int pageLoads = 0;
+    // Pages list the notes up to this one; the next page's answer can be kept back.
+    int pageRowsUpTo = 7;
+    bool holdNextPage = false;
     QList<bool> taskLoads;
     QList<QUuid> deletedIds;
     QList<QPair<QString, QString>> saves;
@@ -270,11 +276,13 @@ TEST_F(ProjectDetailViewStateTest, EachLaterIdlePhaseReloadsOnceAndNothingElseDo
     const int afterStart = pageLoads;
     taskLoads.clear();
 
+    // A reload starts at once: its notes load before the first suspension.
     voice->set(Phase::recording);
     voice->set(Phase::uploading);
     voice->set(Phase::error);
-    EXPECT_FALSE(test::waitUntil([&] { return pageLoads > afterStart; }, 200));
+    EXPECT_FALSE(page->chats()->isLoading());
     voice->set(Phase::idle);
+    EXPECT_TRUE(page->chats()->isLoading());
     ASSERT_TRUE(test::waitUntil([&] { return taskLoads.size() == 1; }, 30000));
     EXPECT_EQ(pageLoads, afterStart + 1);
     EXPECT_EQ(taskLoads, QList<bool>{true}) << "a reload always reloads the task store";
@@ -282,6 +290,25 @@ TEST_F(ProjectDetailViewStateTest, EachLaterIdlePhaseReloadsOnceAndNothingElseDo
     voice->set(Phase::idle);
     ASSERT_TRUE(test::waitUntil([&] { return taskLoads.size() == 2; }, 30000));
     EXPECT_EQ(pageLoads, afterStart + 2);
+}
+
+TEST_F(ProjectDetailViewStateTest, AnOlderReloadThatAnswersLastChangesNothing)
+{
+    auto page = makePage();
+    pageRowsUpTo = 2;
+    holdNextPage = true;
+    page->reload();
+    ASSERT_TRUE(test::waitUntil([&] { return pageLoads == 1; }, 30000));
+    pageRowsUpTo = 7;
+    runTask(page->reloadProject());
+    EXPECT_EQ(page->header()->entryCount(), 6);
+    EXPECT_TRUE(page->refreshEnabled());
+
+    backend.releaseHeldReplies();
+    // A round trip started after the release: the older answer has come back by its end.
+    runTask(page->chats()->reloadEntry(pageNoteId(1)));
+    EXPECT_EQ(page->header()->entryCount(), 6);
+    EXPECT_TRUE(page->refreshEnabled());
 }
 
 TEST_F(ProjectDetailViewStateTest, AnOpenRequestShowsItsNoteOnEntriesAndLeavesAForeignNoteToTheWindow)
