@@ -81,6 +81,7 @@ Item {
     Repeater {
         model: detail.screen === "project" ? [detail.rootState.detailIdentity] : []
         delegate: ProjectDetailView {
+            id: projectPage
             parent: detail
             anchors.fill: parent
             toolbarSlot: detail.toolbarSlot
@@ -88,6 +89,11 @@ Item {
                 Component.onCompleted: detail.rootState.prepareProjectPage(this)
             }
             onOpenEntryElsewhere: (entryId, taskId) => detail.rootState.openMediaEntry(entryId)
+            // An edited project (or folder) keeps its page; its names and looks follow.
+            Connections {
+                target: detail.rootState
+                function onDetailChanged() { detail.rootState.prepareProjectPage(projectPage.page) }
+            }
         }
     }
 

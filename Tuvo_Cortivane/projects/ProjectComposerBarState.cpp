@@ -197,6 +197,12 @@ QCoro::Task<> ProjectComposerBarState::submitDraft()
     setIsCreating(false);
 }
 
+void ProjectComposerBarState::setProject(Project project)
+{
+    m_project = std::move(project);
+    Q_EMIT placeholderChanged();
+}
+
 void ProjectComposerBarState::toggleRecording()
 {
     if (!recordEnabled())

@@ -36,7 +36,7 @@ class ProjectComposerBarState : public QObject
     Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY controlsChanged)
     Q_PROPERTY(bool textFieldEnabled READ textFieldEnabled NOTIFY controlsChanged)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY controlsChanged)
-    Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
+    Q_PROPERTY(QString placeholder READ placeholder NOTIFY placeholderChanged)
     Q_PROPERTY(QString projectId READ projectIdText CONSTANT)
     Q_PROPERTY(bool showsFolderChip READ showsFolderChip NOTIFY folderChanged)
     Q_PROPERTY(QString pickedThemeId READ pickedThemeIdText NOTIFY folderChanged)
@@ -100,6 +100,8 @@ public:
     Q_INVOKABLE void cancelRecording();
     // The chip's menu: a folder's id text, empty for "Unsorted".
     Q_INVOKABLE void pickFolder(const QString &themeId);
+    // The project's name was edited; its id stays.
+    void setProject(Project project);
     // The recording strip's 1 s timer.
     Q_INVOKABLE void tick() { Q_EMIT elapsedLabelChanged(); }
 
@@ -111,6 +113,7 @@ Q_SIGNALS:
     void controlsChanged();
     void folderChanged();
     void elapsedLabelChanged();
+    void placeholderChanged();
 
 private:
     void setIsCreating(bool creating);

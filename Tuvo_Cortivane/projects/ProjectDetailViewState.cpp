@@ -70,8 +70,18 @@ ProjectDetailViewState::~ProjectDetailViewState()
 
 void ProjectDetailViewState::init(Project project, std::optional<QUuid> themeId, std::optional<QString> themeName)
 {
-    if (m_project)
+    if (m_project) {
+        // Another destination makes another page.
+        if (project.id != m_project->id || themeId != m_themeId)
+            return;
+        if (m_themeId)
+            m_themeName = std::move(themeName);
+        m_header->setProject(project, m_themeName);
+        m_composer->setProject(project);
+        m_project = std::move(project);
+        Q_EMIT projectChanged();
         return;
+    }
     if (themeId)
         m_themeName = std::move(themeName);
     m_themeId = std::move(themeId);
@@ -108,6 +118,7 @@ void ProjectDetailViewState::init(Project project, std::optional<QUuid> themeId,
     });
     updateCounts();
     Q_EMIT readyChanged();
+    Q_EMIT projectChanged();
     Q_EMIT selectedTabChanged();
 }
 

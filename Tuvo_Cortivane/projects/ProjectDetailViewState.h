@@ -41,10 +41,10 @@ class ProjectDetailViewState : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(QString projectId READ projectIdText NOTIFY readyChanged)
-    Q_PROPERTY(QString projectName READ projectName NOTIFY readyChanged)
+    Q_PROPERTY(QString projectName READ projectName NOTIFY projectChanged)
     // The window's title: the project's name, " · " and the folder's.
-    Q_PROPERTY(QString title READ title NOTIFY readyChanged)
-    Q_PROPERTY(QString newFolderToolTip READ newFolderToolTip NOTIFY readyChanged)
+    Q_PROPERTY(QString title READ title NOTIFY projectChanged)
+    Q_PROPERTY(QString newFolderToolTip READ newFolderToolTip NOTIFY projectChanged)
     Q_PROPERTY(quorvel::ChatsViewModel *chats READ chats NOTIFY readyChanged)
     Q_PROPERTY(quorvel::ProjectEntriesColumnState *entriesColumn READ entriesColumn NOTIFY readyChanged)
     Q_PROPERTY(quorvel::ProjectComposerBarState *composer READ composer NOTIFY readyChanged)
@@ -86,7 +86,8 @@ public:
     ProjectDetailViewState(Collaborators collaborators, QObject *parent = nullptr);
     ~ProjectDetailViewState() override;
 
-    // Makes the models; once, before the page is shown. A folder counts only with its project.
+    // Makes the models before the page is shown; a folder counts only with its project. Later calls for the
+    // same destination only take the project's and the folder's edited names and looks.
     void init(Project project, std::optional<QUuid> themeId = std::nullopt,
               std::optional<QString> themeName = std::nullopt);
     bool ready() const { return m_project.has_value(); }
@@ -139,6 +140,7 @@ public:
 
 Q_SIGNALS:
     void readyChanged();
+    void projectChanged();
     void selectedTabChanged();
     void selectionChanged();
     void isCreatingEntryChanged();

@@ -66,4 +66,11 @@ void ProjectHeaderBarState::setCounts(int entryCount, int taskCount, int meeting
     Q_EMIT countsChanged();
 }
 
+void ProjectHeaderBarState::setProject(Project project, std::optional<QString> themeName)
+{
+    m_project = std::move(project);
+    m_themeName = std::move(themeName);
+    Q_EMIT projectChanged();
+}
+
 } // namespace quorvel

@@ -22,18 +22,18 @@ class ProjectHeaderBarState : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A project page makes its header.")
-    Q_PROPERTY(QString emoji READ emoji CONSTANT)
-    Q_PROPERTY(QColor tileColor READ tileColor CONSTANT)
-    Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(QString themeName READ themeName CONSTANT)
+    Q_PROPERTY(QString emoji READ emoji NOTIFY projectChanged)
+    Q_PROPERTY(QColor tileColor READ tileColor NOTIFY projectChanged)
+    Q_PROPERTY(QString name READ name NOTIFY projectChanged)
+    Q_PROPERTY(QString themeName READ themeName NOTIFY projectChanged)
     // "#keyword" chips, at most five, in stored order.
-    Q_PROPERTY(QStringList keywordChips READ keywordChips CONSTANT)
+    Q_PROPERTY(QStringList keywordChips READ keywordChips NOTIFY projectChanged)
     Q_PROPERTY(QString entryCountText READ entryCountText NOTIFY countsChanged)
     Q_PROPERTY(QString taskCountText READ taskCountText NOTIFY countsChanged)
     Q_PROPERTY(QString meetingCountText READ meetingCountText NOTIFY countsChanged)
     // One {tab, title} per tab, in tab order.
     Q_PROPERTY(QVariantList segments READ segments NOTIFY countsChanged)
-    Q_PROPERTY(QString askToolTip READ askToolTip CONSTANT)
+    Q_PROPERTY(QString askToolTip READ askToolTip NOTIFY projectChanged)
 
 public:
     static constexpr qsizetype keywordLimit = 5;
@@ -60,9 +60,12 @@ public:
     QString askToolTip() const;
 
     void setCounts(int entryCount, int taskCount, int meetingCount);
+    // The project (or the folder's name) was edited while the page shows.
+    void setProject(Project project, std::optional<QString> themeName);
 
 Q_SIGNALS:
     void countsChanged();
+    void projectChanged();
 
 private:
     Project m_project;

@@ -478,6 +478,65 @@ TEST_F(ProjectDetailViewStateTest, TheComposerFollowsThePhaseAndFilesIntoTheFold
     EXPECT_EQ(savedFolders, QList<std::optional<QUuid>>{pageFolder});
 }
 
+TEST_F(ProjectDetailViewStateTest, TheFolderChipAndWhereTypedNotesGo)
+{
+    const QUuid shelves = QUuid::fromString(u"F01DE500-0000-4000-8000-000000000002");
+    auto page = makePage();
+    ProjectComposerBarState *composer = page->composer();
+    EXPECT_FALSE(composer->showsFolderChip()) << "no folders in the store";
+
+    themeData.stored = {ThemeSummary{pageFolder, pageProject, u"Roof"_s, u"🏠"_s, 0},
+                        ThemeSummary{shelves, pageProject, u"Shelves"_s, std::nullopt, 1}};
+    runTask(themes.refresh());
+    EXPECT_TRUE(composer->showsFolderChip());
+    EXPECT_FALSE(composer->hasPickedFolder());
+
+    composer->pickFolder(upperText(pageFolder));
+    EXPECT_EQ(composer->pickedFolderName(), u"Roof"_s) << "the name, not the emoji";
+    voice->set(Phase::recording);
+    EXPECT_FALSE(composer->showsFolderChip()) << "hidden while recording";
+    voice->set(Phase::idle);
+    EXPECT_TRUE(composer->showsFolderChip());
+
+    // A picked folder the store no longer holds shows no name but still files the note.
+    themeData.stored = {ThemeSummary{shelves, pageProject, u"Shelves"_s, std::nullopt, 1}};
+    runTask(themes.refresh());
+    EXPECT_TRUE(composer->hasPickedFolder());
+    EXPECT_TRUE(composer->pickedFolderName().isEmpty());
+    composer->setDraftText(u"Felt"_s);
+    runTask(composer->submitDraft());
+    composer->pickFolder(QString());
+    composer->setDraftText(u"Nails"_s);
+    runTask(composer->submitDraft());
+    EXPECT_EQ(savedFolders, (QList<std::optional<QUuid>>{pageFolder, std::nullopt})) << "Unsorted clears the pick";
+}
+
+TEST_F(ProjectDetailViewStateTest, ToolbarRequestsCarryTheProjectAndAnEditedProjectShowsAtOnce)
+{
+    auto page = makePage({}, pageFolder);
+    QList<QVariant> posted;
+    for (const QString &name : {MainWindowRequests::newFolder, MainWindowRequests::editProject})
+        notifications.addObserver(name, page.get(), [&](const Notification &n) { posted.append(MainWindowRequests::payload(n)); });
+    page->postNewFolder();
+    page->postEditProject();
+    EXPECT_EQ(posted, (QList<QVariant>{QVariant::fromValue(pageProject), QVariant::fromValue(pageProject)}))
+        << "the project's id, also on a folder page";
+
+    Project edited = project;
+    edited.name = u"Tool shed"_s;
+    edited.keywords = {u"saw"_s};
+    page->init(edited, pageFolder, u"📁 Roof and gutters"_s);
+    EXPECT_EQ(page->title(), u"Tool shed · 📁 Roof and gutters"_s);
+    EXPECT_EQ(page->header()->keywordChips(), QStringList{u"#saw"_s});
+    EXPECT_EQ(page->composer()->placeholder(), u"New note in Tool shed…"_s);
+    ChatsViewModel *chats = page->chats();
+    Project other = project;
+    other.id = pageOtherProject;
+    page->init(other);
+    EXPECT_EQ(page->chats(), chats);
+    EXPECT_EQ(page->title(), u"Tool shed · 📁 Roof and gutters"_s) << "another destination makes another page";
+}
+
 // The page in a window of the detail column's size: the window's default (1100 × 720) and minimum (900 × 600)
 // less the sidebar's 260.
 class ProjectDetailViewRenderTest : public ProjectDetailViewStateTest
@@ -646,6 +705,39 @@ TEST_F(ProjectDetailViewRenderTest, CtrlBackspaceAsksToDeleteOnlyOutsideTextFiel
     EXPECT_TRUE(confirmation->isOpen());
     EXPECT_TRUE(confirmation->message().contains(u"Note 3"_s));
     render(u"delete-question"_s);
+}
+
+TEST_F(ProjectDetailViewRenderTest, ReturnSendsShiftReturnBreaksTheLineAndAskOpensTheProjectsChat)
+{
+    QQuickWindow *window = show(makePage(), defaultSize);
+    ProjectDetailViewState *page = shownPage.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
+    window->requestActivate();
+    QQuickItem *field = harness.findItem(u"composerTextField"_s);
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    const auto type = [window](const char *letters) {
+        for (const char *letter = letters; *letter; ++letter)
+            QTest::keyClick(window, *letter);
+    };
+    type("Cedar");
+    QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+    type("boards");
+    EXPECT_EQ(page->composer()->draftText(), u"Cedar\nboards"_s);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return page->selectedEntryId() == pageNoteId(40); }, 30000));
+    EXPECT_EQ(saves, (QList<QPair<QString, QString>>{{u"Cedar"_s, u"Cedar\nboards"_s}}));
+    EXPECT_TRUE(text(u"composerTextField"_s).isEmpty());
+
+    QObject *ask = harness.find(u"projectAskButton"_s);
+    ASSERT_NE(ask, nullptr);
+    QMetaObject::invokeMethod(ask, "clicked");
+    EXPECT_TRUE(page->showAsk());
+    ASSERT_TRUE(test::waitUntil([&] { return shows(u"projectAskSheet"_s) || harness.find(u"projectAskSheet"_s)->property("opened").toBool(); }, 5000));
+    render(u"ask"_s);
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->showAsk(); }, 5000));
 }
 
 } // namespace
