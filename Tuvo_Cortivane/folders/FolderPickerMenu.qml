@@ -11,6 +11,8 @@ Item {
     property string label: qsTr("Folder")
     // The menu's own face in place of the labelled button; the whole face opens the menu.
     property Component menuLabel: null
+    // While the list is open a face's tooltip stays hidden.
+    readonly property bool menuOpen: popup.opened
 
     // Tick and "New Folder…" symbol share one fixed column, so every title starts at the same x.
     readonly property int symbolColumnWidth: 16

@@ -102,7 +102,7 @@ ColumnLayout {
                     radius: 16
                     color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.12)
                     HoverHandler { id: chipHover }
-                    ToolTip.visible: chipHover.hovered
+                    ToolTip.visible: chipHover.hovered && !folderChip.menuOpen
                     ToolTip.delay: AppToolTip.delay
                     ToolTip.text: qsTr("File this note into a folder")
                     RowLayout {

@@ -29,17 +29,6 @@ Item {
         restoreMode: Binding.RestoreBindingOrValue
     }
 
-    // Ctrl+Backspace asks to delete the selected note; in a text field it deletes a word instead.
-    Shortcut {
-        objectName: "projectDeleteEntryShortcut"
-        sequence: "Ctrl+Backspace"
-        context: Qt.WindowShortcut
-        enabled: root.visible && root.page.ready && !root.page.showAsk
-                 && !(root.Window.activeFocusItem instanceof TextInput)
-                 && !(root.Window.activeFocusItem instanceof TextEdit)
-        onActivated: root.page.requestDeleteSelected()
-    }
-
     // The content exists once the host has prepared the page; each showing loads its notes.
     Loader {
         anchors.fill: parent
@@ -52,6 +41,19 @@ Item {
         id: content
         Item {
             Component.onCompleted: root.page.appeared()
+            // Ctrl+Backspace asks to delete the selected note; in a text field it deletes a word instead.
+            Shortcut {
+                objectName: "projectDeleteEntryShortcut"
+                sequence: "Ctrl+Backspace"
+                context: Qt.WindowShortcut
+                // Not while a sheet or the delete question holds the keyboard.
+                enabled: root.visible && !root.page.showAsk && !headerBar.showShare
+                         && !root.page.chats.deleteConfirmation.open
+                         && !(root.Window.activeFocusItem instanceof TextInput)
+                         && !(root.Window.activeFocusItem instanceof TextEdit)
+                onActivated: root.page.requestDeleteSelected()
+            }
+
             Row {
                 objectName: "projectToolbarItems"
                 parent: root.toolbarSlot ? root.toolbarSlot : root
@@ -87,6 +89,7 @@ Item {
                 spacing: 0
 
                 ProjectHeaderBar {
+                    id: headerBar
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
