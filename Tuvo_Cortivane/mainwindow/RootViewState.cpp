@@ -84,6 +84,8 @@ RootViewState::RootViewState(RootViewServices services, QObject *parent)
 
     connect(&m_services.projects, &MainWindowProjects::projectsChanged, this, &RootViewState::detailChanged);
     connect(&m_services.themes, &ThemeStore::themesChanged, this, &RootViewState::detailChanged);
+    connect(this, &RootViewState::detailChanged, this, &RootViewState::windowTitleChanged);
+    connect(this, &RootViewState::contentChanged, this, &RootViewState::windowTitleChanged);
     connect(&m_services.account, &SupabaseService::isAuthenticatedChanged, this, &RootViewState::contentMayHaveChanged);
     connect(&m_services.account, &SupabaseService::currentUserChanged, this, &RootViewState::followUserId);
     m_userId = m_services.account.currentUserId();
@@ -329,6 +331,15 @@ void RootViewState::openMediaEntry(const QString &entryId)
         return;
     setMediaEntryId(id);
     setSelection(SidebarRoute::fixed(SidebarRoute::Kind::chats));
+}
+
+QString RootViewState::windowTitle() const
+{
+    if (content() != QStringLiteral("window") || detailScreen() != QStringLiteral("project"))
+        return QStringLiteral("Tuvo Cortivane");
+    const QString themeName = detailThemeName();
+    return ProjectDetailViewState::titleFor(detailProjectName(),
+                                            themeName.isEmpty() ? std::nullopt : std::optional<QString>(themeName));
 }
 
 void RootViewState::prepareProjectPage(ProjectDetailViewState *page) const

@@ -40,6 +40,8 @@ class RootViewState : public QObject
     Q_PROPERTY(QString detailThemeName READ detailThemeName NOTIFY detailChanged)
     // The project page starts afresh when this changes (the project's id, or the folder's).
     Q_PROPERTY(QString detailIdentity READ detailIdentity NOTIFY detailChanged)
+    // The window's title: the project page's while one shows, else the application's name.
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(QString mediaEntryId READ mediaEntryId NOTIFY mediaEntryIdChanged)
     Q_PROPERTY(QStringList askPinnedEntryIds READ askPinnedEntryIds NOTIFY askChanged)
     Q_PROPERTY(QString askSeedPrompt READ askSeedPrompt NOTIFY askChanged)
@@ -76,6 +78,7 @@ public:
     QString detailThemeId() const;
     QString detailThemeName() const;
     QString detailIdentity() const;
+    QString windowTitle() const;
 
     const std::optional<QUuid> &mediaEntryIdValue() const { return m_mediaEntryId; }
     QString mediaEntryId() const;
@@ -140,6 +143,7 @@ Q_SIGNALS:
     void contentChanged();
     void selectionChanged();
     void detailChanged();
+    void windowTitleChanged();
     void mediaEntryIdChanged();
     void askChanged();
     void showSendNotetakerChanged();

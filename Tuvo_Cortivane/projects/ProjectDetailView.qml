@@ -5,7 +5,7 @@ import QtQuick.Layouts
 
 // A project's page, narrowed to one folder when the destination is a folder: the header band, then the
 // Entries tab (the notes column beside the selected note's page), the Tasks tab or the Matrix tab. The
-// host prepares the page state (project, folder) before the page is shown.
+// host prepares the page state (project, folder) before the page is shown, and shows its title.
 Item {
     id: root
     objectName: "projectDetailView"
@@ -18,15 +18,6 @@ Item {
     Connections {
         target: root.page
         function onEntryRequestedElsewhere(entryId, taskId) { root.openEntryElsewhere(entryId, taskId) }
-    }
-
-    // The window's title names the project (and folder) while the page shows.
-    Binding {
-        target: root.Window.window
-        when: root.Window.window !== null && root.visible
-        property: "title"
-        value: root.page.title
-        restoreMode: Binding.RestoreBindingOrValue
     }
 
     // The content exists once the host has prepared the page; each showing loads its notes.

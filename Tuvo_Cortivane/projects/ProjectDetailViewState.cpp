@@ -3,6 +3,7 @@
 #include "ChatDetailViewState.h"
 #include "ChatsViewModel.h"
 #include "EntryDeleteConfirmation.h"
+#include "EntryListRowState.h"
 #include "ProjectCaptureVoice.h"
 #include "ProjectEntriesColumnState.h"
 #include "ProjectHeaderBarState.h"
@@ -32,6 +33,13 @@ namespace {
 const QString pageTag = u"ProjectDetailView"_s;
 
 } // namespace
+
+// Parameters by value: a row's callback may be gone before the reload ends.
+QCoro::Task<> ProjectDetailViewState::reloadChangedEntry(QPointer<ProjectDetailViewState> self, QUuid entryId)
+{
+    if (self)
+        co_await self->onEntryChanged(entryId);
+}
 
 QString ProjectDetailViewState::tabKey(const QUuid &projectId)
 {
@@ -96,7 +104,7 @@ void ProjectDetailViewState::init(Project project, std::optional<QUuid> themeId,
         ProjectComposerBarState::Collaborators{*m_voice, m_themes, m_createEntry}, project, m_themeId,
         [self = QPointer<ProjectDetailViewState>(this)](JournalEntry entry) -> QCoro::Task<> {
             if (self)
-                co_await self->takeInCreatedEntry(std::move(entry));
+                co_await self->onEntryCreated(std::move(entry));
         },
         this);
     m_project = std::move(project);
@@ -127,11 +135,14 @@ QString ProjectDetailViewState::projectIdText() const
     return m_project ? upperText(m_project->id) : QString();
 }
 
+QString ProjectDetailViewState::titleFor(const QString &projectName, const std::optional<QString> &themeName)
+{
+    return themeName ? projectName + u" \u00B7 "_s + *themeName : projectName;
+}
+
 QString ProjectDetailViewState::title() const
 {
-    if (!m_project)
-        return {};
-    return m_themeName ? m_project->name + u" \u00B7 "_s + *m_themeName : m_project->name;
+    return m_project ? titleFor(m_project->name, m_themeName) : QString();
 }
 
 QString ProjectDetailViewState::newFolderToolTip() const
@@ -283,7 +294,7 @@ QCoro::Task<> ProjectDetailViewState::reloadProject()
         co_await loadTasks(true);
 }
 
-void ProjectDetailViewState::createBlank()
+void ProjectDetailViewState::onCreateBlank()
 {
     if (!m_project || m_isCreatingEntry)
         return;
@@ -304,11 +315,27 @@ QCoro::Task<> ProjectDetailViewState::creatingBlankNote()
     setIsCreatingEntry(false);
 }
 
-QCoro::Task<> ProjectDetailViewState::takeInCreatedEntry(JournalEntry entry)
+QCoro::Task<> ProjectDetailViewState::onEntryCreated(JournalEntry entry)
 {
     m_chats->prependEntry(entry);
     setSelectedEntryId(entry.id);
     co_return;
+}
+
+QCoro::Task<> ProjectDetailViewState::onEntryChanged(QUuid entryId)
+{
+    if (m_chats)
+        co_await m_chats->reloadEntry(entryId);
+}
+
+void ProjectDetailViewState::prepareRow(EntryListRowState *row)
+{
+    const std::optional<QUuid> id = row ? parseUuidText(row->entryIdText()) : std::nullopt;
+    if (!id)
+        return;
+    row->setOnChanged([self = QPointer<ProjectDetailViewState>(this), entryId = *id] {
+        return reloadChangedEntry(self, entryId);
+    });
 }
 
 void ProjectDetailViewState::requestDeleteSelected()

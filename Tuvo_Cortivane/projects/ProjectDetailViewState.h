@@ -6,6 +6,7 @@
 #include "planning/Project.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
@@ -19,6 +20,7 @@
 namespace quorvel {
 
 class ChatDetailViewState;
+class EntryListRowState;
 class ChatsViewModel;
 class Clock;
 class NotificationCenter;
@@ -62,6 +64,8 @@ public:
     static inline const QString tabKeyPrefix = QStringLiteral("projectTab.");
     // "projectTab." and the project's upper-case id; one key for the project and its folders.
     static QString tabKey(const QUuid &projectId);
+    // The project's name, then " · " and the folder's when the page shows a folder.
+    static QString titleFor(const QString &projectName, const std::optional<QString> &themeName);
 
     struct Collaborators
     {
@@ -126,10 +130,14 @@ public:
     // Refresh and the end of a recording: the notes, then the task store, always.
     Q_INVOKABLE void reload();
     QCoro::Task<> reloadProject();
-    Q_INVOKABLE void createBlank();
+    Q_INVOKABLE void onCreateBlank();
     QCoro::Task<> creatingBlankNote();
     // A note the composer saved: first in the list and selected; the filters stay.
-    QCoro::Task<> takeInCreatedEntry(JournalEntry entry);
+    QCoro::Task<> onEntryCreated(JournalEntry entry);
+    // A row's own action changed its note: that note is read again.
+    QCoro::Task<> onEntryChanged(QUuid entryId);
+    // A row of this page's column reports its changes here.
+    Q_INVOKABLE void prepareRow(quorvel::EntryListRowState *row);
     // Ctrl+Backspace: asks about the selected note when it is loaded.
     Q_INVOKABLE void requestDeleteSelected();
     Q_INVOKABLE void postNewFolder();
@@ -150,6 +158,7 @@ Q_SIGNALS:
     void entryRequestedElsewhere(const QString &entryId, const QString &taskId);
 
 private:
+    static QCoro::Task<> reloadChangedEntry(QPointer<ProjectDetailViewState> self, QUuid entryId);
     std::optional<JournalEntry> loadedEntry(const QUuid &id) const;
     void updateCounts();
     void removeDeletedEntry(const QUuid &id);

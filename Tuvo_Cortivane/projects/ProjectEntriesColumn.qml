@@ -65,7 +65,7 @@ Rectangle {
                 objectName: "projectNewEntry"
                 flat: true
                 enabled: !root.page.isCreatingEntry
-                onClicked: root.page.createBlank()
+                onClicked: root.page.onCreateBlank()
                 contentItem: Item {
                     implicitWidth: 18
                     implicitHeight: 18
@@ -154,6 +154,7 @@ Rectangle {
                         list: root.page.chats
                         entryId: modelData
                         showsProjectChip: false
+                        Component.onCompleted: root.page.prepareRow(this)
                     }
                     TapHandler { onTapped: root.page.selectedEntryId = modelData }
                 }

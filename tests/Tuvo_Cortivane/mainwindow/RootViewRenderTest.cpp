@@ -46,6 +46,7 @@ Window {
     width: 1100
     height: 720
     visible: true
+    title: "Tuvo Cortivane"
     property RootViewState rootState: null
     property MainToolbarState toolbarState: null
     property RecordToolbarButtonState recordState: null
@@ -301,6 +302,7 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
     EXPECT_EQ(text(u"projectEmoji"_s), u"🗺️"_s);
     EXPECT_FALSE(shows(u"projectFolderName"_s));
     EXPECT_TRUE(shows(u"projectNewFolderButton"_s)) << "the page's buttons sit in the toolbar";
+    EXPECT_EQ(window->title(), u"Atlas"_s);
     render(u"route-project"_s);
 
     root->selectTheme(upperText(renderLong.id), upperText(renderFolderB.id));
@@ -310,10 +312,13 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
     EXPECT_EQ(item(u"toolbarPageSlot"_s)->childItems().size(), 1) << "one page's buttons";
     EXPECT_EQ(text(u"projectName"_s), renderLong.name);
     EXPECT_EQ(text(u"projectFolderName"_s), u"Site visits"_s);
+    EXPECT_EQ(window->title(), renderLong.name + u" · Site visits"_s);
     render(u"route-folder"_s);
 
     root->clearSelection();
     pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->title(), u"Tuvo Cortivane"_s) << "the window's own title comes back";
     EXPECT_EQ(text(u"detailMessage"_s), u"Select a destination from the sidebar"_s);
     EXPECT_EQ(toolbarItems(), wholeToolbar) << "no selection keeps the whole toolbar";
     render(u"route-none"_s);

@@ -12,6 +12,7 @@
 #include "AppAppearance.h"
 #include "EventWait.h"
 #include "FakeThemeDataStore.h"
+#include "Gate.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 #include "TaskRunner.h"
@@ -169,6 +170,8 @@ protected:
             },
             [this](QString title, QString content, std::optional<QUuid> projectId,
                    std::optional<QUuid> themeId) -> QCoro::Task<JournalEntry> {
+                if (holdSaves)
+                    co_await saveGate;
                 saves.append({title, content});
                 savedFolders.append(themeId);
                 if (failSave)
@@ -223,6 +226,8 @@ protected:
     QList<QPair<QString, QString>> saves;
     QList<std::optional<QUuid>> savedFolders;
     bool failSave = false;
+    bool holdSaves = false;
+    Gate saveGate;
 };
 
 TEST_F(ProjectDetailViewStateTest, StartUpLoadsNotesThenTasksAndOpensOnlyANoteOfItsProject)
@@ -478,6 +483,33 @@ TEST_F(ProjectDetailViewStateTest, TheComposerFollowsThePhaseAndFilesIntoTheFold
     EXPECT_EQ(savedFolders, QList<std::optional<QUuid>>{pageFolder});
 }
 
+TEST_F(ProjectDetailViewStateTest, ARowsChangeReadsOnlyItsNoteAgain)
+{
+    auto page = makePage();
+    runTask(page->appearing());
+    const int loads = pageLoads;
+    backend.clearRequests();
+    runTask(page->onEntryChanged(pageNoteId(4)));
+    EXPECT_EQ(pageLoads, loads) << "no page of notes";
+    const QList<RecordedRequest> reads = backend.requestsTo("GET", pageEntriesPath);
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_TRUE(QUrl::fromPercentEncoding(reads.first().rawQuery).contains(u"id=eq."_s + lowerText(pageNoteId(4)), Qt::CaseInsensitive));
+}
+
+TEST_F(ProjectDetailViewStateTest, ASaveGoesOnAfterThePageIsGone)
+{
+    auto page = makePage();
+    page->composer()->setDraftText(u"Order cedar"_s);
+    holdSaves = true;
+    page->composer()->submit();
+    ASSERT_TRUE(saveGate.isWaiting());
+    EXPECT_TRUE(page->composer()->isCreating());
+    page->composer()->submit();
+    page.reset();
+    saveGate.release();
+    EXPECT_EQ(saves, (QList<QPair<QString, QString>>{{u"Order cedar"_s, u"Order cedar"_s}})) << "once, to its end";
+}
+
 TEST_F(ProjectDetailViewStateTest, TheFolderChipAndWhereTypedNotesGo)
 {
     const QUuid shelves = QUuid::fromString(u"F01DE500-0000-4000-8000-000000000002");
@@ -608,7 +640,7 @@ TEST_F(ProjectDetailViewRenderTest, ThePageWithRowsKeywordsAndEachListStateInLig
     ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
     page->setSelectedEntryIdText(upperText(pageNoteId(2)));
 
-    EXPECT_EQ(window->title(), u"Garden shed"_s);
+    EXPECT_EQ(page->title(), u"Garden shed"_s);
     EXPECT_EQ(text(u"projectName"_s), u"Garden shed"_s);
     EXPECT_EQ(page->header()->keywordChips().size(), 5);
     EXPECT_EQ(page->header()->segments().first().toMap().value(u"title"_s), u"Entries  6"_s);
@@ -648,7 +680,7 @@ TEST_F(ProjectDetailViewRenderTest, AnEmptyFolderAndTheComposerInEachPhase)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"empty"_s; }, 30000));
     EXPECT_EQ(text(u"projectEntriesEmptyMessage"_s), u"No entries yet. Record or type one below."_s);
-    EXPECT_EQ(window->title(), u"Garden shed · 📁 Roof"_s);
+    EXPECT_EQ(page->title(), u"Garden shed · 📁 Roof"_s);
     EXPECT_FALSE(shows(u"composerFolderChip"_s));
     page->composer()->setDraftText(u"Felt for the roof"_s);
     render(u"empty"_s);
