@@ -304,6 +304,12 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
     EXPECT_TRUE(shows(u"projectNewFolderButton"_s)) << "the page's buttons sit in the toolbar";
     EXPECT_EQ(window->title(), u"Atlas"_s);
     render(u"route-project"_s);
+    // At the window's minimum size the notes column and the note's page share what is left.
+    window->resize(900, 600);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(900, 600), 5000);
+    render(u"route-project-minimum"_s);
+    window->resize(1100, 720);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(1100, 720), 5000);
 
     root->selectTheme(upperText(renderLong.id), upperText(renderFolderB.id));
     pump();
