@@ -9,14 +9,18 @@ Item {
     id: root
     property var menu: null
     property string label: qsTr("Folder")
+    // The menu's own face in place of the labelled button; the whole face opens the menu.
+    property Component menuLabel: null
+    // While the list is open a face's tooltip stays hidden.
+    readonly property bool menuOpen: popup.opened
 
     // Tick and "New Folder…" symbol share one fixed column, so every title starts at the same x.
     readonly property int symbolColumnWidth: 16
     readonly property int menuMaximumWidth: 320
     readonly property int promptWidth: 360
 
-    implicitWidth: labelButton.implicitWidth
-    implicitHeight: labelButton.implicitHeight
+    implicitWidth: menuLabel ? face.implicitWidth : labelButton.implicitWidth
+    implicitHeight: menuLabel ? face.implicitHeight : labelButton.implicitHeight
 
     // The folders load when the control is put on screen (not each time the menu opens). A state given at
     // creation is set before completion, so only a state swapped in later loads again from onMenuChanged.
@@ -39,9 +43,19 @@ Item {
         }
     }
 
+    Loader {
+        id: face
+        objectName: "folderPickerFace"
+        active: root.menuLabel !== null
+        visible: active
+        sourceComponent: root.menuLabel
+        TapHandler { onTapped: popup.open() }
+    }
+
     Button {
         id: labelButton
         objectName: "folderPickerButton"
+        visible: root.menuLabel === null
         text: root.label
         onClicked: popup.open()
         contentItem: RowLayout {
@@ -65,7 +79,7 @@ Item {
     Menu {
         id: popup
         objectName: "folderPickerPopup"
-        y: labelButton.height
+        y: root.height
 
         // As wide as the widest entry, from the style's width up to a cap (and the window); longer titles
         // are elided. Entries' implicit widths do not depend on the menu's width, so this cannot loop.

@@ -81,12 +81,19 @@ Item {
     Repeater {
         model: detail.screen === "project" ? [detail.rootState.detailIdentity] : []
         delegate: ProjectDetailView {
+            id: projectPage
             parent: detail
             anchors.fill: parent
-            projectName: detail.rootState.detailProjectName
-            projectEmoji: detail.rootState.detailProjectEmoji
-            themeId: detail.rootState.detailThemeId
-            themeName: detail.rootState.detailThemeName
+            toolbarSlot: detail.toolbarSlot
+            page: ProjectDetailViewState {
+                Component.onCompleted: detail.rootState.prepareProjectPage(this)
+            }
+            onOpenEntryElsewhere: (entryId, taskId) => detail.rootState.openMediaEntry(entryId)
+            // An edited project (or folder) keeps its page; its names and looks follow.
+            Connections {
+                target: detail.rootState
+                function onDetailChanged() { detail.rootState.prepareProjectPage(projectPage.page) }
+            }
         }
     }
 

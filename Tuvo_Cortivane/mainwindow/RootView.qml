@@ -16,6 +16,13 @@ Item {
     Component.onCompleted: rootState.appear()
     Component.onDestruction: rootState.disappear()
 
+    Binding {
+        target: view.Window.window
+        when: view.Window.window !== null
+        property: "title"
+        value: view.rootState.windowTitle
+    }
+
     Loader {
         objectName: "rootContent"
         anchors.fill: parent

@@ -5,6 +5,7 @@
 #include "LaunchRoutes.h"
 #include "MainWindowProjects.h"
 #include "MainWindowRequests.h"
+#include "ProjectDetailViewState.h"
 #include "ProjectDialogs.h"
 #include "SidebarProjectsModel.h"
 #include "TextInsertionService.h"
@@ -83,6 +84,8 @@ RootViewState::RootViewState(RootViewServices services, QObject *parent)
 
     connect(&m_services.projects, &MainWindowProjects::projectsChanged, this, &RootViewState::detailChanged);
     connect(&m_services.themes, &ThemeStore::themesChanged, this, &RootViewState::detailChanged);
+    connect(this, &RootViewState::detailChanged, this, &RootViewState::windowTitleChanged);
+    connect(this, &RootViewState::contentChanged, this, &RootViewState::windowTitleChanged);
     connect(&m_services.account, &SupabaseService::isAuthenticatedChanged, this, &RootViewState::contentMayHaveChanged);
     connect(&m_services.account, &SupabaseService::currentUserChanged, this, &RootViewState::followUserId);
     m_userId = m_services.account.currentUserId();
@@ -328,6 +331,26 @@ void RootViewState::openMediaEntry(const QString &entryId)
         return;
     setMediaEntryId(id);
     setSelection(SidebarRoute::fixed(SidebarRoute::Kind::chats));
+}
+
+QString RootViewState::windowTitle() const
+{
+    if (content() != QStringLiteral("window") || detailScreen() != QStringLiteral("project"))
+        return QStringLiteral("Tuvo Cortivane");
+    const QString themeName = detailThemeName();
+    return ProjectDetailViewState::titleFor(detailProjectName(),
+                                            themeName.isEmpty() ? std::nullopt : std::optional<QString>(themeName));
+}
+
+void RootViewState::prepareProjectPage(ProjectDetailViewState *page) const
+{
+    if (!page || detailScreen() != QStringLiteral("project"))
+        return;
+    const std::optional<Project> project = m_services.projects.projectWithId(m_selection->project);
+    if (m_selection->kind == SidebarRoute::Kind::theme)
+        page->init(*project, m_selection->theme, m_services.themes.themeWithId(m_selection->theme)->displayName());
+    else
+        page->init(*project);
 }
 
 void RootViewState::openSearchResult(const QString &entryId)

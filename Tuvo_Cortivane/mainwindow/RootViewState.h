@@ -17,6 +17,7 @@
 
 namespace quorvel {
 
+class ProjectDetailViewState;
 struct Notification;
 
 // The main window's content: the sign-in gate, the first-run decision, the selected destination and
@@ -39,6 +40,8 @@ class RootViewState : public QObject
     Q_PROPERTY(QString detailThemeName READ detailThemeName NOTIFY detailChanged)
     // The project page starts afresh when this changes (the project's id, or the folder's).
     Q_PROPERTY(QString detailIdentity READ detailIdentity NOTIFY detailChanged)
+    // The window's title: the project page's while one shows, else the application's name.
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
     Q_PROPERTY(QString mediaEntryId READ mediaEntryId NOTIFY mediaEntryIdChanged)
     Q_PROPERTY(QStringList askPinnedEntryIds READ askPinnedEntryIds NOTIFY askChanged)
     Q_PROPERTY(QString askSeedPrompt READ askSeedPrompt NOTIFY askChanged)
@@ -75,6 +78,7 @@ public:
     QString detailThemeId() const;
     QString detailThemeName() const;
     QString detailIdentity() const;
+    QString windowTitle() const;
 
     const std::optional<QUuid> &mediaEntryIdValue() const { return m_mediaEntryId; }
     QString mediaEntryId() const;
@@ -112,6 +116,8 @@ public:
     Q_INVOKABLE void selectTheme(const QString &projectId, const QString &themeId);
     Q_INVOKABLE void clearSelection() { setSelection(std::nullopt); }
     Q_INVOKABLE void openMediaEntry(const QString &entryId);
+    // A new project page for the selected project or folder destination; nothing for any other.
+    Q_INVOKABLE void prepareProjectPage(quorvel::ProjectDetailViewState *page) const;
     Q_INVOKABLE void openSearchResult(const QString &entryId);
     Q_INVOKABLE void clearAskPin();
     Q_INVOKABLE void finishFirstRunWizard();
@@ -137,6 +143,7 @@ Q_SIGNALS:
     void contentChanged();
     void selectionChanged();
     void detailChanged();
+    void windowTitleChanged();
     void mediaEntryIdChanged();
     void askChanged();
     void showSendNotetakerChanged();

@@ -117,6 +117,8 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     if (!user || limit <= 0)
         co_return;
     QPointer<ChatsViewModel> self(this);
+    // Reloads overlap (Refresh, the end of a recording, an open request): the newest one's answer wins.
+    const quint64 generation = replace ? ++m_reloadGeneration : m_reloadGeneration;
     if (replace) {
         setIsLoading(true);
         setErrorMessage(std::nullopt);
@@ -128,7 +130,8 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    // A newer reload answers for this one (and ends the loading); a page read before it no longer fits.
+    if (!self || generation != m_reloadGeneration)
         co_return;
     // A page of the account that was signed in before never reaches this one's list.
     if (currentUserId() != user) {
@@ -184,6 +187,23 @@ QCoro::Task<> ChatsViewModel::loadMore()
 
 QCoro::Task<> ChatsViewModel::reloadEntry(QUuid entryId)
 {
+    co_await reload(entryId, false);
+}
+
+QCoro::Task<bool> ChatsViewModel::reloadEntryInScope(QUuid entryId)
+{
+    co_return co_await reload(entryId, true);
+}
+
+bool ChatsViewModel::isInScope(const JournalEntry &entry) const
+{
+    if (!m_projectId)
+        return true;
+    return entry.projectId == m_projectId && (!m_themeId || entry.themeId == m_themeId);
+}
+
+QCoro::Task<bool> ChatsViewModel::reload(QUuid entryId, bool onlyInScope)
+{
     QPointer<ChatsViewModel> self(this);
     const std::optional<QUuid> user = currentUserId();
     std::optional<JournalEntry> note;
@@ -193,8 +213,16 @@ QCoro::Task<> ChatsViewModel::reloadEntry(QUuid entryId)
         Logger(u"ChatsViewModel"_s)
             .warning(u"", u"reloadEntry("_s + upperText(entryId) + u") failed: "_s + describeError(std::current_exception()));
     }
-    if (!self || !note || currentUserId() != user)
-        co_return;
+    if (!self || currentUserId() != user)
+        co_return false;
+    const auto listedAt = [this](const QUuid &id) {
+        return std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const JournalEntry &entry) { return entry.id == id; });
+    };
+    // Unread: a listed note still belongs here.
+    if (!note)
+        co_return listedAt(entryId) != m_entries.cend();
+    if (onlyInScope && !isInScope(*note))
+        co_return false;
     QList<JournalEntry> entries = m_entries;
     const auto listed = std::find_if(entries.begin(), entries.end(),
                                      [&](const JournalEntry &entry) { return entry.id == note->id; });
@@ -208,6 +236,7 @@ QCoro::Task<> ChatsViewModel::reloadEntry(QUuid entryId)
     }
     setEntries(std::move(entries));
     updatePolling();
+    co_return true;
 }
 
 void ChatsViewModel::applyEntryUpdate(const JournalEntry &entry)
@@ -227,6 +256,15 @@ void ChatsViewModel::removeEntry(const QUuid &entryId)
     QList<JournalEntry> entries = m_entries;
     if (entries.removeIf([&](const JournalEntry &entry) { return entry.id == entryId; }) == 0)
         return;
+    setEntries(std::move(entries));
+    updatePolling();
+}
+
+void ChatsViewModel::prependEntry(const JournalEntry &entry)
+{
+    QList<JournalEntry> entries = m_entries;
+    entries.removeIf([&](const JournalEntry &listed) { return listed.id == entry.id; });
+    entries.prepend(entry);
     setEntries(std::move(entries));
     updatePolling();
 }
@@ -252,10 +290,7 @@ QCoro::Task<std::optional<JournalEntry>> ChatsViewModel::createBlankEntry()
         setErrorMessage(u"Couldn't create entry: "_s + failureDescription(failure));
         Logger(chatsTag).warning(u"", u"create blank entry failed: "_s + describeError(failure));
     } else {
-        QList<JournalEntry> entries = m_entries;
-        entries.removeIf([&](const JournalEntry &entry) { return entry.id == created->id; });
-        entries.prepend(*created);
-        setEntries(std::move(entries));
+        prependEntry(*created);
         setSelectedSource(std::nullopt);
         setSearchText(QString());
     }
@@ -304,9 +339,14 @@ QList<JournalEntry> ChatsViewModel::visibleEntries() const
 
 QList<EntrySourceType> ChatsViewModel::availableSources() const
 {
+    return sourcesAmong(m_entries);
+}
+
+QList<EntrySourceType> ChatsViewModel::sourcesAmong(const QList<JournalEntry> &entries)
+{
     QList<EntrySourceType> sources;
     for (EntrySourceType source : allEntrySourceTypes()) {
-        if (std::any_of(m_entries.cbegin(), m_entries.cend(),
+        if (std::any_of(entries.cbegin(), entries.cend(),
                         [source](const JournalEntry &entry) { return entry.sourceType == source; }))
             sources.append(source);
     }

@@ -98,10 +98,17 @@ public:
     QCoro::Task<> loadMore();
     // Re-reads one note and puts it in its place (by timestamp when it is new to the list).
     QCoro::Task<> reloadEntry(QUuid entryId);
+    // The same for a note that must be of this list's project (and folder): one of another is never taken
+    // in. Whether the note belongs here; when it cannot be read, whether it is listed.
+    QCoro::Task<bool> reloadEntryInScope(QUuid entryId);
+    // Of the list's project and folder; every note is of a list without a project.
+    bool isInScope(const JournalEntry &entry) const;
     // A note page's copy of a listed note; an unlisted note or an unchanged `updatedAt` changes nothing.
     void applyEntryUpdate(const JournalEntry &entry);
     // Takes every row of this note out of the list at once (a note page deleted it).
     void removeEntry(const QUuid &entryId);
+    // A note made elsewhere on the page, first in the list (an older row of it is replaced).
+    void prependEntry(const JournalEntry &entry);
     // An empty typed note "Untitled" in the list's project and folder, first in the list; none on failure.
     QCoro::Task<std::optional<JournalEntry>> createBlankEntry();
     // The list's delete question; a deletion that fails is reported through errorMessage.
@@ -115,6 +122,8 @@ public:
     QList<JournalEntry> visibleEntries() const;
     // The sources among the loaded notes (before any filter), each once, in the sources' own order.
     QList<EntrySourceType> availableSources() const;
+    // The sources among `entries`, each once, in the sources' own order.
+    static QList<EntrySourceType> sourcesAmong(const QList<JournalEntry> &entries);
     bool hasSharedEntries() const;
 
 Q_SIGNALS:
@@ -129,6 +138,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(int offset, int limit, bool replace);
+    QCoro::Task<bool> reload(QUuid entryId, bool onlyInScope);
     void setEntries(QList<JournalEntry> entries);
     void setIsLoading(bool loading);
     void setHasMore(bool hasMore);
@@ -160,6 +170,8 @@ private:
     std::optional<QUuid> m_themeId;
     bool m_hasMore = false;
     bool m_isLoadingMore = false;
+    // Counts reloads of the list; an answer of an older one is dropped.
+    quint64 m_reloadGeneration = 0;
 
     // The search index of m_entries, built on the first search after the notes changed.
     mutable std::optional<NoteFilterIndex> m_searchIndex;

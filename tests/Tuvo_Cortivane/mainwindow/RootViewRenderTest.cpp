@@ -48,6 +48,7 @@ Window {
     width: 1100
     height: 720
     visible: true
+    title: "Tuvo Cortivane"
     property RootViewState rootState: null
     property MainToolbarState toolbarState: null
     property RecordToolbarButtonState recordState: null
@@ -298,16 +299,34 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
 
     click(u"projectRow_"_s + upperText(renderAtlas.id));
     EXPECT_TRUE(shows(u"projectDetailView"_s));
-    EXPECT_EQ(text(u"projectDetailViewTitle"_s), u"🗺️ Atlas"_s);
+    EXPECT_TRUE(shows(u"projectEntriesColumn"_s)) << "the project page itself, not a stand-in";
+    EXPECT_EQ(text(u"projectName"_s), u"Atlas"_s);
+    EXPECT_EQ(text(u"projectEmoji"_s), u"🗺️"_s);
+    EXPECT_FALSE(shows(u"projectFolderName"_s));
+    EXPECT_TRUE(shows(u"projectNewFolderButton"_s)) << "the page's buttons sit in the toolbar";
+    EXPECT_EQ(window->title(), u"Atlas"_s);
     render(u"route-project"_s);
+    // At the window's minimum size the notes column and the note's page share what is left.
+    window->resize(900, 600);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(900, 600), 5000);
+    render(u"route-project-minimum"_s);
+    window->resize(1100, 720);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(1100, 720), 5000);
 
     root->selectTheme(upperText(renderLong.id), upperText(renderFolderB.id));
     pump();
-    EXPECT_EQ(text(u"projectDetailViewTitle"_s), renderLong.emoji + u" "_s + renderLong.name + u" › Site visits"_s);
+    // The project's page goes once its deferred deletion has run, its toolbar buttons with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(item(u"toolbarPageSlot"_s)->childItems().size(), 1) << "one page's buttons";
+    EXPECT_EQ(text(u"projectName"_s), renderLong.name);
+    EXPECT_EQ(text(u"projectFolderName"_s), u"Site visits"_s);
+    EXPECT_EQ(window->title(), renderLong.name + u" · Site visits"_s);
     render(u"route-folder"_s);
 
     root->clearSelection();
     pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->title(), u"Tuvo Cortivane"_s) << "the window's own title comes back";
     EXPECT_EQ(text(u"detailMessage"_s), u"Select a destination from the sidebar"_s);
     EXPECT_EQ(toolbarItems(), wholeToolbar) << "no selection keeps the whole toolbar";
     render(u"route-none"_s);
