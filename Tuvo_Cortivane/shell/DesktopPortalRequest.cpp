@@ -59,7 +59,7 @@ QCoro::Task<DesktopPortalRequest::Answer> DesktopPortalRequest::call(QString int
                                                                      QVariantMap options)
 {
     if (!m_bus.isConnected())
-        co_return Answer{false, QStringLiteral("no session bus"), 2, {}};
+        co_return Answer{false, QStringLiteral("no session bus"), QStringLiteral("no session bus"), 2, {}};
     // The request's path is known before the call, so its answer cannot slip past us.
     const QString token = QStringLiteral("quorvel_") + QUuid::createUuid().toString(QUuid::Id128);
     QString sender = m_bus.baseService().mid(1);
@@ -74,11 +74,11 @@ QCoro::Task<DesktopPortalRequest::Answer> DesktopPortalRequest::call(QString int
     QPointer<DesktopPortalRequest> self(this);
     const QDBusMessage reply = co_await m_bus.asyncCall(message);
     if (!self)
-        co_return Answer{true, {}, 1, {}};
+        co_return Answer{true, {}, {}, 1, {}};
     if (reply.type() == QDBusMessage::ErrorMessage) {
         m_done = true;
         stopListening();
-        co_return Answer{false, reply.errorName(), 2, {}};
+        co_return Answer{false, reply.errorName(), reply.errorMessage(), 2, {}};
     }
     const QString handle = reply.arguments().isEmpty() ? QString()
                                                        : qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
@@ -90,10 +90,10 @@ QCoro::Task<DesktopPortalRequest::Answer> DesktopPortalRequest::call(QString int
     }
     while (!m_done) {
         if (!co_await SignalWake(this, &DesktopPortalRequest::answered))
-            co_return Answer{true, {}, 1, {}};
+            co_return Answer{true, {}, {}, 1, {}};
     }
     stopListening();
-    co_return Answer{true, {}, m_response, m_results};
+    co_return Answer{true, {}, {}, m_response, m_results};
 }
 
 } // namespace quorvel

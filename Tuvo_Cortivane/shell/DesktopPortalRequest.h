@@ -18,9 +18,11 @@ class DesktopPortalRequest final : public QObject
 public:
     struct Answer
     {
-        // False when the portal could not be asked (none runs, or it lacks the interface); `error` says why.
+        // False when the portal could not be asked (none runs, or it lacks the interface); `error` names why
+        // (the D-Bus error name) and `errorMessage` says it.
         bool asked = false;
         QString error;
+        QString errorMessage;
         // 0 done, 1 cancelled by the user, 2 ended otherwise.
         uint response = 2;
         QVariantMap results;
