@@ -5,6 +5,7 @@
 // 20 moves, the release and one more move; it prints "xtest drags=<n> released=<dx>,<dy> after=<dx>,<dy>
 // pointer=<free|grabbed>", the last telling whether another program could take the pointer afterwards.
 #include "PanelDragHandle.h"
+#include "XTestPointer.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
@@ -12,7 +13,6 @@
 #include <QtQuick/QQuickWindow>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,50 +64,6 @@ void send(QQuickWindow &window, QEvent::Type type, QPointF global)
     QCoreApplication::processEvents();
 }
 
-// The X server's pointer moved by another client, as a user's hand would.
-class XTestPointer
-{
-public:
-    XTestPointer()
-        : m_connection(xcb_connect(nullptr, nullptr))
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
-    {
-    }
-    ~XTestPointer() { xcb_disconnect(m_connection); }
-
-    void moveTo(QPoint at) { fake(XCB_MOTION_NOTIFY, 0, at); }
-    void press() { fake(XCB_BUTTON_PRESS, 1, {}); }
-    void release() { fake(XCB_BUTTON_RELEASE, 1, {}); }
-
-    // Whether another program can take the pointer now: nobody (the window manager's move included) holds it.
-    bool pointerFree()
-    {
-        xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
-            m_connection,
-            xcb_grab_pointer(m_connection, 0, m_root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-            nullptr);
-        const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-        if (free)
-            xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
-        sync();
-        return free;
-    }
-
-private:
-    void fake(uint8_t type, uint8_t detail, QPoint at)
-    {
-        xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? m_root : XCB_NONE,
-                            qint16(at.x()), qint16(at.y()), 0);
-        sync();
-    }
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -133,7 +89,7 @@ int main(int argc, char *argv[])
     }
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--xtest"))) {
-        XTestPointer pointer;
+        quorvel::test::XTestPointer pointer;
         const QPoint origin = serverPosition(window);
         const QPoint press = origin + QPoint(60, 40);
         pointer.moveTo(press);
@@ -155,7 +111,7 @@ int main(int argc, char *argv[])
         waitFor([&] { return serverPosition(window) != origin + released || settle.elapsed() > 300; });
         const QPoint after = serverPosition(window) - origin;
         std::printf("xtest drags=%d released=%d,%d after=%d,%d pointer=%s\n", drags, released.x(), released.y(), after.x(),
-                    after.y(), pointer.pointerFree() ? "free" : "grabbed");
+                    after.y(), pointer.pointerAndKeyboardFree() ? "free" : "grabbed");
         std::fflush(stdout);
         return 0;
     }
