@@ -278,6 +278,25 @@ TEST_F(WebSocketVoiceAgentClientTest, AnAgentThatFallsSilentDropsTheCallWithinTh
     EXPECT_TRUE(test::waitUntil([&] { return openStreams() == 0; }, callCeilingMs));
 }
 
+// The peer stops answering while the socket stays open: the unanswered ping ends the call, before the agent ever
+// said it was live.
+TEST_F(WebSocketVoiceAgentClientTest, AnAgentThatAnswersNoPingDropsTheCall)
+{
+    LogCapture log;
+    DeafVoiceAgent deaf;
+    WebSocketVoiceAgentClient deafClient{[&deaf] { return deaf.address(); }, clock};
+    const std::shared_ptr<VoiceConversation> conversation = runTask(deafClient.startConversation(u"t"_s, {}));
+    ASSERT_TRUE(deaf.answered());
+    const auto openedAt = clock.monotonic();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.advance(std::chrono::milliseconds(500));
+        return conversation->state() == VoiceConversation::State::error;
+    }, callCeilingMs));
+    EXPECT_LE(clock.monotonic() - openedAt, VoiceCallLiveness::checkInterval + VoiceCallLiveness::pongDeadline + VoiceCallLiveness::checkInterval);
+    EXPECT_EQ(log.lines().filter(u"stopped answering pings"_s).size(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return openStreams() == 0; }, callCeilingMs));
+}
+
 struct AgentAddressCase
 {
     const char *name;
