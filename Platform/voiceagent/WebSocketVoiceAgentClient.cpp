@@ -194,7 +194,15 @@ private:
             = m_liveness->check(m_clock->monotonic(), heldToSilence, m_socket.bytesToWrite());
         if (verdict != VoiceCallLiveness::Verdict::alive) {
             voiceAgentLog().warning(u"⚠️", u"The call dropped: "_s + QString::fromUtf8(VoiceCallLiveness::describe(verdict)));
-            finish(State::error, u"The voice agent stopped responding."_s);
+            // Ended on a later turn: this runs inside the check's own timer, which the ending destroys.
+            m_liveness.reset();
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (state() != State::error && state() != State::ended)
+                        finish(State::error, u"The voice agent stopped responding."_s);
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (m_liveness->shouldPing()) {
