@@ -63,12 +63,12 @@ GoogleConnectionManager &GoogleConnectionManager::shared()
         collaborators.openBrowser = [](const QUrl &url) { return SafeLinkOpener::shared().open(url); };
         // Captures nothing: a coroutine's captures would die at its first suspension.
         collaborators.chooseFile = []() -> QCoro::Task<std::optional<QString>> {
-            FileChooserSpec spec;
-            spec.title = u"Choose the client file you downloaded from Google Cloud"_s;
-            spec.acceptLabel = u"Load"_s;
-            spec.nameFilters = {u"JSON (*.json)"_s};
-            spec.startFolder = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
-            const QList<QUrl> chosen = co_await FileChooser::shared().choose(std::move(spec));
+            FilePanel panel;
+            panel.title = u"Choose the client file you downloaded from Google Cloud"_s;
+            panel.acceptLabel = u"Load"_s;
+            panel.nameFilters = {u"JSON (*.json)"_s};
+            panel.startFolder = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
+            const QList<QUrl> chosen = co_await FileChooser::shared().choose(std::move(panel));
             if (chosen.isEmpty())
                 co_return std::nullopt;
             co_return chosen.constFirst().toLocalFile();

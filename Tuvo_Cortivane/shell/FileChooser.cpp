@@ -121,61 +121,61 @@ FileChooser &FileChooser::shared()
     return chooser;
 }
 
-QString FileChooser::portalMethod(const FileChooserSpec &spec)
+QString FileChooser::portalMethod(const FilePanel &panel)
 {
-    return spec.mode == FileChooserSpec::Mode::saveFile ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile");
+    return panel.mode == FilePanel::Mode::saveFile ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile");
 }
 
-QString FileChooser::startFolder(const FileChooserSpec &spec)
+QString FileChooser::startFolder(const FilePanel &panel)
 {
-    if (!spec.startFolder.isEmpty())
-        return spec.startFolder;
-    if (spec.mode == FileChooserSpec::Mode::saveFile)
+    if (!panel.startFolder.isEmpty())
+        return panel.startFolder;
+    if (panel.mode == FilePanel::Mode::saveFile)
         return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return {};
 }
 
-QVariantMap FileChooser::portalOptions(const FileChooserSpec &spec)
+QVariantMap FileChooser::portalOptions(const FilePanel &panel)
 {
     registerPortalTypes();
-    QVariantMap options{{QStringLiteral("modal"), spec.parent != nullptr}};
-    if (!spec.acceptLabel.isEmpty())
-        options.insert(QStringLiteral("accept_label"), spec.acceptLabel);
-    if (spec.mode == FileChooserSpec::Mode::openFiles)
+    QVariantMap options{{QStringLiteral("modal"), panel.parent != nullptr}};
+    if (!panel.acceptLabel.isEmpty())
+        options.insert(QStringLiteral("accept_label"), panel.acceptLabel);
+    if (panel.mode == FilePanel::Mode::openFiles)
         options.insert(QStringLiteral("multiple"), true);
-    if (spec.mode == FileChooserSpec::Mode::openFolder)
+    if (panel.mode == FilePanel::Mode::openFolder)
         options.insert(QStringLiteral("directory"), true);
-    if (!spec.nameFilters.isEmpty()) {
+    if (!panel.nameFilters.isEmpty()) {
         QList<PortalFileFilter> filters;
-        for (const QString &text : spec.nameFilters)
+        for (const QString &text : panel.nameFilters)
             filters.append(portalFilter(text));
         options.insert(QStringLiteral("filters"), QVariant::fromValue(filters));
         options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filters.constFirst()));
     }
-    if (spec.mode == FileChooserSpec::Mode::saveFile && !spec.currentName.isEmpty())
-        options.insert(QStringLiteral("current_name"), spec.currentName);
-    if (const QString folder = startFolder(spec); !folder.isEmpty())
+    if (panel.mode == FilePanel::Mode::saveFile && !panel.currentName.isEmpty())
+        options.insert(QStringLiteral("current_name"), panel.currentName);
+    if (const QString folder = startFolder(panel); !folder.isEmpty())
         options.insert(QStringLiteral("current_folder"), portalPath(folder));
     return options;
 }
 
-QCoro::Task<QList<QUrl>> FileChooser::choose(FileChooserSpec spec)
+QCoro::Task<QList<QUrl>> FileChooser::choose(FilePanel panel)
 {
-    if (spec.widgetOnly)
-        co_return co_await m_fallback(std::move(spec));
+    if (panel.widgetOnly)
+        co_return co_await m_fallback(std::move(panel));
     // Lives as long as the user looks at the chooser; this object is app-wide.
     auto request = std::make_unique<DesktopPortalRequest>(m_bus);
-    *spec.close = [watched = QPointer<DesktopPortalRequest>(request.get())] {
+    *panel.close = [watched = QPointer<DesktopPortalRequest>(request.get())] {
         if (watched)
             watched->close();
     };
     const DesktopPortalRequest::Answer answer = co_await request->call(
-        QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(spec),
-        {parentWindowHandle(spec.parent), spec.title}, portalOptions(spec));
-    *spec.close = nullptr;
+        QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(panel),
+        {parentWindowHandle(panel.parent), panel.title}, portalOptions(panel));
+    *panel.close = nullptr;
     if (!answer.asked) {
         chooserLog().info(u"📂", QStringLiteral("no desktop file chooser answered (%1); the app's own panel opens").arg(answer.error));
-        co_return co_await m_fallback(std::move(spec));
+        co_return co_await m_fallback(std::move(panel));
     }
     QList<QUrl> chosen;
     if (answer.response == 0) {

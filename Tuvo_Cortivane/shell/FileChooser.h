@@ -16,7 +16,7 @@ class QWindow;
 namespace quorvel {
 
 // What an open or save panel asks.
-struct FileChooserSpec
+struct FilePanel
 {
     enum class Mode { openFile, openFiles, openFolder, saveFile };
 
@@ -45,7 +45,7 @@ struct FileChooserSpec
 class FileChooser
 {
 public:
-    using WidgetFallback = std::function<QCoro::Task<QList<QUrl>>(FileChooserSpec)>;
+    using WidgetFallback = std::function<QCoro::Task<QList<QUrl>>(FilePanel)>;
 
     // `fallback` runs when no portal answers (tests script it).
     FileChooser(QDBusConnection bus, WidgetFallback fallback);
@@ -53,13 +53,13 @@ public:
     // Over the session bus and the widget dialog.
     static FileChooser &shared();
 
-    QCoro::Task<QList<QUrl>> choose(FileChooserSpec spec);
+    QCoro::Task<QList<QUrl>> choose(FilePanel panel);
 
     // The portal method and the options it is sent, in the portal's own types.
-    static QString portalMethod(const FileChooserSpec &spec);
-    static QVariantMap portalOptions(const FileChooserSpec &spec);
-    // Where the panel starts: the spec's folder, else Documents for a save, else none.
-    static QString startFolder(const FileChooserSpec &spec);
+    static QString portalMethod(const FilePanel &panel);
+    static QVariantMap portalOptions(const FilePanel &panel);
+    // Where the panel starts: the panel's folder, else Documents for a save, else none.
+    static QString startFolder(const FilePanel &panel);
 
 private:
     QDBusConnection m_bus;

@@ -12,19 +12,19 @@ namespace quorvel {
 
 namespace {
 
-FileChooserSpec::Mode specMode(FileChooserRequest::Mode mode)
+FilePanel::Mode panelMode(FileChooserRequest::Mode mode)
 {
     switch (mode) {
     case FileChooserRequest::OpenFile:
-        return FileChooserSpec::Mode::openFile;
+        return FilePanel::Mode::openFile;
     case FileChooserRequest::OpenFiles:
-        return FileChooserSpec::Mode::openFiles;
+        return FilePanel::Mode::openFiles;
     case FileChooserRequest::OpenFolder:
-        return FileChooserSpec::Mode::openFolder;
+        return FilePanel::Mode::openFolder;
     case FileChooserRequest::SaveFile:
-        return FileChooserSpec::Mode::saveFile;
+        return FilePanel::Mode::saveFile;
     }
-    return FileChooserSpec::Mode::openFile;
+    return FilePanel::Mode::openFile;
 }
 
 // The window of the item the request is declared in, else the one in front.
@@ -63,20 +63,20 @@ void FileChooserRequest::close()
 
 QCoro::Task<> FileChooserRequest::run()
 {
-    FileChooserSpec spec;
-    spec.mode = specMode(m_mode);
-    spec.title = m_title;
-    spec.acceptLabel = m_acceptLabel;
-    spec.nameFilters = m_nameFilters;
-    spec.currentName = m_currentName;
-    spec.defaultSuffix = m_defaultSuffix;
-    spec.startFolder = m_startFolder.isLocalFile() ? m_startFolder.toLocalFile() : QString();
-    spec.parent = ownerWindow(this);
-    spec.widgetOnly = m_widgetOnly;
-    m_close = spec.close;
+    FilePanel panel;
+    panel.mode = panelMode(m_mode);
+    panel.title = m_title;
+    panel.acceptLabel = m_acceptLabel;
+    panel.nameFilters = m_nameFilters;
+    panel.currentName = m_currentName;
+    panel.defaultSuffix = m_defaultSuffix;
+    panel.startFolder = m_startFolder.isLocalFile() ? m_startFolder.toLocalFile() : QString();
+    panel.parent = ownerWindow(this);
+    panel.widgetOnly = m_widgetOnly;
+    m_close = panel.close;
     FileChooser &chooser = m_chooser ? *m_chooser : FileChooser::shared();
     QPointer<FileChooserRequest> self(this);
-    const QList<QUrl> chosen = co_await chooser.choose(std::move(spec));
+    const QList<QUrl> chosen = co_await chooser.choose(std::move(panel));
     // The view that asked may be gone by the time the user chose.
     if (!self)
         co_return;

@@ -11,36 +11,36 @@
 
 namespace quorvel {
 
-QFileDialog *WidgetFileChooser::dialogFor(const FileChooserSpec &spec)
+QFileDialog *WidgetFileChooser::dialogFor(const FilePanel &panel)
 {
-    auto *dialog = new QFileDialog(nullptr, spec.title, FileChooser::startFolder(spec));
+    auto *dialog = new QFileDialog(nullptr, panel.title, FileChooser::startFolder(panel));
     // Qt's own native route would be the portal again, which did not answer.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    switch (spec.mode) {
-    case FileChooserSpec::Mode::openFile:
+    switch (panel.mode) {
+    case FilePanel::Mode::openFile:
         dialog->setFileMode(QFileDialog::ExistingFile);
         break;
-    case FileChooserSpec::Mode::openFiles:
+    case FilePanel::Mode::openFiles:
         dialog->setFileMode(QFileDialog::ExistingFiles);
         break;
-    case FileChooserSpec::Mode::openFolder:
+    case FilePanel::Mode::openFolder:
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
         break;
-    case FileChooserSpec::Mode::saveFile:
+    case FilePanel::Mode::saveFile:
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         break;
     }
-    if (!spec.nameFilters.isEmpty())
-        dialog->setNameFilters(spec.nameFilters);
-    if (!spec.acceptLabel.isEmpty())
-        dialog->setLabelText(QFileDialog::Accept, spec.acceptLabel);
-    if (spec.mode == FileChooserSpec::Mode::saveFile && !spec.currentName.isEmpty())
-        dialog->selectFile(spec.currentName);
-    if (!spec.defaultSuffix.isEmpty())
-        dialog->setDefaultSuffix(spec.defaultSuffix);
+    if (!panel.nameFilters.isEmpty())
+        dialog->setNameFilters(panel.nameFilters);
+    if (!panel.acceptLabel.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, panel.acceptLabel);
+    if (panel.mode == FilePanel::Mode::saveFile && !panel.currentName.isEmpty())
+        dialog->selectFile(panel.currentName);
+    if (!panel.defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(panel.defaultSuffix);
     return dialog;
 }
 
@@ -52,19 +52,19 @@ void WidgetFileChooser::closeCompleters(QFileDialog &dialog)
     }
 }
 
-QCoro::Task<QList<QUrl>> WidgetFileChooser::choose(FileChooserSpec spec)
+QCoro::Task<QList<QUrl>> WidgetFileChooser::choose(FilePanel panel)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         Logger(QStringLiteral("FileChooser")).warning(u"⚠️", QStringLiteral("no widget dialog without a QApplication"));
         co_return {};
     }
-    QPointer<QFileDialog> dialog = dialogFor(spec);
+    QPointer<QFileDialog> dialog = dialogFor(panel);
     // The popup closes before the dialog reports, whichever way it ends.
     QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), [dialog] {
         if (dialog)
             closeCompleters(*dialog);
     });
-    *spec.close = [dialog] {
+    *panel.close = [dialog] {
         if (dialog)
             dialog->reject();
     };
@@ -73,7 +73,7 @@ QCoro::Task<QList<QUrl>> WidgetFileChooser::choose(FileChooserSpec spec)
         if (!co_await SignalWake(dialog.data(), &QDialog::finished))
             co_return {};
     }
-    *spec.close = nullptr;
+    *panel.close = nullptr;
     if (!dialog)
         co_return {};
     QList<QUrl> chosen;

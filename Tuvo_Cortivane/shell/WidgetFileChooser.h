@@ -11,10 +11,10 @@ namespace quorvel {
 class WidgetFileChooser
 {
 public:
-    static QCoro::Task<QList<QUrl>> choose(FileChooserSpec spec);
+    static QCoro::Task<QList<QUrl>> choose(FilePanel panel);
 
-    // The dialog for `spec`, not shown yet.
-    static QFileDialog *dialogFor(const FileChooserSpec &spec);
+    // The dialog for `panel`, not shown yet.
+    static QFileDialog *dialogFor(const FilePanel &panel);
     // Hides every completer popup of the dialog.
     static void closeCompleters(QFileDialog &dialog);
 };

@@ -16,10 +16,10 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-// The fallback as the portal's absence calls it: records the spec, answers a fixed file.
-QCoro::Task<QList<QUrl>> scriptedWidgetPanel(FileChooserSpec spec, QStringList *asked)
+// The fallback as the portal's absence calls it: records the panel, answers a fixed file.
+QCoro::Task<QList<QUrl>> scriptedWidgetPanel(FilePanel panel, QStringList *asked)
 {
-    asked->append(spec.title);
+    asked->append(panel.title);
     co_return QList<QUrl>{QUrl::fromLocalFile(u"/tmp/from-widget.txt"_s)};
 }
 
@@ -72,7 +72,7 @@ protected:
 
     FileChooser chooser()
     {
-        return FileChooser(*client, [this](FileChooserSpec spec) { return scriptedWidgetPanel(std::move(spec), &widgetAsked); });
+        return FileChooser(*client, [this](FilePanel panel) { return scriptedWidgetPanel(std::move(panel), &widgetAsked); });
     }
 
     PrivateSessionBus bus;
@@ -87,11 +87,11 @@ TEST_F(FileChooserPortalTest, OpenPanelsAskThePortalAndTakeItsLocalFiles)
     offerPortal();
     standIn->uris = {u"file:///home/me/a%20b.png"_s, u"https://example.com/remote.png"_s, u"file:///home/me/c.jpg"_s};
     FileChooser files = chooser();
-    FileChooserSpec spec;
-    spec.mode = FileChooserSpec::Mode::openFiles;
-    spec.title = u"Attach images"_s;
-    spec.nameFilters = {u"Images (*.png *.jpg)"_s, u"*.txt"_s};
-    const QList<QUrl> chosen = runTask(files.choose(spec));
+    FilePanel panel;
+    panel.mode = FilePanel::Mode::openFiles;
+    panel.title = u"Attach images"_s;
+    panel.nameFilters = {u"Images (*.png *.jpg)"_s, u"*.txt"_s};
+    const QList<QUrl> chosen = runTask(files.choose(panel));
     EXPECT_EQ(chosen, (QList<QUrl>{QUrl::fromLocalFile(u"/home/me/a b.png"_s), QUrl::fromLocalFile(u"/home/me/c.jpg"_s)}))
         << "only files of this computer";
     ASSERT_EQ(standIn->calls.size(), 1);
@@ -105,9 +105,9 @@ TEST_F(FileChooserPortalTest, OpenPanelsAskThePortalAndTakeItsLocalFiles)
 
     // A folder, and a cancel.
     standIn->response = 1;
-    spec.mode = FileChooserSpec::Mode::openFolder;
-    spec.nameFilters.clear();
-    EXPECT_TRUE(runTask(files.choose(spec)).isEmpty());
+    panel.mode = FilePanel::Mode::openFolder;
+    panel.nameFilters.clear();
+    EXPECT_TRUE(runTask(files.choose(panel)).isEmpty());
     EXPECT_TRUE(standIn->calls.last().options.value(u"directory"_s).toBool());
     EXPECT_FALSE(standIn->calls.last().options.contains(u"filters"_s));
 }
@@ -117,11 +117,11 @@ TEST_F(FileChooserPortalTest, ASaveSuggestsItsNameAndStartsInDocuments)
     offerPortal();
     standIn->uris = {u"file:///home/me/Documents/Weekly%20notes.md"_s};
     FileChooser files = chooser();
-    FileChooserSpec spec;
-    spec.mode = FileChooserSpec::Mode::saveFile;
-    spec.title = u"Save as Markdown"_s;
-    spec.currentName = u"Weekly notes.md"_s;
-    EXPECT_EQ(runTask(files.choose(spec)), QList<QUrl>{QUrl::fromLocalFile(u"/home/me/Documents/Weekly notes.md"_s)});
+    FilePanel panel;
+    panel.mode = FilePanel::Mode::saveFile;
+    panel.title = u"Save as Markdown"_s;
+    panel.currentName = u"Weekly notes.md"_s;
+    EXPECT_EQ(runTask(files.choose(panel)), QList<QUrl>{QUrl::fromLocalFile(u"/home/me/Documents/Weekly notes.md"_s)});
     const PortalFileChooserStandIn::Call &call = standIn->calls.first();
     EXPECT_EQ(call.method, u"SaveFile"_s);
     EXPECT_EQ(call.options.value(u"current_name"_s).toString(), u"Weekly notes.md"_s);
@@ -133,15 +133,15 @@ TEST_F(FileChooserPortalTest, ASaveSuggestsItsNameAndStartsInDocuments)
 TEST_F(FileChooserPortalTest, WithoutAPortalTheAppsOwnPanelOpens)
 {
     FileChooser files = chooser();
-    FileChooserSpec spec;
-    spec.title = u"Choose files"_s;
-    EXPECT_EQ(runTask(files.choose(spec)), QList<QUrl>{QUrl::fromLocalFile(u"/tmp/from-widget.txt"_s)});
+    FilePanel panel;
+    panel.title = u"Choose files"_s;
+    EXPECT_EQ(runTask(files.choose(panel)), QList<QUrl>{QUrl::fromLocalFile(u"/tmp/from-widget.txt"_s)});
     EXPECT_EQ(widgetAsked, QStringList{u"Choose files"_s});
 
     // Asked for the app's own panel, the portal is not asked even where it runs.
     offerPortal();
-    spec.widgetOnly = true;
-    runTask(files.choose(spec));
+    panel.widgetOnly = true;
+    runTask(files.choose(panel));
     EXPECT_TRUE(standIn->calls.isEmpty());
     EXPECT_EQ(widgetAsked.size(), 2);
 }

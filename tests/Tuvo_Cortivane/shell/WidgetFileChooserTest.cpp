@@ -41,10 +41,10 @@ TEST(WidgetFileChooserTest, ATypedPathAndReturnTakeTheFileAndCloseTheCompleter)
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    FileChooserSpec spec;
-    spec.title = u"Attach documents"_s;
-    spec.startFolder = folder.path();
-    QCoro::Task<QList<QUrl>> choosing = WidgetFileChooser::choose(spec);
+    FilePanel panel;
+    panel.title = u"Attach documents"_s;
+    panel.startFolder = folder.path();
+    QCoro::Task<QList<QUrl>> choosing = WidgetFileChooser::choose(panel);
 
     QFileDialog *dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog()) != nullptr; }, 10000));
@@ -69,28 +69,28 @@ TEST(WidgetFileChooserTest, ATypedPathAndReturnTakeTheFileAndCloseTheCompleter)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a popup left open takes the next click";
 }
 
-TEST(WidgetFileChooserTest, TheDialogFollowsTheSpec)
+TEST(WidgetFileChooserTest, TheDialogFollowsWhatThePanelAsks)
 {
-    FileChooserSpec spec;
-    spec.mode = FileChooserSpec::Mode::saveFile;
-    spec.currentName = u"Weekly notes.md"_s;
-    spec.defaultSuffix = u"md"_s;
-    spec.acceptLabel = u"Save"_s;
-    spec.nameFilters = {u"Markdown (*.md)"_s};
+    FilePanel panel;
+    panel.mode = FilePanel::Mode::saveFile;
+    panel.currentName = u"Weekly notes.md"_s;
+    panel.defaultSuffix = u"md"_s;
+    panel.acceptLabel = u"Save"_s;
+    panel.nameFilters = {u"Markdown (*.md)"_s};
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    std::unique_ptr<QFileDialog> save(WidgetFileChooser::dialogFor(spec));
+    std::unique_ptr<QFileDialog> save(WidgetFileChooser::dialogFor(panel));
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(save->directory().absolutePath(), QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
     EXPECT_EQ(save->defaultSuffix(), u"md"_s);
     EXPECT_EQ(save->labelText(QFileDialog::Accept), u"Save"_s);
     EXPECT_TRUE(save->testOption(QFileDialog::DontUseNativeDialog));
 
-    spec = {};
-    spec.mode = FileChooserSpec::Mode::openFolder;
-    std::unique_ptr<QFileDialog> folder(WidgetFileChooser::dialogFor(spec));
+    panel = {};
+    panel.mode = FilePanel::Mode::openFolder;
+    std::unique_ptr<QFileDialog> folder(WidgetFileChooser::dialogFor(panel));
     EXPECT_EQ(folder->fileMode(), QFileDialog::Directory);
-    spec.mode = FileChooserSpec::Mode::openFiles;
-    std::unique_ptr<QFileDialog> files(WidgetFileChooser::dialogFor(spec));
+    panel.mode = FilePanel::Mode::openFiles;
+    std::unique_ptr<QFileDialog> files(WidgetFileChooser::dialogFor(panel));
     EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
 }
 
