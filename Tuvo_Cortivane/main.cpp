@@ -5,6 +5,7 @@
 #include "capture/RecordingConsentAlert.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "calls/TuvoCallPanelController.h"
+#include "crashreporting/RedactingMessageHandler.h"
 #include "readaloud/ReadAloudPanelController.h"
 #include "dictation/AppDictation.h"
 #include "dictation/AppLinkSave.h"
@@ -30,6 +31,7 @@
 
 int main(int argc, char *argv[])
 {
+    quorvel::installRedactingMessageHandler();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

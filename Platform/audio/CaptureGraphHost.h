@@ -84,6 +84,9 @@ public:
     virtual quint32 outputDevice() const = 0;
     // Whether the output is kept running on the graph's behalf.
     virtual bool keepAliveRunning() = 0;
+    // Whether the graph's connection to the sound server has gone, and every stream with it. A server that
+    // restarted quickly answers again with the same devices, but not on this connection. Blocking.
+    virtual bool connectionLost() = 0;
     // Starts the keep-alive again; throws CaptureGraphError (keepAliveFailed). Blocking.
     virtual void startKeepAlive() = 0;
     // Stops the capture; no cycle reaches the sink once it returns. Blocking; failures are ignored.

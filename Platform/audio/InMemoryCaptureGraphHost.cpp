@@ -25,6 +25,11 @@ public:
         std::lock_guard guard(host.m_mutex);
         return keepAlive;
     }
+    bool connectionLost() override
+    {
+        std::lock_guard guard(host.m_mutex);
+        return lost;
+    }
     void startKeepAlive() override
     {
         std::lock_guard guard(host.m_mutex);
@@ -48,6 +53,7 @@ public:
     quint32 output;
     bool running = true;
     bool keepAlive = true;
+    bool lost = false;
     std::optional<QString> restartRefusal;
 };
 
@@ -185,6 +191,14 @@ void InMemoryCaptureGraphHost::setBuildFailure(std::optional<CaptureGraphError> 
 {
     std::lock_guard guard(m_mutex);
     m_buildFailure = std::move(failure);
+}
+
+void InMemoryCaptureGraphHost::restartServerQuickly()
+{
+    std::lock_guard guard(m_mutex);
+    for (Graph *graph : std::as_const(m_graphs))
+        graph->lost = true;
+    call([](const Watch &) { return true; });
 }
 
 void InMemoryCaptureGraphHost::stopKeepAlive(std::optional<QString> restartRefusal)

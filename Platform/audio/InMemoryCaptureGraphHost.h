@@ -43,6 +43,9 @@ public:
     // While set, the default input cannot be opened: a build that needs it fails (microphoneRefused),
     // one that may go without leaves it out.
     void setMicrophoneRefused(bool refused);
+    // The server restarts and is back at once with the same devices: every running graph lost its connection,
+    // and every listener hears of it.
+    void restartServerQuickly();
     // The newest graph's keep-alive stops; with a refusal it will not start again.
     void stopKeepAlive(std::optional<QString> restartRefusal = std::nullopt);
 

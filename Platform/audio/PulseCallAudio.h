@@ -26,7 +26,7 @@ public:
 
     // Opens both streams; false (with `problem` set) when either cannot open.
     bool open(QString *problem);
-    // Queues the agent's PCM for playback; any thread.
+    // Queues the agent's PCM for playback, whole samples only (an odd byte would shift every later one); any thread.
     void play(const QByteArray &pcm);
     // Stops handing microphone frames over; the microphone's meter keeps running.
     void setMuted(bool muted);

@@ -153,6 +153,17 @@ public:
     bool keepAliveRunning() override { return true; }
     void startKeepAlive() override {}
 
+    bool connectionLost() override
+    {
+        if (!m_connection)
+            return true;
+        m_connection->lock();
+        const auto streamRuns = [](pa_stream *stream) { return !stream || pa_stream_get_state(stream) == PA_STREAM_READY; };
+        const bool alive = m_connection->isReady() && m_monitor && streamRuns(m_monitor) && streamRuns(m_microphone);
+        m_connection->unlock();
+        return !alive;
+    }
+
     void tearDown() override
     {
         if (!m_connection)

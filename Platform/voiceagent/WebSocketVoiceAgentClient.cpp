@@ -7,6 +7,7 @@
 #include "support/OffThread.h"
 #include "voiceagent/VoiceAgentAddress.h"
 #include "voiceagent/VoiceAgentError.h"
+#include "voiceagent/VoiceCallLiveness.h"
 
 #include <QtCore/QPointer>
 #include <QtWebSockets/QWebSocket>
@@ -45,10 +46,17 @@ public:
         , m_agentTrack(std::make_shared<VoiceAudioTrack>())
         , m_microphoneTrack(std::make_shared<VoiceAudioTrack>())
     {
-        connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &message) { received(message); });
+        connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &message) {
+            heardFromAgent();
+            received(message);
+        });
         connect(&m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &pcm) {
-            if (m_audio)
-                m_audio->play(pcm);
+            heardFromAgent();
+            playAgent(pcm);
+        });
+        connect(&m_socket, &QWebSocket::pong, this, [this] {
+            if (m_liveness)
+                m_liveness->pongReceived();
         });
         connect(&m_socket, &QWebSocket::disconnected, this, [this] { socketClosed(); });
     }
@@ -98,6 +106,7 @@ public:
             throw VoiceAgentError(VoiceAgentErrorKind::microphoneUnavailable, u"The microphone could not be opened."_s);
         }
         m_audio->setMuted(isMuted());
+        watchLiveness(clock);
         voiceAgentLog().info(u"📞", u"Voice agent connected at %1"_s.arg(url.host()));
     }
 
@@ -162,6 +171,60 @@ private:
             m_socket.sendBinaryMessage(pcm);
     }
 
+    void watchLiveness(Clock &clock)
+    {
+        m_clock = &clock;
+        m_liveness.emplace(clock.monotonic());
+        m_livenessTimer = clock.repeating(VoiceCallLiveness::checkInterval, [this] { checkLiveness(); });
+    }
+
+    void heardFromAgent()
+    {
+        if (m_liveness)
+            m_liveness->frameReceived(m_clock->monotonic());
+    }
+
+    void checkLiveness()
+    {
+        if (!m_liveness || m_socket.state() != QAbstractSocket::ConnectedState)
+            return;
+        // A thinking agent (a tool call) may say nothing for a while; speaking or listening, it streams.
+        const bool heldToSilence = state() == State::active && mode() != u"thinking"_s;
+        const VoiceCallLiveness::Verdict verdict
+            = m_liveness->check(m_clock->monotonic(), heldToSilence, m_socket.bytesToWrite());
+        if (verdict != VoiceCallLiveness::Verdict::alive) {
+            voiceAgentLog().warning(u"⚠️", u"The call dropped: "_s + QString::fromUtf8(VoiceCallLiveness::describe(verdict)));
+            // Ended on a later turn: this runs inside the check's own timer, which the ending destroys.
+            m_liveness.reset();
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (state() != State::error && state() != State::ended)
+                        finish(State::error, u"The voice agent stopped responding."_s);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        if (m_liveness->shouldPing()) {
+            m_liveness->pingSent(m_clock->monotonic());
+            m_socket.ping();
+        }
+    }
+
+    // The agent's voice is s16le: a trailing odd byte would shift every later sample by half, so it goes.
+    void playAgent(QByteArray pcm)
+    {
+        if (pcm.size() % 2 != 0) {
+            if (!m_toldOddFrame) {
+                m_toldOddFrame = true;
+                voiceAgentLog().warning(u"⚠️", u"The voice agent sent audio of an odd length; trailing bytes are dropped"_s);
+            }
+            pcm.chop(1);
+        }
+        if (m_audio && !pcm.isEmpty())
+            m_audio->play(pcm);
+    }
+
     void received(const QString &message)
     {
         const std::optional<Json> event = tryParseJson(message.toUtf8());
@@ -209,6 +272,7 @@ private:
 
     void closeEverything()
     {
+        m_livenessTimer.reset();
         m_audio.reset();
         if (m_socket.state() != QAbstractSocket::UnconnectedState) {
             m_endedHere = true;
@@ -221,7 +285,11 @@ private:
     std::shared_ptr<VoiceAudioTrack> m_agentTrack;
     std::shared_ptr<VoiceAudioTrack> m_microphoneTrack;
     std::unique_ptr<PulseCallAudio> m_audio;
+    Clock *m_clock = nullptr;
+    std::optional<VoiceCallLiveness> m_liveness;
+    std::unique_ptr<ClockTimer> m_livenessTimer;
     bool m_endedHere = false;
+    bool m_toldOddFrame = false;
 };
 
 } // namespace

@@ -26,9 +26,9 @@ Item {
         color: Palette.dark ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
     }
     // Dragged by any empty part of the card.
-    DragHandler {
-        target: null
-        onActiveChanged: if (active && card.Window.window) card.Window.window.startSystemMove()
+    PanelDragHandle {
+        objectName: "callCardDragHandle"
+        anchors.fill: parent
     }
 
     Column {

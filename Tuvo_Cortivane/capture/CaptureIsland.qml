@@ -1,7 +1,6 @@
 import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 
 // The typed capture card: banners, mode chips, attachments or a held link, the growing field and one
@@ -269,16 +268,16 @@ Item {
         }
     }
 
-    FileDialog {
+    FileChooserRequest {
         id: importer
         objectName: "captureImporter"
-        fileMode: FileDialog.OpenFiles
+        mode: FileChooserRequest.OpenFiles
         title: island.islandState.importerKind === "photo" ? "Choose photos" : "Choose files"
         nameFilters: island.islandState.importerNameFilters
-        options: island.islandState.nonNativePanels ? FileDialog.DontUseNativeDialog : 0
-        onAccepted: {
+        widgetOnly: island.islandState.nonNativePanels
+        onAccepted: (files) => {
             island.islandState.importerKind = ""
-            island.islandState.handleImport(selectedFiles)
+            island.islandState.handleImport(files)
         }
         onRejected: island.islandState.importerKind = ""
     }

@@ -93,11 +93,11 @@ QCoro::Task<> runImporterProbe(QPointer<CaptureIslandState> island)
         if (!island)
             break;
         QObject *panel = island->view() ? island->view()->findChild<QObject *>(QStringLiteral("captureImporter")) : nullptr;
-        const bool presented = panel && panel->property("visible").toBool();
+        const bool presented = panel && panel->property("isOpen").toBool();
         lines.append((index == 0 ? QStringLiteral("photo") : QStringLiteral("file")) + QStringLiteral(": ")
                      + (presented ? QStringLiteral("PRESENTED") : QStringLiteral("NOTHING")));
         if (presented)
-            QMetaObject::invokeMethod(panel, "reject");
+            QMetaObject::invokeMethod(panel, "close");
         island->setImporterKind(std::nullopt);
         if (index == 0)
             co_await probeWait(clock, 3000ms);

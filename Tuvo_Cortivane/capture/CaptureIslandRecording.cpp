@@ -3,6 +3,7 @@
 
 #include "CaptureIslandVoice.h"
 #include "QuickNoteChordTrigger.h"
+#include "RecordingPanelState.h"
 #include "capture/CaptureComposer.h"
 #include "dictation/DictationCoordinator.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
@@ -27,6 +28,22 @@ bool CaptureIslandState::isUploading() const
 QString CaptureIslandState::recordingTitle() const
 {
     return isUploading() ? QStringLiteral("Saving quick note") : QStringLiteral("Quick note");
+}
+
+bool CaptureIslandState::showsCompanionButton() const
+{
+    return m_voice->isMeeting() && m_voice->phase() == CaptureIslandVoice::Phase::recording;
+}
+
+QString CaptureIslandState::companionButton()
+{
+    return RecordingPanelState::companionButton();
+}
+
+void CaptureIslandState::showCompanion()
+{
+    if (showsCompanionButton())
+        m_voice->showCompanion();
 }
 
 QString CaptureIslandState::elapsedText() const

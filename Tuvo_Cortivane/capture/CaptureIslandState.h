@@ -68,6 +68,8 @@ class CaptureIslandState : public QObject
     Q_PROPERTY(bool showsRecordingBar READ showsRecordingBar NOTIFY voiceChanged)
     Q_PROPERTY(bool isUploading READ isUploading NOTIFY voiceChanged)
     Q_PROPERTY(QString recordingTitle READ recordingTitle NOTIFY voiceChanged)
+    Q_PROPERTY(bool showsCompanionButton READ showsCompanionButton NOTIFY voiceChanged)
+    Q_PROPERTY(QString companionButton READ companionButton CONSTANT)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY voiceChanged)
     Q_PROPERTY(QString stopLabel READ stopLabel NOTIFY voiceChanged)
     Q_PROPERTY(QString stopSymbol READ stopSymbol NOTIFY voiceChanged)
@@ -150,6 +152,10 @@ public:
     bool showsRecordingBar() const;
     bool isUploading() const;
     QString recordingTitle() const;
+    // While a meeting records: the way back to its companion, which the window's bar otherwise hides
+    // (the floating recording panel that offers it stays away while this card shows the recording).
+    bool showsCompanionButton() const;
+    static QString companionButton();
     QString elapsedText() const;
     static QString elapsedText(double seconds);
     QString stopLabel() const;
@@ -174,6 +180,7 @@ public:
     Q_INVOKABLE void toggleVoiceNote();
     Q_INVOKABLE void cancelCapture();
     Q_INVOKABLE void stopCapture();
+    Q_INVOKABLE void showCompanion();
     // A drop of URLs: false (refused) for an empty list; file URLs are attached, web links held.
     Q_INVOKABLE bool handleDrop(const QList<QUrl> &urls);
     // The open panel's choice, in the order given, and its failure.

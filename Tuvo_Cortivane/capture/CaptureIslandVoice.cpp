@@ -15,6 +15,7 @@ public:
         connect(&coordinator, &VoiceCaptureCoordinator::phaseChanged, this, &CaptureIslandVoice::changed);
         connect(&coordinator, &VoiceCaptureCoordinator::audioLevelChanged, this, &CaptureIslandVoice::changed);
         connect(&coordinator, &VoiceCaptureCoordinator::recordingDurationChanged, this, &CaptureIslandVoice::changed);
+        connect(&coordinator, &VoiceCaptureCoordinator::captureKindChanged, this, &CaptureIslandVoice::changed);
     }
 
     Phase phase() const override
@@ -33,12 +34,14 @@ public:
     }
     float audioLevel() const override { return m_coordinator.audioLevel(); }
     double recordingDuration() const override { return m_coordinator.recordingDuration(); }
+    bool isMeeting() const override { return m_coordinator.isMeeting(); }
     void setInlineWindowIsHandlingRecordingUI(bool handling) override
     {
         m_coordinator.setInlineWindowIsHandlingRecordingUI(handling);
     }
     void toggleVoiceNote() override { m_coordinator.toggleVoiceNote(std::nullopt, std::nullopt); }
     void cancelCapture() override { m_coordinator.cancelCapture(); }
+    void showCompanion() override { m_coordinator.showCompanion(); }
 
 private:
     VoiceCaptureCoordinator &m_coordinator;

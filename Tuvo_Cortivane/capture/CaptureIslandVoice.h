@@ -23,10 +23,14 @@ public:
     // 0 (silence) to 1.
     virtual float audioLevel() const = 0;
     virtual double recordingDuration() const = 0;
+    // Whether the capture is a meeting's (it has a companion window).
+    virtual bool isMeeting() const = 0;
     virtual void setInlineWindowIsHandlingRecordingUI(bool handling) = 0;
     // No project and no folder.
     virtual void toggleVoiceNote() = 0;
     virtual void cancelCapture() = 0;
+    // The meeting's companion window, shown again after it was closed.
+    virtual void showCompanion() = 0;
 
     // Over the app's one coordinator.
     static std::unique_ptr<CaptureIslandVoice> over(VoiceCaptureCoordinator &coordinator);

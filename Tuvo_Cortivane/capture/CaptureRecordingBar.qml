@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // In place of the composer while a capture records or is being saved: the pulse dot, the level meter,
-// the title, the elapsed time, Cancel and Stop.
+// the title, the elapsed time, the meeting's companion, Cancel and Stop.
 RowLayout {
     id: bar
     objectName: "recordingBar"
@@ -56,6 +56,16 @@ RowLayout {
         font.weight: Font.Medium
         font.family: "monospace"
         color: Palette.secondaryText
+    }
+    Button {
+        objectName: "recordingCompanion"
+        visible: bar.islandState.showsCompanionButton
+        // A single "&" would mark a mnemonic.
+        text: bar.islandState.companionButton.replace("&", "&&")
+        flat: true
+        font.pixelSize: 12
+        focusPolicy: Qt.NoFocus
+        onClicked: bar.islandState.showCompanion()
     }
     Button {
         objectName: "recordingCancel"

@@ -8,6 +8,9 @@ DeviceEventCheck DeviceEventCheck::run(CaptureGraphHost &host, LiveCaptureGraph 
                                        quint32 output)
 {
     const DeviceEventCheck changed{Outcome::devicesChanged, {}};
+    // A server back within the debounce names the same devices, but the graph's streams went with it.
+    if (keepAlive.connectionLost())
+        return changed;
     const std::optional<quint32> currentOutput = host.defaultDevice(CaptureDeviceRole::output);
     if (!currentOutput || *currentOutput != output)
         return changed;

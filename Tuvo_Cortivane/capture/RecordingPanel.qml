@@ -22,9 +22,9 @@ ApplicationWindow {
         border.color: Qt.rgba(0.5, 0.5, 0.5, 0.35)
         border.width: 1
 
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) panel.startSystemMove()
+        PanelDragHandle {
+            objectName: "recordingPanelDragHandle"
+            anchors.fill: parent
         }
     }
 

@@ -66,9 +66,9 @@ Window {
         border.color: Qt.rgba(1, 1, 1, 0.08)
         border.width: 1
 
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) panel.startSystemMove()
+        PanelDragHandle {
+            objectName: "hudDragHandle"
+            anchors.fill: parent
         }
 
         RowLayout {

@@ -4,6 +4,7 @@
 #include "google/GoogleReadLog.h"
 #include "links/SafeLinkOpener.h"
 #include "preferences/SettingsPreferences.h"
+#include "shell/FileChooser.h"
 #include "secrets/KeychainSecretStore.h"
 #include "secrets/SecretStore.h"
 #include "support/AsyncSettle.h"
@@ -15,7 +16,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimeZone>
-#include <QtWidgets/QFileDialog>
 
 using namespace Qt::StringLiterals;
 
@@ -61,15 +61,17 @@ GoogleConnectionManager &GoogleConnectionManager::shared()
             return SettingsPreferences::standard().boolValue(QString::fromUtf16(GoogleConnectGate::preferenceKey)).value_or(false);
         };
         collaborators.openBrowser = [](const QUrl &url) { return SafeLinkOpener::shared().open(url); };
-        collaborators.chooseFile = []() -> std::optional<QString> {
-            const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);
-            QFileDialog dialog(nullptr, u"Choose the client file you downloaded from Google Cloud"_s,
-                               downloads.value(0), u"JSON (*.json)"_s);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setLabelText(QFileDialog::Accept, u"Load"_s);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return std::nullopt;
-            return dialog.selectedFiles().constFirst();
+        // Captures nothing: a coroutine's captures would die at its first suspension.
+        collaborators.chooseFile = []() -> QCoro::Task<std::optional<QString>> {
+            FilePanel panel;
+            panel.title = u"Choose the client file you downloaded from Google Cloud"_s;
+            panel.acceptLabel = u"Load"_s;
+            panel.nameFilters = {u"JSON (*.json)"_s};
+            panel.startFolder = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
+            const QList<QUrl> chosen = co_await FileChooser::shared().choose(std::move(panel));
+            if (chosen.isEmpty())
+                co_return std::nullopt;
+            co_return chosen.constFirst().toLocalFile();
         };
         collaborators.resourceClient = bundledClient();
         return new GoogleConnectionManager(std::move(collaborators), QCoreApplication::instance());
@@ -135,7 +137,7 @@ QCoro::Task<> GoogleConnectionManager::chooseClientFile()
     co_await load();
     if (!m_collaborators.previewOn() || m_collaborators.resourceClient)
         co_return;
-    const std::optional<QString> path = m_collaborators.chooseFile();
+    const std::optional<QString> path = co_await m_collaborators.chooseFile();
     if (!path)
         co_return;
     setLines(std::nullopt, std::nullopt);

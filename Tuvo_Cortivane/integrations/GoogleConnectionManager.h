@@ -36,7 +36,7 @@ public:
         // Opens the sign-in page in the user's browser; false when the desktop refused.
         std::function<bool(const QUrl &)> openBrowser;
         // The chosen client file, or none when the user cancelled.
-        std::function<std::optional<QString>()> chooseFile;
+        std::function<QCoro::Task<std::optional<QString>>()> chooseFile;
         std::optional<GoogleClient> resourceClient;
     };
 

@@ -3,7 +3,7 @@
 #include "CompanionKeyPanel.h"
 #include "CompanionPanelChrome.h"
 #include "MeetingCompanionPanelController.h"
-#include "capture/PanelDragHandle.h"
+#include "shell/PanelDragHandle.h"
 #include "support/Clock.h"
 
 #include <QtCore/QDir>

@@ -59,9 +59,9 @@ Window {
         border.width: 1
 
         // Movable by its background.
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) panel.startSystemMove()
+        PanelDragHandle {
+            objectName: "detectedCallDragHandle"
+            anchors.fill: parent
         }
 
         ColumnLayout {

@@ -60,9 +60,9 @@ Window {
         Behavior on x { NumberAnimation { duration: 380; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
 
         // Movable by its background.
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) panel.startSystemMove()
+        PanelDragHandle {
+            objectName: "meetingAlertDragHandle"
+            anchors.fill: parent
         }
 
         ColumnLayout {

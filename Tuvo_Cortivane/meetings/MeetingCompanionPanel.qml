@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt.labs.platform as Platform
 import TuvoCortivane
 
 // The full companion: the meeting's title, dot and time, its controls and audio warning, the typed notes,
@@ -390,21 +389,21 @@ Item {
         }
     }
 
-    Platform.FileDialog {
+    FileChooserRequest {
         id: imagePicker
         objectName: "companionImagePicker"
         title: qsTr("Attach images")
-        fileMode: Platform.FileDialog.OpenFiles
+        mode: FileChooserRequest.OpenFiles
         nameFilters: [qsTr("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic *.heif *.tif *.tiff)")]
-        onAccepted: panel.panelState.addPickedImages(files)
+        onAccepted: (files) => panel.panelState.addPickedImages(files)
     }
-    Platform.FileDialog {
+    FileChooserRequest {
         id: documentPicker
         objectName: "companionDocumentPicker"
         title: qsTr("Attach documents")
-        fileMode: Platform.FileDialog.OpenFiles
+        mode: FileChooserRequest.OpenFiles
         nameFilters: [qsTr("Documents (*.csv *.docx *.md *.pdf *.rtf *.txt)")]
-        onAccepted: panel.panelState.addDocuments(files)
+        onAccepted: (files) => panel.panelState.addDocuments(files)
     }
 
     AlertWindow {

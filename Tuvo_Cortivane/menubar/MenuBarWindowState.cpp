@@ -1,6 +1,7 @@
 #include "MenuBarWindowState.h"
 
 #include "MeetingPlatformStyle.h"
+#include "RecordingPanelState.h"
 
 #include "meetings/UpcomingMeetingService.h"
 #include "support/Clock.h"
@@ -225,6 +226,21 @@ void MenuBarWindowState::toggleQuickNote()
     dismissThen([this] {
         if (m_actions.toggleCapture)
             m_actions.toggleCapture(true);
+    });
+}
+
+QString MenuBarWindowState::companionButton()
+{
+    return RecordingPanelState::companionButton();
+}
+
+void MenuBarWindowState::showCompanion()
+{
+    if (!m_capture.meetingRecording)
+        return;
+    dismissThen([this] {
+        if (m_actions.showCompanion)
+            m_actions.showCompanion();
     });
 }
 

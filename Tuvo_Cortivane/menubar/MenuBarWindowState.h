@@ -33,6 +33,7 @@ class MenuBarWindowState : public QObject
     Q_PROPERTY(bool dictationRunning READ dictationRunning NOTIFY captureChanged)
     Q_PROPERTY(bool meetingRecording READ meetingRecording NOTIFY captureChanged)
     Q_PROPERTY(bool voiceNoteRecording READ voiceNoteRecording NOTIFY captureChanged)
+    Q_PROPERTY(QString companionButton READ companionButton CONSTANT)
     Q_PROPERTY(bool callAvailable READ callAvailable NOTIFY captureChanged)
     Q_PROPERTY(bool callActive READ callActive NOTIFY captureChanged)
     Q_PROPERTY(bool islandVisible READ islandVisible NOTIFY captureChanged)
@@ -68,6 +69,8 @@ public:
     {
         std::function<void()> toggleDictation;
         std::function<void(bool voiceNote)> toggleCapture;
+        // The recording meeting's companion window, shown again after it was closed.
+        std::function<void()> showCompanion;
         std::function<void()> startCall;
         std::function<void()> endCall;
         std::function<void()> activateMainWindow;
@@ -92,6 +95,8 @@ public:
     bool dictationRunning() const { return m_capture.dictationRunning; }
     bool meetingRecording() const { return m_capture.meetingRecording; }
     bool voiceNoteRecording() const { return m_capture.voiceNoteRecording; }
+    // The recording panel's own words for the companion, as the tile's tooltip.
+    static QString companionButton();
     bool callAvailable() const { return m_capture.callAvailable; }
     bool callActive() const { return m_capture.callActive; }
     bool islandVisible() const { return m_capture.islandVisible; }
@@ -118,6 +123,8 @@ public:
     Q_INVOKABLE void toggleDictation();
     Q_INVOKABLE void toggleMeeting();
     Q_INVOKABLE void toggleQuickNote();
+    // While a meeting records.
+    Q_INVOKABLE void showCompanion();
     Q_INVOKABLE void toggleCall();
     Q_INVOKABLE void openMainWindow();
     Q_INVOKABLE void toggleIsland();

@@ -369,6 +369,17 @@ Rectangle {
                 onClicked: root.view.toggleMeeting()
             }
             Tile {
+                objectName: "companionTile"
+                visible: root.view.meetingRecording
+                symbol: "paperclip"
+                title: "Notes"
+                tint: root.brand
+                Accessible.name: root.view.companionButton
+                ToolTip.visible: hovered
+                ToolTip.text: root.view.companionButton
+                onClicked: root.view.showCompanion()
+            }
+            Tile {
                 objectName: "quickNoteTile"
                 symbol: root.view.voiceNoteRecording ? "stop.fill" : "mic.fill"
                 title: root.view.voiceNoteRecording ? "Stop" : "Quick note"

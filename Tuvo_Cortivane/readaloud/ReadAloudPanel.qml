@@ -114,9 +114,9 @@ Window {
         width: panel.cardWidth
         height: column.implicitHeight + 20
 
-        DragHandler {
-            target: null
-            onActiveChanged: if (active) panel.startSystemMove()
+        PanelDragHandle {
+            objectName: "readAloudDragHandle"
+            anchors.fill: parent
         }
 
         Shortcut {

@@ -1,25 +1,15 @@
 #include "ScreenshotPortal.h"
 
+#include "shell/DesktopPortalRequest.h"
+
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QUrl>
-#include <QtCore/QUuid>
-#include <QtDBus/QDBusMessage>
-#include <QtDBus/QDBusObjectPath>
-
-#include <qcoro/qcorodbuspendingcall.h>
-#include <qcoro/qcorosignal.h>
-
-#include <tuple>
 
 namespace quorvel {
 
 namespace {
 
 Q_LOGGING_CATEGORY(screenshotPortalLog, "quorvel.readaloud.portal")
-
-const QString screenshotPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString screenshotPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString screenshotRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 } // namespace
 
@@ -29,81 +19,36 @@ ScreenshotPortal::ScreenshotPortal(QDBusConnection bus, QObject *parent)
 {
 }
 
-bool ScreenshotPortal::listen(const QString &path)
-{
-    // Only the portal's own signals count: QtDBus matches the sender against the name's owner.
-    return m_bus.connect(screenshotPortalService, path, screenshotRequestInterface, QStringLiteral("Response"), this,
-                         SLOT(onResponse(uint, QVariantMap)));
-}
-
-void ScreenshotPortal::onResponse(uint response, const QVariantMap &results)
-{
-    if (m_done)
-        return;
-    m_done = true;
-    m_lastResponse = response;
-    m_lastResults = results;
-    Q_EMIT answered(response, results);
-}
+ScreenshotPortal::~ScreenshotPortal() = default;
 
 void ScreenshotPortal::close()
 {
-    if (m_done)
-        return;
-    if (!m_requestPath.isEmpty()) {
-        m_bus.asyncCall(QDBusMessage::createMethodCall(screenshotPortalService, m_requestPath, screenshotRequestInterface,
-                                                       QStringLiteral("Close")));
-    }
-    onResponse(1, {});
+    m_closed = true;
+    if (m_request)
+        m_request->close();
 }
 
 QCoro::Task<ScreenshotPortal::Answer> ScreenshotPortal::take()
 {
-    if (!m_bus.isConnected())
-        co_return Answer{Answer::Kind::failed, {}, QStringLiteral("no session bus")};
-    // The request's path is known before the call, so its answer cannot slip past us.
-    const QString token = QStringLiteral("quorvel_") + QUuid::createUuid().toString(QUuid::Id128);
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(u'.', u'_');
-    m_requestPath = screenshotPortalPath + QStringLiteral("/request/") + sender + u'/' + token;
-    listen(m_requestPath);
-
-    QDBusMessage call = QDBusMessage::createMethodCall(screenshotPortalService, screenshotPortalPath,
-                                                       QStringLiteral("org.freedesktop.portal.Screenshot"),
-                                                       QStringLiteral("Screenshot"));
-    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
-                                     {QStringLiteral("interactive"), true},
-                                     {QStringLiteral("modal"), true}};
-    const QDBusMessage reply = co_await m_bus.asyncCall(call);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        m_done = true;
-        qCWarning(screenshotPortalLog) << "select-area: the screenshot portal failed:" << reply.errorName();
-        co_return Answer{Answer::Kind::failed, {}, reply.errorMessage()};
-    }
-    const QString handle = reply.arguments().isEmpty()
-                               ? QString()
-                               : qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
-    if (!handle.isEmpty() && handle != m_requestPath) {
-        // Older portals pick their own path.
-        m_bus.disconnect(screenshotPortalService, m_requestPath, screenshotRequestInterface, QStringLiteral("Response"),
-                         this, SLOT(onResponse(uint, QVariantMap)));
-        m_requestPath = handle;
-        listen(m_requestPath);
-    }
-
-    uint response = 1;
-    QVariantMap results;
-    if (m_done) {
-        response = m_lastResponse;
-        results = m_lastResults;
-    } else {
-        std::tie(response, results) = co_await qCoro(this, &ScreenshotPortal::answered);
-    }
-    if (response == 1)
+    if (m_closed)
         co_return Answer{Answer::Kind::cancelled, {}, {}};
-    if (response != 0)
+    auto *request = new DesktopPortalRequest(m_bus, this);
+    m_request = request;
+    QPointer<ScreenshotPortal> self(this);
+    const DesktopPortalRequest::Answer answer
+        = co_await request->call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), {QString()},
+                                 {{QStringLiteral("interactive"), true}, {QStringLiteral("modal"), true}});
+    if (self)
+        request->deleteLater();
+    if (!answer.asked) {
+        qCWarning(screenshotPortalLog) << "select-area: the screenshot portal failed:" << answer.error;
+        co_return Answer{Answer::Kind::failed, {}, answer.errorMessage.isEmpty() ? answer.error : answer.errorMessage};
+    }
+    if (answer.response == 1)
+        co_return Answer{Answer::Kind::cancelled, {}, {}};
+    if (answer.response != 0)
         co_return Answer{Answer::Kind::ended, {}, {}};
-    const QUrl uri(results.value(QStringLiteral("uri")).toString());
+    const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) {
         qCWarning(screenshotPortalLog) << "select-area: the screenshot portal answered no local file";
         co_return Answer{Answer::Kind::cancelled, {}, {}};

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
-#include <QtCore/QVariantMap>
 #include <QtDBus/QDBusConnection>
 #include <qcoro/qcorotask.h>
 
 namespace quorvel {
+
+class DesktopPortalRequest;
 
 // The desktop portal's interactive screenshot, for Wayland sessions: the compositor lets the user pick an area and
 // tells us where it put the picture. One request per object. UI thread.
@@ -29,26 +31,16 @@ public:
     };
 
     explicit ScreenshotPortal(QDBusConnection bus, QObject *parent = nullptr);
+    ~ScreenshotPortal() override;
 
     QCoro::Task<Answer> take();
     // Ends the request under way; take() answers `cancelled`.
     void close();
 
-Q_SIGNALS:
-    void answered(uint response, const QVariantMap &results);
-
-private Q_SLOTS:
-    void onResponse(uint response, const QVariantMap &results);
-
 private:
-    bool listen(const QString &path);
-
     QDBusConnection m_bus;
-    QString m_requestPath;
-    // The first answer; it may come before take() waits for it.
-    bool m_done = false;
-    uint m_lastResponse = 1;
-    QVariantMap m_lastResults;
+    QPointer<DesktopPortalRequest> m_request;
+    bool m_closed = false;
 };
 
 } // namespace quorvel

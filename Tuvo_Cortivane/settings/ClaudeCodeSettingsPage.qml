@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import TuvoCortivane
 
@@ -216,11 +215,13 @@ ScrollView {
         Item { Layout.preferredHeight: 12 }
     }
 
-    FolderDialog {
+    FileChooserRequest {
         id: folderDialog
+        objectName: "repositoryFolderChooser"
+        mode: FileChooserRequest.OpenFolder
         title: "Choose the folder of a git repository"
         acceptLabel: "Choose"
-        onAccepted: page.pageState.addRepositoryFolder(decodeURIComponent(selectedFolder.toString().replace(/^file:\/\//, "")))
+        onAccepted: (files) => page.pageState.addRepositoryFolder(decodeURIComponent(files[0].toString().replace(/^file:\/\//, "")))
     }
 
     Popup {

@@ -104,6 +104,7 @@ MenuBarWindowState &sharedMenuBarWindowState()
         MenuBarWindowState::Actions{
             .toggleDictation = [] { DictationCoordinator::shared().toggle(); },
             .toggleCapture = [](bool voiceNote) { VoiceCaptureCoordinator::shared().toggleCapture(voiceNote); },
+            .showCompanion = [] { VoiceCaptureCoordinator::shared().showCompanion(); },
             .startCall = [] { TuvoCallCoordinator::shared().startCall(TuvoCallCoordinator::Source::menuBar); },
             .endCall = [] { TuvoCallCoordinator::shared().endCall(); },
             .activateMainWindow =

@@ -129,7 +129,19 @@ public:
         return gone;
     }
 
-    // Starts the server again after crash(), with its first configuration (modules loaded since are gone).
+    // Stops the server as `systemctl --user restart` does (SIGTERM: it closes its clients and removes its
+    // socket); waits until it is gone.
+    bool stopCleanly()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.terminate();
+        const bool gone = m_process.waitForFinished(30000);
+        QFile::remove(m_socket);
+        return gone;
+    }
+
+    // Starts the server again after crash() or stopCleanly(), with its first configuration (modules loaded since are gone).
     bool restart()
     {
         if (m_process.state() != QProcess::NotRunning)

@@ -5,7 +5,10 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
+#include <QtCore/QCryptographicHash>
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
 
@@ -66,6 +69,47 @@ private:
     QList<Json> m_frames;
     QByteArray m_pcm;
     int m_binaryFrames = 0;
+};
+
+// An agent that accepts the call and then neither reads nor writes: the WebSocket handshake by hand on a TCP
+// socket of 127.0.0.1, then silence (no pong either, as a stuck peer behind an open socket).
+class DeafVoiceAgent
+{
+public:
+    DeafVoiceAgent()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { handshake(*socket); });
+        });
+    }
+
+    QString address() const { return QStringLiteral("ws://127.0.0.1:%1/agent").arg(m_server.serverPort()); }
+    bool answered() const { return m_answered; }
+
+private:
+    void handshake(QTcpSocket &socket)
+    {
+        if (m_answered)
+            return; // deaf from now on: what the call sends stays unread
+        m_request += socket.readAll();
+        if (!m_request.contains("\r\n\r\n"))
+            return;
+        QByteArray key;
+        for (const QByteArray &line : m_request.split('\n')) {
+            if (line.toLower().startsWith("sec-websocket-key:"))
+                key = line.mid(line.indexOf(':') + 1).trimmed();
+        }
+        const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+        socket.write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: "
+                     + accept + "\r\n\r\n");
+        m_answered = true;
+    }
+
+    QTcpServer m_server;
+    QByteArray m_request;
+    bool m_answered = false;
 };
 
 } // namespace quorvel::test

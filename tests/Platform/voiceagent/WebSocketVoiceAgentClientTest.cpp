@@ -1,5 +1,6 @@
 #include "VoiceAgentDouble.h"
 
+#include "AudioSignals.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "PulseServer.h"
@@ -8,6 +9,7 @@
 #include "calls/CallLevelTap.h"
 #include "voiceagent/VoiceAgentAddress.h"
 #include "voiceagent/VoiceAgentError.h"
+#include "voiceagent/VoiceCallLiveness.h"
 #include "voiceagent/WebSocketVoiceAgentClient.h"
 #include "EventWait.h"
 
@@ -44,6 +46,21 @@ QByteArray agentTone(int milliseconds)
         pcm.append(reinterpret_cast<const char *>(&sample), 2);
     }
     return pcm;
+}
+
+// The share of a 100 ms block's power at 440 Hz (Goertzel): about 0.5 for a clean tone (|X|²/N² = A²/4 against
+// a mean square of A²/2), near nothing for samples shifted by a byte, which turn the tone into noise.
+double toneShare(const QByteArray &pcm)
+{
+    QList<float> samples;
+    const auto *raw = reinterpret_cast<const std::int16_t *>(pcm.constData());
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        samples.append(float(raw[i]) / 32768.0F);
+    double meanSquare = 0;
+    for (const float sample : samples)
+        meanSquare += double(sample) * sample;
+    meanSquare /= double(std::max<qsizetype>(samples.size(), 1));
+    return meanSquare > 0 ? tonePower(samples, 16000, 440) / meanSquare : 0;
 }
 
 class CallCountingRenderer final : public AudioRenderer
@@ -84,6 +101,33 @@ protected:
         return streams;
     }
 
+    // The agent speaks a 440 Hz tone into the call while the test sink's monitor records, until `heardEnough`
+    // holds for what the monitor heard (false at the ceiling). It speaks about as fast as its voice plays,
+    // 200 ms ahead, as a real one streams it: 100 ms at every turn of the loop (each message wakes the loop for
+    // the next) queued tens of thousands of messages on the socket before the monitor heard the first of them.
+    bool heardWhileAgentSpeaks(const std::function<bool(const QByteArray &)> &heardEnough, QByteArray *heard)
+    {
+        QProcess monitor;
+        monitor.start(u"parec"_s, {u"--device=testsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=16000"_s,
+                                   u"--channels=1"_s, u"--latency-msec=20"_s});
+        if (!monitor.waitForStarted(callCeilingMs))
+            return false;
+        QElapsedTimer speaking;
+        speaking.start();
+        qint64 spokenMs = 0;
+        const bool enough = test::waitUntil(
+            [&] {
+                for (; spokenMs < speaking.elapsed() + 200; spokenMs += 100)
+                    agent.speak(agentTone(100));
+                *heard += monitor.readAllStandardOutput();
+                return heardEnough(*heard);
+            },
+            callCeilingMs);
+        monitor.kill();
+        monitor.waitForFinished(callCeilingMs);
+        return enough;
+    }
+
     VoiceAgentDouble agent;
     ManualClock clock;
     WebSocketVoiceAgentClient client{[this] { return agent.address(); }, clock};
@@ -115,27 +159,9 @@ TEST_F(WebSocketVoiceAgentClientTest, ACallCarriesAudioBothWaysMutesAndClosesEve
     // The agent's voice plays into the null sink: its monitor carries it.
     auto played = std::make_shared<CallCountingRenderer>();
     conversation->agentAudioTrack()->addRenderer(played);
-    QProcess monitor;
-    monitor.start(u"parec"_s, {u"--device=testsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s, u"--rate=16000"_s,
-                               u"--channels=1"_s, u"--latency-msec=20"_s});
-    ASSERT_TRUE(monitor.waitForStarted(callCeilingMs));
     QByteArray heard;
-    // The agent speaks about as fast as its voice plays, 200 ms ahead, as a real one streams it. 100 ms at
-    // every turn of the loop (each message wakes the loop for the next) queued tens of thousands of messages
-    // on the socket before the monitor heard the first of them.
-    QElapsedTimer speaking;
-    speaking.start();
-    qint64 spokenMs = 0;
-    const bool loud = test::waitUntil(
-        [&] {
-            for (; spokenMs < speaking.elapsed() + 200; spokenMs += 100)
-                agent.speak(agentTone(100));
-            heard += monitor.readAllStandardOutput();
-            return heard.size() >= 3200 && pcmLevel(heard.right(3200)) > 0.25F;
-        },
-        callCeilingMs);
-    monitor.kill();
-    monitor.waitForFinished(callCeilingMs);
+    const bool loud = heardWhileAgentSpeaks(
+        [](const QByteArray &monitor) { return monitor.size() >= 3200 && pcmLevel(monitor.right(3200)) > 0.25F; }, &heard);
     EXPECT_TRUE(loud) << "monitor level " << pcmLevel(heard.right(3200));
     EXPECT_GT(played->buffers.load(), 0);
 
@@ -191,6 +217,84 @@ TEST_F(WebSocketVoiceAgentClientTest, ToolCallsAndADroppedLine)
     ASSERT_TRUE(test::waitUntil([&] { return conversation->state() == VoiceConversation::State::error; }, callCeilingMs));
     EXPECT_TRUE(test::waitUntil([&] { return openStreams() == 0; }, callCeilingMs));
     EXPECT_THROW(runTask(conversation->sendUserMessage(u"late"_s)), VoiceAgentError);
+}
+
+TEST_F(WebSocketVoiceAgentClientTest, AnOddLengthFrameLosesItsLastByteAndTheVoiceStaysClean)
+{
+    LogCapture log;
+    const std::shared_ptr<VoiceConversation> conversation = startCall();
+    agent.send({{"type", "state"}, {"state", "active"}});
+    ASSERT_TRUE(test::waitUntil([&] { return conversation->state() == VoiceConversation::State::active; }, callCeilingMs));
+    // Half a sample at the end of one frame would shift every later sample by a byte.
+    agent.speak(agentTone(10).left(319));
+    QByteArray heard;
+    const bool steady = heardWhileAgentSpeaks(
+        [](const QByteArray &monitor) {
+            if (monitor.size() < 9600)
+                return false;
+            for (int block = 1; block <= 3; ++block)
+                if (pcmLevel(monitor.mid(monitor.size() - 3200 * block, 3200)) <= 0.25F)
+                    return false;
+            return true;
+        },
+        &heard);
+    ASSERT_TRUE(steady) << "monitor level " << pcmLevel(heard.right(3200));
+    EXPECT_GT(toneShare(heard.right(3200)), 0.4);
+    EXPECT_EQ(log.lines().filter(u"odd length"_s).size(), 1);
+    runTask(conversation->endSession());
+}
+
+TEST_F(WebSocketVoiceAgentClientTest, AnAgentThatFallsSilentDropsTheCallWithinTheDeadline)
+{
+    LogCapture log;
+    const std::shared_ptr<VoiceConversation> conversation = startCall();
+    agent.send({{"type", "state"}, {"state", "active"}});
+    agent.send({{"type", "mode"}, {"mode", "thinking"}});
+    ASSERT_TRUE(test::waitUntil([&] { return conversation->mode() == u"thinking"_s; }, callCeilingMs));
+    const auto active = [&] { return conversation->state() == VoiceConversation::State::active; };
+
+    // A thinking agent may say nothing for a minute; its socket still answers the pings. Virtual time moves
+    // half a second per turn of the loop, so each pong has many turns to come back.
+    const auto thinkingSince = clock.monotonic();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.advance(std::chrono::milliseconds(500));
+        return clock.monotonic() - thinkingSince >= std::chrono::seconds(60) || !active();
+    }, callCeilingMs));
+    EXPECT_TRUE(active()) << log.lines().join(u'\n').toStdString();
+
+    agent.send({{"type", "mode"}, {"mode", "listening"}});
+    ASSERT_TRUE(test::waitUntil([&] { return conversation->mode() == u"listening"_s; }, callCeilingMs));
+    const auto lastFrame = clock.monotonic();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.advance(std::chrono::milliseconds(500));
+        return !active();
+    }, callCeilingMs));
+    EXPECT_EQ(conversation->state(), VoiceConversation::State::error);
+    const auto silent = clock.monotonic() - lastFrame;
+    EXPECT_GE(silent, VoiceCallLiveness::silenceDeadline);
+    EXPECT_LE(silent, VoiceCallLiveness::silenceDeadline + VoiceCallLiveness::checkInterval);
+    EXPECT_EQ(log.lines().filter(u"sent nothing while the call was live"_s).size(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return agent.disconnects() == 1; }, callCeilingMs));
+    EXPECT_TRUE(test::waitUntil([&] { return openStreams() == 0; }, callCeilingMs));
+}
+
+// The peer stops answering while the socket stays open: the unanswered ping ends the call, before the agent ever
+// said it was live.
+TEST_F(WebSocketVoiceAgentClientTest, AnAgentThatAnswersNoPingDropsTheCall)
+{
+    LogCapture log;
+    DeafVoiceAgent deaf;
+    WebSocketVoiceAgentClient deafClient{[&deaf] { return deaf.address(); }, clock};
+    const std::shared_ptr<VoiceConversation> conversation = runTask(deafClient.startConversation(u"t"_s, {}));
+    ASSERT_TRUE(deaf.answered());
+    const auto openedAt = clock.monotonic();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.advance(std::chrono::milliseconds(500));
+        return conversation->state() == VoiceConversation::State::error;
+    }, callCeilingMs));
+    EXPECT_LE(clock.monotonic() - openedAt, VoiceCallLiveness::checkInterval + VoiceCallLiveness::pongDeadline + VoiceCallLiveness::checkInterval);
+    EXPECT_EQ(log.lines().filter(u"stopped answering pings"_s).size(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return openStreams() == 0; }, callCeilingMs));
 }
 
 struct AgentAddressCase

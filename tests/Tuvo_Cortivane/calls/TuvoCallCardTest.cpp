@@ -8,6 +8,7 @@
 #include "TuvoCallCardState.h"
 #include "TuvoCallCoordinator.h"
 #include "TuvoCallPanelController.h"
+#include "../shell/CardDrag.h"
 #include "TuvoCallPanelState.h"
 #include "EventWait.h"
 
@@ -162,6 +163,17 @@ protected:
     std::unique_ptr<TuvoCallCoordinator> coordinator;
     std::optional<ColorAppearance> appearanceBefore;
 };
+
+// Moved by its background through the one drag handle of floating cards, which lets go on release.
+TEST_F(TuvoCallCardTest, TheCardMovesByItsBackgroundAndLetsGoOnRelease)
+{
+    connectingCall();
+    QQuickWindow &window = *panel().window();
+    const CardDrag drag = dragByBackground(window, QPoint(6, window.height() / 2));
+    EXPECT_TRUE(drag.reachedHandle);
+    EXPECT_EQ(drag.released, QPoint(60, 40));
+    EXPECT_EQ(drag.afterRelease, QPoint(60, 40));
+}
 
 TEST_F(TuvoCallCardTest, ConnectingThenLiveListeningAndMuted)
 {

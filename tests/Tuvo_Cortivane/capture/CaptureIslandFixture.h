@@ -34,9 +34,11 @@ public:
     Phase phase() const override { return currentPhase; }
     float audioLevel() const override { return level; }
     double recordingDuration() const override { return duration; }
+    bool isMeeting() const override { return meeting; }
     void setInlineWindowIsHandlingRecordingUI(bool handling) override { inlineHandling.append(handling); }
     void toggleVoiceNote() override { ++toggles; }
     void cancelCapture() override { ++cancels; }
+    void showCompanion() override { ++companionShows; }
 
     void publish(Phase phase, float newLevel = 0, double newDuration = 0)
     {
@@ -47,6 +49,8 @@ public:
     }
 
     Phase currentPhase = Phase::idle;
+    bool meeting = false;
+    int companionShows = 0;
     float level = 0;
     double duration = 0;
     QList<bool> inlineHandling;

@@ -224,6 +224,35 @@ TEST_F(CaptureIslandViewTest, TheRecordingBarReplacesTheComposerWhileACaptureRun
     EXPECT_EQ(voice->inlineHandling, (QList<bool>{true, false})) << "the floating panel is used again";
 }
 
+// The floating recording panel, which offers the companion, stays away while this bar shows the recording:
+// the bar offers it itself while a meeting records.
+TEST_F(CaptureIslandViewTest, AMeetingsRecordingBarOpensItsCompanionAgain)
+{
+    showCard();
+    voice->publish(CaptureIslandVoice::Phase::recording, 0.3f, 12);
+    settle();
+    EXPECT_FALSE(shows(u"recordingCompanion"_s)) << "a voice note has no companion";
+
+    voice->meeting = true;
+    voice->publish(CaptureIslandVoice::Phase::recording, 0.3f, 12);
+    settle();
+    ASSERT_TRUE(shows(u"recordingCompanion"_s));
+    EXPECT_EQ(text(u"recordingCompanion"_s), u"Meeting notes && attachments"_s);
+    QQuickItem *companion = findItem(u"recordingCompanion"_s);
+    const QRectF inBar = companion->mapRectToItem(findItem(u"recordingBar"_s), companion->boundingRect());
+    EXPECT_GE(inBar.left(), 0);
+    EXPECT_LE(inBar.right(), findItem(u"recordingBar"_s)->width()) << "the button fits the bar";
+    render(u"meeting-recording"_s);
+    QMetaObject::invokeMethod(companion, "clicked");
+    EXPECT_EQ(voice->companionShows, 1);
+
+    voice->publish(CaptureIslandVoice::Phase::uploading, 0, 12);
+    settle();
+    EXPECT_FALSE(shows(u"recordingCompanion"_s));
+    island->showCompanion();
+    EXPECT_EQ(voice->companionShows, 1) << "nothing to open once the meeting is being saved";
+}
+
 TEST_F(CaptureIslandViewTest, TheMicrophoneWaitsForADictationAndNamesTheShortcut)
 {
     showCard();

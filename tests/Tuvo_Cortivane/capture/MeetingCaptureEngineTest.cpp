@@ -351,6 +351,25 @@ TEST_F(MeetingCaptureEngineTest, DeviceEventsThatChangeNothing)
     EXPECT_EQ(host.buildCount(), 3);
 }
 
+TEST_F(MeetingCaptureEngineTest, AServerBackWithinTheDebounceRebuildsIntoTheSameFile)
+{
+    LogCapture log;
+    start();
+    const QString file = engine->currentFile();
+    deliver(0.1f, 0.1f);
+    // Same devices, same indexes: only the graph's own connection tells that its streams are gone.
+    host.restartServerQuickly();
+    settleWorkers();
+    clock.advance(1s);
+    ASSERT_TRUE(settle([&] { return engine->graphRebuilds() == 1; }));
+    EXPECT_TRUE(engineLines(log, u"device event, nothing changed"_s).isEmpty());
+    EXPECT_EQ(host.buildCount(), 2);
+    EXPECT_EQ(host.runningGraphCount(), 1);
+    EXPECT_EQ(engine->currentFile(), file);
+    deliver(0.1f, 0.1f);
+    EXPECT_EQ(stop(), file);
+}
+
 // The rebuild history counts real time: a wall clock set forward or back (by hand, by NTP) before each
 // request neither forgets rebuilds in the last minute nor keeps older ones.
 class MeetingCaptureEngineDebounceTest : public MeetingCaptureEngineTest, public ::testing::WithParamInterface<int>

@@ -291,6 +291,28 @@ TEST_F(MeetingRecordingPulseTest, ASoundServerRestartRebuildsIntoTheSameFile)
     EXPECT_GE(AudioContainerCheck::containerDuration(file).value_or(0), after - 0.1) << "audio from after the restart";
 }
 
+// Stopped cleanly and back before the debounce ends (virtual time stands still meanwhile), the server names
+// the same devices again: only the lost connection tells that every stream of the graph is gone.
+TEST_F(MeetingRecordingPulseTest, ASoundServerBackWithinTheDebounceRebuildsIntoTheSameFile)
+{
+    LogCapture log;
+    runTask(engine->start());
+    const QString file = engine->currentFile();
+    const double before = waitForAudio();
+
+    ASSERT_TRUE(server->stopCleanly());
+    ASSERT_TRUE(server->restart());
+    ASSERT_TRUE(waitFor([&] { return count(log, u"a capture device went away"_s) + count(log, u"default device changed"_s) >= 1; }))
+        << "the lost server was taken for a device change";
+    ASSERT_TRUE(advanceUntil([&] { return engine->graphRebuilds() == 1; }));
+    EXPECT_EQ(count(log, u"device event, nothing changed"_s), 0);
+    EXPECT_EQ(engine->currentFile(), file);
+    const double after = waitForAudio(before + 0.5);
+    EXPECT_EQ(runTask(engine->stop()), file);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(file), AudioContainerCheck::Verdict::ok);
+    EXPECT_GE(AudioContainerCheck::containerDuration(file).value_or(0), after - 0.1) << "audio from after the restart";
+}
+
 TEST_F(MeetingRecordingPulseTest, ASoundServerThatNeverReturnsEndsTheRecordingWithItsReason)
 {
     LogCapture log;

@@ -1,7 +1,11 @@
 // Runs on a real X11 display (QT_QPA_PLATFORM=xcb): a frameless, always-on-top tool window with a drag
 // handle over all of it, driven by mouse events at chosen screen positions. After each scenario it prints
 // "<name> clicks=<n> drags=<n> moved=<dx>,<dy>", the move read back from the X server itself.
+// With "--xtest" the pointer is the X server's own (XTEST, through the window manager that runs): a press,
+// 20 moves, the release and one more move; it prints "xtest drags=<n> released=<dx>,<dy> after=<dx>,<dy>
+// pointer=<free|grabbed>", the last telling whether another program could take the pointer afterwards.
 #include "PanelDragHandle.h"
+#include "XTestPointer.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
@@ -82,6 +86,34 @@ int main(int argc, char *argv[])
     if (!waitFor([&] { return window.isExposed() && serverPosition(window) == QPoint(200, 150); })) {
         std::printf("the window did not show\n");
         return 3;
+    }
+
+    if (QCoreApplication::arguments().contains(QStringLiteral("--xtest"))) {
+        quorvel::test::XTestPointer pointer;
+        const QPoint origin = serverPosition(window);
+        const QPoint press = origin + QPoint(60, 40);
+        pointer.moveTo(press);
+        QCoreApplication::processEvents();
+        pointer.press();
+        // 20 moves of 3 px right and 2 px down: the window follows to (+60, +40).
+        for (int step = 1; step <= 20; ++step) {
+            pointer.moveTo(press + QPoint(3 * step, 2 * step));
+            if (!waitFor([&] { return serverPosition(window) == origin + QPoint(3 * step, 2 * step); }))
+                break;
+        }
+        pointer.release();
+        waitFor([&] { return drags == 1; });
+        const QPoint released = serverPosition(window) - origin;
+        // A glued window would follow this move too.
+        pointer.moveTo(press + QPoint(160, 120));
+        QElapsedTimer settle;
+        settle.start();
+        waitFor([&] { return serverPosition(window) != origin + released || settle.elapsed() > 300; });
+        const QPoint after = serverPosition(window) - origin;
+        std::printf("xtest drags=%d released=%d,%d after=%d,%d pointer=%s\n", drags, released.x(), released.y(), after.x(),
+                    after.y(), pointer.pointerAndKeyboardFree() ? "free" : "grabbed");
+        std::fflush(stdout);
+        return 0;
     }
 
     const auto scenario = [&](const char *name, const QList<QPointF> &offsets, QPoint expected) {

@@ -4,6 +4,7 @@
 #include "PrivateXServer.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,42 @@ TEST(PanelDragHandleUnderXvfbTest, ClickBelowThreePixelsDragMovesByTheOffset)
                          QStringLiteral("far clicks=0 drags=1 moved=-35,120"),
                      }))
         << output.toStdString();
+}
+
+// Every floating card moves through this handle. Under openbox, with the X server's own pointer (XTEST): a
+// press, 20 moves, the release and a further move leave the card where it was released, and no grab is
+// left behind (a global shortcut's key grab needs the pointer and keyboard free).
+TEST(PanelDragHandleUnderXvfbTest, UnderAWindowManagerTheCardLetsGoOnRelease)
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    quorvel::test::PrivateXServer server({}, QStringLiteral("1024x768x24"));
+    if (server.display().isEmpty())
+        GTEST_SKIP() << server.problem().toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess manager;
+    manager.setProcessEnvironment(environment);
+    manager.setProcessChannelMode(QProcess::MergedChannels);
+    manager.start(openbox, {});
+    ASSERT_TRUE(manager.waitForStarted(10000));
+
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(TUVO_DRAG_HANDLE_CHILD), {QStringLiteral("--xtest")});
+    const bool finished = child.waitForFinished(120000);
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    manager.terminate();
+    if (!manager.waitForFinished(5000)) {
+        manager.kill();
+        manager.waitForFinished(5000);
+    }
+    ASSERT_TRUE(finished) << "the child did not finish";
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_EQ(output.trimmed(), QStringLiteral("xtest drags=1 released=60,40 after=60,40 pointer=free")) << output.toStdString();
 }
 
 } // namespace

@@ -84,6 +84,8 @@ protected:
         return {stored.first(), QDir(pathTo(QStringLiteral("pending"))).filePath(stored.first().audioFileName)};
     }
 
+    void recordThroughARestart(bool clean);
+
     PulseAudioInput pulseMicrophone;
     PulseCaptureGraphHost pulseSoundSystem;
 };
@@ -165,15 +167,21 @@ TEST_F(VoiceCapturePulseTest, AMeetingWhoseSoundServerNeverReturnsIsQueuedWithTh
     EXPECT_GT(capture.durationSeconds, 0.0);
 }
 
-TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterTheSoundServerRestarts)
+// Crashed and back a second later, or stopped cleanly and back at once (before the stall watch looks again):
+// the voice note goes on into its file.
+void VoiceCapturePulseTest::recordThroughARestart(bool clean)
 {
     coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
     ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 30000));
     ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
     recordFor(1.0);
     const double before = coordinator->recordingDuration();
-    ASSERT_TRUE(server->crash());
-    recordFor(1.0);
+    if (clean) {
+        ASSERT_TRUE(server->stopCleanly());
+    } else {
+        ASSERT_TRUE(server->crash());
+        recordFor(1.0);
+    }
     ASSERT_TRUE(server->restart());
     // The stall watch re-kicks the recorder, which reconnects to the new server.
     ASSERT_TRUE(QTest::qWaitFor(
@@ -195,6 +203,16 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterTheSoundServerRest
     const auto [capture, audio] = onlyStored();
     EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
     EXPECT_GT(capture.durationSeconds, before + 1.0) << "audio from after the restart, in the same file";
+}
+
+TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterTheSoundServerCrashed)
+{
+    recordThroughARestart(false);
+}
+
+TEST_F(VoiceCapturePulseTest, AVoiceNoteGoesOnIntoItsFileAfterAFastCleanRestart)
+{
+    recordThroughARestart(true);
 }
 
 TEST_F(VoiceCapturePulseTest, AVoiceNoteWhoseSoundServerNeverReturnsIsQueuedWithTheReason)

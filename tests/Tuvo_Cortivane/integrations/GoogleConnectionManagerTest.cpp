@@ -23,6 +23,12 @@
 namespace quorvel::test {
 namespace {
 
+// A chooser's answer at once; a plain function, so nothing it needs dies at a suspension.
+QCoro::Task<std::optional<QString>> readyChoice(std::optional<QString> path)
+{
+    co_return path;
+}
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -83,7 +89,7 @@ struct SignInRig
             opened << url;
             return true;
         };
-        collaborators.chooseFile = [this] { return chosenFile; };
+        collaborators.chooseFile = [this] { return readyChoice(chosenFile); };
         collaborators.resourceClient = resource;
         manager = std::make_unique<GoogleConnectionManager>(std::move(collaborators));
     }

@@ -8,6 +8,7 @@
 #include "meetings/CallDetectionSettingsStore.h"
 #include "meetings/DetectedCallCoordinator.h"
 #include "preferences/InMemoryPreferences.h"
+#include "../shell/CardDrag.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -173,6 +174,17 @@ TEST_F(DetectedCallCardTest, ThePromptAndTheCallEndedCardInTheirPanel)
     EXPECT_FALSE(shown("recordButton"));
     EXPECT_FALSE(shown("notNowButton")) << "the call-ended card has no close button";
     harness.saveGrab(u"detected-call-ended"_s);
+}
+
+TEST_F(DetectedCallCardTest, TheCardMovesByItsBackgroundAndLetsGoOnRelease)
+{
+    coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
+    QQuickWindow *window = panel();
+    ASSERT_TRUE(window);
+    const CardDrag drag = dragByBackground(*window, QPoint(window->width() / 2, window->height() - 5));
+    EXPECT_TRUE(drag.reachedHandle);
+    EXPECT_EQ(drag.released, QPoint(60, 40));
+    EXPECT_EQ(drag.afterRelease, QPoint(60, 40));
 }
 
 TEST_F(DetectedCallCardTest, EachControlDoesItsOneThing)

@@ -5,6 +5,7 @@
 #include "MeetingAlertPanelController.h"
 #include "capture/RecordingConsentGate.h"
 #include "meetings/MeetingAlertCoordinator.h"
+#include "../shell/CardDrag.h"
 #include "EventWait.h"
 
 #include <QtGui/QGuiApplication>
@@ -149,6 +150,18 @@ TEST_F(MeetingAlertCardTest, TheCardFollowsTheMeetingAndItsNotetakerThroughEvery
     EXPECT_FALSE(controller->panel()) << "closed 1.5 s after it was sent";
     EXPECT_EQ(meetings.botCalls.size(), 2);
     EXPECT_EQ(consentPrompts, 0) << "consent was given before";
+}
+
+TEST_F(MeetingAlertCardTest, TheCardMovesByItsBackgroundAndLetsGoOnRelease)
+{
+    startWith({calendarEvent("m1", startIn(meetings.clock, 290), "Design review")});
+    QQuickWindow *window = panel();
+    ASSERT_TRUE(window);
+    // The card's bottom margin, below its buttons.
+    const CardDrag drag = dragByBackground(*window, QPoint(window->width() / 2, window->height() - 5));
+    EXPECT_TRUE(drag.reachedHandle);
+    EXPECT_EQ(drag.released, QPoint(60, 40));
+    EXPECT_EQ(drag.afterRelease, QPoint(60, 40));
 }
 
 TEST_F(MeetingAlertCardTest, RecordGoesThroughTheConsentGateAndEveryWayOutRemembersTheMeeting)

@@ -29,6 +29,7 @@ struct MenuBarFixture : UpcomingMeetingsFixture
         window = std::make_unique<MenuBarWindowState>(service, clock, MenuBarWindowState::Actions{
             .toggleDictation = [this] { actions.append(u"dictation"_s); },
             .toggleCapture = [this](bool voiceNote) { actions.append(voiceNote ? u"voice note"_s : u"meeting"_s); },
+            .showCompanion = [this] { actions.append(u"companion"_s); },
             .startCall = [this] { actions.append(u"start call"_s); },
             .endCall = [this] { actions.append(u"end call"_s); },
             .activateMainWindow = [this] { actions.append(u"activate"_s); },
@@ -184,6 +185,19 @@ TEST(MenuBarWindowTest, ButtonsThatLeadElsewhereCloseTheWindowFirst)
     EXPECT_EQ(f.actions, (QStringList{u"hide island"_s, u"reset island"_s, u"dictation"_s, u"meeting"_s, u"voice note"_s,
                                       u"end call"_s, u"activate"_s, u"settings"_s, u"show island"_s, u"show island"_s,
                                       u"reset island"_s}));
+}
+
+TEST(MenuBarWindowTest, TheCompanionTileOpensTheCompanionOnlyWhileAMeetingRecords)
+{
+    MenuBarFixture f;
+    f.window->setCaptureState({.signedIn = true, .voiceNoteRecording = true});
+    f.window->showCompanion();
+    EXPECT_TRUE(f.actions.isEmpty());
+    EXPECT_EQ(f.dismissals, 0);
+    f.window->setCaptureState({.signedIn = true, .meetingRecording = true});
+    f.window->showCompanion();
+    EXPECT_EQ(f.actions, QStringList{u"companion"_s});
+    EXPECT_EQ(f.dismissals, 1);
 }
 
 TEST(MenuBarWindowTest, PlatformColoursAndSymbols)

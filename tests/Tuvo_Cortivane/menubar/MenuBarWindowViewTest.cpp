@@ -113,12 +113,13 @@ TEST(MenuBarWindowViewTest, CaptureTilesFollowWhatRuns)
         const char *meeting;
         const char *quickNote;
         bool callTile;
+        bool companionTile;
     } cases[] = {
-        {"tiles-voice-note", {.signedIn = true, .voiceNoteRecording = true, .callAvailable = true}, "Dictate", "Meeting", "Stop", true},
+        {"tiles-voice-note", {.signedIn = true, .voiceNoteRecording = true, .callAvailable = true}, "Dictate", "Meeting", "Stop", true, false},
         {"tiles-meeting", {.signedIn = true, .meetingRecording = true, .callAvailable = true, .callActive = true, .islandVisible = true},
-         "Dictate", "Stop", "Quick note", true},
-        {"tiles-dictation", {.signedIn = true, .dictationRunning = true, .callAvailable = true}, "Finish", "Meeting", "Quick note", true},
-        {"tiles-four", {.signedIn = true}, "Dictate", "Meeting", "Quick note", false},
+         "Dictate", "Stop", "Quick note", true, true},
+        {"tiles-dictation", {.signedIn = true, .dictationRunning = true, .callAvailable = true}, "Finish", "Meeting", "Quick note", true, false},
+        {"tiles-four", {.signedIn = true}, "Dictate", "Meeting", "Quick note", false, false},
     };
     for (const auto &c : cases) {
         RenderedWindow r;
@@ -128,6 +129,7 @@ TEST(MenuBarWindowViewTest, CaptureTilesFollowWhatRuns)
         EXPECT_EQ(findVisualItem(r.window, u"meetingTile"_s)->property("title").toString(), QString::fromUtf8(c.meeting)) << c.name;
         EXPECT_EQ(findVisualItem(r.window, u"quickNoteTile"_s)->property("title").toString(), QString::fromUtf8(c.quickNote)) << c.name;
         EXPECT_EQ(r.shown("callTile"), c.callTile) << c.name;
+        EXPECT_EQ(r.shown("companionTile"), c.companionTile) << c.name;
         if (!c.callTile) {
             QCoreApplication::processEvents();
             const qreal width = findVisualItem(r.window, u"openTile"_s)->width();

@@ -34,7 +34,7 @@ protected:
         collaborators.http = GoogleHTTP{&network, &clock, [](const QUrl &) { return QUrl(u"http://127.0.0.1:9/"_s); }};
         collaborators.previewOn = [this] { return preview; };
         collaborators.openBrowser = [](const QUrl &) { return true; };
-        collaborators.chooseFile = [] { return std::optional<QString>(); };
+        collaborators.chooseFile = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         collaborators.resourceClient = shipped;
         manager = std::make_unique<GoogleConnectionManager>(std::move(collaborators));
         state = std::make_unique<ClaudeCodeGoogleSectionState>(manager.get(), [this] { return preview; });

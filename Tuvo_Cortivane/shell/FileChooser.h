@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+#include <QtCore/QVariantMap>
+#include <QtDBus/QDBusConnection>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class QWindow;
+
+namespace quorvel {
+
+// What an open or save panel asks.
+struct FilePanel
+{
+    enum class Mode { openFile, openFiles, openFolder, saveFile };
+
+    Mode mode = Mode::openFile;
+    QString title;
+    // Empty: the chooser's own word.
+    QString acceptLabel;
+    // "Images (*.png *.jpg)"; the first one is selected.
+    QStringList nameFilters;
+    // The suggested name of a file to save.
+    QString currentName;
+    // Added by the widget dialog to a saved name typed without one ("md").
+    QString defaultSuffix;
+    // Empty: Documents for a save, the chooser's own choice otherwise.
+    QString startFolder;
+    // The window the panel belongs to, if any.
+    QWindow *parent = nullptr;
+    // The app's own panel even where the desktop has one (the capture card's probes drive it).
+    bool widgetOnly = false;
+    // Set by the chooser while its panel shows: ends it as a cancel.
+    std::shared_ptr<std::function<void()>> close = std::make_shared<std::function<void()>>();
+};
+
+// Every open and save panel of the app: the desktop's own file chooser (the XDG desktop portal's
+// FileChooser over D-Bus) where one answers, else Qt's widget dialog. An empty list is a cancel.
+class FileChooser
+{
+public:
+    using WidgetFallback = std::function<QCoro::Task<QList<QUrl>>(FilePanel)>;
+
+    // `fallback` runs when no portal answers (tests script it).
+    FileChooser(QDBusConnection bus, WidgetFallback fallback);
+
+    // Over the session bus and the widget dialog.
+    static FileChooser &shared();
+
+    QCoro::Task<QList<QUrl>> choose(FilePanel panel);
+
+    // The portal method and the options it is sent, in the portal's own types.
+    static QString portalMethod(const FilePanel &panel);
+    static QVariantMap portalOptions(const FilePanel &panel);
+    // Where the panel starts: the panel's folder, else Documents for a save, else none.
+    static QString startFolder(const FilePanel &panel);
+
+private:
+    QDBusConnection m_bus;
+    WidgetFallback m_fallback;
+};
+
+} // namespace quorvel

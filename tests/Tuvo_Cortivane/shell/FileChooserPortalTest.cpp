@@ -1,0 +1,176 @@
+// The app's one file chooser against a desktop portal stand-in on a private bus: what it asks the portal,
+// what it makes of the answers, and the app's own panel where no portal answers.
+#include "FileChooser.h"
+#include "FileChooserRequest.h"
+#include "PortalFileChooserStandIn.h"
+#include "PrivateSessionBus.h"
+#include "TaskRunner.h"
+
+#include <QtCore/QStandardPaths>
+#include <QtDBus/QDBusArgument>
+#include <QtTest/QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+// The fallback as the portal's absence calls it: records the panel, answers a fixed file.
+QCoro::Task<QList<QUrl>> scriptedWidgetPanel(FilePanel panel, QStringList *asked)
+{
+    asked->append(panel.title);
+    co_return QList<QUrl>{QUrl::fromLocalFile(u"/tmp/from-widget.txt"_s)};
+}
+
+// The portal's a(sa(us)) filters as plain text: "Images: *.png *.jpg".
+QStringList filterTexts(const QVariant &value)
+{
+    QStringList texts;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString name;
+        QStringList globs;
+        argument.beginStructure();
+        argument >> name;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            uint kind = 0;
+            QString glob;
+            argument.beginStructure();
+            argument >> kind >> glob;
+            argument.endStructure();
+            globs.append(glob);
+        }
+        argument.endArray();
+        argument.endStructure();
+        texts.append(name + u": "_s + globs.join(u' '));
+    }
+    argument.endArray();
+    return texts;
+}
+
+class FileChooserPortalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!bus.running())
+            GTEST_SKIP() << "no dbus-daemon could start";
+        portalBus = bus.connect(u"file-portal"_s);
+        client = bus.connect(u"file-client"_s);
+        ASSERT_TRUE(portalBus->isConnected() && client->isConnected());
+        standIn = std::make_unique<PortalFileChooserStandIn>(*portalBus);
+    }
+
+    void offerPortal()
+    {
+        ASSERT_TRUE(portalBus->registerObject(u"/org/freedesktop/portal/desktop"_s, standIn.get(), QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(portalBus->registerService(u"org.freedesktop.portal.Desktop"_s));
+    }
+
+    FileChooser chooser()
+    {
+        return FileChooser(*client, [this](FilePanel panel) { return scriptedWidgetPanel(std::move(panel), &widgetAsked); });
+    }
+
+    PrivateSessionBus bus;
+    std::unique_ptr<QDBusConnection> portalBus;
+    std::unique_ptr<QDBusConnection> client;
+    std::unique_ptr<PortalFileChooserStandIn> standIn;
+    QStringList widgetAsked;
+};
+
+TEST_F(FileChooserPortalTest, OpenPanelsAskThePortalAndTakeItsLocalFiles)
+{
+    offerPortal();
+    standIn->uris = {u"file:///home/me/a%20b.png"_s, u"https://example.com/remote.png"_s, u"file:///home/me/c.jpg"_s};
+    FileChooser files = chooser();
+    FilePanel panel;
+    panel.mode = FilePanel::Mode::openFiles;
+    panel.title = u"Attach images"_s;
+    panel.nameFilters = {u"Images (*.png *.jpg)"_s, u"*.txt"_s};
+    const QList<QUrl> chosen = runTask(files.choose(panel));
+    EXPECT_EQ(chosen, (QList<QUrl>{QUrl::fromLocalFile(u"/home/me/a b.png"_s), QUrl::fromLocalFile(u"/home/me/c.jpg"_s)}))
+        << "only files of this computer";
+    ASSERT_EQ(standIn->calls.size(), 1);
+    const PortalFileChooserStandIn::Call &call = standIn->calls.first();
+    EXPECT_EQ(call.method, u"OpenFile"_s);
+    EXPECT_EQ(call.title, u"Attach images"_s);
+    EXPECT_TRUE(call.options.value(u"multiple"_s).toBool());
+    EXPECT_FALSE(call.options.contains(u"directory"_s));
+    EXPECT_EQ(filterTexts(call.options.value(u"filters"_s)), (QStringList{u"Images: *.png *.jpg"_s, u"*.txt: *.txt"_s}));
+    EXPECT_TRUE(widgetAsked.isEmpty());
+
+    // A folder, and a cancel.
+    standIn->response = 1;
+    panel.mode = FilePanel::Mode::openFolder;
+    panel.nameFilters.clear();
+    EXPECT_TRUE(runTask(files.choose(panel)).isEmpty());
+    EXPECT_TRUE(standIn->calls.last().options.value(u"directory"_s).toBool());
+    EXPECT_FALSE(standIn->calls.last().options.contains(u"filters"_s));
+}
+
+TEST_F(FileChooserPortalTest, ASaveSuggestsItsNameAndStartsInDocuments)
+{
+    offerPortal();
+    standIn->uris = {u"file:///home/me/Documents/Weekly%20notes.md"_s};
+    FileChooser files = chooser();
+    FilePanel panel;
+    panel.mode = FilePanel::Mode::saveFile;
+    panel.title = u"Save as Markdown"_s;
+    panel.currentName = u"Weekly notes.md"_s;
+    EXPECT_EQ(runTask(files.choose(panel)), QList<QUrl>{QUrl::fromLocalFile(u"/home/me/Documents/Weekly notes.md"_s)});
+    const PortalFileChooserStandIn::Call &call = standIn->calls.first();
+    EXPECT_EQ(call.method, u"SaveFile"_s);
+    EXPECT_EQ(call.options.value(u"current_name"_s).toString(), u"Weekly notes.md"_s);
+    QByteArray folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toUtf8();
+    folder.append('\0');
+    EXPECT_EQ(call.options.value(u"current_folder"_s).toByteArray(), folder) << "a zero-ended byte path";
+}
+
+TEST_F(FileChooserPortalTest, WithoutAPortalTheAppsOwnPanelOpens)
+{
+    FileChooser files = chooser();
+    FilePanel panel;
+    panel.title = u"Choose files"_s;
+    EXPECT_EQ(runTask(files.choose(panel)), QList<QUrl>{QUrl::fromLocalFile(u"/tmp/from-widget.txt"_s)});
+    EXPECT_EQ(widgetAsked, QStringList{u"Choose files"_s});
+
+    // Asked for the app's own panel, the portal is not asked even where it runs.
+    offerPortal();
+    panel.widgetOnly = true;
+    runTask(files.choose(panel));
+    EXPECT_TRUE(standIn->calls.isEmpty());
+    EXPECT_EQ(widgetAsked.size(), 2);
+}
+
+TEST_F(FileChooserPortalTest, TheQmlRequestReportsTheChoiceOrTheCancel)
+{
+    offerPortal();
+    FileChooser files = chooser();
+    FileChooserRequest request;
+    request.setChooser(&files);
+    request.setProperty("mode", FileChooserRequest::OpenFolder);
+    request.setProperty("title", u"Choose the folder of a git repository"_s);
+    QSignalSpy accepted(&request, &FileChooserRequest::accepted);
+    QSignalSpy rejected(&request, &FileChooserRequest::rejected);
+    standIn->uris = {u"file:///home/me/repo"_s};
+    request.open();
+    EXPECT_TRUE(request.isOpen());
+    request.open();
+    ASSERT_TRUE(accepted.wait(10000));
+    EXPECT_FALSE(request.isOpen());
+    EXPECT_EQ(accepted.first().first().value<QList<QUrl>>(), QList<QUrl>{QUrl::fromLocalFile(u"/home/me/repo"_s)});
+    EXPECT_EQ(standIn->calls.size(), 1) << "a second open while it shows does nothing";
+    EXPECT_TRUE(standIn->calls.first().options.value(u"directory"_s).toBool());
+
+    standIn->response = 1;
+    request.open();
+    ASSERT_TRUE(rejected.wait(10000));
+    EXPECT_EQ(accepted.size(), 1);
+}
+
+} // namespace
+} // namespace quorvel::test
