@@ -42,18 +42,6 @@ QString firstCharacters(const QString &text, int count)
     return ends.size() <= count ? text : text.left(ends.at(count - 1));
 }
 
-QString fallbackName(DictationFallbackReason reason)
-{
-    switch (reason) {
-    case DictationFallbackReason::byPreference: return QStringLiteral("byPreference");
-    case DictationFallbackReason::noAccessibility: return QStringLiteral("noAccessibility");
-    case DictationFallbackReason::secureField: return QStringLiteral("secureField");
-    case DictationFallbackReason::appChanged: return QStringLiteral("appChanged");
-    case DictationFallbackReason::selectionChanged: return QStringLiteral("selectionChanged");
-    }
-    return {};
-}
-
 const QString englishSample = QStringLiteral(
     "hey so um i wanted to follow up on the on the call we had yesterday, basically i think the the proposal is is fine "
     "but we need to we need to change the pricing section because the client said the client said its too expensive so "
@@ -250,7 +238,7 @@ QCoro::Task<> PolishCoordinator::runPolish(quint64 run)
             report(QStringLiteral("inserted"), count);
             present({Phase::success, firstCharacters(polished, previewLength)});
         } else {
-            report(QStringLiteral("copied_") + fallbackName(*outcome.copyOnlyReason), count);
+            report(QStringLiteral("copied_") + fallbackReasonName(*outcome.copyOnlyReason), count);
             present({Phase::copiedFallback, {}, outcome.copyOnlyReason});
         }
         co_return;

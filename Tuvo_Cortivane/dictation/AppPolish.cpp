@@ -66,6 +66,7 @@ void installPolish(QQmlEngine &engine)
                     app->activateMainWindow();
                 insertion.openAccessibilitySettings();
             },
+        .copiedPasteChord = [&insertion] { return insertion.copiedPasteChord(); },
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, hud, &PolishHUDController::shutDown);
 
