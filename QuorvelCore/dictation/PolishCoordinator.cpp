@@ -87,6 +87,7 @@ QString PolishCoordinator::messageFor(const Failure &failure) const
     case FailureKind::notSignedIn: return QStringLiteral("Sign in to Tuvo Cortivane to polish text.");
     case FailureKind::hourlyCapped: return QStringLiteral("That's a lot of polishing — try again in a little while.");
     case FailureKind::network: return QStringLiteral("Couldn't reach the polishing service.");
+    case FailureKind::clipboardBusy: return QStringLiteral("Another program is holding the clipboard. Try again in a moment.");
     }
     return {};
 }
@@ -179,6 +180,10 @@ QCoro::Task<> PolishCoordinator::runPolish(quint64 run)
 
     const QString selected = selection.value_or(QString());
     const TextPolish::Check check = TextPolish::check(selected);
+    if (!selection && clipboardWasBusy()) {
+        present({Phase::error, {}, {}, Failure{FailureKind::clipboardBusy}});
+        co_return;
+    }
     if (check.kind == TextPolish::Check::Kind::empty) {
         present({Phase::error, {}, {}, Failure{FailureKind::nothingSelected}});
         co_return;
@@ -243,10 +248,18 @@ QCoro::Task<> PolishCoordinator::runPolish(quint64 run)
         }
         co_return;
     }
+    // A selection that could not be read again is not known to have changed.
+    const DictationFallbackReason reason =
+        !again && clipboardWasBusy() ? DictationFallbackReason::clipboardUnavailable : DictationFallbackReason::selectionChanged;
     if (m_services.copyToClipboard)
         m_services.copyToClipboard(replacement);
-    report(QStringLiteral("copied_selectionChanged"), count);
-    present({Phase::copiedFallback, {}, DictationFallbackReason::selectionChanged});
+    report(QStringLiteral("copied_") + fallbackReasonName(reason), count);
+    present({Phase::copiedFallback, {}, reason});
+}
+
+bool PolishCoordinator::clipboardWasBusy() const
+{
+    return m_services.grabFoundClipboardBusy && m_services.grabFoundClipboardBusy();
 }
 
 void PolishCoordinator::present(Result result)

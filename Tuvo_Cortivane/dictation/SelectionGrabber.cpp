@@ -39,6 +39,7 @@ SelectionGrabber::SelectionGrabber(Setup setup)
 
 QCoro::Task<std::optional<QString>> SelectionGrabber::grabSelectedText()
 {
+    m_clipboardBusy = false;
     if (!m_setup.trust || !m_setup.trust->isProcessTrusted() || !m_setup.keyboard || !m_clipboard)
         co_return std::nullopt;
     const std::optional<FrontWindow> front = m_setup.keyboard->frontWindow();
@@ -61,8 +62,12 @@ QCoro::Task<std::optional<QString>> SelectionGrabber::copyFromFrontWindow()
     QPointer<TextInsertionService> alive(&insertion);
     // Without the user's clipboard kept aside a copy would lose it: then nothing is sent.
     const std::optional<TextInsertionService::Snapshot> saved = co_await insertion.snapshotItems();
-    if (!alive || !saved)
+    if (!alive)
         co_return std::nullopt;
+    if (!saved) {
+        m_clipboardBusy = true;
+        co_return std::nullopt;
+    }
     const int start = insertion.changeCount();
     m_setup.keyboard->postCopy();
 

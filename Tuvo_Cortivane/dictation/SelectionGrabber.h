@@ -48,12 +48,15 @@ public:
     // The selection exactly as the program holds it (not trimmed); none when nothing usable was selected
     // or keys cannot be sent.
     QCoro::Task<std::optional<QString>> grabSelectedText();
+    // The last grab sent no Ctrl+C because the clipboard's owner did not answer in time.
+    bool lastGrabFoundClipboardBusy() const { return m_clipboardBusy; }
 
 private:
     QCoro::Task<std::optional<QString>> copyFromFrontWindow();
 
     Setup m_setup;
     QPointer<QClipboard> m_clipboard;
+    bool m_clipboardBusy = false;
 };
 
 } // namespace quorvel
