@@ -14,6 +14,10 @@
 #include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
@@ -382,6 +386,77 @@ TEST_F(TextInsertionUnderXvfbTest, EachTerminalGetsOneLineWithItsOwnKeysAndSever
     EXPECT_EQ(insertion->copiedPasteChord(), PasteChord::ctrlV);
     clock.advance(400ms);
     ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+}
+
+// The window of a real program by its WM_CLASS class, once it is mapped; 0 before.
+xcb_window_t windowOfClass(xcb_connection_t *connection, const QByteArray &windowClass)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    QList<xcb_window_t> pending{root};
+    while (!pending.isEmpty()) {
+        const xcb_window_t window = pending.takeFirst();
+        xcb_get_property_reply_t *wmClass = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+        const QByteArray value = wmClass ? QByteArray(static_cast<const char *>(xcb_get_property_value(wmClass)),
+                                                      xcb_get_property_value_length(wmClass))
+                                         : QByteArray();
+        std::free(wmClass);
+        if (value.split('\0').value(1) == windowClass)
+            return window;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            continue;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            pending.append(children[i]);
+        std::free(tree);
+    }
+    return 0;
+}
+
+TEST_F(TextInsertionUnderXvfbTest, ARealXtermGetsOneLineWithoutItsLineEndAndItsPrimaryBack)
+{
+    const QString program = QStandardPaths::findExecutable(u"xterm"_s);
+    if (program.isEmpty())
+        GTEST_SKIP() << "xterm is not installed";
+    QTemporaryDir folder;
+    const QString typed = folder.filePath(u"typed"_s);
+    // What reaches the terminal's program, byte for byte: no line discipline, no echo.
+    QProcess xterm;
+    xterm.start(program, {u"-e"_s, u"sh"_s, u"-c"_s, u"stty raw -echo; exec dd bs=1 of=\"$0\" 2>/dev/null"_s, typed});
+    ASSERT_TRUE(xterm.waitForStarted(10000));
+    xcb_connection_t *connection = x11->connection();
+    xcb_window_t window = 0;
+    ASSERT_TRUE(test::waitUntil([&] { return (window = windowOfClass(connection, "XTerm")) != 0 && QFileInfo::exists(typed); }, 15000))
+        << "xterm did not come up";
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    const auto bytes = [&] {
+        QFile file(typed);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    clipboard->setText(u"earlier selection"_s, QClipboard::Selection);
+    auto insertion = service();
+    Running running = start(*insertion, u"ls -la\n"_s, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return bytes() == "ls -la"; }, 10000)) << bytes().toStdString();
+    clock.advance(400ms);
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
+    EXPECT_EQ(clipboard->text(QClipboard::Selection), u"earlier selection"_s);
+
+    running = start(*insertion, u"echo first line\nrm -rf second"_s, std::nullopt);
+    ASSERT_TRUE(running.outcome->has_value());
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::severalLines));
+    EXPECT_EQ(clipboard->text(), u"echo first line\nrm -rf second"_s);
+    // A last paste of one more line shows that nothing else arrived in between.
+    running = start(*insertion, u"pwd"_s, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return bytes().size() > 6; }, 10000));
+    EXPECT_EQ(bytes(), "ls -lapwd");
+    clock.advance(400ms);
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+    xterm.kill();
+    xterm.waitForFinished(10000);
 }
 
 TEST_F(TextInsertionUnderXvfbTest, AHeldShiftNeverReachesAnEditor)
