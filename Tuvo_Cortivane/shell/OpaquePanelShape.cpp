@@ -123,7 +123,8 @@ void OpaquePanelShape::apply()
             // A mask of None gives the window its whole rectangle back.
             xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
             xcb_flush(connection);
-            m_window->setColor(m_translucentColor);
+            if (m_translucentColor.alpha() < 255)
+                m_window->setColor(m_translucentColor);
             m_cut = false;
         }
         return;
@@ -140,7 +141,9 @@ void OpaquePanelShape::apply()
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                          quint32(rectangles.size()), rectangles.constData());
     xcb_flush(connection);
-    m_window->setColor(m_opaqueColor);
+    // An opaque window keeps its own colour: only translucent ones show black.
+    if (m_translucentColor.alpha() < 255)
+        m_window->setColor(m_opaqueColor);
     m_cut = true;
 }
 
