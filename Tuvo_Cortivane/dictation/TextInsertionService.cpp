@@ -2,6 +2,7 @@
 
 #include "accessibility/AccessibilityTrust.h"
 #include "accessibility/PasteKeyboard.h"
+#include "accessibility/SelectionOwner.h"
 #include "accessibility/SelectionReader.h"
 #include "dictation/PasteRoute.h"
 #include "preferences/Preferences.h"
@@ -44,6 +45,7 @@ TextInsertionService::TextInsertionService(Setup setup, QObject *parent)
     , m_preferences(setup.preferences)
     , m_clock(setup.clock)
     , m_reader(std::move(setup.reader))
+    , m_owner(std::move(setup.owner))
     , m_playPasted(std::move(setup.playPasted))
 {
     if (m_clipboard) {
@@ -71,6 +73,14 @@ bool TextInsertionService::prefersClipboardOnly() const
         == DictationInsertionMode::clipboardOnly;
 }
 
+bool TextInsertionService::holdsSelection(PasteSelection selection) const
+{
+    const bool qtHolds = selection == PasteSelection::primary ? m_clipboard->ownsSelection() : m_clipboard->ownsClipboard();
+    if (!qtHolds || !m_owner)
+        return qtHolds;
+    return m_owner->ownedByThisConnection(selection);
+}
+
 int TextInsertionService::changeCountOf(PasteSelection selection) const
 {
     return selection == PasteSelection::primary ? m_primaryChangeCount : m_changeCount;
@@ -81,9 +91,8 @@ QCoro::Task<std::optional<TextInsertionService::Snapshot>> TextInsertionService:
     if (!m_clipboard)
         co_return Snapshot{};
     const QClipboard::Mode mode = modeOf(selection);
-    const bool ours = mode == QClipboard::Selection ? m_clipboard->ownsSelection() : m_clipboard->ownsClipboard();
     // Our own contents come from memory; anyone else's only through the reader, never on this thread.
-    if (!ours && m_reader)
+    if (m_reader && !holdsSelection(selection))
         co_return co_await m_reader->read(selection, false);
     Snapshot snapshot;
     if (const QMimeData *data = m_clipboard->mimeData(mode)) {
@@ -101,8 +110,7 @@ QCoro::Task<std::optional<QString>> TextInsertionService::readText(PasteSelectio
     if (!m_clipboard)
         co_return std::nullopt;
     const QClipboard::Mode mode = modeOf(selection);
-    const bool ours = mode == QClipboard::Selection ? m_clipboard->ownsSelection() : m_clipboard->ownsClipboard();
-    if (!ours && m_reader) {
+    if (m_reader && !holdsSelection(selection)) {
         const std::optional<SelectionItems> items = co_await m_reader->read(selection, true);
         if (!items || items->isEmpty() || items->first().first != QStringLiteral("text/plain"))
             co_return std::nullopt;
@@ -259,6 +267,7 @@ TextInsertionService &TextInsertionService::shared()
             setup.keyboard = std::make_unique<X11PasteKeyboard>(
                 connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
             setup.reader = std::make_unique<X11SelectionReader>(qgetenv("DISPLAY"));
+            setup.owner = std::make_unique<X11SelectionOwner>(connection);
         }
         auto pop = std::make_shared<DesktopBeep>(DesktopBeep::Setup{{}, {}, QByteArrayLiteral("message"), QByteArrayLiteral("-14")});
         setup.playPasted = [pop] { pop->play(); };

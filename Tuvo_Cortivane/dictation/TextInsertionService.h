@@ -24,6 +24,7 @@ class AccessibilityTrust;
 class Clock;
 class PasteKeyboard;
 class Preferences;
+class SelectionOwner;
 struct PasteIntoWindow;
 
 // Puts finished text at the cursor of the window in front: the text goes on the CLIPBOARD (marked as
@@ -56,6 +57,8 @@ public:
         Clock *clock = nullptr;
         // Copies another program's selection aside; none: read through the clipboard (only when it is ours).
         std::unique_ptr<SelectionReader> reader;
+        // Tells whose a selection is by the server's record (Qt's own belief can lag behind a new owner).
+        std::unique_ptr<SelectionOwner> owner;
         // The soft "pasted" sound; empty: silent.
         std::function<void()> playPasted;
     };
@@ -97,6 +100,8 @@ Q_SIGNALS:
 
 private:
     void writeText(const QString &text, bool transient, PasteSelection selection = PasteSelection::clipboard);
+    // Whether this process holds the selection, so its contents can be read from memory.
+    bool holdsSelection(PasteSelection selection) const;
     // Copy only: the words where that window's paste keys find them.
     void leaveCopied(const PasteIntoWindow &into);
     int changeCountOf(PasteSelection selection) const;
@@ -107,6 +112,7 @@ private:
     Preferences *m_preferences = nullptr;
     Clock *m_clock = nullptr;
     std::unique_ptr<SelectionReader> m_reader;
+    std::unique_ptr<SelectionOwner> m_owner;
     std::function<void()> m_playPasted;
     int m_changeCount = 0;
     int m_primaryChangeCount = 0;

@@ -199,6 +199,7 @@ protected:
         setup.preferences = &preferences;
         setup.clock = &clock;
         setup.reader = std::make_unique<X11SelectionReader>(qgetenv("DISPLAY"));
+        setup.owner = std::make_unique<X11SelectionOwner>(connection);
         insertion = std::make_unique<TextInsertionService>(std::move(setup));
         grabber = std::make_unique<SelectionGrabber>(
             SelectionGrabber::Setup{&trust, keyboard.get(), owner.get(), insertion.get(), clipboard, &clock});
@@ -316,7 +317,9 @@ TEST_F(SelectionGrabberUnderXvfbTest, ATerminalNeverReceivesCtrlC)
 
 TEST_F(SelectionGrabberUnderXvfbTest, AClipboardThatCannotBeKeptAsideGetsNoCtrlC)
 {
-    // A program that owns the clipboard and has stopped: it answers no request.
+    // A program that owns the clipboard and has stopped: it answers no request. It takes the clipboard
+    // once our own claim from the set-up has reached the server.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_connection_t *stopped = xcb_connect(nullptr, nullptr);
     const xcb_window_t window = xcb_generate_id(stopped);
     xcb_create_window(stopped, XCB_COPY_FROM_PARENT, window, xcb_setup_roots_iterator(xcb_get_setup(stopped)).data->root, 0, 0,
@@ -324,8 +327,7 @@ TEST_F(SelectionGrabberUnderXvfbTest, AClipboardThatCannotBeKeptAsideGetsNoCtrlC
     xcb_intern_atom_reply_t *name = xcb_intern_atom_reply(stopped, xcb_intern_atom(stopped, 0, 9, "CLIPBOARD"), nullptr);
     xcb_set_selection_owner(stopped, window, name->atom, XCB_CURRENT_TIME);
     std::free(name);
-    xcb_flush(stopped);
-    ASSERT_TRUE(test::waitUntil([&] { return !clipboard->ownsClipboard(); }, 5000));
+    std::free(xcb_get_input_focus_reply(stopped, xcb_get_input_focus(stopped), nullptr));
 
     CopyingProgram editor("gedit", "Gedit", 4242);
     Running running = start();

@@ -9,6 +9,7 @@
 #include "desktopapps/DesktopAppLookup.h"
 #include "accessibility/AccessibilityTrust.h"
 #include "accessibility/PasteKeyboard.h"
+#include "accessibility/SelectionOwner.h"
 #include "accessibility/SelectionReader.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
@@ -30,6 +31,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -244,6 +246,7 @@ protected:
         setup.preferences = &preferences;
         setup.clock = &clock;
         setup.reader = std::make_unique<X11SelectionReader>(qgetenv("DISPLAY"));
+        setup.owner = std::make_unique<X11SelectionOwner>(connection);
         setup.playPasted = [this] { ++pops; };
         return std::make_unique<TextInsertionService>(std::move(setup));
     }
@@ -272,10 +275,12 @@ protected:
         }, 10000);
     }
     QStringList formats() const { return clipboard->mimeData() ? clipboard->mimeData()->formats() : QStringList(); }
+    // What the application asked of the server (its clipboard ownership among it) has been done.
+    void syncApplication() { std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr)); }
     // Every key our XTEST requests sent has reached the other program's queue.
     void settle(OtherProgram &other)
     {
-        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+        syncApplication();
         other.xcb_aux_sync();
         other.pump();
     }
@@ -487,8 +492,9 @@ TEST_F(TextInsertionUnderXvfbTest, AnotherProgramsClipboardIsKeptAsideAndComesBa
 {
     OtherProgram owner("firefox", "firefox", 999);
     owner.offer("their words", "<i>their words</i>");
+    syncApplication();
     owner.takeClipboard();
-    ASSERT_TRUE(test::waitUntil([&] { return !clipboard->ownsClipboard(); }, 5000));
+    ASSERT_TRUE(owner.ownsClipboard());
     OtherProgram editor("gedit", "Gedit", 4242);
     auto insertion = service();
     Running running = start(*insertion, u"dictated"_s, 4242);
@@ -508,8 +514,9 @@ TEST_F(TextInsertionUnderXvfbTest, AnotherProgramsClipboardIsKeptAsideAndComesBa
 TEST_F(TextInsertionUnderXvfbTest, AClipboardOwnerThatNeverAnswersNeitherStopsTheWindowNorGetsTyped)
 {
     OtherProgram stopped("gimp", "Gimp", 777);
+    syncApplication();
     stopped.takeClipboard();
-    ASSERT_TRUE(test::waitUntil([&] { return !clipboard->ownsClipboard(); }, 5000));
+    ASSERT_TRUE(stopped.ownsClipboard());
     OtherProgram editor("gedit", "Gedit", 4242);
     auto insertion = service();
 
@@ -526,6 +533,8 @@ TEST_F(TextInsertionUnderXvfbTest, AClipboardOwnerThatNeverAnswersNeitherStopsTh
     ticker.stop();
     EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::clipboardUnavailable));
     EXPECT_LT(longest, 50) << "ms without a turn of the event loop";
+    RecordProperty("longestStallMs", int(longest));
+    std::printf("longest stall of the event loop: %lld ms\n", static_cast<long long>(longest));
     settle(editor);
     EXPECT_TRUE(editor.keys.isEmpty());
     EXPECT_EQ(clipboard->text(), u"words to keep"_s);
