@@ -16,6 +16,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QFuture>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -509,6 +510,39 @@ TEST_F(TextInsertionUnderXvfbTest, AnotherProgramsClipboardIsKeptAsideAndComesBa
     EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
     EXPECT_EQ(clipboard->text(), u"their words"_s);
     EXPECT_TRUE(clipboard->mimeData()->html().contains(u"<i>their words</i>"_s)) << formats().join(u", "_s).toStdString();
+}
+
+TEST_F(TextInsertionUnderXvfbTest, TheReaderTakesTheTextFirstAndALargeTypeInIncrementalChunks)
+{
+    // Larger than one request can carry: the owner (this application's Qt) sends it in INCR chunks.
+    QByteArray large(20 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 % 251);
+    auto *data = new QMimeData;
+    data->setText(u"words with it"_s);
+    data->setData(u"application/x-test-blob"_s, large);
+    clipboard->setMimeData(data);
+    syncApplication();
+
+    X11SelectionReader reader(qgetenv("DISPLAY"));
+    QFuture<std::optional<SelectionItems>> textOnly = reader.read(PasteSelection::clipboard, true);
+    ASSERT_TRUE(test::waitUntil([&] { return textOnly.isFinished(); }, 10000));
+    ASSERT_TRUE(textOnly.result().has_value());
+    EXPECT_EQ(*textOnly.result(), (SelectionItems{{u"text/plain"_s, "words with it"}}));
+
+    QFuture<std::optional<SelectionItems>> all = reader.read(PasteSelection::clipboard, false);
+    ASSERT_TRUE(test::waitUntil([&] { return all.isFinished(); }, 20000));
+    ASSERT_TRUE(all.result().has_value());
+    const SelectionItems items = *all.result();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first(), (QPair<QString, QByteArray>{u"text/plain"_s, "words with it"})) << "the text first";
+    QByteArray blob;
+    for (const auto &[type, bytes] : items) {
+        if (type == u"application/x-test-blob"_s)
+            blob = bytes;
+    }
+    EXPECT_EQ(blob.size(), large.size());
+    EXPECT_TRUE(blob == large);
 }
 
 TEST_F(TextInsertionUnderXvfbTest, AClipboardOwnerThatNeverAnswersNeitherStopsTheWindowNorGetsTyped)
