@@ -9,6 +9,11 @@ struct xcb_connection_t;
 
 namespace quorvel {
 
+// The keys that paste: Ctrl+V in most programs, Ctrl+Shift+V or Shift+Insert in terminals.
+enum class PasteChord { ctrlV, ctrlShiftV, shiftInsert };
+// The X selection a paste reads.
+enum class PasteSelection { clipboard, primary };
+
 // The window in front: the active window of the window manager, else the one with the input focus.
 struct FrontWindow
 {
@@ -31,9 +36,9 @@ public:
     virtual bool keyboardGrabbedElsewhere() = 0;
     // A key other than a modifier is down (a hot key's grab would swallow our keys meanwhile).
     virtual bool otherKeysDown() = 0;
-    // Ctrl+V, or Ctrl+Shift+V, with exactly those modifiers: modifiers the user still holds are lifted for
-    // the chord and pressed again after. False when no key could be posted.
-    virtual bool postPaste(bool withShift) = 0;
+    // The chord with exactly its modifiers: modifiers the user still holds are lifted for it and pressed
+    // again after. False when no key could be posted.
+    virtual bool postPaste(PasteChord chord) = 0;
     // Ctrl+C with exactly Ctrl, held modifiers lifted as for the paste. False when no key could be posted.
     virtual bool postCopy() = 0;
 };
@@ -49,11 +54,11 @@ public:
     std::optional<FrontWindow> frontWindow() override;
     bool keyboardGrabbedElsewhere() override;
     bool otherKeysDown() override;
-    bool postPaste(bool withShift) override;
+    bool postPaste(PasteChord chord) override;
     bool postCopy() override;
 
 private:
-    bool postChord(quint32 letter, bool withShift);
+    bool postChord(quint32 modifier, quint32 key, bool withShift);
     quint32 atom(const char *name);
     quint8 keycode(quint32 keysym);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accessibility/PasteKeyboard.h"
+
 #include <QtCore/QtGlobal>
 
 #include <optional>
@@ -8,13 +10,16 @@ struct xcb_connection_t;
 
 namespace quorvel {
 
-// Who holds the PRIMARY selection (the text selected anywhere on an X11 desktop).
+// Who holds the PRIMARY selection (the text selected anywhere on an X11 desktop), or the CLIPBOARD.
 class SelectionOwner
 {
 public:
     virtual ~SelectionOwner() = default;
-    // The process of the client that owns PRIMARY; none when nobody owns it or the server cannot tell.
-    virtual std::optional<qint32> primaryOwnerPid() = 0;
+    // The process of the client that owns the selection; none when nobody owns it or the server cannot tell.
+    virtual std::optional<qint32> ownerPid(PasteSelection selection) = 0;
+    std::optional<qint32> primaryOwnerPid() { return ownerPid(PasteSelection::primary); }
+    // Whether the owner is a window of this very connection (the application's own clipboard).
+    virtual bool ownedByThisConnection(PasteSelection selection) = 0;
 };
 
 // The owner window's client process through the X-Resource extension (the server's own record of the
@@ -23,9 +28,12 @@ class X11SelectionOwner final : public SelectionOwner
 {
 public:
     explicit X11SelectionOwner(xcb_connection_t *connection);
-    std::optional<qint32> primaryOwnerPid() override;
+    std::optional<qint32> ownerPid(PasteSelection selection) override;
+    bool ownedByThisConnection(PasteSelection selection) override;
 
 private:
+    quint32 ownerWindow(PasteSelection selection);
+
     xcb_connection_t *m_connection;
 };
 

@@ -18,6 +18,7 @@ constexpr quint32 controlLeft = 0xffe3;
 constexpr quint32 shiftLeft = 0xffe1;
 constexpr quint32 letterV = 0x0076;
 constexpr quint32 letterC = 0x0063;
+constexpr quint32 insertKey = 0xff63;
 
 template<typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
@@ -160,27 +161,32 @@ bool X11PasteKeyboard::otherKeysDown()
     return false;
 }
 
-bool X11PasteKeyboard::postPaste(bool withShift)
+bool X11PasteKeyboard::postPaste(PasteChord chord)
 {
-    return postChord(letterV, withShift);
+    switch (chord) {
+    case PasteChord::ctrlV: return postChord(controlLeft, letterV, false);
+    case PasteChord::ctrlShiftV: return postChord(controlLeft, letterV, true);
+    case PasteChord::shiftInsert: return postChord(shiftLeft, insertKey, false);
+    }
+    return false;
 }
 
 bool X11PasteKeyboard::postCopy()
 {
-    return postChord(letterC, false);
+    return postChord(controlLeft, letterC, false);
 }
 
-bool X11PasteKeyboard::postChord(quint32 letter, bool withShift)
+bool X11PasteKeyboard::postChord(quint32 modifier, quint32 key, bool withShift)
 {
     if (!m_connection || xcb_connection_has_error(m_connection))
         return false;
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_test_id);
     if (!extension || !extension->present)
         return false;
-    const quint8 control = keycode(controlLeft);
+    const quint8 chordModifier = keycode(modifier);
     const quint8 shift = keycode(shiftLeft);
-    const quint8 v = keycode(letter);
-    if (!control || !v || (withShift && !shift))
+    const quint8 keyCode = keycode(key);
+    if (!chordModifier || !keyCode || (withShift && !shift))
         return false;
 
     // Modifiers the user still holds would join the chord: lift them for it.
@@ -195,14 +201,14 @@ bool X11PasteKeyboard::postChord(quint32 letter, bool withShift)
     };
     for (quint8 code : held)
         fake(XCB_KEY_RELEASE, code);
-    fake(XCB_KEY_PRESS, control);
+    fake(XCB_KEY_PRESS, chordModifier);
     if (withShift)
         fake(XCB_KEY_PRESS, shift);
-    fake(XCB_KEY_PRESS, v);
-    fake(XCB_KEY_RELEASE, v);
+    fake(XCB_KEY_PRESS, keyCode);
+    fake(XCB_KEY_RELEASE, keyCode);
     if (withShift)
         fake(XCB_KEY_RELEASE, shift);
-    fake(XCB_KEY_RELEASE, control);
+    fake(XCB_KEY_RELEASE, chordModifier);
     for (quint8 code : held)
         fake(XCB_KEY_PRESS, code);
     xcb_flush(m_connection);

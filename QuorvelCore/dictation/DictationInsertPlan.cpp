@@ -28,6 +28,9 @@ QString fallbackReasonName(DictationFallbackReason reason)
     case DictationFallbackReason::secureField: return QStringLiteral("secureField");
     case DictationFallbackReason::appChanged: return QStringLiteral("appChanged");
     case DictationFallbackReason::selectionChanged: return QStringLiteral("selectionChanged");
+    case DictationFallbackReason::severalLines: return QStringLiteral("severalLines");
+    case DictationFallbackReason::unknownTerminal: return QStringLiteral("unknownTerminal");
+    case DictationFallbackReason::clipboardUnavailable: return QStringLiteral("clipboardUnavailable");
     }
     return {};
 }

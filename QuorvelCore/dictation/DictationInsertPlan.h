@@ -14,8 +14,18 @@ enum class DictationInsertionMode { autoPaste, clipboardOnly };
 QString insertionModeName(DictationInsertionMode mode);
 std::optional<DictationInsertionMode> insertionModeFromName(const QString &name);
 
-// Why a text was only copied.
-enum class DictationFallbackReason { byPreference, noAccessibility, secureField, appChanged, selectionChanged };
+// Why a text was only copied. The last three are this desktop's own: a terminal would run each line
+// as a command, a terminal whose paste keys are not known, a clipboard owner that did not answer in time.
+enum class DictationFallbackReason {
+    byPreference,
+    noAccessibility,
+    secureField,
+    appChanged,
+    selectionChanged,
+    severalLines,
+    unknownTerminal,
+    clipboardUnavailable,
+};
 
 // "byPreference", "noAccessibility", …: the case name, as reports carry it.
 QString fallbackReasonName(DictationFallbackReason reason);

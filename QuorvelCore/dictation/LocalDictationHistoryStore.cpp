@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gateway/SupabaseService.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -101,9 +104,10 @@ private:
     bool m_running = false;
 };
 
-LocalDictationHistoryStore::LocalDictationHistoryStore(QString folder, Clock &clock)
+LocalDictationHistoryStore::LocalDictationHistoryStore(QString folder, Clock &clock, AccountSource account)
     : m_folder(std::move(folder))
     , m_clock(clock)
+    , m_account(std::move(account))
     , m_writer(std::make_unique<Writer>())
 {
 }
@@ -120,7 +124,7 @@ LocalDictationHistoryStore &LocalDictationHistoryStore::shared()
     static LocalDictationHistoryStore *const instance = [] {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         auto *store = new LocalDictationHistoryStore(data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("Quorvel")),
-                                                     Clock::system());
+                                                     Clock::system(), [] { return SupabaseService::shared().currentUserId(); });
         // Never released: the last change reaches the disk before the app ends.
         if (QCoreApplication *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, [store] { store->waitForWrites(); });
@@ -151,17 +155,43 @@ bool LocalDictationHistoryStore::setAside(const QString &path)
     return true;
 }
 
+QString LocalDictationHistoryStore::ownerOf(const QUuid &userId)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(userId.toString(QUuid::WithoutBraces).toLower().toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<QString> LocalDictationHistoryStore::currentOwner() const
+{
+    if (!m_account)
+        return QString();
+    const std::optional<QUuid> user = m_account();
+    if (!user || user->isNull())
+        return std::nullopt;
+    return ownerOf(*user);
+}
+
 QList<DictationRecord> LocalDictationHistoryStore::load()
 {
-    if (m_cache)
+    const std::optional<QString> owner = currentOwner();
+    // Signed out: nobody's words are shown, and the file stays for its owner.
+    if (!owner)
+        return {};
+    if (m_cache && m_cacheOwner == *owner)
         return *m_cache;
-    m_cache = QList<DictationRecord>();
+    m_cacheOwner = *owner;
+    m_cache = read(*owner);
+    return *m_cache;
+}
+
+QList<DictationRecord> LocalDictationHistoryStore::read(const QString &owner)
+{
     const std::optional<QString> path = fileURL();
     if (!path)
-        return *m_cache;
+        return {};
     const QFileInfo info(*path);
     if (!info.exists() && !info.isSymLink())
-        return *m_cache;
+        return {};
 
     QFile file(*path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
@@ -170,34 +200,57 @@ QList<DictationRecord> LocalDictationHistoryStore::load()
         m_writesBlocked = !movedAside;
         historyLog().warning(u"⚠️", movedAside ? QStringLiteral("The history file could not be read; it was set aside.")
                                                : QStringLiteral("The history file could not be read nor set aside; it is left untouched."));
-        return *m_cache;
+        return {};
     }
     const QByteArray bytes = file.readAll();
     file.close();
 
     QList<DictationRecord> decoded;
+    bool ownerRecorded = false;
     try {
         const Json document = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-        if (!document.is_array())
+        const Json *list = &document;
+        if (document.is_object()) {
+            const auto account = document.find("account");
+            const auto records = document.find("records");
+            if (account == document.end() || !account->is_string() || records == document.end())
+                throw std::runtime_error("not a history");
+            if (QString::fromStdString(account->get<std::string>()) != owner) {
+                // Another account's words: never shown here, and gone before this account writes its own.
+                historyLog().info(u"🧹", QStringLiteral("The history of another account was discarded."));
+                m_writesBlocked = false;
+                m_writer->submit({*path, std::nullopt});
+                return {};
+            }
+            ownerRecorded = true;
+            list = &*records;
+        }
+        if (!list->is_array())
             throw std::runtime_error("not an array");
-        decoded = decodeJsonValue<QList<DictationRecord>>(document, fileOptions());
+        decoded = decodeJsonValue<QList<DictationRecord>>(*list, fileOptions());
     } catch (const std::exception &) {
         setAside(*path);
         historyLog().warning(u"⚠️", QStringLiteral("The history file was damaged; it was set aside."));
-        return *m_cache;
+        return {};
     }
 
     QList<DictationRecord> merged = LocalDictationHistory::merged(decoded, {}, m_clock.now(), true);
     const bool pruned = merged.size() != decoded.size();
-    m_cache = std::move(merged);
-    if (pruned)
-        save(*m_cache);
-    return *m_cache;
+    // A file from before owners were recorded is claimed by the first account to read it.
+    if (pruned || (!ownerRecorded && !owner.isEmpty()))
+        save(merged);
+    return merged;
 }
 
-QByteArray LocalDictationHistoryStore::encode(const QList<DictationRecord> &records)
+QByteArray LocalDictationHistoryStore::encode(const QList<DictationRecord> &records, const QString &owner)
 {
-    return QByteArray::fromStdString(encodeJsonValue(records, fileOptions()).dump());
+    const Json list = encodeJsonValue(records, fileOptions());
+    if (owner.isEmpty())
+        return QByteArray::fromStdString(list.dump());
+    Json document = Json::object();
+    document["account"] = owner.toStdString();
+    document["records"] = list;
+    return QByteArray::fromStdString(document.dump());
 }
 
 void LocalDictationHistoryStore::save(const QList<DictationRecord> &records)
@@ -207,9 +260,13 @@ void LocalDictationHistoryStore::save(const QList<DictationRecord> &records)
     const std::optional<QString> path = fileURL();
     if (!path)
         return;
+    // Only for the account the list was read for; signed out, nothing is written.
+    const std::optional<QString> owner = currentOwner();
+    if (!owner || *owner != m_cacheOwner)
+        return;
     QByteArray bytes;
     try {
-        bytes = encode(records);
+        bytes = encode(records, *owner);
     } catch (const std::exception &) {
         return;
     }
@@ -218,6 +275,8 @@ void LocalDictationHistoryStore::save(const QList<DictationRecord> &records)
 
 void LocalDictationHistoryStore::append(const DictationRecord &record)
 {
+    if (!currentOwner())
+        return;
     const QList<DictationRecord> loaded = load();
     m_cache = LocalDictationHistory::merged(loaded, {record}, m_clock.now(), true);
     save(*m_cache);
@@ -225,15 +284,24 @@ void LocalDictationHistoryStore::append(const DictationRecord &record)
 
 void LocalDictationHistoryStore::remove(const QUuid &id)
 {
+    if (!currentOwner())
+        return;
     QList<DictationRecord> kept = load();
     kept.removeIf([&id](const DictationRecord &record) { return record.id == id; });
     m_cache = kept;
     save(kept);
 }
 
+void LocalDictationHistoryStore::setCache(QList<DictationRecord> records)
+{
+    m_cache = std::move(records);
+    m_cacheOwner = currentOwner().value_or(QString());
+}
+
 void LocalDictationHistoryStore::clearAll()
 {
     m_cache = QList<DictationRecord>();
+    m_cacheOwner = currentOwner().value_or(QString());
     if (const std::optional<QString> path = fileURL()) {
         // The user asked for the history to go, an unreadable file included.
         m_writesBlocked = false;

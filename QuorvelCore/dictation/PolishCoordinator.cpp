@@ -42,18 +42,6 @@ QString firstCharacters(const QString &text, int count)
     return ends.size() <= count ? text : text.left(ends.at(count - 1));
 }
 
-QString fallbackName(DictationFallbackReason reason)
-{
-    switch (reason) {
-    case DictationFallbackReason::byPreference: return QStringLiteral("byPreference");
-    case DictationFallbackReason::noAccessibility: return QStringLiteral("noAccessibility");
-    case DictationFallbackReason::secureField: return QStringLiteral("secureField");
-    case DictationFallbackReason::appChanged: return QStringLiteral("appChanged");
-    case DictationFallbackReason::selectionChanged: return QStringLiteral("selectionChanged");
-    }
-    return {};
-}
-
 const QString englishSample = QStringLiteral(
     "hey so um i wanted to follow up on the on the call we had yesterday, basically i think the the proposal is is fine "
     "but we need to we need to change the pricing section because the client said the client said its too expensive so "
@@ -99,6 +87,7 @@ QString PolishCoordinator::messageFor(const Failure &failure) const
     case FailureKind::notSignedIn: return QStringLiteral("Sign in to Tuvo Cortivane to polish text.");
     case FailureKind::hourlyCapped: return QStringLiteral("That's a lot of polishing — try again in a little while.");
     case FailureKind::network: return QStringLiteral("Couldn't reach the polishing service.");
+    case FailureKind::clipboardBusy: return QStringLiteral("Another program is holding the clipboard. Try again in a moment.");
     }
     return {};
 }
@@ -191,6 +180,10 @@ QCoro::Task<> PolishCoordinator::runPolish(quint64 run)
 
     const QString selected = selection.value_or(QString());
     const TextPolish::Check check = TextPolish::check(selected);
+    if (!selection && clipboardWasBusy()) {
+        present({Phase::error, {}, {}, Failure{FailureKind::clipboardBusy}});
+        co_return;
+    }
     if (check.kind == TextPolish::Check::Kind::empty) {
         present({Phase::error, {}, {}, Failure{FailureKind::nothingSelected}});
         co_return;
@@ -250,15 +243,23 @@ QCoro::Task<> PolishCoordinator::runPolish(quint64 run)
             report(QStringLiteral("inserted"), count);
             present({Phase::success, firstCharacters(polished, previewLength)});
         } else {
-            report(QStringLiteral("copied_") + fallbackName(*outcome.copyOnlyReason), count);
+            report(QStringLiteral("copied_") + fallbackReasonName(*outcome.copyOnlyReason), count);
             present({Phase::copiedFallback, {}, outcome.copyOnlyReason});
         }
         co_return;
     }
+    // A selection that could not be read again is not known to have changed.
+    const DictationFallbackReason reason =
+        !again && clipboardWasBusy() ? DictationFallbackReason::clipboardUnavailable : DictationFallbackReason::selectionChanged;
     if (m_services.copyToClipboard)
         m_services.copyToClipboard(replacement);
-    report(QStringLiteral("copied_selectionChanged"), count);
-    present({Phase::copiedFallback, {}, DictationFallbackReason::selectionChanged});
+    report(QStringLiteral("copied_") + fallbackReasonName(reason), count);
+    present({Phase::copiedFallback, {}, reason});
+}
+
+bool PolishCoordinator::clipboardWasBusy() const
+{
+    return m_services.grabFoundClipboardBusy && m_services.grabFoundClipboardBusy();
 }
 
 void PolishCoordinator::present(Result result)

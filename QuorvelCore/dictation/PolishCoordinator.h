@@ -39,7 +39,7 @@ public:
     enum class Phase { success, copiedFallback, error, idle, grabbing, polishing, inserting, alreadyClean };
     Q_ENUM(Phase)
 
-    enum class FailureKind { tooLong, server, nothingSelected, noAccessibility, notSignedIn, hourlyCapped, network };
+    enum class FailureKind { tooLong, server, nothingSelected, noAccessibility, notSignedIn, hourlyCapped, network, clipboardBusy };
 
     struct Failure
     {
@@ -64,6 +64,8 @@ public:
         std::function<void()> promptForAccessibility;
         std::function<std::optional<DictationCoordinator::TargetApp>()> frontmostApp;
         std::function<QCoro::Task<std::optional<QString>>()> grabSelection;
+        // The last grab sent no copy: the clipboard's owner did not answer, so it could not be kept aside.
+        std::function<bool()> grabFoundClipboardBusy;
         // The copy edit; throws OpenAIError, TimeoutError or a transport error.
         std::function<QCoro::Task<QString>(QString)> polish;
         std::function<QCoro::Task<DictationInsertOutcome>(QString, std::optional<qint32>, bool)> insert;
@@ -140,6 +142,7 @@ private:
     bool isCurrent(quint64 run, Phase expected) const { return run == m_run && m_phase == expected; }
     void setWorkingPhase(Phase phase);
     void present(Result result);
+    bool clipboardWasBusy() const;
     void report(const QString &outcome, int count);
 
     Services m_services;

@@ -137,6 +137,7 @@ void installDictation(QQmlEngine &engine)
                     app->activateMainWindow();
                 insertion.openAccessibilitySettings();
             },
+        .copiedPasteChord = [&insertion] { return insertion.copiedPasteChord(); },
     });
     // The engine ends with main(): its window goes before it, and none is made after.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, parts->hud, &DictationHUDController::shutDown);

@@ -66,6 +66,7 @@ void installPolish(QQmlEngine &engine)
                     app->activateMainWindow();
                 insertion.openAccessibilitySettings();
             },
+        .copiedPasteChord = [&insertion] { return insertion.copiedPasteChord(); },
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, hud, &PolishHUDController::shutDown);
 
@@ -77,6 +78,7 @@ void installPolish(QQmlEngine &engine)
         return keyboard ? frontmostTargetApp(*keyboard, DesktopAppLookup::system()) : std::nullopt;
     };
     services.grabSelection = [] { return SelectionGrabber::shared().grabSelectedText(); };
+    services.grabFoundClipboardBusy = [] { return SelectionGrabber::shared().lastGrabFoundClipboardBusy(); };
     services.polish = [](QString text) { return OpenAIService::shared().copyEdit(std::move(text)); };
     services.insert = [&insertion](QString text, std::optional<qint32> pid, bool keep) {
         return insertion.insert(std::move(text), pid, keep);

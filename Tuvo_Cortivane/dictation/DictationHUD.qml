@@ -184,7 +184,8 @@ Window {
                     color: Palette.text
                 }
                 Label {
-                    text: qsTr("Press Ctrl+V to paste")
+                    objectName: "pasteHint"
+                    text: panel.hud.pasteHint
                     font.pixelSize: 11
                     color: Palette.secondaryText
                 }

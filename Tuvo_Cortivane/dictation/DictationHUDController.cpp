@@ -2,6 +2,7 @@
 
 #include "capture/MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
+#include "dictation/PasteRoute.h"
 #include "shell/FloatingPanel.h"
 #include "shell/ModuleWindow.h"
 
@@ -67,6 +68,9 @@ QString DictationHUDController::headlineFor(DictationFallbackReason reason)
     case DictationFallbackReason::secureField: return QStringLiteral("Paste blocked here — copied instead");
     case DictationFallbackReason::appChanged: return QStringLiteral("App changed — copied instead");
     case DictationFallbackReason::selectionChanged: return QStringLiteral("Selection changed — copied instead");
+    case DictationFallbackReason::severalLines: return QStringLiteral("Several lines — copied instead");
+    case DictationFallbackReason::unknownTerminal: return QStringLiteral("Unknown terminal — copied instead");
+    case DictationFallbackReason::clipboardUnavailable: return QStringLiteral("Clipboard busy — copied instead");
     }
     return {};
 }
@@ -75,6 +79,17 @@ QString DictationHUDController::fallbackHeadline() const
 {
     const std::optional<DictationFallbackReason> reason = m_setup.coordinator->fallbackReason();
     return reason ? headlineFor(*reason) : QString();
+}
+
+QString DictationHUDController::pasteHintFor(std::optional<PasteChord> chord, const QString &what)
+{
+    return chord ? QStringLiteral("Press %1 to paste%2").arg(pasteChordText(*chord), what)
+                 : QStringLiteral("Paste%1 with the terminal's own keys").arg(what);
+}
+
+QString DictationHUDController::pasteHint() const
+{
+    return pasteHintFor(m_setup.copiedPasteChord ? m_setup.copiedPasteChord() : PasteChord::ctrlV, {});
 }
 
 bool DictationHUDController::showsRetry() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibility/PasteKeyboard.h"
 #include "dictation/DictationInsertPlan.h"
 
 #include <QtCore/QObject>
@@ -31,6 +32,7 @@ class DictationHUDController : public QObject
     Q_PROPERTY(double level READ level NOTIFY recorderChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY hintChanged)
     Q_PROPERTY(QString fallbackHeadline READ fallbackHeadline NOTIFY coordinatorChanged)
+    Q_PROPERTY(QString pasteHint READ pasteHint NOTIFY coordinatorChanged)
     Q_PROPERTY(bool showsEnableButton READ showsEnableButton NOTIFY coordinatorChanged)
     Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY coordinatorChanged)
 
@@ -49,6 +51,8 @@ public:
         std::function<bool()> islandVisible;
         // "Enable auto-insert".
         std::function<void()> openAccessibilitySettings;
+        // The keys that paste the copied words where they were meant to go; absent: Ctrl+V.
+        std::function<std::optional<PasteChord>()> copiedPasteChord;
     };
 
     explicit DictationHUDController(Setup setup, QObject *parent = nullptr);
@@ -65,11 +69,15 @@ public:
     double level() const;
     QString hint() const;
     QString fallbackHeadline() const;
+    // "Press Ctrl+Shift+V to paste", or how to paste into a terminal whose keys are not known.
+    QString pasteHint() const;
     bool showsEnableButton() const;
     // A kept recording to send again, one that does not wait for a sign-in.
     bool showsRetry() const;
 
     static QString headlineFor(DictationFallbackReason reason);
+    // The line under a copy headline; `what` names the words (" the polished text") or is empty.
+    static QString pasteHintFor(std::optional<PasteChord> chord, const QString &what);
     // "%d:%02d" of whole seconds, truncated (59.99 s → "0:59").
     static QString clockFor(double seconds);
 

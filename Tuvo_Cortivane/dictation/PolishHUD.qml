@@ -141,7 +141,8 @@ Window {
                     color: Palette.text
                 }
                 Label {
-                    text: qsTr("Press Ctrl+V to paste the polished text")
+                    objectName: "pasteHint"
+                    text: panel.hud.pasteHint
                     font.pixelSize: 11
                     color: Palette.secondaryText
                 }

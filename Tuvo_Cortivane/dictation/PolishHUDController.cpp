@@ -31,6 +31,12 @@ QString PolishHUDController::fallbackHeadline() const
     return reason ? DictationHUDController::headlineFor(*reason) : QString();
 }
 
+QString PolishHUDController::pasteHint() const
+{
+    return DictationHUDController::pasteHintFor(m_setup.copiedPasteChord ? m_setup.copiedPasteChord() : PasteChord::ctrlV,
+                                                QStringLiteral(" the polished text"));
+}
+
 void PolishHUDController::enableAutoInsert()
 {
     m_setup.coordinator->dismiss();

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "accessibility/PasteKeyboard.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -23,6 +26,7 @@ class PolishHUDController : public QObject
     QML_UNCREATABLE("Made by the polish coordinator's start-up wiring")
     Q_PROPERTY(QObject *coordinator READ coordinatorObject CONSTANT)
     Q_PROPERTY(QString fallbackHeadline READ fallbackHeadline NOTIFY coordinatorChanged)
+    Q_PROPERTY(QString pasteHint READ pasteHint NOTIFY coordinatorChanged)
 
 public:
     static constexpr int stackStep = 92;
@@ -35,6 +39,8 @@ public:
         std::function<bool()> dictationShowing;
         // Shows the auto-insert sheet.
         std::function<void()> openAccessibilitySettings;
+        // The keys that paste the copied text where it was meant to go; absent: Ctrl+V.
+        std::function<std::optional<PasteChord>()> copiedPasteChord;
     };
 
     explicit PolishHUDController(Setup setup, QObject *parent = nullptr);
@@ -47,6 +53,7 @@ public:
 
     QObject *coordinatorObject() const;
     QString fallbackHeadline() const;
+    QString pasteHint() const;
     // The card's button: dismisses, then shows how to let Tuvo type into other programs.
     Q_INVOKABLE void enableAutoInsert();
 

@@ -7,7 +7,6 @@
 #include "dictation/DictationMerging.h"
 #include "support/Clock.h"
 
-#include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
@@ -38,16 +37,9 @@ SelectionGrabber::SelectionGrabber(Setup setup)
 {
 }
 
-std::optional<QString> SelectionGrabber::clipboardText() const
-{
-    const QMimeData *data = m_clipboard ? m_clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-    if (!data || !data->hasText())
-        return std::nullopt;
-    return data->text();
-}
-
 QCoro::Task<std::optional<QString>> SelectionGrabber::grabSelectedText()
 {
+    m_clipboardBusy = false;
     if (!m_setup.trust || !m_setup.trust->isProcessTrusted() || !m_setup.keyboard || !m_clipboard)
         co_return std::nullopt;
     const std::optional<FrontWindow> front = m_setup.keyboard->frontWindow();
@@ -55,8 +47,9 @@ QCoro::Task<std::optional<QString>> SelectionGrabber::grabSelectedText()
         co_return std::nullopt;
     const std::optional<qint32> owner = m_setup.owner ? m_setup.owner->primaryOwnerPid() : std::nullopt;
     if (owner && front->pid == owner) {
-        const QMimeData *primary = m_clipboard->mimeData(QClipboard::Selection);
-        co_return unlessBlank(primary && primary->hasText() ? std::optional<QString>(primary->text()) : std::nullopt);
+        QPointer<TextInsertionService> alive(m_setup.insertion);
+        std::optional<QString> selected = co_await m_setup.insertion->readText(PasteSelection::primary);
+        co_return alive ? unlessBlank(std::move(selected)) : std::nullopt;
     }
     if (isTerminal(*front))
         co_return std::nullopt;
@@ -67,7 +60,14 @@ QCoro::Task<std::optional<QString>> SelectionGrabber::copyFromFrontWindow()
 {
     TextInsertionService &insertion = *m_setup.insertion;
     QPointer<TextInsertionService> alive(&insertion);
-    const TextInsertionService::Snapshot saved = insertion.snapshotItems();
+    // Without the user's clipboard kept aside a copy would lose it: then nothing is sent.
+    const std::optional<TextInsertionService::Snapshot> saved = co_await insertion.snapshotItems();
+    if (!alive)
+        co_return std::nullopt;
+    if (!saved) {
+        m_clipboardBusy = true;
+        co_return std::nullopt;
+    }
     const int start = insertion.changeCount();
     m_setup.keyboard->postCopy();
 
@@ -78,18 +78,22 @@ QCoro::Task<std::optional<QString>> SelectionGrabber::copyFromFrontWindow()
             co_return std::nullopt;
         if (insertion.changeCount() == start)
             continue;
-        text = clipboardText();
+        text = co_await insertion.readText();
+        if (!alive)
+            co_return std::nullopt;
         // Early on, a copy without plain text yet gets one more interval for it to follow.
         if (!text && poll <= pollCount / 2) {
             co_await m_setup.clock->sleep(pollInterval);
             if (!alive)
                 co_return std::nullopt;
-            text = clipboardText();
+            text = co_await insertion.readText();
+            if (!alive)
+                co_return std::nullopt;
         }
         break;
     }
     if (insertion.changeCount() != start)
-        insertion.restoreItems(saved);
+        insertion.restoreItems(*saved);
     co_return unlessBlank(text);
 }
 

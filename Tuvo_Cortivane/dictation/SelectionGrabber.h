@@ -20,7 +20,9 @@ class TextInsertionService;
 // The text selected in the window in front. On X11 the PRIMARY selection already holds it: it is read
 // when its owner is the front window's process, with no key sent. Otherwise a Ctrl+C goes to that window
 // and the CLIPBOARD is watched for up to 800 ms, the user's clipboard put back after. A terminal never gets
-// Ctrl+C (it would interrupt the running command): there only PRIMARY counts. UI thread only.
+// Ctrl+C (it would interrupt the running command): there only PRIMARY counts. Other programs' selections
+// are read without waiting on the UI thread; a clipboard that cannot be kept aside gets no Ctrl+C. UI thread
+// only.
 class SelectionGrabber
 {
 public:
@@ -46,13 +48,15 @@ public:
     // The selection exactly as the program holds it (not trimmed); none when nothing usable was selected
     // or keys cannot be sent.
     QCoro::Task<std::optional<QString>> grabSelectedText();
+    // The last grab sent no Ctrl+C because the clipboard's owner did not answer in time.
+    bool lastGrabFoundClipboardBusy() const { return m_clipboardBusy; }
 
 private:
-    std::optional<QString> clipboardText() const;
     QCoro::Task<std::optional<QString>> copyFromFrontWindow();
 
     Setup m_setup;
     QPointer<QClipboard> m_clipboard;
+    bool m_clipboardBusy = false;
 };
 
 } // namespace quorvel

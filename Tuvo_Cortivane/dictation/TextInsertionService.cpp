@@ -2,7 +2,9 @@
 
 #include "accessibility/AccessibilityTrust.h"
 #include "accessibility/PasteKeyboard.h"
-#include "dictation/DictationMerging.h"
+#include "accessibility/SelectionOwner.h"
+#include "accessibility/SelectionReader.h"
+#include "dictation/PasteRoute.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
 #include "sound/DesktopBeep.h"
@@ -12,12 +14,22 @@
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <qcoro/qcorofuture.h>
 
 #include <xcb/xcb.h>
 
 namespace quorvel {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+QClipboard::Mode modeOf(PasteSelection selection)
+{
+    return selection == PasteSelection::primary ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
+} // namespace
 
 TextInsertionService::TextInsertionService(std::unique_ptr<AccessibilityTrust> trust, QObject *parent)
     : QObject(parent)
@@ -32,12 +44,16 @@ TextInsertionService::TextInsertionService(Setup setup, QObject *parent)
     , m_clipboard(setup.clipboard)
     , m_preferences(setup.preferences)
     , m_clock(setup.clock)
+    , m_reader(std::move(setup.reader))
+    , m_owner(std::move(setup.owner))
     , m_playPasted(std::move(setup.playPasted))
 {
     if (m_clipboard) {
         connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard)
                 ++m_changeCount;
+            else if (mode == QClipboard::Selection)
+                ++m_primaryChangeCount;
         });
     }
 }
@@ -57,36 +73,71 @@ bool TextInsertionService::prefersClipboardOnly() const
         == DictationInsertionMode::clipboardOnly;
 }
 
-TextInsertionService::Snapshot TextInsertionService::snapshotItems() const
+bool TextInsertionService::holdsSelection(PasteSelection selection) const
 {
-    Snapshot snapshot;
+    const bool qtHolds = selection == PasteSelection::primary ? m_clipboard->ownsSelection() : m_clipboard->ownsClipboard();
+    if (!qtHolds || !m_owner)
+        return qtHolds;
+    return m_owner->ownedByThisConnection(selection);
+}
+
+int TextInsertionService::changeCountOf(PasteSelection selection) const
+{
+    return selection == PasteSelection::primary ? m_primaryChangeCount : m_changeCount;
+}
+
+QCoro::Task<std::optional<TextInsertionService::Snapshot>> TextInsertionService::snapshotItems(PasteSelection selection)
+{
     if (!m_clipboard)
-        return snapshot;
-    if (const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard)) {
+        co_return Snapshot{};
+    const QClipboard::Mode mode = modeOf(selection);
+    // Our own contents come from memory; anyone else's only through the reader, never on this thread.
+    if (m_reader && !holdsSelection(selection))
+        co_return co_await m_reader->read(selection, false);
+    Snapshot snapshot;
+    if (const QMimeData *data = m_clipboard->mimeData(mode)) {
         for (const QString &format : data->formats()) {
             const QByteArray bytes = data->data(format);
             if (!bytes.isNull())
                 snapshot.append({format, bytes});
         }
     }
-    return snapshot;
+    co_return snapshot;
 }
 
-void TextInsertionService::restoreItems(const Snapshot &snapshot)
+QCoro::Task<std::optional<QString>> TextInsertionService::readText(PasteSelection selection)
+{
+    if (!m_clipboard)
+        co_return std::nullopt;
+    const QClipboard::Mode mode = modeOf(selection);
+    if (m_reader && !holdsSelection(selection)) {
+        const std::optional<SelectionItems> items = co_await m_reader->read(selection, true);
+        if (!items || items->isEmpty() || items->first().first != QStringLiteral("text/plain"))
+            co_return std::nullopt;
+        co_return QString::fromUtf8(items->first().second);
+    }
+    const QMimeData *data = m_clipboard->mimeData(mode);
+    if (!data || !data->hasText())
+        co_return std::nullopt;
+    co_return data->text();
+}
+
+void TextInsertionService::restoreItems(const Snapshot &snapshot, PasteSelection selection)
 {
     if (!m_clipboard)
         return;
+    const QClipboard::Mode mode = modeOf(selection);
     if (snapshot.isEmpty()) {
-        m_clipboard->clear(QClipboard::Clipboard);
+        m_clipboard->clear(mode);
         return;
     }
     auto *data = new QMimeData;
     for (const auto &[format, bytes] : snapshot)
         data->setData(format, bytes);
-    m_clipboard->setMimeData(data, QClipboard::Clipboard);
+    m_clipboard->setMimeData(data, mode);
 }
 
-void TextInsertionService::writeText(const QString &text, bool transient)
+void TextInsertionService::writeText(const QString &text, bool transient, PasteSelection selection)
 {
     if (!m_clipboard)
         return;
@@ -94,7 +145,15 @@ void TextInsertionService::writeText(const QString &text, bool transient)
     data->setText(text);
     if (transient)
         data->setData(QString::fromUtf16(transientHintType), QByteArrayLiteral("secret"));
-    m_clipboard->setMimeData(data, QClipboard::Clipboard);
+    m_clipboard->setMimeData(data, modeOf(selection));
+}
+
+void TextInsertionService::leaveCopied(const PasteIntoWindow &into)
+{
+    writeText(into.text, false);
+    // A terminal that pastes PRIMARY finds the words with its own keys, as the hint says.
+    if (into.route.selection == PasteSelection::primary)
+        writeText(into.text, false, PasteSelection::primary);
 }
 
 QCoro::Task<DictationInsertOutcome> TextInsertionService::insert(QString text, std::optional<qint32> targetPid,
@@ -108,17 +167,53 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::insert(QString text, s
     const DictationInsertPlan plan = DictationInsertPlan::decide(
         clipboardOnly ? DictationInsertionMode::clipboardOnly : DictationInsertionMode::autoPaste, trusted, secureInput,
         front ? front->pid : std::nullopt, targetPid);
+    const PasteIntoWindow into = front ? PasteIntoWindow::decide(text, front->windowClass, front->windowInstance)
+                                       : PasteIntoWindow::decide(text, {}, {});
+    m_copiedPasteChord = into.copyOnlyReason == DictationFallbackReason::unknownTerminal
+        ? std::nullopt
+        : std::optional<PasteChord>(into.route.chord);
 
     if (!plan.isPaste()) {
-        writeText(text, false);
+        leaveCopied(into);
         if (*plan.copyOnlyReason == DictationFallbackReason::noAccessibility)
             promptForAccessibility(false);
         co_return plan;
     }
+    if (into.copyOnlyReason) {
+        leaveCopied(into);
+        co_return DictationInsertOutcome::copyOnly(*into.copyOnlyReason);
+    }
 
-    const Snapshot saved = keepOnClipboard ? Snapshot{} : snapshotItems();
-    writeText(text, !keepOnClipboard);
+    const bool viaPrimary = into.route.selection == PasteSelection::primary;
+    std::optional<Snapshot> saved = Snapshot{};
+    if (!keepOnClipboard)
+        saved = co_await snapshotItems(PasteSelection::clipboard);
+    if (!self)
+        co_return plan;
+    std::optional<Snapshot> savedPrimary = Snapshot{};
+    if (saved && viaPrimary)
+        savedPrimary = co_await snapshotItems(PasteSelection::primary);
+    if (!self)
+        co_return plan;
+    if (!saved || !savedPrimary) {
+        // Typing now would put the words over contents that could not be kept: the words stay copied.
+        leaveCopied(into);
+        co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::clipboardUnavailable);
+    }
+    // The copy took a moment: keys go only to the window that was in front when the insertion began.
+    if (front) {
+        const std::optional<FrontWindow> now = m_keyboard->frontWindow();
+        if (!now || now->window != front->window) {
+            leaveCopied(into);
+            co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::appChanged);
+        }
+    }
+
+    writeText(into.text, !keepOnClipboard);
+    if (viaPrimary)
+        writeText(into.text, true, PasteSelection::primary);
     const int countAfterWrite = m_changeCount;
+    const int primaryCountAfterWrite = m_primaryChangeCount;
 
     // A hot key still held keeps its passive grab, which would take our keys: wait until it is let go.
     if (m_clock) {
@@ -129,22 +224,21 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::insert(QString text, s
                 co_return plan;
         }
     }
-    const bool terminal = front
-        && (RemoteDictationPlan::isShellLikeWindowClass(front->windowClass)
-            || RemoteDictationPlan::isShellLikeWindowClass(front->windowInstance));
-    if (!m_keyboard->postPaste(terminal)) {
+    if (!m_keyboard->postPaste(into.route.chord)) {
         // Nothing was typed: leave the words on the clipboard rather than put the old contents over them.
         co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility);
     }
     if (m_playPasted)
         m_playPasted();
-    if (keepOnClipboard || !m_clock)
+    if ((keepOnClipboard && !viaPrimary) || !m_clock)
         co_return plan;
     co_await m_clock->sleep(restoreAfter);
     if (!self)
         co_return plan;
-    if (m_changeCount == countAfterWrite)
-        restoreItems(saved);
+    if (!keepOnClipboard && m_changeCount == countAfterWrite)
+        restoreItems(*saved);
+    if (viaPrimary && m_primaryChangeCount == primaryCountAfterWrite)
+        restoreItems(*savedPrimary, PasteSelection::primary);
     co_return plan;
 }
 
@@ -172,6 +266,8 @@ TextInsertionService &TextInsertionService::shared()
         if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr) {
             setup.keyboard = std::make_unique<X11PasteKeyboard>(
                 connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+            setup.reader = std::make_unique<X11SelectionReader>(qgetenv("DISPLAY"));
+            setup.owner = std::make_unique<X11SelectionOwner>(connection);
         }
         auto pop = std::make_shared<DesktopBeep>(DesktopBeep::Setup{{}, {}, QByteArrayLiteral("message"), QByteArrayLiteral("-14")});
         setup.playPasted = [pop] { pop->play(); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accessibility/PasteKeyboard.h"
+#include "accessibility/SelectionReader.h"
 #include "dictation/DictationInsertPlan.h"
 
 #include <QtCore/QByteArray>
@@ -22,18 +24,22 @@ class AccessibilityTrust;
 class Clock;
 class PasteKeyboard;
 class Preferences;
+class SelectionOwner;
+struct PasteIntoWindow;
 
 // Puts finished text at the cursor of the window in front: the text goes on the CLIPBOARD (marked as
-// secret so clipboard managers skip it), Ctrl+V (Ctrl+Shift+V into a terminal) is posted through XTEST,
-// and the user's clipboard comes back 400 ms later unless another writer came first. When pasting is
-// impossible or unwanted the text is only copied, with the reason. Dictated text never reaches the log.
+// secret so clipboard managers skip it), Ctrl+V is posted through XTEST, and the user's clipboard comes
+// back 400 ms later unless another writer came first. A terminal gets one line only, with its own keys
+// (and PRIMARY for those that paste it, given back the same way). What the clipboard held is copied aside
+// without waiting on the UI thread; when its owner does not answer in time nothing is typed. When pasting
+// is impossible or unwanted the text is only copied, with the reason. Dictated text never reaches the log.
 // UI thread only.
 class TextInsertionService : public QObject
 {
     Q_OBJECT
 
 public:
-    // Every MIME type the clipboard offered, with its bytes.
+    // Every MIME type a selection offered, with its bytes.
     using Snapshot = QList<QPair<QString, QByteArray>>;
 
     static constexpr std::chrono::milliseconds restoreAfter{400};
@@ -49,6 +55,10 @@ public:
         QClipboard *clipboard = nullptr;
         Preferences *preferences = nullptr;
         Clock *clock = nullptr;
+        // Copies another program's selection aside; none: read through the clipboard (only when it is ours).
+        std::unique_ptr<SelectionReader> reader;
+        // Tells whose a selection is by the server's record (Qt's own belief can lag behind a new owner).
+        std::unique_ptr<SelectionOwner> owner;
         // The soft "pasted" sound; empty: silent.
         std::function<void()> playPasted;
     };
@@ -68,11 +78,17 @@ public:
     // process that was in front when the action began (none skips that test).
     QCoro::Task<DictationInsertOutcome> insert(QString text, std::optional<qint32> targetPid, bool keepOnClipboard);
 
-    Snapshot snapshotItems() const;
-    // Owns the saved types again, or clears the clipboard for an empty snapshot.
-    void restoreItems(const Snapshot &snapshot);
+    // Everything the selection holds, read without blocking; none when its owner did not answer in time.
+    QCoro::Task<std::optional<Snapshot>> snapshotItems(PasteSelection selection = PasteSelection::clipboard);
+    // Its plain text alone, the same way; none also when it holds no text.
+    QCoro::Task<std::optional<QString>> readText(PasteSelection selection = PasteSelection::clipboard);
+    // Owns the saved types again, or clears the selection for an empty snapshot.
+    void restoreItems(const Snapshot &snapshot, PasteSelection selection = PasteSelection::clipboard);
     // Counts the clipboard's changes, ours included.
     int changeCount() const { return m_changeCount; }
+    // The keys that paste words that were only copied, in the window that was in front at the last
+    // insertion; none for a terminal whose keys are not known.
+    std::optional<PasteChord> copiedPasteChord() const { return m_copiedPasteChord; }
 
     // Linux has no permission pane to open: both show the main window's auto-insert sheet, the prompt
     // only the first time ever unless forced.
@@ -83,15 +99,24 @@ Q_SIGNALS:
     void accessibilitySetupRequested();
 
 private:
-    void writeText(const QString &text, bool transient);
+    void writeText(const QString &text, bool transient, PasteSelection selection = PasteSelection::clipboard);
+    // Whether this process holds the selection, so its contents can be read from memory.
+    bool holdsSelection(PasteSelection selection) const;
+    // Copy only: the words where that window's paste keys find them.
+    void leaveCopied(const PasteIntoWindow &into);
+    int changeCountOf(PasteSelection selection) const;
 
     std::unique_ptr<AccessibilityTrust> m_trust;
     std::unique_ptr<PasteKeyboard> m_keyboard;
     QPointer<QClipboard> m_clipboard;
     Preferences *m_preferences = nullptr;
     Clock *m_clock = nullptr;
+    std::unique_ptr<SelectionReader> m_reader;
+    std::unique_ptr<SelectionOwner> m_owner;
     std::function<void()> m_playPasted;
     int m_changeCount = 0;
+    int m_primaryChangeCount = 0;
+    std::optional<PasteChord> m_copiedPasteChord = PasteChord::ctrlV;
 };
 
 } // namespace quorvel

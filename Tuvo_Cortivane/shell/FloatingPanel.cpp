@@ -1,7 +1,10 @@
 #include "FloatingPanel.h"
 
+#include "OpaquePanelShape.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
+#include <QtQuick/QQuickWindow>
 
 #include <xcb/xcb.h>
 
@@ -79,6 +82,7 @@ void show(QWindow *window, QPoint position)
     window->setPosition(position);
     window->create();
     putOnAllDesktops(window);
+    OpaquePanelShape::attach(qobject_cast<QQuickWindow *>(window));
     window->show();
     window->raise();
 }

@@ -221,3 +221,115 @@ TEST_F(LocalDictationHistoryStoreTest, WithoutAFolderEverythingIsEmptyAndNothing
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The file follows the signed-in account: each launch is a store of its own over the same folder.
+class AccountHistoryTest : public TempFolderTest
+{
+protected:
+    std::unique_ptr<LocalDictationHistoryStore> launch()
+    {
+        return std::make_unique<LocalDictationHistoryStore>(pathTo(u"Quorvel"_s), clock, [this] { return signedIn; });
+    }
+    DictationRecord record(int n, const QString &text) const
+    {
+        DictationRecord dictation;
+        dictation.id = QUuid::fromString(u"00000000-0000-4000-8000-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
+        dictation.cleanedText = text;
+        dictation.createdAt = clock.now().addSecs(-n);
+        return dictation;
+    }
+    static QStringList texts(const QList<DictationRecord> &records)
+    {
+        QStringList out;
+        for (const auto &r : records)
+            out.append(r.cleanedText.value_or(QString()));
+        return out;
+    }
+    QByteArray fileBytes() const
+    {
+        QFile file(pathTo(u"Quorvel/dictation-history.json"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC)};
+    const QUuid alice = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-000000000001"_s);
+    const QUuid bob = QUuid::fromString(u"BBBBBBBB-0000-4000-8000-000000000002"_s);
+    std::optional<QUuid> signedIn;
+};
+
+TEST_F(AccountHistoryTest, AnotherAccountNeverSeesTheWordsAndTheSameAccountKeepsThem)
+{
+    signedIn = alice;
+    {
+        auto store = launch();
+        store->append(record(1, u"alice's words"_s));
+        store->waitForWrites();
+    }
+    const nlohmann::ordered_json written = nlohmann::ordered_json::parse(fileBytes().toStdString());
+    EXPECT_EQ(written["account"], LocalDictationHistoryStore::ownerOf(alice).toStdString());
+    EXPECT_FALSE(fileBytes().contains("aaaaaaaa")) << "the id itself is not written";
+
+    // Her session ended while the app was closed: a signed-out launch shows nothing and keeps the file.
+    signedIn.reset();
+    {
+        auto store = launch();
+        EXPECT_TRUE(store->load().isEmpty());
+        store->append(record(2, u"nobody's"_s));
+        store->waitForWrites();
+    }
+    EXPECT_TRUE(fileBytes().contains("alice's words"));
+    EXPECT_FALSE(fileBytes().contains("nobody's"));
+
+    // She signs in again: hers are there.
+    signedIn = alice;
+    {
+        auto store = launch();
+        EXPECT_EQ(texts(store->load()), QStringList{u"alice's words"_s});
+    }
+
+    // Someone else signs in at the next launch, or in the same run: none of hers, and the file is gone.
+    signedIn = bob;
+    {
+        auto store = launch();
+        EXPECT_TRUE(store->load().isEmpty());
+        store->waitForWrites();
+        EXPECT_FALSE(fileBytes().contains("alice's words"));
+        store->append(record(3, u"bob's words"_s));
+        EXPECT_EQ(texts(store->load()), QStringList{u"bob's words"_s});
+        signedIn = alice;
+        EXPECT_TRUE(store->load().isEmpty()) << "her copy was discarded; her dictations come back from the backend";
+        store->waitForWrites();
+    }
+}
+
+TEST_F(AccountHistoryTest, AFileWithoutAnOwnerBecomesTheFirstAccountsAndABrokenOwnerIsSetAside)
+{
+    QDir().mkpath(pathTo(u"Quorvel"_s));
+    {
+        QFile file(pathTo(u"Quorvel/dictation-history.json"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(LocalDictationHistoryStore::encode({record(1, u"older words"_s)}));
+    }
+    signedIn = alice;
+    {
+        auto store = launch();
+        EXPECT_EQ(texts(store->load()), QStringList{u"older words"_s});
+        store->waitForWrites();
+    }
+    EXPECT_EQ(nlohmann::ordered_json::parse(fileBytes().toStdString())["account"], LocalDictationHistoryStore::ownerOf(alice).toStdString());
+
+    {
+        QFile file(pathTo(u"Quorvel/dictation-history.json"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"records": []})");
+    }
+    auto store = launch();
+    EXPECT_TRUE(store->load().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(pathTo(u"Quorvel/dictation-history.json.corrupt"_s)));
+}
+
+} // namespace
+} // namespace quorvel::test

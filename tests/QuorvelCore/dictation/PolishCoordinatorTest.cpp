@@ -56,6 +56,7 @@ protected:
             co_await clock.sleep(grab.after);
             co_return grab.text;
         };
+        services.grabFoundClipboardBusy = [this] { return busyGrabs.contains(grabCount); };
         services.polish = [this](QString text) -> QCoro::Task<QString> {
             sent << text;
             const Reply reply = replies.empty() ? Reply{0ms, text, {}} : replies.front();
@@ -120,6 +121,8 @@ protected:
     QString clipboard;
     QList<DictationRecord> records;
     int prompts = 0, shows = 0, hides = 0, grabCount = 0;
+    // The grabs (counted from 1) that found the clipboard's owner not answering.
+    QList<int> busyGrabs;
 };
 
 TEST_F(PolishCoordinatorTest, APolishedSelectionReplacesItKeepingTheSpacingAroundIt)
@@ -262,6 +265,26 @@ TEST_F(PolishCoordinatorTest, AChangedSelectionLeavesTheResultOnTheClipboard)
     run();
     EXPECT_EQ(coordinator.fallbackReason(), Reason::secureField);
     EXPECT_EQ(reports.last(), u"copied_secureField:10"_s);
+}
+
+TEST_F(PolishCoordinatorTest, AClipboardWhoseOwnerDoesNotAnswerIsSaidAsSuch)
+{
+    // Nothing could be copied at the start: no polish, and not "nothing selected".
+    busyGrabs = {1, 3};
+    grabs = {{0ms, std::nullopt}};
+    run();
+    EXPECT_EQ(failureKind(), Kind::clipboardBusy);
+    EXPECT_EQ(coordinator.failureMessage(), u"Another program is holding the clipboard. Try again in a moment."_s);
+    EXPECT_TRUE(sent.isEmpty());
+
+    // The selection could not be read again before the paste: the result is copied for that reason.
+    grabs = {{0ms, u"old words"_s}, {0ms, std::nullopt}};
+    replies = {{0ms, u"Old words."_s, {}}};
+    run();
+    EXPECT_EQ(coordinator.fallbackReason(), Reason::clipboardUnavailable);
+    EXPECT_EQ(clipboard, u"Old words."_s);
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_EQ(reports.last(), u"copied_clipboardUnavailable:10"_s);
 }
 
 TEST_F(PolishCoordinatorTest, WithoutAFrontProgramTheRunWorksWithNoTarget)

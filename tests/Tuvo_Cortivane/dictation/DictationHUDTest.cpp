@@ -111,12 +111,14 @@ protected:
         .shortcutText = [] { return u"Meta+Shift+D"_s; },
         .islandVisible = [] { return false; },
         .openAccessibilitySettings = [this] { ++enableClicks; },
+        .copiedPasteChord = [this] { return copiedChord; },
     }};
     bool signedIn = true, holdReply = false, holdInsert = false, partial = false, sessionMissing = true;
     std::optional<DictationError> failure;
     QString text = u"Meet me at the station at nine, and bring the printed tickets for everyone in the group."_s;
     DictationInsertOutcome outcome = DictationInsertOutcome::paste();
     int enableClicks = 0;
+    std::optional<PasteChord> copiedChord = PasteChord::ctrlV;
 };
 
 TEST(FloatingPanelTest, PanelsArePlacedOverTheAvailableArea)
@@ -187,15 +189,28 @@ TEST_F(DictationHUDTest, EachFallbackReasonHasItsHeadlineAndOnlyAMissingPermissi
     {
         Reason reason;
         const char *file;
-    } cases[] = {{Reason::byPreference, "byPreference"}, {Reason::noAccessibility, "noAccessibility"},
-                 {Reason::secureField, "secureField"}, {Reason::appChanged, "appChanged"},
-                 {Reason::selectionChanged, "selectionChanged"}};
+        std::optional<PasteChord> chord;
+        const char16_t *headline;
+        const char16_t *hint;
+    } cases[] = {
+        {Reason::byPreference, "byPreference", PasteChord::ctrlV, u"Copied to clipboard", u"Press Ctrl+V to paste"},
+        {Reason::noAccessibility, "noAccessibility", PasteChord::ctrlV, u"Copied — auto-insert needs permission", u"Press Ctrl+V to paste"},
+        {Reason::secureField, "secureField", PasteChord::ctrlV, u"Paste blocked here — copied instead", u"Press Ctrl+V to paste"},
+        {Reason::appChanged, "appChanged", PasteChord::ctrlV, u"App changed — copied instead", u"Press Ctrl+V to paste"},
+        {Reason::selectionChanged, "selectionChanged", PasteChord::ctrlV, u"Selection changed — copied instead", u"Press Ctrl+V to paste"},
+        // Into a terminal: its own keys are the hint.
+        {Reason::severalLines, "severalLines", PasteChord::ctrlShiftV, u"Several lines — copied instead", u"Press Ctrl+Shift+V to paste"},
+        {Reason::unknownTerminal, "unknownTerminal", std::nullopt, u"Unknown terminal — copied instead", u"Paste with the terminal's own keys"},
+        {Reason::clipboardUnavailable, "clipboardUnavailable", PasteChord::shiftInsert, u"Clipboard busy — copied instead", u"Press Shift+Insert to paste"},
+    };
     for (const auto &c : cases) {
         outcome = DictationInsertOutcome::copyOnly(c.reason);
+        copiedChord = c.chord;
         dictate(Phase::copiedFallback);
         ASSERT_TRUE(panel());
         EXPECT_TRUE(shown("copiedRow"));
-        EXPECT_EQ(textOf("headline"), DictationHUDController::headlineFor(c.reason));
+        EXPECT_EQ(textOf("headline"), QString::fromUtf16(c.headline));
+        EXPECT_EQ(textOf("pasteHint"), QString::fromUtf16(c.hint)) << c.file;
         EXPECT_EQ(shown("enableAutoInsert"), c.reason == Reason::noAccessibility) << c.file;
         harness.saveGrab(u"dictation-hud-copied-"_s + QString::fromLatin1(c.file));
     }

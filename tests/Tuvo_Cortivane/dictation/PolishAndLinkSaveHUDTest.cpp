@@ -62,12 +62,14 @@ protected:
     LinkSaveCoordinator links;
     bool dictating = false;
     int enableClicks = 0;
+    std::optional<PasteChord> copiedChord = PasteChord::ctrlV;
     PolishHUDController polishHud{PolishHUDController::Setup{
         .engine = &harness.engine(),
         .coordinator = &polish,
         .islandVisible = [] { return false; },
         .dictationShowing = [this] { return dictating; },
         .openAccessibilitySettings = [this] { ++enableClicks; },
+        .copiedPasteChord = [this] { return copiedChord; },
     }};
     LinkSaveHUDController linkHud{LinkSaveHUDController::Setup{
         .engine = &harness.engine(),
@@ -101,6 +103,15 @@ TEST_F(PolishAndLinkSaveHUDTest, EveryPolishDemoStateHasItsCard)
         EXPECT_TRUE(harness.findItem(QString::fromLatin1(c.row))->isVisible()) << c.state;
         EXPECT_EQ(textOf(c.textItem), c.text) << c.state;
         harness.saveGrab(u"polish-hud-"_s + QString::fromLatin1(c.state));
+    }
+    // The line under a copy names the keys of the window the text was meant for, if they are known.
+    for (const auto &[chord, hint] : {std::pair{std::optional(PasteChord::ctrlV), u"Press Ctrl+V to paste the polished text"_s},
+                                      std::pair{std::optional(PasteChord::shiftInsert), u"Press Shift+Insert to paste the polished text"_s},
+                                      std::pair{std::optional<PasteChord>(), u"Paste the polished text with the terminal's own keys"_s}}) {
+        copiedChord = chord;
+        ASSERT_TRUE(polish.runDemo({u"--demo-polish"_s, u"copied"_s}, {}));
+        ASSERT_TRUE(adopt(polishHud.panel()));
+        EXPECT_EQ(textOf("pasteHint"), hint);
     }
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(polishHud.panel()->position(), FloatingPanel::bottomCentre(area, QSize(360, 76), 32));

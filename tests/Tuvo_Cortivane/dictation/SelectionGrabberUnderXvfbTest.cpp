@@ -7,6 +7,7 @@
 #include "accessibility/AccessibilityTrust.h"
 #include "accessibility/PasteKeyboard.h"
 #include "accessibility/SelectionOwner.h"
+#include "accessibility/SelectionReader.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
 
@@ -197,6 +198,8 @@ protected:
         setup.clipboard = clipboard;
         setup.preferences = &preferences;
         setup.clock = &clock;
+        setup.reader = std::make_unique<X11SelectionReader>(qgetenv("DISPLAY"));
+        setup.owner = std::make_unique<X11SelectionOwner>(connection);
         insertion = std::make_unique<TextInsertionService>(std::move(setup));
         grabber = std::make_unique<SelectionGrabber>(
             SelectionGrabber::Setup{&trust, keyboard.get(), owner.get(), insertion.get(), clipboard, &clock});
@@ -310,6 +313,30 @@ TEST_F(SelectionGrabberUnderXvfbTest, ATerminalNeverReceivesCtrlC)
     EXPECT_FALSE(running.result->value().has_value()) << "PRIMARY belongs to another process";
     QTest::qWait(50);
     EXPECT_TRUE(terminal.keys().isEmpty()) << "no key reached the terminal";
+}
+
+TEST_F(SelectionGrabberUnderXvfbTest, AClipboardThatCannotBeKeptAsideGetsNoCtrlC)
+{
+    // A program that owns the clipboard and has stopped: it answers no request. It takes the clipboard
+    // once our own claim from the set-up has reached the server.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_connection_t *stopped = xcb_connect(nullptr, nullptr);
+    const xcb_window_t window = xcb_generate_id(stopped);
+    xcb_create_window(stopped, XCB_COPY_FROM_PARENT, window, xcb_setup_roots_iterator(xcb_get_setup(stopped)).data->root, 0, 0,
+                      1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_intern_atom_reply_t *name = xcb_intern_atom_reply(stopped, xcb_intern_atom(stopped, 0, 9, "CLIPBOARD"), nullptr);
+    xcb_set_selection_owner(stopped, window, name->atom, XCB_CURRENT_TIME);
+    std::free(name);
+    std::free(xcb_get_input_focus_reply(stopped, xcb_get_input_focus(stopped), nullptr));
+
+    CopyingProgram editor("gedit", "Gedit", 4242);
+    Running running = start();
+    ASSERT_TRUE(test::waitUntil([&] { return running.result->has_value(); }, 5000));
+    EXPECT_FALSE(running.result->value().has_value());
+    // Whatever keys were sent have reached the server by now.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    EXPECT_TRUE(editor.keys().isEmpty()) << "no copy over contents that could not be kept";
+    xcb_disconnect(stopped);
 }
 
 } // namespace

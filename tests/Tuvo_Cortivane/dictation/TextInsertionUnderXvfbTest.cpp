@@ -9,10 +9,19 @@
 #include "desktopapps/DesktopAppLookup.h"
 #include "accessibility/AccessibilityTrust.h"
 #include "accessibility/PasteKeyboard.h"
+#include "accessibility/SelectionOwner.h"
+#include "accessibility/SelectionReader.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QFuture>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -23,6 +32,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,9 +44,13 @@ namespace {
 
 constexpr quint32 shiftLeft = 0xffe1;
 constexpr quint32 letterV = 0x0076;
+constexpr quint32 insertKey = 0xff63;
+constexpr quint32 returnKey = 0xff0d;
 
 // Another program: one focused window with a class and a process id, which logs the keys it receives and,
-// on Ctrl+V or Ctrl+Shift+V, pastes the CLIPBOARD as UTF-8 text, as a text field would.
+// on Ctrl+V or Ctrl+Shift+V, pastes the CLIPBOARD as UTF-8 text, as a text field would, and on Shift+Insert
+// pastes PRIMARY, as xterm does. When it offers contents it answers requests for them; otherwise a request
+// to it goes unanswered, as to a stopped program.
 class OtherProgram
 {
 public:
@@ -115,6 +129,13 @@ public:
         return owns;
     }
 
+    // Contents it hands out from now on when asked, as the owner of a selection.
+    void offer(const QByteArray &text, const QByteArray &html)
+    {
+        m_offeredText = text;
+        m_offeredHtml = html;
+    }
+
     // Handles what has arrived; the application's event loop must turn meanwhile for a paste to answer.
     void pump()
     {
@@ -124,12 +145,22 @@ public:
                 auto *press = reinterpret_cast<xcb_key_press_event_t *>(event);
                 const quint32 keysym = xcb_key_symbols_get_keysym(m_symbols, press->detail, 0);
                 keys.append({keysym, press->state});
+                const char *selection = nullptr;
                 if (keysym == letterV && (press->state & XCB_MOD_MASK_CONTROL))
-                    xcb_convert_selection(m_connection, m_window, atom("CLIPBOARD"), atom("UTF8_STRING"),
-                                          atom("PASTED"), XCB_CURRENT_TIME);
+                    selection = "CLIPBOARD";
+                else if (keysym == insertKey && (press->state & XCB_MOD_MASK_SHIFT))
+                    selection = "PRIMARY";
+                if (selection) {
+                    pastedFrom.append(QString::fromLatin1(selection));
+                    xcb_convert_selection(m_connection, m_window, atom(selection), atom("UTF8_STRING"), atom("PASTED"),
+                                          XCB_CURRENT_TIME);
+                }
                 xcb_flush(m_connection);
                 break;
             }
+            case XCB_SELECTION_REQUEST:
+                answer(*reinterpret_cast<xcb_selection_request_event_t *>(event));
+                break;
             case XCB_SELECTION_NOTIFY: {
                 xcb_get_property_reply_t *reply = xcb_get_property_reply(
                     m_connection, xcb_get_property(m_connection, 1, m_window, atom("PASTED"), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
@@ -148,8 +179,37 @@ public:
 
     QList<Key> keys;
     QStringList pasted;
+    QStringList pastedFrom;
 
 private:
+    void answer(const xcb_selection_request_event_t &request)
+    {
+        if (m_offeredText.isNull())
+            return;
+        xcb_atom_t property = request.property;
+        if (request.target == atom("TARGETS")) {
+            const xcb_atom_t targets[] = {atom("TARGETS"), atom("UTF8_STRING"), atom("text/html")};
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 3, targets);
+        } else if (request.target == atom("UTF8_STRING") || request.target == atom("text/html")) {
+            const QByteArray &bytes = request.target == atom("UTF8_STRING") ? m_offeredText : m_offeredHtml;
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                                quint32(bytes.size()), bytes.constData());
+        } else {
+            property = XCB_ATOM_NONE;
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+        xcb_flush(m_connection);
+    }
+
+    QByteArray m_offeredText;
+    QByteArray m_offeredHtml;
     xcb_connection_t *m_connection;
     xcb_key_symbols_t *m_symbols;
     xcb_window_t m_root = 0;
@@ -186,6 +246,8 @@ protected:
         setup.clipboard = clipboard;
         setup.preferences = &preferences;
         setup.clock = &clock;
+        setup.reader = std::make_unique<X11SelectionReader>(qgetenv("DISPLAY"));
+        setup.owner = std::make_unique<X11SelectionOwner>(connection);
         setup.playPasted = [this] { ++pops; };
         return std::make_unique<TextInsertionService>(std::move(setup));
     }
@@ -214,6 +276,15 @@ protected:
         }, 10000);
     }
     QStringList formats() const { return clipboard->mimeData() ? clipboard->mimeData()->formats() : QStringList(); }
+    // What the application asked of the server (its clipboard ownership among it) has been done.
+    void syncApplication() { std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr)); }
+    // Every key our XTEST requests sent has reached the other program's queue.
+    void settle(OtherProgram &other)
+    {
+        syncApplication();
+        other.xcb_aux_sync();
+        other.pump();
+    }
 
     QNativeInterface::QX11Application *x11 = nullptr;
     QClipboard *clipboard = nullptr;
@@ -248,24 +319,154 @@ TEST_F(TextInsertionUnderXvfbTest, AnotherWindowReceivesThePasteAndTheUsersClipb
     EXPECT_FALSE(formats().contains(u"x-kde-passwordManagerHint"_s));
 }
 
-TEST_F(TextInsertionUnderXvfbTest, ATerminalGetsCtrlShiftVAndAHeldShiftNeverReachesAnEditor)
+TEST_F(TextInsertionUnderXvfbTest, EachTerminalGetsOneLineWithItsOwnKeysAndSeveralLinesNoKeyAtAll)
 {
+    const quint16 ctrl = XCB_MOD_MASK_CONTROL;
+    const quint16 shift = XCB_MOD_MASK_SHIFT;
+    const struct
     {
-        OtherProgram terminal("xterm", "XTerm", 5151);
+        const char *instance;
+        const char *windowClass;
+        quint32 keysym;
+        quint16 modifiers;
+        const char *selection;
+        PasteChord chord;
+    } cases[] = {
+        {"xterm", "XTerm", insertKey, shift, "PRIMARY", PasteChord::shiftInsert},
+        {"urxvt", "URxvt", insertKey, shift, "PRIMARY", PasteChord::shiftInsert},
+        {"st-256color", "st-256color", insertKey, shift, "PRIMARY", PasteChord::shiftInsert},
+        {"gnome-terminal-server", "Gnome-terminal", letterV, quint16(ctrl | shift), "CLIPBOARD", PasteChord::ctrlShiftV},
+        {"kitty", "kitty", letterV, quint16(ctrl | shift), "CLIPBOARD", PasteChord::ctrlShiftV},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.windowClass);
+        clipboard->setText(u"earlier selection"_s, QClipboard::Selection);
+        OtherProgram terminal(c.instance, c.windowClass, 5151);
         auto insertion = service();
-        Running running = start(*insertion, u"ls -la"_s, 5151);
+        Running running = start(*insertion, u"ls -la\n"_s, 5151);
         ASSERT_TRUE(pumpUntil(terminal, [&] { return !terminal.pasted.isEmpty(); }));
-        QList<quint32> keysyms;
+        EXPECT_EQ(terminal.pasted, QStringList{u"ls -la"_s}) << "never the line end";
+        EXPECT_EQ(terminal.pastedFrom, QStringList{QString::fromLatin1(c.selection)});
         for (const auto &key : terminal.keys)
-            keysyms.append(key.keysym);
-        EXPECT_FALSE(keysyms.contains(0xff0d)) << "never Return";
-        const OtherProgram::Key v = terminal.keys.last();
-        EXPECT_EQ(v.keysym, letterV);
-        EXPECT_EQ(v.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);
+            EXPECT_NE(key.keysym, returnKey);
+        const OtherProgram::Key last = terminal.keys.last();
+        EXPECT_EQ(last.keysym, c.keysym);
+        EXPECT_EQ(last.state & (ctrl | shift), c.modifiers);
         clock.advance(400ms);
         ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+        EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
+        EXPECT_EQ(clipboard->text(), u"earlier words"_s);
+        EXPECT_EQ(clipboard->text(QClipboard::Selection), u"earlier selection"_s) << "PRIMARY given back";
+
+        // Several lines: no key reaches the terminal, the words wait where its keys find them.
+        terminal.keys.clear();
+        running = start(*insertion, u"echo first line\nsecond line\n"_s, 5151);
+        ASSERT_TRUE(running.outcome->has_value());
+        EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::severalLines));
+        settle(terminal);
+        EXPECT_TRUE(terminal.keys.isEmpty());
+        EXPECT_EQ(clipboard->text(), u"echo first line\nsecond line"_s);
+        if (c.chord == PasteChord::shiftInsert)
+            EXPECT_EQ(clipboard->text(QClipboard::Selection), u"echo first line\nsecond line"_s);
+        EXPECT_EQ(insertion->copiedPasteChord(), c.chord);
+        clipboard->setText(u"earlier words"_s);
     }
 
+    // A terminal whose keys are not known gets none; an editor gets every line.
+    {
+        OtherProgram terminal("foot", "foot", 5151);
+        auto insertion = service();
+        Running running = start(*insertion, u"ls"_s, 5151);
+        ASSERT_TRUE(running.outcome->has_value());
+        EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::unknownTerminal));
+        settle(terminal);
+        EXPECT_TRUE(terminal.keys.isEmpty());
+        EXPECT_EQ(clipboard->text(), u"ls"_s);
+        EXPECT_EQ(insertion->copiedPasteChord(), std::nullopt);
+    }
+    OtherProgram editor("gedit", "Gedit", 4242);
+    auto insertion = service();
+    Running running = start(*insertion, u"first line\nsecond line\n"_s, 4242);
+    ASSERT_TRUE(pumpUntil(editor, [&] { return !editor.pasted.isEmpty(); }));
+    EXPECT_EQ(editor.pasted, QStringList{u"first line\nsecond line\n"_s});
+    EXPECT_EQ(insertion->copiedPasteChord(), PasteChord::ctrlV);
+    clock.advance(400ms);
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+}
+
+// The window of a real program by its WM_CLASS class, once it is mapped; 0 before.
+xcb_window_t windowOfClass(xcb_connection_t *connection, const QByteArray &windowClass)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    QList<xcb_window_t> pending{root};
+    while (!pending.isEmpty()) {
+        const xcb_window_t window = pending.takeFirst();
+        xcb_get_property_reply_t *wmClass = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+        const QByteArray value = wmClass ? QByteArray(static_cast<const char *>(xcb_get_property_value(wmClass)),
+                                                      xcb_get_property_value_length(wmClass))
+                                         : QByteArray();
+        std::free(wmClass);
+        if (value.split('\0').value(1) == windowClass)
+            return window;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            continue;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            pending.append(children[i]);
+        std::free(tree);
+    }
+    return 0;
+}
+
+TEST_F(TextInsertionUnderXvfbTest, ARealXtermGetsOneLineWithoutItsLineEndAndItsPrimaryBack)
+{
+    const QString program = QStandardPaths::findExecutable(u"xterm"_s);
+    if (program.isEmpty())
+        GTEST_SKIP() << "xterm is not installed";
+    QTemporaryDir folder;
+    const QString typed = folder.filePath(u"typed"_s);
+    // What reaches the terminal's program, byte for byte: no line discipline, no echo.
+    QProcess xterm;
+    xterm.start(program, {u"-e"_s, u"sh"_s, u"-c"_s, u"stty raw -echo; exec dd bs=1 of=\"$0\" 2>/dev/null"_s, typed});
+    ASSERT_TRUE(xterm.waitForStarted(10000));
+    xcb_connection_t *connection = x11->connection();
+    xcb_window_t window = 0;
+    ASSERT_TRUE(test::waitUntil([&] { return (window = windowOfClass(connection, "XTerm")) != 0 && QFileInfo::exists(typed); }, 15000))
+        << "xterm did not come up";
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    const auto bytes = [&] {
+        QFile file(typed);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    clipboard->setText(u"earlier selection"_s, QClipboard::Selection);
+    auto insertion = service();
+    Running running = start(*insertion, u"ls -la\n"_s, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return bytes() == "ls -la"; }, 10000)) << bytes().toStdString();
+    clock.advance(400ms);
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
+    EXPECT_EQ(clipboard->text(QClipboard::Selection), u"earlier selection"_s);
+
+    running = start(*insertion, u"echo first line\nrm -rf second"_s, std::nullopt);
+    ASSERT_TRUE(running.outcome->has_value());
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::severalLines));
+    EXPECT_EQ(clipboard->text(), u"echo first line\nrm -rf second"_s);
+    // A last paste of one more line shows that nothing else arrived in between.
+    running = start(*insertion, u"pwd"_s, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return bytes().size() > 6; }, 10000));
+    EXPECT_EQ(bytes(), "ls -lapwd");
+    clock.advance(400ms);
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+    xterm.kill();
+    xterm.waitForFinished(10000);
+}
+
+TEST_F(TextInsertionUnderXvfbTest, AHeldShiftNeverReachesAnEditor)
+{
     OtherProgram editor("gedit", "Gedit", 4242);
     editor.hold(shiftLeft, true);
     auto insertion = service();
@@ -286,6 +487,91 @@ TEST_F(TextInsertionUnderXvfbTest, ATerminalGetsCtrlShiftVAndAHeldShiftNeverReac
     editor.hold(shiftLeft, false);
     clock.advance(400ms);
     ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+}
+
+TEST_F(TextInsertionUnderXvfbTest, AnotherProgramsClipboardIsKeptAsideAndComesBack)
+{
+    OtherProgram owner("firefox", "firefox", 999);
+    owner.offer("their words", "<i>their words</i>");
+    syncApplication();
+    owner.takeClipboard();
+    ASSERT_TRUE(owner.ownsClipboard());
+    OtherProgram editor("gedit", "Gedit", 4242);
+    auto insertion = service();
+    Running running = start(*insertion, u"dictated"_s, 4242);
+    ASSERT_TRUE(test::waitUntil([&] {
+        owner.pump();
+        editor.pump();
+        return !editor.pasted.isEmpty();
+    }, 10000));
+    EXPECT_EQ(editor.pasted, QStringList{u"dictated"_s});
+    clock.advance(400ms);
+    ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::paste());
+    EXPECT_EQ(clipboard->text(), u"their words"_s);
+    EXPECT_TRUE(clipboard->mimeData()->html().contains(u"<i>their words</i>"_s)) << formats().join(u", "_s).toStdString();
+}
+
+TEST_F(TextInsertionUnderXvfbTest, TheReaderTakesTheTextFirstAndALargeTypeInIncrementalChunks)
+{
+    // Larger than one request can carry: the owner (this application's Qt) sends it in INCR chunks.
+    QByteArray large(20 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 % 251);
+    auto *data = new QMimeData;
+    data->setText(u"words with it"_s);
+    data->setData(u"application/x-test-blob"_s, large);
+    clipboard->setMimeData(data);
+    syncApplication();
+
+    X11SelectionReader reader(qgetenv("DISPLAY"));
+    QFuture<std::optional<SelectionItems>> textOnly = reader.read(PasteSelection::clipboard, true);
+    ASSERT_TRUE(test::waitUntil([&] { return textOnly.isFinished(); }, 10000));
+    ASSERT_TRUE(textOnly.result().has_value());
+    EXPECT_EQ(*textOnly.result(), (SelectionItems{{u"text/plain"_s, "words with it"}}));
+
+    QFuture<std::optional<SelectionItems>> all = reader.read(PasteSelection::clipboard, false);
+    ASSERT_TRUE(test::waitUntil([&] { return all.isFinished(); }, 20000));
+    ASSERT_TRUE(all.result().has_value());
+    const SelectionItems items = *all.result();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first(), (QPair<QString, QByteArray>{u"text/plain"_s, "words with it"})) << "the text first";
+    QByteArray blob;
+    for (const auto &[type, bytes] : items) {
+        if (type == u"application/x-test-blob"_s)
+            blob = bytes;
+    }
+    EXPECT_EQ(blob.size(), large.size());
+    EXPECT_TRUE(blob == large);
+}
+
+TEST_F(TextInsertionUnderXvfbTest, AClipboardOwnerThatNeverAnswersNeitherStopsTheWindowNorGetsTyped)
+{
+    OtherProgram stopped("gimp", "Gimp", 777);
+    syncApplication();
+    stopped.takeClipboard();
+    ASSERT_TRUE(stopped.ownsClipboard());
+    OtherProgram editor("gedit", "Gedit", 4242);
+    auto insertion = service();
+
+    // The longest time the event loop did not turn.
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+    sinceTurn.start();
+    ticker.start();
+    Running running = start(*insertion, u"words to keep"_s, 4242);
+    ASSERT_TRUE(pumpUntil(editor, [&] { return running.outcome->has_value(); }));
+    ticker.stop();
+    EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::clipboardUnavailable));
+    EXPECT_LT(longest, 50) << "ms without a turn of the event loop";
+    RecordProperty("longestStallMs", int(longest));
+    std::printf("longest stall of the event loop: %lld ms\n", static_cast<long long>(longest));
+    settle(editor);
+    EXPECT_TRUE(editor.keys.isEmpty());
+    EXPECT_EQ(clipboard->text(), u"words to keep"_s);
 }
 
 TEST_F(TextInsertionUnderXvfbTest, AWriterWithinTheWaitKeepsItsContents)
