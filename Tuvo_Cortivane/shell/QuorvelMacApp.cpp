@@ -6,6 +6,7 @@
 #include "menubar/MenuBarWindowState.h"
 
 #include "sharing/NoteLink.h"
+#include "support/ExitWork.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
 #include "support/NotificationCenter.h"
@@ -165,14 +166,11 @@ QCoro::Task<> QuorvelMacApp::quitAfterCleanUp()
         co_return;
     m_quitting = true;
     QPointer<QuorvelMacApp> self = this;
-    if (m_collaborators.prepareToQuit) {
-        try {
-            co_await m_collaborators.prepareToQuit();
-        } catch (...) {
-            // What could not be stopped is on disk as the recorder left it; the next start offers it again.
-            appLog().warning(u"⚠️", u"Quitting after a failed clean-up: "_s + describeError(std::current_exception()));
-        }
-    }
+    ExitWork &work = m_collaborators.exitWork ? *m_collaborators.exitWork : ExitWork::shared();
+    appLog().info(u"👋", u"Quitting"_s);
+    // What is cut short is logged by the owner; a recording cut short stays in the capture folder and the
+    // next start offers it again.
+    co_await work.finish(quitBound);
     if (!self)
         co_return;
     if (m_collaborators.endEventLoop)

@@ -12,6 +12,9 @@
 #include "meetings/MeetingMetadata.h"
 #include "notes/EntryReference.h"
 #include "sharing/SharedEntry.h"
+#include "support/ExitWork.h"
+#include "support/FireAndForget.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 
@@ -20,6 +23,11 @@ using namespace std::chrono_literals;
 
 namespace quorvel::test {
 namespace {
+
+QCoro::Task<> storeCut(QCoro::Task<QMap<ExitWork::Kind, int>> finishing, std::optional<QMap<ExitWork::Kind, int>> &cut)
+{
+    cut = co_await std::move(finishing);
+}
 
 QCoro::Task<std::optional<MeetingMetadata>> detailViewMeetingAnswer(std::optional<MeetingMetadata> metadata)
 {
@@ -433,6 +441,58 @@ TEST_F(ChatDetailViewTest, closingRightAfterTypingWritesTitleBodyAndEmailDraft)
     advance(5s);
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1) << "the delayed save has nothing left to write";
     EXPECT_TRUE(weak.expired()) << "and lets the model go";
+}
+
+// Quitting right after typing, with the page still showing or just closed: the exit waits for the title,
+// the text and the extra's draft, also while the backend is slow, and ends as soon as they are written.
+TEST_F(ChatDetailViewTest, quittingWaitsForTheOpenPagesClosingSave)
+{
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "page closed, then quit" : "quit while the page shows");
+        ExitWork exitWork{clock};
+        JournalEntry note = typedWithoutSummary();
+        note.emailDraft = u"Old mail"_s;
+        store.entryUpdates.clear();
+        page(JournalEntry::make(note));
+        ChatDetailViewState::Collaborators collaborators;
+        collaborators.taskStore = &taskStore;
+        collaborators.clock = &clock;
+        collaborators.notifications = &notifications;
+        collaborators.extrasInFlight = &extras;
+        collaborators.exitWork = &exitWork;
+        view = std::make_unique<ChatDetailViewState>(collaborators);
+        view->setDemoRunning(false);
+        view->initWithModel(model);
+        view->appear();
+        settle();
+        model->setTitleDraft(u"Groceries"_s);
+        model->setBodyMarkdown(u"Milk, bread and **eggs**"_s);
+        model->updateArtifactDraft(ArtifactKind::email, u"New mail"_s);
+        Gate slowWrite = holdNextStoreWrite(false);
+        if (closedFirst) {
+            view->disappear();
+            view.reset();
+        }
+        std::optional<QMap<ExitWork::Kind, int>> cut;
+        fireAndForget(storeCut(exitWork.finish(20s), cut), u"test"_s);
+        settle();
+        EXPECT_FALSE(cut) << "the held title write keeps the exit waiting";
+        EXPECT_EQ(exitWork.pending().value(ExitWork::Kind::notePage), 1);
+        advance(2s);
+        slowWrite.release();
+        EXPECT_TRUE(waitUntil([&cut] { return cut.has_value(); }));
+        EXPECT_EQ(cut.value_or(QMap<ExitWork::Kind, int>{{ExitWork::Kind::upload, 1}}), (QMap<ExitWork::Kind, int>{}));
+        QStringList titles;
+        for (const auto &[id, columns] : std::as_const(store.entryUpdates))
+            if (id == fixtureNoteId && columns.contains("title"))
+                titles.append(QString::fromStdString(columns["title"].get<std::string>()));
+        EXPECT_EQ(titles, QStringList{u"Groceries"_s});
+        EXPECT_EQ(store.entries.value(fixtureNoteId).rawContent, u"Milk, bread and **eggs**"_s);
+        EXPECT_EQ(script->callsOf(u"saveArtifact"_s).value(0), u"saveArtifact email New mail"_s);
+        script->calls.clear();
+        view.reset();
+        settle();
+    }
 }
 
 TEST_F(ChatDetailViewTest, sharingStateReadOnceAfterASheetClosesAndToasts)
