@@ -4,6 +4,7 @@
 #include "links/SingleInstance.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
+#include "processes/SignalPipe.h"
 
 #include "sharing/NoteLink.h"
 #include "support/ExitWork.h"
@@ -19,6 +20,8 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -177,6 +180,18 @@ QCoro::Task<> QuorvelMacApp::quitAfterCleanUp()
         m_collaborators.endEventLoop();
     else
         QCoreApplication::quit();
+}
+
+void QuorvelMacApp::quitOnTerminationSignals(SignalPipe &pipe)
+{
+    connect(&pipe, &SignalPipe::received, this, [this](int signal) {
+        if (signal != SIGTERM && signal != SIGHUP)
+            return;
+        appLog().info(u"👋", (signal == SIGTERM ? u"SIGTERM"_s : u"SIGHUP"_s) + u" received: quitting"_s);
+        quit();
+    });
+    pipe.watch(SIGTERM, true);
+    pipe.watch(SIGHUP, true);
 }
 
 void QuorvelMacApp::mainWindowClosed()

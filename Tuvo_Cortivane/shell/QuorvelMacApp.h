@@ -20,6 +20,7 @@ class ExitWork;
 class MenuBarExtra;
 class MenuBarWindowState;
 class NotificationCenter;
+class SignalPipe;
 class SingleInstance;
 
 // The application: its three scenes (the main window "main", the menu-bar extra as a tray icon, the
@@ -97,6 +98,9 @@ public:
     Q_INVOKABLE void quit();
     QCoro::Task<> quitAfterCleanUp();
     bool isQuitting() const { return m_quitting; }
+    // SIGTERM (logout, `systemctl --user stop`, an upgrade) and SIGHUP take the way of quit(); a second one
+    // while quitting ends the process at once.
+    void quitOnTerminationSignals(SignalPipe &pipe);
     // The main window was closed: without a tray this is the way out, so it quits.
     void mainWindowClosed();
 

@@ -13,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -257,6 +258,26 @@ TEST_F(QuitWithoutTrayTest, ClosingTheWindowWithoutATrayEndsTheProcess)
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(output().contains(QStringLiteral("there is no tray to come back through: quitting"))) << output().toStdString();
+}
+
+// The desktop ending the session (logout, `systemctl --user stop`) takes the way of Ctrl+Q: the clean-up
+// runs and the process ends on its own, with status 0.
+TEST_F(QuitWithoutTrayTest, TerminationSignalsQuitThroughTheCleanUp)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        m_output.clear();
+        const xcb_window_t window = launch();
+        ASSERT_NE(window, XCB_WINDOW_NONE) << output().toStdString();
+        ::kill(pid_t(app.processId()), signal);
+        ASSERT_TRUE(quorvel::test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 60000)) << output().toStdString();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "not killed by the signal";
+        EXPECT_EQ(app.exitCode(), 0);
+        const QString said = output();
+        EXPECT_TRUE(said.contains(signal == SIGTERM ? QStringLiteral("SIGTERM received: quitting") : QStringLiteral("SIGHUP received: quitting")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Every piece of work finished; ending"))) << said.toStdString();
+    }
 }
 
 TEST_F(QuitWithoutTrayTest, WithATrayTheProcessStaysAfterTheWindowCloses)

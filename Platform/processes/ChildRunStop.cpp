@@ -1,0 +1,58 @@
+#include "processes/ChildRunStop.h"
+
+#include "support/SignalWake.h"
+
+#include <QtCore/QPointer>
+
+#include <csignal>
+
+namespace quorvel {
+
+ChildRunStop::ChildRunStop(ChildRun run, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_run(std::move(run))
+    , m_clock(clock)
+{
+}
+
+ChildRunStop::~ChildRunStop() = default;
+
+void ChildRunStop::stop()
+{
+    if (m_over)
+        return;
+    m_run.signalAll(SIGINT);
+    if (m_terminate)
+        return;
+    m_terminate = m_clock.singleShot(terminateAfter, [this] {
+        if (m_over)
+            return;
+        m_run.signalAll(SIGTERM);
+        m_kill = m_clock.singleShot(killAfter, [this] {
+            if (!m_over)
+                m_run.signalAll(SIGKILL);
+        });
+    });
+    m_look = m_clock.repeating(lookEvery, [this] { look(); });
+    look();
+}
+
+void ChildRunStop::look()
+{
+    if (m_over || m_run.isAlive())
+        return;
+    m_over = true;
+    m_look.reset();
+    m_terminate.reset();
+    m_kill.reset();
+    Q_EMIT over();
+}
+
+QCoro::Task<> ChildRunStop::waitUntilOver()
+{
+    const QPointer<ChildRunStop> self(this);
+    while (self && !m_over)
+        co_await SignalWake(this, &ChildRunStop::over);
+}
+
+} // namespace quorvel
