@@ -43,7 +43,8 @@ void ChildRunStop::look()
         return;
     m_over = true;
     m_look.reset();
-    m_terminate.reset();
+    if (m_terminate)
+        m_terminate->stop();
     m_kill.reset();
     Q_EMIT over();
 }

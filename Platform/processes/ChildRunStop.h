@@ -28,6 +28,7 @@ public:
 
     // Interrupts now (again on a later call); the escalation is scheduled once.
     void stop();
+    bool isStopping() const { return bool(m_terminate); }
     // Once no process of the run is alive.
     bool isOver() const { return m_over; }
     QCoro::Task<> waitUntilOver();

@@ -357,7 +357,7 @@ TEST_F(ClaudeJobRunnerTest, EndingsOfASupervisedRun)
         return finish;
     };
     const QString stoppedEarly = u"It stopped before it finished."_s;
-    const QString notStarted = u"Claude Code couldn't start on your Mac, so your message is saved as a task."_s;
+    const QString notStarted = u"Claude Code couldn't start on this computer, so your message is saved as a task."_s;
     const QList<Case> cases{
         {"cancel", "build", "trap 'exit 130' INT\n" + forever, true, 900, false, expect("cancelled")},
         {"time-out", "chat", "trap 'exit 1' INT\nprintf '%s\\n' '" + labelLine("Working") + "'\n" + forever, false, 150, false,
