@@ -192,3 +192,42 @@ TEST(SignalPipeTest, DeliversOnTheEventLoopOnceAndLeavesIgnoredSignalsIgnored)
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// What a process of its own sees, as the app does once it is a subreaper: the orphan of a program comes to
+// it and is reaped when it ends, while the program's own exit status still reaches its QProcess.
+TEST(ChildSubreaperTest, OrphansComeBackAndAreReapedWhileQProcessKeepsItsStatus)
+{
+    QProcess child;
+    child.start(QStringLiteral(TUVO_CHILD_RUNS_CHILD), {u"subreaper"_s});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&child] { return child.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.readAllStandardOutput().trimmed(), "exit=7 orphan-parent=ok reaped=ok");
+}
+
+// The app killed outright: its child run gets the terminate the death signal promised.
+TEST(ChildRunTest, AChildRunEndsWhenTheAppIsKilled)
+{
+    QProcess app;
+    app.start(QStringLiteral(TUVO_CHILD_RUNS_CHILD), {u"hold"_s});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&app] { return app.canReadLine(); }, 20000));
+    const qint64 sleeper = app.readLine().trimmed().toLongLong();
+    ASSERT_GT(sleeper, 0);
+    EXPECT_TRUE(QFile::exists(u"/proc/%1"_s.arg(sleeper)));
+    app.kill();
+    app.waitForFinished(10000);
+    EXPECT_TRUE(waitUntil(
+        [sleeper] {
+            const QString state = statusField(sleeper, u"State"_s);
+            return state.isEmpty() || state.startsWith(u'Z');
+        },
+        10000))
+        << "the child outlived the killed app";
+}
+
+} // namespace
+} // namespace quorvel::test
