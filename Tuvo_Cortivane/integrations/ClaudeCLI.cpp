@@ -231,7 +231,7 @@ QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QStrin
     m_run = run;
     m_stop = std::make_unique<ChildRunStop>(run, m_cli.clock());
     if (ChildRunFile *file = m_cli.runFile())
-        file->add({run, u"coding job"_s, m_owner, m_cli.clock().now()});
+        file->add({run, runKind, m_owner, m_cli.clock().now()});
     if (m_process.write(input.toUtf8()) < 0)
         throw ClaudeCLIError(u"Claude Code didn't take its task: "_s + m_process.errorString());
     m_process.closeWriteChannel();

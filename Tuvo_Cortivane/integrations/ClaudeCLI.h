@@ -111,6 +111,8 @@ class ClaudeCLIRun : public QObject
 public:
     using LineHandler = std::function<void(const QString &line)>;
 
+    // The kind of its rows in the run file.
+    static inline const QString runKind = QStringLiteral("coding job");
     // `owner` names the run in the run file (a job's id).
     explicit ClaudeCLIRun(ClaudeCLI &cli, QString owner = {}, QObject *parent = nullptr);
     ~ClaudeCLIRun() override;

@@ -121,7 +121,7 @@ ClaudeCodeBridge &ClaudeCodeBridge::shared()
         collaborators.endedLeftoverJobs = []() -> QCoro::Task<QSet<QString>> {
             QSet<QString> jobs;
             for (const ChildRunFile::Entry &entry : co_await LeftoverChildRuns::shared().ended())
-                if (entry.kind == u"coding job"_s)
+                if (entry.kind == ClaudeCLIRun::runKind)
                     jobs.insert(entry.owner);
             co_return jobs;
         };
@@ -382,6 +382,7 @@ QCoro::Task<> ClaudeCodeBridge::claim(QString lane)
     const CCJob job = *answer.job;
     // Claimed while the process began to end: reported at once, nothing is started.
     if (exitWork().isFinishing()) {
+        const ExitWork::Hold reporting = exitWork().hold(ExitWork::Kind::codingJob);
         const ClaudeCodeFinish finish = ClaudeJobRunner::interruptedByQuit(job, false);
         if (!co_await deliver(finish) && self)
             journal().queueReport(ClaudeJobJournal::Report{finish, job.sessionId, user});
