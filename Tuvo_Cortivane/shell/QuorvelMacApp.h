@@ -42,8 +42,8 @@ public:
     static constexpr int mainWindowMinimumHeight = 600;
     static constexpr auto sendNotetakerNotification = u"Quorvel.SendNotetaker";
     // How long quitting waits for unfinished work: a job's stop takes up to 15 s (interrupt, terminate
-    // 5 s later, kill 10 s after that), then its report.
-    static constexpr std::chrono::milliseconds quitBound{20000};
+    // 5 s later, kill 10 s after that), then its report (two attempts 3 s apart).
+    static constexpr std::chrono::milliseconds quitBound{25000};
 
     struct Collaborators
     {

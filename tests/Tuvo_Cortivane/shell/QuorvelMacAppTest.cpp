@@ -328,7 +328,7 @@ TEST(QuorvelMacAppQuitTest, QuitEndsAtTheBoundWhenWorkHangs)
     f.clock.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(waitUntil([&f] { return f.calls.size() == 2; }));
     EXPECT_EQ(f.calls, (QStringList{u"stopRecording"_s, u"endEventLoop"_s}));
-    EXPECT_TRUE(log.contains(u"Ending with unfinished work after 20 s: 1 recording"_s)) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(u"Ending with unfinished work after 25 s: 1 recording"_s)) << log.lines().join(u'\n').toStdString();
     f.stopping.release();
 }
 
