@@ -42,10 +42,10 @@ void ChildRunStop::look()
     if (m_over || m_run.isAlive())
         return;
     m_over = true;
-    m_look.reset();
-    if (m_terminate)
-        m_terminate->stop();
-    m_kill.reset();
+    // Stopped, not destroyed: this may run inside the look timer's own callback.
+    for (const std::unique_ptr<ClockTimer> *timer : {&m_look, &m_terminate, &m_kill})
+        if (*timer)
+            (*timer)->stop();
     Q_EMIT over();
 }
 
