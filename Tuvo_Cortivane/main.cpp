@@ -17,6 +17,7 @@
 #include "meetings/AppCallDetection.h"
 #include "meetings/AppMeetingAlerts.h"
 #include "preferences/SettingsPreferences.h"
+#include "processes/SignalPipe.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MacAppWiring.h"
 #include "shell/MainWindowActivator.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     startup.run();
 
     quorvel::QuorvelMacApp macApp(quorvel::sharedMacAppCollaborators());
+    macApp.quitOnTerminationSignals(quorvel::SignalPipe::shared());
     quorvel::MenuBarWindowState &menuBarWindow = quorvel::sharedMenuBarWindowState();
     QQmlApplicationEngine engine;
     quorvel::setRecordingConsentAlertEngine(&engine);

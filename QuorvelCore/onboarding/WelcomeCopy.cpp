@@ -12,14 +12,14 @@ WelcomeCopy::TaskCopy task(const QString &title, const QString &description, boo
 WelcomeCopy desktopCopy(const QString &dictationKey, const QString &noteShortcut)
 {
     WelcomeCopy copy;
-    copy.message = QStringLiteral("Welcome to Tuvo Cortivane on your Mac. This is where you offload your head, so nothing important gets lost.\n\nThere are three ways to talk to me. Hold ")
+    copy.message = QStringLiteral("Welcome to Tuvo Cortivane on this computer. This is where you offload your head, so nothing important gets lost.\n\nThere are three ways to talk to me. Hold ")
             + dictationKey
             + QStringLiteral(" in any app and speak: the words land at your cursor, punctuated and spelled your way, and nothing is saved. Press ")
             + noteShortcut
-            + QStringLiteral(" anywhere and tell me a thought: I transcribe it, write the summary, pull out the tasks and file it into a project. And when a call starts in Zoom, Meet or Teams, a card appears: click Record and I capture both sides here on your Mac, with nothing joining the call.\n\nEverything lands in projects, so your work, your ideas and your personal notes stay separate, and searchable.\n\nNeed to pass something on? Share any entry as a link. You can also connect me to Claude, so your AI assistant can read your notes.\n\nThat's it. Press ")
+            + QStringLiteral(" anywhere and tell me a thought: I transcribe it, write the summary, pull out the tasks and file it into a project. And when a call starts in Zoom, Meet or Teams, a card appears: click Record and I capture both sides here on this computer, with nothing joining the call.\n\nEverything lands in projects, so your work, your ideas and your personal notes stay separate, and searchable.\n\nNeed to pass something on? Share any entry as a link. You can also connect me to Claude, so your AI assistant can read your notes.\n\nThat's it. Press ")
             + noteShortcut
             + QStringLiteral(" and tell me what's on your mind.");
-    copy.summary = QStringLiteral("## What Tuvo Cortivane is\nYour space to offload your dodor: capture thoughts by voice, hold on to your ideas, and make sure nothing important gets lost.\n\n## Three ways to talk to Tuvo on this Mac\nHold ")
+    copy.summary = QStringLiteral("## What Tuvo Cortivane is\nYour space to offload your dodor: capture thoughts by voice, hold on to your ideas, and make sure nothing important gets lost.\n\n## Three ways to talk to Tuvo on this computer\nHold ")
             + dictationKey
             + QStringLiteral(" to dictate into any app (typed at your cursor, not saved). Press ")
             + noteShortcut

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureUploadFailure.h"
 #include "capture/PendingCaptureStore.h"
+#include "support/ExitWork.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -47,6 +48,7 @@ CaptureUploadQueue::CaptureUploadQueue(Collaborators collaborators, QObject *par
     , m_notifications(collaborators.notifications)
     , m_revealFile(std::move(collaborators.revealFile))
     , m_beginActivity(std::move(collaborators.beginActivity))
+    , m_exitWork(collaborators.exitWork ? *collaborators.exitWork : ExitWork::shared())
     , m_captureFolders(std::move(collaborators.captureFolders))
     , m_captureFiles(std::move(collaborators.captureFiles))
     , m_remuxMeeting(std::move(collaborators.remuxMeeting))
@@ -149,7 +151,8 @@ void CaptureUploadQueue::publish(const QList<PendingCapture> &captures)
 
 void CaptureUploadQueue::kick()
 {
-    if (m_activeId)
+    // While the process ends only the attempt under way is waited for; the rest waits for the next start.
+    if (m_activeId || m_exitWork.isFinishing())
         return;
     std::optional<PendingCapture> next;
     {
@@ -180,8 +183,10 @@ void CaptureUploadQueue::kick()
     if (!next)
         return;
     std::shared_ptr<void> activity = m_beginActivity ? m_beginActivity(u"Uploading a recording"_s) : nullptr;
-    fireAndForget(runUpload(QPointer<CaptureUploadQueue>(this), &m_uploader, *next, std::move(activity)),
-                  u"CaptureUploadQueue.upload"_s);
+    // Quitting waits for the attempt under way (bounded); one cut short stays in the store for the next start.
+    m_exitWork.track(ExitWork::Kind::upload,
+                     runUpload(QPointer<CaptureUploadQueue>(this), &m_uploader, *next, std::move(activity)),
+                     u"CaptureUploadQueue.upload"_s);
 }
 
 QCoro::Task<> CaptureUploadQueue::runUpload(QPointer<CaptureUploadQueue> self, PendingCaptureUploader *uploader,

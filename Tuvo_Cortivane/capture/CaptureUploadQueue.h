@@ -27,6 +27,7 @@ namespace quorvel {
 
 class Clock;
 class ClockTimer;
+class ExitWork;
 class NotificationCenter;
 class PendingCaptureStore;
 
@@ -134,6 +135,8 @@ public:
         NetworkStatusMonitor *network = nullptr;
         WakeMonitor *wake = nullptr;
         std::function<void(QObject *context, std::function<void()> changed)> watchAccount = {};
+        // What the process waits for before it ends; the shared owner when empty.
+        ExitWork *exitWork = nullptr;
     };
 
     static constexpr qint64 retryIntervalSeconds = 30;
@@ -242,6 +245,7 @@ private:
     NotificationCenter &m_notifications;
     std::function<void(QString)> m_revealFile;
     std::function<std::shared_ptr<void>(QString)> m_beginActivity;
+    ExitWork &m_exitWork;
     CaptureFolders m_captureFolders;
     std::function<CaptureFilesState()> m_captureFiles;
     std::function<QCoro::Task<QString>(QString)> m_remuxMeeting;

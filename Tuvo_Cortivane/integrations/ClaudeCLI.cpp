@@ -1,8 +1,11 @@
 #include "integrations/ClaudeCLI.h"
 
+#include "processes/ChildRunFile.h"
+#include "processes/ChildRunStop.h"
 #include "secrets/KeychainSecretStore.h"
 #include "secrets/SecretStore.h"
 #include "support/Clock.h"
+#include "support/Logger.h"
 #include "support/SignalWake.h"
 #include "support/TextRules.h"
 
@@ -11,6 +14,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 #include <QtCore/QStringDecoder>
 
 #include <csignal>
@@ -54,8 +58,9 @@ ClaudeCLI::ClaudeCLI(Context context)
 ClaudeCLI &ClaudeCLI::shared()
 {
     static auto *secrets = new KeychainSecretStore(tokenService);
-    static auto *cli = new ClaudeCLI(Context{QDir::homePath(), QCoreApplication::arguments(),
-                                             QProcessEnvironment::systemEnvironment(), secrets, &Clock::system()});
+    static auto *cli =
+        new ClaudeCLI(Context{QDir::homePath(), QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment(),
+                              secrets, &Clock::system(), u"/usr/bin/git"_s, &ChildRunFile::shared()});
     return *cli;
 }
 
@@ -136,12 +141,17 @@ QCoro::Task<ClaudeCLI::Captured> ClaudeCLI::runCapture(QString program, QStringL
     if (cwd)
         process.setWorkingDirectory(*cwd);
     process.setStandardInputFile(QProcess::nullDevice());
+    ChildRun run = ChildRun::prepare(process);
     process.start();
     if (!process.waitForStarted())
         throw ClaudeCLIError(u"Couldn't start "_s + QFileInfo(program).fileName() + u": "_s + process.errorString());
-    const std::unique_ptr<ClockTimer> deadline = m_context.clock->singleShot(timeout, [&process] {
-        if (process.state() != QProcess::NotRunning)
-            process.terminate();
+    run.pid = process.processId();
+    std::unique_ptr<ClockTimer> kill;
+    const std::unique_ptr<ClockTimer> deadline = m_context.clock->singleShot(timeout, [this, &process, &run, &kill] {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        run.signalAll(SIGTERM);
+        kill = m_context.clock->singleShot(ChildRunStop::killAfter, [&run] { run.signalAll(SIGKILL); });
     });
     co_await untilFinished(process);
     Captured captured;
@@ -178,9 +188,10 @@ QCoro::Task<ClaudeCLI::Info> ClaudeCLI::info()
     co_return info;
 }
 
-ClaudeCLIRun::ClaudeCLIRun(ClaudeCLI &cli, QObject *parent)
+ClaudeCLIRun::ClaudeCLIRun(ClaudeCLI &cli, QString owner, QObject *parent)
     : QObject(parent)
     , m_cli(cli)
+    , m_owner(std::move(owner))
 {
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ClaudeCLIRun::readOutput);
     connect(&m_process, &QProcess::readyReadStandardError, this, &ClaudeCLIRun::readErrors);
@@ -188,17 +199,20 @@ ClaudeCLIRun::ClaudeCLIRun(ClaudeCLI &cli, QObject *parent)
 
 ClaudeCLIRun::~ClaudeCLIRun()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        signalGroup(SIGKILL);
-        m_process.waitForFinished(1000);
+    // Dropped before its end (the process is ending): nothing of the run may outlive it.
+    if (!m_run.marker.isEmpty()) {
+        m_run.signalAll(SIGKILL);
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.waitForFinished(1000);
     }
+    forget();
 }
 
-void ClaudeCLIRun::signalGroup(int signal)
+void ClaudeCLIRun::forget()
 {
-    // The child leads its own group: the tools it started get the signal too.
-    if (const qint64 pid = m_process.processId(); pid > 0)
-        ::kill(-pid_t(pid), signal);
+    if (ChildRunFile *file = m_cli.runFile(); file && !m_run.marker.isEmpty())
+        file->remove(m_run.marker);
+    m_run = ChildRun{};
 }
 
 QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QString input, QString cwd, LineHandler onLine)
@@ -209,10 +223,15 @@ QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QStrin
     m_process.setArguments(arguments);
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(cwd);
-    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    ChildRun run = ChildRun::prepare(m_process);
     m_process.start();
     if (!m_process.waitForStarted())
         throw ClaudeCLIError(u"Claude Code didn't start: "_s + m_process.errorString());
+    run.pid = m_process.processId();
+    m_run = run;
+    m_stop = std::make_unique<ChildRunStop>(run, m_cli.clock());
+    if (ChildRunFile *file = m_cli.runFile())
+        file->add({run, runKind, m_owner, m_cli.clock().now()});
     if (m_process.write(input.toUtf8()) < 0)
         throw ClaudeCLIError(u"Claude Code didn't take its task: "_s + m_process.errorString());
     m_process.closeWriteChannel();
@@ -220,28 +239,29 @@ QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QStrin
 
 void ClaudeCLIRun::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    signalGroup(SIGINT);
-    // Escalation is scheduled once; a later stop only interrupts again.
-    if (m_terminate)
-        return;
-    m_terminate = m_cli.clock().singleShot(5s, [this] {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        signalGroup(SIGTERM);
-        m_kill = m_cli.clock().singleShot(10s, [this] {
-            if (m_process.state() != QProcess::NotRunning)
-                signalGroup(SIGKILL);
-        });
-    });
+    if (m_stop)
+        m_stop->stop();
 }
 
 QCoro::Task<> ClaudeCLIRun::waitForExit()
 {
+    const QPointer<ClaudeCLIRun> self(this);
     co_await untilFinished(m_process);
+    if (!self)
+        co_return;
     readOutput();
     readErrors();
+    if (!m_stop)
+        co_return;
+    // What the child left running in the background ends with it.
+    if (m_run.isAlive()) {
+        if (!m_stop->isStopping())
+            Logger(u"ClaudeCLI"_s).info(u"🧹", u"Stopping what the run left running"_s);
+        m_stop->stop();
+        co_await m_stop->waitUntilOver();
+    }
+    if (self)
+        forget();
 }
 
 bool ClaudeCLIRun::isRunning() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "claudecode/ClaudeToken.h"
+#include "processes/ChildRun.h"
 #include "support/QuorvelError.h"
 
 #include <QtCore/QObject>
@@ -16,6 +17,8 @@
 
 namespace quorvel {
 
+class ChildRunFile;
+class ChildRunStop;
 class Clock;
 class ClockTimer;
 class SecretStore;
@@ -65,6 +68,8 @@ public:
         SecretStore *secrets = nullptr;
         Clock *clock = nullptr;
         QString git = QStringLiteral("/usr/bin/git");
+        // Where runs are recorded so a start after a kill can end them; none: not recorded.
+        ChildRunFile *runFile = nullptr;
     };
 
     explicit ClaudeCLI(Context context);
@@ -79,7 +84,8 @@ public:
     // The loader of the token cache: missing when there is no item or only white space.
     QCoro::Task<ClaudeTokenCache::Read> readStoredToken();
     QCoro::Task<std::optional<QString>> storedToken();
-    // Runs to the end or until `timeout`, then terminated; throws ClaudeCLIError when it cannot start.
+    // Runs to the end or until `timeout`, then terminated with all it started (killed 10 s later if it
+    // ignores that); throws ClaudeCLIError when it cannot start.
     QCoro::Task<Captured> runCapture(QString program, QStringList arguments, std::optional<QString> cwd,
                                      std::chrono::milliseconds timeout);
     QCoro::Task<Info> info();
@@ -87,6 +93,7 @@ public:
     const QString &git() const { return m_context.git; }
     SecretStore &secrets() const { return *m_context.secrets; }
     Clock &clock() const { return *m_context.clock; }
+    ChildRunFile *runFile() const { return m_context.runFile; }
     ClaudeTokenCache &tokenCache() { return m_tokenCache; }
 
 private:
@@ -95,22 +102,28 @@ private:
 };
 
 // One running claude child, leading its own process group: its output lines go to a handler in order,
-// its error output's last 4,000 characters are kept.
+// its error output's last 4,000 characters are kept. The run is the child and everything it started: a
+// stop ends all of it, and so does the child's own end (a tool it left in the background is stopped as a
+// stop stops it). While it lives it is a row of the run file.
 class ClaudeCLIRun : public QObject
 {
     Q_OBJECT
 public:
     using LineHandler = std::function<void(const QString &line)>;
 
-    explicit ClaudeCLIRun(ClaudeCLI &cli, QObject *parent = nullptr);
+    // The kind of its rows in the run file.
+    static inline const QString runKind = QStringLiteral("coding job");
+    // `owner` names the run in the run file (a job's id).
+    explicit ClaudeCLIRun(ClaudeCLI &cli, QString owner = {}, QObject *parent = nullptr);
     ~ClaudeCLIRun() override;
 
     // Starts the child with the token in its environment, writes `input` and closes its input. Throws
     // ClaudeCLIError when it cannot start or its input cannot be closed.
     QCoro::Task<> start(QString program, QStringList arguments, QString input, QString cwd, LineHandler onLine);
-    // An interrupt to the child's group now, a terminate five seconds later and a kill ten seconds after
-    // that, each only while the child still runs.
+    // An interrupt to every process of the run now, a terminate five seconds later and a kill ten seconds
+    // after that, each only while some process of the run is alive, the child or not.
     void stop();
+    // Until the child has exited and nothing it started is left (what is left is stopped as stop() does).
     QCoro::Task<> waitForExit();
     bool isRunning() const;
     QString stderrTail() const { return m_stderrTail; }
@@ -120,15 +133,16 @@ public:
 private:
     void readOutput();
     void readErrors();
-    void signalGroup(int signal);
+    void forget();
 
     ClaudeCLI &m_cli;
+    QString m_owner;
     QProcess m_process;
+    ChildRun m_run;
+    std::unique_ptr<ChildRunStop> m_stop;
     QByteArray m_pending;
     QString m_stderrTail;
     LineHandler m_onLine;
-    std::unique_ptr<ClockTimer> m_terminate;
-    std::unique_ptr<ClockTimer> m_kill;
 };
 
 } // namespace quorvel

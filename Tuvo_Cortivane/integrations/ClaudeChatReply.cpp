@@ -112,6 +112,9 @@ QCoro::Task<ClaudeJobRunner::ChatClearing> ClaudeJobRunner::clearChat()
         case ClaudeReplyGate::Kind::free:
             co_return ChatClearing{ChatClearing::Kind::ready, chat, {}};
         case ClaudeReplyGate::Kind::wait:
+            // The app is ending: the message never reached the chat, so it is kept as a task.
+            if (m_exiting)
+                co_return ChatClearing{ChatClearing::Kind::refused, std::nullopt, quitBeforeChat};
             if (clock.now() >= deadline)
                 co_return ChatClearing{ChatClearing::Kind::refused, std::nullopt, u"That chat is busy."_s};
             if (m_fields.onProgress)

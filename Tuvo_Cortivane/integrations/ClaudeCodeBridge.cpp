@@ -10,10 +10,13 @@
 #include "idle/UserIdleTime.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
+#include "processes/LeftoverChildRuns.h"
 #include "secrets/SecretStore.h"
 #include "support/Clock.h"
 #include "support/ErrorDescription.h"
+#include "support/ExitWork.h"
 #include "support/FireAndForget.h"
+#include "support/Logger.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -65,6 +68,21 @@ ClaudeCodeBridge::ClaudeCodeBridge(Preferences &preferences, Collaborators colla
 {
     if (const std::optional<QByteArray> stored = m_preferences.bytesValue(ClaudeChatImport::preferenceKey))
         m_pendingImports = ClaudeChatImport::decode(*stored);
+    exitWork().addStep(this, ExitWork::Kind::codingJob, [this] { return stopJobsForExit(); });
+}
+
+ExitWork &ClaudeCodeBridge::exitWork() const
+{
+    return m_collaborators.exitWork ? *m_collaborators.exitWork : ExitWork::shared();
+}
+
+QCoro::Task<> ClaudeCodeBridge::stopJobsForExit()
+{
+    m_loop = 0;
+    for (const std::weak_ptr<ClaudeJobRunner> &weak : std::as_const(m_runners))
+        if (const std::shared_ptr<ClaudeJobRunner> runner = weak.lock())
+            runner->interruptForExit();
+    co_return;
 }
 
 ClaudeCodeBridge::~ClaudeCodeBridge() = default;
@@ -100,6 +118,13 @@ ClaudeCodeBridge &ClaudeCodeBridge::shared()
         };
         collaborators.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         collaborators.openChatLink = [](const QUrl &link) { return SafeLinkOpener::shared().openClaudeResume(link); };
+        collaborators.endedLeftoverJobs = []() -> QCoro::Task<QSet<QString>> {
+            QSet<QString> jobs;
+            for (const ChildRunFile::Entry &entry : co_await LeftoverChildRuns::shared().ended())
+                if (entry.kind == ClaudeCLIRun::runKind)
+                    jobs.insert(entry.owner);
+            co_return jobs;
+        };
         return new ClaudeCodeBridge(SettingsPreferences::standard(), std::move(collaborators));
     }();
     return *bridge;
@@ -341,7 +366,7 @@ QList<ClaudeJobJournal::Report> ClaudeCodeBridge::unacknowledged() const
 
 QCoro::Task<> ClaudeCodeBridge::claim(QString lane)
 {
-    if (!m_info.path || !m_userId)
+    if (!m_info.path || !m_userId || exitWork().isFinishing())
         co_return;
     const QPointer<ClaudeCodeBridge> self(this);
     const QUuid user = *m_userId;
@@ -355,6 +380,14 @@ QCoro::Task<> ClaudeCodeBridge::claim(QString lane)
     if (!self || !answer.job || m_userId != user)
         co_return;
     const CCJob job = *answer.job;
+    // Claimed while the process began to end: reported at once, nothing is started.
+    if (exitWork().isFinishing()) {
+        const ExitWork::Hold reporting = exitWork().hold(ExitWork::Kind::codingJob);
+        const ClaudeCodeFinish finish = ClaudeJobRunner::interruptedByQuit(job, false);
+        if (!co_await deliver(finish) && self)
+            journal().queueReport(ClaudeJobJournal::Report{finish, job.sessionId, user});
+        co_return;
+    }
     if (!answer.project) {
         // Nothing can run it here; left alone it would stay "running" on the backend.
         ClaudeCodeFinish finish = ClaudeCodeFinish::init(job.id, u"failed"_s);
@@ -392,6 +425,8 @@ QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, Clau
 {
     const QPointer<ClaudeCodeBridge> self(this);
     const QUuid user = m_userId.value_or(QUuid());
+    // The process waits for the run and its report before it ends.
+    ExitWork::Hold exitHold = exitWork().hold(ExitWork::Kind::codingJob);
     std::unique_ptr<PowerAssertion> awake =
         m_collaborators.keepAwake ? m_collaborators.keepAwake() : std::make_unique<PowerAssertion>(PowerAssertion::jobReason);
     ClaudeJobRunner::Fields fields;
@@ -408,9 +443,13 @@ QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, Clau
     ClaudeJobRunner::Places places{m_collaborators.cli, m_collaborators.home, m_collaborators.dataFolder,
                                        m_collaborators.googleTools, m_collaborators.configFolder};
     auto runner = std::make_shared<ClaudeJobRunner>(std::move(fields), std::move(places));
+    m_runners.insert(job.id, runner);
+    if (exitWork().isFinishing())
+        runner->interruptForExit();
     const ClaudeCodeFinish finish = co_await runner->run();
     if (!self)
         co_return;
+    m_runners.remove(job.id);
     const bool delivered = co_await deliver(finish);
     if (!self)
         co_return;
@@ -487,6 +526,13 @@ QCoro::Task<> ClaudeCodeBridge::recoverAfterRestart()
     const QPointer<ClaudeCodeBridge> self(this);
     const QUuid user = *m_userId;
     const std::shared_ptr<ClaudeCodeService> service = m_collaborators.service;
+    // Processes of our own jobs that the last run of the app left alive are ended first: a job is never
+    // reported while something may still edit its worktree.
+    QSet<QString> endedHere;
+    if (m_collaborators.endedLeftoverJobs)
+        endedHere = co_await m_collaborators.endedLeftoverJobs();
+    if (!self)
+        co_return;
     QList<CCJob> running;
     try {
         running = co_await service->runningJobs(20);
@@ -509,18 +555,27 @@ QCoro::Task<> ClaudeCodeBridge::recoverAfterRestart()
         // Jobs another computer runs are not this one's to settle.
         if (here || queued.contains(job.id) || !ours(job.id))
             continue;
+        const bool noChatProgress =
+            !job.progress || job.progress->isEmpty() || *job.progress == u"Waiting for the chat to finish"_s;
         ClaudeCodeFinish finish = ClaudeCodeFinish::init(job.id, u"failed"_s);
-        finish.error = u"The Mac app restarted while this was running. Its branch and chat are kept; ask again to continue."_s;
-        if (job.mode == u"chat"_s) {
-            if (!job.progress || job.progress->isEmpty() || *job.progress == u"Waiting for the chat to finish"_s) {
-                finish.error = u"The Mac app restarted before your message reached that chat, so it's saved as a task."_s;
-                finish.saveAsTask = true;
+        if (endedHere.contains(job.id.toString(QUuid::WithoutBraces))) {
+            // Its run was still going when this start ended it: it was cut short, not restarted.
+            Logger(u"ClaudeCodeBridge"_s).info(u"🧹", u"Reporting job %1 as stopped: its processes were still running at start"_s
+                                                          .arg(job.id.toString(QUuid::WithoutBraces)));
+            finish = ClaudeJobRunner::interruptedByQuit(job, !noChatProgress);
+        } else {
+            finish.error = restartedWhileRunning;
+            if (job.mode == u"chat"_s) {
+                if (noChatProgress) {
+                    finish.error = restartedBeforeChat;
+                    finish.saveAsTask = true;
+                }
+                finish.spoken = finish.error;
             }
-            finish.spoken = finish.error;
+            finish.sessionId = job.sessionId;
+            finish.branch = job.branch;
+            finish.worktreePath = job.worktreePath;
         }
-        finish.sessionId = job.sessionId;
-        finish.branch = job.branch;
-        finish.worktreePath = job.worktreePath;
         try {
             co_await service->finish(finish);
         } catch (...) {

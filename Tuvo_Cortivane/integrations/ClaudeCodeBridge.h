@@ -22,6 +22,7 @@
 namespace quorvel {
 
 class Clock;
+class ExitWork;
 class PowerAssertion;
 class Preferences;
 
@@ -41,6 +42,11 @@ public:
     static inline const QString statusNotSignedIn = QStringLiteral("On, but Claude Code isn't signed in");
     static inline const QString statusNotInstalled = QStringLiteral("Claude Code isn't installed on this computer");
     static inline const QString statusUnreachable = QStringLiteral("Can't reach Tuvo");
+    // Reports of this computer's jobs a restart left "running" with nothing of them alive.
+    static inline const QString restartedWhileRunning = QStringLiteral(
+        "The desktop app restarted while this was running. Its branch and chat are kept; ask again to continue.");
+    static inline const QString restartedBeforeChat =
+        QStringLiteral("The desktop app restarted before your message reached that chat, so it's saved as a task.");
 
     using UserHandler = std::function<void(std::optional<QUuid>)>;
 
@@ -71,6 +77,12 @@ public:
         std::function<bool()> desktopAppRunning;
         // Hands the desktop app's chat link to the desktop; false when nothing took it.
         std::function<bool(const QUrl &)> openChatLink;
+        // What the process waits for before it ends: every running job, stopped and reported first; the
+        // shared owner when empty.
+        ExitWork *exitWork = nullptr;
+        // The ids of this computer's jobs whose processes the last run of the app left alive and this start
+        // had to end (waits until they are ended); none when empty.
+        std::function<QCoro::Task<QSet<QString>>()> endedLeftoverJobs;
     };
 
     // The switch alone, for code that only reads and writes it.
@@ -167,6 +179,9 @@ protected:
     virtual QCoro::Task<> claim(QString lane);
 
 private:
+    // The process ends: no further claim, every running job stopped (each reports as interrupted).
+    QCoro::Task<> stopJobsForExit();
+    ExitWork &exitWork() const;
     static QCoro::Task<> runLoop(QPointer<ClaudeCodeBridge> bridge, quint64 loop);
     QCoro::Task<> tick(qint64 n, quint64 loop);
     QCoro::Task<> heartbeatPass();
@@ -205,6 +220,8 @@ private:
     QList<ClaudeChatImport::Pending> m_pendingImports;
     bool m_pushing = false;
     bool m_pushAgain = false;
+    // The runner of each running job, for the stop at the process's end.
+    QHash<QUuid, std::weak_ptr<ClaudeJobRunner>> m_runners;
 };
 
 } // namespace quorvel

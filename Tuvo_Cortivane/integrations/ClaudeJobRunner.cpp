@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 namespace quorvel {
 
 namespace {
-const QString runnerSavedAsTaskStart = u"Claude Code couldn't start on your Mac, so your message is saved as a task."_s;
+const QString runnerSavedAsTaskStart = u"Claude Code couldn't start on this computer, so your message is saved as a task."_s;
 const QString runnerStoppedEarly = u"It stopped before it finished."_s;
 
 std::optional<QString> runnerCut(const std::optional<QString> &text, qsizetype count)
@@ -54,6 +54,13 @@ QString runnerTitle(const QString &text, qsizetype limit)
         return sentence;
     return trimmedWhitespace(graphemePrefix(sentence, limit - 1)) + u"…"_s;
 }
+
+// Clears the runner's pointer to its run however execute() leaves.
+struct RunnerCurrentRun
+{
+    ClaudeCLIRun *&slot;
+    ~RunnerCurrentRun() { slot = nullptr; }
+};
 
 // The folder with links resolved lies in the repository (or is it).
 bool runnerInside(const QString &folder, const QString &repository)
@@ -103,6 +110,30 @@ ClaudeJobRunner::ClaudeJobRunner(Fields fields, Places places)
     : m_fields(std::move(fields))
     , m_places(std::move(places))
 {
+}
+
+void ClaudeJobRunner::interruptForExit()
+{
+    m_exiting = true;
+    if (m_current)
+        m_current->stop();
+}
+
+ClaudeJobRunner::Finish ClaudeJobRunner::interruptedByQuit(const CCJob &job, bool hadProgress)
+{
+    Finish finish = Finish::init(job.id, u"failed"_s);
+    finish.error = quitWhileRunning;
+    if (job.mode == u"chat"_s) {
+        if (!hadProgress) {
+            finish.error = quitBeforeChat;
+            finish.saveAsTask = true;
+        }
+        finish.spoken = finish.error;
+    }
+    finish.sessionId = job.sessionId;
+    finish.branch = job.branch;
+    finish.worktreePath = job.worktreePath;
+    return finish;
 }
 
 QString ClaudeJobRunner::askFolder() const
@@ -307,7 +338,17 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::execute(QString tool, Clau
     Clock &clock = m_places.cli->clock();
     auto state = std::make_shared<RunState>();
     m_runState = state;
-    ClaudeCLIRun process(*m_places.cli);
+    if (m_exiting) {
+        Finish finish = interruptedByQuit(job, false);
+        finish.branch = branch ? branch : finish.branch;
+        finish.worktreePath = worktreePath ? worktreePath : finish.worktreePath;
+        finish.sessionId = sessionId ? sessionId : finish.sessionId;
+        co_return finish;
+    }
+    ClaudeCLIRun process(*m_places.cli, job.id.toString(QUuid::WithoutBraces));
+    m_current = &process;
+    // Cleared however the run ends: the runner outlives it.
+    const RunnerCurrentRun current{m_current};
     try {
         co_await process.start(tool, plan.arguments, plan.prompt, folder,
                                [state](const QString &line) { state->apply(ClaudeStreamEvent::parse(line)); });
@@ -383,6 +424,14 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::execute(QString tool, Clau
     if (stopped) {
         finish.status = u"cancelled"_s;
         finish.summary = u"Stopped on request."_s;
+        co_return finish;
+    }
+    if (m_exiting) {
+        const Finish cut = interruptedByQuit(job, hadProgress);
+        finish.status = cut.status;
+        finish.error = cut.error;
+        finish.spoken = cut.spoken;
+        finish.saveAsTask = cut.saveAsTask;
         co_return finish;
     }
     if (timedOut) {

@@ -13,7 +13,7 @@ class GoogleMCPServer;
 
 // A run's Google endpoint: the MCP server and the claude tool's configuration in a 0600 file inside a
 // private 0700 folder (the command line is readable by every local user, so the bearer stays off it).
-// Both go when the endpoint is dropped.
+// Both go when the endpoint is dropped; what a killed app left goes at the next start.
 class GoogleRunEndpoint
 {
 public:
@@ -21,6 +21,11 @@ public:
 
     // None when the listener or the file can't be made.
     static std::shared_ptr<GoogleRunEndpoint> start(GoogleReadTools tools);
+    // The folder of every run's configuration: ours alone (0700, this user's, no link), in
+    // $XDG_RUNTIME_DIR, else the temporary folder; empty when it can't be had.
+    static QString runsFolder();
+    // Removes the configurations (and bearers) of runs no process serves any more; at start, before any run.
+    static void removeLeftovers();
 
     const QString &url() const { return m_url; }
     const QString &bearer() const { return m_bearer; }
@@ -28,10 +33,11 @@ public:
     const std::shared_ptr<GoogleReadLog> &log() const;
 
 private:
-    GoogleRunEndpoint() = default;
+    explicit GoogleRunEndpoint(const QString &folder);
 
     std::unique_ptr<GoogleMCPServer> m_server;
     QTemporaryDir m_folder;
+    static inline const QString runPrefix = QStringLiteral("run-");
     QString m_url;
     QString m_bearer;
     QString m_configFile;

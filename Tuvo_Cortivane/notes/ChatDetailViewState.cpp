@@ -1,5 +1,7 @@
 #include "ChatDetailViewState.h"
 
+#include "support/ExitWork.h"
+
 #include "ChatDetailViewModel.h"
 #include "ChatsViewModel.h"
 #include "MacEntryActionsModel.h"
@@ -74,6 +76,7 @@ ChatDetailViewState::ChatDetailViewState(Collaborators collaborators, QObject *p
     , m_clock(collaborators.clock ? *collaborators.clock : Clock::system())
     , m_notifications(collaborators.notifications)
     , m_extrasInFlight(collaborators.extrasInFlight)
+    , m_exitWork(collaborators.exitWork ? *collaborators.exitWork : ExitWork::shared())
     , m_demoRunning(EntryPageDemo::requestedMode().has_value())
 {
     m_meeting = collaborators.meeting ? new MacMeetingModel(*collaborators.meeting, this) : new MacMeetingModel(this);
@@ -277,6 +280,8 @@ void ChatDetailViewState::appear()
     m_shown = true;
     if (!m_vm)
         return;
+    m_exitWork.removeStep(m_exitStep);
+    m_exitStep = m_exitWork.addStep(this, ExitWork::Kind::notePage, [this] { return closingSave(m_vm); });
     ++m_generation;
     m_loadedMeetingFor = QUuid();
     m_sharingLoadedFor = QUuid();
@@ -309,7 +314,9 @@ void ChatDetailViewState::disappear()
     MacNotePlayer &player = m_vm->player();
     player.unload();
     player.setPresented(false);
-    fireAndForget(closingSave(m_vm), QStringLiteral("NotePageClosingSave"));
+    m_exitWork.removeStep(std::exchange(m_exitStep, 0));
+    // Held until the last write ended, so quitting right after closing the page still waits for it.
+    m_exitWork.track(ExitWork::Kind::notePage, closingSave(m_vm), QStringLiteral("NotePageClosingSave"));
 }
 
 QCoro::Task<> ChatDetailViewState::closingSave(std::shared_ptr<ChatDetailViewModel> page)

@@ -25,6 +25,7 @@ namespace quorvel {
 class ChatDetailViewModel;
 class Clock;
 class ClockTimer;
+class ExitWork;
 class MacExtrasInFlight;
 class NotificationCenter;
 class TaskStore;
@@ -103,6 +104,8 @@ public:
         std::optional<MacMeetingModel::Collaborators> meeting;
         // Reads a note the notes list does not hold; empty: the shared gateway's.
         std::function<QCoro::Task<std::optional<JournalEntry>>(QUuid)> fetchEntry;
+        // What the process waits for before it ends; empty: the shared one.
+        ExitWork *exitWork = nullptr;
     };
 
     explicit ChatDetailViewState(QObject *parent = nullptr);
@@ -259,6 +262,9 @@ private:
     Clock &m_clock;
     NotificationCenter *m_notifications;
     MacExtrasInFlight *m_extrasInFlight;
+    ExitWork &m_exitWork;
+    // The closing save a quit starts while the page shows.
+    quint64 m_exitStep = 0;
     std::shared_ptr<ChatDetailViewModel> m_vm;
     MacMeetingModel *m_meeting = nullptr;
     QPointer<ChatsViewModel> m_chats;

@@ -1,10 +1,13 @@
 #include "DesktopScreenTextCapture.h"
 
+#include "processes/ChildRun.h"
+
 #include "ScreenTextOrder.h"
 #include "ScreenshotPortal.h"
 #include "ScreenWindowProbe.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -23,6 +26,8 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+
+#include <csignal>
 
 #include <memory>
 #include <string>
@@ -105,8 +110,11 @@ bool DesktopScreenTextCapture::asksNoPermission() const
 
 void DesktopScreenTextCapture::cancel()
 {
-    if (m_running && m_running->state() != QProcess::NotRunning)
+    if (m_running && m_running->state() != QProcess::NotRunning) {
+        // The tool and whatever it started (a portal helper, a selection overlay).
+        ChildRun{m_runMarker, m_running->processId()}.signalAll(SIGKILL);
         m_running->kill();
+    }
     if (m_portal)
         m_portal->close();
 }
@@ -198,6 +206,8 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
     m_running = process;
     process->setProgram(program);
     process->setArguments(tool->arguments + QStringList{file});
+    const ChildRun run = ChildRun::prepare(*process);
+    m_runMarker = run.marker;
     process->start();
     if (!process->waitForStarted(10000)) {
         const QString message = process->errorString();

@@ -57,6 +57,8 @@ private:
 
     Setup m_setup;
     std::shared_ptr<QProcess> m_running;
+    // The marker of the running tool's run.
+    QString m_runMarker;
     QPointer<ScreenshotPortal> m_portal;
 };
 

@@ -211,7 +211,7 @@ QCoro::Task<> MacReminderScheduler::snooze(QUuid taskId, QString title, std::opt
         forget(taskId);
         co_await m_taskStore.load(true);
     } else {
-        m_log.warning(u"⚠️", u"the snooze didn't reach the server; the one on this Mac stands: "_s + describeError(failure));
+        m_log.warning(u"⚠️", u"the snooze didn't reach the server; the one on this computer stands: "_s + describeError(failure));
     }
 }
 

@@ -20,10 +20,10 @@
 #include "meetings/UpcomingMeetingService.h"
 #include "notes/NoteRowGateway.h"
 #include "support/Clock.h"
+#include "support/ExitWork.h"
 #include "support/Logger.h"
 #include "support/NotificationCenter.h"
 #include "support/SignalWake.h"
-#include "support/WithTimeout.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -67,11 +67,9 @@ QCoro::Task<bool> stopAndQueueRecording()
     co_return true;
 }
 
-// A stop that never ends must not keep the app from quitting: its file stays in the capture folder and the
-// next start offers it.
-QCoro::Task<> sharedPrepareToQuit()
+QCoro::Task<> stopRecordingBeforeExit()
 {
-    co_await withTimeout<bool>(&Clock::system(), 60, stopAndQueueRecording());
+    co_await stopAndQueueRecording();
 }
 
 QCoro::Task<> sharedCalendarAuthorization()
@@ -93,7 +91,6 @@ QuorvelMacApp::Collaborators sharedMacAppCollaborators()
         .toggleVoiceNote = [] { VoiceCaptureCoordinator::shared().toggleVoiceNote(); },
         .notifications = NotificationCenter::shared(),
         .trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
-        .prepareToQuit = sharedPrepareToQuit,
     };
 }
 
@@ -134,6 +131,9 @@ MenuBarWindowState &sharedMenuBarWindowState()
 
 void followSharedServices(QuorvelMacApp &app)
 {
+    // A stop that never ends is cut short by the exit's bound: its file stays in the capture folder and the
+    // next start offers it.
+    ExitWork::shared().addStep(&app, ExitWork::Kind::recording, stopRecordingBeforeExit);
     SupabaseService &gateway = SupabaseService::shared();
     // Crash reports mask the signed-in profile's names in their log lines.
     auto maskProfile = [&gateway] {

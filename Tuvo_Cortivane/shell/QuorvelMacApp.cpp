@@ -4,8 +4,10 @@
 #include "links/SingleInstance.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
+#include "processes/SignalPipe.h"
 
 #include "sharing/NoteLink.h"
+#include "support/ExitWork.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
 #include "support/NotificationCenter.h"
@@ -18,6 +20,8 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -165,20 +169,29 @@ QCoro::Task<> QuorvelMacApp::quitAfterCleanUp()
         co_return;
     m_quitting = true;
     QPointer<QuorvelMacApp> self = this;
-    if (m_collaborators.prepareToQuit) {
-        try {
-            co_await m_collaborators.prepareToQuit();
-        } catch (...) {
-            // What could not be stopped is on disk as the recorder left it; the next start offers it again.
-            appLog().warning(u"⚠️", u"Quitting after a failed clean-up: "_s + describeError(std::current_exception()));
-        }
-    }
+    ExitWork &work = m_collaborators.exitWork ? *m_collaborators.exitWork : ExitWork::shared();
+    appLog().info(u"👋", u"Quitting"_s);
+    // What is cut short is logged by the owner; a recording cut short stays in the capture folder and the
+    // next start offers it again.
+    co_await work.finish(quitBound);
     if (!self)
         co_return;
     if (m_collaborators.endEventLoop)
         m_collaborators.endEventLoop();
     else
         QCoreApplication::quit();
+}
+
+void QuorvelMacApp::quitOnTerminationSignals(SignalPipe &pipe)
+{
+    connect(&pipe, &SignalPipe::received, this, [this](int signal) {
+        if (signal != SIGTERM && signal != SIGHUP)
+            return;
+        appLog().info(u"👋", (signal == SIGTERM ? u"SIGTERM"_s : u"SIGHUP"_s) + u" received: quitting"_s);
+        quit();
+    });
+    pipe.watch(SIGTERM, true);
+    pipe.watch(SIGHUP, true);
 }
 
 void QuorvelMacApp::mainWindowClosed()

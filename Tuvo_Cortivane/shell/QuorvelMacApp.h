@@ -8,6 +8,7 @@
 #include <QtQuick/QQuickWindow>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -15,9 +16,11 @@ class QQmlApplicationEngine;
 
 namespace quorvel {
 
+class ExitWork;
 class MenuBarExtra;
 class MenuBarWindowState;
 class NotificationCenter;
+class SignalPipe;
 class SingleInstance;
 
 // The application: its three scenes (the main window "main", the menu-bar extra as a tray icon, the
@@ -38,6 +41,9 @@ public:
     static constexpr int mainWindowMinimumWidth = 900;
     static constexpr int mainWindowMinimumHeight = 600;
     static constexpr auto sendNotetakerNotification = u"Quorvel.SendNotetaker";
+    // How long quitting waits for unfinished work: a job's stop takes up to 15 s (interrupt, terminate
+    // 5 s later, kill 10 s after that), then its report (two attempts 3 s apart).
+    static constexpr std::chrono::milliseconds quitBound{25000};
 
     struct Collaborators
     {
@@ -55,8 +61,9 @@ public:
         // Whether a tray shows our icon now (asked each time it matters: a tray may come or go). Without one,
         // closing the main window quits, since nothing else would lead back to the app.
         std::function<bool()> trayAvailable = {};
-        // What has to happen before the process ends: a running recording is stopped and queued.
-        std::function<QCoro::Task<>()> prepareToQuit = {};
+        // What has to finish before the process ends (open pages' saves, a stopping recording, the upload
+        // queue's write, running jobs); the shared owner when empty.
+        ExitWork *exitWork = nullptr;
         // Ends the event loop (QCoreApplication::quit by default).
         std::function<void()> endEventLoop = {};
     };
@@ -85,11 +92,15 @@ public:
     // The version this build carries (the project's version).
     QString version() const;
 
-    // "Quit Tuvo Cortivane" (menu, Ctrl+Q, the tray window): the clean-up, then the end of the event loop.
-    // A second request while one runs is the same quit.
+    // "Quit Tuvo Cortivane" (menu, Ctrl+Q, the tray window, the last window closed without a tray, a
+    // termination signal): waits for unfinished work (at most quitBound), then ends the event loop. A second
+    // request while one runs is the same quit.
     Q_INVOKABLE void quit();
     QCoro::Task<> quitAfterCleanUp();
     bool isQuitting() const { return m_quitting; }
+    // SIGTERM (logout, `systemctl --user stop`, an upgrade) and SIGHUP take the way of quit(); a second one
+    // while quitting ends the process at once.
+    void quitOnTerminationSignals(SignalPipe &pipe);
     // The main window was closed: without a tray this is the way out, so it quits.
     void mainWindowClosed();
 

@@ -1,5 +1,9 @@
 #include "StartupSequence.h"
 
+#include "integrations/GoogleRunEndpoint.h"
+#include "processes/ChildSubreaper.h"
+#include "processes/LeftoverChildRuns.h"
+
 #include "AppToolTip.h"
 #include "CrashReporting.h"
 #include "EntryPageDemo.h"
@@ -152,6 +156,13 @@ void StartupSequence::addSteps()
         whenActive(&sync, [&sync] { sync.applicationBecameActive(); });
     });
     add(QStringLiteral("MacActionsSignals.shared"), [] { MacActionsSignals::shared(); }, true);
+    // Before the bridge claims anything: orphans of what the app starts come back to it, and what a killed
+    // run of the app left alive (coding jobs' processes, their tools' configurations) is ended and removed.
+    add(QStringLiteral("ChildRuns.endLeftovers"), [] {
+        ChildSubreaper::become();
+        LeftoverChildRuns::shared().start();
+        GoogleRunEndpoint::removeLeftovers();
+    }, true);
     add(QStringLiteral("ClaudeCodeBridge.start"), [] { ClaudeCodeBridge::shared().start(false); }, true);
     add(QStringLiteral("claudeCodeProbe"), notInThisBuild);
     add(QStringLiteral("MacNotificationDelegate.shared"), [] {

@@ -17,7 +17,7 @@ TEST(WelcomeCopy, DesktopCopyNamesBothKeys)
     EXPECT_EQ(copy.message.count(u"Fn"_s), 1);
     EXPECT_TRUE(copy.message.contains(u"Hold Fn in any app"_s));
     EXPECT_EQ(copy.message.count(u"Press Ctrl+Shift+Space"_s), 2);
-    EXPECT_TRUE(copy.message.startsWith(u"Welcome to Tuvo Cortivane on your Mac."_s));
+    EXPECT_TRUE(copy.message.startsWith(u"Welcome to Tuvo Cortivane on this computer."_s));
     EXPECT_TRUE(copy.message.endsWith(u" and tell me what's on your mind."_s));
     EXPECT_EQ(copy.summary.count(u"Hold Fn "_s), 1);
     EXPECT_EQ(copy.summary.count(u"Press Ctrl+Shift+Space"_s), 2);

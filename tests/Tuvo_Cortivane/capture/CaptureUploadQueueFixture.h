@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ExitWork.h"
+
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "ScriptedUploadBackend.h"
@@ -46,6 +48,7 @@ protected:
             .clock = clock,
             .notifications = notifications,
         };
+        collaborators.exitWork = &exitWork;
         customize(collaborators);
         queue = std::make_unique<CaptureUploadQueue>(std::move(collaborators));
         queue->onUploaded = [this](const PendingCapture &capture) { uploaded.append(capture.id); };
@@ -131,6 +134,7 @@ protected:
     }
 
     ManualClock clock;
+    ExitWork exitWork{clock};
     ScriptedUploadBackend backend;
     NotificationCenter notifications;
     std::optional<QUuid> account = userA;

@@ -115,6 +115,30 @@ TEST_F(CaptureUploadQueueTest, B_DueCapturesGoOldestRecordingFirst)
     EXPECT_EQ(uploaded, (QList<QUuid>{older.id, newer.id}));
 }
 
+// Quitting waits for the upload under way, and only for that one: the next capture waits for the next start.
+TEST_F(CaptureUploadQueueTest, B_QuittingWaitsForTheUploadUnderWay)
+{
+    const PendingCapture first = addDirectly(makeVoiceCapture(900));
+    const PendingCapture second = addDirectly(makeVoiceCapture(100));
+    queue->kick();
+    EXPECT_EQ(exitWork.pending().value(ExitWork::Kind::upload), 1);
+    bool ended = false;
+    auto ending = [](ExitWork &work, bool &done) -> QCoro::Task<> {
+        co_await work.finish(std::chrono::seconds(20));
+        done = true;
+    };
+    [[maybe_unused]] auto finishing = ending(exitWork, ended);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    for (int i = 0; i < 500 && !ended; ++i) {
+        clock.advance(std::chrono::milliseconds(10));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(uploaded.contains(first.id));
+    EXPECT_TRUE(record(second.id).has_value()) << "still stored for the next start";
+}
+
 // E: account ownership.
 TEST_F(CaptureUploadQueueTest, E_AccountOwnership)
 {

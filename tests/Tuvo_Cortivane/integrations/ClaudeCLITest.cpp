@@ -1,4 +1,6 @@
 #include "ClaudeStub.h"
+#include "processes/ChildRunFile.h"
+#include "processes/ChildRunStop.h"
 
 #include "TaskRunner.h"
 #include "EventWait.h"
@@ -195,6 +197,62 @@ TEST_F(ClaudeCLITest, AChildIgnoringBothSignalsIsKilledWithItsTools)
     clock.advance(1ms);
     EXPECT_TRUE(test::waitUntil([&] { return !run.isRunning(); }, 10000));
     EXPECT_TRUE(test::waitUntil([&] { return cliTestProcessEnded(tool); }, 10000)) << "the tool it started is gone too";
+}
+
+// A run is the child and all it started: tools that ignore the interrupt and the terminate, one of them in
+// a session of its own, end with it, whether the child ends by itself or on the stop's interrupt; meanwhile
+// the run is a row of the run file, afterwards it is not.
+TEST_F(ClaudeCLITest, ARunEndsWithEverythingItStartedWhenTheChildIsGone)
+{
+    const QByteArray tools = "(trap '' INT TERM; exec sleep 300) &\n"
+                             "setsid sh -c \"trap '' INT TERM; sleep 300; :\" &\n";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        bool stop;
+    } cases[] = {
+        {"ends by itself", tools + "echo done\n", false},
+        {"stopped; the child ends on the interrupt", tools + "trap 'exit 130' INT\necho ready\nwhile true; do sleep 0.05; done\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString script = writeScript(u"tools"_s, c.body);
+        ChildRunFile runFile(pathTo(u"state/child-runs.json"_s));
+        QProcessEnvironment environment;
+        environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+        ClaudeCLI cli(ClaudeCLI::Context{folder(), {}, environment, &secrets, &clock, u"/usr/bin/git"_s, &runFile});
+        ClaudeCLIRun run(cli, u"job-7"_s);
+        QStringList lines;
+        runTask(run.start(script, {}, QString(), folder(), [&lines](const QString &line) { lines << line; }));
+        ASSERT_EQ(runFile.entries().size(), 1);
+        EXPECT_EQ(runFile.entries().first().owner, u"job-7"_s);
+        const ChildRun recorded = runFile.entries().first().run;
+        ASSERT_TRUE(test::waitUntil([&] { return recorded.livePids().size() >= 3 || lines.contains(u"done"_s); }, 10000));
+        if (c.stop)
+            run.stop();
+        ASSERT_TRUE(test::waitUntil([&] { return !run.isRunning(); }, 10000)) << "the child itself ends";
+        bool exited = false;
+        auto waiting = [](ClaudeCLIRun &run, bool &done) -> QCoro::Task<> {
+            co_await run.waitForExit();
+            done = true;
+        };
+        [[maybe_unused]] auto task = waiting(run, exited);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(exited) << "its tools still run";
+        EXPECT_GE(recorded.livePids().size(), 2);
+        clock.advance(ChildRunStop::terminateAfter + ChildRunStop::killAfter - 200ms);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(exited) << "they ignore the interrupt and the terminate";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                clock.advance(ChildRunStop::lookEvery);
+                return exited;
+            },
+            10000));
+        EXPECT_TRUE(recorded.livePids().isEmpty());
+        EXPECT_TRUE(runFile.entries().isEmpty());
+    }
 }
 
 } // namespace

@@ -332,6 +332,18 @@ TEST_F(ClaudeChatClearingTest, AStopWhileWaitingCancels)
     EXPECT_EQ(progressTexts.size(), 1);
 }
 
+// The app ending while the reply waits for a busy chat: no more waiting, the message is kept as a task.
+TEST_F(ClaudeChatClearingTest, TheAppEndingWhileWaitingKeepsTheMessageAsATask)
+{
+    busyChat();
+    const auto probes = runner(clearChatId);
+    probes->interruptForExit();
+    const ClaudeJobRunner::ChatClearing result = clear(*probes);
+    EXPECT_EQ(result.kind, ClaudeJobRunner::ChatClearing::Kind::refused);
+    EXPECT_EQ(result.message, ClaudeJobRunner::quitBeforeChat);
+    EXPECT_TRUE(progressTexts.isEmpty());
+}
+
 TEST_F(ClaudeChatClearingTest, AMessageTypedAfterTheYesMeansTheChatMovedOn)
 {
     busyChat();

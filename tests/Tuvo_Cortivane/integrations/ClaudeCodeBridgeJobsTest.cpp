@@ -8,6 +8,8 @@
 
 #include "integrations/ClaudeCodeBridge.h"
 #include "integrations/PowerAssertion.h"
+#include "processes/ChildRunFile.h"
+#include "support/ExitWork.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtDBus/QDBusUnixFileDescriptor>
@@ -141,6 +143,8 @@ protected:
         collaborators.home = folder();
         collaborators.dataFolder = pathTo(u"data"_s);
         collaborators.journalPath = journalPath();
+        collaborators.exitWork = &exitWork;
+        collaborators.endedLeftoverJobs = [this]() -> QCoro::Task<QSet<QString>> { co_return endedLeftovers; };
         auto bridge = std::make_unique<JobsBridge>(preferences, std::move(collaborators));
         bridge->userChanged(jobsUser); // the switch is off: no loop, the steps run by hand
         return bridge;
@@ -172,6 +176,9 @@ protected:
     QList<bool> finishAnswers;
     QList<nlohmann::ordered_json> claimAnswers;
     nlohmann::ordered_json running = nlohmann::ordered_json::array();
+    ExitWork exitWork{rig.clock};
+    // The jobs whose processes this start had to end.
+    QSet<QString> endedLeftovers;
 };
 
 TEST_F(ClaudeCodeBridgeJobsTest, AReportIsRetriedOnceThreeSecondsLaterThenKeptForTheNextHeartbeat)
@@ -244,8 +251,8 @@ TEST_F(ClaudeCodeBridgeJobsTest, AfterARestartTheJournalsReportIsResentAndOnlyIt
     finishes.clear();
     runTask(after->recoverAfterRestart());
     ASSERT_EQ(finishes.size(), 3) << "jobs 6 and 7 belong to another computer or user";
-    const std::string restarted = "The Mac app restarted while this was running. Its branch and chat are kept; ask again to continue.";
-    const std::string saved = "The Mac app restarted before your message reached that chat, so it's saved as a task.";
+    const std::string restarted = "The desktop app restarted while this was running. Its branch and chat are kept; ask again to continue.";
+    const std::string saved = "The desktop app restarted before your message reached that chat, so it's saved as a task.";
     EXPECT_EQ(finishes.at(0).at("error"), restarted);
     EXPECT_FALSE(finishes.at(0).contains("spoken"));
     EXPECT_EQ(finishes.at(0).at("branch"), "tuvo/x-7a00");
@@ -258,6 +265,83 @@ TEST_F(ClaudeCodeBridgeJobsTest, AfterARestartTheJournalsReportIsResentAndOnlyIt
     EXPECT_EQ(finishes.at(2).at("spoken"), saved);
     EXPECT_EQ(finishes.at(2).at("save_as_task"), true);
     EXPECT_EQ(ClaudeJobJournal(journalPath()).jobs().size(), 1) << "only the other user's entry is left";
+}
+
+// A job whose processes were still alive at this start (the app was killed) was cut short, not restarted:
+// it says so, and a chat message that never reached its chat is kept as a task.
+TEST_F(ClaudeCodeBridgeJobsTest, AJobWhoseProcessesThisStartEndedIsReportedAsCutShort)
+{
+    ClaudeJobJournal(journalPath()).addJob(jobsId(3), jobsUser);
+    ClaudeJobJournal(journalPath()).addJob(jobsId(5), jobsUser);
+    endedLeftovers = {jobsId(3).toString(QUuid::WithoutBraces), jobsId(5).toString(QUuid::WithoutBraces)};
+    std::unique_ptr<JobsBridge> bridge = makeBridge();
+    nlohmann::ordered_json plan = jobsRow(3, "new", "plan", "Reading main.c", jobsChat);
+    plan["branch"] = "tuvo/x-7a00";
+    running = {plan, jobsRow(5, "new", "chat", "Waiting for the chat to finish")};
+    runTask(bridge->recoverAfterRestart());
+    ASSERT_EQ(finishes.size(), 2);
+    EXPECT_EQ(finishes.at(0).at("error"), ClaudeJobRunner::quitWhileRunning.toStdString());
+    EXPECT_EQ(finishes.at(0).at("branch"), "tuvo/x-7a00");
+    EXPECT_EQ(finishes.at(0).at("session_id"), jobsChat.toStdString());
+    EXPECT_EQ(finishes.at(1).at("error"), ClaudeJobRunner::quitBeforeChat.toStdString());
+    EXPECT_EQ(finishes.at(1).at("spoken"), ClaudeJobRunner::quitBeforeChat.toStdString());
+    EXPECT_EQ(finishes.at(1).at("save_as_task"), true);
+    for (const nlohmann::ordered_json &finish : finishes)
+        EXPECT_EQ(finish.dump().find("restarted"), std::string::npos) << finish.dump();
+}
+
+// Quitting while a job runs whose tool and its background helper ignore the interrupt and the terminate:
+// the exit waits until all of the run is gone (killed 15 s after the stop) and the job is reported as cut
+// short; no claim is made meanwhile.
+TEST_F(ClaudeCodeBridgeJobsTest, QuittingStopsARunningJobWithAllItStartedAndReportsIt)
+{
+    writeScript(u".local/bin/claude"_s, "case \"$1\" in\n"
+                                        "  --version) echo '2.1.3 (Claude Code)'; exit 0 ;;\n"
+                                        "  auth) echo '{\"loggedIn\": true}'; exit 0 ;;\n"
+                                        "esac\n"
+                                        "trap '' INT TERM\n"
+                                        "(exec sleep 300) &\n"
+                                        "touch \"$HOME/claude.started\"\n"
+                                        "while true; do sleep 0.05; done\n");
+    QProcessEnvironment environment;
+    environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+    environment.insert(u"HOME"_s, folder());
+    ChildRunFile runFile(pathTo(u"state/child-runs.json"_s));
+    cli = std::make_unique<ClaudeCLI>(ClaudeCLI::Context{folder(), {}, environment, &secrets, &clock, u"/usr/bin/git"_s, &runFile});
+    std::unique_ptr<JobsBridge> bridge = makeBridge();
+    runTask(bridge->refreshInfo());
+    ASSERT_TRUE(bridge->info().path);
+    nlohmann::ordered_json project{{"id", "6f1b2c3d-0000-4000-8000-00000000000a"}, {"name", "App"}, {"aliases", nlohmann::ordered_json::array()},
+                                   {"repo_path", folder().toStdString()}, {"default_branch", "main"}};
+    claimAnswers = {{{"job", jobsRow(1, "ask", "plan", std::nullopt, jobsChat)}, {"project", project}}};
+    runTask(bridge->claim(u"ask"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(pathTo(u"claude.started"_s)); }, 10000));
+    ASSERT_EQ(runFile.entries().size(), 1);
+    const ChildRun run = runFile.entries().first().run;
+    EXPECT_GE(run.livePids().size(), 2);
+
+    bool ended = false;
+    auto ending = [](ExitWork &work, bool &done) -> QCoro::Task<> {
+        co_await work.finish(std::chrono::seconds(20));
+        done = true;
+    };
+    [[maybe_unused]] auto finishing = ending(exitWork, ended);
+    claimAnswers = {{{"job", jobsRow(2, "ask", "plan", std::nullopt, jobsChat)}, {"project", project}}};
+    runTask(bridge->claim(u"ask"_s));
+    // The stop's interrupt and terminate are ignored; the kill comes 15 s after the stop.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock.advance(100ms);
+            rig.clock.advance(100ms);
+            return ended;
+        },
+        20000));
+    EXPECT_TRUE(run.livePids().isEmpty());
+    EXPECT_TRUE(runFile.entries().isEmpty());
+    ASSERT_EQ(finishes.size(), 1) << "the second claim was never made";
+    EXPECT_EQ(finishes.first().at("status"), "failed");
+    EXPECT_EQ(finishes.first().at("error"), ClaudeJobRunner::quitWhileRunning.toStdString());
+    EXPECT_TRUE(bridge->runningJobs().isEmpty());
 }
 
 TEST_F(ClaudeCodeBridgeJobsTest, AClaimWithAJobButNoProjectIsReportedFailedAtOnce)

@@ -357,7 +357,7 @@ TEST_F(ClaudeJobRunnerTest, EndingsOfASupervisedRun)
         return finish;
     };
     const QString stoppedEarly = u"It stopped before it finished."_s;
-    const QString notStarted = u"Claude Code couldn't start on your Mac, so your message is saved as a task."_s;
+    const QString notStarted = u"Claude Code couldn't start on this computer, so your message is saved as a task."_s;
     const QList<Case> cases{
         {"cancel", "build", "trap 'exit 130' INT\n" + forever, true, 900, false, expect("cancelled")},
         {"time-out", "chat", "trap 'exit 1' INT\nprintf '%s\\n' '" + labelLine("Working") + "'\n" + forever, false, 150, false,
@@ -389,6 +389,54 @@ TEST_F(ClaudeJobRunnerTest, EndingsOfASupervisedRun)
         EXPECT_EQ(result.saveAsTask, c.expected.saveAsTask) << c.name;
         if (c.cancel)
             EXPECT_EQ(result.summary, u"Stopped on request."_s);
+    }
+}
+
+// A run cut at its time limit, or by the app's end, whose claude and background tool ignore the interrupt
+// and the terminate: the report comes once nothing of the run is left, and says why it stopped.
+TEST_F(ClaudeJobRunnerTest, ACutRunEndsWithTheToolsItLeftRunning)
+{
+    const struct
+    {
+        const char *name;
+        bool quit;
+        QString error;
+    } cases[] = {
+        {"time limit", false, u"It took longer than 2 minutes and was stopped."_s},
+        {"the app quits", true, ClaudeJobRunner::quitWhileRunning},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pidFile = pathTo(u"tool.pid"_s);
+        QFile::remove(pidFile);
+        const QString stub = writeRunStub("trap '' INT TERM\n(exec sleep 300) &\necho $! > '" + pidFile.toUtf8() +
+                                          "'\nwhile :; do sleep 0.05; done\n");
+        auto work = runner(job("new", "build", u"t"_s));
+        auto result = std::make_shared<std::optional<ClaudeCodeFinish>>();
+        auto keep = [](QCoro::Task<ClaudeCodeFinish> task, std::shared_ptr<std::optional<ClaudeCodeFinish>> out) -> QCoro::Task<> {
+            out->emplace(co_await std::move(task));
+        }(work->execute(stub, ClaudeRunPlan{{}, u"t"_s, 120}, folder(), std::nullopt, std::nullopt, std::nullopt, false, nullptr, {}),
+                              result);
+        ASSERT_TRUE(test::waitUntil([&] { return QFile(pidFile).size() > 0; }, 10000));
+        QFile file(pidFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const qint64 tool = file.readAll().trimmed().toLongLong();
+        if (c.quit)
+            work->interruptForExit();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!*result)
+                    clock.advance(500ms);
+                return result->has_value();
+            },
+            30000));
+        ASSERT_TRUE(*result);
+        EXPECT_EQ((*result)->status, u"failed"_s);
+        EXPECT_EQ((*result)->error, c.error);
+        // A zombie's command line reads empty: it no longer runs either.
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(tool));
+        EXPECT_FALSE(commandLine.open(QIODevice::ReadOnly) && !commandLine.readAll().isEmpty())
+            << "the tool is gone by the time of the report";
     }
 }
 

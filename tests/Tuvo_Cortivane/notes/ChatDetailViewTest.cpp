@@ -12,6 +12,10 @@
 #include "meetings/MeetingMetadata.h"
 #include "notes/EntryReference.h"
 #include "sharing/SharedEntry.h"
+#include "shell/QuorvelMacApp.h"
+#include "support/ExitWork.h"
+#include "support/FireAndForget.h"
+#include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
 
@@ -20,6 +24,11 @@ using namespace std::chrono_literals;
 
 namespace quorvel::test {
 namespace {
+
+QCoro::Task<> storeCut(QCoro::Task<QMap<ExitWork::Kind, int>> finishing, std::optional<QMap<ExitWork::Kind, int>> &cut)
+{
+    cut = co_await std::move(finishing);
+}
 
 QCoro::Task<std::optional<MeetingMetadata>> detailViewMeetingAnswer(std::optional<MeetingMetadata> metadata)
 {
@@ -74,6 +83,7 @@ protected:
         meetingParts.fetchProposals = [proposals](QUuid) { return detailViewProposalsAnswer(proposals); };
         meetingParts.clock = &clock;
         collaborators.meeting = meetingParts;
+        collaborators.exitWork = exitWork.get();
         view = std::make_unique<ChatDetailViewState>(collaborators);
         view->setDemoRunning(false);
         view->initWithModel(model);
@@ -113,7 +123,19 @@ protected:
     ScriptedMacActionsBackend actionsBackend;
     MacEntryActionsModel strip{fixtureNoteId, {&actionsBackend, &taskStore, &notifications, &clock, u"UTC"_s}};
     std::shared_ptr<ChatDetailViewModel> model;
+    // What the page's quit waits on; made again for each quit a test tries.
+    std::unique_ptr<ExitWork> exitWork = std::make_unique<ExitWork>(clock);
     std::unique_ptr<ChatDetailViewState> view;
+
+    // The titles written to the note's row, in order.
+    QStringList storedTitles() const
+    {
+        QStringList titles;
+        for (const auto &[id, columns] : std::as_const(store.entryUpdates))
+            if (id == fixtureNoteId && columns.contains("title"))
+                titles.append(QString::fromStdString(columns["title"].get<std::string>()));
+        return titles;
+    }
 };
 
 TEST_F(ChatDetailViewTest, recordingSourceAndFailedWithoutContent)
@@ -422,17 +444,77 @@ TEST_F(ChatDetailViewTest, closingRightAfterTypingWritesTitleBodyAndEmailDraft)
     model.reset();
     EXPECT_FALSE(weak.expired()) << "the writes hold the model";
     settle();
-    QStringList titles;
-    for (const auto &[id, columns] : std::as_const(store.entryUpdates)) {
-        if (id == fixtureNoteId && columns.contains("title"))
-            titles.append(QString::fromStdString(columns["title"].get<std::string>()));
-    }
-    EXPECT_EQ(titles, QStringList{u"Groceries"_s});
+    EXPECT_EQ(storedTitles(), QStringList{u"Groceries"_s});
     EXPECT_EQ(store.entries.value(fixtureNoteId).rawContent, u"Milk, bread and **eggs**"_s);
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s), QStringList{u"saveArtifact email New mail"_s});
     advance(5s);
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1) << "the delayed save has nothing left to write";
     EXPECT_TRUE(weak.expired()) << "and lets the model go";
+}
+
+// Quitting right after typing, with the page still showing or just closed: the exit waits for the title,
+// the text and the extra's draft, also while the backend is slow, and ends as soon as they are written.
+TEST_F(ChatDetailViewTest, quittingWaitsForTheOpenPagesClosingSave)
+{
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "page closed, then quit" : "quit while the page shows");
+        JournalEntry note = typedWithoutSummary();
+        note.emailDraft = u"Old mail"_s;
+        store.entryUpdates.clear();
+        exitWork = std::make_unique<ExitWork>(clock);
+        page(JournalEntry::make(note));
+        view->appear();
+        settle();
+        model->setTitleDraft(u"Groceries"_s);
+        model->setBodyMarkdown(u"Milk, bread and **eggs**"_s);
+        model->updateArtifactDraft(ArtifactKind::email, u"New mail"_s);
+        Gate slowWrite = holdNextStoreWrite(false);
+        if (closedFirst) {
+            view->disappear();
+            view.reset();
+        }
+        std::optional<QMap<ExitWork::Kind, int>> cut;
+        fireAndForget(storeCut(exitWork->finish(20s), cut), u"test"_s);
+        settle();
+        EXPECT_FALSE(cut) << "the held title write keeps the exit waiting";
+        EXPECT_EQ(exitWork->pending().value(ExitWork::Kind::notePage), 1);
+        advance(2s);
+        slowWrite.release();
+        EXPECT_TRUE(waitUntil([&cut] { return cut.has_value(); }));
+        EXPECT_EQ(cut.value_or(QMap<ExitWork::Kind, int>{{ExitWork::Kind::upload, 1}}), (QMap<ExitWork::Kind, int>{}));
+        EXPECT_EQ(storedTitles(), QStringList{u"Groceries"_s});
+        EXPECT_EQ(store.entries.value(fixtureNoteId).rawContent, u"Milk, bread and **eggs**"_s);
+        EXPECT_EQ(script->callsOf(u"saveArtifact"_s).value(0), u"saveArtifact email New mail"_s);
+        script->calls.clear();
+        view.reset();
+        settle();
+    }
+}
+
+// A title typed into the page's field and Ctrl+Q at once, before any debounce ran: the application's quit
+// ends the loop only after the title is stored.
+TEST_F(ChatDetailViewTest, aTitleTypedJustBeforeQuittingIsStored)
+{
+    page(typedWithoutSummary());
+    ASSERT_NE(showPage(), nullptr);
+    view->appear();
+    settle();
+    QQuickItem *title = findVisualItem(window, u"titleText"_s);
+    ASSERT_NE(title, nullptr);
+    title->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const char key : std::string_view("groceries"))
+        QTest::keyClick(window, key);
+    ASSERT_EQ(model->titleDraft(), u"groceries"_s);
+    QStringList calls;
+    QuorvelMacApp app{QuorvelMacApp::Collaborators{
+        .notifications = notifications,
+        .exitWork = exitWork.get(),
+        .endEventLoop = [&calls] { calls.append(u"endEventLoop"_s); },
+    }};
+    app.quit();
+    EXPECT_TRUE(waitUntil([&calls] { return !calls.isEmpty(); }, 5000)) << "no virtual time passes: no debounce fires";
+    EXPECT_EQ(storedTitles(), QStringList{u"groceries"_s});
 }
 
 TEST_F(ChatDetailViewTest, sharingStateReadOnceAfterASheetClosesAndToasts)

@@ -287,7 +287,7 @@ TEST_F(MacReminderSchedulerTest, SnoozeAddsItsReminderBeforeTheServerAnswers)
     const Case cases[] = {
         {"accepted", nullptr, true, true, {}},
         {"unreachable", std::make_exception_ptr(TuvoActionsError::server(500)), true, false,
-         u"⚠️ [MacReminderScheduler] the snooze didn't reach the server; the one on this Mac stands: "_s},
+         u"⚠️ [MacReminderScheduler] the snooze didn't reach the server; the one on this computer stands: "_s},
         {"refused", std::make_exception_ptr(TuvoActionsError::notFound()), false, true,
          u"⚠️ [MacReminderScheduler] the server refused the snooze for good; the reminder goes: "_s},
     };

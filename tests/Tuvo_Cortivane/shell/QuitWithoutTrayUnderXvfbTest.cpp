@@ -13,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -257,6 +258,65 @@ TEST_F(QuitWithoutTrayTest, ClosingTheWindowWithoutATrayEndsTheProcess)
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(output().contains(QStringLiteral("there is no tray to come back through: quitting"))) << output().toStdString();
+}
+
+// The desktop ending the session (logout, `systemctl --user stop`) takes the way of Ctrl+Q: the clean-up
+// runs and the process ends on its own, with status 0.
+TEST_F(QuitWithoutTrayTest, TerminationSignalsQuitThroughTheCleanUp)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        m_output.clear();
+        const xcb_window_t window = launch();
+        ASSERT_NE(window, XCB_WINDOW_NONE) << output().toStdString();
+        ::kill(pid_t(app.processId()), signal);
+        ASSERT_TRUE(quorvel::test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 60000)) << output().toStdString();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "not killed by the signal";
+        EXPECT_EQ(app.exitCode(), 0);
+        const QString said = output();
+        EXPECT_TRUE(said.contains(signal == SIGTERM ? QStringLiteral("SIGTERM received: quitting") : QStringLiteral("SIGHUP received: quitting")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Every piece of work finished; ending"))) << said.toStdString();
+    }
+}
+
+// What a killed run of the app left: a coding job's process still alive (its row in the run file) and a plan
+// run's tool configuration with its bearer. The next start ends the one and removes the other.
+TEST_F(QuitWithoutTrayTest, AStartEndsWhatAKilledRunLeftBehind)
+{
+    const QString marker = QStringLiteral("5e1f0c3a9b7d4e2f8a6c1b0d9e8f7a6b");
+    QProcess leftover;
+    QProcessEnvironment leftoverEnvironment = QProcessEnvironment::systemEnvironment();
+    leftoverEnvironment.insert(QStringLiteral("QUORVEL_CHILD_RUN"), marker);
+    leftover.setProcessEnvironment(leftoverEnvironment);
+    leftover.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300; :")});
+    ASSERT_TRUE(leftover.waitForStarted(10000));
+    const QString stateFolder = environment.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/Quorvel");
+    QDir().mkpath(stateFolder);
+    QFile runs(stateFolder + QStringLiteral("/child-runs.json"));
+    ASSERT_TRUE(runs.open(QIODevice::WriteOnly));
+    runs.write(QStringLiteral(R"([{"marker":"%1","pid":%2,"kind":"coding job","owner":"7a000000-0000-4000-8000-000000000001",)"
+                              R"("started_at":"2026-01-05T09:00:00.000Z"}])")
+                   .arg(marker)
+                   .arg(leftover.processId())
+                   .toUtf8());
+    runs.close();
+    const QString configurations = environment.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/quorvel-mcp");
+    const QString leftConfiguration = configurations + QStringLiteral("/run-Ab12Cd");
+    QDir().mkpath(leftConfiguration);
+    QFile::setPermissions(configurations, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile configuration(leftConfiguration + QStringLiteral("/mcp.json"));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    configuration.write(R"({"mcpServers":{}})");
+    configuration.close();
+
+    const xcb_window_t window = launch();
+    ASSERT_NE(window, XCB_WINDOW_NONE) << output().toStdString();
+    EXPECT_TRUE(quorvel::test::waitUntil([&] { return leftover.state() == QProcess::NotRunning; }, 20000))
+        << "the leftover ends on the stop's interrupt:\n" << output().toStdString();
+    EXPECT_TRUE(quorvel::test::waitUntil([&] { return !QFile::exists(runs.fileName()); }, 20000));
+    EXPECT_FALSE(QFile::exists(leftConfiguration));
+    EXPECT_TRUE(output().contains(QStringLiteral("the last run of the app left behind"))) << output().toStdString();
 }
 
 TEST_F(QuitWithoutTrayTest, WithATrayTheProcessStaysAfterTheWindowCloses)

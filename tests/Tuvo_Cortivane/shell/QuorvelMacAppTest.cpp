@@ -1,5 +1,6 @@
 #include "Gate.h"
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "QmlHarness.h"
 #include "TaskRunner.h"
 #include "UpcomingMeetingsFixture.h"
@@ -10,6 +11,7 @@
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
 #include "shell/QuorvelMacApp.h"
+#include "support/ExitWork.h"
 #include "support/NotificationCenter.h"
 #include "support/QuorvelError.h"
 #include "AppAppearance.h"
@@ -43,6 +45,8 @@ struct MacAppFixture
     std::exception_ptr callbackError;
     QList<QUuid> checked;
     QStringList calls;
+    ManualClock clock;
+    ExitWork exitWork{clock};
     QuorvelMacApp app{QuorvelMacApp::Collaborators{
         .handleOAuthCallback = [this](QUrl url) { return handleCallback(url); },
         .noteIsAvailable = [this](QUuid id) { return noteIsAvailable(id); },
@@ -52,11 +56,12 @@ struct MacAppFixture
         .toggleVoiceNote = [this] { calls.append(u"toggleVoiceNote"_s); },
         .notifications = notifications,
         .trayAvailable = [this] { return trayAvailable; },
-        .prepareToQuit = [this] { return prepareToQuit(); },
+        .exitWork = &exitWork,
         .endEventLoop = [this] { calls.append(u"endEventLoop"_s); },
     }};
     bool trayAvailable = true;
     Gate stopping;
+    const quint64 recordingStep = exitWork.addStep(nullptr, ExitWork::Kind::recording, [this] { return prepareToQuit(); });
 
     // As the app's clean-up: the recording is stopped, then (once the gate opens) queued.
     QCoro::Task<> prepareToQuit()
@@ -308,6 +313,23 @@ TEST(QuorvelMacAppQuitTest, QuitEndsTheLoopOnlyOnceTheRecordingIsQueued)
     EXPECT_TRUE(f.app.isQuitting());
     f.stopping.release();
     EXPECT_EQ(f.calls, quitCalls);
+}
+
+// A clean-up that never ends does not keep the process: the loop ends at the bound, and the log names what
+// was cut short.
+TEST(QuorvelMacAppQuitTest, QuitEndsAtTheBoundWhenWorkHangs)
+{
+    MacAppFixture f;
+    LogCapture log;
+    f.app.quit();
+    f.clock.advance(QuorvelMacApp::quitBound - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.calls, QStringList{u"stopRecording"_s});
+    f.clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitUntil([&f] { return f.calls.size() == 2; }));
+    EXPECT_EQ(f.calls, (QStringList{u"stopRecording"_s, u"endEventLoop"_s}));
+    EXPECT_TRUE(log.contains(u"Ending with unfinished work after 25 s: 1 recording"_s)) << log.lines().join(u'\n').toStdString();
+    f.stopping.release();
 }
 
 // The tray is asked at the moment the window closes: one that came or went since the start counts.

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 const QString program = QStringLiteral("/usr/bin/tuvo-cortivane");
 
-// The order of the 29 steps; the four normal-launch-only ones are marked.
+// The order of the 30 steps; the five normal-launch-only ones are marked.
 const QStringList allSteps{
     QStringLiteral("startCrashReporting"), QStringLiteral("migrateSandboxContainer"),
     QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
@@ -37,7 +37,7 @@ const QStringList allSteps{
     QStringLiteral("cancelDictation.clear"), QStringLiteral("hotKeyHandlers.register"),
     QStringLiteral("TuvoCallCoordinator.shared"), QStringLiteral("MacAnalytics.appOpened"),
     QStringLiteral("sharedServices.create"), QStringLiteral("MacActionsSignals.shared"),
-    QStringLiteral("ClaudeCodeBridge.start"), QStringLiteral("claudeCodeProbe"),
+    QStringLiteral("ChildRuns.endLeftovers"), QStringLiteral("ClaudeCodeBridge.start"), QStringLiteral("claudeCodeProbe"),
     QStringLiteral("MacNotificationDelegate.shared"), QStringLiteral("MacReminderScheduler.start"),
     QStringLiteral("backgroundServices.start"), QStringLiteral("launchSwitchEntries"),
     QStringLiteral("EntryPageDemo.requestedMode"), QStringLiteral("runNotePageClicksProbeIfRequested"),
@@ -45,7 +45,8 @@ const QStringList allSteps{
     QStringLiteral("demoStopNote"), QStringLiteral("observeActivation"), QStringLiteral("observeFinishedLaunching"),
     QStringLiteral("stateBindings")};
 const QStringList normalOnly{QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
-                             QStringLiteral("MacActionsSignals.shared"), QStringLiteral("ClaudeCodeBridge.start"),
+                             QStringLiteral("MacActionsSignals.shared"), QStringLiteral("ChildRuns.endLeftovers"),
+                             QStringLiteral("ClaudeCodeBridge.start"),
                              QStringLiteral("MacReminderScheduler.start")};
 
 // The sequence with every step's work replaced by a line in `ran`.
@@ -75,11 +76,11 @@ class StartupTraceTest : public ::testing::TestWithParam<TraceCase>
 {
 };
 
-TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsFourOnDemoAndProbeLaunches)
+TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsFiveOnDemoAndProbeLaunches)
 {
     const TraceCase &c = GetParam();
     RecordedSequence recorded(c.arguments);
-    ASSERT_EQ(recorded.sequence.steps().size(), 29);
+    ASSERT_EQ(recorded.sequence.steps().size(), 30);
     recorded.sequence.run();
     recorded.sequence.run(); // once per process
 
@@ -156,7 +157,7 @@ TEST(StartupSequenceTest, AStepThatThrowsIsLoggedAndTheNextStepsRun)
     LogCapture log;
     recorded.sequence.run();
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [QuorvelMacApp] MacReminderScheduler.start could not start: No backend is configured.")));
-    EXPECT_EQ(recorded.ran.size(), 28);
+    EXPECT_EQ(recorded.ran.size(), 29);
     EXPECT_EQ(recorded.ran.last(), QStringLiteral("stateBindings"));
 }
 
@@ -174,10 +175,10 @@ TEST(StartupSequenceTest, TheTraceIsOneDebugCategory)
     recorded.sequence.run();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    ASSERT_EQ(lines.size(), 29);
-    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/29 startCrashReporting"));
-    EXPECT_EQ(lines[14], QStringLiteral("startup 15/29 MacActionsSignals.shared (skipped: demo or probe launch)"));
-    EXPECT_EQ(lines.last(), QStringLiteral("startup 29/29 stateBindings"));
+    ASSERT_EQ(lines.size(), 30);
+    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/30 startCrashReporting"));
+    EXPECT_EQ(lines[14], QStringLiteral("startup 15/30 MacActionsSignals.shared (skipped: demo or probe launch)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("startup 30/30 stateBindings"));
 }
 
 // Activation over a real task list and analytics in virtual time; the activation observer is the real step.

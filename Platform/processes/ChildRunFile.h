@@ -1,0 +1,42 @@
+#pragma once
+
+#include "processes/ChildRun.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace quorvel {
+
+// The runs under way, on disk, so that a start after a crash or a kill can end what the last process
+// left running. One JSON file (0600) in the app's state folder, rewritten whole at every change.
+class ChildRunFile
+{
+public:
+    struct Entry
+    {
+        ChildRun run;
+        // What started it ("coding job") and whose it is (the job's id): for the log and for recovery.
+        QString kind;
+        QString owner;
+        QDateTime startedAt;
+        friend bool operator==(const Entry &, const Entry &) = default;
+    };
+
+    explicit ChildRunFile(QString path);
+    // $XDG_STATE_HOME/Quorvel/child-runs.json (~/.local/state when unset).
+    static QString standardPath();
+    static ChildRunFile &shared();
+
+    QList<Entry> entries() const;
+    void add(Entry entry);
+    void remove(const QString &marker);
+    const QString &path() const { return m_path; }
+
+private:
+    void write(const QList<Entry> &entries) const;
+
+    QString m_path;
+};
+
+} // namespace quorvel

@@ -1,0 +1,233 @@
+// Programs the app starts, as real processes: how they start, how a whole run is ended, and the file that
+// lets a later start end what a killed app left running.
+#include "EventWait.h"
+#include "ManualClock.h"
+
+#include "processes/ChildRun.h"
+#include "processes/ChildRunFile.h"
+#include "processes/ChildRunStop.h"
+#include "processes/LeftoverChildRuns.h"
+#include "processes/SignalPipe.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+// A field of /proc/<pid>/status ("SigIgn", "SigBlk"), as written.
+QString statusField(qint64 pid, const QString &name)
+{
+    QFile file(u"/proc/%1/status"_s.arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(name.toLatin1() + ':'))
+            return QString::fromLatin1(line.mid(name.size() + 1)).trimmed();
+    return {};
+}
+
+// Ignores SIGINT and SIGQUIT and blocks SIGUSR1 while it lives, as a launch from a background shell leaves
+// the app; restores what was before.
+struct InheritedSignalState
+{
+    InheritedSignalState()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGINT, &ignore, &previousInt);
+        ::sigaction(SIGQUIT, &ignore, &previousQuit);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+    }
+    ~InheritedSignalState()
+    {
+        ::sigaction(SIGINT, &previousInt, nullptr);
+        ::sigaction(SIGQUIT, &previousQuit, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    }
+    struct sigaction previousInt = {};
+    struct sigaction previousQuit = {};
+    sigset_t previousMask;
+};
+
+TEST(ChildRunTest, StartsInItsOwnGroupWithDefaultSignalsAndTheRunMarker)
+{
+    const InheritedSignalState inherited;
+    for (const bool prepared : {true, false}) {
+        SCOPED_TRACE(prepared ? "a child run" : "a plain QProcess");
+        QProcess process;
+        process.setProgram(u"/bin/sleep"_s);
+        process.setArguments({u"30"_s});
+        ChildRun run;
+        if (prepared)
+            run = ChildRun::prepare(process);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000));
+        run.pid = process.processId();
+        const QString ignored = statusField(run.pid, u"SigIgn"_s);
+        const QString blocked = statusField(run.pid, u"SigBlk"_s);
+        if (prepared) {
+            EXPECT_EQ(ignored, u"0000000000000000"_s) << "SIGINT and SIGQUIT reach the child";
+            EXPECT_EQ(blocked, u"0000000000000000"_s);
+            EXPECT_EQ(run.livePids(), QList<qint64>{run.pid}) << "found by its group and its marker";
+        } else {
+            EXPECT_NE(ignored, u"0000000000000000"_s) << "the fixture does leave signals ignored";
+        }
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
+// The program exits at once and leaves two tools that ignore the interrupt and the terminate, one of them
+// in a session of its own (outside the group): both are found and ended, the kill 15 s after the stop.
+TEST(ChildRunStopTest, EndsEveryProcessOfTheRunAfterTheProgramExited)
+{
+    ManualClock clock;
+    QProcess process;
+    process.setProgram(u"/bin/sh"_s);
+    process.setArguments({u"-c"_s, u"(trap '' INT TERM; exec sleep 300) & setsid sh -c \"trap '' INT TERM; sleep 300; :\" & "
+                                   u"sleep 0.2; echo started"_s});
+    ChildRun run = ChildRun::prepare(process);
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(10000));
+    run.pid = process.processId();
+    ASSERT_TRUE(waitUntil([&process] { return process.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(process.readAllStandardOutput().trimmed(), "started");
+    ASSERT_TRUE(waitUntil([&run] { return run.livePids().size() >= 2; }, 20000)) << "the tools outlive the program";
+
+    ChildRunStop stop(run, clock);
+    stop.stop();
+    clock.advance(ChildRunStop::terminateAfter + ChildRunStop::killAfter - 200ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stop.isOver()) << "the interrupt and the terminate are ignored";
+    EXPECT_TRUE(run.isAlive());
+    clock.advance(200ms);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock.advance(ChildRunStop::lookEvery);
+            return stop.isOver();
+        },
+        10000));
+    EXPECT_TRUE(run.livePids().isEmpty());
+}
+
+// A kill of the app leaves its rows; the next start ends what is still alive of them and forgets the rest.
+TEST(ChildRunStopTest, LeftoversOfTheRunFileAreEndedAtStart)
+{
+    QTemporaryDir folder;
+    ChildRunFile file(folder.filePath(u"state/child-runs.json"_s));
+    QProcess survivor;
+    survivor.setProgram(u"/bin/sh"_s);
+    survivor.setArguments({u"-c"_s, u"trap '' INT; sleep 300; :"_s});
+    ChildRun alive = ChildRun::prepare(survivor);
+    survivor.start();
+    ASSERT_TRUE(survivor.waitForStarted(10000));
+    alive.pid = survivor.processId();
+    const QDateTime at(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+    file.add({alive, u"coding job"_s, u"job-1"_s, at});
+    // Its pid is ours (the test's), but not its marker: nothing of the test is touched.
+    file.add({ChildRun{u"00000000000000000000000000000000"_s, QCoreApplication::applicationPid()}, u"coding job"_s, u"job-2"_s, at});
+    EXPECT_EQ(ChildRunFile(file.path()).entries().size(), 2);
+    EXPECT_EQ(QFile::permissions(file.path()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    ManualClock clock;
+    LeftoverChildRuns leftovers(file, clock);
+    leftovers.start();
+    std::optional<QList<ChildRunFile::Entry>> ended;
+    auto collect = [](LeftoverChildRuns &source, std::optional<QList<ChildRunFile::Entry>> &into) -> QCoro::Task<> {
+        into = co_await source.ended();
+    };
+    [[maybe_unused]] auto collecting = collect(leftovers, ended);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock.advance(ChildRunStop::lookEvery);
+            return ended.has_value();
+        },
+        20000));
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(ended->size(), 1);
+    EXPECT_EQ(ended->first().owner, u"job-1"_s);
+    EXPECT_TRUE(survivor.state() == QProcess::NotRunning || survivor.waitForFinished(10000))
+        << "ended by the terminate after the ignored interrupt";
+    EXPECT_TRUE(file.entries().isEmpty());
+    EXPECT_FALSE(QFile::exists(file.path()));
+}
+
+TEST(SignalPipeTest, DeliversOnTheEventLoopOnceAndLeavesIgnoredSignalsIgnored)
+{
+    SignalPipe &pipe = SignalPipe::shared();
+    QList<int> received;
+    QObject context;
+    QObject::connect(&pipe, &SignalPipe::received, &context, [&received](int signal) { received.append(signal); });
+
+    pipe.watch(SIGUSR2, true);
+    ::raise(SIGUSR2);
+    EXPECT_TRUE(received.isEmpty()) << "nothing runs inside the handler";
+    EXPECT_TRUE(waitUntil([&received] { return received == QList<int>{SIGUSR2}; }));
+    struct sigaction now = {};
+    ::sigaction(SIGUSR2, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "a second one acts as if nobody listened";
+
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    ::sigaction(SIGUSR1, &ignore, &before);
+    pipe.watch(SIGUSR1, true);
+    ::sigaction(SIGUSR1, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN) << "started with it ignored (nohup): it stays so";
+    ::sigaction(SIGUSR1, &before, nullptr);
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// What a process of its own sees, as the app does once it is a subreaper: the orphan of a program comes to
+// it and is reaped when it ends, while the program's own exit status still reaches its QProcess.
+TEST(ChildSubreaperTest, OrphansComeBackAndAreReapedWhileQProcessKeepsItsStatus)
+{
+    QProcess child;
+    child.start(QStringLiteral(TUVO_CHILD_RUNS_CHILD), {u"subreaper"_s});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&child] { return child.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.readAllStandardOutput().trimmed(), "exit=7 orphan-parent=ok reaped=ok");
+}
+
+// The app killed outright: its child run gets the terminate the death signal promised.
+TEST(ChildRunTest, AChildRunEndsWhenTheAppIsKilled)
+{
+    QProcess app;
+    app.start(QStringLiteral(TUVO_CHILD_RUNS_CHILD), {u"hold"_s});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&app] { return app.canReadLine(); }, 20000));
+    const qint64 sleeper = app.readLine().trimmed().toLongLong();
+    ASSERT_GT(sleeper, 0);
+    EXPECT_TRUE(QFile::exists(u"/proc/%1"_s.arg(sleeper)));
+    app.kill();
+    app.waitForFinished(10000);
+    EXPECT_TRUE(waitUntil(
+        [sleeper] {
+            const QString state = statusField(sleeper, u"State"_s);
+            return state.isEmpty() || state.startsWith(u'Z');
+        },
+        10000))
+        << "the child outlived the killed app";
+}
+
+} // namespace
+} // namespace quorvel::test
