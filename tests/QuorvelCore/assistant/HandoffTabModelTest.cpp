@@ -247,7 +247,7 @@ protected:
 TEST_F(SupabaseHandoffBriefStoreTest, WritesAndReadsTheColumnOfTheNotesRow)
 {
     signIn();
-    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::oneRowChanged());
     runTask(briefs.saveHandoffBrief(u" Brief\n"_s, briefNote));
     const RecordedRequest update = backend.requestsTo("PATCH", "/rest/v1/journal_entries").first();
     EXPECT_EQ(update.rawQuery, "id=eq.0d000000-0000-4000-8000-0000000000d1");

@@ -211,9 +211,7 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
     backend.on("GET", "/rest/v1/profiles",
                ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Quorvel", "Priya", "Kubernetes"}},
                                                    {"vocabulary_replacements", Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}})}})));
-    ScriptedReply held{204, {}};
-    held.hold = true;
-    backend.on("PATCH", "/rest/v1/profiles", held);
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::heldUntilReleased(ScriptedReply::oneRowChanged()));
     show();
     notifications.post(u"Quorvel.OpenDictionary"_s);
     settle();
