@@ -117,6 +117,7 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     if (!user || limit <= 0)
         co_return;
     QPointer<ChatsViewModel> self(this);
+    const LatestLoad::Ticket ticket = replace ? m_loads.begin() : m_loads.current();
     if (replace) {
         setIsLoading(true);
         setErrorMessage(std::nullopt);
@@ -128,7 +129,8 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    // A refresh started meanwhile owns the list and its loading state: this older answer is dropped.
+    if (!self || !m_loads.isLatest(ticket))
         co_return;
     // A page of the account that was signed in before never reaches this one's list.
     if (currentUserId() != user) {
@@ -384,6 +386,7 @@ QCoro::Task<> ChatsViewModel::pollRefresh()
     if (ids.isEmpty())
         co_return;
     QPointer<ChatsViewModel> self(this);
+    const LatestLoad::Ticket ticket = m_loads.current();
     QList<JournalEntry> notes;
     try {
         QCoro::Task<QList<JournalEntry>> reading = m_rows->fetchEntriesWithIds(ids);
@@ -393,7 +396,8 @@ QCoro::Task<> ChatsViewModel::pollRefresh()
             Logger(chatsTag).warning(u"", u"poll refresh failed: "_s + describeError(std::current_exception()));
         co_return;
     }
-    if (!self || currentUserId() != user || notes.isEmpty())
+    // A refresh started meanwhile read these rows again, newer than this re-read.
+    if (!self || currentUserId() != user || notes.isEmpty() || !m_loads.isLatest(ticket))
         co_return;
     QList<JournalEntry> entries = m_entries;
     bool replaced = false;

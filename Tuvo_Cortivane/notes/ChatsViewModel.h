@@ -7,6 +7,7 @@
 #include "notes/JournalEntry.h"
 #include "notes/ListedEntries.h"
 #include "support/Clock.h"
+#include "support/LatestLoad.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -33,7 +34,8 @@ class UuidSource;
 // tick), takes in single notes reloaded or changed on a note page, makes blank typed notes and derives
 // the rows to show from the search, the source filter, the own/shared switch and the project filter.
 // Refreshes itself on "JournalEntriesRefreshed". Lives on the user-interface thread, as long as its view;
-// a reply that comes back after the signed-in account changed is dropped.
+// a reply that comes back after the signed-in account changed, or after a newer refresh started, is
+// dropped.
 class ChatsViewModel : public ListedEntries
 {
     Q_OBJECT
@@ -149,6 +151,9 @@ private:
     EntryDeleteConfirmation *m_deleteConfirmation = nullptr;
 
     QList<JournalEntry> m_entries;
+    // A refresh supersedes every load before it; a page or a re-read applies only while no refresh
+    // started after it.
+    LatestLoad m_loads;
     bool m_isLoading = false;
     bool m_isCreatingEntry = false;
     std::optional<QString> m_errorMessage;
