@@ -1,8 +1,11 @@
 #include "ChatsViewState.h"
 
+#include "AskDodorViewState.h"
+
 #include "EntryDeleteConfirmation.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
+#include "shell/PendingEntryOpen.h"
 
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
@@ -187,6 +190,42 @@ TEST_F(ChatsViewStateTest, AnOpenRequestClearsSearchAndSourceAndIsHarmlessTwice)
         EXPECT_TRUE(state->visibleIds().contains(upperText(chatsStateNoteId(4))));
     }
     EXPECT_EQ(state->model()->entries().size(), 50);
+}
+
+TEST_F(ChatsViewStateTest, ANoteAskedForBeforeTheListExistsIsTheOneItOpens)
+{
+    // As the window has it: the requests are kept from its start, and Notes was never shown.
+    PendingEntryOpen::of(notifications);
+    const struct
+    {
+        const char *name;
+        std::function<void()> ask;
+    } callers[] = {
+        {"Ask's source row",
+         [this] {
+             AskDodorViewState ask;
+             ask.setNotificationCenter(&notifications);
+             ask.openSource(upperText(chatsStateNoteId(7)));
+         }},
+        {"a note link (the timed request)",
+         [this] {
+             QCoro::Task<> posting = postOpenEntryRequest(notifications, clock, chatsStateNoteId(7));
+             clock.advance(std::chrono::seconds(1));
+             runTask(std::move(posting));
+         }},
+    };
+    for (const auto &caller : callers) {
+        SCOPED_TRACE(caller.name);
+        caller.ask();
+        auto state = makeState({});
+        runTask(state->appearing());
+        ASSERT_TRUE(test::waitUntil([&] { return state->selectedEntryId() == chatsStateNoteId(7); }, 30000))
+            << "not the first row";
+        // Taken once: a list made later opens on its first row again.
+        auto later = makeState({});
+        runTask(later->appearing());
+        EXPECT_EQ(later->selectedEntryId(), chatsStateNoteId(0));
+    }
 }
 
 TEST_F(ChatsViewStateTest, DeleteAsksOnlyForALoadedSelectionAndReportsAFailure)
