@@ -277,7 +277,7 @@ QCoro::Task<QStringList> ContextualInsightsService::generateInsights(JournalEntr
 QCoro::Task<QStringList> ContextualInsightsService::run(JournalEntry entry, QList<JournalTask> tasks, QString context)
 {
     m_log.info(u"🔍", u"Generating contextual insights..."_s);
-    m_log.info({}, u"   Entry content: "_s + Logger::content(graphemePrefix(entry.rawContent, 100)) + u"..."_s);
+    m_log.info({}, u"   Entry content: "_s + Logger::lengthOf(entry.rawContent));
     m_log.info({}, u"   Tasks: "_s + QString::number(tasks.size()));
     const QList<ProjectMention> projects = extractProjects(tasks);
     const QList<PersonMention> people = extractPeople(entry.rawContent);
