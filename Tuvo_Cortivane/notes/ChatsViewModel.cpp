@@ -65,6 +65,15 @@ void ChatsViewModel::setIsLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
+void ChatsViewModel::setHasLoaded(bool loaded)
+{
+    if (m_hasLoaded == loaded)
+        return;
+    m_hasLoaded = loaded;
+    // Read together with isLoading by the list's view.
+    Q_EMIT isLoadingChanged();
+}
+
 void ChatsViewModel::setErrorMessage(std::optional<QString> message)
 {
     m_errorMessage = std::move(message);
@@ -141,8 +150,10 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     if (failure) {
         setErrorMessage(failureDescription(failure));
         Logger(chatsTag).warning(u"", u"fetch failed: "_s + describeError(failure));
-        if (replace)
+        if (replace) {
+            setHasLoaded(false);
             setIsLoading(false);
+        }
         co_return;
     }
     const qsizetype returned = notes.size();
@@ -162,8 +173,10 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     }
     setHasMore(returned == limit);
     updatePolling();
-    if (replace)
+    if (replace) {
+        setHasLoaded(true);
         setIsLoading(false);
+    }
 }
 
 QCoro::Task<> ChatsViewModel::refresh()

@@ -75,6 +75,8 @@ public:
     // ListedEntries: the loaded notes in server order.
     QList<JournalEntry> entries() const override { return m_entries; }
     bool isLoading() const { return m_isLoading; }
+    // Whether the latest load of the list succeeded: only then does an empty list mean "no notes".
+    bool hasLoaded() const { return m_hasLoaded; }
     bool isCreatingEntry() const { return m_isCreatingEntry; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
@@ -131,6 +133,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(int offset, int limit, bool replace);
+    void setHasLoaded(bool loaded);
     void setEntries(QList<JournalEntry> entries);
     void setIsLoading(bool loading);
     void setHasMore(bool hasMore);
@@ -155,6 +158,7 @@ private:
     // started after it.
     LatestLoad m_loads;
     bool m_isLoading = false;
+    bool m_hasLoaded = false;
     bool m_isCreatingEntry = false;
     std::optional<QString> m_errorMessage;
     QString m_searchText;

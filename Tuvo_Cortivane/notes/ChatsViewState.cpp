@@ -146,7 +146,12 @@ QString ChatsViewState::content() const
 {
     if (m_model->isLoading() && m_model->entries().isEmpty())
         return u"spinner"_s;
-    return m_model->visibleEntries().isEmpty() ? u"empty"_s : u"list"_s;
+    if (!m_model->visibleEntries().isEmpty())
+        return u"list"_s;
+    // "No notes yet" only after a load that succeeded with no rows; a failed one leaves its error line alone.
+    if (m_model->entries().isEmpty() && !m_model->hasLoaded())
+        return u"none"_s;
+    return u"empty"_s;
 }
 
 QString ChatsViewState::emptyTitle() const

@@ -464,6 +464,21 @@ TEST_F(ChatsViewModelTest, theNewestRefreshWinsWhenAnswersArriveInReverseOrder)
     ASSERT_TRUE(test::waitUntil([&] { return first->done; }, 10000));
     EXPECT_EQ(ids(model->entries()), (QList<QUuid>{listedNoteId(0), listedNoteId(1)})) << "the older answer is dropped";
     EXPECT_FALSE(model->isLoading());
+    EXPECT_TRUE(model->hasLoaded());
+}
+
+TEST_F(ChatsViewModelTest, onlyASucceededLoadCountsAsLoaded)
+{
+    runTask(makeModel()->refresh());
+    backend.on("GET", listEntriesPath, ScriptedReply::json(503, Json{{"message", "unreachable"}}));
+    auto model = makeModel();
+    runTask(model->refresh());
+    EXPECT_TRUE(model->errorMessage());
+    EXPECT_FALSE(model->hasLoaded()) << "an empty list after a failure is no empty notebook";
+    backend.on("GET", listEntriesPath, ScriptedReply::json(200, Json::array()));
+    runTask(model->refresh());
+    EXPECT_TRUE(model->hasLoaded());
+    EXPECT_FALSE(model->errorMessage());
 }
 
 } // namespace
