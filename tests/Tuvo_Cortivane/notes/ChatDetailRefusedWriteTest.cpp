@@ -120,6 +120,13 @@ TEST_F(ChatDetailRefusedWrite, aTitleTextOrProjectThatChangedNoRowFailsAndKeepsT
     EXPECT_EQ(page->bodyMarkdown(), u"Second words"_s);
     EXPECT_EQ(page->entry().rawContent, u"First words"_s);
 
+    // The list reloads the row as the backend keeps it: the page's unsaved drafts stay.
+    JournalEntry reloaded = page->entry();
+    reloaded.updatedAt = reloaded.updatedAt.addSecs(30);
+    page->adoptServerEntry(reloaded);
+    EXPECT_EQ(page->titleDraft(), u"Planning v2"_s);
+    EXPECT_EQ(page->bodyMarkdown(), u"Second words"_s);
+
     runTask(page->assignProject(project()));
     EXPECT_EQ(page->projectError(), u"Couldn't update project: This item no longer exists or you can't change it."_s);
     EXPECT_EQ(page->entry().projectId, std::nullopt);
