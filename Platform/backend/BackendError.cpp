@@ -78,6 +78,7 @@ bool BackendError::isTransport() const noexcept
     case BackendErrorKind::realtime:
     case BackendErrorKind::decoding:
     case BackendErrorKind::invalidRequest:
+    case BackendErrorKind::noRowChanged:
         return false;
     }
     return false;
@@ -105,6 +106,7 @@ QString BackendError::describe(BackendErrorKind kind, const Reply &reply)
     case BackendErrorKind::unreachable:
     case BackendErrorKind::connectionLost:
     case BackendErrorKind::cancelled:
+    case BackendErrorKind::noRowChanged:
         return reply.message;
     }
     return reply.message;
@@ -125,6 +127,7 @@ QString toString(BackendErrorKind kind)
     case BackendErrorKind::unreachable: return u"unreachable"_s;
     case BackendErrorKind::connectionLost: return u"connectionLost"_s;
     case BackendErrorKind::cancelled: return u"cancelled"_s;
+    case BackendErrorKind::noRowChanged: return u"noRowChanged"_s;
     }
     return {};
 }

@@ -20,6 +20,7 @@ enum class BackendErrorKind {
     unreachable,     // transport: host not found, connection refused, TLS failure
     connectionLost,  // transport: the connection closed before the reply was complete
     cancelled,       // transport: the request was aborted by us
+    noRowChanged,    // a write the server accepted changed no row (the row is gone or its policy refused)
 };
 
 // One error family for every backend call; keeps what the server said (status, database code, message,

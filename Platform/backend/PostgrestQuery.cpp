@@ -258,6 +258,34 @@ QCoro::Task<BackendResponse> PostgrestQuery::execute() const
     return run(m_client, m_request, m_maybeSingle);
 }
 
+QCoro::Task<BackendResponse> PostgrestQuery::executeChangingRows() const
+{
+    BackendRequest request = m_request;
+    const QString prefer = QString::fromUtf8(request.header("Prefer").value_or(QByteArray()));
+    if (!prefer.contains(u"return=representation"_s) && !prefer.contains(u"count="_s)) {
+        PostgrestQuery counted = *this;
+        counted.setPrefer(u"count"_s, toString(CountOption::exact));
+        request = counted.m_request;
+    }
+    BackendResponse response = co_await run(m_client, std::move(request), m_maybeSingle);
+    if (changedRowCount(response) == 0)
+        throw BackendError(BackendErrorKind::noRowChanged,
+                           u"This item no longer exists or you can't change it."_s);
+    co_return response;
+}
+
+qint64 PostgrestQuery::changedRowCount(const BackendResponse &response)
+{
+    if (response.count)
+        return *response.count;
+    if (response.body.isEmpty())
+        return 0;
+    const Json rows = parseBackendJson(response.body);
+    if (rows.is_array())
+        return qint64(rows.size());
+    return rows.is_null() ? 0 : 1;
+}
+
 namespace {
 
 // Replies at least this long are checked off the calling thread.

@@ -103,6 +103,13 @@ public:
 
     const BackendRequest &request() const { return m_request; }
     QCoro::Task<BackendResponse> execute() const;
+    // A write that is done only when the server says which rows it changed: an update or delete asks for
+    // them (return=representation, or count=exact when it returns minimal), and none fails with
+    // BackendErrorKind::noRowChanged: the row is gone, or its row policy refused this user.
+    QCoro::Task<BackendResponse> executeChangingRows() const;
+
+    // The rows a write reply reports changed: its count when it carries one, else the rows it returned.
+    static qint64 changedRowCount(const BackendResponse &response);
 
     // Shapes an HTTP reply as execute() does; throws BackendError for error statuses and bad bodies.
     static BackendResponse finish(BackendResponse response, bool maybeSingle);

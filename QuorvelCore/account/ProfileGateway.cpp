@@ -80,8 +80,8 @@ QCoro::Task<> ProfileGateway::updateOwnRow(QUuid userId, Json body)
 {
     // GCC 12 mishandles temporaries inside co_await expressions: every awaited operand is a named local.
     auto query = m_service->client().from(profilesTable);
-    query.update(std::move(body)).eq(QStringLiteral("id"), upperText(userId));
-    QCoro::Task<BackendResponse> sent = query.execute();
+    query.update(std::move(body)).eq(QStringLiteral("id"), upperText(userId)).select(QStringLiteral("id"));
+    QCoro::Task<BackendResponse> sent = query.executeChangingRows();
     co_await std::move(sent);
 }
 

@@ -167,9 +167,9 @@ QCoro::Task<TranscriptionResult> OpenAIService::transcribeFile(QString path, QSt
     if (response.status == 200) {
         const WhisperVerboseResponse answer = WhisperVerboseResponse::fromJson(parseJson(response.body));
         const std::optional<QString> language = hint ? hint : normalizedLanguageCode(answer.language);
-        m_log.info(u"✅", u"Transcription chunk (%1 chars, lang=%2, hint=%3): "_s.arg(graphemeCount(answer.text))
-                              .arg(language.value_or(u"?"_s), hint.value_or(u"none"_s))
-                              + Logger::content(graphemePrefix(answer.text, 80)) + u"…"_s);
+        // What the user said stays out of the log: its length only.
+        m_log.info(u"✅", u"Transcription chunk (%1 chars, lang=%2, hint=%3)"_s.arg(graphemeCount(answer.text))
+                              .arg(language.value_or(u"?"_s), hint.value_or(u"none"_s)));
         co_return TranscriptionResult{answer.text, language};
     }
     failProxyAnswer(response, u"Transcription API"_s);

@@ -86,7 +86,7 @@ QCoro::Task<QList<IntentionStep>> OpenAIService::generateIntentionSteps(QString 
         co_await runChat(systemAndUser(smallModel, u"minimal"_s, PromptLibrary::text(u"intention-steps"_s),
                                        u"Break down this intention into actionable steps: "_s + intention));
     const QList<IntentionStep> steps = decodeSteps(answer);
-    m_log.info(u"✅", u"Generated %1 steps for intention: "_s.arg(steps.size()) + Logger::content(intention));
+    m_log.info(u"✅", u"Generated %1 steps for an intention of "_s.arg(steps.size()) + Logger::lengthOf(intention));
     co_return steps;
 }
 
@@ -189,7 +189,7 @@ QCoro::Task<QString> OpenAIService::generateProjectEmoji(QString title)
         const QString emoji = graphemePrefix(cleaned, 1);
         if (emoji.isEmpty())
             co_return fallback;
-        m_log.info(u"✅", u"Auto-assigned emoji '"_s + emoji + u"' for project '"_s + Logger::content(trimmed) + u"'"_s);
+        m_log.info(u"✅", u"Auto-assigned emoji '"_s + emoji + u"' for a project name of "_s + Logger::lengthOf(trimmed));
         co_return emoji;
     } catch (const std::exception &error) {
         m_log.warning(u"⚠️", u"generateProjectEmoji failed: "_s + QString::fromUtf8(error.what())

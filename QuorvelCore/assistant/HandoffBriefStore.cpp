@@ -26,8 +26,9 @@ QCoro::Task<> SupabaseHandoffBriefStore::saveHandoffBrief(QString text, QUuid en
     change["handoff_brief"] = text.toStdString();
     change["updated_at"] = DateCoding::formatInternetDateTimeWithFraction(m_clock.now()).toStdString();
     PostgrestQuery query = m_service.client().from(u"journal_entries"_s);
-    query.update(std::move(change)).eq(u"id"_s, lowerText(entryId));
-    co_await query.execute();
+    // Saved only when the row says so: a note gone, or no longer the user's to change, is a failure.
+    query.update(std::move(change)).eq(u"id"_s, lowerText(entryId)).select(u"id"_s);
+    co_await query.executeChangingRows();
 }
 
 QCoro::Task<std::optional<QString>> SupabaseHandoffBriefStore::loadHandoffBrief(QUuid entryId)

@@ -1,5 +1,6 @@
 #include "boards/BoardService.h"
 
+#include "backend/BackendError.h"
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
 #include "support/UuidText.h"
@@ -191,8 +192,10 @@ QCoro::Task<> BoardService::moveEntryToTheme(QString entryId, std::optional<QStr
     JsonWriter params;
     // No folder: the key is left out, which the procedure reads as "out of every folder".
     params.set("p_entry_id", entryId).setOptional("p_theme_id", themeId);
-    // The answer is read only to be sure the call went through as a procedure call.
-    (void)decodeJsonValue<bool>(co_await callProcedure(QStringLiteral("move_entry_to_theme"), params.take()));
+    // False: the procedure moved nothing (the note is gone or not the user's), which is no success.
+    if (!decodeJsonValue<bool>(co_await callProcedure(QStringLiteral("move_entry_to_theme"), params.take())))
+        throw BackendError(BackendErrorKind::noRowChanged,
+                           QStringLiteral("This note no longer exists or you can't change it."));
     invalidateAll();
 }
 
@@ -244,8 +247,8 @@ QCoro::Task<> BoardService::assignEntryProject(QString entryId, QString projectI
     JsonWriter patch;
     patch.set("project_id", projectId).set("project_assignment_source", QStringLiteral("user_confirmed"));
     PostgrestQuery query = service.client().from(QStringLiteral("journal_entries"));
-    query.update(patch.take(), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), entryId);
-    co_await query.execute();
+    query.update(patch.take()).eq(QStringLiteral("id"), entryId).select(QStringLiteral("id"));
+    co_await query.executeChangingRows();
     invalidateAll();
 }
 

@@ -1,5 +1,6 @@
 #include "editing/EntryManualEditService.h"
 
+#include "backend/BackendError.h"
 #include "editing/EntryManualEditError.h"
 #include "editing/TranscribeAudioCall.h"
 #include "notes/EntryDataStore.h"
@@ -24,6 +25,11 @@ namespace {
         std::rethrow_exception(error);
     } catch (const EntryManualEditError &) {
         throw;
+    } catch (const BackendError &error) {
+        // A write that changed no row: the note or task is gone, or the user may no longer change it.
+        if (error.kind() == BackendErrorKind::noRowChanged)
+            throw EntryManualEditError::notFound();
+        throw EntryManualEditError::network(describeError(std::current_exception()));
     } catch (...) {
         throw EntryManualEditError::network(describeError(std::current_exception()));
     }

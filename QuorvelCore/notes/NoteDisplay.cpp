@@ -9,6 +9,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QTimeZone>
+#include <QtCore/QUrl>
 
 #include <algorithm>
 
@@ -55,6 +56,51 @@ QString trimmedTitleCut(const QString &text)
     return text.mid(start, end - start);
 }
 
+bool startsLink(QStringView text)
+{
+    return text.startsWith(u"https://", Qt::CaseInsensitive) || text.startsWith(u"http://", Qt::CaseInsensitive)
+        || text.startsWith(u"www.", Qt::CaseInsensitive);
+}
+
+// Where a link starting at `at` ends: the next whitespace.
+qsizetype linkEnd(const QString &line, qsizetype at)
+{
+    while (at < line.size() && !line.at(at).isSpace())
+        ++at;
+    return at;
+}
+
+// The first ".", "!" or "?" outside a link, or -1: "https://www.example.com" holds no sentence end.
+qsizetype sentenceEndOutsideLinks(const QString &line)
+{
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const bool wordStart = at == 0 || line.at(at - 1).isSpace() || line.at(at - 1) == u'(';
+        if (wordStart && startsLink(QStringView(line).mid(at))) {
+            at = linkEnd(line, at) - 1;
+            continue;
+        }
+        const QChar c = line.at(at);
+        if (c == u'.' || c == u'!' || c == u'?')
+            return at;
+    }
+    return -1;
+}
+
+// The first non-empty line, trimmed, without its heading signs.
+QString titleLine(QStringView text)
+{
+    QString line;
+    for (const QString &candidate : nonEmptyLines(text)) {
+        line = trimmedWhitespace(candidate);
+        if (!line.isEmpty())
+            break;
+    }
+    qsizetype hashes = 0;
+    while (hashes < line.size() && line.at(hashes) == u'#')
+        ++hashes;
+    return trimmedWhitespace(QStringView(line).mid(hashes));
+}
+
 bool isFailed(const JournalEntry &entry)
 {
     return entry.processingStatus == ProcessingStatus::failed;
@@ -90,6 +136,9 @@ QString displayTitle(const JournalEntry &entry)
     } else if (isRecordedAudio(entry) && hasPlaceholderContent(entry)) {
         base = entry.sourceType == EntrySourceType::meeting ? QStringLiteral("Meeting recording")
                                                             : QStringLiteral("Voice note");
+    } else if (std::optional<QString> host = linkOnlyTitle(entry.rawContent)) {
+        // A host name keeps its own case: "instagram.com", not "Instagram.com".
+        return *host;
     } else {
         base = derivedTitle(entry.rawContent, displayTitleLimit);
     }
@@ -98,23 +147,15 @@ QString displayTitle(const JournalEntry &entry)
 
 QString derivedTitle(QStringView text, qsizetype limit)
 {
-    QString line;
-    for (const QString &candidate : nonEmptyLines(text)) {
-        line = trimmedWhitespace(candidate);
-        if (!line.isEmpty())
-            break;
-    }
-    qsizetype hashes = 0;
-    while (hashes < line.size() && line.at(hashes) == u'#')
-        ++hashes;
-    line = trimmedWhitespace(QStringView(line).mid(hashes));
+    QString line = titleLine(text);
     if (line.isEmpty())
         return QStringLiteral("Journal Entry");
+    if (std::optional<QString> host = linkOnlyTitle(line))
+        return *host;
 
-    const auto sentenceEnd = std::find_if(line.cbegin(), line.cend(),
-                                          [](QChar c) { return c == u'.' || c == u'!' || c == u'?'; });
-    if (sentenceEnd != line.cend()) {
-        const QString sentence = trimmedWhitespace(QStringView(line).first(sentenceEnd - line.cbegin()));
+    const qsizetype sentenceEnd = sentenceEndOutsideLinks(line);
+    if (sentenceEnd >= 0) {
+        const QString sentence = trimmedWhitespace(QStringView(line).first(sentenceEnd));
         const qsizetype length = graphemeCount(sentence);
         if (length >= 8 && length <= limit)
             return sentence;
@@ -130,6 +171,21 @@ QString derivedTitle(QStringView text, qsizetype limit)
     if (line.endsWith(u'.'))
         line.chop(1);
     return line;
+}
+
+std::optional<QString> linkOnlyTitle(QStringView text)
+{
+    const QString line = titleLine(text);
+    if (line.isEmpty() || !startsLink(line) || linkEnd(line, 0) != line.size())
+        return std::nullopt;
+    const bool hasScheme = line.contains(u"://");
+    const QUrl url(hasScheme ? line : QStringLiteral("https://") + line, QUrl::TolerantMode);
+    QString host = url.host();
+    if (!url.isValid() || host.isEmpty())
+        return std::nullopt;
+    if (host.startsWith(u"www.", Qt::CaseInsensitive))
+        host.remove(0, 4);
+    return host.isEmpty() ? std::nullopt : std::optional<QString>(host);
 }
 
 QString contentPreview(const JournalEntry &entry)

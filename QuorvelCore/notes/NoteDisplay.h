@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <optional>
+
 namespace quorvel {
 
 class Clock;
@@ -29,8 +31,11 @@ QString displayTitle(const JournalEntry &entry);
 // A typed note whose summary is absent or empty (a summary of spaces counts as present).
 bool isTextWithoutSummary(const JournalEntry &entry);
 // A title from the first non-empty line of `text`: its first sentence when that has 8 to `limit`
-// characters, else the line (cut at a word and ended with "…" when longer than `limit`).
+// characters, else the line (cut at a word and ended with "…" when longer than `limit`). The dots of a
+// link end no sentence; a line that is one link gives the link's host without "www.".
 QString derivedTitle(QStringView text, qsizetype limit);
+// The host (without "www.") when the first non-empty line of `text` is a single http(s) or "www." link.
+std::optional<QString> linkOnlyTitle(QStringView text);
 // The cleaned text, cut to 100 characters followed by "..." when longer.
 QString contentPreview(const JournalEntry &entry);
 // Generated text without the assistant's task tags, with mention links turned into "@Name".

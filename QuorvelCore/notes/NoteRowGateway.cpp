@@ -253,8 +253,9 @@ QCoro::Task<std::optional<MeetingMetadata>> NoteRowGateway::fetchMeetingMetadata
 QCoro::Task<> NoteRowGateway::updateEntry(QUuid entryId, Json columns)
 {
     PostgrestQuery query = entries();
-    query.update(std::move(columns)).eq(u"id"_s, lowerText(entryId));
-    co_await query.execute();
+    // Only the id comes back: enough to know the row changed, without the note's text and embedding.
+    query.update(std::move(columns)).eq(u"id"_s, lowerText(entryId)).select(u"id"_s);
+    co_await query.executeChangingRows();
 }
 
 QCoro::Task<> NoteRowGateway::clearEntryFields(QUuid entryId, QStringList columns)

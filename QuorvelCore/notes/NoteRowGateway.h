@@ -66,7 +66,8 @@ public:
     // None for no row, no metadata or no meeting key; a meeting that does not decode fails.
     QCoro::Task<std::optional<MeetingMetadata>> fetchMeetingMetadata(QUuid entryId);
 
-    // `columns`: a JSON object; an id without a row changes nothing.
+    // `columns`: a JSON object. A row that did not change (gone, or its policy refused) fails with
+    // BackendErrorKind::noRowChanged.
     QCoro::Task<> updateEntry(QUuid entryId, Json columns);
     // Each named column set to null, once; an empty list still sends an (empty) update.
     QCoro::Task<> clearEntryFields(QUuid entryId, QStringList columns);

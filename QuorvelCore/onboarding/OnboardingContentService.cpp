@@ -283,7 +283,7 @@ QCoro::Task<> OnboardingContentService::saveOnboardingTask(JournalTask task, QSt
     PostgrestQuery query = m_supabaseService.client().from(u"journal_tasks"_s);
     query.insert(row, WriteOptions{.returning = Returning::minimal});
     co_await query.execute();
-    log().info(u"💾", u"Saved task: "_s + Logger::content(task.title));
+    log().info(u"💾", u"Saved task: "_s + Logger::lengthOf(task.title));
 }
 
 bool OnboardingContentService::isWelcomeUniqueViolation(const std::exception &error)

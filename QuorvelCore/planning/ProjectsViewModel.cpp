@@ -90,6 +90,7 @@ QCoro::Task<> ProjectsViewModel::load()
 {
     QPointer<ProjectsViewModel> self = this;
     const int generation = m_accountGeneration;
+    const LatestLoad::Ticket ticket = m_loads.begin();
     const qsizetype deletionsBefore = m_deletedDuringLoads.size();
     ++m_loadsInFlight;
     setLoading(true);
@@ -109,6 +110,8 @@ QCoro::Task<> ProjectsViewModel::load()
         co_return;
     if (generation != m_accountGeneration) {
         // Asked for another account: neither its list nor its failure is this account's.
+    } else if (!m_loads.isLatest(ticket)) {
+        // A newer load is on its way: its answer, not this older one, is the list.
     } else if (failure) {
         const QString description = failureDescription(failure);
         setErrorMessage(description);

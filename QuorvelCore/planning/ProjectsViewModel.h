@@ -2,6 +2,7 @@
 
 #include "planning/Project.h"
 #include "support/Logger.h"
+#include "support/LatestLoad.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -82,6 +83,8 @@ private:
     bool m_isLoading = false;
     // Rises with every change of the signed-in account.
     int m_accountGeneration = 0;
+    // Overlapping loads: only the latest one's list (or failure) is shown.
+    LatestLoad m_loads;
     int m_loadsInFlight = 0;
     // Projects deleted while a load was running, in order; emptied once no load runs.
     QList<QUuid> m_deletedDuringLoads;

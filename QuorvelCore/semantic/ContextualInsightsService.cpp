@@ -22,14 +22,6 @@ namespace quorvel {
 
 namespace {
 
-QString insightsQuotedNames(const QStringList &names)
-{
-    QStringList quoted;
-    for (const QString &name : names)
-        quoted.append(u'"' + Logger::content(name) + u'"');
-    return u'[' + quoted.join(u", "_s) + u']';
-}
-
 const QStringList &insightsClosingBlock()
 {
     static const QStringList lines{
@@ -277,7 +269,7 @@ QCoro::Task<QStringList> ContextualInsightsService::generateInsights(JournalEntr
 QCoro::Task<QStringList> ContextualInsightsService::run(JournalEntry entry, QList<JournalTask> tasks, QString context)
 {
     m_log.info(u"🔍", u"Generating contextual insights..."_s);
-    m_log.info({}, u"   Entry content: "_s + Logger::content(graphemePrefix(entry.rawContent, 100)) + u"..."_s);
+    m_log.info({}, u"   Entry content: "_s + Logger::lengthOf(entry.rawContent));
     m_log.info({}, u"   Tasks: "_s + QString::number(tasks.size()));
     const QList<ProjectMention> projects = extractProjects(tasks);
     const QList<PersonMention> people = extractPeople(entry.rawContent);
@@ -287,8 +279,9 @@ QCoro::Task<QStringList> ContextualInsightsService::run(JournalEntry entry, QLis
     QStringList personNames;
     for (const PersonMention &mention : people)
         personNames.append(mention.name);
-    m_log.info({}, u"   Extracted projects: "_s + insightsQuotedNames(projectNames));
-    m_log.info({}, u"   Extracted people: "_s + insightsQuotedNames(personNames));
+    // Names out of the user's note: how many, never which.
+    m_log.info({}, u"   Extracted projects: "_s + QString::number(projectNames.size()));
+    m_log.info({}, u"   Extracted people: "_s + QString::number(personNames.size()));
 
     const QString query = entry.aiSummary.value_or(entry.rawContent);
     QList<SimilarEntry> similar = co_await m_embeddings.findSimilarEntries(query, 5, 0.3f);

@@ -38,14 +38,6 @@ bool isEntrySearchStopWord(const QString &word)
     return words.contains(word);
 }
 
-QString entrySearchQuotedList(const QStringList &keywords)
-{
-    QStringList quoted;
-    for (const QString &word : keywords)
-        quoted.append(u'"' + Logger::content(word) + u'"');
-    return u'[' + quoted.join(u", "_s) + u']';
-}
-
 QString entrySearchOptionalText(const Json &row, const char *key)
 {
     const auto found = row.find(key);
@@ -141,8 +133,9 @@ EntrySearchService::ScoredIds EntrySearchService::scoreKeywordRows(const QByteAr
         const auto id = row.find("id");
         if (id == row.end() || !id->is_string())
             throw std::runtime_error("A keyword row has no id.");
-        const QString text =
-            (entrySearchOptionalText(row, "ai_summary") + u'\n' + entrySearchOptionalText(row, "raw_content")).toLower();
+        const QString text = (entrySearchOptionalText(row, "title") + u'\n' + entrySearchOptionalText(row, "ai_summary")
+                              + u'\n' + entrySearchOptionalText(row, "raw_content"))
+                                 .toLower();
         const auto matched = std::count_if(keywords.cbegin(), keywords.cend(),
                                            [&](const QString &word) { return text.contains(word); });
         scored.append({QString::fromStdString(id->get<std::string>()),
@@ -172,11 +165,12 @@ QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList ke
     for (QString word : std::as_const(keywords)) {
         // The split leaves none of these, but they would change the filter's meaning.
         word.remove(QRegularExpression(u"[%,()*]"_s));
+        conditions.append(u"title.ilike.*"_s + word + u'*');
         conditions.append(u"raw_content.ilike.*"_s + word + u'*');
         conditions.append(u"ai_summary.ilike.*"_s + word + u'*');
     }
     PostgrestQuery query = m_supabase.client().from(u"journal_entries"_s);
-    query.select(u"id, raw_content, ai_summary"_s)
+    query.select(u"id, title, raw_content, ai_summary"_s)
         .eq(u"user_id"_s, userIdText)
         .orFilter(conditions.join(u','))
         .order(u"timestamp"_s, OrderOptions{.ascending = false})
@@ -188,8 +182,9 @@ QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList ke
     const ScoredIds scored = co_await std::move(scoring);
     for (const auto &[id, score] : scored)
         mergeCandidate(candidates, id, score);
+    // Counts only: the words are the user's.
     Logger(entrySearchTag).info(u"🔍"_s, u"keyword pass: "_s + QString::number(scored.size()) + u" rows for "_s
-                                             + entrySearchQuotedList(keywords));
+                                             + QString::number(keywords.size()) + u" keywords"_s);
 }
 
 QCoro::Task<> EntrySearchService::vectorPass(QString trimmedQuery, QUuid user, int limit,
@@ -240,7 +235,7 @@ QCoro::Task<QList<JournalEntry>> EntrySearchService::search(QString query, int l
     }
 
     if (candidates.isEmpty()) {
-        Logger(entrySearchTag).info(u"🔍"_s, u"no matches for '"_s + Logger::content(trimmed) + u'\'');
+        Logger(entrySearchTag).info(u"🔍"_s, u"no matches for a query of "_s + Logger::lengthOf(trimmed));
         co_return {};
     }
     QList<JournalEntry> notes;
@@ -258,7 +253,7 @@ QCoro::Task<QList<JournalEntry>> EntrySearchService::search(QString query, int l
     if (notes.size() > limit)
         notes.resize(std::max(limit, 0));
     Logger(entrySearchTag)
-        .info(u"✅"_s, u"'"_s + Logger::content(trimmed) + u"' → "_s + QString::number(notes.size()) + u" results"_s);
+        .info(u"✅"_s, u"query of "_s + Logger::lengthOf(trimmed) + u" → "_s + QString::number(notes.size()) + u" results"_s);
     co_return notes;
 }
 

@@ -23,7 +23,8 @@ namespace {
 
 QString vectorMatchQueryPreview(const QString &query)
 {
-    return Logger::content(graphemePrefix(query, 50)) + u"..."_s;
+    // What the user typed: its length only.
+    return Logger::lengthOf(query);
 }
 
 Json vectorMatchRows(const BackendResponse &response)
@@ -38,7 +39,7 @@ Json vectorMatchRows(const BackendResponse &response)
 
 QCoro::Task<QList<SimilarEntry>> EmbeddingService::findSimilarEntries(QString query, int count, float threshold)
 {
-    m_log.info(u"🔍", u"Searching for entries similar to: "_s + vectorMatchQueryPreview(query));
+    m_log.info(u"🔍", u"Searching for entries similar to a query of "_s + vectorMatchQueryPreview(query));
     MatchParams params;
     params.query_embedding = co_await generateEmbedding(query);
     params.match_threshold = threshold;
@@ -65,7 +66,7 @@ QCoro::Task<QList<SimilarEntry>> EmbeddingService::findSimilarEntriesForEntry(Jo
 
 QCoro::Task<QList<SimilarDocumentChunk>> EmbeddingService::searchDocuments(QString query, int count, float threshold)
 {
-    m_log.info(u"🔍", u"Searching documents for: "_s + vectorMatchQueryPreview(query));
+    m_log.info(u"🔍", u"Searching documents for a query of "_s + vectorMatchQueryPreview(query));
     QList<float> vector = co_await generateEmbedding(query);
     QList<SimilarDocumentChunk> chunks;
     try {

@@ -23,6 +23,11 @@ QCoro::Task<> discardReply(PostgrestQuery query)
     co_await query.execute();
 }
 
+QCoro::Task<> discardChangedRows(PostgrestQuery query)
+{
+    co_await query.executeChangingRows();
+}
+
 } // namespace
 
 CollaborationError CollaborationError::invitationFailed(const QString &reason)
@@ -90,8 +95,8 @@ QCoro::Task<> CollaborationService::updateTaskRow(QUuid taskId, Json columns, QS
                                                   CollaborationError (*failed)(const QString &))
 {
     PostgrestQuery query = m_service.client().from(tasksTable);
-    query.update(std::move(columns)).eq(QStringLiteral("id"), upperText(taskId));
-    QCoro::Task<CallFailure> sending = failureOf(discardReply(std::move(query)));
+    query.update(std::move(columns)).eq(QStringLiteral("id"), upperText(taskId)).select(QStringLiteral("id"));
+    QCoro::Task<CallFailure> sending = failureOf(discardChangedRows(std::move(query)));
     const CallFailure outcome = co_await std::move(sending);
     const std::exception_ptr failure = outcome.error;
     if (!failure)

@@ -40,6 +40,11 @@ QString Logger::content(QStringView text)
 {
     if (showsContent())
         return text.toString();
+    return lengthOf(text);
+}
+
+QString Logger::lengthOf(QStringView text)
+{
     return QStringLiteral("<%1 chars>").arg(text.size());
 }
 

@@ -21,6 +21,9 @@ public:
     // User text as a log line may carry it: the text itself while "quorvel.content" is on, otherwise
     // only its length ("<42 chars>"), so a release log holds no note text.
     static QString content(QStringView text);
+    // Only the length ("<42 chars>"), in every build: for what the user typed or spoke (queries,
+    // dictations, their notes' text and names), which stays out of every category but quorvel.content.
+    static QString lengthOf(QStringView text);
     static bool showsContent();
 
     void debug(QStringView emoji, QStringView message) const;

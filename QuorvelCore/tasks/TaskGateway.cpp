@@ -97,6 +97,12 @@ QCoro::Task<> TaskGateway::send(PostgrestQuery query) const
     co_await query.execute();
 }
 
+QCoro::Task<> TaskGateway::sendChange(PostgrestQuery query) const
+{
+    query.select(QStringLiteral("id"));
+    co_await query.executeChangingRows();
+}
+
 QCoro::Task<QList<JournalTaskDB>> TaskGateway::readRows(PostgrestQuery query)
 {
     const BackendResponse response = co_await query.execute();
@@ -181,21 +187,21 @@ QCoro::Task<> TaskGateway::setTaskCompleted(QUuid taskId, bool completed)
     PostgrestQuery query = tasks();
     query.update(TaskCompletionPayload::make(completed, m_service.clock().now()).toJson());
     query.eq(QStringLiteral("id"), lowerText(taskId));
-    co_await send(std::move(query));
+    co_await sendChange(std::move(query));
 }
 
 QCoro::Task<> TaskGateway::setTaskQuadrant(QUuid taskId, EisenhowerQuadrant quadrant)
 {
     PostgrestQuery query = tasks();
     query.update(TaskQuadrantPayload::make(quadrant).toJson()).eq(QStringLiteral("id"), lowerText(taskId));
-    co_await send(std::move(query));
+    co_await sendChange(std::move(query));
 }
 
 QCoro::Task<> TaskGateway::setTaskOnTodoList(QUuid taskId, bool onList)
 {
     PostgrestQuery query = tasks();
     query.update(TaskTodoListPayload{onList}.toJson()).eq(QStringLiteral("id"), lowerText(taskId));
-    co_await send(std::move(query));
+    co_await sendChange(std::move(query));
 }
 
 QCoro::Task<> TaskGateway::updateTask(QUuid taskId, std::optional<QString> title, FieldChange<QString> description,
@@ -207,14 +213,14 @@ QCoro::Task<> TaskGateway::updateTask(QUuid taskId, std::optional<QString> title
         co_return;
     PostgrestQuery query = tasks();
     query.update(std::move(columns)).eq(QStringLiteral("id"), lowerText(taskId));
-    co_await send(std::move(query));
+    co_await sendChange(std::move(query));
 }
 
 QCoro::Task<> TaskGateway::setTaskSchedule(QUuid taskId, std::optional<QDateTime> scheduledDate, double listRank)
 {
     PostgrestQuery query = tasks();
     query.update(scheduleColumns(scheduledDate, listRank)).eq(QStringLiteral("id"), lowerText(taskId));
-    co_await send(std::move(query));
+    co_await sendChange(std::move(query));
 }
 
 QCoro::Task<> TaskGateway::setListRanks(QList<QPair<QUuid, double>> ranks)
@@ -242,7 +248,7 @@ QCoro::Task<> TaskGateway::updateTaskCompletion(QUuid taskId, bool completed)
     PostgrestQuery query = tasks();
     query.update(TaskUpdate::make(completed, m_service.clock().now()).toJson());
     query.eq(QStringLiteral("id"), upperText(taskId));
-    co_await send(std::move(query));
+    co_await sendChange(std::move(query));
 }
 
 QCoro::Task<> TaskGateway::insertEntryTask(JournalTask task, QUuid userId)
@@ -256,7 +262,7 @@ QCoro::Task<> TaskGateway::updateEntryTask(JournalTask task, QUuid userId)
 {
     PostgrestQuery query = tasks();
     query.update(JournalTaskPayload::make(task, userId).toJson()).eq(QStringLiteral("id"), lowerText(task.id));
-    co_await send(std::move(query));
+    co_await sendChange(std::move(query));
 }
 
 QCoro::Task<> TaskGateway::upsertEntryTask(JournalTask task, QUuid userId)

@@ -60,6 +60,8 @@ public:
 private:
     PostgrestQuery tasks() const;
     QCoro::Task<> send(PostgrestQuery query) const;
+    // An update that must change its row: zero rows fail with BackendErrorKind::noRowChanged.
+    QCoro::Task<> sendChange(PostgrestQuery query) const;
     static QCoro::Task<QList<JournalTaskDB>> readRows(PostgrestQuery query);
 
     SupabaseService &m_service;

@@ -186,6 +186,7 @@ QCoro::Task<> TaskStore::load(bool force)
 
     setIsLoading(true);
     ++m_loadsInFlight;
+    const LatestLoad::Ticket ticket = m_loads.begin();
 
     TaskList fetched;
     std::exception_ptr failure;
@@ -197,6 +198,10 @@ QCoro::Task<> TaskStore::load(bool force)
     }
     if (!self)
         co_return;
+    if (!m_loads.isLatest(ticket)) {
+        finishLoad();
+        co_return;
+    }
     if (failure) {
         setErrorMessage(failureDescription(failure));
         logFailure(QStringLiteral("load failed: "), failure);
@@ -220,7 +225,7 @@ QCoro::Task<> TaskStore::load(bool force)
         if (!self)
             co_return;
         TaskPeopleInfo::attach(infos, fetched.tasks);
-        if (m_data.currentUserId() != account) {
+        if (m_data.currentUserId() != account || !m_loads.isLatest(ticket)) {
             finishLoad();
             co_return;
         }

@@ -2,6 +2,7 @@
 
 #include "notes/JournalTask.h"
 #include "people/SharedUserInfo.h"
+#include "support/LatestLoad.h"
 #include "support/Logger.h"
 #include "tasks/FieldChange.h"
 #include "tasks/SortedTaskList.h"
@@ -188,6 +189,8 @@ private:
     std::optional<QDateTime> m_lastLoadedAt;
     std::optional<QUuid> m_loadedAccountId;
     qint64 m_loadsInFlight = 0;
+    // Forced loads overlap: only the latest one's tasks (or failure) are kept.
+    LatestLoad m_loads;
     QHash<QUuid, qint64> m_writesInFlight;
     QSet<QUuid> m_writesSettledDuringLoad;
 };

@@ -52,8 +52,8 @@ QCoro::Task<TodoItem> TodoGateway::createTodo(QString title, std::optional<QStri
 QCoro::Task<> TodoGateway::setTodoCompleted(QUuid todoId, bool completed)
 {
     PostgrestQuery query = m_service.client().from(todosTable);
-    query.update(TodoUpdate{completed}.toJson()).eq(QStringLiteral("id"), upperText(todoId));
-    co_await query.execute();
+    query.update(TodoUpdate{completed}.toJson()).eq(QStringLiteral("id"), upperText(todoId)).select(QStringLiteral("id"));
+    co_await query.executeChangingRows();
 }
 
 QCoro::Task<> TodoGateway::deleteTodo(QUuid todoId)

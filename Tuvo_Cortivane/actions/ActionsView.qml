@@ -224,9 +224,20 @@ FocusScope {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 36
             }
+            Label {
+                objectName: "actionsLoadError"
+                visible: text.length > 0
+                text: page.pageState.loadError
+                wrapMode: Text.Wrap
+                Layout.preferredWidth: column.width
+                Layout.topMargin: 16
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 13
+                color: Palette.secondaryText
+            }
             ColumnLayout {
                 objectName: "actionsEmpty"
-                visible: !page.pageState.isLoading && page.pageState.isEmpty
+                visible: page.pageState.showsEmptyState
                 Layout.preferredWidth: column.width
                 Layout.topMargin: 16
                 spacing: 12

@@ -64,6 +64,9 @@ ActionsViewState::ActionsViewState(TaskViewServices &services, std::unique_ptr<A
     connect(m_model.get(), &ActionsViewModel::tuvoUndoNoteChanged, this, &ActionsViewState::listChanged);
     connect(m_model.get(), &ActionsViewModel::filterProjectIdChanged, this, &ActionsViewState::listChanged);
     connect(&m_services.store, &TaskStore::isLoadingChanged, this, &ActionsViewState::loadingChanged);
+    connect(&m_services.store, &TaskStore::errorMessageChanged, this, &ActionsViewState::loadingChanged);
+    connect(&m_services.store, &TaskStore::isLoadingChanged, this, &ActionsViewState::modelChanged);
+    connect(m_model.get(), &ActionsViewModel::changed, this, &ActionsViewState::loadingChanged);
     m_shownList = listed();
 }
 
@@ -119,6 +122,9 @@ QString ActionsViewState::headerSummary() const
     int completed = 0;
     for (const JournalTask &task : m_model->visibleTasks())
         ++(task.isCompleted ? completed : pending);
+    // Before a load succeeded nothing is known to be empty.
+    if (pending == 0 && completed == 0 && !m_services.store.hasLoaded())
+        return QString();
     return headerSummary(pending, completed);
 }
 
@@ -166,6 +172,18 @@ bool ActionsViewState::showsDoneByTuvo() const
 bool ActionsViewState::isLoading() const
 {
     return m_services.store.isLoading();
+}
+
+bool ActionsViewState::showsEmptyState() const
+{
+    return !isLoading() && isEmpty() && m_services.store.hasLoaded();
+}
+
+QString ActionsViewState::loadError() const
+{
+    if (isLoading() || m_services.store.hasLoaded() || !m_services.store.errorMessage())
+        return {};
+    return QStringLiteral("Couldn't load your tasks: ") + *m_services.store.errorMessage();
 }
 
 QString ActionsViewState::emptyTitle() const

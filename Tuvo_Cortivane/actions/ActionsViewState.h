@@ -38,6 +38,8 @@ class ActionsViewState : public QObject
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY listChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY listChanged)
+    Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY loadingChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadingChanged)
     Q_PROPERTY(QString draftTask READ draftTask WRITE setDraftTask NOTIFY draftChanged)
     Q_PROPERTY(int draftDue READ draftDue WRITE setDraftDue NOTIFY draftChanged)
     Q_PROPERTY(QString draftDueLabel READ draftDueLabel NOTIFY draftChanged)
@@ -74,6 +76,9 @@ public:
     bool isEmpty() const { return m_model->isEmpty(); }
     bool isLoading() const;
     QString emptyTitle() const;
+    // "Nothing on the list" only after a load that succeeded; before one, a failed load says why instead.
+    bool showsEmptyState() const;
+    QString loadError() const;
 
     QString draftTask() const { return m_draftTask; }
     void setDraftTask(const QString &text);

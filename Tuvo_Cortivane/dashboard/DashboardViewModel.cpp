@@ -88,7 +88,7 @@ QCoro::Task<> DashboardViewModel::refresh()
 {
     QPointer<DashboardViewModel> self(this);
     // Each refresh writes only while it is the latest, so an older one finishing late changes nothing.
-    const quint64 generation = ++m_refreshGeneration;
+    const quint64 generation = m_refreshes.begin();
     setIsLoading(true);
     setErrorMessage(std::nullopt);
     // Started together; each writes its own part when it comes back.
@@ -344,7 +344,7 @@ QCoro::Task<> DashboardViewModel::pollRefresh()
     setRecentEntries(std::move(recent));
     // Once, when the last processing note finished: its words now count.
     if (!hasInProgressEntries())
-        co_await loadCaptureStats(m_refreshGeneration);
+        co_await loadCaptureStats(m_refreshes.current());
 }
 
 } // namespace quorvel

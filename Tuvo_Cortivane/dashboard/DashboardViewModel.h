@@ -5,6 +5,7 @@
 #include "planning/ActivityHeatMap.h"
 #include "planning/CaptureStats.h"
 #include "support/Clock.h"
+#include "support/LatestLoad.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -109,7 +110,7 @@ Q_SIGNALS:
 
 private:
     QTimeZone zone() const;
-    bool isLatest(quint64 generation) const { return generation == m_refreshGeneration; }
+    bool isLatest(quint64 generation) const { return m_refreshes.isLatest(generation); }
     QCoro::Task<> loadActivity(quint64 generation);
     QCoro::Task<> loadCaptureStats(quint64 generation);
     QCoro::Task<> loadRecentEntries(int limit, quint64 generation);
@@ -142,7 +143,7 @@ private:
     QList<UpcomingDay> m_upcomingDays;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
-    quint64 m_refreshGeneration = 0;
+    LatestLoad m_refreshes;
 
     std::unique_ptr<ClockTimer> m_pollTimer;
     bool m_pollRunning = false;

@@ -171,7 +171,9 @@ Item {
                 objectName: "dictationEmpty"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 380)
+                // "No dictations yet" only when the load succeeded; after a failure the error row speaks alone.
                 visible: !root.onDictionary && !root.showsLoading && root.vm.rows.length === 0
+                         && (root.vm.hasRecords || root.vm.loadError.length === 0)
                 spacing: 12
                 Symbol {
                     Layout.alignment: Qt.AlignHCenter

@@ -95,7 +95,11 @@ QCoro::Task<> BoardViewModel::loadHome(bool force)
     const std::optional<QUuid> user = signedInUser();
     if (!user)
         co_return;
+    // The page appearing again while its home board loads asks for what is on its way already.
+    if (!force && m_isLoadingHome)
+        co_return;
     QPointer<BoardViewModel> self(this);
+    const LatestLoad::Ticket ticket = m_homeLoads.begin();
     m_isLoadingHome = true;
     m_homeError.reset();
     announce();
@@ -110,8 +114,10 @@ QCoro::Task<> BoardViewModel::loadHome(bool force)
         HomeBoard home = co_await std::move(homeRequest);
         if (!self)
             co_return;
-        m_homeBoard = std::move(home);
-        announce();
+        if (m_homeLoads.isLatest(ticket)) {
+            m_homeBoard = std::move(home);
+            announce();
+        }
     } catch (...) {
         failure = failureDescription(std::current_exception());
     }
@@ -126,13 +132,16 @@ QCoro::Task<> BoardViewModel::loadHome(bool force)
             ThemeAreaBoard areas = co_await std::move(areasRequest);
             if (!self)
                 co_return;
-            m_areas = std::move(areas);
-            announce();
+            if (m_homeLoads.isLatest(ticket)) {
+                m_areas = std::move(areas);
+                announce();
+            }
         } catch (...) {
             failure = failureDescription(std::current_exception());
         }
     }
-    if (!self)
+    // A newer load of the home board owns its state now.
+    if (!self || !m_homeLoads.isLatest(ticket))
         co_return;
     if (failure) {
         m_homeError = failure;
@@ -169,6 +178,7 @@ QCoro::Task<> BoardViewModel::loadBoard(BoardScope scope, bool force)
         }
     }
     QPointer<BoardViewModel> self(this);
+    const LatestLoad::Ticket ticket = m_boardLoads.begin();
     m_isLoadingBoard = true;
     m_boardError.reset();
     announce();
@@ -182,7 +192,8 @@ QCoro::Task<> BoardViewModel::loadBoard(BoardScope scope, bool force)
     } catch (...) {
         failure = failureDescription(std::current_exception());
     }
-    if (!self)
+    // A newer load (of this board or another) owns the board and its loading state.
+    if (!self || !m_boardLoads.isLatest(ticket))
         co_return;
     // A reply for a board the user has left would show under the new board's title.
     const bool stillOpen = m_selection == scope;

@@ -7,6 +7,7 @@
 #include "boards/ThemeAreaBoard.h"
 #include "notes/JournalEntry.h"
 #include "support/Color.h"
+#include "support/LatestLoad.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -73,7 +74,10 @@ public:
     // An equal scope changes nothing; a new one clears the focus and the board and loads it.
     void setSelection(std::optional<BoardScope> scope);
 
+    // The home board and the areas; the latest load's answers are kept. An unforced load while one runs
+    // asks for nothing.
     QCoro::Task<> loadHome(bool force);
+    // The open board; the latest load's answer is kept, and only while its board is still open.
     QCoro::Task<> loadBoard(BoardScope scope, bool force);
 
     QString selectionTitle() const;
@@ -111,6 +115,9 @@ private:
     std::optional<HomeBoard> m_homeBoard;
     std::optional<ThemeAreaBoard> m_areas;
     bool m_isLoadingHome = false;
+    // Overlapping loads of the home board, and of the open board: the latest answer is shown.
+    LatestLoad m_homeLoads;
+    LatestLoad m_boardLoads;
     std::optional<QString> m_homeError;
     std::optional<BoardScope> m_selection;
     std::optional<ProjectBoard> m_board;

@@ -19,6 +19,8 @@ public:
 
     virtual const QList<Project> &projects() const = 0;
     virtual bool isLoading() const = 0;
+    // Whether the latest load failed (its reason is the list's own); announced with isLoadingChanged.
+    virtual bool loadFailed() const = 0;
     // Never throws: a failure is the list's own to record.
     virtual QCoro::Task<> load() = 0;
     // Whether the backend deleted it.

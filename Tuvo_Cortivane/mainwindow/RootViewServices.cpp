@@ -34,6 +34,7 @@ public:
 
     const QList<Project> &projects() const override { return m_model.projects(); }
     bool isLoading() const override { return m_model.isLoading(); }
+    bool loadFailed() const override { return m_model.errorMessage().has_value(); }
     QCoro::Task<> load() override { return m_model.load(); }
     QCoro::Task<bool> deleteProject(QUuid id) override { return m_model.deleteProject(id); }
 

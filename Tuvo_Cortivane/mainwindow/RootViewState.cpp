@@ -11,6 +11,7 @@
 #include "TextInsertionService.h"
 
 #include "EntryOpenRequest.h"
+#include "PendingEntryOpen.h"
 
 #include "folders/ThemeStore.h"
 #include "gateway/SupabaseService.h"
@@ -503,6 +504,8 @@ void RootViewState::offerLanguagePrompt()
 
 void RootViewState::observeRequests()
 {
+    // From now on a note asked for before the notes list exists waits for it.
+    PendingEntryOpen::of(m_services.notifications);
     const QString names[] = {MainWindowRequests::openDictionary, MainWindowRequests::openEntry,
                              MainWindowRequests::openProject,    MainWindowRequests::openActions,
                              MainWindowRequests::sendNotetaker,  MainWindowRequests::openAskWithEntries,

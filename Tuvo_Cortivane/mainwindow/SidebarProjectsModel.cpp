@@ -59,7 +59,10 @@ QString SidebarProjectsModel::emptyText() const
 {
     if (!m_rows.isEmpty())
         return {};
-    return m_projects.isLoading() ? QStringLiteral("Loading…") : QStringLiteral("No projects");
+    if (m_projects.isLoading())
+        return QStringLiteral("Loading…");
+    // "No projects" is what a load that succeeded says, never what a failed one leaves.
+    return m_projects.loadFailed() ? QStringLiteral("Couldn't load projects") : QStringLiteral("No projects");
 }
 
 void SidebarProjectsModel::refresh()

@@ -135,6 +135,7 @@ std::optional<Project> ChatDetailViewModel::currentProject() const
 QCoro::Task<> ChatDetailViewModel::loadSharingState()
 {
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const LatestLoad::Ticket ticket = m_sharingLoads.begin();
     if (!isOwner()) {
         // Only the owner sees or manages the note's sharing.
         setPublicShareLink(std::nullopt);
@@ -147,12 +148,14 @@ QCoro::Task<> ChatDetailViewModel::loadSharingState()
     QCoro::Task<QList<EntryCollaborator>> collaboratorsRead = m_backend.entryCollaborators(entryId);
     try {
         std::optional<PublicShareService::ShareLinkInfo> link = co_await std::move(linkRead);
-        setPublicShareLink(std::move(link));
+        if (m_sharingLoads.isLatest(ticket))
+            setPublicShareLink(std::move(link));
     } catch (...) {
         // A passing network error does not hide a link the page already shows.
     }
     QList<EntryCollaborator> collaborators = co_await std::move(collaboratorsRead);
-    setEntryCollaborators(std::move(collaborators));
+    if (m_sharingLoads.isLatest(ticket))
+        setEntryCollaborators(std::move(collaborators));
 }
 
 } // namespace quorvel

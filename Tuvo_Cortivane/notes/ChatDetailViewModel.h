@@ -20,6 +20,7 @@
 #include "sharing/SharedEntry.h"
 #include "assistant/TuvoAction.h"
 #include "support/Clock.h"
+#include "support/LatestLoad.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -498,6 +499,8 @@ private:
     AutosaveField<QString> m_bodyAutosave;
     std::optional<PublicShareService::ShareLinkInfo> m_publicShareLink;
     QList<EntryCollaborator> m_entryCollaborators;
+    // Reads of the sharing state overlap (the page opens, a sheet closes): the latest one is shown.
+    LatestLoad m_sharingLoads;
     QHash<QUuid, int> m_taskRevisions;
 };
 

@@ -65,6 +65,15 @@ void ChatsViewModel::setIsLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
+void ChatsViewModel::setHasLoaded(bool loaded)
+{
+    if (m_hasLoaded == loaded)
+        return;
+    m_hasLoaded = loaded;
+    // Read together with isLoading by the list's view.
+    Q_EMIT isLoadingChanged();
+}
+
 void ChatsViewModel::setErrorMessage(std::optional<QString> message)
 {
     m_errorMessage = std::move(message);
@@ -117,8 +126,7 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     if (!user || limit <= 0)
         co_return;
     QPointer<ChatsViewModel> self(this);
-    // Reloads overlap (Refresh, the end of a recording, an open request): the newest one's answer wins.
-    const quint64 generation = replace ? ++m_reloadGeneration : m_reloadGeneration;
+    const LatestLoad::Ticket ticket = replace ? m_loads.begin() : m_loads.current();
     if (replace) {
         setIsLoading(true);
         setErrorMessage(std::nullopt);
@@ -130,8 +138,8 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     } catch (...) {
         failure = std::current_exception();
     }
-    // A newer reload answers for this one (and ends the loading); a page read before it no longer fits.
-    if (!self || generation != m_reloadGeneration)
+    // A refresh started meanwhile owns the list and its loading state: this older answer is dropped.
+    if (!self || !m_loads.isLatest(ticket))
         co_return;
     // A page of the account that was signed in before never reaches this one's list.
     if (currentUserId() != user) {
@@ -142,8 +150,10 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     if (failure) {
         setErrorMessage(failureDescription(failure));
         Logger(chatsTag).warning(u"", u"fetch failed: "_s + describeError(failure));
-        if (replace)
+        if (replace) {
+            setHasLoaded(false);
             setIsLoading(false);
+        }
         co_return;
     }
     const qsizetype returned = notes.size();
@@ -163,8 +173,10 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     }
     setHasMore(returned == limit);
     updatePolling();
-    if (replace)
+    if (replace) {
+        setHasLoaded(true);
         setIsLoading(false);
+    }
 }
 
 QCoro::Task<> ChatsViewModel::refresh()
@@ -424,6 +436,7 @@ QCoro::Task<> ChatsViewModel::pollRefresh()
     if (ids.isEmpty())
         co_return;
     QPointer<ChatsViewModel> self(this);
+    const LatestLoad::Ticket ticket = m_loads.current();
     QList<JournalEntry> notes;
     try {
         QCoro::Task<QList<JournalEntry>> reading = m_rows->fetchEntriesWithIds(ids);
@@ -433,7 +446,8 @@ QCoro::Task<> ChatsViewModel::pollRefresh()
             Logger(chatsTag).warning(u"", u"poll refresh failed: "_s + describeError(std::current_exception()));
         co_return;
     }
-    if (!self || currentUserId() != user || notes.isEmpty())
+    // A refresh started meanwhile read these rows again, newer than this re-read.
+    if (!self || currentUserId() != user || notes.isEmpty() || !m_loads.isLatest(ticket))
         co_return;
     QList<JournalEntry> entries = m_entries;
     bool replaced = false;

@@ -7,6 +7,7 @@
 #include "notes/JournalEntry.h"
 #include "notes/ListedEntries.h"
 #include "support/Clock.h"
+#include "support/LatestLoad.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -33,7 +34,8 @@ class UuidSource;
 // tick), takes in single notes reloaded or changed on a note page, makes blank typed notes and derives
 // the rows to show from the search, the source filter, the own/shared switch and the project filter.
 // Refreshes itself on "JournalEntriesRefreshed". Lives on the user-interface thread, as long as its view;
-// a reply that comes back after the signed-in account changed is dropped.
+// a reply that comes back after the signed-in account changed, or after a newer refresh started, is
+// dropped.
 class ChatsViewModel : public ListedEntries
 {
     Q_OBJECT
@@ -73,6 +75,8 @@ public:
     // ListedEntries: the loaded notes in server order.
     QList<JournalEntry> entries() const override { return m_entries; }
     bool isLoading() const { return m_isLoading; }
+    // Whether the latest load of the list succeeded: only then does an empty list mean "no notes".
+    bool hasLoaded() const { return m_hasLoaded; }
     bool isCreatingEntry() const { return m_isCreatingEntry; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
@@ -139,6 +143,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> fetch(int offset, int limit, bool replace);
     QCoro::Task<bool> reload(QUuid entryId, bool onlyInScope);
+    void setHasLoaded(bool loaded);
     void setEntries(QList<JournalEntry> entries);
     void setIsLoading(bool loading);
     void setHasMore(bool hasMore);
@@ -159,7 +164,11 @@ private:
     EntryDeleteConfirmation *m_deleteConfirmation = nullptr;
 
     QList<JournalEntry> m_entries;
+    // A refresh supersedes every load before it; a page or a re-read applies only while no refresh
+    // started after it.
+    LatestLoad m_loads;
     bool m_isLoading = false;
+    bool m_hasLoaded = false;
     bool m_isCreatingEntry = false;
     std::optional<QString> m_errorMessage;
     QString m_searchText;
@@ -171,7 +180,6 @@ private:
     bool m_hasMore = false;
     bool m_isLoadingMore = false;
     // Counts reloads of the list; an answer of an older one is dropped.
-    quint64 m_reloadGeneration = 0;
 
     // The search index of m_entries, built on the first search after the notes changed.
     mutable std::optional<NoteFilterIndex> m_searchIndex;

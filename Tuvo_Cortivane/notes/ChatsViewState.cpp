@@ -4,6 +4,7 @@
 
 #include "EntryDeleteConfirmation.h"
 #include "shell/EntryOpenRequest.h"
+#include "shell/PendingEntryOpen.h"
 
 #include "gateway/SupabaseService.h"
 #include "support/FireAndForget.h"
@@ -45,10 +46,14 @@ ChatsViewState::ChatsViewState(std::unique_ptr<ChatsViewModel> model, Notificati
         connect(list, signal, this, &ChatsViewState::listChanged);
     connect(list, &ListedEntries::entriesChanged, this, &ChatsViewState::selectionChanged);
     connect(list->deleteConfirmation(), &EntryDeleteConfirmation::deleted, this, &ChatsViewState::removeDeletedEntry);
-    m_notifications.addObserver(u"Quorvel.OpenEntry"_s, this, [this](const Notification &notification) {
-        if (const std::optional<EntryOpenRequest> request = EntryOpenRequest::from(notification))
-            fireAndForget(openFromRequest(*request), chatsViewTag);
+    PendingEntryOpen &opening = PendingEntryOpen::of(m_notifications);
+    connect(&opening, &PendingEntryOpen::requested, this, [this, &opening](const EntryOpenRequest &request) {
+        opening.markTaken();
+        fireAndForget(openFromRequest(request), chatsViewTag);
     });
+    // Asked for before this list existed (Ask, the palette or a link switched to Notes just now).
+    if (const std::optional<EntryOpenRequest> request = opening.take())
+        fireAndForget(openFromRequest(*request), chatsViewTag);
 }
 
 ChatsViewState::~ChatsViewState()
@@ -141,7 +146,12 @@ QString ChatsViewState::content() const
 {
     if (m_model->isLoading() && m_model->entries().isEmpty())
         return u"spinner"_s;
-    return m_model->visibleEntries().isEmpty() ? u"empty"_s : u"list"_s;
+    if (!m_model->visibleEntries().isEmpty())
+        return u"list"_s;
+    // "No notes yet" only after a load that succeeded with no rows; a failed one leaves its error line alone.
+    if (m_model->entries().isEmpty() && !m_model->hasLoaded())
+        return u"none"_s;
+    return u"empty"_s;
 }
 
 QString ChatsViewState::emptyTitle() const

@@ -33,6 +33,15 @@ ColumnLayout {
         color: Palette.secondaryText
     }
     Label {
+        objectName: "meetingLoadError"
+        visible: tab.status === "failed"
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        text: tab.loadError
+        font.pixelSize: 14
+        color: Palette.secondaryText
+    }
+    Label {
         objectName: "meetingReviewError"
         visible: text.length > 0
         Layout.fillWidth: true

@@ -21,7 +21,8 @@ void MacMeetingActionsTabState::setMeeting(MacMeetingModel *meeting)
 {
     if (!watchModel(m_meeting, meeting, this,
                     {&MacMeetingModel::proposalsChanged, &MacMeetingModel::isLoadingChanged,
-                     &MacMeetingModel::reviewingChanged, &MacMeetingModel::reviewErrorChanged},
+                     &MacMeetingModel::reviewingChanged, &MacMeetingModel::reviewErrorChanged,
+                     &MacMeetingModel::loadErrorChanged},
                     &MacMeetingActionsTabState::contentChanged))
         return;
     Q_EMIT meetingChanged();
@@ -38,7 +39,15 @@ QString MacMeetingActionsTabState::status() const
 {
     if (!m_meeting || !m_meeting->proposals().isEmpty())
         return {};
-    return m_meeting->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty");
+    if (m_meeting->isLoading())
+        return QStringLiteral("loading");
+    // "No action items" is what a load that succeeded says, never what a failed one leaves.
+    return m_meeting->loadError() ? QStringLiteral("failed") : QStringLiteral("empty");
+}
+
+QString MacMeetingActionsTabState::loadError() const
+{
+    return m_meeting ? m_meeting->loadErrorText() : QString();
 }
 
 QString MacMeetingActionsTabState::reviewError() const

@@ -19,8 +19,9 @@ class MacMeetingActionsTabState : public QObject
     Q_MOC_INCLUDE("MacMeetingModel.h")
     Q_PROPERTY(quorvel::MacMeetingModel *meeting READ meeting WRITE setMeeting NOTIFY meetingChanged)
     Q_PROPERTY(bool canReview READ canReview WRITE setCanReview NOTIFY contentChanged)
-    // "loading", "empty" or "" for none.
+    // "loading", "empty" (a load found none), "failed" (the load failed: loadError says why) or "" for none.
     Q_PROPERTY(QString status READ status NOTIFY contentChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY contentChanged)
     Q_PROPERTY(QString reviewError READ reviewError NOTIFY contentChanged)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY contentChanged)
 
@@ -33,6 +34,7 @@ public:
     void setCanReview(bool canReview);
 
     QString status() const;
+    QString loadError() const;
     QString reviewError() const;
     // [{title, rows: [{id, title, description, assignee, struck, cell}]}]; cell is "spinner", "pending",
     // "approved" or "" (no cell, or nothing in it).

@@ -103,6 +103,7 @@ QCoro::Task<> MacMeetingModel::load(QUuid entryId)
 {
     const QPointer<MacMeetingModel> self(this);
     m_entryId = entryId;
+    const LatestLoad::Ticket ticket = m_loads.begin();
     setIsLoading(true);
     setLoadError(std::nullopt);
     setInflight(std::nullopt);
@@ -124,7 +125,7 @@ QCoro::Task<> MacMeetingModel::load(QUuid entryId)
         if (!failure)
             failure = std::current_exception();
     }
-    if (!self || m_entryId != entryId)
+    if (!self || m_entryId != entryId || !m_loads.isLatest(ticket))
         co_return; // a newer load owns the model now
     if (failure) {
         setLoadError(QStringLiteral("Couldn't load meeting details: ") + failureDescription(failure));

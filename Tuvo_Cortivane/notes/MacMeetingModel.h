@@ -2,6 +2,7 @@
 
 #include "meetings/MeetingMetadata.h"
 #include "notes/MacNotePlayer.h"
+#include "support/LatestLoad.h"
 #include "tasks/ActionItemProposal.h"
 
 #include <QtCore/QDateTime>
@@ -133,6 +134,8 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_loadError;
     std::optional<QUuid> m_entryId;
+    // Loads overlap (the page asks again while one runs): the latest one's answers are kept.
+    LatestLoad m_loads;
     std::optional<QUuid> m_inflightProposalID;
     QSet<QUuid> m_reviewing;
     std::optional<QString> m_reviewError;

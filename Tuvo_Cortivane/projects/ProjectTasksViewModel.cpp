@@ -185,8 +185,8 @@ QCoro::Task<> ProjectTasksViewModel::migrateLocalQuadrants(QPointer<TaskStore> s
         co_return; // kept for the next page of this project
     preferences->remove(key);
     Logger(QStringLiteral("ProjectTasksVM"))
-        .info(QString(), QStringLiteral("migrated %1 local quadrant override(s) for ").arg(overrides.size()) +
-                             Logger::content(projectName));
+        .info(QString(), QStringLiteral("migrated %1 local quadrant override(s) for a project name of ").arg(overrides.size()) +
+                             Logger::lengthOf(projectName));
 }
 
 } // namespace quorvel

@@ -72,6 +72,40 @@ TEST_F(BackendQueryTest, WritesSendPreferHeadersAndBodies)
     EXPECT_EQ(sent[4].header("Prefer"), "return=representation,count=exact");
 }
 
+TEST_F(BackendQueryTest, AWriteThatMustChangeRowsFailsWhenTheReplyNamesNone)
+{
+    const struct
+    {
+        const char *name;
+        ScriptedReply reply;
+        bool minimal;
+        bool changed;
+    } cases[] = {
+        {"rows returned", ScriptedReply::json(200, Json::array({{{"id", 7}}})), false, true},
+        {"no rows returned", ScriptedReply::noRowChanged(), false, false},
+        {"an empty body", ScriptedReply{200, {}}, false, false},
+        {"minimal with a count of one", ScriptedReply{204, {}, {{"Content-Range", "0-0/1"}}}, true, true},
+        {"minimal with a count of none", ScriptedReply{204, {}, {{"Content-Range", "*/0"}}}, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.on("PATCH", "/rest/v1/tasks", c.reply);
+        auto query = client->from(QStringLiteral("tasks"));
+        query.update(Json{{"done", true}}, {.returning = c.minimal ? Returning::minimal : Returning::representation})
+            .eq(QStringLiteral("id"), 7);
+        if (c.changed) {
+            runTask(query.executeChangingRows());
+        } else {
+            const BackendError error = errorOf(query.executeChangingRows());
+            EXPECT_EQ(error.kind(), BackendErrorKind::noRowChanged);
+            EXPECT_FALSE(error.isTransport());
+        }
+        // A minimal write asks for the count, so the reply can say what changed.
+        EXPECT_EQ(backend.requests().last().header("Prefer"),
+                  c.minimal ? QByteArray("return=minimal,count=exact") : QByteArray("return=representation"));
+    }
+}
+
 TEST_F(BackendQueryTest, CountSingleAndMaybeSingleShapeTheReply)
 {
     ScriptedReply counted{200, "[]", {{"Content-Type", "application/json"}, {"Content-Range", "*/42"}}};

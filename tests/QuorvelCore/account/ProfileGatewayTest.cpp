@@ -12,7 +12,7 @@ class ProfileGatewayTest : public SignedInGatewayTest
 protected:
     ProfileGatewayTest()
     {
-        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}});
+        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
     }
 
     RecordedRequest onlyUpdate() const
@@ -30,7 +30,7 @@ TEST_F(ProfileGatewayTest, PrimaryLanguageIsTrimmedLowerCasedOrClearedWithNull)
     signIn();
     runTask(profiles.savePrimaryRecordingLanguage(QStringLiteral(" EN\n")));
     const RecordedRequest update = onlyUpdate();
-    EXPECT_EQ(update.rawQuery, "id=eq." + upperId);
+    EXPECT_EQ(update.rawQuery, "id=eq." + upperId + "&select=id");
     EXPECT_EQ(update.body, R"({"primary_recording_language":"en","updated_at":"2026-01-05T09:00:00.000Z"})");
 
     for (const std::optional<QString> &code : {std::optional<QString>(QStringLiteral("  \t")), std::optional<QString>()}) {

@@ -64,12 +64,12 @@ protected:
 
 TEST_F(TimeZoneSyncTest, OneSaveAtStartNoneOnActivationAndAChangeAtOnce)
 {
-    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}});
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
     signIn();
     settle(1);
     EXPECT_EQ(savedZones(), QStringList{QStringLiteral("Europe/Berlin")});
     const RecordedRequest first = backend.requestsTo("PATCH", "/rest/v1/profiles").first();
-    EXPECT_EQ(first.rawQuery, "id=eq." + upperId);
+    EXPECT_EQ(first.rawQuery, "id=eq." + upperId + "&select=id");
 
     sync.applicationBecameActive();
     sync.applicationBecameActive();
@@ -83,7 +83,7 @@ TEST_F(TimeZoneSyncTest, OneSaveAtStartNoneOnActivationAndAChangeAtOnce)
 
 TEST_F(TimeZoneSyncTest, OneSaveInFlightThenAFollowUpForAChangeMadeMeanwhile)
 {
-    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}, {}, false, false, false, true});
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::heldUntilReleased(ScriptedReply::oneRowChanged()));
     signIn();
     test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 5000);
     ASSERT_TRUE(sync.isSaving());
@@ -94,7 +94,7 @@ TEST_F(TimeZoneSyncTest, OneSaveInFlightThenAFollowUpForAChangeMadeMeanwhile)
     QCoreApplication::processEvents();
     EXPECT_EQ(savedZones().size(), 1) << "no second save while one runs";
 
-    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}});
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
     backend.releaseHeldReplies();
     settle(2);
     EXPECT_EQ(savedZones(), (QStringList{QStringLiteral("Europe/Berlin"), QStringLiteral("America/Los_Angeles")}));
@@ -111,7 +111,7 @@ TEST_F(TimeZoneSyncTest, AFailedSaveIsLoggedAndTheNextActivationTriesAgain)
     EXPECT_FALSE(sync.lastWritten());
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [TimeZoneSync] Couldn't save the time zone: "))) << log.lines().join(u"\n").toStdString();
 
-    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}});
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
     sync.applicationBecameActive();
     settle(2);
     EXPECT_EQ(savedZones().size(), 2);
@@ -120,7 +120,7 @@ TEST_F(TimeZoneSyncTest, AFailedSaveIsLoggedAndTheNextActivationTriesAgain)
 
 TEST_F(TimeZoneSyncTest, SigningOutAndInAgainWritesAgainAndSignedOutWritesNothing)
 {
-    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}});
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
     sync.applicationBecameActive();
     QCoreApplication::processEvents();
     EXPECT_TRUE(backend.requestsTo("PATCH", "/rest/v1/profiles").isEmpty());

@@ -171,7 +171,7 @@ TEST_F(SupabaseBriefBackendTest, ErrorStatusesAreRepliesAndClearingNullsTheColum
               (nlohmann::ordered_json{{"action", "handoff_brief"}, {"entry_id", "0e000000-0000-4000-8000-0000000000e1"},
                                       {"regenerate", false}}));
 
-    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::oneRowChanged());
     runTask(briefs.clearBrief(u"0e000000-0000-4000-8000-0000000000e1"_s));
     const RecordedRequest update = backend.requestsTo("PATCH", "/rest/v1/journal_entries").first();
     EXPECT_EQ(update.rawQuery, "id=eq.0e000000-0000-4000-8000-0000000000e1");

@@ -247,17 +247,21 @@ protected:
 TEST_F(SupabaseHandoffBriefStoreTest, WritesAndReadsTheColumnOfTheNotesRow)
 {
     signIn();
-    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::oneRowChanged());
     runTask(briefs.saveHandoffBrief(u" Brief\n"_s, briefNote));
     const RecordedRequest update = backend.requestsTo("PATCH", "/rest/v1/journal_entries").first();
-    EXPECT_EQ(update.rawQuery, "id=eq.0d000000-0000-4000-8000-0000000000d1");
+    EXPECT_EQ(update.rawQuery, "id=eq.0d000000-0000-4000-8000-0000000000d1&select=id");
     EXPECT_EQ(update.json(),
               (nlohmann::ordered_json{{"handoff_brief", " Brief\n"}, {"updated_at", "2026-01-05T09:00:00.000Z"}}));
+    // A note gone, or no longer the user's: the brief is not saved.
+    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::noRowChanged());
+    EXPECT_EQ(errorOf<BackendError>(briefs.saveHandoffBrief(u"Brief"_s, briefNote))->kind(), BackendErrorKind::noRowChanged);
+    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::oneRowChanged());
 
     // Over the limit: refused before anything is sent.
     EXPECT_EQ(errorOf<EntryActionError>(briefs.saveHandoffBrief(QString(20'001, u'x'), briefNote))->kind(),
               EntryActionErrorKind::invalidInput);
-    EXPECT_EQ(backend.requestsTo("PATCH", "/rest/v1/journal_entries").size(), 1);
+    EXPECT_EQ(backend.requestsTo("PATCH", "/rest/v1/journal_entries").size(), 2);
 
     backend.on("GET", "/rest/v1/journal_entries",
                ScriptedReply::json(200, nlohmann::ordered_json::array({{{"handoff_brief", "Stored"}}})));

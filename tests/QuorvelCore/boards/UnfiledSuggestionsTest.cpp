@@ -102,12 +102,12 @@ TEST_F(BoardServiceFilingTest, FilingWritesTheUsersChoiceAndDropsEveryBoardOnlyO
     EXPECT_FALSE(cachesEmpty());
 
     backend.clearRequests();
-    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply{204, {}, {}});
+    backend.on("PATCH", "/rest/v1/journal_entries", ScriptedReply::oneRowChanged());
     runTask(boards.assignEntryProject(u"7C1E0000-0000-4000-8000-0000000000AA"_s,
                                       u"3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30"_s));
     const RecordedRequest sent = onlyRequest();
     // The ids travel exactly as given.
-    EXPECT_EQ(query(sent), u"id=eq.7C1E0000-0000-4000-8000-0000000000AA"_s);
+    EXPECT_EQ(query(sent), u"id=eq.7C1E0000-0000-4000-8000-0000000000AA&select=id"_s);
     EXPECT_EQ(sent.json(), Json::parse(R"({"project_id":"3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30","project_assignment_source":"user_confirmed"})"));
     EXPECT_TRUE(cachesEmpty());
 }

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(CapturePeripheryWireTest, ASavedLinkIsInsertedThenHandedToTheBackend)
 {
-    backend.on("PATCH", entriesPath, ScriptedReply{204, {}});
+    backend.on("PATCH", entriesPath, ScriptedReply::oneRowChanged());
     SharedLinkSaver saver(store, [this] { return clock.now(); }, uuids);
     const SharedLinkSaveOutcome outcome = runTask(saver.save(QUrl(u"https://example.com/a"_s), u"why it matters"_s));
 
@@ -46,7 +46,7 @@ TEST_F(CapturePeripheryWireTest, ASavedLinkIsInsertedThenHandedToTheBackend)
     EXPECT_EQ(insert.json()["source_url"], "https://example.com/a");
     EXPECT_EQ(insert.json()["raw_content"], "why it matters\n\n🔗 **Link:** https://example.com/a");
     const RecordedRequest update = backend.requestsTo("PATCH", entriesPath).first();
-    EXPECT_EQ(QUrl::fromPercentEncoding(update.rawQuery), u"id=eq."_s + outcome.entryId.toString(QUuid::WithoutBraces).toLower());
+    EXPECT_EQ(QUrl::fromPercentEncoding(update.rawQuery), u"id=eq."_s + outcome.entryId.toString(QUuid::WithoutBraces).toLower() + u"&select=id"_s);
     EXPECT_EQ(update.json()["processing_status"], "pending");
     EXPECT_EQ(update.json()["metadata"]["user_instructions"], "why it matters");
 }

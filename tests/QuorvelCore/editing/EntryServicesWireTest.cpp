@@ -65,7 +65,7 @@ protected:
     {
         const QList<RecordedRequest> patches = backend.requestsTo("PATCH", wireEntries);
         EXPECT_EQ(patches.size(), 1);
-        EXPECT_EQ(QUrl::fromPercentEncoding(patches.value(0).rawQuery), u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s);
+        EXPECT_EQ(QUrl::fromPercentEncoding(patches.value(0).rawQuery), u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1&select=id"_s);
         backend.clearRequests();
         return patches.value(0).json().dump();
     }
@@ -99,7 +99,7 @@ TEST_F(EntryServicesWireTest, SignedOutNothingReachesTheBackend)
 TEST_F(EntryServicesWireTest, ColumnMapsGoOutAsWritten)
 {
     signIn();
-    backend.on("PATCH", wireEntries, ScriptedReply{204, {}});
+    backend.on("PATCH", wireEntries, ScriptedReply::oneRowChanged());
     runTask(edits.assignProject(wireNote, wireProject));
     EXPECT_EQ(patchBody(), R"({"project_id":"DDDDDDDD-0000-4000-8000-0000000000D4","project_assignment_source":"user_confirmed",)"
                            R"("updated_at":"2026-01-05T09:00:00.000Z"})");

@@ -73,7 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"sixtyCharactersKept", QString(60, u'y'), QString(60, u'y')},
         // Limits count user-perceived characters: 60 flags are 60 characters.
         TitleCase{"graphemes", QString(u"\U0001F1E9\U0001F1EA"_s).repeated(60),
-                  QString(u"\U0001F1E9\U0001F1EA"_s).repeated(60)}),
+                  QString(u"\U0001F1E9\U0001F1EA"_s).repeated(60)},
+        // A first line that is one link is titled by its host, without "www.".
+        TitleCase{"linkAlone", u"https://www.instagram.com/p/Cx1.abc/?igsh=x.y\nSaved for later"_s, u"instagram.com"_s},
+        TitleCase{"bareWwwLink", u"  www.example.org/a.b  "_s, u"example.org"_s},
+        // The dots of a link end no sentence; the sentence after it still counts.
+        TitleCase{"linkAfterWords", u"Read this https://news.example.com/a.html later. Then more"_s,
+                  u"Read this https://news.example.com/a.html later"_s},
+        TitleCase{"linkAfterWordsNoStop", u"Recipe from https://www.food.example/pasta.html"_s,
+                  u"Recipe from https://www.food.example/pasta.html"_s},
+        TitleCase{"abbreviationsUnchanged", u"Dr. Who. Next"_s, u"Dr. Who. Next"_s},
+        TitleCase{"emptyFirstLine", u"\n\nhttps://example.com/x"_s, u"example.com"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NoteDisplayTest, DisplayTitleUsesTitleThenRecordingStandInThenText)
@@ -94,6 +104,9 @@ TEST(NoteDisplayTest, DisplayTitleUsesTitleThenRecordingStandInThenText)
     EXPECT_EQ(displayTitle(e), u"   "_s);
     e.title = QString();
     EXPECT_EQ(displayTitle(e), u"Standup went long"_s);
+    // A host keeps its own case; a link among words is upper-cased like any text.
+    EXPECT_EQ(displayTitle(note(u"https://www.instagram.com/reel/xyz"_s)), u"instagram.com"_s);
+    EXPECT_EQ(displayTitle(note(u"see www.example.com/a.b now"_s)), u"See www.example.com/a.b now"_s);
     // A typed note keeps the derived title even while its text looks like a placeholder.
     EXPECT_EQ(displayTitle(note(u"Recording voice note now"_s)), u"Recording voice note now"_s);
 }

@@ -85,21 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "GET", u"select=metadata&id=eq.AAAAAAAA-0000-4000-8000-0000000000A1&limit=1"_s, std::nullopt},
         WireCase{"updateEntryBodyAsGiven",
                  [](NoteRowGateway &g) { return g.updateEntry(noteA, Json{{"title", "New"}, {"tags", {"a"}}}); },
-                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s, Json{{"title", "New"}, {"tags", {"a"}}}},
+                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1&select=id"_s, Json{{"title", "New"}, {"tags", {"a"}}}},
         WireCase{"clearEntryFieldsOnceEach",
                  [](NoteRowGateway &g) {
                      return g.clearEntryFields(noteA, {u"email_draft"_s, u"linked_in_post"_s, u"email_draft"_s});
                  },
-                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s,
+                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1&select=id"_s,
                  Json{{"email_draft", nullptr}, {"linked_in_post", nullptr}}},
         WireCase{"clearNoFieldsStillSendsAnEmptyUpdate",
                  [](NoteRowGateway &g) { return g.clearEntryFields(noteA, {}); },
-                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s, Json::object()},
+                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1&select=id"_s, Json::object()},
         WireCase{"saveArtifactColumnsAndStamp",
                  [](NoteRowGateway &g) {
                      return g.saveArtifact(EntryArtifactWrite{EntryArtifactWrite::Email{u"Hi team"_s}}, noteA);
                  },
-                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s,
+                 "PATCH", u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1&select=id"_s,
                  Json{{"email_draft", "Hi team"}, {"updated_at", "2026-01-05T09:00:00.000Z"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -219,6 +219,26 @@ TEST_F(ProjectsViewModelTest, AProjectDeletedWhileALoadIsOnItsWayStaysDeleted)
     EXPECT_EQ(model.count(), 2);
 }
 
+TEST_F(ProjectsViewModelTest, TheNewestLoadWinsWhenAnswersArriveInReverseOrder)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    int reads = 0;
+    backend.on("GET", "/rest/v1/projects", [&reads](const RecordedRequest &) {
+        // The first load's answer predates the second project.
+        if (++reads == 1)
+            return ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::array({projectRows()[0]})));
+        return ScriptedReply::json(200, projectRows());
+    });
+    QCoro::Task<> older = model.load();
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 5000));
+    runTask(model.load());
+    EXPECT_EQ(model.count(), 2);
+    EXPECT_FALSE(model.isLoading());
+    backend.releaseHeldReply();
+    runTask(std::move(older));
+    EXPECT_EQ(model.count(), 2) << "the older answer is dropped";
+}
+
 TEST_F(ProjectsViewModelTest, CreateWhileSignedOutSendsNothing)
 {
     EXPECT_EQ(runTask(model.create(u"Shed"_s, std::nullopt, {}, u"#50C878"_s, u"🏡"_s, false)), std::nullopt);

@@ -102,9 +102,10 @@ TEST_F(EntrySearchServiceTest, KeywordPassSendsThisRequestAndOrdersHitsByScoreTh
     // The pass by meaning fails here (no proxy answer): the keyword hits stand alone.
     ASSERT_EQ(rowReads().size(), 2);
     EXPECT_EQ(queryOf(rowReads().at(0)),
-              u"select=id,raw_content,ai_summary&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab"
-              "&or=(raw_content.ilike.*budget*,ai_summary.ilike.*budget*,"
-              "raw_content.ilike.*review*,ai_summary.ilike.*review*)&order=timestamp.desc&limit=100"_s);
+              u"select=id,title,raw_content,ai_summary&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab"
+              "&or=(title.ilike.*budget*,raw_content.ilike.*budget*,ai_summary.ilike.*budget*,"
+              "title.ilike.*review*,raw_content.ilike.*review*,ai_summary.ilike.*review*)"
+              "&order=timestamp.desc&limit=100"_s);
     const QString resolve = queryOf(rowReads().at(1));
     const QString resolvePrefix =
         u"select="_s + noteColumnsOnWire + u"&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab&id=in.("_s;
@@ -172,6 +173,26 @@ TEST_F(EntrySearchServiceTest, FailedQueriesGiveAnEmptyListAndALogLine)
     // Both passes found notes, and still nothing when the notes cannot be read.
     answerMeaning(Json::array({searchVectorRow(noteB, 0.9)}));
     EXPECT_TRUE(runTask(search.search(u"budget"_s, 30)).isEmpty());
+}
+
+TEST_F(EntrySearchServiceTest, AWordOnlyInTheTitleFindsTheNoteAndTheLogHoldsNoQuery)
+{
+    signIn();
+    Json titled = searchKeywordRow(noteA, "We moved the calendar work to March", nullptr);
+    titled["title"] = "Launch sync \U0001F680";
+    answer(Json::array({titled, searchKeywordRow(noteB, "sync the drives", "sync")}),
+           Json::array({searchFullRow(noteA, "2026-03-01T09:00:00+00:00"), searchFullRow(noteB, "2026-02-01T09:00:00+00:00")}));
+    LogCapture logs;
+
+    const QList<JournalEntry> hits = runTask(search.search(u"launch sync"_s, 30));
+
+    // Both words are in A's title alone (1.0); B holds one of them (0.75).
+    EXPECT_EQ(idsOf(hits), (QList<QUuid>{noteA, noteB}));
+    const QString all = logs.lines().join(u'\n');
+    EXPECT_TRUE(all.contains(u"query of <11 chars> → 2 results"_s)) << all.toStdString();
+    EXPECT_TRUE(all.contains(u"keyword pass: 2 rows for 2 keywords"_s)) << all.toStdString();
+    for (const QString &word : {u"launch"_s, u"sync"_s})
+        EXPECT_FALSE(all.contains(word, Qt::CaseInsensitive)) << word.toStdString() << "\n" << all.toStdString();
 }
 
 TEST_F(EntrySearchServiceTest, MeaningPassAsksForTheUsersMatchesAndMergesThemWithKeywordHits)

@@ -70,7 +70,7 @@ TEST_F(VectorMatchesTest, NoteMatchesSendTheVectorAndReadEveryTimestampForm)
     ASSERT_EQ(calls.size(), 1);
     // No user id: which rows a caller may match is the backend's decision.
     EXPECT_EQ(calls.first().body, R"({"query_embedding":[0.5,0.25],"match_threshold":0.3,"match_count":5})");
-    EXPECT_TRUE(logs.lines().contains(u"🔍 Searching for entries similar to: ten chars!..."_s));
+    EXPECT_TRUE(logs.lines().contains(u"🔍 Searching for entries similar to a query of <10 chars>"_s));
     EXPECT_TRUE(logs.lines().contains(u"✅ Found 5 similar entries"_s));
 }
 

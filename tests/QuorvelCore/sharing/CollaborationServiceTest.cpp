@@ -31,13 +31,13 @@ TEST_F(CollaborationServiceTest, assigningStampsTheAssignmentWithUpperCaseIds)
 {
     signIn();
     LogCapture log;
-    backend.on("PATCH", tasksPath, ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    backend.on("PATCH", tasksPath, ScriptedReply::oneRowChanged());
 
     runTask(collaboration.setTaskAssignee(taskId, bob));
 
     ASSERT_EQ(backend.requests().size(), 1);
     const RecordedRequest &request = backend.requests().first();
-    EXPECT_EQ(QUrl::fromPercentEncoding(request.rawQuery), u"id=eq.6F1C2D3E-0000-4000-8000-0000000000C1");
+    EXPECT_EQ(QUrl::fromPercentEncoding(request.rawQuery), u"id=eq.6F1C2D3E-0000-4000-8000-0000000000C1&select=id");
     EXPECT_EQ(request.json().dump(), R"({"assigned_to_user_id":"22222222-0000-4000-8000-0000000000BB",)"
                                      R"("assigned_at":"2026-03-04T09:15:27Z",)"
                                      R"("assigned_by_user_id":"2B5A1C9E-0000-4000-8000-0000000000AB"})");
@@ -48,7 +48,7 @@ TEST_F(CollaborationServiceTest, assigningStampsTheAssignmentWithUpperCaseIds)
 
 TEST_F(CollaborationServiceTest, unassigningWritesTheThreeColumnsAsNull)
 {
-    backend.on("PATCH", tasksPath, ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    backend.on("PATCH", tasksPath, ScriptedReply::oneRowChanged());
     runTask(collaboration.setTaskAssignee(taskId, std::nullopt)); // no sign-in needed
     ASSERT_EQ(backend.requests().size(), 1);
     EXPECT_EQ(backend.requests().first().json().dump(),

@@ -62,7 +62,7 @@ TEST_F(SupabaseDataStoresTest, PropertiesFollowThePublishedUserAndProfile)
 TEST_F(SupabaseDataStoresTest, NoteRequirementsSendTheGatewayCalls)
 {
     signIn();
-    backend.on("PATCH", entriesPath, ScriptedReply{204, {}});
+    backend.on("PATCH", entriesPath, ScriptedReply::oneRowChanged());
     backend.on("DELETE", bucketRemovePath, ScriptedReply::json(200, Json::array()));
     EntryDataStore &store = entries;
 
@@ -73,7 +73,7 @@ TEST_F(SupabaseDataStoresTest, NoteRequirementsSendTheGatewayCalls)
 
     const QList<RecordedRequest> &sent = backend.requests();
     ASSERT_EQ(sent.size(), 4);
-    EXPECT_EQ(queryOf(sent[0]), u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1"_s);
+    EXPECT_EQ(queryOf(sent[0]), u"id=eq.aaaaaaaa-0000-4000-8000-0000000000a1&select=id"_s);
     EXPECT_EQ(sent[0].json(), (Json{{"email_draft", nullptr}}));
     EXPECT_EQ(sent[1].json()["handoff_brief"], "Brief");
     EXPECT_TRUE(sent[1].json().contains("updated_at"));
@@ -128,8 +128,8 @@ TEST_F(SupabaseDataStoresTest, TaskStoreSharesTheNoteCallsAndTaskWrites)
 {
     signIn();
     backend.on("GET", entriesPath, ScriptedReply::json(406, Json{{"code", "PGRST116"}, {"message", "no rows"}}));
-    backend.on("PATCH", entriesPath, ScriptedReply{204, {}});
-    backend.on("PATCH", tasksPath, ScriptedReply{204, {}});
+    backend.on("PATCH", entriesPath, ScriptedReply::oneRowChanged());
+    backend.on("PATCH", tasksPath, ScriptedReply::oneRowChanged());
     TaskDataStore &store = tasks;
 
     const auto missing = errorOf<BackendError>(store.fetchEntry(noteId));
@@ -154,11 +154,11 @@ TEST_F(SupabaseDataStoresTest, AssignmentGoesThroughTheCollaborationServiceAndPa
     EXPECT_TRUE(backend.requests().isEmpty());
 
     signIn();
-    backend.on("PATCH", tasksPath, ScriptedReply::json(200, Json::array()));
+    backend.on("PATCH", tasksPath, ScriptedReply::oneRowChanged());
     runTask(store.setTaskAssignee(taskId, person));
     runTask(store.setTaskAssignee(taskId, std::nullopt));
     ASSERT_EQ(backend.requests().size(), 2);
-    EXPECT_EQ(queryOf(backend.requests()[0]), u"id=eq.6F1C2D3E-0000-4000-8000-0000000000C1");
+    EXPECT_EQ(queryOf(backend.requests()[0]), u"id=eq.6F1C2D3E-0000-4000-8000-0000000000C1&select=id");
     EXPECT_EQ(backend.requests()[0].json()["assigned_to_user_id"], "99999999-0000-4000-8000-000000000001");
     EXPECT_EQ(backend.requests()[1].json().dump(),
               R"({"assigned_to_user_id":null,"assigned_at":null,"assigned_by_user_id":null})");

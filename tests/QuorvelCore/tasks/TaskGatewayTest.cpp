@@ -174,7 +174,9 @@ TEST_P(TaskWrites, sendsExactlyThisRequest)
 {
     const WriteCase &c = GetParam();
     clock.advanceTo(QDateTime(QDate(2026, 3, 4), QTime(9, 15, 27, 640), Qt::UTC));
-    backend.on(c.method.isEmpty() ? QByteArray("PATCH") : c.method, tasksPath, ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    // An update hears back the row it changed.
+    backend.on(c.method.isEmpty() ? QByteArray("PATCH") : c.method, tasksPath,
+               ScriptedReply::json(200, nlohmann::ordered_json::array({{{"id", "6f1c2d3e-0000-4000-8000-0000000000c1"}}})));
     runTask(c.call(gateway));
     if (!c.body) {
         EXPECT_TRUE(backend.requests().isEmpty());
@@ -191,20 +193,22 @@ TEST_P(TaskWrites, sendsExactlyThisRequest)
 
 const QUuid user = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB");
 constexpr auto idFilter = "id=eq.6f1c2d3e-0000-4000-8000-0000000000c1";
+// An update asks for the ids of the rows it changed.
+constexpr auto changedIdFilter = "id=eq.6f1c2d3e-0000-4000-8000-0000000000c1&select=id";
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, TaskWrites,
     ::testing::Values(
-        WriteCase{"complete", [](TaskGateway &g) { return g.setTaskCompleted(taskId, true); }, "PATCH", idFilter,
+        WriteCase{"complete", [](TaskGateway &g) { return g.setTaskCompleted(taskId, true); }, "PATCH", changedIdFilter,
                   R"({"is_completed":true,"completed_at":"2026-03-04T09:15:27Z"})"},
-        WriteCase{"reopen", [](TaskGateway &g) { return g.setTaskCompleted(taskId, false); }, "PATCH", idFilter,
+        WriteCase{"reopen", [](TaskGateway &g) { return g.setTaskCompleted(taskId, false); }, "PATCH", changedIdFilter,
                   R"({"is_completed":false})"},
         WriteCase{"completionByUpperCaseId", [](TaskGateway &g) { return g.updateTaskCompletion(taskId, true); }, "PATCH",
-                  "id=eq.6F1C2D3E-0000-4000-8000-0000000000C1",
+                  "id=eq.6F1C2D3E-0000-4000-8000-0000000000C1&select=id",
                   R"({"is_completed":true,"completed_at":"2026-03-04T09:15:27Z"})"},
         WriteCase{"quadrant", [](TaskGateway &g) { return g.setTaskQuadrant(taskId, EisenhowerQuadrant::q3); }, "PATCH",
-                  idFilter, R"({"eisenhower_quadrant":"delegate"})"},
-        WriteCase{"todoList", [](TaskGateway &g) { return g.setTaskOnTodoList(taskId, true); }, "PATCH", idFilter,
+                  changedIdFilter, R"({"eisenhower_quadrant":"delegate"})"},
+        WriteCase{"todoList", [](TaskGateway &g) { return g.setTaskOnTodoList(taskId, true); }, "PATCH", changedIdFilter,
                   R"({"added_to_todo_list":true})"},
         WriteCase{"updateEverything",
                   [](TaskGateway &g) {
@@ -212,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           QDateTime(QDate(2026, 3, 5), QTime(0, 30), Qt::OffsetFromUTC, 7200),
                                           TaskPriority::minimal, FieldChange<QUuid>(projectId));
                   },
-                  "PATCH", idFilter,
+                  "PATCH", changedIdFilter,
                   R"({"title":"New","description":"Desc","scheduled_date":"2026-03-04","priority":"low",)"
                   R"("project_id":"bbbbbbbb-0000-4000-8000-0000000000f1"})"},
         WriteCase{"updateClearsWithNull",
@@ -220,19 +224,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return g.updateTask(taskId, std::nullopt, clearedField<QString>(), std::nullopt, std::nullopt,
                                           clearedField<QUuid>());
                   },
-                  "PATCH", idFilter, R"({"description":null,"project_id":null})"},
+                  "PATCH", changedIdFilter, R"({"description":null,"project_id":null})"},
         WriteCase{"updateNothingSendsNothing",
                   [](TaskGateway &g) {
                       return g.updateTask(taskId, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
                   },
-                  "PATCH", idFilter, nullptr},
+                  "PATCH", changedIdFilter, nullptr},
         WriteCase{"rankOnly", [](TaskGateway &g) { return g.setTaskSchedule(taskId, std::nullopt, 1.5); }, "PATCH",
-                  idFilter, R"({"list_rank":1.5})"},
+                  changedIdFilter, R"({"list_rank":1.5})"},
         WriteCase{"rankAndDay",
                   [](TaskGateway &g) {
                       return g.setTaskSchedule(taskId, QDateTime(QDate(2026, 3, 6), QTime(0, 0), Qt::UTC), 1024.0);
                   },
-                  "PATCH", idFilter, R"({"list_rank":1024.0,"scheduled_date":"2026-03-06"})"},
+                  "PATCH", changedIdFilter, R"({"list_rank":1024.0,"scheduled_date":"2026-03-06"})"},
         WriteCase{"insert", [](TaskGateway &g) { return g.insertTask(writableTask(), user); }, "POST", "",
                   R"({"id":"6f1c2d3e-0000-4000-8000-0000000000c1","user_id":"2b5a1c9e-0000-4000-8000-0000000000ab",)"
                   R"("title":"Stand-alone","priority":"low","order":0,"is_completed":false,"added_to_todo_list":false,)"
@@ -245,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("scheduled_date":"2026-03-05"})",
                   "return=minimal"},
         WriteCase{"updateEntryTask", [](TaskGateway &g) { return g.updateEntryTask(writableTask(), user); }, "PATCH",
-                  idFilter,
+                  changedIdFilter,
                   R"({"id":"6f1c2d3e-0000-4000-8000-0000000000c1","user_id":"2b5a1c9e-0000-4000-8000-0000000000ab",)"
                   R"("title":"Stand-alone","priority":"low","order":0,"is_completed":false,"added_to_todo_list":false,)"
                   R"("scheduled_date":"2026-03-05"})"},
@@ -261,7 +265,8 @@ TEST_F(TaskGatewayTest, setListRanksStopsAtTheFirstFailure)
     nlohmann::ordered_json conflict{{"code", "23503"}, {"message", "violates foreign key"}};
     int calls = 0;
     backend.on("PATCH", tasksPath, [&](const RecordedRequest &) {
-        return ++calls == 2 ? ScriptedReply::json(409, conflict) : ScriptedReply::json(200, nlohmann::ordered_json::array());
+        return ++calls == 2 ? ScriptedReply::json(409, conflict)
+                            : ScriptedReply::json(200, nlohmann::ordered_json::array({{{"id", "x"}}}));
     });
     const QUuid second = QUuid::fromString(u"6F1C2D3E-0000-4000-8000-0000000000C2");
     const QUuid third = QUuid::fromString(u"6F1C2D3E-0000-4000-8000-0000000000C3");
@@ -272,7 +277,7 @@ TEST_F(TaskGatewayTest, setListRanksStopsAtTheFirstFailure)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), u"23503");
     ASSERT_EQ(backend.requests().size(), 2);
-    EXPECT_EQ(queryOf(backend.requests()[1]), u"id=eq.6f1c2d3e-0000-4000-8000-0000000000c2");
+    EXPECT_EQ(queryOf(backend.requests()[1]), u"id=eq.6f1c2d3e-0000-4000-8000-0000000000c2&select=id");
     runTask(gateway.setListRanks({}));
     EXPECT_EQ(backend.requests().size(), 2);
 }

@@ -251,6 +251,24 @@ TEST_F(TaskStoreTest, overlappingLoadsKeepTheSettledWritesUntilBothHaveFinished)
     EXPECT_EQ(loadingSpy.count(), 4);
 }
 
+TEST_F(TaskStoreTest, theNewestLoadWinsWhenAnswersArriveInReverseOrder)
+{
+    loadWith({task(1)});
+    data.gate({u"fetchTasks"_s});
+    auto older = store.load(true);
+    data.ungate(u"fetchTasks"_s);
+    memory.tasks = {task(1), task(2)};
+    runTask(store.load(true));
+    EXPECT_EQ(idsInList(), (QList<QUuid>{taskId(1), taskId(2)}));
+
+    // The older read answers last, with the list from before the second task.
+    memory.tasks = {task(1)};
+    data.release(u"fetchTasks"_s);
+    runTask(std::move(older));
+    EXPECT_EQ(idsInList(), (QList<QUuid>{taskId(1), taskId(2)})) << "the older answer is dropped";
+    EXPECT_EQ(store.loadsInFlight(), 0);
+}
+
 TEST_F(TaskStoreTest, reloadIfStaleLoadsOnlyALoadedListOlderThanTenSeconds)
 {
     runTask(store.reloadIfStale());

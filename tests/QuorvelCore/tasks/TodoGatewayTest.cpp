@@ -102,12 +102,12 @@ TEST_F(TodoGatewayTest, signedOutReadIsEmptyAndCreateFailsWith401BeforeAnyReques
 
 TEST_F(TodoGatewayTest, checkAndDeleteNameTheRowByUpperCaseId)
 {
-    backend.on("PATCH", todosPath, ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    backend.on("PATCH", todosPath, ScriptedReply::json(200, nlohmann::ordered_json::array({{{"id", "11111111-0000-4000-8000-0000000000aa"}}})));
     backend.on("DELETE", todosPath, ScriptedReply::json(200, nlohmann::ordered_json::array()));
     runTask(gateway.setTodoCompleted(todoId, true));
     runTask(gateway.deleteTodo(todoId));
     ASSERT_EQ(backend.requests().size(), 2);
-    EXPECT_EQ(queryOf(backend.requests()[0]), u"id=eq.11111111-0000-4000-8000-0000000000AA");
+    EXPECT_EQ(queryOf(backend.requests()[0]), u"id=eq.11111111-0000-4000-8000-0000000000AA&select=id");
     EXPECT_EQ(backend.requests()[0].json().dump(), R"({"completed":true})");
     EXPECT_EQ(backend.requests()[1].method, "DELETE");
     EXPECT_EQ(queryOf(backend.requests()[1]), u"id=eq.11111111-0000-4000-8000-0000000000AA");

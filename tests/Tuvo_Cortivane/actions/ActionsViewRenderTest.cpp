@@ -8,6 +8,8 @@
 #include "TaskDetailSheetState.h"
 
 #include "assistant/TuvoAction.h"
+#include "support/QuorvelError.h"
+#include "EventWait.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
@@ -166,6 +168,24 @@ TEST_F(ActionsViewRenderTest, AnEmptyListSaysSoWithAndWithoutAProject)
     pageState()->setFilterProjectId(u"3B000000-0000-4000-8000-0000000000B1"_s);
     settle();
     EXPECT_TRUE(texts().contains(u"Nothing in this project"_s));
+}
+
+TEST_F(ActionsViewRenderTest, AFailedFirstLoadShowsWhyAndNoEmptyList)
+{
+    gated.gate({u"fetchTasks"_s});
+    ASSERT_NE(load("ActionsView { anchors.fill: parent }", 900, 520), nullptr);
+    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return gated.waiting(u"fetchTasks"_s) > 0; }, 10000));
+    gated.fail(u"fetchTasks"_s, std::make_exception_ptr(QuorvelError(u"The network connection was lost."_s)));
+    ASSERT_TRUE(test::waitUntil([&] { return !store.isLoading(); }, 10000));
+    settle();
+    QQuickItem *error = itemNamed(contentRoot(), u"actionsLoadError"_s);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text"), u"Couldn't load your tasks: The network connection was lost."_s);
+    EXPECT_FALSE(itemNamed(contentRoot(), u"actionsEmpty"_s)->isVisible()) << "not \"Nothing on the list\"";
+    EXPECT_FALSE(texts().contains(u"Nothing here yet"_s));
+    harness.saveGrab(u"actions-load-failed"_s);
 }
 
 TEST_F(ActionsViewRenderTest, TheChipReadsMeACollaboratorAnInviteOrTheOwner)

@@ -6,6 +6,8 @@
 #include "MainWindowRequests.h"
 #include "TaskRowState.h"
 
+#include "support/QuorvelError.h"
+
 #include <QtTest/QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +44,8 @@ TEST_F(ActionsViewStateTest, HeaderSummaryCountsPendingAndCompleted)
 
     auto state = page();
     EXPECT_TRUE(state->isEmpty());
+    EXPECT_EQ(state->headerSummary(), QString()) << "nothing is known to be empty before a load";
+    loadTasks({});
     EXPECT_EQ(state->headerSummary(), u"Nothing here yet");
     EXPECT_EQ(state->emptyTitle(), u"Nothing on the list");
     state->setFilterProjectId(u"3B000000-0000-4000-8000-0000000000B1"_s);
@@ -49,6 +53,24 @@ TEST_F(ActionsViewStateTest, HeaderSummaryCountsPendingAndCompleted)
 }
 
 // What the add field holds after an add, by what happened meanwhile.
+TEST_F(ActionsViewStateTest, TheEmptyStateShowsOnlyAfterALoadThatSucceeded)
+{
+    auto state = page();
+    EXPECT_FALSE(state->showsEmptyState()) << "nothing is said before a load";
+    gated.gate({u"fetchTasks"_s});
+    QCoro::Task<> loading = store.load(true);
+    gated.fail(u"fetchTasks"_s, std::make_exception_ptr(QuorvelError(u"The network connection was lost."_s)));
+    runTask(std::move(loading));
+    EXPECT_TRUE(state->isEmpty());
+    EXPECT_FALSE(state->showsEmptyState()) << "not \"Nothing on the list\" after a failed load";
+    EXPECT_EQ(state->loadError(), u"Couldn't load your tasks: The network connection was lost."_s);
+
+    gated.ungate(u"fetchTasks"_s);
+    runTask(store.load(true));
+    EXPECT_TRUE(state->showsEmptyState());
+    EXPECT_TRUE(state->loadError().isEmpty());
+}
+
 TEST_F(ActionsViewStateTest, AddFieldPutsTheTitleBackOnlyIntoAnEmptyField)
 {
     struct Case

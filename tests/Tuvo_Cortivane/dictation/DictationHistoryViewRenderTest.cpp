@@ -195,6 +195,7 @@ TEST_F(DictationHistoryViewRenderTest, ErrorRowWithRetryAndTheAutoInsertBanner)
     settle();
     EXPECT_TRUE(shown(u"dictationErrorRow"_s));
     EXPECT_TRUE(textOf(u"dictationErrorRowText"_s).startsWith(u"Couldn't load dictations: "_s));
+    EXPECT_FALSE(shown(u"dictationEmpty"_s)) << "no \"No dictations yet\" under the error row";
     EXPECT_TRUE(shown(u"autoInsertBanner"_s));
     EXPECT_EQ(textOf(u"dictationIntroLine"_s).left(8), u"Press — "_s);
     save(u"dictation-error"_s);
@@ -211,9 +212,7 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
     backend.on("GET", "/rest/v1/profiles",
                ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Quorvel", "Priya", "Kubernetes"}},
                                                    {"vocabulary_replacements", Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}})}})));
-    ScriptedReply held{204, {}};
-    held.hold = true;
-    backend.on("PATCH", "/rest/v1/profiles", held);
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::heldUntilReleased(ScriptedReply::oneRowChanged()));
     show();
     notifications.post(u"Quorvel.OpenDictionary"_s);
     settle();

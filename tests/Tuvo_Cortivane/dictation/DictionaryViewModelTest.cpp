@@ -20,7 +20,7 @@ class DictionaryViewModelTest : public SignedInGatewayTest
 protected:
     DictionaryViewModelTest()
     {
-        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}});
+        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
     }
 
     void signInAndLoad(Json extra = Json::object())

@@ -86,6 +86,27 @@ TEST_F(BoardViewModelTest, FailedHomeOrAreasKeepTheOldBoardsAndSelectNothing)
     EXPECT_FALSE(model.boardError()) << "a home load leaves the board's error alone";
 }
 
+TEST_F(BoardViewModelTest, TheNewestHomeLoadWinsWhenAnswersArriveInReverseOrder)
+{
+    homeReply = ScriptedReply::heldUntilReleased(ScriptedReply::json(200, homeJson(2)));
+    areasReply = ScriptedReply::heldUntilReleased(ScriptedReply::json(200, areasJson(7)));
+    auto older = std::make_shared<TaskOutcome>();
+    QCoro::Task<> running = trackOutcome(model.loadHome(true), older);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 2; }));
+
+    homeReply = ScriptedReply::json(200, homeJson(2, 11));
+    areasReply = ScriptedReply::json(200, areasJson(4));
+    runTask(model.loadHome(true));
+    EXPECT_EQ(model.homeBoard()->totals.noteCount, 11);
+    EXPECT_EQ(model.areas()->themeCount, 4);
+
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] { return older->done; }));
+    EXPECT_EQ(model.homeBoard()->totals.noteCount, 11) << "the older answers are dropped";
+    EXPECT_EQ(model.areas()->themeCount, 4);
+    EXPECT_FALSE(model.isLoadingHome());
+}
+
 TEST_F(BoardViewModelTest, AReplyForABoardTheUserLeftIsDropped)
 {
     projectHandler = [](const RecordedRequest &request) {

@@ -223,6 +223,16 @@ TEST_F(SidebarProjects, followsTheListAndTheFoldersByProject)
     projects.publish({});
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.emptyText(), u"No projects"_s);
+
+    // A failed load never says there are none.
+    projects.holdLoads = false;
+    projects.loadedList.reset();
+    projects.failLoads = true;
+    runTask(projects.load());
+    EXPECT_EQ(model.emptyText(), u"Couldn't load projects"_s);
+    projects.failLoads = false;
+    runTask(projects.load());
+    EXPECT_EQ(model.emptyText(), u"No projects"_s);
 }
 
 } // namespace

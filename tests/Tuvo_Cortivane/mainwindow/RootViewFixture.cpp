@@ -13,7 +13,8 @@ QCoro::Task<> ScriptedProjects::load()
     Q_EMIT isLoadingChanged();
     if (holdLoads)
         co_await loadGate;
-    if (loadedList) {
+    failed = failLoads;
+    if (loadedList && !failed) {
         list = *loadedList;
         Q_EMIT projectsChanged();
     }

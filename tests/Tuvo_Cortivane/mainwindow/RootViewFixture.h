@@ -23,6 +23,7 @@ class ScriptedProjects final : public MainWindowProjects
 public:
     const QList<Project> &projects() const override { return list; }
     bool isLoading() const override { return loading; }
+    bool loadFailed() const override { return failed; }
     QCoro::Task<> load() override;
     QCoro::Task<bool> deleteProject(QUuid id) override;
 
@@ -33,6 +34,9 @@ public:
     // What the next loads publish; nothing keeps the list.
     std::optional<QList<Project>> loadedList;
     bool loading = false;
+    // Set by the next loads when `failLoads`.
+    bool failed = false;
+    bool failLoads = false;
     int loads = 0;
     bool holdLoads = false;
     Gate loadGate;

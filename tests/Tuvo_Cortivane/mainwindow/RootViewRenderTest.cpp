@@ -4,11 +4,14 @@
 #include "../notes/NoteViewHost.h"
 #include "QmlHarness.h"
 
+#include "AskDodorViewState.h"
+#include "EntryOpenRequest.h"
 #include "FirstRunPromptKeys.h"
 #include "FocusTimerService.h"
 #include "InMemoryShortcutRegistry.h"
 #include "MainToolbarState.h"
 #include "MainWindowMeetings.h"
+#include "PendingEntryOpen.h"
 #include "ProjectDialogs.h"
 #include "ReadAloudCoordinator.h"
 #include "ReadAloudPanelController.h"
@@ -16,6 +19,7 @@
 #include "UpdateChecker.h"
 #include "UpdaterService.h"
 
+#include "support/NotificationCenter.h"
 #include "support/UuidText.h"
 #include "EventWait.h"
 
@@ -330,6 +334,59 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
     EXPECT_EQ(text(u"detailMessage"_s), u"Select a destination from the sidebar"_s);
     EXPECT_EQ(toolbarItems(), wholeToolbar) << "no selection keeps the whole toolbar";
     render(u"route-none"_s);
+}
+
+// In the app the window's requests travel on the shared centre, which the notes list and Ask listen to.
+TEST_F(RootViewRenderTest, aCitedNoteOpensOnNotesAlsoWhenNotesWasNeverShown)
+{
+    NotificationCenter &shared = NotificationCenter::shared();
+    RootViewServices services{rig.service, rig.projects, rig.themes, rig.standard, shared,
+                              QStringList{u"/usr/bin/tuvo-cortivane"_s}, [] { return true; },
+                              [](const BackendUser &) { return false; }, [] {}, [] {}, [](const QStringList &) {}};
+    root = std::make_unique<RootViewState>(std::move(services));
+    harness = std::make_unique<QmlHarness>();
+    window = loadNoteViewHost(*harness, folder, rootHost);
+    ASSERT_NE(window, nullptr);
+    window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
+    window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
+    window->setProperty("recordState", QVariant::fromValue(record.get()));
+    window->setProperty("rootState", QVariant::fromValue(root.get()));
+    pump();
+    signInToWindow();
+    const auto selectedNote = [this]() -> QString {
+        QQuickItem *chats = item(u"chatsView"_s);
+        QObject *state = chats && chats->isVisible() ? chats->property("viewState").value<QObject *>() : nullptr;
+        return state ? state->property("selectedEntryId").toString() : QString();
+    };
+    const QUuid cited = QUuid::fromString(u"C17ED000-0000-4000-8000-0000000000A1"_s);
+    const QUuid found = QUuid::fromString(u"C17ED000-0000-4000-8000-0000000000A2"_s);
+    const QUuid linked = QUuid::fromString(u"C17ED000-0000-4000-8000-0000000000A3"_s);
+
+    // Ask's source row, before Notes was ever shown.
+    click(u"sidebarRow_ask"_s);
+    ASSERT_TRUE(shows(u"askDodorView"_s));
+    auto *ask = qobject_cast<AskDodorViewState *>(item(u"askDodorView"_s)->property("screen").value<QObject *>());
+    ASSERT_NE(ask, nullptr);
+    ask->openSource(upperText(cited));
+    pump();
+    EXPECT_EQ(root->selectionId(), u"chats"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return selectedNote() == upperText(cited); }, 10000)) << selectedNote().toStdString();
+    render(u"cited-note"_s);
+
+    // The search palette's hit, from another page.
+    click(u"sidebarRow_dashboard"_s);
+    root->openSearchResult(upperText(found));
+    pump();
+    ASSERT_TRUE(test::waitUntil([&] { return selectedNote() == upperText(found); }, 10000)) << selectedNote().toStdString();
+
+    // A quorvel: note link (the timed request the application object posts).
+    click(u"sidebarRow_media"_s);
+    QCoro::Task<> linking = postOpenEntryRequest(shared, rig.clock, linked);
+    rig.clock.advance(std::chrono::seconds(1));
+    runTask(std::move(linking));
+    pump();
+    ASSERT_TRUE(test::waitUntil([&] { return selectedNote() == upperText(linked); }, 10000)) << selectedNote().toStdString();
+    EXPECT_EQ(PendingEntryOpen::of(shared).take(), std::nullopt) << "every request was taken";
 }
 
 TEST_F(RootViewRenderTest, aProjectRouteShownBeforeTheListArrivesTurnsIntoThePage)

@@ -1,6 +1,7 @@
 #include "RootViewFixture.h"
 
 #include "EntryOpenRequest.h"
+#include "PendingEntryOpen.h"
 #include "FirstRunPromptKeys.h"
 #include "MainWindowRequests.h"
 #include "ProjectDialogs.h"
@@ -163,6 +164,9 @@ TEST_F(RootViewSelection, searchResultsOpenTheNotesListAndPostTheOpenRequestWith
     EXPECT_EQ(root->selection(), SidebarRoute::fixed(Kind::chats));
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.first(), (EntryOpenRequest{rootNote, std::nullopt}));
+    // No notes list existed yet: the request waits for the one the switch to Notes makes, once.
+    EXPECT_EQ(PendingEntryOpen::of(notifications).take(), (EntryOpenRequest{rootNote, std::nullopt}));
+    EXPECT_EQ(PendingEntryOpen::of(notifications).take(), std::nullopt);
 }
 
 TEST_F(RootViewSelection, theSearchItemIsAbsentOnMediaAndDictationOnly)

@@ -158,6 +158,31 @@ TEST_F(ChatDetailRequestsTest, sharingStateIsReadSideBySideForTheOwnerOnly)
     EXPECT_TRUE(model->entryCollaborators().isEmpty());
 }
 
+TEST_F(ChatDetailRequestsTest, theNewestSharingReadWinsWhenAnswersArriveInReverseOrder)
+{
+    const PublicShareService::ShareLinkInfo link{QUrl(u"https://example.org/s/2"_s), std::nullopt};
+    EntryCollaborator bob;
+    bob.id = fixtureReader;
+    auto model = open(fixtureNote());
+
+    // The first read sees the note before it was shared; its answers are still on their way.
+    Gate oldLink = script->hold(u"currentShare"_s);
+    Gate oldPeople = script->hold(u"entryCollaborators"_s);
+    QCoro::Task<> older = model->loadSharingState();
+    // Shared meanwhile: the second read answers at once.
+    shareLink = link;
+    collaboratorList = {bob};
+    runTask(model->loadSharingState());
+    EXPECT_EQ(model->publicShareLink(), link);
+    EXPECT_EQ(model->entryCollaborators(), QList<EntryCollaborator>{bob});
+
+    oldLink.release();
+    oldPeople.release();
+    runTask(std::move(older));
+    EXPECT_EQ(model->publicShareLink(), link) << "the older answer is dropped";
+    EXPECT_EQ(model->entryCollaborators(), QList<EntryCollaborator>{bob});
+}
+
 JournalEntry otherNote(const char *id, const char *title)
 {
     JournalEntry entry = fixtureNote();

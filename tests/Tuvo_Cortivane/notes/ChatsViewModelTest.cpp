@@ -440,5 +440,46 @@ TEST_F(ChatsViewModelTest, theListRefreshesWhenNotesAreAnnounced)
     EXPECT_EQ(entryReads().size(), 1);
 }
 
+TEST_F(ChatsViewModelTest, theNewestRefreshWinsWhenAnswersArriveInReverseOrder)
+{
+    // The first refresh's answer (an older list, without the note just made) is still on its way when the
+    // second refresh's answer lands. (A list of its own reads once first, so the script below replaces the pool's.)
+    runTask(makeModel()->refresh());
+    int reads = 0;
+    backend.on("GET", listEntriesPath, [&reads](const RecordedRequest &) {
+        ++reads;
+        if (reads == 1)
+            return ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::array({listedRow(1)})));
+        return ScriptedReply::json(200, Json::array({listedRow(0), listedRow(1)}));
+    });
+    auto model = makeModel();
+    auto first = std::make_shared<TaskOutcome>();
+    auto firstRun = trackOutcome(model->refresh(), first);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
+    runTask(model->refresh());
+    EXPECT_EQ(ids(model->entries()), (QList<QUuid>{listedNoteId(0), listedNoteId(1)}));
+    EXPECT_FALSE(model->isLoading());
+
+    backend.releaseHeldReply();
+    ASSERT_TRUE(test::waitUntil([&] { return first->done; }, 10000));
+    EXPECT_EQ(ids(model->entries()), (QList<QUuid>{listedNoteId(0), listedNoteId(1)})) << "the older answer is dropped";
+    EXPECT_FALSE(model->isLoading());
+    EXPECT_TRUE(model->hasLoaded());
+}
+
+TEST_F(ChatsViewModelTest, onlyASucceededLoadCountsAsLoaded)
+{
+    runTask(makeModel()->refresh());
+    backend.on("GET", listEntriesPath, ScriptedReply::json(503, Json{{"message", "unreachable"}}));
+    auto model = makeModel();
+    runTask(model->refresh());
+    EXPECT_TRUE(model->errorMessage());
+    EXPECT_FALSE(model->hasLoaded()) << "an empty list after a failure is no empty notebook";
+    backend.on("GET", listEntriesPath, ScriptedReply::json(200, Json::array()));
+    runTask(model->refresh());
+    EXPECT_TRUE(model->hasLoaded());
+    EXPECT_FALSE(model->errorMessage());
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -1,8 +1,11 @@
 #include "ChatsViewState.h"
 
+#include "AskDodorViewState.h"
+
 #include "EntryDeleteConfirmation.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
+#include "shell/PendingEntryOpen.h"
 
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
@@ -189,6 +192,58 @@ TEST_F(ChatsViewStateTest, AnOpenRequestClearsSearchAndSourceAndIsHarmlessTwice)
     EXPECT_EQ(state->model()->entries().size(), 50);
 }
 
+TEST_F(ChatsViewStateTest, ANoteAskedForBeforeTheListExistsIsTheOneItOpens)
+{
+    // As the window has it: the requests are kept from its start, and Notes was never shown.
+    PendingEntryOpen::of(notifications);
+    const struct
+    {
+        const char *name;
+        std::function<void()> ask;
+    } callers[] = {
+        {"Ask's source row",
+         [this] {
+             AskDodorViewState ask;
+             ask.setNotificationCenter(&notifications);
+             ask.openSource(upperText(chatsStateNoteId(7)));
+         }},
+        {"a note link (the timed request)",
+         [this] {
+             QCoro::Task<> posting = postOpenEntryRequest(notifications, clock, chatsStateNoteId(7));
+             clock.advance(std::chrono::seconds(1));
+             runTask(std::move(posting));
+         }},
+    };
+    for (const auto &caller : callers) {
+        SCOPED_TRACE(caller.name);
+        caller.ask();
+        auto state = makeState({});
+        runTask(state->appearing());
+        ASSERT_TRUE(test::waitUntil([&] { return state->selectedEntryId() == chatsStateNoteId(7); }, 30000))
+            << "not the first row";
+        // Taken once: a list made later opens on its first row again.
+        auto later = makeState({});
+        runTask(later->appearing());
+        EXPECT_EQ(later->selectedEntryId(), chatsStateNoteId(0));
+    }
+}
+
+TEST_F(ChatsViewStateTest, AFailedFirstLoadShowsItsErrorAndNoEmptyState)
+{
+    // Another list reads first, so the script below replaces the pool's.
+    runTask(makeState({})->model()->refresh());
+    backend.on("GET", chatsStateEntriesPath, ScriptedReply::json(503, Json{{"message", "unreachable"}}));
+    auto state = makeState({});
+    runTask(state->appearing());
+    EXPECT_FALSE(state->model()->errorMessageText().isEmpty());
+    EXPECT_EQ(state->content(), u"none"_s) << "not \"No notes yet\" under the error line";
+    pool.clear();
+    backend.on("GET", chatsStateEntriesPath, ScriptedReply::json(200, Json::array()));
+    runTask(state->model()->refresh());
+    EXPECT_EQ(state->content(), u"empty"_s);
+    EXPECT_EQ(state->emptyTitle(), u"No notes yet"_s);
+}
+
 TEST_F(ChatsViewStateTest, DeleteAsksOnlyForALoadedSelectionAndReportsAFailure)
 {
     auto state = makeState({});
@@ -221,7 +276,7 @@ TEST_F(ChatsViewStateTest, ListPaneShowsSpinnerThenEmptyStateThenTheList)
 {
     pool.clear();
     auto state = makeState({});
-    EXPECT_EQ(state->content(), u"empty"_s);
+    EXPECT_EQ(state->content(), u"none"_s) << "nothing is said about the notes before a load";
     QCoro::Task<> appearing = state->appearing();
     EXPECT_EQ(state->content(), u"spinner"_s);
     runTask(std::move(appearing));
@@ -319,6 +374,20 @@ TEST_F(ChatsViewRenderTest, DrawsEachStateOfTheListPane)
     ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsErrorLine"_s); }, 30000));
     EXPECT_TRUE(lists(*state, chatsStateNoteId(0)));
     EXPECT_FALSE(harness.saveGrab(u"notes-delete-failed"_s).isEmpty());
+}
+
+TEST_F(ChatsViewRenderTest, AnUnreachableBackendShowsTheErrorLineAlone)
+{
+    // Another list reads first, so the script below replaces the pool's.
+    runTask(makeState({})->model()->refresh());
+    backend.on("GET", chatsStateEntriesPath, ScriptedReply::nginxUnavailable());
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    ASSERT_NE(show(*state), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsErrorLine"_s); }, 30000));
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsEmptyState"_s)) << "no \"No notes yet\" under the error line";
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsSpinner"_s));
+    EXPECT_FALSE(harness.saveGrab(u"notes-unreachable"_s).isEmpty());
 }
 
 TEST_F(ChatsViewRenderTest, DrawsTheFirstLoadAnOpenedNoteAndTheOlderEntriesRow)

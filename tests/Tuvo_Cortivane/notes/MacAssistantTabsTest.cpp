@@ -50,6 +50,26 @@ QCoro::Task<QUuid> heldApproval(std::shared_ptr<HeldReviews> reviews)
 
 using MacMeetingActionsTab = NoteTabsTest;
 
+QCoro::Task<QList<ActionItemProposal>> unreachableProposals(QUuid)
+{
+    throw std::runtime_error("The server is unreachable.");
+    co_return {};
+}
+
+TEST_F(MacMeetingActionsTab, aFailedLoadSaysWhyInsteadOfNoActionItems)
+{
+    MacMeetingModel::Collaborators answers;
+    answers.fetchMetadata = noMeetingMetadata;
+    answers.fetchProposals = unreachableProposals;
+    answers.reloadTasks = []() -> QCoro::Task<> { co_return; };
+    MacMeetingModel meeting(answers);
+    MacMeetingActionsTabState tab;
+    tab.setMeeting(&meeting);
+    runTask(meeting.load(fixtureNoteId));
+    EXPECT_EQ(tab.status(), u"failed"_s);
+    EXPECT_EQ(tab.loadError(), u"Couldn't load meeting details: The server is unreachable."_s);
+}
+
 TEST_F(MacMeetingActionsTab, sectionsCellsAndStatus)
 {
     auto reviews = std::make_shared<HeldReviews>();

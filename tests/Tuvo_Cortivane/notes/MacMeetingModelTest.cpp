@@ -177,6 +177,24 @@ TEST_F(MacMeetingModelTest, anOvertakenLoadIsDropped)
     EXPECT_FALSE(model.isLoading());
 }
 
+TEST_F(MacMeetingModelTest, theNewestLoadOfTheSameNoteWinsWhenAnswersArriveInReverseOrder)
+{
+    const QUuid note = QUuid::createUuid();
+    Gate gate;
+    script->hold = gate;
+    MacMeetingModel model(answers());
+    auto first = std::make_shared<TaskOutcome>();
+    QCoro::Task<> firstLoad = trackOutcome(model.load(note), first);
+    // The page asks again; this read already sees the proposal the first one did not.
+    script->proposals = {proposalIn(ActionItemProposalStatus::pending)};
+    runTask(model.load(note));
+    EXPECT_EQ(model.proposals().size(), 1);
+    gate.release();
+    ASSERT_TRUE(first->done);
+    EXPECT_EQ(model.proposals().size(), 1) << "the older answer is dropped";
+    EXPECT_FALSE(model.isLoading());
+}
+
 TEST_F(MacMeetingModelTest, anOvertakenLoadDropsItsErrorToo)
 {
     Gate gate;

@@ -36,6 +36,24 @@ ScriptedReply ScriptedReply::html(int status, QByteArray body)
     return ScriptedReply{.status = status, .body = std::move(body), .headers = {{"Content-Type", "text/html"}}};
 }
 
+ScriptedReply ScriptedReply::noRowChanged()
+{
+    ScriptedReply reply = json(200, Json::array());
+    reply.headers.append(QPair<QByteArray, QByteArray>("Content-Range", "*/0"));
+    return reply;
+}
+
+ScriptedReply ScriptedReply::oneRowChanged()
+{
+    return json(200, Json::array({{{"id", "00000000-0000-4000-8000-000000000001"}}}));
+}
+
+ScriptedReply ScriptedReply::heldUntilReleased(ScriptedReply reply)
+{
+    reply.hold = true;
+    return reply;
+}
+
 ScriptedReply ScriptedReply::nginxUnavailable()
 {
     return html(503, "<html>\r\n<head><title>503 Service Temporarily Unavailable</title></head>\r\n<body>\r\n"
@@ -223,6 +241,15 @@ void BackendDouble::releaseHeldReplies()
         if (socket)
             socket->write(bytes);
     }
+}
+
+void BackendDouble::releaseHeldReply(qsizetype index)
+{
+    if (index < 0 || index >= m_held.size())
+        return;
+    const auto [socket, bytes] = m_held.takeAt(index);
+    if (socket)
+        socket->write(bytes);
 }
 
 qsizetype BackendDouble::trickleBytes()

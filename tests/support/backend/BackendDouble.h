@@ -54,6 +54,13 @@ struct ScriptedReply
     static ScriptedReply html(int status, QByteArray body);
     // The page an nginx proxy answers with while the service behind it is down.
     static ScriptedReply nginxUnavailable();
+    // What PostgREST answers a write that matched no row (deleted elsewhere, or refused by the row
+    // policy): success with no rows and a zero count.
+    static ScriptedReply noRowChanged();
+    // A write that changed one row, answered with that row's id (what `select=id` asks for).
+    static ScriptedReply oneRowChanged();
+    // `reply`, kept back until the test releases it (releaseHeldReply, releaseHeldReplies).
+    static ScriptedReply heldUntilReleased(ScriptedReply reply);
 };
 
 // A local backend on 127.0.0.1: HTTP for REST/auth/storage/functions and a WebSocket at
@@ -82,6 +89,8 @@ public:
     qint64 bytesInFlight() const;
     qsizetype heldReplyCount() const { return m_held.size(); }
     void releaseHeldReplies();
+    // Sends the held reply at `index` (0: the oldest held) and keeps the others back.
+    void releaseHeldReply(qsizetype index = 0);
     // Sends the next byte of every trickling reply; answers how many bytes are still to come in all.
     qsizetype trickleBytes();
     // Trickling replies with bytes still to send.
