@@ -179,7 +179,6 @@ private:
     std::optional<QUuid> m_themeId;
     bool m_hasMore = false;
     bool m_isLoadingMore = false;
-    // Counts reloads of the list; an answer of an older one is dropped.
 
     // The search index of m_entries, built on the first search after the notes changed.
     mutable std::optional<NoteFilterIndex> m_searchIndex;
