@@ -1,5 +1,7 @@
 #include "DocumentTextExtractor.h"
 
+#include "PdfLimits.h"
+
 #include "DocxText.h"
 #include "RtfText.h"
 
@@ -83,12 +85,19 @@ QString pdfText(const QString &path, const QString &name)
         throw ExtractionError::unreadable(name);
     QStringList pages;
     qsizetype characters = 0;
-    for (int index = 0; index < document->numPages() && characters < enoughPdfCharacters; ++index) {
+    const QVariant deadline = pdflimits::deadlineAfter(pdflimits::workBudget);
+    const int pageCount = std::min(document->numPages(), pdflimits::maxPages);
+    for (int index = 0; index < pageCount && characters < enoughPdfCharacters; ++index) {
         const std::unique_ptr<Poppler::Page> page = document->page(index);
         if (!page)
             continue;
         pages.append(page->text(QRectF()));
         characters += pages.last().size();
+        // A document that takes this long is not read on: its text counts as none.
+        if (pdflimits::isPast(deadline)) {
+            Logger(u"DocumentText"_s).warning(u"⚠️"_s, u"A PDF took too long to read; its text is left out."_s);
+            return {};
+        }
     }
     return pages.join(u'\n');
 }

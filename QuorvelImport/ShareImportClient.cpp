@@ -1,6 +1,17 @@
 #include "ShareImportClient.h"
 
+#include "backend/BackendError.h"
+#include "backend/InactivityWatchdog.h"
 #include "backend/PlainHttpRequest.h"
+#include "gateway/SupabaseConfig.h"
+#include "support/Logger.h"
+#include "support/TextRules.h"
+
+#include <QtCore/QFile>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <qcoro/qcoronetworkreply.h>
 
 #include <QtNetwork/QHostAddress>
 
@@ -22,55 +33,6 @@ QString sentenceFor(ShareImportErrorKind kind, int status)
     case ShareImportErrorKind::http: break;
     }
     return QStringLiteral("The share-import function answered with status %1.").arg(status);
-}
-
-[[noreturn]] void undecodable(const char *what)
-{
-    throw QuorvelError(QStringLiteral("The share-import reply could not be read (%1).").arg(QLatin1StringView(what)));
-}
-
-// The backend writes snake_case; a camelCase spelling of the same key is read too.
-const json *member(const json &object, const char *snake, const char *camel)
-{
-    if (auto it = object.find(snake); it != object.end())
-        return &*it;
-    if (auto it = object.find(camel); it != object.end())
-        return &*it;
-    return nullptr;
-}
-
-QString requiredString(const json &object, const char *snake, const char *camel)
-{
-    const json *value = member(object, snake, camel);
-    if (!value || !value->is_string())
-        undecodable(snake);
-    return QString::fromStdString(value->get<std::string>());
-}
-
-std::optional<QString> optionalString(const json &object, const char *snake, const char *camel)
-{
-    const json *value = member(object, snake, camel);
-    if (!value || value->is_null())
-        return std::nullopt;
-    if (!value->is_string())
-        undecodable(snake);
-    return QString::fromStdString(value->get<std::string>());
-}
-
-bool requiredBool(const json &object, const char *snake, const char *camel)
-{
-    const json *value = member(object, snake, camel);
-    if (!value || !value->is_boolean())
-        undecodable(snake);
-    return value->get<bool>();
-}
-
-json parsedObject(const QByteArray &body)
-{
-    json parsed = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!parsed.is_object())
-        undecodable("not an object");
-    return parsed;
 }
 
 } // namespace
@@ -166,57 +128,23 @@ QByteArray ShareImportClient::beginChatBody(const BeginChat &request, const QTim
     return QByteArray::fromStdString(body.dump());
 }
 
-BeginResponse ShareImportClient::decodeBegin(const QByteArray &body)
+QByteArray ShareImportClient::beginDocumentBody(const BeginDocument &request, const QTimeZone &zone)
 {
-    const json object = parsedObject(body);
-    BeginResponse reply;
-    reply.importId = optionalString(object, "import_id", "importId");
-    if (const json *match = member(object, "match", "match"); match && !match->is_null()) {
-        if (!match->is_object())
-            undecodable("match");
-        reply.match = ImportMatch{requiredString(*match, "entry_id", "entryId"), requiredString(*match, "title", "title"),
-                                  optionalString(*match, "last_captured_at", "lastCapturedAt")};
-    }
-    const json *newMessages = member(object, "new_messages", "newMessages");
-    if (!newMessages || !newMessages->is_number_integer())
-        undecodable("new_messages");
-    reply.newMessages = newMessages->get<int>();
-    reply.needsSelfName = requiredBool(object, "needs_self_name", "needsSelfName");
-    const json *participants = member(object, "participants", "participants");
-    if (!participants || !participants->is_array())
-        undecodable("participants");
-    for (const json &name : *participants) {
-        if (!name.is_string())
-            undecodable("participants");
-        reply.participants.append(QString::fromStdString(name.get<std::string>()));
-    }
-    const json *uploads = member(object, "uploads", "uploads");
-    if (!uploads || !uploads->is_array())
-        undecodable("uploads");
-    for (const json &slot : *uploads) {
-        if (!slot.is_object())
-            undecodable("uploads");
-        reply.uploads.append(UploadSlot{requiredString(slot, "name", "name"), requiredString(slot, "path", "path"),
-                                        requiredString(slot, "signed_url", "signedUrl"), requiredString(slot, "token", "token")});
-    }
-    reply.plainNoteOnly = requiredBool(object, "plain_note_only", "plainNoteOnly");
-    reply.savedAs = optionalString(object, "saved_as", "savedAs");
-    reply.entryId = optionalString(object, "entry_id", "entryId");
-    if (const json *upToDate = member(object, "up_to_date", "upToDate"); upToDate && !upToDate->is_null()) {
-        if (!upToDate->is_boolean())
-            undecodable("up_to_date");
-        reply.upToDate = upToDate->get<bool>();
-    }
-    return reply;
-}
-
-FinishResponse ShareImportClient::decodeFinish(const QByteArray &body)
-{
-    const json object = parsedObject(body);
-    const json *status = member(object, "status", "status");
-    if (!status || !status->is_number_integer())
-        undecodable("status");
-    return FinishResponse{status->get<int>(), requiredString(object, "entry_id", "entryId")};
+    const auto [today, startOfDay] = dayStamps(request.now, zone);
+    const json document = {{"name", request.name.toStdString()},
+                           {"mime", request.mime.toStdString()},
+                           {"text", graphemePrefix(request.text, documentCharacterLimit).toStdString()},
+                           {"byte_size", request.byteSize},
+                           {"scanned_pages", request.scannedPages}};
+    json body = {{"action", "begin"},
+                 {"kind", "document"},
+                 {"entry_id", request.entryId.toString(QUuid::WithoutBraces).toLower().toStdString()},
+                 {"document", document},
+                 {"today", today.toStdString()},
+                 {"start_of_day_iso", startOfDay.toStdString()}};
+    if (request.userInstructions && !request.userInstructions->isEmpty())
+        body["user_instructions"] = request.userInstructions->toStdString();
+    return QByteArray::fromStdString(body.dump());
 }
 
 QCoro::Task<QByteArray> ShareImportClient::post(QByteArray body) const
@@ -238,6 +166,40 @@ QCoro::Task<BeginResponse> ShareImportClient::beginChat(BeginChat request) const
 {
     const QByteArray reply = co_await post(beginChatBody(request, QTimeZone::systemTimeZone()));
     co_return decodeBegin(reply);
+}
+
+QCoro::Task<BeginResponse> ShareImportClient::beginDocument(BeginDocument request) const
+{
+    const QByteArray reply = co_await post(beginDocumentBody(request, QTimeZone::systemTimeZone()));
+    co_return decodeBegin(reply);
+}
+
+QCoro::Task<> ShareImportClient::upload(QString filePath, UploadSlot slot, QString contentType) const
+{
+    const QUrl address(slot.signedUrl, QUrl::StrictMode);
+    if (slot.signedUrl.isEmpty() || !isAllowedEndpoint(address))
+        throw ShareImportError::http(0);
+    auto file = std::make_shared<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw ShareImportError::http(0);
+
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("apikey", m_anonKey.toUtf8());
+    request.setRawHeader("Content-Type", contentType.toUtf8());
+    request.setRawHeader("x-upsert", "false");
+    request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+    // The signed address carries its token in the query: only the redacted form reaches the log.
+    Logger(u"ShareImport"_s).info(u"📤"_s, u"Uploading a chat attachment to "_s + SupabaseConfig::redactForLog(address));
+    QNetworkReply *reply = m_network->put(request, file.get());
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    // Foundation's request time-out counts silence, not the whole transfer.
+    const auto watchdog = InactivityWatchdog::watch(*m_clock, std::chrono::seconds(60), reply);
+    co_await reply;
+    watchdog->stop();
+    const BackendResponse response = responseOfFinishedReply(*reply, watchdog->fired());
+    if (response.status < 200 || response.status > 299)
+        throw ShareImportError::http(response.status);
 }
 
 QCoro::Task<FinishResponse> ShareImportClient::finish(QString importId, std::optional<QString> selfName) const

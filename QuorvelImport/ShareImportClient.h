@@ -99,6 +99,21 @@ public:
         QDateTime now;
     };
 
+    // A document's text goes up to this many user-perceived characters.
+    static constexpr qsizetype documentCharacterLimit = 100000;
+
+    struct BeginDocument
+    {
+        QUuid entryId;
+        QString name;
+        QString mime;
+        QString text;
+        qint64 byteSize = 0;
+        int scannedPages = 0;
+        std::optional<QString> userInstructions;
+        QDateTime now;
+    };
+
     ShareImportClient(const QUrl &projectURL, QString anonKey, QString bearer, QNetworkAccessManager &network, Clock &clock);
 
     const QUrl &endpoint() const { return m_endpoint; }
@@ -106,10 +121,16 @@ public:
     // Throws ShareImportError for refusals, BackendError for transport failures, QuorvelError for a reply
     // that does not decode.
     QCoro::Task<BeginResponse> beginChat(BeginChat request) const;
+    QCoro::Task<BeginResponse> beginDocument(BeginDocument request) const;
     QCoro::Task<FinishResponse> finish(QString importId, std::optional<QString> selfName) const;
+    // PUTs the file to the slot's signed storage address, read from the file while it is sent: the anon key,
+    // the content type and "x-upsert: false", no bearer. ShareImportError::http(0) and nothing sent when the
+    // address is not a usable URL (https, or a loopback host); http(status) for a refusal.
+    QCoro::Task<> upload(QString filePath, UploadSlot slot, QString contentType) const;
 
     // The JSON body of a chat begin, in `zone` (the user's).
     static QByteArray beginChatBody(const BeginChat &request, const QTimeZone &zone);
+    static QByteArray beginDocumentBody(const BeginDocument &request, const QTimeZone &zone);
     // ("YYYY-MM-DD" of `now` in `zone`, the start of that day in UTC as ISO 8601).
     static std::pair<QString, QString> dayStamps(const QDateTime &now, const QTimeZone &zone);
     // The text whole up to 4 MiB of UTF-8; otherwise its last 4 MiB from after the first line feed.

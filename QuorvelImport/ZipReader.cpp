@@ -189,8 +189,10 @@ const ZipEntry *ZipReader::entryNamed(const QString &name) const
     return nullptr;
 }
 
-void ZipReader::extract(const ZipEntry &entry, const QString &destinationPath) const
+void ZipReader::extract(const ZipEntry &entry, const QString &destinationPath, qint64 maximumBytes) const
 {
+    if (maximumBytes < 0 || quint64(maximumBytes) < entry.uncompressedSize)
+        throw ZipError(ZipErrorKind::tooLarge);
     QFile destination(destinationPath);
     if (!destination.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileWriteError();

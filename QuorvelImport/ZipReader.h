@@ -63,7 +63,9 @@ public:
     // The first entry whose last path component equals `name`, both lower-cased.
     const ZipEntry *entryNamed(const QString &name) const;
     // Writes the member to `destinationPath` (FileWriteError on a full disk); a failure leaves no file.
-    void extract(const ZipEntry &entry, const QString &destinationPath) const;
+    // tooLarge, before anything is written, when the declared size exceeds `maximumBytes`: a hostile
+    // archive cannot fill the disk.
+    void extract(const ZipEntry &entry, const QString &destinationPath, qint64 maximumBytes) const;
     // The member's bytes, inflated in memory and never beyond its declared size: tooLarge when the
     // declared size exceeds `maximumBytes` or the data inflates past it.
     QByteArray readData(const ZipEntry &entry, qint64 maximumBytes) const;

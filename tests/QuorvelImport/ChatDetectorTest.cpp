@@ -1,4 +1,8 @@
 #include "ChatDetector.h"
+#include "ZipReader.h"
+
+#include "TempFolderTest.h"
+#include "ZipArchiveBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,48 @@ TEST(ChatDetectorTest, OnlyTheFirst400LinesCount)
     };
     EXPECT_TRUE(ChatDetector::looksLikeChat(withHeadersAt(399, 400)));
     EXPECT_FALSE(ChatDetector::looksLikeChat(withHeadersAt(400, 401)));
+}
+
+
+TEST(ChatDetectorTest, MediaAttachmentsByExtensionThenByName)
+{
+    const struct
+    {
+        const char *name;
+        bool attachment;
+    } cases[] = {
+        {"00000012-PHOTO-2024-03-12.jpg", true}, {"voice.opus", true},     {"anything.HEIC", true},
+        {"PHOTO-1.webp", false},                 {"PHOTO-2.gif", false},   {"PHOTO-3.mp4", false},
+        {"notes.pdf", false},                    {"PHOTO-2024-03-12", true}, {"PTT-20240312-WA0001", true},
+        {"STICKER-PHOTO-1", false},              {"VID-20240312", false},  {"img-0001.xyz", true},
+        {"AUD-0001", true},                      {"something-else.bin", false}, {"Chat/IMG-1", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ChatDetector::isMediaAttachment(QString::fromUtf8(c.name)), c.attachment) << c.name;
+    EXPECT_EQ(ChatDetector::otherExtensions().size(), 28);
+    EXPECT_EQ(ChatDetector::chatFileName, u"_chat.txt"_s);
+}
+
+class ChatArchiveTest : public TempFolderTest
+{
+protected:
+    bool isChat(const ZipArchiveBuilder &builder)
+    {
+        const QString path = pathTo(u"export-%1.zip"_s.arg(++m_count));
+        EXPECT_TRUE(ZipArchiveBuilder::write(path, builder.build()));
+        return ChatDetector::isChatArchive(ZipReader(path));
+    }
+
+private:
+    int m_count = 0;
+};
+
+TEST_F(ChatArchiveTest, AChatExportHoldsATranscriptInAnyFolderAndCase)
+{
+    EXPECT_TRUE(isChat(ZipArchiveBuilder().stored("_chat.txt", "[1/2/24, 09:00] A: hi").stored("IMG-1.jpg", "x")));
+    EXPECT_TRUE(isChat(ZipArchiveBuilder().stored("Chat/_CHAT.TXT", "hi")));
+    EXPECT_FALSE(isChat(ZipArchiveBuilder().stored("_chat.txt.zip", "hi")));
+    EXPECT_FALSE(isChat(ZipArchiveBuilder().stored("notes.txt", "hi")));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "TaskRunner.h"
 
 #include "ShareImportClient.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <QtNetwork/QNetworkAccessManager>
 
@@ -137,6 +140,94 @@ TEST_F(ShareImportClientTest, ALongChatKeepsItsTailFromALineStart)
     const QString cut = ShareImportClient::tailClamp(u"é"_s + QString(ShareImportClient::chatByteLimit - 1, u'd'));
     EXPECT_EQ(cut.front(), QChar(0xFFFD));
     EXPECT_EQ(cut.size(), ShareImportClient::chatByteLimit);
+}
+
+
+TEST_F(ShareImportClientTest, ADocumentBeginSendsItsTextCutToItsCharacterLimit)
+{
+    ShareImportClient::BeginDocument request;
+    request.entryId = QUuid(u"{6F1C2D3E-0000-4000-8000-00000000ABCD}"_s);
+    request.name = u"Report.pdf"_s;
+    request.mime = u"application/pdf"_s;
+    request.byteSize = 12345;
+    request.scannedPages = 2;
+    request.userInstructions = u""_s;
+    request.now = QDateTime(QDate(2025, 6, 1), QTime(1, 30), Qt::UTC);
+    // 99,999 letters and an emoji of several code points make exactly 100,000 characters; one more letter is cut.
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
+    request.text = QString(99999, u'a') + family;
+    const auto bodyOf = [](const ShareImportClient::BeginDocument &document) {
+        return nlohmann::json::parse(ShareImportClient::beginDocumentBody(document, QTimeZone::utc()).toStdString());
+    };
+    nlohmann::json body = bodyOf(request);
+    EXPECT_EQ(QString::fromStdString(body["document"]["text"].get<std::string>()), request.text);
+    request.text += u"b"_s;
+    body = bodyOf(request);
+    EXPECT_EQ(QString::fromStdString(body["document"]["text"].get<std::string>()), QString(99999, u'a') + family);
+    EXPECT_EQ(body["action"], "begin");
+    EXPECT_EQ(body["kind"], "document");
+    EXPECT_EQ(body["entry_id"], "6f1c2d3e-0000-4000-8000-00000000abcd");
+    EXPECT_EQ(body["document"]["name"], "Report.pdf");
+    EXPECT_EQ(body["document"]["mime"], "application/pdf");
+    EXPECT_EQ(body["document"]["byte_size"], 12345);
+    EXPECT_EQ(body["document"]["scanned_pages"], 2);
+    EXPECT_EQ(body["today"], "2025-06-01");
+    EXPECT_FALSE(body.contains("force_new"));
+    EXPECT_FALSE(body.contains("self_name"));
+    EXPECT_FALSE(body.contains("user_instructions")) << "an empty instruction is left out";
+    EXPECT_EQ(body.size(), 6u);
+
+    backend.on("POST", path, ScriptedReply::json(200, {{"saved_as", "note"}, {"new_messages", 0}, {"needs_self_name", false},
+                                                       {"participants", nlohmann::json::array()},
+                                                       {"uploads", nlohmann::json::array()}, {"plain_note_only", true}}));
+    EXPECT_EQ(runTask(client().beginDocument(request)).savedAs, u"note"_s);
+}
+
+class ShareImportUploadTest : public ShareImportClientTest
+{
+protected:
+    UploadSlot slotAt(const QString &address) const { return UploadSlot{u"IMG-1.jpg"_s, u"u/1/IMG-1.jpg"_s, address, u"tok"_s}; }
+    QString file(const QByteArray &bytes) const
+    {
+        QFile out(QDir(folder.path()).filePath(u"IMG-1.jpg"_s));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(ShareImportUploadTest, AnUploadPutsTheFileToTheSignedAddressWithoutTheBearer)
+{
+    const QByteArray photo = QByteArray("\xFF\xD8 photo bytes ", 16).repeated(40000);
+    const QByteArray signedPath = "/storage/v1/object/upload/sign/share-media/u/1/IMG-1.jpg";
+    backend.on("PUT", signedPath, ScriptedReply::json(200, {{"Key", "share-media/u/1/IMG-1.jpg"}}));
+    const QString address = backend.url().toString() + QString::fromLatin1(signedPath) + u"?token=secret-upload-token"_s;
+    runTask(client().upload(file(photo), slotAt(address), u"image/jpeg"_s));
+
+    const QList<RecordedRequest> puts = backend.requestsTo("PUT", signedPath);
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts[0].body, photo);
+    EXPECT_EQ(puts[0].header("apikey"), "anon-key");
+    EXPECT_EQ(puts[0].header("Content-Type"), "image/jpeg");
+    EXPECT_EQ(puts[0].header("x-upsert"), "false");
+    EXPECT_TRUE(puts[0].header("Authorization").isEmpty());
+    EXPECT_EQ(puts[0].rawQuery, "token=secret-upload-token");
+
+    backend.on("PUT", signedPath, ScriptedReply::json(404, {{"error", "gone"}}));
+    const auto refused = errorOf<ShareImportError>(client().upload(file(photo), slotAt(address), u"image/jpeg"_s));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, ShareImportError::http(404));
+
+    // An address that is no usable URL sends nothing.
+    backend.clearRequests();
+    for (const QString &bad : {u""_s, u"not a url"_s, u"http://storage.example/upload"_s}) {
+        const auto error = errorOf<ShareImportError>(client().upload(file(photo), slotAt(bad), u"image/jpeg"_s));
+        ASSERT_TRUE(error.has_value()) << bad.toStdString();
+        EXPECT_EQ(*error, ShareImportError::http(0)) << bad.toStdString();
+    }
+    EXPECT_TRUE(backend.requests().isEmpty());
 }
 
 } // namespace

@@ -115,12 +115,17 @@ TEST_F(ZipReaderTest, ReadsStoredAndDeflatedMembersWithinTheirSizes)
     EXPECT_EQ(zipErrorOf([&] { reader.readData(deflated, qint64(deflated.uncompressedSize) - 1); }),
               ZipError(ZipErrorKind::tooLarge));
 
-    reader.extract(deflated, pathTo(u"out.txt"_s));
+    reader.extract(deflated, pathTo(u"out.txt"_s), qint64(deflated.uncompressedSize));
     QFile out(pathTo(u"out.txt"_s));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), text);
-    reader.extract(reader.entries()[2], pathTo(u"empty"_s));
+    reader.extract(reader.entries()[2], pathTo(u"empty"_s), 0);
     EXPECT_EQ(QFile(pathTo(u"empty"_s)).size(), 0);
+
+    // A member declared larger than the caller's cap is refused before a file exists.
+    EXPECT_EQ(zipErrorOf([&] { reader.extract(deflated, pathTo(u"capped.txt"_s), qint64(deflated.uncompressedSize) - 1); }),
+              ZipError(ZipErrorKind::tooLarge));
+    EXPECT_FALSE(QFile::exists(pathTo(u"capped.txt"_s)));
 }
 
 // A disk that fills while the member is written, as the process's file size limit (the write fails
@@ -161,7 +166,7 @@ TEST_F(ZipReaderTest, AFullDiskIsAnErrorAndLeavesNoTruncatedFile)
         {
             const FileSizeLimit diskFull(1000);
             try {
-                reader.extract(entry, destination);
+                reader.extract(entry, destination, 10'000'000);
             } catch (const FileWriteError &) {
                 refused = true;
             }
@@ -205,7 +210,7 @@ TEST_F(ZipReaderTest, MembersThatLieAboutTheirSizeStopWithoutLeavingFiles)
         const ZipEntry &entry = reader.entries()[c.entry];
         SCOPED_TRACE(entry.path.toStdString());
         const QString destination = pathTo(u"out-%1"_s.arg(c.entry));
-        EXPECT_EQ(zipErrorOf([&] { reader.extract(entry, destination); }), c.extracting);
+        EXPECT_EQ(zipErrorOf([&] { reader.extract(entry, destination, 10'000'000); }), c.extracting);
         EXPECT_FALSE(QFile::exists(destination));
         EXPECT_EQ(zipErrorOf([&] { reader.readData(entry, 10'000'000); }), c.reading);
     }
