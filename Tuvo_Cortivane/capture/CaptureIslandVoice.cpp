@@ -15,6 +15,7 @@ public:
         connect(&coordinator, &VoiceCaptureCoordinator::phaseChanged, this, &CaptureIslandVoice::changed);
         connect(&coordinator, &VoiceCaptureCoordinator::audioLevelChanged, this, &CaptureIslandVoice::changed);
         connect(&coordinator, &VoiceCaptureCoordinator::recordingDurationChanged, this, &CaptureIslandVoice::changed);
+        connect(&coordinator, &VoiceCaptureCoordinator::captureKindChanged, this, &CaptureIslandVoice::changed);
     }
 
     Phase phase() const override
@@ -31,6 +32,7 @@ public:
         }
         return Phase::idle;
     }
+    bool isMeeting() const override { return m_coordinator.isMeeting(); }
     float audioLevel() const override { return m_coordinator.audioLevel(); }
     double recordingDuration() const override { return m_coordinator.recordingDuration(); }
     void setInlineWindowIsHandlingRecordingUI(bool handling) override

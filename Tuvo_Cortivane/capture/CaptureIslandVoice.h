@@ -20,6 +20,8 @@ public:
     using QObject::QObject;
 
     virtual Phase phase() const = 0;
+    // The capture is a meeting: its audio and what the user typed go with a cancel.
+    virtual bool isMeeting() const = 0;
     // 0 (silence) to 1.
     virtual float audioLevel() const = 0;
     virtual double recordingDuration() const = 0;

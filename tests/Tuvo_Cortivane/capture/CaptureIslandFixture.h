@@ -32,6 +32,7 @@ class ScriptedIslandVoice final : public CaptureIslandVoice
 {
 public:
     Phase phase() const override { return currentPhase; }
+    bool isMeeting() const override { return meeting; }
     float audioLevel() const override { return level; }
     double recordingDuration() const override { return duration; }
     void setInlineWindowIsHandlingRecordingUI(bool handling) override { inlineHandling.append(handling); }
@@ -47,6 +48,7 @@ public:
     }
 
     Phase currentPhase = Phase::idle;
+    bool meeting = false;
     float level = 0;
     double duration = 0;
     QList<bool> inlineHandling;
