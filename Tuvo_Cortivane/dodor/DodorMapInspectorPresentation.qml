@@ -101,6 +101,7 @@ Item {
     }
 
     Popup {
+        focus: true
         id: popover
         objectName: "inspectorPopover"
         parent: detailsButtonSurface

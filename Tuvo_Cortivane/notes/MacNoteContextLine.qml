@@ -76,6 +76,7 @@ Item {
                 }
 
                 Popup {
+                    focus: true
                     id: peoplePopup
                     objectName: "peoplePopover"
                     y: chip.height + 4

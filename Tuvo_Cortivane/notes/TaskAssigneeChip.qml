@@ -131,6 +131,7 @@ Item {
     }
 
     Popup {
+        focus: true
         id: invitePopup
         objectName: "assigneeInvitePopup"
         parent: Overlay.overlay
@@ -149,6 +150,7 @@ Item {
     }
 
     Dialog {
+        focus: true
         objectName: "assigneeErrorDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
