@@ -5,6 +5,8 @@
 #include "MacEntryActionsModel.h"
 #include "MacExtrasInFlight.h"
 #include "MacNoteComposer.h"
+#include "MacNoteTranscriptTabState.h"
+#include "NotePageFormat.h"
 
 #include "assistant/TuvoStripController.h"
 #include "EntryPageDemo.h"
@@ -204,6 +206,8 @@ void ChatDetailViewState::entryDidChange()
 {
     applySelectionRule();
     const JournalEntry entry = m_vm->entry();
+    NotePageFormat::prepareParagraphs(MacNoteTranscriptTabState::sourceText(entry),
+                                      MacNoteTranscriptTabState::isVoiceLike(entry));
     if (m_chats)
         m_chats->applyEntryUpdate(entry);
     if (entry.id != m_entryIdSeen) {
@@ -280,6 +284,8 @@ void ChatDetailViewState::appear()
     ++m_generation;
     m_loadedMeetingFor = QUuid();
     m_sharingLoadedFor = QUuid();
+    NotePageFormat::prepareParagraphs(MacNoteTranscriptTabState::sourceText(m_vm->entry()),
+                                      MacNoteTranscriptTabState::isVoiceLike(m_vm->entry()));
     startMeetingLoad();
     fireAndForget(detailViewTaskLoad(&taskStore()), QStringLiteral("NotePageTasks"));
     m_vm->pageDidAppear();
