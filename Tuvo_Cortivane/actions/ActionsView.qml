@@ -183,7 +183,7 @@ FocusScope {
                             text: page.pageState.draftDueLabel
                             font.pixelSize: 12
                             onClicked: dueMenu.popup(dueButton, 0, dueButton.height)
-                            ToolTip.visible: hovered
+                            ToolTip.visible: hovered && !dueMenu.visible
                             ToolTip.delay: AppToolTip.delay
                             ToolTip.text: qsTr("When it's due")
                             Menu {

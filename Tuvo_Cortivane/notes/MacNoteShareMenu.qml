@@ -40,7 +40,7 @@ AbstractButton {
     implicitHeight: icon.implicitHeight
     objectName: "shareMenuButton"
     hoverEnabled: true
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && !popup.visible && !choices.visible
     ToolTip.delay: AppToolTip.delay
     ToolTip.text: qsTr("Copy or share")
     Accessible.name: qsTr("Copy or share")

@@ -100,7 +100,7 @@ Item {
         }
         onClicked: if (assignee.isEditable) menu.popup()
         Accessible.name: assignee.toolTip
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && !menu.visible && !invitePopup.visible
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: assignee.toolTip
     }
