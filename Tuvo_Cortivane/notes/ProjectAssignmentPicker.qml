@@ -43,6 +43,8 @@ Item {
                 }
                 TextField {
                     objectName: "projectPickerSearch"
+                    // The sheet's keyboard starts in its search.
+                    focus: true
                     Layout.fillWidth: true
                     placeholderText: "Search projects"
                     text: host.sheetState.searchText

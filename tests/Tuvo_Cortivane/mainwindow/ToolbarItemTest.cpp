@@ -73,5 +73,47 @@ TEST(ToolbarItemTest, TheTooltipHidesWhileTheItemsMenuIsOpen)
     EXPECT_TRUE(waitUntil([&] { return toolTipShown(button); }, 5000)) << "back once the menu closed";
 }
 
+
+// A tooltip that shows while its control changes state says the new state's text.
+TEST(ToolbarItemTest, AShownTooltipFollowsItsControlsState)
+{
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = loadNoteViewHost(harness, folder, R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    width: 320
+    height: 240
+    visible: true
+    ToolbarItem {
+        objectName: "toggle"
+        x: 120; y: 60
+        hoverEnabled: true
+        checkable: true
+        symbol: "circle"
+        help: checked ? "On your Actions list — click to remove" : "Add to your Actions list"
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    QQuickItem *button = findVisualItem(window, u"toggle"_s);
+    ASSERT_NE(button, nullptr);
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseMove(window, centre);
+    ASSERT_TRUE(waitUntil([&] { return toolTipShown(button); }, 5000));
+    const auto shownText = [&] {
+        QQmlExpression expression(qmlContext(button), button, u"ToolTip.toolTip.text"_s);
+        return expression.evaluate().toString();
+    };
+    EXPECT_EQ(shownText(), u"Add to your Actions list"_s);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(button->property("checked").toBool());
+    EXPECT_TRUE(waitUntil([&] { return shownText() == u"On your Actions list — click to remove"_s; }, 5000))
+        << shownText().toStdString();
+}
+
 } // namespace
 } // namespace quorvel::test
