@@ -726,7 +726,7 @@ TEST_F(ChatDetailViewTest, theAskPanelLeavesTheNoteItsReadableColumn)
         int width;
         bool docked;
         const char *picture;
-    } cases[] = {{480, false, "note-page-ask-default-window"}, {520, false, "note-page-ask-minimum-window"},
+    } cases[] = {{477, false, "note-page-ask-default-window"}, {402, false, "note-page-ask-minimum-window"},
                  {760, true, "note-page-ask-wide"}};
     ASSERT_NE(showPage(480, 640), nullptr);
     model->setIsAskOpen(true);
