@@ -713,6 +713,20 @@ TEST_F(ChatDetailViewTest, ctrlDigitsSelectTabsWhereverTheFocusIsInThePage)
     QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
     settle();
     EXPECT_EQ(model->selectedTab(), MacNoteTab::summary());
+
+    // And while the composer's field or the title editor has it.
+    for (const QString &field : {u"composerField"_s, u"titleEditor"_s}) {
+        QQuickItem *editor = findVisualItem(window, field);
+        ASSERT_NE(editor, nullptr) << field.toStdString();
+        editor->forceActiveFocus();
+        settle();
+        QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(model->selectedTab(), MacNoteTab::tasks()) << field.toStdString();
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(model->selectedTab(), MacNoteTab::summary()) << field.toStdString();
+    }
 }
 
 // With the Ask panel open the note keeps a column of at least 400 px: beside the panel where the page is
