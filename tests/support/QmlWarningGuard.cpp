@@ -1,5 +1,7 @@
 #include "QmlWarningGuard.h"
 
+#include "LogCapture.h"
+
 #include <QtCore/QMutex>
 #include <QtCore/QtMessageHandler>
 #include <gtest/gtest.h>
@@ -36,7 +38,8 @@ bool hasFaultForm(const QString &message)
     return false;
 }
 
-void guardHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Notes a message the current test did not expect; prints nothing.
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg
         && QmlWarningGuard::isQmlMessage(context.file, context.category, message)
@@ -48,6 +51,11 @@ void guardHandler(QtMsgType type, const QMessageLogContext &context, const QStri
         if (!wanted)
             caught.append(message);
     }
+}
+
+void guardHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    recordMessage(type, context, message);
     if (previousHandler)
         previousHandler(type, context, message);
 }
@@ -77,6 +85,8 @@ class GuardListener final : public ::testing::EmptyTestEventListener
 void QmlWarningGuard::install()
 {
     previousHandler = qInstallMessageHandler(guardHandler);
+    // A test that captures the log still has its QML messages checked.
+    LogCapture::setObserver(recordMessage);
     ::testing::UnitTest::GetInstance()->listeners().Append(new GuardListener);
 }
 

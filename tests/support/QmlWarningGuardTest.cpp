@@ -1,5 +1,6 @@
 // The QML-warning guard: which messages are QML's, and that a view's TypeError and binding loop are caught.
 #include "EventWait.h"
+#include "LogCapture.h"
 #include "QmlHarness.h"
 #include "QmlWarningGuard.h"
 
@@ -61,6 +62,25 @@ Window {
     // Said to be expected, they do not fail this test.
     QmlWarningGuard::expect(QRegularExpression(u"TypeError|Binding loop detected"_s));
     EXPECT_TRUE(QmlWarningGuard::unexpected().isEmpty());
+}
+
+
+// A test that captures the log still has its QML messages checked.
+TEST(QmlWarningGuardTest, SeesWhatALogCaptureSwallows)
+{
+    LogCapture capture;
+    QmlHarness harness;
+    harness.loadInline(R"(
+import QtQuick
+Window {
+    property var missing: null
+    Component.onCompleted: missing.value = 1
+})");
+    ASSERT_TRUE(waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(capture.contains(u"TypeError"_s));
+    EXPECT_EQ(QmlWarningGuard::unexpected().size(), 1) << QmlWarningGuard::unexpected().join(u'\n').toStdString();
+    QmlWarningGuard::expect(QRegularExpression(u"TypeError"_s));
 }
 
 } // namespace
