@@ -25,6 +25,14 @@ Popup {
         detail.load()
         titleField.forceActiveFocus(Qt.PopupFocusReason)
     }
+    // The keyboard goes back where it was when the sheet opened (a row of the list, the note page).
+    property Item returnFocusTo: null
+    onAboutToShow: returnFocusTo = parent && parent.Window ? parent.Window.activeFocusItem : null
+    onClosed: {
+        if (returnFocusTo && returnFocusTo.visible)
+            returnFocusTo.forceActiveFocus(Qt.PopupFocusReason)
+        returnFocusTo = null
+    }
 
     TaskDetailSheetState {
         id: detail
