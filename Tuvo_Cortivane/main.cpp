@@ -1,4 +1,5 @@
 #include "appearance/AppAppearance.h"
+#include "appearance/AppFonts.h"
 #include "capture/CaptureIslandLaunch.h"
 #include "capture/DesktopCaptureSurfaces.h"
 #include "capture/LaunchKind.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    // Colour emoji and CJK behind every face the views name, before any text is laid out.
+    quorvel::AppFonts::install();
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window
     // quits through the application object (after its clean-up).
     QApplication::setQuitOnLastWindowClosed(false);

@@ -16,8 +16,10 @@ FocusScope {
 
     function focusRow(taskId) {
         const item = rowItems[taskId]
-        if (item)
-            item.forceActiveFocus(Qt.TabFocusReason)
+        if (!item)
+            return
+        item.forceActiveFocus(Qt.TabFocusReason)
+        ScrollIntoView.reveal(scroll.contentItem, item)
     }
 
     Component.onCompleted: pageState.appeared()
@@ -36,7 +38,10 @@ FocusScope {
     }
     Connections {
         target: page.pageState
-        function onAddFieldFocusRequested() { addField.forceActiveFocus() }
+        function onAddFieldFocusRequested() {
+            addField.forceActiveFocus()
+            ScrollIntoView.reveal(scroll.contentItem, addField)
+        }
         function onAddFieldFocusReleased() { page.forceActiveFocus() }
         function onListChanged() {
             const id = page.focusedTaskId
@@ -178,7 +183,7 @@ FocusScope {
                             text: page.pageState.draftDueLabel
                             font.pixelSize: 12
                             onClicked: dueMenu.popup(dueButton, 0, dueButton.height)
-                            ToolTip.visible: hovered
+                            ToolTip.visible: hovered && !dueMenu.visible
                             ToolTip.delay: AppToolTip.delay
                             ToolTip.text: qsTr("When it's due")
                             Menu {
@@ -482,7 +487,11 @@ FocusScope {
         active: page.pageState.detailTaskId.length > 0
         sourceComponent: TaskDetailSheet {
             taskId: page.pageState.detailTaskId
-            onClosed: page.pageState.closeDetail()
+            onClosed: {
+                page.pageState.closeDetail()
+                // The keyboard goes back to the row the sheet was opened from.
+                Qt.callLater(page.focusRow, page.focusedTaskId)
+            }
             onOpenEntry: (entryId, taskId) => page.pageState.openEntry(entryId, taskId)
             Component.onCompleted: open()
         }

@@ -17,9 +17,22 @@ Popup {
     width: 480
     height: 560
     modal: true
+    // The sheet holds the keyboard while it shows: nothing typed reaches the rows behind it.
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    onOpened: detail.load()
+    onOpened: {
+        detail.load()
+        titleField.forceActiveFocus(Qt.PopupFocusReason)
+    }
+    // The keyboard goes back where it was when the sheet opened (a row of the list, the note page).
+    property Item returnFocusTo: null
+    onAboutToShow: returnFocusTo = parent && parent.Window ? parent.Window.activeFocusItem : null
+    onClosed: {
+        if (returnFocusTo && returnFocusTo.visible)
+            returnFocusTo.forceActiveFocus(Qt.PopupFocusReason)
+        returnFocusTo = null
+    }
 
     TaskDetailSheetState {
         id: detail
@@ -120,7 +133,9 @@ Popup {
                     Layout.fillWidth: true
                     SectionLabel { text: qsTr("Title") }
                     TextField {
+                        id: titleField
                         objectName: "detailTitle"
+                        focus: true
                         Layout.fillWidth: true
                         placeholderText: qsTr("Title")
                         text: detail.title
@@ -158,6 +173,7 @@ Popup {
                         onClicked: dayPopup.open()
                         Popup {
                             id: dayPopup
+                            focus: true
                             y: dayButton.height + 4
                             padding: 8
                             contentItem: ColumnLayout {
@@ -318,6 +334,7 @@ Popup {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
         width: 360
         title: qsTr("Delete this action?")
         visible: detail.showDeleteConfirm

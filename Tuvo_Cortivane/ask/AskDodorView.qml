@@ -32,7 +32,7 @@ Item {
 
     Shortcut {
         sequence: "Escape"
-        enabled: screenState.scope === "project"
+        enabled: root.visible && screenState.scope === "project"
         onActivated: root.dismissed()
     }
 

@@ -60,7 +60,9 @@ AbstractButton {
         Row {
             id: full
             objectName: "pillFull"
-            visible: root.layout === "full"
+            // Hidden by opacity, not visibility: a hidden row would measure 0 px and the choice would loop.
+            opacity: root.layout === "full" ? 1 : 0
+            Accessible.ignored: opacity === 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
             PillText { text: "✦"; color: Palette.brand }
@@ -77,7 +79,8 @@ AbstractButton {
         Row {
             id: compact
             objectName: "pillCompact"
-            visible: root.layout === "compact"
+            opacity: root.layout === "compact" ? 1 : 0
+            Accessible.ignored: opacity === 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
             PillText { text: "✦"; color: Palette.brand }
@@ -90,7 +93,8 @@ AbstractButton {
         Row {
             id: count
             objectName: "pillCount"
-            visible: root.layout === "count"
+            opacity: root.layout === "count" ? 1 : 0
+            Accessible.ignored: opacity === 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
             PillText { text: "✦"; color: Palette.brand }
@@ -101,6 +105,7 @@ AbstractButton {
     readonly property Item current: layout === "full" ? full : layout === "compact" ? compact : count
 
     Popup {
+        focus: true
         id: popup
         objectName: "actionsPopup"
         visible: root.pillState.isPresented

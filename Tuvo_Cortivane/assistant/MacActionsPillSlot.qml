@@ -18,7 +18,9 @@ Item {
         isHidden: root.isHidden
     }
 
-    implicitWidth: pillView.implicitWidth
+    // The slot spans its page's column and the pill picks its label for that width; a width taken from
+    // the pill would make the column move the width the label was picked for.
+    implicitWidth: 0
     implicitHeight: pill.isShown ? 40 : 0
 
     Item {

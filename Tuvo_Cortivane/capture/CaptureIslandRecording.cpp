@@ -115,8 +115,29 @@ void CaptureIslandState::toggleVoiceNote()
     m_voice->toggleVoiceNote();
 }
 
+void CaptureIslandState::requestCancel()
+{
+    if (isUploading())
+        return;
+    if (!m_voice->isMeeting()) {
+        cancelCapture();
+        return;
+    }
+    m_confirmingCancel = true;
+    Q_EMIT voiceChanged();
+}
+
+void CaptureIslandState::keepCapture()
+{
+    if (!m_confirmingCancel)
+        return;
+    m_confirmingCancel = false;
+    Q_EMIT voiceChanged();
+}
+
 void CaptureIslandState::cancelCapture()
 {
+    keepCapture();
     if (isUploading())
         return;
     m_voice->cancelCapture();

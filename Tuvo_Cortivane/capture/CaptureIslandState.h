@@ -77,6 +77,8 @@ class CaptureIslandState : public QObject
     Q_PROPERTY(QVariantList levelBarHeights READ levelBarHeights NOTIFY voiceChanged)
     Q_PROPERTY(bool micEnabled READ micEnabled NOTIFY voiceChanged)
     Q_PROPERTY(QString micHelp READ micHelp NOTIFY voiceChanged)
+    // Cancel of a meeting asks first, as the companion does: the question shows while this holds.
+    Q_PROPERTY(bool confirmingCancel READ confirmingCancel NOTIFY voiceChanged)
     // The card's item; the launch probes look for its window and field through it.
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
 
@@ -178,9 +180,13 @@ public:
     Q_INVOKABLE void removeAttachment(const QString &attachmentId);
     Q_INVOKABLE void releaseLink();
     Q_INVOKABLE void toggleVoiceNote();
+    // The bar's Cancel: a meeting (its audio and typed notes) only after the question, anything else at once.
+    Q_INVOKABLE void requestCancel();
+    Q_INVOKABLE void keepCapture();
     Q_INVOKABLE void cancelCapture();
     Q_INVOKABLE void stopCapture();
     Q_INVOKABLE void showCompanion();
+    bool confirmingCancel() const { return m_confirmingCancel && showsRecordingBar(); }
     // A drop of URLs: false (refused) for an empty list; file URLs are attached, web links held.
     Q_INVOKABLE bool handleDrop(const QList<QUrl> &urls);
     // The open panel's choice, in the order given, and its failure.
@@ -251,6 +257,7 @@ private:
     QList<QUrl> m_pendingFiles;
     bool m_attaching = false;
     bool m_appeared = false;
+    bool m_confirmingCancel = false;
     QPointer<QQuickItem> m_view;
 };
 

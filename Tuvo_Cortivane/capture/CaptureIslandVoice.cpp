@@ -32,9 +32,9 @@ public:
         }
         return Phase::idle;
     }
+    bool isMeeting() const override { return m_coordinator.isMeeting(); }
     float audioLevel() const override { return m_coordinator.audioLevel(); }
     double recordingDuration() const override { return m_coordinator.recordingDuration(); }
-    bool isMeeting() const override { return m_coordinator.isMeeting(); }
     void setInlineWindowIsHandlingRecordingUI(bool handling) override
     {
         m_coordinator.setInlineWindowIsHandlingRecordingUI(handling);

@@ -20,11 +20,12 @@ public:
     using QObject::QObject;
 
     virtual Phase phase() const = 0;
+    // The capture is a meeting: it has a companion window, and its audio and what the user typed go with a
+    // cancel.
+    virtual bool isMeeting() const = 0;
     // 0 (silence) to 1.
     virtual float audioLevel() const = 0;
     virtual double recordingDuration() const = 0;
-    // Whether the capture is a meeting's (it has a companion window).
-    virtual bool isMeeting() const = 0;
     virtual void setInlineWindowIsHandlingRecordingUI(bool handling) = 0;
     // No project and no folder.
     virtual void toggleVoiceNote() = 0;

@@ -71,7 +71,7 @@ RowLayout {
         objectName: "recordingCancel"
         text: "Cancel"
         enabled: !bar.islandState.isUploading
-        onClicked: bar.islandState.cancelCapture()
+        onClicked: bar.islandState.requestCancel()
     }
     Button {
         id: stop
@@ -103,6 +103,30 @@ RowLayout {
             radius: 8
             color: Palette.brand
             opacity: stop.enabled ? 1 : 0.5
+        }
+    }
+
+    // The companion's question before a meeting is thrown away.
+    AlertWindow {
+        objectName: "recordingCancelAlert"
+        modality: Qt.WindowModal
+        visible: bar.islandState.confirmingCancel
+        symbolName: "exclamationmark.triangle.fill"
+        heading: qsTr("Discard this recording?")
+        message: qsTr("The audio, notes, and attachments from this meeting will be deleted.")
+        onDismissed: bar.islandState.keepCapture()
+
+        Button {
+            objectName: "recordingCancelConfirm"
+            text: qsTr("Discard recording")
+            palette.buttonText: Palette.destructive
+            onClicked: bar.islandState.cancelCapture()
+        }
+        Button {
+            objectName: "recordingCancelKeep"
+            text: qsTr("Keep recording")
+            highlighted: true
+            onClicked: bar.islandState.keepCapture()
         }
     }
 }

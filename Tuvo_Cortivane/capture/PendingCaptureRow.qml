@@ -136,6 +136,7 @@ Item {
     }
 
     Dialog {
+        focus: true
         id: confirm
         objectName: "pendingDeleteDialog"
         parent: Overlay.overlay

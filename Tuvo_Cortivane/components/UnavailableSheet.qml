@@ -5,6 +5,7 @@ import QtQuick.Layouts
 
 // The named sheet of a feature that is not built yet: its title, one sentence and a way out.
 Dialog {
+    focus: true
     id: sheet
     property string note: title + " is not available yet."
     // Emitted however the sheet goes away.

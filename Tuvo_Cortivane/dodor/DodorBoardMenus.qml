@@ -22,6 +22,7 @@ Row {
         title: "Dodor view"
         symbol: menus.page.lensSymbol
         help: "Choose map, tree, or focus view"
+        menu: lensMenu
         onClicked: lensMenu.open()
         Menu {
             id: lensMenu
@@ -47,6 +48,7 @@ Row {
         title: "Actions"
         symbol: "ellipsis.circle"
         help: "Re-organise, file unfiled notes, or refresh"
+        menu: actionsMenu
         enabled: menus.page.actionsEnabled
         onClicked: actionsMenu.open()
         Menu {

@@ -364,6 +364,7 @@ Item {
 
     // The note sheet: a fresh note page for each note presented.
     Dialog {
+        focus: true
         id: entrySheet
         objectName: "boardEntryDialog"
         modal: true
@@ -392,6 +393,7 @@ Item {
 
     // The filing sheet: a new filing model each time it opens.
     Dialog {
+        focus: true
         id: triageSheet
         objectName: "triageDialog"
         modal: true

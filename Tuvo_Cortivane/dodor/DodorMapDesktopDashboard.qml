@@ -95,6 +95,7 @@ Item {
     // The records by source, under the Records tile, or above it when the window has no room below (the
     // card usually sits at the bottom of the map).
     Popup {
+        focus: true
         id: sourcesPopover
         objectName: "dashboardSources"
         parent: recordsTile

@@ -124,6 +124,7 @@ Item {
         objectName: "searchShortcut"
         sequences: [StandardKey.Find]
         context: Qt.WindowShortcut
+        enabled: layers.visible
         onActivated: layers.searchFocusRequested()
     }
 

@@ -91,7 +91,7 @@ Item {
             hoverEnabled: true
             onClicked: presentationState.pressDetailsButton()
             ToolTip.text: "Show details"
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && !popover.visible
             ToolTip.delay: 500
             Accessible.name: "Show dodor map details"
             background: Item {}
@@ -101,6 +101,7 @@ Item {
     }
 
     Popup {
+        focus: true
         id: popover
         objectName: "inspectorPopover"
         parent: detailsButtonSurface

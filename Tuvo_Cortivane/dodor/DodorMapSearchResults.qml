@@ -56,6 +56,8 @@ Item {
                 objectName: "searchResult_" + index
                 width: list.width
                 hoverEnabled: true
+                // A row reached by Tab shows whole.
+                onActiveFocusChanged: if (activeFocus) ScrollIntoView.reveal(list, resultRow, 4)
                 padding: 7
                 Accessible.name: modelData.label
                 background: Rectangle {

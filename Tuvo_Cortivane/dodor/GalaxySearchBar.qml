@@ -29,7 +29,8 @@ Item {
         resultCount: bar.resultCount
         onQueryEdited: text => bar.queryEdited(text)
         onFilterEdited: filter => bar.filterEdited(filter)
-        onQueryChange: bar.queryChange()
+        // After the binding that moved the query: the host's search notifies that very binding again.
+        onQueryChange: Qt.callLater(bar.reportQueryChange)
         onClear: bar.clear()
     }
     Binding {
@@ -38,6 +39,7 @@ Item {
         value: bar.filter
         when: bar.filter !== undefined && bar.filter !== null
     }
+    function reportQueryChange() { bar.queryChange() }
     readonly property alias field: field
     readonly property alias filterMenu: filterMenu
 

@@ -160,6 +160,7 @@ Item {
     // The prompts take a fixed width (narrowed to the window) and wrap their text to it; sizing them from
     // the text would run a long message past the window's edge.
     Dialog {
+        focus: true
         id: newFolderDialog
         objectName: "newFolderDialog"
         title: qsTr("New Folder")
@@ -202,6 +203,7 @@ Item {
     }
 
     Dialog {
+        focus: true
         id: errorDialog
         objectName: "createErrorDialog"
         title: qsTr("Couldn't Create Folder")

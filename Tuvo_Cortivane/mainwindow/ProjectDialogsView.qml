@@ -11,6 +11,7 @@ Item {
     anchors.fill: parent
 
     Dialog {
+        focus: true
         id: newFolder
         objectName: "newFolderDialog"
         title: "New Folder"
@@ -53,6 +54,7 @@ Item {
     SheetPresenter { shown: host.dialogs.newFolderOpen; sheet: newFolder }
 
     Dialog {
+        focus: true
         id: folderError
         objectName: "folderErrorDialog"
         title: "Couldn’t Create Folder"
@@ -86,6 +88,7 @@ Item {
     SheetPresenter { shown: host.dialogs.projectEditorOpen; sheet: editor }
 
     Dialog {
+        focus: true
         id: confirmDelete
         objectName: "deleteProjectDialog"
         title: "Delete Project?"

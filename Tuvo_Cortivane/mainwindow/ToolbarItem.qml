@@ -11,12 +11,14 @@ ToolButton {
     property string symbol
     property string help
     property color tint: Palette.secondaryText
+    // The menu or popover the item opens: its tooltip hides while that is open.
+    property QtObject menu: null
     flat: true
     implicitWidth: 34
     implicitHeight: 32
     Accessible.name: title
     ToolTip.text: help
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && !(menu && menu.visible)
     ToolTip.delay: 500
     contentItem: Symbol { name: item.symbol; size: 18; color: item.tint }
 }

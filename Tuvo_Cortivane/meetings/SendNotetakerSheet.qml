@@ -7,6 +7,7 @@ import QtQuick.Layouts
 // Sends the meeting notetaker to a pasted Google Meet, Zoom or Teams link. Every presentation starts with
 // empty fields; a request that runs on after the sheet closed still reloads the notes.
 Dialog {
+    focus: true
     id: sheet
     objectName: "sendNotetakerSheet"
     property SendNotetakerSheetState form: SendNotetakerSheetState {}

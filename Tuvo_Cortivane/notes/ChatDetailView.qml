@@ -61,6 +61,8 @@ Item {
     RowLayout {
         id: pageColumns
         anchors.fill: parent
+        // A docked Ask panel takes its width from the note's side; an overlaid one leaves the note whole.
+        anchors.rightMargin: askPanel.visible && askPanel.docked ? askPanel.width : 0
         spacing: 0
         visible: root.page !== null
 
@@ -294,12 +296,35 @@ Item {
             }
         }
 
-        MacAskPanel {
-            objectName: "askPanel"
-            Layout.fillHeight: true
-            Layout.preferredWidth: visible ? 340 : 0
-            visible: root.page !== null && root.page.isAskOpen
-            page: root.page
+    }
+
+    // The Ask panel beside the note while the note keeps its readable column (400 px) next to it, narrowed
+    // to 280 px at the least; on a narrower page it lies over the note's side, the note unchanged below.
+    MacAskPanel {
+        id: askPanel
+        objectName: "askPanel"
+        readonly property int noteColumnMinimum: 400
+        readonly property bool docked: root.width - 280 >= noteColumnMinimum
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        width: docked ? Math.min(340, root.width - noteColumnMinimum) : Math.min(340, root.width)
+        z: 5
+        visible: root.page !== null && root.page.isAskOpen
+        page: root.page
+
+        Rectangle {
+            objectName: "askPanelShade"
+            visible: !askPanel.docked
+            anchors.right: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 12
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.12) }
+            }
         }
     }
 
@@ -539,6 +564,7 @@ Item {
 
     // Before regenerating or removing an edited extra.
     Dialog {
+        focus: true
         id: extraConfirmation
         objectName: "extraConfirmation"
         modal: true

@@ -7,6 +7,8 @@
 #include "MacEntryActionsModel.h"
 #include "MacExtrasInFlight.h"
 #include "MacNoteComposer.h"
+#include "MacNoteTranscriptTabState.h"
+#include "NotePageFormat.h"
 
 #include "assistant/TuvoStripController.h"
 #include "EntryPageDemo.h"
@@ -207,6 +209,8 @@ void ChatDetailViewState::entryDidChange()
 {
     applySelectionRule();
     const JournalEntry entry = m_vm->entry();
+    NotePageFormat::prepareParagraphs(MacNoteTranscriptTabState::sourceText(entry),
+                                      MacNoteTranscriptTabState::isVoiceLike(entry));
     if (m_chats)
         m_chats->applyEntryUpdate(entry);
     if (entry.id != m_entryIdSeen) {
@@ -285,6 +289,8 @@ void ChatDetailViewState::appear()
     ++m_generation;
     m_loadedMeetingFor = QUuid();
     m_sharingLoadedFor = QUuid();
+    NotePageFormat::prepareParagraphs(MacNoteTranscriptTabState::sourceText(m_vm->entry()),
+                                      MacNoteTranscriptTabState::isVoiceLike(m_vm->entry()));
     startMeetingLoad();
     fireAndForget(detailViewTaskLoad(&taskStore()), QStringLiteral("NotePageTasks"));
     m_vm->pageDidAppear();

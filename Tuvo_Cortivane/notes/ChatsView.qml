@@ -38,15 +38,19 @@ Item {
     }
 
     SplitView {
+        id: panes
         anchors.fill: parent
         orientation: Qt.Horizontal
 
         Rectangle {
             id: listPane
             objectName: "chatsListPane"
-            SplitView.minimumWidth: 320
-            SplitView.preferredWidth: 360
-            SplitView.maximumWidth: 480
+            // The note's pane keeps its 400 px (and the handle) at every window size; the list gives way,
+            // down to 200 px at the window's minimum.
+            readonly property real roomForList: Math.max(200, panes.width - 404)
+            SplitView.minimumWidth: Math.min(320, roomForList)
+            SplitView.preferredWidth: Math.min(360, roomForList)
+            SplitView.maximumWidth: Math.min(480, roomForList)
             color: Palette.surface
 
             ColumnLayout {
@@ -268,7 +272,7 @@ Item {
 
         Item {
             objectName: "chatsDetailPane"
-            SplitView.minimumWidth: 480
+            SplitView.minimumWidth: 400
             SplitView.fillWidth: true
 
             ColumnLayout {

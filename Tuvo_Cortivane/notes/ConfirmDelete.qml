@@ -10,6 +10,7 @@ Item {
     anchors.fill: parent
 
     Dialog {
+        focus: true
         id: dialog
         objectName: "confirmDeleteDialog"
         title: host.confirmation.title

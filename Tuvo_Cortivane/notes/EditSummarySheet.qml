@@ -12,6 +12,7 @@ Item {
     signal closed()
 
     Dialog {
+        focus: true
         id: dialog
         objectName: "editSummarySheet"
         modal: true

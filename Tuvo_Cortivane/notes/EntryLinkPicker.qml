@@ -14,6 +14,7 @@ Item {
     signal closed()
 
     Dialog {
+        focus: true
         id: dialog
         objectName: "entryLinkPicker"
         modal: true
@@ -35,6 +36,8 @@ Item {
                 }
                 TextField {
                     objectName: "linkPickerSearch"
+                    // The sheet's keyboard starts in its search.
+                    focus: true
                     Layout.fillWidth: true
                     placeholderText: "Search entries"
                     text: host.sheetState.searchText

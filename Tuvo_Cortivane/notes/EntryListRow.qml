@@ -1,7 +1,6 @@
 import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 
 // One note in a notes list: its source or progress, title, state line (processing, failure or preview)
 // and a meta line with its time, project and who shared it. The actions button shows while the pointer is
@@ -346,13 +345,9 @@ Item {
             onTriggered: saveDialog.open()
         }
     }
-    FileDialog {
+    NoteSaveDialog {
         id: saveDialog
-        title: qsTr("Save as Markdown")
-        fileMode: FileDialog.SaveFile
-        nameFilters: [qsTr("Markdown (*.md)")]
-        defaultSuffix: "md"
-        selectedFile: picker.fileName
-        onAccepted: picker.saveAs(selectedFile)
+        objectName: "entryRowSaveDialog"
+        picker: picker
     }
 }

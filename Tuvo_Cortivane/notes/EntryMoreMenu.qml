@@ -80,6 +80,7 @@ Item {
     }
 
     Dialog {
+        focus: true
         id: confirm
         objectName: "deleteNoteDialog"
         title: "Delete this note?"

@@ -6,6 +6,7 @@ import QtQuick.Layouts
 // A note's pictures one at a time at full size; arrows page round, Escape or "Done" closes, and an
 // account change closes it too.
 Dialog {
+    focus: true
     id: box
     property var paths: []
     property int startIndex: 0

@@ -16,15 +16,16 @@ Rectangle {
     }
 
     implicitWidth: 340
-    width: 340
     color: Palette.window
 
     Rectangle { anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: 1; color: Palette.separator }
 
     Component.onCompleted: field.forceActiveFocus()
 
+    // Only while the panel shows; a field that uses Escape itself (the composer's) takes it first.
     Shortcut {
         sequence: "Esc"
+        enabled: root.visible
         onActivated: ask.close()
     }
 

@@ -255,6 +255,8 @@ Item {
                             background: null
                             onTextChanged: if (root.composer && root.composer.draft !== text) root.composer.draft = text
                             onActiveFocusChanged: if (root.composer) root.composer.fieldFocused = activeFocus
+                            // Escape is the field's (it discards the draft) before any window shortcut.
+                            Keys.onShortcutOverride: (event) => { if (event.key === Qt.Key_Escape) event.accepted = true }
                             Keys.onPressed: (event) => {
                                 if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                         && !(event.modifiers & Qt.ShiftModifier)) {

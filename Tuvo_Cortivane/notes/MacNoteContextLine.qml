@@ -37,7 +37,7 @@ Item {
                 hoverEnabled: true
                 implicitWidth: label.implicitWidth
                 implicitHeight: label.implicitHeight
-                ToolTip.visible: hovered && modelData.tip !== ""
+                ToolTip.visible: hovered && modelData.tip !== "" && !sourceMenu.visible && !peoplePopup.visible
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: modelData.tip
                 Accessible.name: modelData.text
@@ -76,6 +76,7 @@ Item {
                 }
 
                 Popup {
+                    focus: true
                     id: peoplePopup
                     objectName: "peoplePopover"
                     y: chip.height + 4

@@ -53,7 +53,7 @@ Column {
                 objectName: "footerLink" + index
                 hoverEnabled: true
                 width: Math.min(implicitWidth, 320)
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && !linkMenu.visible
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: modelData.title
                 Accessible.name: modelData.title

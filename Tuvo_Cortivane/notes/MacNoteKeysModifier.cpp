@@ -57,7 +57,25 @@ bool MacNoteKeysModifier::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched == m_window)
         return handleKeyDown(static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::ShortcutOverride && watched == m_window && m_target && m_target->isVisible()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        QQuickItem *focus = m_window->activeFocusItem();
+        if (focus && m_target->isAncestorOf(focus) && readOnlyTextPassesOn(*key, focus)) {
+            key->ignore();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+bool MacNoteKeysModifier::readOnlyTextPassesOn(const QKeyEvent &key, const QQuickItem *focus)
+{
+    // A read-only text claims every shortcut it is asked about; it uses only copying and selecting all.
+    if (!focus || !focus->inherits("QQuickTextEdit") || !focus->property("readOnly").toBool())
+        return false;
+    if (!(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    return !key.matches(QKeySequence::Copy) && !key.matches(QKeySequence::SelectAll);
 }
 
 bool MacNoteKeysModifier::handleKeyDown(QKeyEvent *event)

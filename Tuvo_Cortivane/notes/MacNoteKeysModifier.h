@@ -17,7 +17,8 @@ namespace quorvel {
 // presses of the page's own window (the target item's window()) and hands them to the page only while
 // nothing else wants them: no popup or dialog is open, no Ctrl, Alt or Meta is held, and the focus is
 // not in a text input or another control (a focused list does not block). The handler answers whether
-// it used the key; a used key goes no further.
+// it used the key; a used key goes no further. The page's own shortcuts (Ctrl+1 … Ctrl+9, Ctrl+Shift+C)
+// also work while a read-only text of the page has the keyboard, which would otherwise claim them.
 class MacNoteKeysModifier : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     static bool hasOpenPopup(QQuickWindow *window);
     // A focused item that takes keys itself: a text input, or a control that is not inside a list.
     static bool focusTakesKeys(QQuickItem *focus);
+    // Whether the page's shortcut for `key` goes through while `focus`, a read-only text of the page (a
+    // summary or transcript clicked into), has the keyboard: every chord but copying and selecting all.
+    static bool readOnlyTextPassesOn(const QKeyEvent &key, const QQuickItem *focus);
 
 Q_SIGNALS:
     void targetChanged();

@@ -61,6 +61,8 @@ AbstractButton {
     Menu {
         id: menu
         objectName: "plusMenu"
+        // The item of the "Translate" submenu, its text in line with the items that carry a symbol.
+        delegate: MenuItem { leftPadding: 32 }
 
         IconItem {
             objectName: "plusAddText"

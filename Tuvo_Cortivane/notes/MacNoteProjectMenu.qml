@@ -33,7 +33,7 @@ Item {
         rightPadding: 10
         topPadding: 4
         bottomPadding: 4
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && !popup.visible
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: projectMenu.helpText
         Accessible.name: projectMenu.projectName !== "" ? projectMenu.projectName : projectMenu.placeholderTitle

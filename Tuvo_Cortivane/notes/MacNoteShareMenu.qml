@@ -1,7 +1,6 @@
 import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 
 // The note page's share button. Its items copy or share the selected tab or the whole note, copy the
 // note as a prompt, and open the owner's sharing sheets; sharing offers the desktop's choices: copy,
@@ -41,7 +40,7 @@ AbstractButton {
     implicitHeight: icon.implicitHeight
     objectName: "shareMenuButton"
     hoverEnabled: true
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && !popup.visible && !choices.visible
     ToolTip.delay: AppToolTip.delay
     ToolTip.text: qsTr("Copy or share")
     Accessible.name: qsTr("Copy or share")
@@ -126,13 +125,9 @@ AbstractButton {
         }
     }
 
-    FileDialog {
+    NoteSaveDialog {
         id: saveDialog
-        title: qsTr("Save as Markdown")
-        fileMode: FileDialog.SaveFile
-        nameFilters: [qsTr("Markdown (*.md)")]
-        defaultSuffix: "md"
-        selectedFile: picker.fileName
-        onAccepted: picker.saveAs(selectedFile)
+        objectName: "shareSaveDialog"
+        picker: picker
     }
 }

@@ -63,7 +63,8 @@ Item {
 
                 Shortcut {
                     sequence: tabButton.tab.shortcut || ""
-                    enabled: sequence !== ""
+                    // Only the shown page's tabs: a hidden page's same keys would make every press ambiguous.
+                    enabled: sequence !== "" && tabButton.visible
                     onActivated: strip.select(tabButton.index)
                 }
 
@@ -153,7 +154,7 @@ Item {
 
     Shortcut {
         sequence: "Ctrl+Shift+C"
-        enabled: strip.hasCopy
+        enabled: strip.hasCopy && root.visible
         onActivated: strip.copy()
     }
 }

@@ -24,6 +24,7 @@ Item {
     }
 
     Dialog {
+        focus: true
         id: dialog
         objectName: "translateOtherSheet"
         modal: true

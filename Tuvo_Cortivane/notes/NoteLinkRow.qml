@@ -73,7 +73,7 @@ AbstractButton {
     }
     background: Rectangle { color: row.hovered ? Palette.fill : "transparent"; radius: 6 }
 
-    ToolTip.visible: hovered && tooltip.length > 0
+    ToolTip.visible: hovered && tooltip.length > 0 && !menu.visible
     ToolTip.delay: AppToolTip.delay
     ToolTip.text: tooltip
     Accessible.name: title

@@ -3,6 +3,12 @@
 #include "meetings/TranscriptReflow.h"
 #include "notes/NoteTextFormat.h"
 
+#include <QtConcurrent/QtConcurrent>
+#include <QtCore/QMutex>
+
+#include <deque>
+#include <optional>
+
 namespace quorvel {
 
 NotePageFormat::NotePageFormat(QObject *parent)
@@ -10,9 +16,54 @@ NotePageFormat::NotePageFormat(QObject *parent)
 {
 }
 
+namespace {
+
+// A page's text is cut once: switching tabs or pages back and forth finds the paragraphs of the last few
+// texts here instead of running the sentence breaks over a long transcript again.
+struct ParagraphCut
+{
+    QString text;
+    bool reflow;
+    QStringList paragraphs;
+};
+QMutex paragraphCutsMutex;
+std::deque<ParagraphCut> paragraphCuts;
+constexpr std::size_t paragraphCutsKept = 4;
+
+std::optional<QStringList> cachedParagraphs(const QString &text, bool reflow)
+{
+    QMutexLocker lock(&paragraphCutsMutex);
+    for (const ParagraphCut &cut : paragraphCuts)
+        if (cut.reflow == reflow && cut.text == text)
+            return cut.paragraphs;
+    return std::nullopt;
+}
+
+QStringList cutParagraphs(const QString &text, bool reflow)
+{
+    QStringList cut = TranscriptReflow::paragraphs(text, reflow);
+    QMutexLocker lock(&paragraphCutsMutex);
+    paragraphCuts.push_front(ParagraphCut{text, reflow, cut});
+    if (paragraphCuts.size() > paragraphCutsKept)
+        paragraphCuts.pop_back();
+    return cut;
+}
+
+} // namespace
+
 QStringList NotePageFormat::paragraphs(const QString &text, bool reflow)
 {
-    return TranscriptReflow::paragraphs(text, reflow);
+    if (std::optional<QStringList> cached = cachedParagraphs(text, reflow))
+        return *cached;
+    return cutParagraphs(text, reflow);
+}
+
+void NotePageFormat::prepareParagraphs(const QString &text, bool reflow)
+{
+    if (text.size() < longTextCharacters || cachedParagraphs(text, reflow))
+        return;
+    // Pure text work on the pool; the tab that opens meanwhile cuts the text itself.
+    (void)QtConcurrent::run([text, reflow] { cutParagraphs(text, reflow); });
 }
 
 QString NotePageFormat::formatNoteDuration(double seconds)

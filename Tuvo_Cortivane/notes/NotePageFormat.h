@@ -18,6 +18,10 @@ public:
     explicit NotePageFormat(QObject *parent = nullptr);
 
     Q_INVOKABLE static QStringList paragraphs(const QString &text, bool reflow);
+    // Cuts a long text (from `longTextCharacters` on) on the thread pool ahead of its tab, so the first
+    // switch to it finds the paragraphs ready.
+    static void prepareParagraphs(const QString &text, bool reflow);
+    static constexpr qsizetype longTextCharacters = 4000;
     Q_INVOKABLE static QString formatNoteDuration(double seconds);
     // null and undefined values count as absent.
     Q_INVOKABLE static QString noteMetaLine(const QVariantList &parts);

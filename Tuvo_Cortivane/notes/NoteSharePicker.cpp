@@ -4,9 +4,11 @@
 #include "SafeLinkOpener.h"
 
 #include <QtConcurrent/QtConcurrent>
+#include <QtCore/QDir>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusPendingCallWatcher>
@@ -87,6 +89,20 @@ void NoteSharePicker::setFileName(const QString &name)
         return;
     m_fileName = name;
     Q_EMIT textChanged();
+}
+
+QUrl NoteSharePicker::saveFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QUrl::fromLocalFile(folder);
+}
+
+QUrl NoteSharePicker::suggestedFile() const
+{
+    const QString name = m_fileName.isEmpty() ? markdownFileName(QString()) : m_fileName;
+    return QUrl::fromLocalFile(QDir(saveFolder().toLocalFile()).filePath(name));
 }
 
 void NoteSharePicker::copy()

@@ -22,6 +22,9 @@ class NoteSharePicker : public QObject
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY textChanged)
+    // Where a save dialog starts: the Documents folder, with the note's file name in it.
+    Q_PROPERTY(QUrl saveFolder READ saveFolder CONSTANT)
+    Q_PROPERTY(QUrl suggestedFile READ suggestedFile NOTIFY textChanged)
 
 public:
     // Asks for a compose window with `body`; `done` says whether one opened.
@@ -38,6 +41,9 @@ public:
     void setText(const QString &text);
     const QString &fileName() const { return m_fileName; }
     void setFileName(const QString &name);
+    // The user's Documents folder (the home folder where there is none).
+    static QUrl saveFolder();
+    QUrl suggestedFile() const;
     void setComposeEmail(ComposeEmail compose) { m_compose = std::move(compose); }
     // Defaults to the app's opener.
     void setLinkOpener(SafeLinkOpener *opener) { m_opener = opener; }

@@ -13,6 +13,7 @@ Item {
     signal closed()
 
     Dialog {
+        focus: true
         id: dialog
         objectName: "projectPicker"
         modal: true
@@ -22,7 +23,7 @@ Item {
         padding: 20
         closePolicy: Popup.CloseOnEscape
         onAboutToShow: host.sheetState.begin()
-        onClosed: { host.sheetState.end(); host.shown = false; host.closed() }
+        onClosed: { host.shown = false; host.closed() }
 
         contentItem: ColumnLayout {
                 spacing: 14
@@ -42,6 +43,8 @@ Item {
                 }
                 TextField {
                     objectName: "projectPickerSearch"
+                    // The sheet's keyboard starts in its search.
+                    focus: true
                     Layout.fillWidth: true
                     placeholderText: "Search projects"
                     text: host.sheetState.searchText

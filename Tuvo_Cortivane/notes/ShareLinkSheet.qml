@@ -14,6 +14,7 @@ Item {
     signal closed()
 
     Dialog {
+        focus: true
         id: dialog
         objectName: "shareLinkSheet"
         modal: true

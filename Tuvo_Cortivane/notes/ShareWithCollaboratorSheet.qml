@@ -54,6 +54,7 @@ Item {
     }
 
     Dialog {
+        focus: true
         id: dialog
         objectName: "shareCollaboratorSheet"
         modal: true

@@ -100,7 +100,7 @@ Item {
         }
         onClicked: if (assignee.isEditable) menu.popup()
         Accessible.name: assignee.toolTip
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && !menu.visible && !invitePopup.visible
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: assignee.toolTip
     }
@@ -131,6 +131,7 @@ Item {
     }
 
     Popup {
+        focus: true
         id: invitePopup
         objectName: "assigneeInvitePopup"
         parent: Overlay.overlay
@@ -149,6 +150,7 @@ Item {
     }
 
     Dialog {
+        focus: true
         objectName: "assigneeErrorDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent

@@ -38,7 +38,9 @@ Item {
     HoverHandler {
         id: hover
         enabled: chip.showsChip
-        onHoveredChanged: chip.setHovered(hovered)
+        // Reported after the change that moved it: the chip's state notifies the very binding that
+        // disabled this handler.
+        onHoveredChanged: Qt.callLater(chip.setHovered, hovered)
     }
     ToolTip.visible: hover.hovered && chip.showsChip
     ToolTip.delay: AppToolTip.delay

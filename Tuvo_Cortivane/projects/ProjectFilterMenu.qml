@@ -22,7 +22,7 @@ Item {
         objectName: "projectFilterButton"
         padding: 2
         onClicked: popup.open()
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && !popup.visible
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: qsTr("Filter by project")
         Accessible.name: qsTr("Filter by project")

@@ -3,6 +3,7 @@
 #include "semantic/EntrySearchService.h"
 #include "notes/NoteDisplay.h"
 #include "notes/PlainPreviewText.h"
+#include "support/DateCoding.h"
 #include "support/FireAndForget.h"
 #include "support/UuidText.h"
 
@@ -108,7 +109,9 @@ QCoro::Task<> SearchPaletteViewState::runSearch(quint64 generation, QString text
 QVariantList SearchPaletteViewState::results() const
 {
     QVariantList rows;
-    const QLocale locale;
+    // The day and the abbreviated month as the user's locale orders them ("Dec 5", "5. Dez.").
+    const DateCoding::CldrDateFormat dayMonth =
+        DateCoding::CldrDateFormat::fromTemplate(u"MMMd"_s, DateCoding::CldrDateFormat::currentLocaleId());
     for (const JournalEntry &entry : m_hits) {
         const QString snippetSource = entry.liveSummary.value_or(entry.aiSummary.value_or(entry.rawContent));
         rows.append(QVariantMap{
@@ -116,7 +119,7 @@ QVariantList SearchPaletteViewState::results() const
             {u"title"_s, displayTitle(entry)},
             {u"snippet"_s, plainPreviewText(snippetSource)},
             {u"symbol"_s, searchPaletteSymbol(entry.sourceType)},
-            {u"date"_s, locale.toString(entry.timestamp.toLocalTime().date(), u"d MMM"_s)},
+            {u"date"_s, dayMonth.format(entry.timestamp)},
         });
     }
     return rows;

@@ -225,6 +225,7 @@ ScrollView {
     }
 
     Popup {
+        focus: true
         objectName: "projectSheetPopup"
         parent: Overlay.overlay
         anchors.centerIn: parent

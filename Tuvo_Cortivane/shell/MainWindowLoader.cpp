@@ -1,5 +1,6 @@
 #include "MainWindowLoader.h"
 
+#include "appearance/AppFonts.h"
 #include "support/Logger.h"
 
 #include <QtQml/QQmlApplicationEngine>
@@ -12,6 +13,7 @@ namespace quorvel {
 
 QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine)
 {
+    AppFonts::install();
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/TuvoCortivane/shell/Main.qml")));
     const auto roots = engine.rootObjects();

@@ -8,7 +8,14 @@ namespace {
 QMutex s_mutex;
 QStringList s_lines;
 int s_depth = 0;
+QtMessageHandler s_observer = nullptr;
 } // namespace
+
+void LogCapture::setObserver(QtMessageHandler observer)
+{
+    QMutexLocker lock(&s_mutex);
+    s_observer = observer;
+}
 
 LogCapture::LogCapture()
 {
@@ -41,10 +48,16 @@ bool LogCapture::contains(const QString &text) const
     return false;
 }
 
-void LogCapture::handle(QtMsgType, const QMessageLogContext &, const QString &message)
+void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    QMutexLocker lock(&s_mutex);
-    s_lines.append(message);
+    QtMessageHandler observer = nullptr;
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.append(message);
+        observer = s_observer;
+    }
+    if (observer)
+        observer(type, context, message);
 }
 
 } // namespace quorvel::test

@@ -17,6 +17,9 @@ public:
     QStringList lines() const;
     bool contains(const QString &text) const;
 
+    // Sees every captured message too (the QML-warning guard), though nothing reaches the console.
+    static void setObserver(QtMessageHandler observer);
+
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
     QtMessageHandler m_previous;

@@ -1,3 +1,4 @@
+#include "QmlWarningGuard.h"
 #include "TestEnvironment.h"
 
 #include <QtGui/QGuiApplication>
@@ -10,5 +11,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    // A QML warning or error no test expected fails the test it happened in.
+    quorvel::test::QmlWarningGuard::install();
     return RUN_ALL_TESTS();
 }

@@ -393,5 +393,75 @@ TEST_F(ActionsViewRenderTest, AltArrowsMoveTheFocusedRow)
     EXPECT_EQ(pageState()->detailTaskId(), viewTaskText(1));
 }
 
+
+// Opened from a row by Return, the sheet takes the keyboard: Space and Alt+Down change neither the row behind
+// it nor the list, Escape closes it and the row has the keyboard again.
+TEST_F(ActionsViewRenderTest, TheDetailSheetHoldsTheKeyboardUntilItCloses)
+{
+    loadTasks({task(1, 0, 0), task(2, 0, 1024), task(3, 0, 2048)});
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }");
+    ASSERT_NE(window, nullptr);
+    settle();
+    QQuickItem *row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(2));
+    ASSERT_NE(row, nullptr);
+    row->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(pageState()->detailTaskId(), viewTaskText(2));
+    QQuickItem *title = itemNamed(contentRoot(), u"detailTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->hasActiveFocus()) << "the sheet's first field has the keyboard";
+
+    const QStringList writesBefore = gated.calls;
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Down, Qt::AltModifier);
+    settle();
+    EXPECT_FALSE(store.taskWithId(viewTaskId(2))->isCompleted);
+    EXPECT_EQ(titlesOn(day(0)), (QStringList{u"Task 1"_s, u"Task 2"_s, u"Task 3"_s}));
+    EXPECT_EQ(gated.calls, writesBefore);
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(pageState()->detailTaskId(), QString());
+    row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(2));
+    EXPECT_TRUE(row->hasActiveFocus()) << "the row has the keyboard back";
+    QTest::keyClick(window, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(store.taskWithId(viewTaskId(2))->isCompleted);
+}
+
+// Down through a list taller than the window keeps the focused row inside the view; Ctrl+N brings the add
+// field back into view.
+TEST_F(ActionsViewRenderTest, TheFocusedRowAndTheAddFieldScrollIntoView)
+{
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= 40; ++n)
+        tasks << task(n, 0, n * 1024);
+    loadTasks(tasks);
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 520);
+    ASSERT_NE(window, nullptr);
+    settle();
+    itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1))->forceActiveFocus();
+    const auto insideWindow = [&](QQuickItem *item) {
+        const QRectF shown = item->mapRectToScene(item->boundingRect());
+        return shown.top() >= 0 && shown.bottom() <= window->height();
+    };
+    for (int step = 0; step < 12; ++step) {
+        QTest::keyClick(window, Qt::Key_Down);
+        settle();
+    }
+    QQuickItem *focused = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(13));
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->hasActiveFocus());
+    EXPECT_TRUE(insideWindow(focused)) << focused->mapRectToScene(focused->boundingRect()).top();
+    harness.saveGrab(u"actions-focus-scrolled"_s);
+
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    settle();
+    QQuickItem *addField = itemNamed(contentRoot(), u"actionsAddField"_s);
+    EXPECT_TRUE(addField->hasActiveFocus());
+    EXPECT_TRUE(insideWindow(addField));
+}
+
 } // namespace
 } // namespace quorvel::test

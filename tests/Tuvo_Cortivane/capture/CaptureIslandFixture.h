@@ -32,9 +32,9 @@ class ScriptedIslandVoice final : public CaptureIslandVoice
 {
 public:
     Phase phase() const override { return currentPhase; }
+    bool isMeeting() const override { return meeting; }
     float audioLevel() const override { return level; }
     double recordingDuration() const override { return duration; }
-    bool isMeeting() const override { return meeting; }
     void setInlineWindowIsHandlingRecordingUI(bool handling) override { inlineHandling.append(handling); }
     void toggleVoiceNote() override { ++toggles; }
     void cancelCapture() override { ++cancels; }

@@ -177,6 +177,38 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     render(u"held-link"_s);
 }
 
+// Cancel of a meeting asks first, as the companion does; a quick note goes at once.
+TEST_F(CaptureIslandViewTest, CancelOfAMeetingAsksBeforeDiscarding)
+{
+    showCard();
+    voice->meeting = true;
+    voice->publish(CaptureIslandVoice::Phase::recording, 0.5f, 12);
+    settle();
+    QObject *alert = find(u"recordingCancelAlert"_s);
+    ASSERT_NE(alert, nullptr);
+    QMetaObject::invokeMethod(find(u"recordingCancel"_s), "clicked");
+    settle();
+    EXPECT_EQ(voice->cancels, 0) << "nothing is discarded before the answer";
+    EXPECT_TRUE(alert->property("visible").toBool());
+    QMetaObject::invokeMethod(find(u"recordingCancelKeep"_s), "clicked");
+    settle();
+    EXPECT_FALSE(alert->property("visible").toBool());
+    EXPECT_EQ(voice->cancels, 0);
+
+    QMetaObject::invokeMethod(find(u"recordingCancel"_s), "clicked");
+    settle();
+    QMetaObject::invokeMethod(find(u"recordingCancelConfirm"_s), "clicked");
+    settle();
+    EXPECT_EQ(voice->cancels, 1);
+    EXPECT_FALSE(alert->property("visible").toBool());
+
+    voice->meeting = false;
+    QMetaObject::invokeMethod(find(u"recordingCancel"_s), "clicked");
+    settle();
+    EXPECT_EQ(voice->cancels, 2) << "a quick note is cancelled at once";
+    EXPECT_FALSE(alert->property("visible").toBool());
+}
+
 TEST_F(CaptureIslandViewTest, TheRecordingBarReplacesTheComposerWhileACaptureRunsOrSaves)
 {
     showCard();

@@ -32,8 +32,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QByteArray dictationPageHost = R"(
-import QtQuick
 import TuvoCortivane
+import QtQuick
 
 Window {
     id: dictationPageHost

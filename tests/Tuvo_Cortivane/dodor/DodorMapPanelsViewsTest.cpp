@@ -76,7 +76,8 @@ Window {
                 onFieldFocusEdited: focused => host.searchFocused = focused
                 onQueryEdited: text => host.query = text
                 onFilterEdited: filter => host.filter = filter
-                onQueryChange: host.queryChanges++
+                // As the map's model does: starting a search notifies the query with the search state.
+                onQueryChange: { host.queryChanges++; host.queryChanged() }
                 onClear: host.clears++
             }
             DodorMapOrganizationMenu {
@@ -306,6 +307,18 @@ TEST_F(DodorMapPanelsViewsTest, ResultsListTheMatchesAndARowCentresTheMap)
     QQuickItem *list = item(u"searchResultsList"_s);
     ASSERT_TRUE(test::waitUntil([&] { return list->property("contentHeight").toDouble() > 230; }, 10000));
     EXPECT_EQ(list->height(), 230) << "forty rows scroll inside the ceiling";
+    // Tab walks the rows and the list keeps the focused one in view.
+    item(u"searchResult_0"_s)->forceActiveFocus();
+    for (int step = 0; step < 12; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        pump();
+    }
+    QQuickItem *focusedRow = window->activeFocusItem();
+    ASSERT_NE(focusedRow, nullptr);
+    EXPECT_EQ(focusedRow->objectName(), u"searchResult_12"_s);
+    const QRectF rowInList = focusedRow->mapRectToItem(list, focusedRow->boundingRect());
+    EXPECT_GE(rowInList.top(), 0);
+    EXPECT_LE(rowInList.bottom(), list->height());
 
     f.search.answer = QList<JournalEntry>{found, loose};
     f.model->setSearchQuery(u"roof"_s);

@@ -389,6 +389,32 @@ TEST_F(RootViewRenderTest, aCitedNoteOpensOnNotesAlsoWhenNotesWasNeverShown)
     EXPECT_EQ(PendingEntryOpen::of(shared).take(), std::nullopt) << "every request was taken";
 }
 
+// The notes screen at the window's default and minimum sizes: the note's pane stays inside the window and
+// wide enough for the note's 400 px column (the page lays the Ask panel over the note when it must).
+TEST_F(RootViewRenderTest, theNotePaneFitsTheWindowAtItsDefaultAndMinimumSizes)
+{
+    show();
+    signInToWindow();
+    click(u"sidebarRow_chats"_s);
+    ASSERT_TRUE(shows(u"chatsView"_s));
+    const struct
+    {
+        int width;
+        int height;
+        const char *picture;
+    } sizes[] = {{1100, 720, "notes-default-window"}, {900, 600, "notes-minimum-window"}};
+    for (const auto &size : sizes) {
+        window->resize(size.width, size.height);
+        pump();
+        QQuickItem *pane = item(u"chatsDetailPane"_s);
+        ASSERT_NE(pane, nullptr);
+        const QRectF shown = pane->mapRectToScene(pane->boundingRect());
+        EXPECT_GE(shown.width(), 400) << size.width;
+        EXPECT_LE(shown.right(), size.width + 0.5) << size.width << ": the pane runs past the window";
+        render(QString::fromLatin1(size.picture));
+    }
+}
+
 TEST_F(RootViewRenderTest, aProjectRouteShownBeforeTheListArrivesTurnsIntoThePage)
 {
     rig.projects.holdLoads = true;

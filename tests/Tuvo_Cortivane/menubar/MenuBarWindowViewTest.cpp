@@ -46,8 +46,9 @@ void collectVisualItems(QQuickItem *root, const QString &name, QList<QQuickItem 
 struct RenderedWindow : UpcomingMeetingsFixture
 {
     QTemporaryDir folder;
-    QmlHarness harness;
+    // Before the harness, so the window goes while the state it shows still exists.
     std::unique_ptr<MenuBarWindowState> state;
+    QmlHarness harness;
     QQuickWindow *window = nullptr;
 
     RenderedWindow()

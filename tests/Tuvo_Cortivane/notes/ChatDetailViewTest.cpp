@@ -18,6 +18,7 @@
 #include "EventWait.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -751,6 +752,93 @@ TEST_F(ChatDetailViewTest, frameReportersOnlyDuringADemonstration)
     EXPECT_GT(frames.value(u"title"_s).width(), 100);
     EXPECT_TRUE(frames.contains(u"page-bottom"_s));
     EXPECT_TRUE(frames.contains(u"composer"_s));
+}
+
+
+// Escape in the composer's field discards the draft, whether the Ask panel is hidden (its Escape is off)
+// or open (the field takes Escape before the panel's shortcut).
+TEST_F(ChatDetailViewTest, escapeInTheComposerDiscardsTheDraftWithAndWithoutTheAskPanel)
+{
+    page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    QQuickItem *field = findVisualItem(window, u"composerField"_s);
+    ASSERT_NE(field, nullptr);
+    for (const bool askOpen : {false, true}) {
+        model->setIsAskOpen(askOpen);
+        settle();
+        field->forceActiveFocus();
+        for (const char key : std::string_view("Follow up"))
+            QTest::keyClick(window, key);
+        settle();
+        ASSERT_EQ(model->composer().draft(), u"Follow up"_s) << askOpen;
+        QTest::keyClick(window, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(model->composer().draft(), QString()) << "Ask panel open: " << askOpen;
+        EXPECT_EQ(model->isAskOpen(), askOpen) << "the panel stays as it was";
+    }
+}
+
+// Ctrl+3 selects the third tab after a click put the keyboard into the summary's text.
+TEST_F(ChatDetailViewTest, ctrlDigitsSelectTabsWhereverTheFocusIsInThePage)
+{
+    page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    QQuickItem *summary = findVisualItem(window, u"summaryMarkdown"_s);
+    ASSERT_NE(summary, nullptr);
+    const QPoint inText = summary->mapToScene(QPointF(12, 8)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inText);
+    settle();
+    ASSERT_TRUE(window->activeFocusItem() && window->activeFocusItem()->inherits("QQuickTextEdit"));
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::source());
+    QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(model->selectedTab(), MacNoteTab::summary());
+
+    // And while the composer's field or the title editor has it.
+    for (const QString &field : {u"composerField"_s, u"titleEditor"_s}) {
+        QQuickItem *editor = findVisualItem(window, field);
+        ASSERT_NE(editor, nullptr) << field.toStdString();
+        editor->forceActiveFocus();
+        settle();
+        QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(model->selectedTab(), MacNoteTab::tasks()) << field.toStdString();
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(model->selectedTab(), MacNoteTab::summary()) << field.toStdString();
+    }
+}
+
+// With the Ask panel open the note keeps a column of at least 400 px: beside the panel where the page is
+// wide enough, under it (the panel over the note's side) where it is not. The widths are the detail pane
+// at the window's default and minimum sizes and a wide window's.
+TEST_F(ChatDetailViewTest, theAskPanelLeavesTheNoteItsReadableColumn)
+{
+    page(voiceNote());
+    const struct
+    {
+        int width;
+        bool docked;
+        const char *picture;
+    } cases[] = {{477, false, "note-page-ask-default-window"}, {402, false, "note-page-ask-minimum-window"},
+                 {760, true, "note-page-ask-wide"}};
+    ASSERT_NE(showPage(480, 640), nullptr);
+    model->setIsAskOpen(true);
+    for (const auto &c : cases) {
+        window->setWidth(c.width);
+        settle();
+        QQuickItem *note = findVisualItem(window, u"pageScroll"_s);
+        QQuickItem *panel = findVisualItem(window, u"askPanel"_s);
+        ASSERT_TRUE(note && panel);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_GE(note->width(), 400) << c.width;
+        EXPECT_EQ(panel->property("docked").toBool(), c.docked) << c.width;
+        if (c.docked)
+            EXPECT_LE(note->width() + panel->width(), c.width) << "side by side";
+        render(QString::fromLatin1(c.picture));
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EntryListRowItems.h"
 #include "EntryListRowState.h"
+#include "AppFonts.h"
 #include "NoteViewHost.h"
 #include "SymbolCatalog.h"
 
@@ -453,6 +454,34 @@ TEST_F(EntryListRowViewTest, rowsShowProgressFailureSharingAndTheHoverButton)
     ASSERT_TRUE(test::waitUntil([&] { return actions->property("opened").toBool(); }, 5000));
     EXPECT_EQ(actions->property("count").toInt(), 7) << "Copy, Share, -, Move to Project, Regenerate, -, Delete";
     EXPECT_FALSE(harness.saveGrab(u"entry-rows-menu"_s).isEmpty());
+}
+
+
+// Colour emoji in a row's title come from the colour font, through the app's one font setting.
+TEST_F(EntryListRowViewTest, anEmojiInATitleIsDrawnInColour)
+{
+    AppFonts::install();
+    JournalEntry titled = rowNote(EntrySourceType::text);
+    titled.title = u"📊📊📊 Budget review"_s;
+    titled.id = QUuid::fromString(u"E0000000-0000-4000-8000-0000000000E9"_s);
+    addRow(titled);
+    harness.engine().setInitialProperties({{u"rows"_s, states}});
+    window = loadNoteViewHost(harness, folder, entryRowsHost);
+    ASSERT_NE(window, nullptr);
+    QQuickItem *title = findVisualItem(findVisualItem(window, u"row0"_s), u"entryRowTitle"_s);
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(title->property("text").toString().startsWith(u"📊"_s));
+    const QImage picture = harness.grab();
+    const QRect area = title->mapRectToScene(title->boundingRect()).toAlignedRect().intersected(picture.rect());
+    int coloured = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - c.green()) > 40 || std::abs(c.green() - c.blue()) > 40)
+                ++coloured;
+        }
+    EXPECT_GT(coloured, 30) << "the chart emoji has colour";
+    EXPECT_FALSE(harness.saveGrab(u"entry-row-emoji"_s).isEmpty());
 }
 
 } // namespace

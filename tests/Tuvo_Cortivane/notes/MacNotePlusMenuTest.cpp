@@ -123,6 +123,17 @@ TEST_F(MacNotePlusMenu, rendersTheMenuAndTheSheet)
     QMetaObject::invokeMethod(plus, "clicked");
     ASSERT_TRUE(test::waitUntil([menu] { return menu->property("opened").toBool(); }, 5000));
     EXPECT_TRUE(shown(u"plusAddText"_s));
+    // "Translate" starts where the items with a symbol start their text.
+    QQuickItem *translate = nullptr;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty() && !translate) {
+        QQuickItem *each = pending.takeLast();
+        if (each->inherits("QQuickMenuItem") && each->property("text").toString() == u"Translate"_s)
+            translate = each;
+        pending += each->childItems();
+    }
+    ASSERT_NE(translate, nullptr);
+    EXPECT_EQ(translate->property("leftPadding").toReal(), findVisualItem(window, u"plusAddText"_s)->property("leftPadding").toReal());
     EXPECT_TRUE(shown(u"plusExtra_email"_s));
     render(u"note-plus-menu"_s);
     QMetaObject::invokeMethod(menu, "close");

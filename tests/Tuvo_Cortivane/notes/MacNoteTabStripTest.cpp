@@ -132,6 +132,24 @@ const QByteArray stripBody = R"(
     }
 )";
 
+// A hidden strip (a note page kept behind another view) leaves Ctrl+1 … Ctrl+9 to the shown one; the same
+// keys on both would make every press ambiguous and none would act.
+TEST_F(MacNoteTabStrip, aHiddenStripsKeysAreOff)
+{
+    JournalEntry voice = fixtureNote(EntrySourceType::voice);
+    auto page = open(voice);
+    ASSERT_NE(show(page, R"(
+    MacNoteTabStrip { objectName: "hiddenStrip"; visible: false; width: 520; page: notePage }
+    MacNoteTabStrip { objectName: "strip"; x: 20; y: 20; width: 520; page: notePage }
+)"), nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(page->selectedTab(), MacNoteTab::source());
+    QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(page->selectedTab(), MacNoteTab::summary());
+}
+
 TEST_F(MacNoteTabStrip, ctrlDigitsSelectTabsAndTheViewShowsCountsAndThePlus)
 {
     JournalEntry voice = fixtureNote(EntrySourceType::voice);

@@ -102,7 +102,7 @@ const QByteArray transcriptBody = R"(
         width: 520
         page: notePage
         meeting: noteMeeting
-        player: notePage.player
+        player: notePage ? notePage.player : null
     }
 )";
 

@@ -22,7 +22,9 @@
 #include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QMimeData>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -535,6 +537,43 @@ TEST_F(NoteHeaderTest, theShareChoicesCopyMailOrSave)
     EXPECT_EQ(NoteSharePicker::markdownFileName(u" a/b\\c "_s), u"a b c.md"_s);
     EXPECT_EQ(NoteSharePicker::markdownFileName(u"../.."_s), u"Note.md"_s);
     EXPECT_EQ(NoteSharePicker::markdownFileName(u"   "_s), u"Note.md"_s);
+}
+
+
+// "Save as…" is a save dialog: its button says "Save", it starts in the Documents folder and names the
+// file after the note.
+TEST_F(NoteHeaderTest, saveAsIsASaveDialogInDocumentsNamedAfterTheNote)
+{
+    const QByteArray qml = "import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+                           "ApplicationWindow {\n width: 900\n height: 640\n visible: true\n"
+                           " NoteSharePicker { id: picker; fileName: \"Weekly plan.md\" }\n"
+                           " NoteSaveDialog { objectName: \"saveDialog\"; picker: picker }\n}\n";
+    QQuickWindow *shownWindow = loadNoteViewHost(harness, folder, qml);
+    ASSERT_NE(shownWindow, nullptr);
+    QObject *dialog = harness.find(u"saveDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(documents));
+    EXPECT_EQ(dialog->property("selectedFile").toUrl(),
+              QUrl::fromLocalFile(QDir(documents).filePath(u"Weekly plan.md"_s)));
+    QMetaObject::invokeMethod(dialog, "open");
+    QStringList buttons;
+    ASSERT_TRUE(test::waitUntil([&] {
+        buttons.clear();
+        QList<QQuickItem *> pending{shownWindow->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *each = pending.takeLast();
+            if (!each->isVisible())
+                continue;
+            if (each->inherits("QQuickAbstractButton"))
+                buttons.append(each->property("text").toString());
+            pending += each->childItems();
+        }
+        return buttons.contains(u"Save"_s);
+    }, 10000)) << buttons.join(u", "_s).toStdString();
+    EXPECT_FALSE(buttons.contains(u"Open"_s));
+    render(u"note-save-dialog"_s);
+    QMetaObject::invokeMethod(dialog, "close");
 }
 
 } // namespace

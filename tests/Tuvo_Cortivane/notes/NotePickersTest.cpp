@@ -299,5 +299,34 @@ TEST(ProjectAssignmentPickerTest, rendersTheListWhileUpdating)
     EXPECT_FALSE(harness.saveGrab(u"project-picker-no-match"_s).isEmpty());
 }
 
+
+// Every presentation of the page's "Add to Project…" opens the sheet again, whether the last one ended by
+// Escape or by a choice; the sheet has the keyboard while it shows.
+TEST(ProjectAssignmentPickerTest, opensAgainAfterEscapeAndAfterAChoice)
+{
+    ProjectAssignmentPickerState picker;
+    picker.setInputs(std::nullopt, projects, false);
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = showPicker(harness, folder, "ProjectAssignmentPicker", &picker);
+    ASSERT_NE(window, nullptr);
+    QObject *dialog = harness.find(u"projectPicker"_s);
+    ASSERT_NE(dialog, nullptr);
+    QObject *host = dialog->parent();
+    const auto shows = [&] { return dialog->property("opened").toBool(); };
+    ASSERT_TRUE(test::waitUntil(shows, 10000));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }, 10000));
+    EXPECT_FALSE(host->property("shown").toBool());
+    host->setProperty("shown", true);
+    ASSERT_TRUE(test::waitUntil(shows, 10000)) << "second presentation";
+
+    picker.choose(QString());
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }, 10000));
+    host->setProperty("shown", true);
+    EXPECT_TRUE(test::waitUntil(shows, 10000)) << "third presentation";
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -5,6 +5,7 @@
 #include "QmlHarness.h"
 
 #include "notes/JournalEntry.h"
+#include "support/UuidText.h"
 #include "EventWait.h"
 
 #include <QtCore/QFile>
@@ -156,6 +157,31 @@ TEST_F(SearchPaletteRenderTest, DrawsTheHintSearchingNoMatchAndHits)
     EXPECT_EQ(harness.window()->property("opened").toStringList(),
               (QStringList{u"dismiss"_s, u"00000001-0000-4000-8000-00000000AAAA"_s}));
     EXPECT_FALSE(shown());
+}
+
+// Down from the field walks the hits, and the highlighted hit stays inside the list however far it goes.
+TEST_F(SearchPaletteRenderTest, TheHighlightedHitStaysInViewWhileDownWalksTheList)
+{
+    ASSERT_NE(show(true), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return cardSettled(); }, 30000));
+    for (int n = 1; n <= 25; ++n)
+        answer.append(paletteRenderHit(n, EntrySourceType::text, u"Budget note %1"_s.arg(n), u"Budget ideas."_s));
+    palette.setQuery(u"budget"_s);
+    clock.advance(SearchPaletteViewState::debounce);
+    ASSERT_TRUE(test::waitUntil([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000));
+    QQuickItem *list = paletteRenderItem(root(), u"searchPaletteResults"_s);
+    paletteRenderItem(root(), u"searchPaletteField"_s)->forceActiveFocus();
+    QTest::keyClick(harness.window(), Qt::Key_Down);
+    for (int step = 0; step < 20; ++step)
+        QTest::keyClick(harness.window(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(palette.highlightedId(), upperText(palette.hits().at(20).id));
+    auto *current = list->property("currentItem").value<QQuickItem *>();
+    ASSERT_NE(current, nullptr);
+    const QRectF inList = current->mapRectToItem(list, current->boundingRect());
+    EXPECT_GE(inList.top(), 0);
+    EXPECT_LE(inList.bottom(), list->height() + 0.5);
+    EXPECT_FALSE(harness.saveGrab(u"search-palette-walked"_s).isEmpty());
 }
 
 TEST_F(SearchPaletteRenderTest, APressBesideTheCardOrLeavingTheWindowClosesIt)

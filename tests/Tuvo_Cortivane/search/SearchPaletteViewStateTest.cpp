@@ -128,5 +128,28 @@ TEST_F(SearchPaletteViewStateTest, AReplacedSearchIsDropped)
     EXPECT_FALSE(slow.isSearching());
 }
 
+
+// A hit's date is its day and abbreviated month as the user's locale orders them.
+TEST_F(SearchPaletteViewStateTest, AHitsDateFollowsTheLocale)
+{
+    JournalEntry hit = paletteHit(1);
+    hit.timestamp = QDateTime(QDate(2026, 12, 5), QTime(12, 0), Qt::UTC);
+    searches.answer = {hit};
+    palette.setQuery(u"plan"_s);
+    clock.advance(std::chrono::milliseconds(300));
+    ASSERT_EQ(palette.hits().size(), 1);
+    const QLocale before;
+    const struct
+    {
+        const char *locale;
+        QString date;
+    } cases[] = {{"en_US", u"Dec 5"_s}, {"de_DE", u"5. Dez."_s}, {"en_GB", u"5 Dec"_s}};
+    for (const auto &c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(palette.results().first().toMap().value(u"date"_s).toString(), c.date) << c.locale;
+    }
+    QLocale::setDefault(before);
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickItem;
+
+namespace quorvel {
+
+// Scrolls a Flickable (a ScrollView's content, a ListView) so that an item inside it shows whole: every
+// list that moves the keyboard focus by keys calls it for what took the focus.
+class ScrollIntoView : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The content offset that shows [itemTop, itemTop + itemHeight] with `margin` around it, moving as
+    // little as it can from `contentY` and staying inside the content.
+    static qreal revealedContentY(qreal contentY, qreal viewHeight, qreal contentHeight, qreal itemTop,
+                                  qreal itemHeight, qreal margin);
+
+    Q_INVOKABLE void reveal(QQuickItem *flickable, QQuickItem *item, qreal margin = 12) const;
+};
+
+} // namespace quorvel
