@@ -4,6 +4,7 @@ import TuvoCortivane
 // Which page each settings category shows: a page that exists registers here under its category's raw
 // value. A category with no entry shows its title on the unavailable screen.
 QtObject {
+    readonly property Component account: Component { AccountSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -12,6 +13,7 @@ QtObject {
     }
 
     readonly property var pages: ({
+        "account": account,
         "claudeCode": claudeCode
     })
 
