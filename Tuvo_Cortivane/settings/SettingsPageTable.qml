@@ -5,6 +5,7 @@ import TuvoCortivane
 // value. A category with no entry shows its title on the unavailable screen.
 QtObject {
     readonly property Component account: Component { AccountSettingsPage {} }
+    readonly property Component startup: Component { StartupSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -14,6 +15,7 @@ QtObject {
 
     readonly property var pages: ({
         "account": account,
+        "startup": startup,
         "claudeCode": claudeCode
     })
 
