@@ -135,7 +135,7 @@ Item {
                 Button {
                     objectName: confirmation.objectName + "Confirm"
                     text: confirmation.confirmTitle
-                    palette.buttonText: Palette.destructive
+                    palette.buttonText: page.danger
                     onClicked: confirmation.confirmed()
                 }
             }

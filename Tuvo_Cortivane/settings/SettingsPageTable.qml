@@ -6,6 +6,7 @@ import TuvoCortivane
 QtObject {
     readonly property Component account: Component { AccountSettingsPage {} }
     readonly property Component startup: Component { StartupSettingsPage {} }
+    readonly property Component team: Component { TeamSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -16,6 +17,7 @@ QtObject {
     readonly property var pages: ({
         "account": account,
         "startup": startup,
+        "team": team,
         "claudeCode": claudeCode
     })
 
