@@ -28,6 +28,12 @@ Item {
         Symbol { anchors.centerIn: parent; name: tile.symbol; size: 14; color: "white" }
     }
 
+    component RowBackground: Rectangle {
+        property bool highlighted
+        radius: 6
+        color: highlighted ? palette.highlight : "transparent"
+    }
+
     SplitView {
         anchors.fill: parent
         orientation: Qt.Horizontal
@@ -56,6 +62,7 @@ Item {
                         objectName: "settingsRow_account"
                         Layout.fillWidth: true
                         highlighted: root.settingsState.selectedCategory === "account"
+                        background: RowBackground { highlighted: parent.highlighted }
                         topPadding: 4
                         bottomPadding: 4
                         onClicked: root.settingsState.storedCategory = "account"
@@ -123,6 +130,7 @@ Item {
                                     Layout.fillWidth: true
                                     topPadding: 4
                                     bottomPadding: 4
+                                    background: RowBackground { highlighted: parent.highlighted }
                                     highlighted: root.settingsState.selectedCategory === modelData.category
                                     onClicked: root.settingsState.storedCategory = modelData.category
                                     contentItem: RowLayout {

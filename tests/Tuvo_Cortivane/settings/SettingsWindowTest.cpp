@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "QmlHarness.h"
 
 #include "preferences/InMemoryPreferences.h"
@@ -6,6 +7,7 @@
 #include "settings/SettingsViewState.h"
 #include "shell/MainWindowLoader.h"
 
+#include <QtQml/QQmlContext>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -147,6 +149,49 @@ TEST(SettingsWindowTest, OpensAtItsIdealSizeAndNoSmallerThanItsMinimum)
     EXPECT_EQ(window->size(), QSize(850, 620));
     EXPECT_EQ(window->minimumSize(), QSize(780, 540));
     EXPECT_FALSE(harness.saveGrab(u"settings-window"_s).isEmpty());
+}
+
+TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230Wide)
+{
+    InMemoryPreferences preferences;
+    SettingsViewState state(preferences);
+    QmlHarness harness;
+    harness.engine().addImportPath(u"qrc:/"_s);
+    harness.engine().rootContext()->setContextProperty(u"testState"_s, &state);
+    QQuickWindow *window = harness.loadInline(R"(
+        import QtQuick
+        import TuvoCortivane
+        Window {
+            width: 850; height: 620; visible: true
+            SettingsView { anchors.fill: parent; settingsState: testState }
+        })");
+    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    struct Case
+    {
+        QString category;
+        QString shown; // the page's objectName
+    };
+    const QList<Case> cases{{u"account"_s, u"accountSettingsPage"_s},
+                            {u"team"_s, u"teamSettingsPage"_s},
+                            {u"startup"_s, u"startupSettingsPage"_s},
+                            {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},
+                            {u"readAloud"_s, u"settingsUnavailable"_s}};
+    for (const Case &scenario : cases) {
+        state.setStoredCategory(scenario.category);
+        QObject *loaded = harness.find(u"settingsPageLoader"_s)->property("item").value<QObject *>();
+        ASSERT_NE(loaded, nullptr) << scenario.category.toStdString();
+        EXPECT_EQ(loaded->objectName(), scenario.shown);
+        EXPECT_FALSE(harness.saveGrab(u"settings-window-"_s + scenario.category).isEmpty());
+    }
+    EXPECT_EQ(harness.find(u"settingsUnavailableTitle"_s)->property("text"), u"Read Aloud"_s);
+
+    window->resize(1200, 700);
+    EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"settingsPageLoader"_s)->width() > 900; }));
+    EXPECT_EQ(harness.findItem(u"settingsSidebar"_s)->width(), 230);
 }
 
 } // namespace
