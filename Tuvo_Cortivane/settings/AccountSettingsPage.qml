@@ -113,50 +113,22 @@ Item {
         }
     }
 
-    component Confirmation: Item {
-        id: confirmation
-        property alias title: dialog.title
-        property alias message: messageLabel.text
-        property string confirmTitle
-        property bool shown
-        signal confirmed()
-        anchors.fill: parent
-        Dialog {
-            id: dialog
-            objectName: confirmation.objectName + "Dialog"
-            modal: true
-            anchors.centerIn: Overlay.overlay
-            width: 400
-            closePolicy: Popup.CloseOnEscape
-            onClosed: page.pageState.dismissConfirmations()
-            contentItem: Label { id: messageLabel; wrapMode: Text.Wrap }
-            footer: DialogFooter {
-                Button { text: "Cancel"; onClicked: page.pageState.dismissConfirmations() }
-                Button {
-                    objectName: confirmation.objectName + "Confirm"
-                    text: confirmation.confirmTitle
-                    palette.buttonText: page.danger
-                    onClicked: confirmation.confirmed()
-                }
-            }
-        }
-        SheetPresenter { shown: confirmation.shown; sheet: dialog }
-    }
-
-    Confirmation {
+    SettingsConfirmation {
         objectName: "signOutConfirm"
         title: "Sign Out"
         message: "Are you sure you want to sign out?"
         confirmTitle: "Sign Out"
         shown: page.pageState.showSignOutConfirm
+        onDismissed: page.pageState.dismissConfirmations()
         onConfirmed: page.pageState.signOut()
     }
-    Confirmation {
+    SettingsConfirmation {
         objectName: "deleteConfirm"
         title: "Delete Account Permanently?"
         message: "⚠️ WARNING: This will PERMANENTLY delete your account and ALL your data including journal entries, tasks, focus sessions.\n\nThis action cannot be undone."
         confirmTitle: "Delete My Account"
         shown: page.pageState.showDeleteConfirm
+        onDismissed: page.pageState.dismissConfirmations()
         onConfirmed: page.pageState.deleteAccount()
     }
     Item {

@@ -236,49 +236,22 @@ Item {
         }
     }
 
-    component Confirmation: Item {
-        id: confirmation
-        property alias title: dialog.title
-        property alias message: messageLabel.text
-        property string confirmTitle
-        property bool shown
-        signal confirmed()
-        anchors.fill: parent
-        Dialog {
-            id: dialog
-            objectName: confirmation.objectName + "Dialog"
-            modal: true
-            anchors.centerIn: Overlay.overlay
-            width: 400
-            closePolicy: Popup.CloseOnEscape
-            onClosed: page.pageState.dismissConfirmations()
-            contentItem: Label { id: messageLabel; wrapMode: Text.Wrap }
-            footer: DialogFooter {
-                Button { text: "Cancel"; onClicked: page.pageState.dismissConfirmations() }
-                Button {
-                    text: confirmation.confirmTitle
-                    palette.buttonText: page.danger
-                    onClicked: confirmation.confirmed()
-                }
-            }
-        }
-        SheetPresenter { shown: confirmation.shown; sheet: dialog }
-    }
-
-    Confirmation {
+    SettingsConfirmation {
         objectName: "teamDeleteConfirm"
         title: "Delete this team?"
         message: "Members keep their connections with you. Pending invites are cancelled."
         confirmTitle: "Delete team"
         shown: page.pageState.confirmDelete
+        onDismissed: page.pageState.dismissConfirmations()
         onConfirmed: page.pageState.deleteTeam()
     }
-    Confirmation {
+    SettingsConfirmation {
         objectName: "teamLeaveConfirm"
         title: page.pageState.leaveTitle
         message: "You keep your connections with the team's members."
         confirmTitle: "Leave team"
         shown: page.pageState.confirmLeave
+        onDismissed: page.pageState.dismissConfirmations()
         onConfirmed: page.pageState.leaveTeam()
     }
 }

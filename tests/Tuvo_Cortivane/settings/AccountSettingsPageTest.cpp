@@ -1,4 +1,5 @@
 #include "EventWait.h"
+#include "InlineWindow.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 
@@ -153,17 +154,14 @@ TEST_F(AccountSettingsPageTest, Pictures)
     signInWithProfile();
     makePage();
     QmlHarness harness;
-    harness.engine().addImportPath(u"qrc:/"_s);
     harness.engine().rootContext()->setContextProperty(u"testPage"_s, page.get());
-    QQuickWindow *window = harness.loadInline(R"(
+    QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
         Window {
             width: 620; height: 620; visible: true
             AccountSettingsPage { anchors.fill: parent; pageState: testPage }
         })");
-    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))
-        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(harness.findItem(u"accountNameRow"_s)->isVisible());

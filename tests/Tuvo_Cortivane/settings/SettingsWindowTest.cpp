@@ -1,4 +1,5 @@
 #include "EventWait.h"
+#include "InlineWindow.h"
 #include "QmlHarness.h"
 
 #include "preferences/InMemoryPreferences.h"
@@ -156,17 +157,14 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
     InMemoryPreferences preferences;
     SettingsViewState state(preferences);
     QmlHarness harness;
-    harness.engine().addImportPath(u"qrc:/"_s);
     harness.engine().rootContext()->setContextProperty(u"testState"_s, &state);
-    QQuickWindow *window = harness.loadInline(R"(
+    QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
         Window {
             width: 850; height: 620; visible: true
             SettingsView { anchors.fill: parent; settingsState: testState }
         })");
-    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))
-        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 

@@ -1,4 +1,5 @@
 #include "EventWait.h"
+#include "InlineWindow.h"
 #include "QmlHarness.h"
 #include "TempFolderTest.h"
 
@@ -104,17 +105,14 @@ TEST_F(StartupSettingsPageTest, Pictures)
     StartupSettingsPageState page(loginItem, [] { return false; });
     StartupSettingsPageState mounted(loginItem, [] { return true; });
     QmlHarness harness;
-    harness.engine().addImportPath(u"qrc:/"_s);
     harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
-    QQuickWindow *window = harness.loadInline(R"(
+    QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
         Window {
             width: 620; height: 360; visible: true
             StartupSettingsPage { objectName: "page"; anchors.fill: parent; pageState: testPage }
         })");
-    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))
-        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QQuickItem *toggle = harness.findItem(u"launchAtLoginSwitch"_s);

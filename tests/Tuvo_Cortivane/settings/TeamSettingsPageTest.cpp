@@ -1,6 +1,7 @@
 #include "EventWait.h"
 #include "Gate.h"
 #include "ManualClock.h"
+#include "InlineWindow.h"
 #include "QmlHarness.h"
 #include "TaskRunner.h"
 
@@ -291,17 +292,14 @@ protected:
 
     QQuickWindow *show()
     {
-        harness.engine().addImportPath(u"qrc:/"_s);
         harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
-        QQuickWindow *window = harness.loadInline(R"(
+        QQuickWindow *window = loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
             Window {
                 width: 620; height: 560; visible: true
                 TeamSettingsPage { anchors.fill: parent; pageState: testPage; launchArguments: [] }
             })");
-        if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))
-            window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
         return window;
     }
 };
