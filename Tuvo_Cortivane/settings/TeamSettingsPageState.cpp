@@ -1,11 +1,11 @@
 #include "settings/TeamSettingsPageState.h"
 
 #include "people/SharedUserInfo.h"
+#include "support/DateCoding.h"
 #include "support/FireAndForget.h"
 #include "support/TextRules.h"
 #include "teams/TeamService.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -80,12 +80,12 @@ QVariantList TeamSettingsPageState::invites() const
     QVariantList rows;
     if (!m_team)
         return rows;
+    // The locale's abbreviated date without a time, in this computer's zone.
+    const DateCoding::CldrDateFormat day = DateCoding::CldrDateFormat::mediumDate(DateCoding::CldrDateFormat::currentLocaleId());
     for (const TeamInvite &invite : m_team->state().invites())
         rows.append(QVariantMap{{u"id"_s, invite.id.toString(QUuid::WithoutBraces)},
                                 {u"email"_s, invite.email},
-                                {u"invited"_s, u"Invited "_s
-                                                   + QLocale().toString(invite.createdAt.toLocalTime().date(),
-                                                                        QLocale::ShortFormat)}});
+                                {u"invited"_s, u"Invited "_s + day.format(invite.createdAt)}});
     return rows;
 }
 

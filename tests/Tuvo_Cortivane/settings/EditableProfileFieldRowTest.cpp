@@ -22,15 +22,19 @@ struct RecordedSaves
     Gate gate;
     std::optional<QString> failure;
 
+    // A plain function coroutine: a coroutine lambda would read its captures from a closure the row owns.
+    static QCoro::Task<> save(RecordedSaves *self, QString text)
+    {
+        self->texts << text;
+        if (self->hold)
+            co_await self->gate;
+        if (self->failure)
+            throw QuorvelError(*self->failure);
+    }
+
     EditableProfileFieldRowState::SaveAction action()
     {
-        return [this](QString text) -> QCoro::Task<> {
-            texts << text;
-            if (hold)
-                co_await gate;
-            if (failure)
-                throw QuorvelError(*failure);
-        };
+        return [this](QString text) { return save(this, std::move(text)); };
     }
 };
 
@@ -111,6 +115,21 @@ TEST_F(EditableProfileFieldRowTest, AFailureKeepsTheDraftAndItsSentenceUntilTheN
     clock.advance(600ms);
     EXPECT_EQ(saves.texts, (QStringList{u"Annie"_s, u"Anni"_s}));
     EXPECT_EQ(row.saveStateName(), u"saved"_s);
+}
+
+TEST(EditableProfileFieldRowLifetimeTest, ASaveOutlivesTheRowThatStartedIt)
+{
+    ManualClock clock;
+    RecordedSaves saves;
+    saves.hold = true;
+    auto row = std::make_unique<EditableProfileFieldRowState>(u"Ann"_s, saves.action(), clock);
+    row->setDraft(u"Anna"_s);
+    clock.advance(600ms);
+    ASSERT_TRUE(saves.gate.isWaiting());
+    row.reset();
+    saves.gate.release();
+    EXPECT_EQ(saves.texts, QStringList{u"Anna"_s});
+    EXPECT_FALSE(saves.gate.isWaiting());
 }
 
 TEST(EditableProfileFieldRowAppearTest, AnEmptyStoredValueShowsAnEmptyFieldAndSavesNothing)
