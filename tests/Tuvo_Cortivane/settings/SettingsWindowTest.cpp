@@ -39,6 +39,13 @@ TEST(SettingsWindowTest, TheSelectedCategoryIsKeptAndAccountComesFirst)
     // Nothing selected stores the account page.
     state.setStoredCategory(QString());
     EXPECT_EQ(preferences.stringValue(u"settingsSelectedCategory"_s), u"account"_s);
+
+    // Another part of the app writes the key, then the window comes to the front.
+    preferences.setString(u"settingsSelectedCategory"_s, u"people"_s);
+    changed.clear();
+    state.reload();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(state.selectedCategory(), u"people"_s);
 }
 
 TEST(SettingsWindowTest, RawValuesRoundTripExactlyAndSidebarHoldsEveryCategoryOnce)
