@@ -93,7 +93,7 @@ Item {
                     objectName: "deleteAccountButton"
                     text: "Delete Account"
                     enabled: page.pageState.isAuthenticated
-                    palette.buttonText: page.danger
+                    palette.buttonText: enabled ? page.danger : page.secondary
                     onClicked: page.pageState.askToDeleteAccount()
                 }
             }
