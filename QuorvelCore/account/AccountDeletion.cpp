@@ -74,16 +74,9 @@ QCoro::Task<> AccountDeletion::deleteAccountData(QUuid userId)
     if (!m_service)
         throw SupabaseError(SupabaseErrorKind::notAuthenticated);
 
-    m_log.info(u"🗑️", QStringLiteral("Deleting user data from tables..."));
-    auto profileDelete = m_service->client().from(QStringLiteral("profiles"));
-    profileDelete.remove().eq(QStringLiteral("id"), upperText(userId));
-    QCoro::Task<BackendResponse> deleted = profileDelete.execute();
-    co_await std::move(deleted);
-    m_log.info(u"✅", QStringLiteral("Deleted user profile"));
-
+    // The procedure first: a refused or failed deletion must leave the profile row, and with it the
+    // account, whole.
     m_log.info(u"🗑️", QStringLiteral("Deleting auth user account..."));
-    if (!m_service)
-        throw SupabaseError(SupabaseErrorKind::notAuthenticated);
     const PostgrestQuery call = m_service->client().rpc(QStringLiteral("delete_user_account"), deleteUserParams(userId));
     QCoro::Task<BackendResponse> called = call.execute();
     const BackendResponse reply = co_await std::move(called);
@@ -96,6 +89,21 @@ QCoro::Task<> AccountDeletion::deleteAccountData(QUuid userId)
         throw AccountDeletionError(message);
     }
     m_log.info(u"✅", QStringLiteral("Auth user account deleted"));
+
+    // The account is gone: a row the procedure left behind is removed, and failing to do so does not
+    // turn the deletion into a failure.
+    if (!m_service)
+        co_return;
+    m_log.info(u"🗑️", QStringLiteral("Deleting user data from tables..."));
+    auto profileDelete = m_service->client().from(QStringLiteral("profiles"));
+    profileDelete.remove().eq(QStringLiteral("id"), upperText(userId));
+    try {
+        QCoro::Task<BackendResponse> deleted = profileDelete.execute();
+        co_await std::move(deleted);
+        m_log.info(u"✅", QStringLiteral("Deleted user profile"));
+    } catch (...) {
+        m_log.warning(u"⚠️", QStringLiteral("The profile row was not deleted: ") + describeError(std::current_exception()));
+    }
 }
 
 QCoro::Task<> AccountDeletion::deleteUserStorage()

@@ -20,8 +20,8 @@ public:
     int code() const noexcept { return failedCode; }
 };
 
-// Deletes the signed-in user's account: storage objects, the profiles row, then the auth user through
-// delete_user_account. Every outcome after the first check ends signed out.
+// Deletes the signed-in user's account: storage objects, the auth user through delete_user_account, then,
+// only once that answered success, the profiles row. Every outcome after the first check ends signed out.
 class AccountDeletion
 {
 public:
@@ -30,7 +30,7 @@ public:
     explicit AccountDeletion(SupabaseService &service);
 
     // Throws SupabaseError(notAuthenticated) with nobody signed in (and does nothing else); otherwise the
-    // first failure of the profile delete or the procedure, after signing out.
+    // procedure's failure, after signing out. A profile row left after a successful procedure is logged.
     QCoro::Task<> deleteAccount();
     // Never throws; logs how many objects it found and handed to removal.
     QCoro::Task<> deleteUserStorage();

@@ -161,6 +161,12 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("forward.fill"), 0xE01F},                      // fast_forward
         {QStringLiteral("arrow.counterclockwise.circle.fill"), 0xE042}, // replay
         {QStringLiteral("text.alignleft"), 0xE236},                    // format_align_left
+        // The settings sidebar's tiles and the team page's result lines.
+        {QStringLiteral("person.3.fill"), 0xE7EF},               // group
+        {QStringLiteral("circle.lefthalf.filled"), 0xE1AE},      // brightness_medium
+        {QStringLiteral("bell.fill"), 0xE7F4},                   // notifications
+        {QStringLiteral("questionmark.circle.fill"), 0xE887},    // help
+        {QStringLiteral("exclamationmark.circle.fill"), 0xE000}, // error
         // The board map's cards: the source of a note made by the assistant.
         {QStringLiteral("cpu"), 0xE322}, // memory
         // The dodor board page: lenses, actions, sidebar rows, focus lens.

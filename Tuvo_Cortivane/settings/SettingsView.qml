@@ -3,61 +3,164 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
 
-// The settings window's content. Until its sidebar comes, the pages that exist are buttons above the
-// selected category's page; the others say they are not in this version.
+// The settings window's content: the account header and the category sidebar, fixed at 230 wide, beside
+// the selected category's page. A page is made fresh each time its category is selected.
 Item {
     id: root
     property SettingsViewState settingsState: SettingsViewState {}
+    readonly property color brand: "#e51195"
 
     objectName: "settingsView"
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 24
-        spacing: 12
+    SettingsPageTable { id: pageTable }
 
-        Label {
-            text: "Settings"
-            font.pixelSize: 22
-            font.weight: Font.DemiBold
+    component CategoryTile: Rectangle {
+        id: tile
+        property string symbol
+        property color tint
+        width: 24
+        height: 24
+        radius: 6
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.lighter(tile.tint, 1.15) }
+            GradientStop { position: 1; color: tile.tint }
         }
-        RowLayout {
-            spacing: 8
-            Repeater {
-                model: [{ category: "claudeCode", title: "Claude Code" }]
-                delegate: Button {
-                    required property var modelData
-                    objectName: "settingsPage_" + modelData.category
-                    text: modelData.title
-                    checkable: true
-                    checked: root.settingsState.storedCategory === modelData.category
-                    onClicked: root.settingsState.storedCategory = modelData.category
+        Symbol { anchors.centerIn: parent; name: tile.symbol; size: 14; color: "white" }
+    }
+
+    component RowBackground: Rectangle {
+        property bool highlighted
+        radius: 6
+        color: highlighted ? palette.highlight : "transparent"
+    }
+
+    SplitView {
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+        handle: Rectangle { implicitWidth: 1; color: palette.mid }
+
+        Pane {
+            id: sidebar
+            objectName: "settingsSidebar"
+            SplitView.preferredWidth: 230
+            SplitView.minimumWidth: 230
+            SplitView.maximumWidth: 230
+            padding: 8
+            background: Rectangle { color: palette.alternateBase }
+
+            Flickable {
+                anchors.fill: parent
+                contentHeight: sidebarColumn.implicitHeight
+                clip: true
+
+                ColumnLayout {
+                    id: sidebarColumn
+                    width: parent.width
+                    spacing: 2
+
+                    ItemDelegate {
+                        objectName: "settingsRow_account"
+                        Layout.fillWidth: true
+                        highlighted: root.settingsState.selectedCategory === "account"
+                        background: RowBackground { highlighted: parent.highlighted }
+                        topPadding: 4
+                        bottomPadding: 4
+                        onClicked: root.settingsState.storedCategory = "account"
+                        contentItem: RowLayout {
+                            spacing: 10
+                            Rectangle {
+                                Layout.preferredWidth: 36
+                                Layout.preferredHeight: 36
+                                radius: 18
+                                color: Qt.rgba(0.898, 0.067, 0.584, 0.18)
+                                Label {
+                                    objectName: "settingsAccountInitials"
+                                    anchors.centerIn: parent
+                                    text: root.settingsState.accountInitials
+                                    color: root.brand
+                                    font.weight: Font.DemiBold
+                                    font.pixelSize: 15
+                                }
+                            }
+                            ColumnLayout {
+                                spacing: 1
+                                Layout.fillWidth: true
+                                Label {
+                                    objectName: "settingsAccountName"
+                                    Layout.fillWidth: true
+                                    text: root.settingsState.accountName
+                                    font.weight: Font.DemiBold
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                                Label {
+                                    objectName: "settingsAccountEmail"
+                                    Layout.fillWidth: true
+                                    text: root.settingsState.accountEmail
+                                    font.pixelSize: 11
+                                    color: palette.placeholderText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                            }
+                        }
+                    }
+
+                    Repeater {
+                        model: root.settingsState.sections
+                        delegate: ColumnLayout {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                visible: modelData.heading !== ""
+                                text: modelData.heading
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: palette.placeholderText
+                                Layout.topMargin: 10
+                                Layout.leftMargin: 8
+                            }
+                            Item { visible: modelData.heading === ""; Layout.preferredHeight: 10 }
+                            Repeater {
+                                model: modelData.rows
+                                delegate: ItemDelegate {
+                                    required property var modelData
+                                    objectName: "settingsRow_" + modelData.category
+                                    Layout.fillWidth: true
+                                    topPadding: 4
+                                    bottomPadding: 4
+                                    background: RowBackground { highlighted: parent.highlighted }
+                                    highlighted: root.settingsState.selectedCategory === modelData.category
+                                    onClicked: root.settingsState.storedCategory = modelData.category
+                                    contentItem: RowLayout {
+                                        spacing: 8
+                                        CategoryTile { symbol: modelData.symbol; tint: modelData.tint }
+                                        Label { text: modelData.label; Layout.fillWidth: true; elide: Text.ElideRight }
+                                    }
+                                }
+                            }
+                        }
+                    }
                 }
             }
         }
-        Label {
-            objectName: "settingsCategory"
-            visible: !pageLoader.active
-            text: root.settingsState.storedCategory.charAt(0).toUpperCase() + root.settingsState.storedCategory.slice(1)
-            font.pixelSize: 15
-        }
-        Label {
-            Layout.fillWidth: true
-            visible: !pageLoader.active
-            text: "These settings are not available in this version yet."
-            wrapMode: Text.WordWrap
-            color: palette.placeholderText
-        }
+
         Loader {
             id: pageLoader
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            active: root.settingsState.storedCategory === "claudeCode"
-            sourceComponent: ClaudeCodeSettingsPage {
-                pageState: ClaudeCodeSettingsPageState {}
-                googleState: ClaudeCodeGoogleSectionState {}
-            }
+            objectName: "settingsPageLoader"
+            SplitView.fillWidth: true
+            SplitView.minimumWidth: 500
+            sourceComponent: pageTable.page(root.settingsState.selectedCategory) ?? unavailable
         }
-        Item { Layout.fillHeight: true; visible: !pageLoader.active }
+    }
+
+    Component {
+        id: unavailable
+        UnavailableScreen {
+            objectName: "settingsUnavailable"
+            title: root.settingsState.selectedTitle
+            note: "These settings are not available in this version yet."
+        }
     }
 }

@@ -1,19 +1,32 @@
 #include "SettingsViewState.h"
 
+#include "appearance/Palette.h"
+#include "gateway/SupabaseService.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
+#include "settings/SettingsAccountHeader.h"
+
+#include <QtCore/QVariantMap>
+
+using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
 SettingsViewState::SettingsViewState(QObject *parent)
-    : SettingsViewState(SettingsPreferences::standard(), parent)
+    : SettingsViewState(SettingsPreferences::standard(), SettingsCategories::launchOverride(), &SupabaseService::shared(),
+                        parent)
 {
 }
 
-SettingsViewState::SettingsViewState(Preferences &preferences, QObject *parent)
+SettingsViewState::SettingsViewState(Preferences &preferences, std::optional<SettingsCategory> launchOverride,
+                                     SupabaseService *service, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
+    , m_launchOverride(launchOverride)
+    , m_service(service)
 {
+    if (service)
+        connect(service, &SupabaseService::userProfileChanged, this, &SettingsViewState::accountChanged);
 }
 
 QString SettingsViewState::storedCategory() const
@@ -23,9 +36,60 @@ QString SettingsViewState::storedCategory() const
 
 void SettingsViewState::setStoredCategory(const QString &category)
 {
-    if (category == storedCategory())
+    const QString value = category.isEmpty() ? QString::fromUtf16(defaultCategory) : category;
+    if (value == storedCategory())
         return;
-    m_preferences.setValue(QString::fromUtf16(categoryKey), category);
+    m_preferences.setValue(QString::fromUtf16(categoryKey), value);
+    Q_EMIT storedCategoryChanged();
+}
+
+SettingsCategory SettingsViewState::selection() const
+{
+    return SettingsCategories::resolve(m_preferences.stringValue(QString::fromUtf16(categoryKey)), m_launchOverride);
+}
+
+QString SettingsViewState::selectedCategory() const
+{
+    return SettingsCategories::rawValue(selection());
+}
+
+QString SettingsViewState::selectedTitle() const
+{
+    return SettingsCategories::title(selection());
+}
+
+QVariantList SettingsViewState::sections() const
+{
+    QVariantList sections;
+    for (const SettingsCategories::SidebarSection &section : SettingsCategories::sidebarSections()) {
+        QVariantList rows;
+        for (const SettingsCategory category : section.categories)
+            rows.append(QVariantMap{{u"category"_s, SettingsCategories::rawValue(category)},
+                                    {u"label"_s, SettingsCategories::sidebarLabel(category)},
+                                    {u"symbol"_s, SettingsCategories::symbol(category)},
+                                    {u"tint"_s, Palette::toQColor(SettingsCategories::tint(category))}});
+        sections.append(QVariantMap{{u"heading"_s, section.heading}, {u"rows"_s, rows}});
+    }
+    return sections;
+}
+
+QString SettingsViewState::accountName() const
+{
+    return SettingsAccountHeader::from(m_service ? m_service->userProfile() : std::nullopt).name;
+}
+
+QString SettingsViewState::accountEmail() const
+{
+    return SettingsAccountHeader::from(m_service ? m_service->userProfile() : std::nullopt).email;
+}
+
+QString SettingsViewState::accountInitials() const
+{
+    return SettingsAccountHeader::from(m_service ? m_service->userProfile() : std::nullopt).initials;
+}
+
+void SettingsViewState::reload()
+{
     Q_EMIT storedCategoryChanged();
 }
 

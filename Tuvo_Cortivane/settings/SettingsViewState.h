@@ -1,36 +1,67 @@
 #pragma once
 
+#include "settings/SettingsCategory.h"
+
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 namespace quorvel {
 
 class Preferences;
+class SupabaseService;
 
-// The settings window's selected category, kept under "settingsSelectedCategory" ("account" at first).
+// The settings window's selection and sidebar. The stored choice lives under "settingsSelectedCategory"
+// ("account" at first); "--settings-page" pins the shown page for the run while clicks still store.
 class SettingsViewState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString storedCategory READ storedCategory WRITE setStoredCategory NOTIFY storedCategoryChanged)
+    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY storedCategoryChanged)
+    Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY storedCategoryChanged)
+    Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+    Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
+    Q_PROPERTY(QString accountEmail READ accountEmail NOTIFY accountChanged)
+    Q_PROPERTY(QString accountInitials READ accountInitials NOTIFY accountChanged)
 
 public:
     static constexpr auto categoryKey = u"settingsSelectedCategory";
     static constexpr auto defaultCategory = u"account";
 
-    // Over the app's standard preferences.
+    // Over the app's standard preferences, the run's launch override and the shared gateway.
     explicit SettingsViewState(QObject *parent = nullptr);
-    SettingsViewState(Preferences &preferences, QObject *parent = nullptr);
+    SettingsViewState(Preferences &preferences, std::optional<SettingsCategory> launchOverride = std::nullopt,
+                      SupabaseService *service = nullptr, QObject *parent = nullptr);
 
     QString storedCategory() const;
+    // A row's click: stores the raw value; an empty text (nothing selected) stores "account".
     void setStoredCategory(const QString &category);
+    SettingsCategory selection() const;
+    QString selectedCategory() const;
+    QString selectedTitle() const;
+    // [{heading, rows: [{category, label, symbol, tint}]}] below the account header.
+    QVariantList sections() const;
+
+    QString accountName() const;
+    QString accountEmail() const;
+    QString accountInitials() const;
+
+    // Another part of the app may have written the preference; the window calls this when it is shown.
+    Q_INVOKABLE void reload();
 
 Q_SIGNALS:
     void storedCategoryChanged();
+    void accountChanged();
 
 private:
     Preferences &m_preferences;
+    std::optional<SettingsCategory> m_launchOverride;
+    QPointer<SupabaseService> m_service;
 };
 
 } // namespace quorvel

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import TuvoCortivane
 
 ApplicationWindow {
+    id: window
     objectName: "settingsWindow"
     title: "Settings"
     width: 850
@@ -10,7 +11,11 @@ ApplicationWindow {
     minimumWidth: 780
     minimumHeight: 540
 
+    // Another part of the app chooses the page by writing the preference before it opens the window.
+    onActiveChanged: if (active) view.settingsState.reload()
+
     SettingsView {
+        id: view
         anchors.fill: parent
     }
 }

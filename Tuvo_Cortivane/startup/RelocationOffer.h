@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QtCore/QString>
+
 namespace quorvel {
 
-// The offer to move the application out of a disk image it was started from. Linux has no disk-image
-// installs: packages, AppImages and builds run where they are and keep shortcuts, permissions and the
-// login entry across restarts, so the answer is always no and the offer never shows.
+// Whether this program runs from a temporary mount that will be gone after a restart. Packages and builds
+// run where they are. An AppImage runs from its own mount under "/.mount_", but the runtime names the image
+// in $APPIMAGE, which the login entry starts instead; only a program inside such a mount with no $APPIMAGE
+// (the mount's contents started by hand) has nothing lasting a login entry could point at.
 bool isRunningFromDiskImage();
-// Runs once per launch after launching finished; does nothing while `isRunningFromDiskImage` is false.
+bool isTemporaryMount(const QString &programFolder, const QString &appImage);
+// Runs once per launch after launching finished; Linux has no move to offer, so it does nothing.
 void offerMoveToApplications();
 
 } // namespace quorvel

@@ -23,7 +23,7 @@ struct DeletionCase
 {
     const char *name;
     FailingStep failing;
-    bool expectProcedureCall;
+    bool expectProfileDelete; // only after the procedure answered success
     const char *expectedError; // empty: success
 };
 
@@ -99,24 +99,23 @@ TEST_P(AccountDeletionTest, RunsStepsInOrderAndAlwaysEndsSignedOut)
         EXPECT_EQ(error.value_or(QString()), QString::fromUtf8(scenario.expectedError));
     }
 
-    // Order: storage first, then the profile row, the procedure, and the sign-out.
+    // Order: storage first, then the procedure, the profile row only after its success, and the sign-out.
     QList<QByteArray> order;
     for (const RecordedRequest &request : backend.requests()) {
         if (!request.path.startsWith("/storage/") || order.isEmpty() || order.last() != "storage")
             order.append(request.path.startsWith("/storage/") ? QByteArray("storage") : request.method + ' ' + request.path);
     }
-    QList<QByteArray> expected{"storage", "DELETE /rest/v1/profiles"};
-    if (scenario.expectProcedureCall)
-        expected.append("POST /rest/v1/rpc/delete_user_account");
+    QList<QByteArray> expected{"storage", "POST /rest/v1/rpc/delete_user_account"};
+    if (scenario.expectProfileDelete)
+        expected.append("DELETE /rest/v1/profiles");
     expected.append("POST /auth/v1/logout");
     EXPECT_EQ(order, expected);
 
+    EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/rpc/delete_user_account").value(0).body, R"({"user_id":")" + upperId + R"("})");
     const QList<RecordedRequest> profileDeletes = backend.requestsTo("DELETE", "/rest/v1/profiles");
-    ASSERT_EQ(profileDeletes.size(), 1);
-    EXPECT_EQ(profileDeletes[0].rawQuery, "id=eq." + upperId);
-    if (scenario.expectProcedureCall) {
-        EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/rpc/delete_user_account").value(0).body, R"({"user_id":")" + upperId + R"("})");
-    }
+    ASSERT_EQ(profileDeletes.size(), scenario.expectProfileDelete ? 1 : 0);
+    if (scenario.expectProfileDelete)
+        EXPECT_EQ(profileDeletes[0].rawQuery, "id=eq." + upperId);
     EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/logout").value(0).rawQuery, "scope=global");
 
     EXPECT_FALSE(service.currentUser());
@@ -132,10 +131,10 @@ TEST_P(AccountDeletionTest, RunsStepsInOrderAndAlwaysEndsSignedOut)
 INSTANTIATE_TEST_SUITE_P(
     Steps, AccountDeletionTest,
     ::testing::Values(DeletionCase{"succeeds", FailingStep::none, true, ""},
-                      DeletionCase{"profileDeleteFails", FailingStep::profileDelete, false, "profile delete refused (status 500)"},
-                      DeletionCase{"procedureFails", FailingStep::procedureError, true, "procedure failed (status 400)"},
-                      DeletionCase{"procedureAnswersNoRow", FailingStep::procedureEmpty, true, "Invalid response from server"},
-                      DeletionCase{"procedureRefuses", FailingStep::procedureRefused, true, "Unknown error"},
+                      DeletionCase{"profileRowLeftAfterTheProcedure", FailingStep::profileDelete, true, ""},
+                      DeletionCase{"procedureFails", FailingStep::procedureError, false, "procedure failed (status 400)"},
+                      DeletionCase{"procedureAnswersNoRow", FailingStep::procedureEmpty, false, "Invalid response from server"},
+                      DeletionCase{"procedureRefuses", FailingStep::procedureRefused, false, "Unknown error"},
                       DeletionCase{"signOutFails", FailingStep::signOut, true, ""}),
     [](const ::testing::TestParamInfo<DeletionCase> &info) { return std::string(info.param.name); });
 

@@ -1,9 +1,14 @@
+#include "EventWait.h"
+#include "InlineWindow.h"
 #include "QmlHarness.h"
 
 #include "preferences/InMemoryPreferences.h"
+#include "settings/SettingsAccountHeader.h"
+#include "settings/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
 #include "shell/MainWindowLoader.h"
 
+#include <QtQml/QQmlContext>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -15,17 +20,131 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
+using SettingsCategories::fromRawValue;
+using SettingsCategories::launchOverrideIn;
+using SettingsCategories::rawValue;
+
 TEST(SettingsWindowTest, TheSelectedCategoryIsKeptAndAccountComesFirst)
 {
     InMemoryPreferences preferences;
     SettingsViewState state(preferences);
     EXPECT_EQ(state.storedCategory(), u"account"_s);
+    EXPECT_EQ(state.selectedCategory(), u"account"_s);
     QSignalSpy changed(&state, &SettingsViewState::storedCategoryChanged);
     state.setStoredCategory(u"calendar"_s);
     state.setStoredCategory(u"calendar"_s);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(preferences.stringValue(u"settingsSelectedCategory"_s), u"calendar"_s);
-    EXPECT_EQ(SettingsViewState(preferences).storedCategory(), u"calendar"_s);
+    EXPECT_EQ(SettingsViewState(preferences).selectedTitle(), u"Notetaker"_s);
+    // Nothing selected stores the account page.
+    state.setStoredCategory(QString());
+    EXPECT_EQ(preferences.stringValue(u"settingsSelectedCategory"_s), u"account"_s);
+
+    // Another part of the app writes the key, then the window comes to the front.
+    preferences.setString(u"settingsSelectedCategory"_s, u"people"_s);
+    changed.clear();
+    state.reload();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(state.selectedCategory(), u"people"_s);
+}
+
+TEST(SettingsWindowTest, RawValuesRoundTripExactlyAndSidebarHoldsEveryCategoryOnce)
+{
+    ASSERT_EQ(SettingsCategories::all().size(), 16);
+    for (const SettingsCategory category : SettingsCategories::all())
+        EXPECT_EQ(fromRawValue(rawValue(category)), category) << rawValue(category).toStdString();
+    EXPECT_FALSE(fromRawValue(u"Account"_s));
+    EXPECT_FALSE(fromRawValue(u"bogus"_s));
+    EXPECT_EQ(SettingsCategories::sidebarLabel(SettingsCategory::connectors), u"Connectors"_s);
+    EXPECT_EQ(SettingsCategories::title(SettingsCategory::connectors), u"Claude Connectors"_s);
+
+    QList<SettingsCategory> listed{SettingsCategory::account};
+    QStringList headings;
+    for (const auto &section : SettingsCategories::sidebarSections()) {
+        headings << section.heading;
+        listed << section.categories;
+    }
+    EXPECT_EQ(headings, (QStringList{u"General"_s, u"Capture"_s, u"Integrations"_s, QString()}));
+    EXPECT_EQ(QSet<SettingsCategory>(listed.begin(), listed.end()).size(), 16);
+    EXPECT_EQ(listed.size(), 16);
+    EXPECT_EQ(listed.last(), SettingsCategory::help);
+}
+
+struct ResolutionCase
+{
+    const char *name;
+    QStringList arguments;
+    std::optional<QString> stored;
+    SettingsCategory shown;
+};
+
+TEST(SettingsWindowTest, LaunchArgumentAndStoredTextResolveToOneCategory)
+{
+    const QList<ResolutionCase> cases{
+        {"nothingStored", {u"tuvo"_s}, std::nullopt, SettingsCategory::account},
+        {"storedTeam", {u"tuvo"_s}, u"team"_s, SettingsCategory::team},
+        {"unknownStored", {u"tuvo"_s}, u"bogus"_s, SettingsCategory::account},
+        {"override", {u"tuvo"_s, u"--settings-page"_s, u"dictation"_s}, u"team"_s, SettingsCategory::dictation},
+        {"overrideLast", {u"tuvo"_s, u"--settings-page"_s}, u"team"_s, SettingsCategory::team},
+        {"firstOccurrenceDecides",
+         {u"tuvo"_s, u"--settings-page"_s, u"bogus"_s, u"--settings-page"_s, u"help"_s},
+         u"team"_s,
+         SettingsCategory::team},
+        {"firstKnownWins",
+         {u"tuvo"_s, u"--settings-page"_s, u"people"_s, u"--settings-page"_s, u"help"_s},
+         std::nullopt,
+         SettingsCategory::people},
+    };
+    for (const ResolutionCase &scenario : cases) {
+        InMemoryPreferences preferences;
+        if (scenario.stored)
+            preferences.setString(u"settingsSelectedCategory"_s, *scenario.stored);
+        SettingsViewState state(preferences, launchOverrideIn(scenario.arguments));
+        EXPECT_EQ(state.selection(), scenario.shown) << scenario.name;
+    }
+}
+
+TEST(SettingsWindowTest, AClickUnderAnOverrideStoresButKeepsThePinnedPage)
+{
+    InMemoryPreferences preferences;
+    preferences.setString(u"settingsSelectedCategory"_s, u"bogus"_s);
+    SettingsViewState pinned(preferences, SettingsCategory::dictation);
+    // An unknown stored text stays until a row is clicked.
+    EXPECT_EQ(preferences.stringValue(u"settingsSelectedCategory"_s), u"bogus"_s);
+    pinned.setStoredCategory(u"team"_s);
+    EXPECT_EQ(pinned.selectedCategory(), u"dictation"_s);
+    EXPECT_EQ(SettingsViewState(preferences).selectedCategory(), u"team"_s);
+}
+
+TEST(SettingsWindowTest, AccountHeaderNamesAndInitials)
+{
+    const auto profile = [](std::optional<QString> fullName, std::optional<QString> username, std::optional<QString> email) {
+        UserProfile row;
+        row.fullName = std::move(fullName);
+        row.username = std::move(username);
+        row.email = std::move(email);
+        return std::optional<UserProfile>(row);
+    };
+    struct Case
+    {
+        std::optional<UserProfile> profile;
+        QString name, email, initials;
+    };
+    const QList<Case> cases{
+        {profile(u"alpha beta"_s, std::nullopt, u"a@b.test"_s), u"alpha beta"_s, u"a@b.test"_s, u"AB"_s},
+        {profile(u"  alpha   beta  "_s, std::nullopt, std::nullopt), u"  alpha   beta  "_s, u"Not signed in"_s, u"AB"_s},
+        {profile(u"alpha"_s, std::nullopt, std::nullopt), u"alpha"_s, u"Not signed in"_s, u"AL"_s},
+        {profile(u"alpha beta gamma"_s, std::nullopt, std::nullopt), u"alpha beta gamma"_s, u"Not signed in"_s, u"AB"_s},
+        {profile(std::nullopt, u"kit"_s, std::nullopt), u"@kit"_s, u"Not signed in"_s, u"@K"_s},
+        {profile(std::nullopt, std::nullopt, std::nullopt), u"User"_s, u"Not signed in"_s, u"US"_s},
+        {std::nullopt, u"Tuvo user"_s, u"Not signed in"_s, u"T"_s},
+    };
+    for (const Case &scenario : cases) {
+        const SettingsAccountHeader header = SettingsAccountHeader::from(scenario.profile);
+        EXPECT_EQ(header.name, scenario.name);
+        EXPECT_EQ(header.email, scenario.email);
+        EXPECT_EQ(header.initials, scenario.initials) << scenario.name.toStdString();
+    }
 }
 
 TEST(SettingsWindowTest, OpensAtItsIdealSizeAndNoSmallerThanItsMinimum)
@@ -38,6 +157,46 @@ TEST(SettingsWindowTest, OpensAtItsIdealSizeAndNoSmallerThanItsMinimum)
     EXPECT_EQ(window->size(), QSize(850, 620));
     EXPECT_EQ(window->minimumSize(), QSize(780, 540));
     EXPECT_FALSE(harness.saveGrab(u"settings-window"_s).isEmpty());
+}
+
+TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230Wide)
+{
+    InMemoryPreferences preferences;
+    SettingsViewState state(preferences);
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testState"_s, &state);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import TuvoCortivane
+        Window {
+            width: 850; height: 620; visible: true
+            SettingsView { anchors.fill: parent; settingsState: testState }
+        })");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    struct Case
+    {
+        QString category;
+        QString shown; // the page's objectName
+    };
+    const QList<Case> cases{{u"account"_s, u"accountSettingsPage"_s},
+                            {u"team"_s, u"teamSettingsPage"_s},
+                            {u"startup"_s, u"startupSettingsPage"_s},
+                            {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},
+                            {u"readAloud"_s, u"settingsUnavailable"_s}};
+    for (const Case &scenario : cases) {
+        state.setStoredCategory(scenario.category);
+        QObject *loaded = harness.find(u"settingsPageLoader"_s)->property("item").value<QObject *>();
+        ASSERT_NE(loaded, nullptr) << scenario.category.toStdString();
+        EXPECT_EQ(loaded->objectName(), scenario.shown);
+        EXPECT_FALSE(harness.saveGrab(u"settings-window-"_s + scenario.category).isEmpty());
+    }
+    EXPECT_EQ(harness.find(u"settingsUnavailableTitle"_s)->property("text"), u"Read Aloud"_s);
+
+    window->resize(1200, 700);
+    EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"settingsPageLoader"_s)->width() > 900; }));
+    EXPECT_EQ(harness.findItem(u"settingsSidebar"_s)->width(), 230);
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#include "settings/SettingsAccountHeader.h"
+
+#include "people/SharedUserInfo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+SettingsAccountHeader SettingsAccountHeader::from(const std::optional<UserProfile> &profile)
+{
+    if (!profile)
+        return {u"Tuvo user"_s, u"Not signed in"_s, u"T"_s};
+    const QString name = profile->displayName();
+    const QString email = profile->email.value_or(QString());
+    return {name, email.isEmpty() ? u"Not signed in"_s : email, SharedUserInfo::initialsFrom(name)};
+}
+
+} // namespace quorvel

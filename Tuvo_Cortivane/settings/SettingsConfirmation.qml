@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import TuvoCortivane
+
+// A settings page's question before a destructive action: up while `shown`, Cancel or any dismissal
+// calls `dismissed`, the red button `confirmed`.
+Item {
+    id: confirmation
+    property alias title: dialog.title
+    property alias message: messageLabel.text
+    property string confirmTitle
+    property bool shown
+    signal confirmed()
+    signal dismissed()
+    anchors.fill: parent
+
+    Dialog {
+        id: dialog
+        objectName: confirmation.objectName + "Dialog"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 400
+        closePolicy: Popup.CloseOnEscape
+        onClosed: confirmation.dismissed()
+        contentItem: Label { id: messageLabel; wrapMode: Text.Wrap }
+        footer: DialogFooter {
+            Button { text: "Cancel"; onClicked: confirmation.dismissed() }
+            Button {
+                objectName: confirmation.objectName + "Confirm"
+                text: confirmation.confirmTitle
+                palette.buttonText: "#d0312d"
+                onClicked: confirmation.confirmed()
+            }
+        }
+    }
+    SheetPresenter { shown: confirmation.shown; sheet: dialog }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import TuvoCortivane
+
+// Which page each settings category shows: a page that exists registers here under its category's raw
+// value. A category with no entry shows its title on the unavailable screen.
+QtObject {
+    readonly property Component account: Component { AccountSettingsPage {} }
+    readonly property Component startup: Component { StartupSettingsPage {} }
+    readonly property Component team: Component { TeamSettingsPage {} }
+    readonly property Component claudeCode: Component {
+        ClaudeCodeSettingsPage {
+            pageState: ClaudeCodeSettingsPageState {}
+            googleState: ClaudeCodeGoogleSectionState {}
+        }
+    }
+
+    readonly property var pages: ({
+        "account": account,
+        "startup": startup,
+        "team": team,
+        "claudeCode": claudeCode
+    })
+
+    function page(category) {
+        return pages[category] ?? null
+    }
+}

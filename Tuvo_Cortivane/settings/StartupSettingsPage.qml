@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+// The Startup page: whether Tuvo opens when the user logs in.
+Item {
+    id: page
+    property StartupSettingsPageState pageState: StartupSettingsPageState {}
+    readonly property color secondary: palette.placeholderText
+
+    objectName: "startupSettingsPage"
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 24
+        spacing: 10
+
+        Label { text: "Startup"; font.pixelSize: 22; font.weight: Font.DemiBold }
+        Label { text: "Launch at Login"; font.weight: Font.DemiBold; font.pixelSize: 13; Layout.topMargin: 8 }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label { text: "Open Tuvo at login" }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Starts in the system tray every time you log in or restart, so the dictation and capture shortcuts are always there."
+                    font.pixelSize: 11
+                    color: page.secondary
+                    wrapMode: Text.WordWrap
+                }
+            }
+            Switch {
+                objectName: "launchAtLoginSwitch"
+                checked: page.pageState.isOn
+                enabled: !page.pageState.isTemporaryMount
+                onToggled: {
+                    page.pageState.setLaunchAtLogin(checked)
+                    // The switch follows the entry as read back, also when the change did not take.
+                    checked = Qt.binding(() => page.pageState.isOn)
+                }
+            }
+        }
+        // Never shown on this desktop: the entry is ours and switching on rewrites it.
+        RowLayout {
+            visible: page.pageState.requiresApproval
+            spacing: 10
+            Symbol { name: "exclamationmark.triangle.fill"; color: "#ff9500" }
+            Label { Layout.fillWidth: true; text: "Tuvo is switched off in your desktop's startup applications."; font.pixelSize: 11; color: page.secondary; wrapMode: Text.WordWrap }
+        }
+        Label {
+            objectName: "temporaryMountHint"
+            visible: page.pageState.isTemporaryMount
+            Layout.fillWidth: true
+            text: "Move Tuvo to a permanent folder first — a login item can't point at a temporary mount."
+            font.pixelSize: 11
+            color: page.secondary
+            wrapMode: Text.WordWrap
+        }
+        Label {
+            objectName: "startupError"
+            visible: text !== ""
+            Layout.fillWidth: true
+            text: page.pageState.errorMessage
+            font.pixelSize: 11
+            color: "#d0312d"
+            wrapMode: Text.WordWrap
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "You can also manage this in your desktop's startup applications."
+            font.pixelSize: 11
+            color: page.secondary
+            wrapMode: Text.WordWrap
+        }
+    }
+}

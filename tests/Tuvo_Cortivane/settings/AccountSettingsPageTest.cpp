@@ -1,0 +1,188 @@
+#include "EventWait.h"
+#include "InlineWindow.h"
+#include "QmlHarness.h"
+#include "SignedInGatewayFixture.h"
+
+#include "settings/AccountSettingsPageState.h"
+#include "settings/EditableProfileFieldRowState.h"
+
+#include <QtQml/QQmlContext>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class AccountSettingsPageTest : public SignedInGatewayTest
+{
+protected:
+    void signInWithProfile()
+    {
+        signIn();
+        service.setUserProfile(UserProfile::fromJson(profileRow({{"full_name", "Ada Lovelace"}, {"username", "ada"}})));
+        backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow({{"full_name", "Ada L"}})));
+        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}});
+        backend.on("POST", "/auth/v1/logout", ScriptedReply{204, {}});
+        backend.on("POST", "/storage/v1/object/list/journal-recordings", ScriptedReply::json(200, Json::array()));
+        backend.on("POST", "/storage/v1/object/list/journal-attachments", ScriptedReply::json(200, Json::array()));
+        backend.on("POST", "/storage/v1/object/list/avatars", ScriptedReply::json(200, Json::array()));
+        backend.on("DELETE", "/rest/v1/profiles", ScriptedReply{204, {}});
+    }
+
+    QList<QByteArray> accountCalls() const
+    {
+        QList<QByteArray> calls;
+        for (const RecordedRequest &request : backend.requests())
+            if (request.path.startsWith("/rest/") || request.path.startsWith("/auth/"))
+                calls << request.method + ' ' + request.path;
+        return calls;
+    }
+
+    std::unique_ptr<AccountSettingsPageState> page;
+    void makePage() { page = std::make_unique<AccountSettingsPageState>(service, nullptr, nullptr, clock); }
+};
+
+TEST_F(AccountSettingsPageTest, TheProfileRowsStartFromTheProfileAndANameIsWrittenTrimmedOrAsNull)
+{
+    signInWithProfile();
+    makePage();
+    EXPECT_TRUE(page->hasProfile());
+    EXPECT_EQ(page->email(), u"ada@example.com"_s);
+    EXPECT_EQ(page->nameRow()->draft(), u"Ada Lovelace"_s);
+    EXPECT_EQ(page->usernameRow()->draft(), u"ada"_s);
+
+    backend.clearRequests();
+    page->nameRow()->setDraft(u"  Ada L  "_s);
+    clock.advance(600ms);
+    ASSERT_TRUE(waitUntil([&] { return page->nameRow()->saveState().kind != SaveState::Kind::saving; }));
+    EXPECT_EQ(page->nameRow()->saveStateName(), u"saved"_s);
+    const QList<RecordedRequest> updates = backend.requestsTo("PATCH", "/rest/v1/profiles");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].json()["full_name"], "Ada L");
+    EXPECT_FALSE(updates[0].json().contains("username"));
+    // The reload published "Ada L" while the save ran: the draft keeps what was typed.
+    EXPECT_EQ(page->nameRow()->draft(), u"  Ada L  "_s);
+
+    backend.clearRequests();
+    page->usernameRow()->setDraft(u"   "_s);
+    clock.advance(600ms);
+    ASSERT_TRUE(waitUntil([&] { return page->usernameRow()->saveState().kind == SaveState::Kind::saved; }));
+    EXPECT_TRUE(backend.requestsTo("PATCH", "/rest/v1/profiles").value(0).json()["username"].is_null());
+}
+
+TEST_F(AccountSettingsPageTest, ARefusedDeletionKeepsTheProfileRowAndShowsItsReason)
+{
+    signInWithProfile();
+    backend.on("POST", "/rest/v1/rpc/delete_user_account",
+               ScriptedReply::json(200, Json::array({{{"success", false}, {"message", "Active subscription"}}})));
+    makePage();
+    backend.clearRequests();
+    page->askToDeleteAccount();
+    EXPECT_TRUE(page->showDeleteConfirm());
+    page->deleteAccount();
+    EXPECT_TRUE(page->isDeleting());
+    EXPECT_FALSE(page->showDeleteConfirm());
+    ASSERT_TRUE(waitUntil([&] { return !page->isDeleting(); }));
+    EXPECT_EQ(page->deleteError(), u"Failed to delete account: Active subscription"_s);
+    EXPECT_EQ(accountCalls(), (QList<QByteArray>{"POST /rest/v1/rpc/delete_user_account", "POST /auth/v1/logout"}));
+    EXPECT_FALSE(page->hasProfile());
+    page->dismissErrors();
+    EXPECT_EQ(page->deleteError(), QString());
+}
+
+TEST_F(AccountSettingsPageTest, ADeletionThatSucceedsRemovesTheRowAfterTheProcedureAndShowsNoMessage)
+{
+    signInWithProfile();
+    backend.on("POST", "/rest/v1/rpc/delete_user_account", ScriptedReply::json(200, Json::array({{{"success", true}}})));
+    makePage();
+    backend.clearRequests();
+    page->deleteAccount();
+    ASSERT_TRUE(waitUntil([&] { return !page->isDeleting(); }));
+    EXPECT_EQ(page->deleteError(), QString());
+    EXPECT_EQ(accountCalls(), (QList<QByteArray>{"POST /rest/v1/rpc/delete_user_account", "DELETE /rest/v1/profiles",
+                                                 "POST /auth/v1/logout"}));
+    EXPECT_FALSE(page->isAuthenticated());
+    EXPECT_FALSE(page->hasProfile());
+}
+
+TEST_F(AccountSettingsPageTest, SignOutEndsTheSessionAndAFailedOneIsShown)
+{
+    signInWithProfile();
+    makePage();
+    page->askToSignOut();
+    EXPECT_TRUE(page->showSignOutConfirm());
+    page->dismissConfirmations();
+    EXPECT_FALSE(page->showSignOutConfirm());
+    EXPECT_TRUE(page->isAuthenticated());
+
+    page->signOut();
+    ASSERT_TRUE(waitUntil([&] { return !page->isAuthenticated(); }));
+    EXPECT_FALSE(page->hasProfile());
+    EXPECT_EQ(page->signOutError(), QString());
+    // Signed out, neither account action can be asked for.
+    page->askToSignOut();
+    page->askToDeleteAccount();
+    EXPECT_FALSE(page->showSignOutConfirm());
+    EXPECT_FALSE(page->showDeleteConfirm());
+}
+
+TEST_F(AccountSettingsPageTest, ASignOutTheKeyringRefusesIsShown)
+{
+    signInWithProfile();
+    makePage();
+    secrets.setFailing(true);
+    page->signOut();
+    ASSERT_TRUE(waitUntil([&] { return !page->signOutError().isEmpty(); }));
+    EXPECT_TRUE(page->signOutError().startsWith(u"Couldn't sign out: "_s)) << page->signOutError().toStdString();
+}
+
+TEST_F(AccountSettingsPageTest, VersionFallbacks)
+{
+    EXPECT_EQ(AccountSettingsPageState::versionStringOf(u"Tuvo Cortivane"_s, u"1.4.0"_s, u"812"_s),
+              u"Tuvo Cortivane 1.4.0 (812)"_s);
+    EXPECT_EQ(AccountSettingsPageState::versionStringOf(u"Tuvo Cortivane"_s, u"1.4.0"_s, QString()),
+              u"Tuvo Cortivane 1.4.0 (—)"_s);
+    EXPECT_EQ(AccountSettingsPageState::versionStringOf(QString(), QString(), QString()), u"Tuvo Cortivane — (—)"_s);
+}
+
+TEST_F(AccountSettingsPageTest, Pictures)
+{
+    signInWithProfile();
+    makePage();
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testPage"_s, page.get());
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import TuvoCortivane
+        Window {
+            width: 620; height: 620; visible: true
+            AccountSettingsPage { anchors.fill: parent; pageState: testPage }
+        })");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(harness.findItem(u"accountNameRow"_s)->isVisible());
+    EXPECT_FALSE(harness.findItem(u"accountNotSignedIn"_s)->isVisible());
+    EXPECT_FALSE(harness.saveGrab(u"account-page-signed-in"_s).isEmpty());
+    page->askToDeleteAccount();
+    EXPECT_TRUE(waitUntil([&] { return harness.find(u"deleteConfirmDialog"_s)->property("visible").toBool(); }));
+    page->dismissConfirmations();
+
+    // The procedure does not answer while the picture is taken.
+    backend.on("POST", "/rest/v1/rpc/delete_user_account", [](const RecordedRequest &) {
+        return ScriptedReply::json(500, {{"message", "down"}});
+    });
+    page->deleteAccount();
+    ASSERT_TRUE(page->isDeleting());
+    EXPECT_TRUE(harness.findItem(u"deletingOverlay"_s)->isVisible());
+    EXPECT_FALSE(harness.saveGrab(u"account-page-deleting"_s).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !page->isDeleting(); }));
+    EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"accountNotSignedIn"_s)->isVisible(); }));
+    EXPECT_FALSE(harness.saveGrab(u"account-page-delete-failed"_s).isEmpty());
+}
+
+} // namespace
+} // namespace quorvel::test

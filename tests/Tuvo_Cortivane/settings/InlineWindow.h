@@ -1,0 +1,18 @@
+#pragma once
+
+#include "EventWait.h"
+#include "QmlHarness.h"
+
+namespace quorvel::test {
+
+// Loads inline QML whose root is a window; its imports may finish a few turns of the event loop later.
+inline QQuickWindow *loadInlineWindow(QmlHarness &harness, const QByteArray &qml)
+{
+    harness.engine().addImportPath(QStringLiteral("qrc:/"));
+    QQuickWindow *window = harness.loadInline(qml);
+    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    return window;
+}
+
+} // namespace quorvel::test
