@@ -6,6 +6,11 @@
 
 #include <optional>
 
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
 namespace quorvel {
 
 // The product-analytics client the consent-gated service drives: opted out until told otherwise.
@@ -19,6 +24,8 @@ public:
     virtual void reset() = 0;
     virtual void track(const QString &event, const QVariantMap &properties) = 0;
     virtual void setPeople(const QVariantMap &properties) = 0;
+    // Sends what waits now: the end of the process.
+    virtual QCoro::Task<void> flush() = 0;
 };
 
 // Records every call in order: tests and demonstrations.
@@ -38,6 +45,7 @@ public:
     void reset() override { m_calls.append({QStringLiteral("reset"), {}, {}}); }
     void track(const QString &event, const QVariantMap &properties) override { m_calls.append({QStringLiteral("track"), event, properties}); }
     void setPeople(const QVariantMap &properties) override { m_calls.append({QStringLiteral("people"), {}, properties}); }
+    QCoro::Task<void> flush() override; // recorded as "flush"
 
     const QList<Call> &calls() const { return m_calls; }
     void clear() { m_calls.clear(); }

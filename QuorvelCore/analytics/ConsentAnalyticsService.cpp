@@ -10,6 +10,8 @@
 
 #include <QtCore/QUuid>
 
+#include <QCoroTask>
+
 namespace quorvel {
 namespace {
 
@@ -73,6 +75,13 @@ void ConsentAnalyticsService::revokeConsent()
         return;
     m_client->optOut();
     analyticsLog().info(u"🚫", u"Consent revoked — tracking disabled");
+}
+
+QCoro::Task<bool> ConsentAnalyticsService::flush()
+{
+    if (m_client)
+        co_await m_client->flush();
+    co_return true;
 }
 
 void ConsentAnalyticsService::sendReplayed(const QList<BufferedItem> &items)

@@ -6,6 +6,11 @@
 #include <functional>
 #include <memory>
 
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
 namespace quorvel {
 
 class AnalyticsClient;
@@ -50,6 +55,8 @@ public:
     void grantConsent(const std::optional<QString> &distinctId);
     void revokeConsent();
     const std::optional<QString> &pendingIdentity() const { return m_pendingIdentity; }
+    // Sends the client's waiting batch; a small step for the end of the process. True when done.
+    QCoro::Task<bool> flush();
 
     void identify(const QString &userId, const std::optional<QString> &name, const std::optional<QString> &email) override;
     void reset() override;

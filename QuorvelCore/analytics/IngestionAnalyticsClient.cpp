@@ -171,7 +171,7 @@ void IngestionAnalyticsClient::setPeople(const QVariantMap &properties)
     m_people.append(QByteArray::fromStdString(record.dump()));
 }
 
-QCoro::Task<> IngestionAnalyticsClient::flush()
+QCoro::Task<void> IngestionAnalyticsClient::flush()
 {
     if (m_flushing || !m_optedIn)
         co_return;

@@ -52,7 +52,7 @@ public:
     const QString &distinctId() const { return m_distinctId; }
     bool isFlushing() const { return m_flushing; }
     // Sends what is waiting now; a small call the quit path can await.
-    QCoro::Task<> flush();
+    QCoro::Task<void> flush() override;
 
 private:
     IngestionAnalyticsClient(QUrl server, QString token, QVariantMap superProperties, Clock &clock,

@@ -11,6 +11,7 @@
 #include "updates/UpdaterService.h"
 
 #include "account/OAuthSignIn.h"
+#include "analytics/ConsentAnalyticsService.h"
 #include "capture/QuickActionsCoordinator.h"
 #include "capture/RecordingConsentGate.h"
 #include "capture/VoiceCaptureCoordinator.h"
@@ -69,9 +70,19 @@ QCoro::Task<bool> stopAndQueueRecording()
 
 // A stop that never ends must not keep the app from quitting: its file stays in the capture folder and the
 // next start offers it.
+QCoro::Task<> flushAnalyticsAtQuit()
+{
+    try {
+        co_await withTimeout<bool>(&Clock::system(), 5, ConsentAnalyticsService::shared().flush());
+    } catch (const TimeoutError &) {
+        // The batch is lost; the quit does not wait longer for analytics.
+    }
+}
+
 QCoro::Task<> sharedPrepareToQuit()
 {
     co_await withTimeout<bool>(&Clock::system(), 60, stopAndQueueRecording());
+    co_await flushAnalyticsAtQuit();
 }
 
 QCoro::Task<> sharedCalendarAuthorization()

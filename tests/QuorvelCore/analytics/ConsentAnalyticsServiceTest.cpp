@@ -1,6 +1,7 @@
 #include "EventWait.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "TaskRunner.h"
 
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsPrebuffer.h"
@@ -114,6 +115,10 @@ TEST_F(ConsentAnalyticsServiceTest, BeforeTheAnswerTheFirst300CallsWaitAndAGrant
     service.track(QStringLiteral("dictation_completed"), dictation(7));
     EXPECT_EQ(client->calls().last().properties, dictation(7));
     EXPECT_TRUE(fileItems().isEmpty());
+
+    // The end of the process sends what waits.
+    EXPECT_TRUE(runTask(service.flush()));
+    EXPECT_EQ(client->calls().last().kind, QStringLiteral("flush"));
 }
 
 TEST_F(ConsentAnalyticsServiceTest, ARefusalDeletesTheBufferAndDropsEverythingAfter)
