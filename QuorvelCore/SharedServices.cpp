@@ -108,14 +108,15 @@ BackendClient &unconfiguredClient()
 
 ConsentAnalyticsService &ConsentAnalyticsService::shared()
 {
-    static AnalyticsPrebuffer buffer(AnalyticsPrebuffer::defaultPath());
-    static ConsentAnalyticsService service(Collaborators{
-        SettingsPreferences::standard(), Clock::system(), buffer,
+    // Kept for the whole run, never destroyed: the client's network access must not outlive the application.
+    static auto *const buffer = new AnalyticsPrebuffer(AnalyticsPrebuffer::defaultPath());
+    static auto *const service = new ConsentAnalyticsService(Collaborators{
+        SettingsPreferences::standard(), Clock::system(), *buffer,
         [](const AnalyticsBootstrapSettings &settings) -> std::unique_ptr<AnalyticsClient> {
             return IngestionAnalyticsClient::make(settings, Clock::system());
         },
         handToFunnel});
-    return service;
+    return *service;
 }
 
 FunnelCounter &FunnelCounter::shared()
