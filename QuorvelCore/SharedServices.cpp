@@ -8,8 +8,12 @@
 #include "ai/OpenAIService.h"
 #include "ai/OpenAISpeechService.h"
 #include "ai/TranscriptionTestControls.h"
+#include "analytics/AnalyticsPrebuffer.h"
 #include "analytics/AnalyticsService.h"
+#include "analytics/ConsentAnalyticsService.h"
 #include "analytics/FirstUseAnalytics.h"
+#include "analytics/FunnelCounter.h"
+#include "analytics/IngestionAnalyticsClient.h"
 #include "assistant/DodorChatService.h"
 #include "assistant/HandoffBriefService.h"
 #include "assistant/TuvoActionsBackend.h"
@@ -77,10 +81,14 @@ Logger sharedLog()
 
 AnalyticsService &appAnalytics()
 {
-    static SilentAnalyticsService silent;
-    // First-use events keep their markers even before a reporting service is plugged in.
-    static FirstUseAnalytics analytics(silent, SettingsPreferences::standard(), Clock::system());
+    // First-use markers over the consent-gated service, which reports nothing until bootstrapped.
+    static FirstUseAnalytics analytics(ConsentAnalyticsService::shared(), SettingsPreferences::standard(), Clock::system());
     return analytics;
+}
+
+void handToFunnel(const QString &event, const QVariantMap &properties)
+{
+    FunnelCounter::shared().record(FunnelEventMap::events(event, properties));
 }
 
 // A client for a run without a backend: no address, no key, a session store in memory only (the
@@ -97,6 +105,35 @@ BackendClient &unconfiguredClient()
 }
 
 } // namespace
+
+ConsentAnalyticsService &ConsentAnalyticsService::shared()
+{
+    // Kept for the whole run, never destroyed: the client's network access must not outlive the application.
+    static auto *const buffer = new AnalyticsPrebuffer(AnalyticsPrebuffer::defaultPath());
+    static auto *const service = new ConsentAnalyticsService(Collaborators{
+        SettingsPreferences::standard(), Clock::system(), *buffer,
+        [](const AnalyticsBootstrapSettings &settings) -> std::unique_ptr<AnalyticsClient> {
+            return IngestionAnalyticsClient::make(settings, Clock::system());
+        },
+        handToFunnel});
+    return *service;
+}
+
+FunnelCounter &FunnelCounter::shared()
+{
+    static FunnelCounter *const counter = [] {
+        FunnelCounter::Transport transport;
+        try {
+            const SupabaseConfig config = SupabaseConfig::shared();
+            transport = FunnelCounter::httpTransport(config.projectURL, config.anonKey);
+        } catch (const SupabaseConfigError &) {
+            // No backend: pings would fail and wait in the queue, were the counter ever started.
+        }
+        return new FunnelCounter(SettingsPreferences::standard(), Clock::system(), FunnelCounter::defaultQueuePath(),
+                                 std::move(transport), ReleaseBuildInfo::fromBuild());
+    }();
+    return *counter;
+}
 
 SupabaseService *SupabaseService::makeShared()
 {

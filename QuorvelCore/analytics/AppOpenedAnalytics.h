@@ -20,6 +20,12 @@ void appOpened(AnalyticsService &analytics, Preferences &preferences, const QDat
 // tracks "app_opened" with "is_cold_launch" false; otherwise nothing. True when it reported.
 bool appOpenedOnActivation(AnalyticsService &analytics, Preferences &preferences, const QDateTime &now,
                            const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The activation hook under its catalogue name.
+inline bool appBecameActive(AnalyticsService &analytics, Preferences &preferences, const QDateTime &now,
+                            const QTimeZone &zone = QTimeZone::systemTimeZone())
+{
+    return appOpenedOnActivation(analytics, preferences, now, zone);
+}
 
 } // namespace MacAnalytics
 } // namespace quorvel

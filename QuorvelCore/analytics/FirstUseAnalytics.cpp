@@ -36,7 +36,13 @@ QString FirstUseAnalytics::markerKey(const QString &feature, const std::optional
 
 void FirstUseAnalytics::trackFirstTime(const QString &event, const QString &kind, const QVariantMap &properties)
 {
-    const QString key = markerKey(kind, m_identity);
+    markFirstLaunch(event, kind, QStringLiteral("first_") + kind + QStringLiteral("_at"), properties);
+}
+
+void FirstUseAnalytics::markFirstLaunch(const QString &event, const QString &feature, const QString &firstUseProperty,
+                                        const QVariantMap &properties)
+{
+    const QString key = markerKey(feature, m_identity);
     const bool firstTime = !m_preferences.boolValue(key).value_or(false);
     if (firstTime)
         m_preferences.setBool(key, true);
@@ -44,7 +50,7 @@ void FirstUseAnalytics::trackFirstTime(const QString &event, const QString &kind
     marked.insert(QStringLiteral("is_first"), firstTime);
     m_inner.track(event, marked);
     if (firstTime)
-        m_inner.setPeopleProperties({{QStringLiteral("first_") + kind + QStringLiteral("_at"), m_clock.now()}});
+        m_inner.setPeopleProperties({{firstUseProperty, m_clock.now()}});
 }
 
 void FirstUseAnalytics::setPeopleProperties(const QVariantMap &properties)

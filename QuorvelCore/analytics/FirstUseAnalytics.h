@@ -20,6 +20,9 @@ public:
     void track(const QString &event, const QVariantMap &properties) override;
     void trackFirstTime(const QString &event, const QString &kind, const QVariantMap &properties) override;
     void setPeopleProperties(const QVariantMap &properties) override;
+    // The general form: `firstUseProperty` is the profile date the first use sets.
+    void markFirstLaunch(const QString &event, const QString &feature, const QString &firstUseProperty,
+                         const QVariantMap &properties);
 
     static QString markerKey(const QString &feature, const std::optional<QString> &identity);
 

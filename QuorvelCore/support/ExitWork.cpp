@@ -24,6 +24,7 @@ QString ExitWork::toString(Kind kind)
     case Kind::recording: return u"recording"_s;
     case Kind::upload: return u"upload"_s;
     case Kind::codingJob: return u"coding job"_s;
+    case Kind::analytics: return u"analytics batch"_s;
     }
     return {};
 }

@@ -173,6 +173,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("point.3.connected.trianglepath.dotted"), 0xE268}, // scatter_plot
         {QStringLiteral("list.bullet.indent"), 0xE23E},                    // format_indent_increase
         {QStringLiteral("circle.hexagongrid"), 0xE6DD},                    // bubble_chart
+        {QStringLiteral("chart.bar.xaxis"), 0xE26B},                       // bar_chart
         {QStringLiteral("ellipsis.circle"), 0xE5D3},                       // more_horiz
         {QStringLiteral("square.stack.3d.up"), 0xE53B},                    // layers
         {QStringLiteral("tray.and.arrow.down"), 0xE168},                   // move_to_inbox

@@ -11,6 +11,7 @@
 #include "updates/UpdaterService.h"
 
 #include "account/OAuthSignIn.h"
+#include "analytics/ConsentAnalyticsService.h"
 #include "capture/QuickActionsCoordinator.h"
 #include "capture/RecordingConsentGate.h"
 #include "capture/VoiceCaptureCoordinator.h"
@@ -70,6 +71,15 @@ QCoro::Task<bool> stopAndQueueRecording()
 QCoro::Task<> stopRecordingBeforeExit()
 {
     co_await stopAndQueueRecording();
+}
+
+// The last batch of product events goes out at quit, for 5 s at most; after that it is lost.
+QCoro::Task<> flushAnalyticsAtQuit()
+{
+    try {
+        co_await withTimeout<bool>(&Clock::system(), 5, ConsentAnalyticsService::shared().flush());
+    } catch (const TimeoutError &) {
+    }
 }
 
 QCoro::Task<> sharedCalendarAuthorization()
@@ -134,6 +144,7 @@ void followSharedServices(QuorvelMacApp &app)
     // A stop that never ends is cut short by the exit's bound: its file stays in the capture folder and the
     // next start offers it.
     ExitWork::shared().addStep(&app, ExitWork::Kind::recording, stopRecordingBeforeExit);
+    ExitWork::shared().addStep(&app, ExitWork::Kind::analytics, flushAnalyticsAtQuit);
     SupabaseService &gateway = SupabaseService::shared();
     // Crash reports mask the signed-in profile's names in their log lines.
     auto maskProfile = [&gateway] {

@@ -17,6 +17,7 @@
 #include "account/TimeZoneSync.h"
 #include "ai/TranscriptionChunkFolders.h"
 #include "analytics/AppOpenedAnalytics.h"
+#include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "capture/VoiceCaptureCoordinator.h"
@@ -145,7 +146,7 @@ void StartupSequence::addSteps()
     // Follows sign-in from here on: the call hot key is live only while someone is signed in.
     add(QStringLiteral("TuvoCallCoordinator.shared"), [] { TuvoCallCoordinator::shared(); });
     add(QStringLiteral("MacAnalytics.appOpened"), [] {
-        // The consent-gated analytics bootstrap is not in this build; the gateway's service reports.
+        ConsentAnalyticsService::shared().bootstrap(AnalyticsBootstrap::fromBuild());
         MacAnalytics::appOpened(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
                                 QDateTime::currentDateTimeUtc());
     });

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "analytics/BufferedItem.h"
+
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+namespace quorvel {
+
+// The pre-consent buffer file. Every read, write and deletion runs on one worker thread of its own, in
+// the order asked, so the callers (the UI thread) never wait for the disk.
+class AnalyticsPrebuffer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int cap = 300;
+
+    // An empty path: no buffer, every operation does nothing.
+    explicit AnalyticsPrebuffer(QString path, QObject *parent = nullptr);
+    ~AnalyticsPrebuffer() override;
+
+    static QString defaultPath();
+    const QString &path() const { return m_path; }
+
+    // Appends unless the file holds `cap` items already (the newest is lost).
+    void append(BufferedItem item);
+    // Reads the items and deletes the file; `deliver` runs on this object's thread with them. An empty
+    // or damaged file is left in place and `deliver` is not called.
+    void replay(std::function<void(QList<BufferedItem>)> deliver);
+    void remove();
+    // Blocks until the queued file work is done: tests and the end of the process.
+    void waitUntilIdle();
+
+private:
+    QString m_path;
+    std::unique_ptr<QThreadPool> m_queue;
+};
+
+} // namespace quorvel
