@@ -135,6 +135,7 @@ void DodorMapViewModel::setMapPage(int page)
 
 void DodorMapViewModel::setIncludeOtherProjects(bool include)
 {
+    const Operation operation(*this);
     m_includeOtherProjects = include;
     m_mapPage = 0;
     Q_EMIT centreChanged();
@@ -144,6 +145,7 @@ void DodorMapViewModel::setIncludeOtherProjects(bool include)
 
 void DodorMapViewModel::setMapPageCapacity(qsizetype capacity)
 {
+    const Operation operation(*this);
     m_mapPageCapacity = capacity;
     m_mapPage = 0;
     Q_EMIT centreChanged();
@@ -175,6 +177,11 @@ void DodorMapViewModel::resetToEmpty()
 
     m_graph = DodorMapGraph();
     m_network = DodorMapNetwork();
+    ++m_networkInputs;
+    ++m_networkRevision;
+    m_graphOnlyNodes.clear();
+    ++m_graphRevision;
+    ++m_explorationBuilds;
     m_isLoadingNetwork = false;
     m_networkFailed = false;
     m_hasLoadedHome = false;
@@ -208,6 +215,7 @@ void DodorMapViewModel::resetToEmpty()
     m_links.reset();
     m_focusedBoard.reset();
     m_searchHits.clear();
+    recordsChanged();
     announceAll();
 }
 
