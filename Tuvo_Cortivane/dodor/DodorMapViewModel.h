@@ -215,6 +215,8 @@ public:
     const DodorMapGraph &recordGraph() const;
     // Counts the changes of what the record graph is made of.
     quint64 recordRevision() const { return m_recordRevision; }
+    // Counts the networks laid out.
+    quint64 networkRevision() const { return m_networkRevision; }
     // Counts the explorations made or dropped.
     quint64 explorationRevision() const { return m_explorationBuilds; }
     static DodorMapNode recordNode(const EntryCard &card, const DodorMapGraph &network);

@@ -493,9 +493,12 @@ void DodorMapViewState::announceDocking()
 void DodorMapViewState::syncCanvas()
 {
     m_engine->isNeural = true;
-    m_lastRecordGraph = m_vm->recordGraph();
-    m_lastRecordRevision = m_vm->recordRevision();
-    m_engine->setGraph(m_lastRecordGraph);
+    // An unchanged revision is the graph the engine holds; comparing thousands of nodes again would be waste.
+    if (m_vm->recordRevision() != m_lastRecordRevision) {
+        m_lastRecordGraph = m_vm->recordGraph();
+        m_lastRecordRevision = m_vm->recordRevision();
+        m_engine->setGraph(m_lastRecordGraph);
+    }
     m_engine->positions = m_vm->canvasPositions();
     const QString key = frameKey();
     if (m_engine->graph.nodes.isEmpty())
