@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -147,6 +148,7 @@ QCoro::Task<> DodorMapViewModel::loadDodorLinks(bool force, quint64 generation)
         co_return;
     }
     applyDodorLinks(std::move(*links));
+    co_await layOutNetworkAndRebuild();
 }
 
 void DodorMapViewModel::applyDodorLinks(QList<DodorEntryLink> links)
@@ -156,6 +158,28 @@ void DodorMapViewModel::applyDodorLinks(QList<DodorEntryLink> links)
     m_linkIndex = EntryLinkIndex::build(m_allDodorLinks);
     m_bridges = m_linkIndex.projectBridges();
     m_dodorLinksLoaded = true;
+}
+
+QCoro::Task<> DodorMapViewModel::layOutNetworkAndRebuild()
+{
+    if (!m_home)
+        co_return;
+    if (!m_services.layOutNetwork || m_networkLaidOutFor == m_networkInputs) {
+        rebuildGraph();
+        co_return;
+    }
+    // The layout of thousands of notes takes longer than a frame: a worker makes it from copies of the
+    // data, and the UI thread swaps it in unless newer data has arrived since (whose own layout follows).
+    const quint64 inputs = m_networkInputs;
+    QPointer<DodorMapViewModel> self(this);
+    DodorMapNetwork network =
+        co_await m_services.layOutNetwork(*m_home, m_networkBoards, m_allDodorLinks, m_filter, now());
+    if (!self || inputs != m_networkInputs || m_networkLaidOutFor == inputs)
+        co_return;
+    m_network = std::move(network);
+    m_networkLaidOutFor = inputs;
+    ++m_networkRevision;
+    m_networkSwappedIn = true;
     rebuildGraph();
 }
 
@@ -204,7 +228,9 @@ QCoro::Task<> DodorMapViewModel::loadNetwork(QUuid userId, bool force, quint64 g
                 m_networkFailed = true;
         }
         Q_EMIT loadStateChanged();
-        rebuildGraph();
+        co_await layOutNetworkAndRebuild();
+        if (!self || generation != m_loadGeneration)
+            co_return;
     }
     m_isLoadingNetwork = false;
     Q_EMIT loadStateChanged();
@@ -231,8 +257,9 @@ void DodorMapViewModel::rebuildGraph()
     const Operation operation(*this);
     const QDateTime at = now();
     // Laid out again only when what it is made of changed: a new centre or focus leaves it as it is.
-    const bool relaid = m_networkLaidOutFor != m_networkInputs;
-    if (relaid) {
+    bool relaid = std::exchange(m_networkSwappedIn, false);
+    if (m_networkLaidOutFor != m_networkInputs) {
+        relaid = true;
         m_network = DodorMapNetwork::layout(*m_home, m_networkBoards, m_allDodorLinks, m_filter, at);
         m_networkLaidOutFor = m_networkInputs;
         ++m_networkRevision;

@@ -94,6 +94,11 @@ public:
         std::function<QCoro::Task<QList<JournalEntry>>(QString, int)> searchNotes;
         // The signed-in user's notes with these ids.
         std::function<QCoro::Task<QList<JournalEntry>>(QList<QUuid>)> fetchEntries;
+        // Lays the whole-dodor network out from copies of its data; the app's runs on a worker thread. None:
+        // laid out on the calling thread.
+        std::function<QCoro::Task<DodorMapNetwork>(HomeBoard, QHash<QString, ProjectBoard>, QList<DodorEntryLink>,
+                                                   DocumentFilter, QDateTime)>
+            layOutNetwork;
         Clock *clock = nullptr;
         NotificationCenter *notifications = nullptr;
         // None: the application's clipboard.
@@ -261,6 +266,8 @@ private:
     QCoro::Task<> fetchCards(QStringList ids, quint64 userEpoch);
     QCoro::Task<> runSearch(QString query, std::shared_ptr<bool> cancelled);
     void applyDodorLinks(QList<DodorEntryLink> links);
+    // After boards or links arrived: the network laid out (through layOutNetwork), then the graph.
+    QCoro::Task<> layOutNetworkAndRebuild();
     void pruneSelection();
     void resetToEmpty();
     QDateTime now() const;
@@ -340,6 +347,8 @@ private:
     // network is laid out again, and its exclusive boards made again, only when it moved on.
     quint64 m_networkInputs = 1;
     quint64 m_networkLaidOutFor = 0;
+    // A worker's layout was swapped in; the next graph rebuild announces it.
+    bool m_networkSwappedIn = false;
     // Counts the layouts, for the summary.
     quint64 m_networkRevision = 0;
     mutable quint64 m_exclusiveBoardsFor = 0;
