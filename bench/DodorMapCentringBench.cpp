@@ -20,11 +20,14 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaProperty>
 #include <QtGui/QGuiApplication>
 
-#include <ctime>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 
 using namespace quorvel;
@@ -235,6 +238,40 @@ BENCHMARK(BM_Centring)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
+// The screen's own frame loop on the real clock while the four actions run 300 ms apart: the longest gap
+// between two frames it drew, as a user would see it stall (rendering aside: there is no canvas).
+double longestFrameGapMilliseconds()
+{
+    static Screen screen;
+    DodorMapViewState &state = *screen.state;
+    DodorMapViewModel &vm = state.vm();
+    const QString project = benchUuid('1', 11);
+    const QString record = benchUuid('3', 11);
+    const QList<std::function<void()>> actions{
+        [&] { vm.centerOn(project, true); }, [&] { vm.centerOn(record, true); }, [&] { state.handleEscape(); },
+        [&] { screen.bottomBar.returnToWholeDodor(); }};
+    QElapsedTimer clock;
+    clock.start();
+    quint64 frames = state.frameCount();
+    qint64 lastFrame = clock.elapsed();
+    qint64 longest = 0;
+    qsizetype next = 0;
+    qint64 nextAt = 300;
+    while (next < actions.size() || clock.elapsed() < nextAt + 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (state.frameCount() != frames) {
+            frames = state.frameCount();
+            longest = std::max(longest, clock.elapsed() - lastFrame);
+            lastFrame = clock.elapsed();
+        }
+        if (next < actions.size() && clock.elapsed() >= nextAt) {
+            actions.at(next++)();
+            nextAt += 300;
+        }
+    }
+    return double(longest);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -253,5 +290,8 @@ int main(int argc, char **argv)
             std::printf("  %-22s %8.3f ms, %.2f of the frame\n", kActionNames[action], milliseconds,
                         milliseconds / kFrameBudgetMilliseconds);
     }
+    std::printf("Longest gap between the screen's frames over the four actions: %.0f ms (budget 50 ms; frames every "
+                "%d ms)\n",
+                longestFrameGapMilliseconds(), DodorMapViewState::frameIntervalMs);
     return 0;
 }
