@@ -119,7 +119,9 @@ void DodorMapViewModel::centerOn(const QString &id, bool focus)
         card.themeId = found->kind.parentId;
         card.openTaskCount = int(found->openTaskCount);
         m_entryCards.insert(id, card);
-        recordsChanged();
+        // The record graph leaves out cards of notes the network holds.
+        if (!networkHolds(id))
+            recordsChanged();
     }
     m_mapPage = 0;
     m_centerId = id;
