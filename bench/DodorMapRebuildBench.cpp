@@ -3,8 +3,9 @@
 // frame for a large account: 40 projects of 10 folders, 3,000 notes on loaded boards with their cards, and
 // 10,000 note links.
 // The map canvas rebuilds from the same data: network, overview graph, the record graph it draws, the
-// canvas positions and the engine's graph, within one frame too, for 5,000 nodes (50 projects, 500
-// folders, 4,450 notes) and 10,000 note links.
+// canvas positions and the engine's graph, for 5,000 nodes (50 projects, 500 folders, 4,450 notes) and 10,000
+// note links. When boards or links arrive the network is laid out on a worker thread; what is left to the UI
+// thread (overview graph, record graph, positions, engine graph) must fit in one frame.
 
 #include "BudgetReporter.h"
 
@@ -156,7 +157,15 @@ BENCHMARK(BM_Rebuild)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-enum CanvasSteps { kCanvasNetwork = 1, kOverview = 2, kRecords = 4, kPositions = 8, kEngineGraph = 16, kCanvasAll = 31 };
+enum CanvasSteps {
+    kCanvasNetwork = 1,
+    kOverview = 2,
+    kRecords = 4,
+    kPositions = 8,
+    kEngineGraph = 16,
+    kUiThread = 30,
+    kCanvasAll = 31
+};
 
 // What the canvas needs after a data change, in the order the screen takes it: the network, the overview
 // graph, the record graph with its positions, and the engine's new graph; or some of the steps, the others'
@@ -208,6 +217,7 @@ BENCHMARK(BM_CanvasRebuild)
     ->Arg(kRecords)
     ->Arg(kPositions)
     ->Arg(kEngineGraph)
+    ->Arg(kUiThread)
     ->Arg(kCanvasAll)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
@@ -228,12 +238,17 @@ int main(int argc, char **argv)
                     "%.2f of the %.0f ms frame (processor time %.3f ms)\n",
                     kBoardsAccount.projects, kBoardsAccount.folders, kBoardsAccount.notes, kLinks, milliseconds,
                     milliseconds / kFrameBudgetMilliseconds, kFrameBudgetMilliseconds, reporter.cpuSeconds(name) * 1e3);
-    const std::string canvas = "BM_CanvasRebuild/31/process_time/real_time";
+    const std::string canvas = "BM_CanvasRebuild/30/process_time/real_time";
     if (const double milliseconds = reporter.seconds(canvas) * 1e3; milliseconds > 0)
-        std::printf("Canvas rebuild (%d projects, %d folders, %d notes, %d links; network, overview, record graph, "
-                    "positions, engine graph): %.3f ms, %.2f of the %.0f ms frame (processor time %.3f ms)\n",
+        std::printf("Canvas rebuild on the UI thread (%d projects, %d folders, %d notes, %d links; overview, record "
+                    "graph, positions, engine graph): %.3f ms, %.2f of the %.0f ms frame (processor time %.3f ms)\n",
                     kCanvasAccount.projects, kCanvasAccount.projects * kCanvasAccount.folders, kCanvasAccount.notes,
                     kLinks, milliseconds, milliseconds / kFrameBudgetMilliseconds, kFrameBudgetMilliseconds,
                     reporter.cpuSeconds(canvas) * 1e3);
+    const std::string worker = "BM_CanvasRebuild/1/process_time/real_time";
+    const std::string whole = "BM_CanvasRebuild/31/process_time/real_time";
+    if (reporter.seconds(worker) > 0 && reporter.seconds(whole) > 0)
+        std::printf("The worker's network layout: %.3f ms, apart; all steps on one thread: %.3f ms\n",
+                    reporter.seconds(worker) * 1e3, reporter.seconds(whole) * 1e3);
     return 0;
 }

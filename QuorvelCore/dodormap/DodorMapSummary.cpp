@@ -5,6 +5,7 @@
 #include "dodormap/DodorMapNetwork.h"
 #include "notes/EntrySourceType.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 namespace quorvel {
@@ -53,17 +54,19 @@ DodorMapSummary DodorMapSummary::make(const DodorMapNetwork &network, const std:
     if (centerId)
         centre = firstDodorMapNodeWithId(nodes, *centerId);
 
-    QSet<QString> recordIds;
-    QSet<QString> scopeIds;
+    // Each record id, and whether a record of that id is in scope: one table, sized once, for thousands of
+    // records and their links.
+    QHash<QString, bool> recordInScope;
+    recordInScope.reserve(nodes.size());
     DodorMapSummary summary;
     qint64 loadedOpenActions = 0;
     for (const DodorMapNode &node : nodes) {
         if (!node.isDocument())
             continue;
-        recordIds.insert(node.id);
+        bool &inScope = recordInScope[node.id];
         if (!summaryRecordInScope(node, centre))
             continue;
-        scopeIds.insert(node.id);
+        inScope = true;
         loadedOpenActions += node.openTaskCount;
         summary.sourceCounts[sourceKey(node.sourceType)] += 1;
         ++summary.loadedRecordCount;
@@ -73,10 +76,11 @@ DodorMapSummary DodorMapSummary::make(const DodorMapNetwork &network, const std:
     for (const DodorMapEdge &edge : network.graph.edges) {
         if (edge.kind.kind != DodorMapEdge::Kind::Case::semantic)
             continue;
-        if (!recordIds.contains(edge.sourceId) || !recordIds.contains(edge.targetId))
+        const auto source = recordInScope.constFind(edge.sourceId);
+        const auto target = recordInScope.constFind(edge.targetId);
+        if (source == recordInScope.cend() || target == recordInScope.cend())
             continue;
-        const bool counts = centreIsRecord ? edge.involves(centre->id)
-                                           : scopeIds.contains(edge.sourceId) && scopeIds.contains(edge.targetId);
+        const bool counts = centreIsRecord ? edge.involves(centre->id) : *source && *target;
         if (counts)
             ++summary.connectionCount;
     }

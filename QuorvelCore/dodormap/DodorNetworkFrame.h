@@ -94,7 +94,8 @@ struct DodorNetworkFrame
     QList<DodorFrameRing> nodeRings;     // project outlines and selection rings
     QList<DodorFrameRadial> centreDiscs;
     QList<DodorFrameRing> centreRings;
-    DodorFrameCentre centre;
+    // None while the input hides the centre.
+    std::optional<DodorFrameCentre> centre;
     QList<DodorFramePlate> plates;
     std::optional<DodorFrameMarquee> marquee;
 };

@@ -25,6 +25,8 @@ struct DodorNetworkRenderInput
     bool isDark = false;
     bool animateSignals = false;
     bool compact = false;
+    // Off while the map has nothing to show or failed to load: the state's text sits where "You" would be.
+    bool showsCentre = true;
     double emphasisBlend = 1;
 };
 

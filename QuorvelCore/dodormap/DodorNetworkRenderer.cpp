@@ -168,7 +168,7 @@ void DodorNetworkRenderer::draw(QSizeF size, DodorNetworkFrame &frame) const
     frame.nodeRings.clear();
     frame.centreDiscs.clear();
     frame.centreRings.clear();
-    frame.centre = {};
+    frame.centre.reset();
     frame.plates.clear();
     frame.marquee.reset();
 
@@ -220,7 +220,8 @@ void DodorNetworkRenderer::draw(QSizeF size, DodorNetworkFrame &frame) const
     drawProjects(tables, frame);
     drawEdges(tables, frame);
     drawNodes(tables, size, frame);
-    drawCentreNode(tables.origin, frame);
+    if (input_.showsCentre)
+        drawCentreNode(tables.origin, frame);
     drawLabels(tables, size, frame);
     if (input_.marquee)
         frame.marquee = DodorFrameMarquee{*input_.marquee, palette_.edgeTint.withOpacity(0.08),

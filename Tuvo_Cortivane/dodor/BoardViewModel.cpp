@@ -144,7 +144,7 @@ QCoro::Task<> BoardViewModel::loadHome(bool force)
     if (!self || !m_homeLoads.isLatest(ticket))
         co_return;
     if (failure) {
-        m_homeError = failure;
+        m_homeError = homeFailedText;
         boardModelLog().warning(u"", u"loadHome failed: "_s + *failure);
         m_isLoadingHome = false;
         announce();
@@ -203,7 +203,7 @@ QCoro::Task<> BoardViewModel::loadBoard(BoardScope scope, bool force)
     } else {
         boardModelLog().warning(u"", u"loadBoard failed: "_s + failure.value_or(QString()));
         if (stillOpen)
-            m_boardError = failure;
+            m_boardError = boardFailedText;
     }
     m_isLoadingBoard = false;
     announce();

@@ -36,6 +36,11 @@ class BoardViewModel : public QObject
 
 public:
     static inline const QString lensKey = QStringLiteral("macDodorBoardLens");
+    // What the page shows for a failed load; the server's own text goes to the log only.
+    static inline const QString homeFailedText =
+        QStringLiteral("Couldn't load your dodor. Check your connection and try again.");
+    static inline const QString boardFailedText =
+        QStringLiteral("Couldn't load this board. Check your connection and try again.");
 
     // A board entry linked to another, with the link's similarity.
     struct RelatedEntry

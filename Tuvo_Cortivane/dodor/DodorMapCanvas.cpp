@@ -71,7 +71,9 @@ void DodorMapCanvas::drawFrame()
     m_scene.fill(m_frame, palette, size);
 
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    m_scene.centrePictures = m_pictures.centre(m_frame.centre, ratio);
+    m_scene.centrePictures.clear();
+    if (m_frame.centre)
+        m_scene.centrePictures = m_pictures.centre(*m_frame.centre, ratio);
     m_scene.plates.clear();
     m_scene.plates.reserve(m_frame.plates.size());
     for (const DodorFramePlate &plate : std::as_const(m_frame.plates))

@@ -9,6 +9,15 @@ namespace quorvel {
 
 void DodorMapViewModel::hydrateMissingCards()
 {
+    if (m_operationDepth > 0) {
+        m_hydrationPending = true;
+        return;
+    }
+    hydrateNow();
+}
+
+void DodorMapViewModel::hydrateNow()
+{
     if (!m_exploration)
         return;
     QStringList missing;
@@ -16,7 +25,7 @@ void DodorMapViewModel::hydrateMissingCards()
         if (!item.isDocument() || m_entryCards.contains(item.id) || m_hydrationAttempted.contains(item.id) ||
             missing.contains(item.id))
             continue;
-        if (firstDodorMapNodeWithId(m_network.graph.nodes, item.id) || firstDodorMapNodeWithId(m_graph.nodes, item.id))
+        if (networkHolds(item.id) || graphHolds(item.id))
             continue;
         missing.append(item.id);
     }
@@ -48,6 +57,8 @@ QCoro::Task<> DodorMapViewModel::fetchCards(QStringList ids, quint64 userEpoch)
     }
     for (const EntryCard &card : std::as_const(*cards))
         m_entryCards.insert(card.id, card);
+    if (!cards->isEmpty())
+        recordsChanged();
     m_hydrationFailed = cards->size() < asked;
     Q_EMIT hydrationChanged();
     rebuildExploration();
@@ -59,9 +70,20 @@ void DodorMapViewModel::retryHydration()
     hydrateMissingCards();
 }
 
-DodorMapGraph DodorMapViewModel::recordGraph() const
+void DodorMapViewModel::recordsChanged()
 {
-    return DodorMapRecordGraph::build(m_network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now());
+    ++m_recordRevision;
+}
+
+const DodorMapGraph &DodorMapViewModel::recordGraph() const
+{
+    if (m_recordCache.revision != m_recordRevision) {
+        m_recordCache.graph =
+            DodorMapRecordGraph::build(m_network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now());
+        m_recordCache.positions.reset();
+        m_recordCache.revision = m_recordRevision;
+    }
+    return m_recordCache.graph;
 }
 
 DodorMapNode DodorMapViewModel::recordNode(const EntryCard &card, const DodorMapGraph &network)
@@ -69,14 +91,28 @@ DodorMapNode DodorMapViewModel::recordNode(const EntryCard &card, const DodorMap
     return DodorMapRecordGraph::recordNode(card, network);
 }
 
-QHash<QString, QPointF> DodorMapViewModel::canvasPositions() const
+const QHash<QString, QPointF> &DodorMapViewModel::canvasPositions() const
 {
-    return DodorMapRecordGraph::positions(m_network, recordGraph());
+    const DodorMapGraph &records = recordGraph();
+    if (!m_recordCache.positions)
+        m_recordCache.positions = DodorMapRecordGraph::positions(m_network, records);
+    return *m_recordCache.positions;
 }
 
-DodorMapSummary DodorMapViewModel::summary() const
+const DodorMapSummary &DodorMapViewModel::summary() const
 {
-    if (m_centerId && !firstDodorMapNodeWithId(m_network.graph.nodes, *m_centerId)) {
+    // A record centre the network lacks is counted in the record graph; every other summary is the network's.
+    const bool outsideNetwork = m_centerId && !networkHolds(*m_centerId);
+    // Such a centre is found in the exploration's catalog.
+    const quint64 records = outsideNetwork ? m_recordRevision : 0;
+    const quint64 exploration = outsideNetwork ? m_explorationBuilds : 0;
+    if (m_summaryCache && m_summaryCache->networkRevision == m_networkRevision &&
+        m_summaryCache->recordRevision == records && m_summaryCache->explorationBuild == exploration &&
+        m_summaryCache->centerId == m_centerId)
+        return m_summaryCache->summary;
+    SummaryCache made{m_networkRevision, records, exploration, m_centerId, {}};
+    bool madeForRecord = false;
+    if (outsideNetwork) {
         const std::optional<DodorMapNode> centre = node(*m_centerId);
         if (centre && centre->isDocument()) {
             DodorMapSummary single;
@@ -89,14 +125,19 @@ DodorMapSummary DodorMapViewModel::summary() const
             single.openActionCount = centre->openTaskCount;
             single.sourceCounts.insert(DodorMapSummary::sourceKey(centre->sourceType), 1);
             single.hasKnownTotals = true;
-            return single;
+            made.summary = single;
+            madeForRecord = true;
         }
     }
-    return DodorMapSummary::make(m_network, m_home, m_centerId, m_filter);
+    if (!madeForRecord)
+        made.summary = DodorMapSummary::make(m_network, m_home, m_centerId, m_filter);
+    m_summaryCache = std::move(made);
+    return m_summaryCache->summary;
 }
 
 void DodorMapViewModel::clearSelection()
 {
+    const Operation operation(*this);
     m_selectedDocumentIds.clear();
     syncSelectedNode();
     setSelectedNodeId(std::nullopt);

@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -23,15 +24,48 @@ bool centreBoardListsEntry(const ProjectBoard &board, const QString &id)
 
 } // namespace
 
+bool DodorMapViewModel::holds(const QList<DodorMapNode> &nodes, NodeIndex &index, quint64 revision,
+                              const QString &id) const
+{
+    if (index.revision != revision) {
+        index.first.clear();
+        index.first.reserve(nodes.size());
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            if (!index.first.contains(nodes.at(i).id))
+                index.first.insert(nodes.at(i).id, i);
+        index.revision = revision;
+    }
+    return index.first.contains(id);
+}
+
+std::optional<DodorMapNode> DodorMapViewModel::lookUp(const QList<DodorMapNode> &nodes, NodeIndex &index,
+                                                      quint64 revision, const QString &id) const
+{
+    if (!holds(nodes, index, revision, id))
+        return std::nullopt;
+    return nodes.at(index.first.value(id));
+}
+
+bool DodorMapViewModel::networkHolds(const QString &id) const
+{
+    return holds(m_network.graph.nodes, m_networkIndex, m_networkRevision, id);
+}
+
+bool DodorMapViewModel::graphHolds(const QString &id) const
+{
+    return holds(m_graph.nodes, m_graphIndex, m_graphRevision, id);
+}
+
 std::optional<DodorMapNode> DodorMapViewModel::node(const QString &id) const
 {
+    // Bindings and every centring look nodes up by id: an index per list instead of a walk through thousands.
     if (m_exploration) {
-        if (auto found = firstDodorMapNodeWithId(m_exploration->catalog, id))
+        if (auto found = lookUp(m_exploration->catalog, m_catalogIndex, m_explorationBuilds, id))
             return found;
     }
-    if (auto found = firstDodorMapNodeWithId(m_network.graph.nodes, id))
+    if (auto found = lookUp(m_network.graph.nodes, m_networkIndex, m_networkRevision, id))
         return found;
-    return firstDodorMapNodeWithId(m_graph.nodes, id);
+    return lookUp(m_graph.nodes, m_graphIndex, m_graphRevision, id);
 }
 
 std::optional<QString> DodorMapViewModel::owningProjectKey(const QString &id) const
@@ -63,12 +97,13 @@ bool DodorMapViewModel::canCenter(const QString &id) const
         return false;
     if (!found->isDocument())
         return true;
-    return firstDodorMapNodeWithId(m_graph.nodes, id) || firstDodorMapNodeWithId(m_network.graph.nodes, id) ||
+    return networkHolds(id) || graphHolds(id) ||
            m_entryCards.contains(id) || (m_focusedBoard && centreBoardListsEntry(*m_focusedBoard, id));
 }
 
 void DodorMapViewModel::centerOn(const QString &id, bool focus)
 {
+    const Operation operation(*this);
     const std::optional<DodorMapNode> found = node(id);
     if (!found || !canCenter(id))
         return;
@@ -84,6 +119,9 @@ void DodorMapViewModel::centerOn(const QString &id, bool focus)
         card.themeId = found->kind.parentId;
         card.openTaskCount = int(found->openTaskCount);
         m_entryCards.insert(id, card);
+        // The record graph leaves out cards of notes the network holds.
+        if (!networkHolds(id))
+            recordsChanged();
     }
     m_mapPage = 0;
     m_centerId = id;
@@ -130,6 +168,7 @@ void DodorMapViewModel::clearCenter()
     m_trail.clear();
     m_constellation.reset();
     m_exploration.reset();
+    ++m_explorationBuilds;
     m_mapPage = 0;
     Q_EMIT centreChanged();
     Q_EMIT explorationChanged();
@@ -137,13 +176,19 @@ void DodorMapViewModel::clearCenter()
 
 void DodorMapViewModel::focusProject(std::optional<QString> projectId, std::optional<ProjectBoard> board)
 {
+    const Operation operation(*this);
     const bool sameId = projectId == m_focusedProjectId;
     if (sameId && !board)
         return;
     m_focusedProjectId = projectId;
     m_focusedBoard = board;
-    if (board && projectId && centreBoardKey(*board) == *projectId)
-        m_networkBoards.insert(*projectId, *board);
+    if (board && projectId && centreBoardKey(*board) == *projectId) {
+        const auto held = m_networkBoards.constFind(*projectId);
+        if (held == m_networkBoards.cend() || !(*held == *board)) {
+            m_networkBoards.insert(*projectId, *board);
+            ++m_networkInputs;
+        }
+    }
     Q_EMIT focusChanged();
     pruneSelection();
     rebuildGraph();
@@ -165,12 +210,50 @@ void DodorMapViewModel::focusProject(std::optional<QString> projectId, std::opti
     centerOn(*projectId, false);
 }
 
+DodorMapViewModel::Operation::Operation(DodorMapViewModel &model)
+    : model(model)
+{
+    ++model.m_operationDepth;
+}
+
+DodorMapViewModel::Operation::~Operation()
+{
+    if (--model.m_operationDepth > 0)
+        return;
+    while (model.m_explorationPending || model.m_hydrationPending) {
+        if (std::exchange(model.m_explorationPending, false))
+            model.buildExploration();
+        if (std::exchange(model.m_hydrationPending, false))
+            model.hydrateNow();
+    }
+}
+
 void DodorMapViewModel::rebuildExploration()
+{
+    if (m_operationDepth > 0) {
+        m_explorationPending = true;
+        return;
+    }
+    buildExploration();
+}
+
+const QHash<QString, ProjectBoard> &DodorMapViewModel::exclusiveBoards() const
+{
+    if (m_exclusiveBoardsFor != m_networkInputs) {
+        m_exclusiveBoards =
+            m_home ? DodorMapNetwork::exclusiveBoards(*m_home, m_networkBoards) : QHash<QString, ProjectBoard>();
+        m_exclusiveBoardsFor = m_networkInputs;
+    }
+    return m_exclusiveBoards;
+}
+
+void DodorMapViewModel::buildExploration()
 {
     if (!m_centerId) {
         if (m_constellation || m_exploration) {
             m_constellation.reset();
             m_exploration.reset();
+            ++m_explorationBuilds;
             Q_EMIT explorationChanged();
         }
         return;
@@ -180,8 +263,7 @@ void DodorMapViewModel::rebuildExploration()
     const std::optional<QString> owningKey = owningProjectKey(centreId);
     const std::optional<QString> projectKey = owningKey ? owningKey : (centre ? centre->projectId : std::nullopt);
 
-    const QHash<QString, ProjectBoard> boards =
-        m_home ? DodorMapNetwork::exclusiveBoards(*m_home, m_networkBoards) : QHash<QString, ProjectBoard>();
+    const QHash<QString, ProjectBoard> &boards = exclusiveBoards();
     std::optional<ProjectBoard> board;
     if (projectKey && boards.contains(*projectKey))
         board = boards.value(*projectKey);
@@ -192,21 +274,16 @@ void DodorMapViewModel::rebuildExploration()
         // Shown once the board has been loaded; the centre and trail stay.
         m_constellation.reset();
         m_exploration.reset();
+        ++m_explorationBuilds;
         Q_EMIT explorationChanged();
         return;
     }
 
     ConstellationContext context;
+    // Shared with the network's list unless the graph holds nodes the network lacks.
     context.graph.nodes = m_network.graph.nodes;
-    QSet<QString> gathered;
-    for (const DodorMapNode &each : m_network.graph.nodes)
-        gathered.insert(each.id);
-    for (const DodorMapNode &each : m_graph.nodes) {
-        if (!gathered.contains(each.id)) {
-            gathered.insert(each.id);
-            context.graph.nodes.append(each);
-        }
-    }
+    if (!m_graphOnlyNodes.isEmpty())
+        context.graph.nodes.append(m_graphOnlyNodes);
     context.graph.edges = m_network.graph.edges;
     context.links = m_linkIndex;
     if (board && (!centre || !centre->isDocument() || centreBoardListsEntry(*board, centreId)))
@@ -217,6 +294,7 @@ void DodorMapViewModel::rebuildExploration()
 
     m_exploration = DodorMapExploration::build(centreId, context, m_filter, m_mapPage, m_includeOtherProjects,
                                                m_mapPageCapacity);
+    ++m_explorationBuilds;
     m_constellation = m_exploration ? std::optional(m_exploration->constellation) : std::nullopt;
     m_mapPage = m_exploration ? m_exploration->page : 0;
     if (!m_exploration) {

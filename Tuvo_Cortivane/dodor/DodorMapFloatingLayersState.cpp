@@ -73,6 +73,8 @@ QList<DodorMapOrganizationProject> DodorMapFloatingLayersState::organizationProj
 
 void DodorMapFloatingLayersState::setVm(DodorMapViewModel *vm)
 {
+    if (vm != this->vm())
+        m_organizationRowsFor.reset();
     if (m_model.watch(vm, this, [this] { Q_EMIT modelChanged(); }))
         Q_EMIT modelChanged();
 }
@@ -173,7 +175,14 @@ QString DodorMapFloatingLayersState::currentProjectIdText() const
 
 QVariantList DodorMapFloatingLayersState::organizationProjects() const
 {
-    return vm() ? DodorMapOrganizationMenuState::rowsOf(organizationProjects(*vm())) : QVariantList();
+    if (!vm())
+        return QVariantList();
+    // Sorted by name once per network, not on each of the model's signals.
+    if (m_organizationRowsFor != vm()->networkRevision()) {
+        m_organizationRows = DodorMapOrganizationMenuState::rowsOf(organizationProjects(*vm()));
+        m_organizationRowsFor = vm()->networkRevision();
+    }
+    return m_organizationRows;
 }
 
 qint64 DodorMapFloatingLayersState::unfiledCount() const

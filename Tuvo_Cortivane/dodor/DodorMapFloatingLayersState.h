@@ -134,6 +134,9 @@ private:
     double m_viewportWidth = 0;
     bool m_offersOrganizing = false;
     bool m_inspectorDocked = false;
+    // The organisation menu's rows and the network revision of the model they were made from.
+    mutable QVariantList m_organizationRows;
+    mutable std::optional<quint64> m_organizationRowsFor;
 };
 
 } // namespace quorvel

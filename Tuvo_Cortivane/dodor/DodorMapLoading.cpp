@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -79,6 +80,7 @@ QCoro::Task<> DodorMapViewModel::load(bool force)
     if (generation != m_loadGeneration)
         co_return;
     m_home = std::move(board);
+    ++m_networkInputs;
     m_hasLoadedHome = true;
     Q_EMIT loadStateChanged();
     rebuildGraph();
@@ -146,14 +148,38 @@ QCoro::Task<> DodorMapViewModel::loadDodorLinks(bool force, quint64 generation)
         co_return;
     }
     applyDodorLinks(std::move(*links));
+    co_await layOutNetworkAndRebuild();
 }
 
 void DodorMapViewModel::applyDodorLinks(QList<DodorEntryLink> links)
 {
     m_allDodorLinks = std::move(links);
+    ++m_networkInputs;
     m_linkIndex = EntryLinkIndex::build(m_allDodorLinks);
     m_bridges = m_linkIndex.projectBridges();
     m_dodorLinksLoaded = true;
+}
+
+QCoro::Task<> DodorMapViewModel::layOutNetworkAndRebuild()
+{
+    if (!m_home)
+        co_return;
+    if (!m_services.layOutNetwork || m_networkLaidOutFor == m_networkInputs) {
+        rebuildGraph();
+        co_return;
+    }
+    // The layout of thousands of notes takes longer than a frame: a worker makes it from copies of the
+    // data, and the UI thread swaps it in unless newer data has arrived since (whose own layout follows).
+    const quint64 inputs = m_networkInputs;
+    QPointer<DodorMapViewModel> self(this);
+    DodorMapNetwork network =
+        co_await m_services.layOutNetwork(*m_home, m_networkBoards, m_allDodorLinks, m_filter, now());
+    if (!self || inputs != m_networkInputs || m_networkLaidOutFor == inputs)
+        co_return;
+    m_network = std::move(network);
+    m_networkLaidOutFor = inputs;
+    ++m_networkRevision;
+    m_networkSwappedIn = true;
     rebuildGraph();
 }
 
@@ -165,10 +191,12 @@ QCoro::Task<> DodorMapViewModel::loadNetwork(QUuid userId, bool force, quint64 g
     for (const HomeBoardProject &row : m_home->projectsWithUnfiled())
         keys.append(row.id());
     for (auto it = m_networkBoards.begin(); it != m_networkBoards.end();) {
-        if (keys.contains(it.key()))
+        if (keys.contains(it.key())) {
             ++it;
-        else
+        } else {
             it = m_networkBoards.erase(it);
+            ++m_networkInputs;
+        }
     }
     m_isLoadingNetwork = true;
     m_networkFailed = false;
@@ -193,24 +221,50 @@ QCoro::Task<> DodorMapViewModel::loadNetwork(QUuid userId, bool force, quint64 g
         if (!self || generation != m_loadGeneration)
             co_return;
         for (auto &[key, board] : *finished) {
-            if (board)
+            if (board) {
                 m_networkBoards.insert(key, std::move(*board));
-            else
+                ++m_networkInputs;
+            } else
                 m_networkFailed = true;
         }
         Q_EMIT loadStateChanged();
-        rebuildGraph();
+        co_await layOutNetworkAndRebuild();
+        if (!self || generation != m_loadGeneration)
+            co_return;
     }
     m_isLoadingNetwork = false;
     Q_EMIT loadStateChanged();
 }
 
+namespace {
+
+QList<DodorMapNode> searchHitNodes(const DodorMapGraph &graph)
+{
+    QList<DodorMapNode> hits;
+    for (const DodorMapNode &node : graph.nodes) {
+        if (node.isSearchHit())
+            hits.append(node);
+    }
+    return hits;
+}
+
+} // namespace
+
 void DodorMapViewModel::rebuildGraph()
 {
     if (!m_home)
         return;
+    const Operation operation(*this);
     const QDateTime at = now();
-    m_network = DodorMapNetwork::layout(*m_home, m_networkBoards, m_allDodorLinks, m_filter, at);
+    // Laid out again only when what it is made of changed: a new centre or focus leaves it as it is.
+    bool relaid = std::exchange(m_networkSwappedIn, false);
+    if (m_networkLaidOutFor != m_networkInputs) {
+        relaid = true;
+        m_network = DodorMapNetwork::layout(*m_home, m_networkBoards, m_allDodorLinks, m_filter, at);
+        m_networkLaidOutFor = m_networkInputs;
+        ++m_networkRevision;
+    }
+    const QList<DodorMapNode> hitsBefore = searchHitNodes(m_graph);
     std::optional<FocusedBoard> focused;
     if (m_focusedProjectId && m_focusedBoard)
         focused = FocusedBoard{*m_focusedProjectId, *m_focusedBoard};
@@ -218,7 +272,20 @@ void DodorMapViewModel::rebuildGraph()
         m_dodorLinksLoaded ? std::optional(m_bridges) : std::nullopt;
     m_graph = DodorMapGraph::build(*m_home, m_areas, m_links.value_or(QList<ProjectLink>()), bridges, focused,
                                    m_searchHits, m_filter, at, DodorMapTuning::defaultTuning());
-    Q_EMIT networkChanged();
+    ++m_graphRevision;
+    m_graphOnlyNodes.clear();
+    QSet<QString> gathered;
+    for (const DodorMapNode &each : std::as_const(m_graph.nodes)) {
+        if (!networkHolds(each.id) && !gathered.contains(each.id)) {
+            gathered.insert(each.id);
+            m_graphOnlyNodes.append(each);
+        }
+    }
+    // The record graph takes the network and the graph's search hits; a new focus changes neither.
+    if (relaid || searchHitNodes(m_graph) != hitsBefore)
+        recordsChanged();
+    if (relaid)
+        Q_EMIT networkChanged();
     Q_EMIT graphChanged();
 
     if (m_selectedNodeId && !node(*m_selectedNodeId)) {
@@ -258,11 +325,14 @@ void DodorMapViewModel::pruneSelection()
 
 void DodorMapViewModel::setFilter(const DocumentFilter &filter)
 {
+    const Operation operation(*this);
     const bool changed = !(filter == m_filter);
     m_filter = filter;
     Q_EMIT filterChanged();
-    if (changed)
+    if (changed) {
+        ++m_networkInputs;
         rebuildGraph();
+    }
 }
 
 } // namespace quorvel

@@ -80,9 +80,10 @@ Item {
         onClicked: menu.popup(button, 0, button.height + 16)
     }
 
-    Menu {
+    DodorMapMenu {
         id: menu
         objectName: "organizeMenu"
+        widthLimit: root.Window.width - 32
         MenuSectionHeader { objectName: "organizeProjectsHeader"; text: root.menuState.projectsHeader }
         DodorMapMenuItem {
             objectName: "organizeFileUnfiled"
@@ -99,9 +100,10 @@ Item {
             symbol: "wand.and.stars"
             onTriggered: root.organizeProject(root.menuState.currentProjectID)
         }
-        Menu {
+        DodorMapMenu {
             id: projectsMenu
             objectName: "organizeProjectsMenu"
+            widthLimit: root.Window.width - 32
             title: root.menuState.submenuTitle
             enabled: root.menuState.submenuEnabled
             Repeater {

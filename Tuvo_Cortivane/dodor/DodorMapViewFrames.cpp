@@ -1,6 +1,7 @@
 // The map screen's frame loop: the clock asks for a frame 30 times a second (15 with reduce motion)
 // while the window is active; each frame steps the engine and hands the renderer a fresh input.
 #include "DodorMapCanvas.h"
+#include "DodorMapFloatingLayersState.h"
 #include "DodorMapViewModel.h"
 #include "DodorMapViewState.h"
 #include "GalaxyRenderInput.h"
@@ -69,6 +70,10 @@ GalaxyRenderInput DodorMapViewState::frameInput() const
         input.searchMatchIDs = std::move(ids);
     }
     input.occludedRects = m_surfaceFrames.values();
+    // The empty and failed states put their text in the middle of the canvas, where "You" sits.
+    const DodorMapFloatingLayersState::StateLayer layer = DodorMapFloatingLayersState::stateLayer(*m_vm);
+    input.showsCentre = layer != DodorMapFloatingLayersState::StateLayer::error &&
+                        layer != DodorMapFloatingLayersState::StateLayer::empty;
     return input;
 }
 

@@ -51,8 +51,21 @@ void DodorMapViewState::setCamera(bool animated, bool quick, double scale, QPoin
         renderFrame();
 }
 
+bool DodorMapViewState::framedViewHoldsRecords() const
+{
+    const std::optional<DodorMapNode> centre =
+        m_vm->centerId() ? firstDodorMapNodeWithId(m_engine->graph.nodes, *m_vm->centerId()) : std::nullopt;
+    if (!centre)
+        return false;
+    const QHash<QString, QPointF> &positions = m_engine->positions;
+    return std::any_of(m_engine->graph.nodes.cbegin(), m_engine->graph.nodes.cend(), [&](const DodorMapNode &node) {
+        return node.isDocument() && belongsToFramedView(node, centre) && positions.contains(node.id);
+    });
+}
+
 void DodorMapViewState::zoomByStep(double factor)
 {
+    m_cameraMovedByUser = true;
     m_engine->stopCamera();
     const double x = isInspectorDocked() ? (m_viewport.width() - dockedInspectorWidth) / 2 : m_viewport.width() / 2;
     m_engine->camera.zoom(factor, QPointF(x, m_viewport.height() / 2), m_viewport);
@@ -105,6 +118,7 @@ void DodorMapViewState::fitCurrentView(bool animated, bool quick)
     camera.offset += QPointF(-shift, (top - bottom) / 2);
     setCamera(animated, quick, camera.scale, camera.offset);
     m_didInitialFit = true;
+    m_cameraMovedByUser = false;
 }
 
 } // namespace quorvel

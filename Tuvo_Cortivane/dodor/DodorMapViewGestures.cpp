@@ -134,6 +134,7 @@ void DodorMapViewState::dragChanged(QPointF start, QPointF location)
     switch (m_dragMode.kind) {
     case DragMode::Kind::panning:
         m_engine->camera.offset = m_dragMode.startOffset + (location - start);
+        m_cameraMovedByUser = true;
         break;
     case DragMode::Kind::marquee:
         m_marquee = QRectF(std::min(m_dragMode.origin.x(), location.x()), std::min(m_dragMode.origin.y(), location.y()),
@@ -179,6 +180,7 @@ void DodorMapViewState::magnifyChanged(double magnification)
     if (!m_magnifyBase)
         m_magnifyBase = m_engine->camera.scale;
     const double target = DodorMapCamera::clampedScale(*m_magnifyBase * magnification);
+    m_cameraMovedByUser = true;
     m_engine->camera.zoom(target / m_engine->camera.scale,
                           QPointF(m_viewport.width() / 2, m_viewport.height() / 2), m_viewport);
 }
@@ -197,6 +199,7 @@ bool DodorMapViewState::handleScroll(const QWheelEvent &event, QPointF point)
     // An event without any movement (some drivers send them) does nothing.
     if (pixels.isNull() && angle.isNull())
         return true;
+    m_cameraMovedByUser = true;
     m_engine->stopCamera();
     const bool precise = !pixels.isNull() || event.phase() != Qt::NoScrollPhase;
     const bool fractionalNotch = !isWholeNotch(angle.x()) || !isWholeNotch(angle.y());

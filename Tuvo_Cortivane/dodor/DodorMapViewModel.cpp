@@ -10,7 +10,9 @@
 #include "support/NotificationCenter.h"
 #include "support/TextRules.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QVariantMap>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -22,6 +24,14 @@ namespace {
 QCoro::Task<QList<JournalEntry>> fetchEntriesKeepingGateway(std::shared_ptr<NoteRowGateway> rows, QList<QUuid> ids)
 {
     co_return co_await rows->fetchEntries(std::move(ids));
+}
+
+// Touches no model: the worker reads only the copies it was handed.
+QCoro::Task<DodorMapNetwork> layOutOnWorker(HomeBoard home, QHash<QString, ProjectBoard> boards,
+                                            QList<DodorEntryLink> links, DocumentFilter filter, QDateTime at)
+{
+    co_return co_await QtConcurrent::run([home = std::move(home), boards = std::move(boards), links = std::move(links),
+                                          filter, at] { return DodorMapNetwork::layout(home, boards, links, filter, at); });
 }
 
 } // namespace
@@ -49,6 +59,10 @@ DodorMapViewModel::Services DodorMapViewModel::Services::over(SupabaseService &g
     };
     auto rows = std::make_shared<NoteRowGateway>(gateway);
     services.fetchEntries = [rows](QList<QUuid> ids) { return fetchEntriesKeepingGateway(rows, std::move(ids)); };
+    services.layOutNetwork = [](HomeBoard home, QHash<QString, ProjectBoard> boards, QList<DodorEntryLink> links,
+                                DocumentFilter filter, QDateTime at) {
+        return layOutOnWorker(std::move(home), std::move(boards), std::move(links), std::move(filter), std::move(at));
+    };
     services.clock = &Clock::system();
     services.notifications = &NotificationCenter::shared();
     return services;
@@ -135,6 +149,7 @@ void DodorMapViewModel::setMapPage(int page)
 
 void DodorMapViewModel::setIncludeOtherProjects(bool include)
 {
+    const Operation operation(*this);
     m_includeOtherProjects = include;
     m_mapPage = 0;
     Q_EMIT centreChanged();
@@ -144,6 +159,7 @@ void DodorMapViewModel::setIncludeOtherProjects(bool include)
 
 void DodorMapViewModel::setMapPageCapacity(qsizetype capacity)
 {
+    const Operation operation(*this);
     m_mapPageCapacity = capacity;
     m_mapPage = 0;
     Q_EMIT centreChanged();
@@ -175,6 +191,12 @@ void DodorMapViewModel::resetToEmpty()
 
     m_graph = DodorMapGraph();
     m_network = DodorMapNetwork();
+    ++m_networkInputs;
+    ++m_networkRevision;
+    m_networkSwappedIn = false;
+    m_graphOnlyNodes.clear();
+    ++m_graphRevision;
+    ++m_explorationBuilds;
     m_isLoadingNetwork = false;
     m_networkFailed = false;
     m_hasLoadedHome = false;
@@ -208,6 +230,7 @@ void DodorMapViewModel::resetToEmpty()
     m_links.reset();
     m_focusedBoard.reset();
     m_searchHits.clear();
+    recordsChanged();
     announceAll();
 }
 

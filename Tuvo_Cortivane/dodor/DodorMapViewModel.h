@@ -94,6 +94,11 @@ public:
         std::function<QCoro::Task<QList<JournalEntry>>(QString, int)> searchNotes;
         // The signed-in user's notes with these ids.
         std::function<QCoro::Task<QList<JournalEntry>>(QList<QUuid>)> fetchEntries;
+        // Lays the whole-dodor network out from copies of its data; the app's runs on a worker thread. None:
+        // laid out on the calling thread.
+        std::function<QCoro::Task<DodorMapNetwork>(HomeBoard, QHash<QString, ProjectBoard>, QList<DodorEntryLink>,
+                                                   DocumentFilter, QDateTime)>
+            layOutNetwork;
         Clock *clock = nullptr;
         NotificationCenter *notifications = nullptr;
         // None: the application's clipboard.
@@ -208,9 +213,17 @@ public:
     void hydrateMissingCards();
     // Forgets which cards were asked for, then asks again for the missing ones.
     Q_INVOKABLE void retryHydration();
-    QHash<QString, QPointF> canvasPositions() const;
-    DodorMapSummary summary() const;
-    DodorMapGraph recordGraph() const;
+    // Made once per change of the records they are made of (network, graph, cards, filter, links) and
+    // kept until the next: bindings read them on every model signal.
+    const QHash<QString, QPointF> &canvasPositions() const;
+    const DodorMapSummary &summary() const;
+    const DodorMapGraph &recordGraph() const;
+    // Counts the changes of what the record graph is made of.
+    quint64 recordRevision() const { return m_recordRevision; }
+    // Counts the networks laid out.
+    quint64 networkRevision() const { return m_networkRevision; }
+    // Counts the explorations made or dropped.
+    quint64 explorationRevision() const { return m_explorationBuilds; }
     static DodorMapNode recordNode(const EntryCard &card, const DodorMapGraph &network);
     Q_INVOKABLE void clearSelection();
 
@@ -253,10 +266,37 @@ private:
     QCoro::Task<> fetchCards(QStringList ids, quint64 userEpoch);
     QCoro::Task<> runSearch(QString query, std::shared_ptr<bool> cancelled);
     void applyDodorLinks(QList<DodorEntryLink> links);
+    // After boards or links arrived: the network laid out (through layOutNetwork), then the graph.
+    QCoro::Task<> layOutNetworkAndRebuild();
     void pruneSelection();
     void resetToEmpty();
     QDateTime now() const;
     void announceAll();
+    // The network, graph or cards changed: the record graph, positions and summary are made again when read.
+    void recordsChanged();
+    const QHash<QString, ProjectBoard> &exclusiveBoards() const;
+    void buildExploration();
+    void hydrateNow();
+    // Where each id first appears in a list of nodes, made on the first look-up after the list changed.
+    struct NodeIndex
+    {
+        quint64 revision = ~quint64(0);
+        QHash<QString, qsizetype> first;
+    };
+    bool holds(const QList<DodorMapNode> &nodes, NodeIndex &index, quint64 revision, const QString &id) const;
+    std::optional<DodorMapNode> lookUp(const QList<DodorMapNode> &nodes, NodeIndex &index, quint64 revision,
+                                       const QString &id) const;
+    bool networkHolds(const QString &id) const;
+    bool graphHolds(const QString &id) const;
+    // Held by each operation that may rebuild the exploration; the outermost one's end builds it.
+    struct Operation
+    {
+        explicit Operation(DodorMapViewModel &model);
+        ~Operation();
+        Operation(const Operation &) = delete;
+        Operation &operator=(const Operation &) = delete;
+        DodorMapViewModel &model;
+    };
 
     Services m_services;
 
@@ -302,6 +342,47 @@ private:
     // The account the model's data belongs to, and a count of account changes for card and copy replies.
     std::optional<QUuid> m_dataUser;
     quint64 m_userEpoch = 0;
+
+    // Counts the changes of the home board, the network's boards, the note links and the filter; the
+    // network is laid out again, and its exclusive boards made again, only when it moved on.
+    quint64 m_networkInputs = 1;
+    quint64 m_networkLaidOutFor = 0;
+    // A worker's layout was swapped in; the next graph rebuild announces it.
+    bool m_networkSwappedIn = false;
+    // Counts the layouts, for the summary.
+    quint64 m_networkRevision = 0;
+    mutable quint64 m_exclusiveBoardsFor = 0;
+    mutable QHash<QString, ProjectBoard> m_exclusiveBoards;
+    // The graph's nodes the network lacks, gathered with each graph for the exploration's context.
+    QList<DodorMapNode> m_graphOnlyNodes;
+    // Model operations nest (a centring asks the host to focus, which rebuilds and centres again): the
+    // exploration and the card fetch it asks for run once, when the outermost operation ends.
+    int m_operationDepth = 0;
+    bool m_explorationPending = false;
+    bool m_hydrationPending = false;
+    quint64 m_explorationBuilds = 0;
+    quint64 m_graphRevision = 0;
+    mutable NodeIndex m_catalogIndex;
+    mutable NodeIndex m_networkIndex;
+    mutable NodeIndex m_graphIndex;
+    quint64 m_recordRevision = 1;
+    struct RecordCache
+    {
+        quint64 revision = 0;
+        DodorMapGraph graph;
+        std::optional<QHash<QString, QPointF>> positions;
+    };
+    struct SummaryCache
+    {
+        quint64 networkRevision = 0;
+        // Only a record centre the network lacks counts its edges in the record graph.
+        quint64 recordRevision = 0;
+        quint64 explorationBuild = 0;
+        std::optional<QString> centerId;
+        DodorMapSummary summary;
+    };
+    mutable RecordCache m_recordCache;
+    mutable std::optional<SummaryCache> m_summaryCache;
 };
 
 } // namespace quorvel

@@ -367,8 +367,9 @@ void DodorMapViewState::flushReactions()
     m_reactionsQueued = false;
     reactToRecordGraph();
     reactToCentre();
-    if (m_vm->exploration() != m_lastExploration) {
-        m_lastExploration = m_vm->exploration();
+    // Counted, not compared: two explorations of thousands of catalogued nodes take long to compare.
+    if (m_vm->explorationRevision() != m_lastExplorationRevision) {
+        m_lastExplorationRevision = m_vm->explorationRevision();
         if (m_shown)
             syncCanvas();
     }
@@ -381,11 +382,12 @@ void DodorMapViewState::appear()
         return;
     m_shown = true;
     m_lastCentre = m_vm->centerId();
-    m_lastExploration = m_vm->exploration();
+    m_lastExplorationRevision = m_vm->explorationRevision();
     m_vm->onFocusRequest = m_actions.focusProject;
     m_vm->onOpenDocument = m_actions.openDocument;
     m_vm->focusProject(m_focusedProjectId, m_focusedBoard);
     m_lastRecordGraph = m_vm->recordGraph();
+    m_lastRecordRevision = m_vm->recordRevision();
     m_engine->setGraph(m_lastRecordGraph);
     syncCanvas();
     startProbes();
@@ -428,6 +430,7 @@ void DodorMapViewState::canvasAppear()
     m_canvasAppeared = true;
     updatePageCapacity();
     m_lastRecordGraph = m_vm->recordGraph();
+    m_lastRecordRevision = m_vm->recordRevision();
     m_engine->setGraph(m_lastRecordGraph);
     syncCanvas();
     announceDocking();
@@ -445,10 +448,13 @@ void DodorMapViewState::updatePageCapacity()
 
 void DodorMapViewState::reactToRecordGraph()
 {
-    DodorMapGraph next = m_vm->recordGraph();
+    if (m_vm->recordRevision() == m_lastRecordRevision)
+        return;
+    m_lastRecordRevision = m_vm->recordRevision();
+    const DodorMapGraph &next = m_vm->recordGraph();
     if (next == m_lastRecordGraph)
         return;
-    m_lastRecordGraph = std::move(next);
+    m_lastRecordGraph = next;
     m_engine->setGraph(m_lastRecordGraph);
     if (m_shown)
         syncCanvas();
@@ -487,23 +493,38 @@ void DodorMapViewState::announceDocking()
 void DodorMapViewState::syncCanvas()
 {
     m_engine->isNeural = true;
-    m_lastRecordGraph = m_vm->recordGraph();
-    m_engine->setGraph(m_lastRecordGraph);
+    // An unchanged revision is the graph the engine holds; comparing thousands of nodes again would be waste.
+    if (m_vm->recordRevision() != m_lastRecordRevision) {
+        m_lastRecordGraph = m_vm->recordGraph();
+        m_lastRecordRevision = m_vm->recordRevision();
+        m_engine->setGraph(m_lastRecordGraph);
+    }
     m_engine->positions = m_vm->canvasPositions();
     const QString key = frameKey();
     if (m_engine->graph.nodes.isEmpty())
         return;
-    if (m_lastFramedView == key && m_didInitialFit)
+    if (m_lastFramedView == key && m_didInitialFit) {
+        // A centre framed before its records arrived is framed again once they are here, unless the user
+        // has moved the camera since.
+        if (m_awaitingCentreRecords && framedViewHoldsRecords()) {
+            m_awaitingCentreRecords = false;
+            if (!m_cameraMovedByUser)
+                fitCurrentView(true, false);
+        }
         return;
+    }
     if (m_lastFramedView == wholeDodorKey && m_vm->centerId())
         m_networkCamera = m_engine->camera;
     const bool wasExploration = m_lastFramedView && *m_lastFramedView != wholeDodorKey;
     m_lastFramedView = key;
+    m_awaitingCentreRecords = false;
     if (!m_vm->centerId() && wasExploration && m_networkCamera) {
         setCamera(m_didInitialFit, false, m_networkCamera->scale, m_networkCamera->offset);
+        m_cameraMovedByUser = false;
         return;
     }
     fitCurrentView(m_didInitialFit, false);
+    m_awaitingCentreRecords = m_vm->centerId() && !framedViewHoldsRecords();
 }
 
 void DodorMapViewState::handleEscape()

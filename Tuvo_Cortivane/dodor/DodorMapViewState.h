@@ -257,6 +257,8 @@ private:
     void setCanvasHoveredNodeId(std::optional<QString> id);
     Qt::KeyboardModifiers modifiers() const;
     void setCursor(bool pointingHand);
+    // Whether the centred view holds a record with a place on the canvas.
+    bool framedViewHoldsRecords() const;
 
     QPointer<DodorMapViewModel> m_vm;
     std::shared_ptr<DodorMapCanvasEngine> m_engine;
@@ -299,8 +301,13 @@ private:
     bool m_windowActive = true;
     bool m_wasDocked = false;
     std::optional<QString> m_lastCentre;
-    std::optional<DodorMapExploration> m_lastExploration;
+    quint64 m_lastExplorationRevision = 0;
+    // The centre was framed before any of its records had a place; they are framed when they arrive.
+    bool m_awaitingCentreRecords = false;
+    // The user panned or zoomed since the last framing.
+    bool m_cameraMovedByUser = false;
     DodorMapGraph m_lastRecordGraph;
+    quint64 m_lastRecordRevision = 0;
     std::unique_ptr<ClockTimer> m_frameTimer;
 };
 

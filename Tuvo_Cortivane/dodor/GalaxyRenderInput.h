@@ -33,6 +33,8 @@ struct GalaxyRenderInput
     bool animateSignals = false;
     std::optional<QSet<QString>> searchMatchIDs;
     QList<QRectF> occludedRects;
+    // Off while the map is empty or failed to load.
+    bool showsCentre = true;
 };
 
 // A frame's palette, shared engine and input; frames are drawn through NeuralMapRenderer.

@@ -31,6 +31,7 @@ DodorNetworkRenderInput NeuralMapRenderer::coreInput() const
     core.isDark = input.isDark;
     core.animateSignals = input.animateSignals;
     core.compact = false;
+    core.showsCentre = input.showsCentre;
     core.emphasisBlend = engine ? engine->emphasisBlend : 1;
     return core;
 }

@@ -107,6 +107,26 @@ TEST_F(BoardViewModelTest, TheNewestHomeLoadWinsWhenAnswersArriveInReverseOrder)
     EXPECT_FALSE(model.isLoadingHome());
 }
 
+TEST_F(BoardViewModelTest, AServerErrorShowsTheSentenceAndLogsTheServersText)
+{
+    LogCapture log;
+    const Json missing = {{"code", "PGRST202"},
+                          {"message", "Could not find the function public.fetch_home_board(p_user_id)"}};
+    homeReply = ScriptedReply::json(404, missing);
+    runTask(model.loadHome(true));
+    EXPECT_EQ(model.homeError(), BoardViewModel::homeFailedText);
+    EXPECT_TRUE(log.contains(u"[MacBoardVM] loadHome failed: "_s));
+    EXPECT_TRUE(log.contains(u"PGRST202"_s)) << "the detail is in the log";
+
+    homeReply = ScriptedReply::json(200, homeJson(2));
+    runTask(model.loadHome(true));
+    projectHandler = [missing](const RecordedRequest &) { return ScriptedReply::json(404, missing); };
+    model.setSelection(BoardScope::project(QString::fromLatin1(roofId)));
+    ASSERT_TRUE(waitUntil([&] { return model.boardError().has_value(); }));
+    EXPECT_EQ(model.boardError(), BoardViewModel::boardFailedText);
+    EXPECT_TRUE(log.contains(u"[MacBoardVM] loadBoard failed: "_s));
+}
+
 TEST_F(BoardViewModelTest, AReplyForABoardTheUserLeftIsDropped)
 {
     projectHandler = [](const RecordedRequest &request) {

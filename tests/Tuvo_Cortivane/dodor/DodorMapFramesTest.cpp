@@ -4,6 +4,7 @@
 #include "DodorMapPointerCanvas.h"
 #include "GalaxyRenderInput.h"
 #include "NeuralMapRenderer.h"
+#include "dodormap/DodorNetworkRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,40 @@ TEST(DodorMapFrames, TheFrameInputCarriesSearchSurfacesAndTheFocusedArea)
     EXPECT_DOUBLE_EQ(renderer.coreInput().emphasisBlend, 0.25) << "read from the engine at draw time";
     state.setFocusedArea(std::nullopt);
     EXPECT_TRUE(NeuralMapRenderer::focusedProjectIds(state.focusedArea()).isEmpty());
+}
+
+TEST(DodorMapFrames, NoYouNodeIsDrawnUnderTheEmptyOrFailedState)
+{
+    enum class Home { loaded, empty, failed };
+    struct Case
+    {
+        Home home;
+        bool drawsCentre;
+    };
+    for (const Case c : {Case{Home::loaded, true}, Case{Home::empty, false}, Case{Home::failed, false}}) {
+        SCOPED_TRACE(int(c.home));
+        DodorMapScreenFixture s;
+        if (c.home == Home::empty) {
+            s.f.home.answer = HomeBoard();
+            s.f.noteLinks.answer = QList<DodorEntryLink>();
+            s.f.boards.clear();
+        } else if (c.home == Home::failed) {
+            s.f.home.answer.reset();
+        }
+        DodorMapViewState &state = s.show({900, 700});
+        s.load();
+        s.settle();
+        EXPECT_EQ(state.frameInput().showsCentre, c.drawsCentre);
+        const NeuralMapRenderer neural{DodorNetworkPalette::forColorScheme(ColorAppearance::light), s.state->engine(),
+                                       state.frameInput()};
+        const DodorNetworkRenderer renderer(DodorNetworkPalette::forColorScheme(ColorAppearance::light), s.engine(),
+                                            neural.coreInput(),
+                                            [](const QString &title, DodorLabelFont) { return 7.0 * title.size(); });
+        const DodorNetworkFrame frame = renderer.draw({900, 700});
+        EXPECT_EQ(frame.centre.has_value(), c.drawsCentre);
+        EXPECT_EQ(frame.centreDiscs.isEmpty(), !c.drawsCentre);
+        EXPECT_EQ(frame.centreRings.isEmpty(), !c.drawsCentre);
+    }
 }
 
 QStringList childNames(QAccessibleInterface *map)

@@ -24,6 +24,48 @@ DodorMapGraph expectedGraph(const DodorMapModelFixture &f, const std::optional<Q
                                 DodorMapTuning::defaultTuning());
 }
 
+// A worker's layout the test lets finish: it lays the network out from the copies it was handed.
+QCoro::Task<DodorMapNetwork> heldLayout(std::shared_ptr<DodorHeldReply<bool>> held, HomeBoard home,
+                                        QHash<QString, ProjectBoard> boards, QList<DodorEntryLink> links,
+                                        DocumentFilter filter, QDateTime at)
+{
+    co_await held->gate;
+    co_return DodorMapNetwork::layout(home, boards, links, filter, at);
+}
+
+TEST(DodorMapModelLoading, TheWorkersNetworkIsSwappedInAndALayoutOfOlderDataIsDropped)
+{
+    DodorMapModelFixture f;
+    QList<std::shared_ptr<DodorHeldReply<bool>>> layouts;
+    DodorMapViewModel::Services services = f.services();
+    services.layOutNetwork = [&layouts](HomeBoard home, QHash<QString, ProjectBoard> boards,
+                                        QList<DodorEntryLink> links, DocumentFilter filter, QDateTime at) {
+        layouts.append(std::make_shared<DodorHeldReply<bool>>());
+        return heldLayout(layouts.last(), std::move(home), std::move(boards), std::move(links), std::move(filter),
+                          std::move(at));
+    };
+    f.model = std::make_unique<DodorMapViewModel>(std::move(services));
+    QSignalSpy networks(f.model.get(), &DodorMapViewModel::networkChanged);
+    QCoro::Task<> load = f.model->load(false);
+    // The note links, then the boards' batch asked for a layout; the home board's own was made at once.
+    ASSERT_EQ(layouts.size(), 2);
+    const int afterHome = int(networks.count());
+    EXPECT_FALSE(firstDodorMapNodeWithId(f.model->network().graph.nodes, f.ids.n1)) << "no board is laid out yet";
+
+    layouts.at(0)->answer(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(networks.count(), afterHome) << "a layout of older data is dropped";
+    EXPECT_FALSE(firstDodorMapNodeWithId(f.model->network().graph.nodes, f.ids.n1));
+
+    layouts.at(1)->answer(true);
+    runTask(std::move(load));
+    EXPECT_EQ(networks.count(), afterHome + 1);
+    EXPECT_TRUE(firstDodorMapNodeWithId(f.model->network().graph.nodes, f.ids.n1)) << "the boards' notes are laid out";
+    EXPECT_EQ(f.model->network(), DodorMapNetwork::layout(*f.model->home(), f.model->networkBoards(),
+                                                          f.model->allDodorLinks(), DocumentFilter(), f.clock.now()));
+    EXPECT_TRUE(f.model->recordGraph().nodes.size() >= f.model->network().graph.nodes.size());
+}
+
 TEST(DodorMapModelLoading, LoadsHomeChildrenAndEveryBoard)
 {
     DodorMapModelFixture f;

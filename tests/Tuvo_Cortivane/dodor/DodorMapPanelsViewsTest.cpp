@@ -470,5 +470,55 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     render(u"organize-menu-busy"_s);
 }
 
+TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuIsAsWideAsItsWidestRowAndWrapsWhatTheWindowCannotHold)
+{
+    // 40 characters: the row that names it is far wider than a default menu.
+    const QString longName = u"Community garden and allotment projects"_s + u"!"_s;
+    ASSERT_EQ(longName.size(), 40);
+    set("projects", QVariantList{QVariantMap{{u"id"_s, u"p1"_s}, {u"name"_s, longName}},
+                                 QVariantMap{{u"id"_s, u"p2"_s}, {u"name"_s, u"Roof repairs and the new gutters of the shed"_s}}});
+    set("currentProject", u"p1"_s);
+    QObject *menu = popup(u"organizeMenu"_s);
+    QObject *others = popup(u"organizeProjectsMenu"_s);
+    const auto titleOf = [&](QObject *in, const QString &row) {
+        QQuickItem *found = menuRow(in, row);
+        return found ? found->property("contentItem").value<QQuickItem *>() : nullptr;
+    };
+    struct Case
+    {
+        int windowWidth;
+        bool wraps;
+    };
+    for (const Case c : {Case{900, false}, Case{340, true}}) {
+        SCOPED_TRACE(c.windowWidth);
+        set("width", c.windowWidth);
+        click(u"dodorOrganizeMenu"_s);
+        ASSERT_TRUE(opens(menu));
+        QMetaObject::invokeMethod(others, "open");
+        ASSERT_TRUE(opens(others));
+        pump();
+        for (const auto &[in, row] : {std::pair{menu, u"organizeCurrentProject"_s},
+                                      std::pair{menu, u"organizeFileUnfiled"_s},
+                                      std::pair{others, u"organizeProject_0"_s}}) {
+            QQuickItem *title = titleOf(in, row);
+            ASSERT_NE(title, nullptr) << row.toStdString();
+            EXPECT_FALSE(title->property("truncated").toBool()) << row.toStdString();
+            EXPECT_LE(in->property("width").toDouble(), c.windowWidth - 32 + 0.5) << row.toStdString();
+            // Every line of the title lies inside the row.
+            EXPECT_LE(title->property("contentWidth").toDouble(), title->width() + 0.5) << row.toStdString();
+        }
+        QQuickItem *direct = titleOf(menu, u"organizeCurrentProject"_s);
+        EXPECT_EQ(direct->property("text").toString(), u"Organize categories in "_s + longName);
+        EXPECT_EQ(direct->property("lineCount").toInt() > 1, c.wraps);
+        if (!c.wraps)
+            render(u"organize-menu-long-name"_s);
+        else
+            render(u"organize-menu-long-name-narrow"_s);
+        QMetaObject::invokeMethod(others, "close");
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(test::waitUntil([&] { return !menu->property("visible").toBool(); }, 10000));
+    }
+}
+
 } // namespace dodor_map_panels_views
 } // namespace quorvel::test

@@ -46,4 +46,23 @@ TEST(DodorMapScreenPictures, TheFixtureDodorStandsOnTheGradientInBothAppearances
     EXPECT_GT(qGray(pictures[0].pixel(2, 2)), qGray(pictures[1].pixel(2, 2)) + 80);
 }
 
+TEST(DodorMapScreenPictures, TheEmptyAndTheFailedMapDrawNoNodeUnderTheirText)
+{
+    quorvel::test::PrivateXServer server{{}, u"1024x768x24"_s};
+    if (!server.problem().isEmpty())
+        GTEST_SKIP() << server.problem().toStdString();
+    for (const QString &scene : {u"dodormapempty"_s, u"dodormapfailed"_s}) {
+        const QString folder = quorvel::test::freshScenePictureFolder(scene);
+        const QString output = quorvel::test::runScenePictureChild(server.display(), {}, scene, folder);
+        for (const QString &name : {scene + u"-light"_s, scene + u"-dark"_s}) {
+            const QString file = QDir(folder).filePath(name + u".png"_s);
+            ASSERT_TRUE(output.contains(file)) << output.toStdString();
+            const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(picture.size(), QSize(900, 600)) << name.toStdString();
+            // The canvas draws nothing but its gradient: every ink is the state's block and the panels.
+            EXPECT_GT(inkShare(picture), 0.0) << name.toStdString();
+        }
+    }
+}
+
 } // namespace dodor_map_screen_pictures

@@ -62,6 +62,64 @@ TEST(DodorMapScreen, FramesTheFirstViewAtOnceAndLaterOnesAnimated)
     EXPECT_EQ(s.engine().camera, placed);
 }
 
+TEST(DodorMapScreen, ACentreFramedBeforeItsRecordsIsFramedAgainWhenTheyArriveUnlessTheUserMovedTheCamera)
+{
+    // How the project's notes reach the map after it was centred: the map's own load of its board, or the
+    // board the page hands over; and whether the user zooms in between.
+    enum class Arrival { mapLoad, pageBoard };
+    struct Case
+    {
+        Arrival arrival;
+        bool userZooms;
+    };
+    for (const Case c : {Case{Arrival::mapLoad, false}, Case{Arrival::pageBoard, false}, Case{Arrival::mapLoad, true},
+                         Case{Arrival::pageBoard, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.arrival == Arrival::mapLoad ? "map load" : "page board")
+                                        << (c.userZooms ? ", zoomed" : ""));
+        DodorMapScreenFixture s;
+        s.f.holdBoards = true;
+        DodorMapViewState &state = s.show({900, 760});
+        if (c.arrival == Arrival::pageBoard)
+            state.setFocusedProjectId(s.f.ids.p1);
+        else
+            s.vm().centerOn(s.f.ids.p1, false);
+        s.settle();
+        ASSERT_EQ(state.lastFramedView(), s.f.ids.p1);
+        s.finishFlight();
+        const DodorMapCamera framedEarly = s.engine().camera;
+        if (c.userZooms)
+            state.zoomByStep(DodorMapViewState::zoomStepFactor);
+        const DodorMapCamera beforeRecords = s.engine().camera;
+
+        if (c.arrival == Arrival::pageBoard)
+            state.setFocusedBoard(s.f.boards.value(s.f.ids.p1));
+        else
+            s.f.releaseBoards();
+        s.settle();
+        ASSERT_TRUE(s.vm().canvasPositions().contains(s.f.ids.n1)) << "the project's notes are on the canvas";
+        s.finishFlight();
+        if (c.userZooms) {
+            EXPECT_EQ(s.engine().camera, beforeRecords) << "a camera the user moved stays";
+            continue;
+        }
+        const DodorMapCamera reframed = s.engine().camera;
+        EXPECT_NE(reframed, framedEarly) << "the notes widen the framed box";
+        state.fitCurrentView(false, false);
+        EXPECT_NEAR(reframed.scale, s.engine().camera.scale, 1e-9) << "as Fit current view frames the same data";
+        EXPECT_NEAR(reframed.offset.x(), s.engine().camera.offset.x(), 1e-6);
+        EXPECT_NEAR(reframed.offset.y(), s.engine().camera.offset.y(), 1e-6);
+
+        // Later records of the same view leave the camera where the framing put it.
+        state.setCamera(false, false, 0.5, QPointF(10, 10));
+        const DodorMapCamera placed = s.engine().camera;
+        s.f.holdBoards = false;
+        s.f.releaseBoards();
+        s.load(true);
+        s.settle();
+        EXPECT_EQ(s.engine().camera, placed);
+    }
+}
+
 TEST(DodorMapScreen, WithReduceMotionLeavingAnExplorationRestoresAtOnce)
 {
     DodorMapScreenFixture s;

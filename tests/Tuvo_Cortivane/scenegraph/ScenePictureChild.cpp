@@ -160,9 +160,12 @@ Scene dodorMapScene(QQuickWindow &window)
     return scene;
 }
 
+// How the screen's dodor answers: the fixture's, an account without notes, or a failed home board.
+enum class ScreenDodor { fixture, empty, failed };
+
 // The map screen as the board page shows it: the fixture dodor (two projects with a folder, four notes, the
 // unfiled notes) loaded through the screen's own model, framed, with motion running on the real clock.
-Scene dodorMapScreenScene(QQuickWindow &window)
+Scene dodorMapScreenScene(QQuickWindow &window, ScreenDodor dodor, const QString &name)
 {
     window.resize(900, 600);
     struct Held
@@ -172,6 +175,13 @@ Scene dodorMapScreenScene(QQuickWindow &window)
         QQmlEngine engine;
     };
     static Held held;
+    if (dodor == ScreenDodor::empty) {
+        held.fixture.home.answer = HomeBoard();
+        held.fixture.noteLinks.answer = QList<DodorEntryLink>();
+        held.fixture.boards.clear();
+    } else if (dodor == ScreenDodor::failed) {
+        held.fixture.home.answer.reset();
+    }
     auto *state = new DodorMapViewState(DodorMapViewState::Collaborators{
         .model = held.fixture.model.release(),
         .preferences = held.preferences,
@@ -185,8 +195,7 @@ Scene dodorMapScreenScene(QQuickWindow &window)
     state->setParent(view);
     Scene scene;
     for (const bool dark : {false, true}) {
-        scene.shots.push_back({dark ? u"dodormapscreen-dark"_s : u"dodormapscreen-light"_s,
-                               [state, dark] { state->setDark(dark); }});
+        scene.shots.push_back({name + (dark ? u"-dark"_s : u"-light"_s), [state, dark] { state->setDark(dark); }});
     }
     scene.capture = [](auto hook) { hook(std::nullopt); };
     return scene;
@@ -209,7 +218,12 @@ int main(int argc, char *argv[])
 
     const std::map<QString, std::function<Scene(QQuickWindow &)>> scenes{
         {QStringLiteral("echosphere"), echoSphereScene}, {QStringLiteral("echospherecapture"), echoSphereCaptureScene},
-        {QStringLiteral("dodormap"), dodorMapScene}, {QStringLiteral("dodormapscreen"), dodorMapScreenScene},
+        {QStringLiteral("dodormap"), dodorMapScene}, {QStringLiteral("dodormapscreen"),
+         [](QQuickWindow &window) { return dodorMapScreenScene(window, ScreenDodor::fixture, u"dodormapscreen"_s); }},
+        {QStringLiteral("dodormapempty"),
+         [](QQuickWindow &window) { return dodorMapScreenScene(window, ScreenDodor::empty, u"dodormapempty"_s); }},
+        {QStringLiteral("dodormapfailed"),
+         [](QQuickWindow &window) { return dodorMapScreenScene(window, ScreenDodor::failed, u"dodormapfailed"_s); }},
         {QStringLiteral("dodorpage"), quorvel::test::dodorPageScene}};
     const auto found = scenes.find(sceneName);
     if (found == scenes.end()) {
