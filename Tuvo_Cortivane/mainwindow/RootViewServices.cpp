@@ -33,6 +33,7 @@ public:
     }
 
     const QList<Project> &projects() const override { return m_model.projects(); }
+    ProjectsViewModel *editing() override { return &m_model; }
     bool isLoading() const override { return m_model.isLoading(); }
     QCoro::Task<> load() override { return m_model.load(); }
     QCoro::Task<bool> deleteProject(QUuid id) override { return m_model.deleteProject(id); }
