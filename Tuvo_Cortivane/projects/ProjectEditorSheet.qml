@@ -104,6 +104,7 @@ Popup {
                             id: emojiField
                             objectName: "projectEditorEmojiField"
                             implicitWidth: 52
+                            font.pixelSize: 18
                             horizontalAlignment: Text.AlignHCenter
                             placeholderText: "📁"
                             text: sheet.editor.emoji
