@@ -11,7 +11,7 @@ Item {
     property string taskId
     property string title
     property bool completed: false
-    property bool onActions: false
+    property bool isOnActions: false
     property color accent: Palette.brand
     property bool showsActionsControl: true
     readonly property bool isHovering: hover.hovered
@@ -88,21 +88,21 @@ Item {
                 id: actionsControl
                 objectName: "matrixCardActions"
                 visible: card.showsActionsControl && !card.completed
-                onClicked: card.setOnActions(!card.onActions)
-                readonly property color tint: card.onActions
+                onClicked: card.setOnActions(!card.isOnActions)
+                readonly property color tint: card.isOnActions
                     ? Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.75)
                     : Palette.brand
                 contentItem: Row {
                     spacing: 3
                     Symbol {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: card.onActions ? "checkmark.circle.fill" : "plus.circle"
+                        name: card.isOnActions ? "checkmark.circle.fill" : "plus.circle"
                         size: 10
                         color: actionsControl.tint
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: card.onActions ? qsTr("On Actions") : qsTr("Add to Actions")
+                        text: card.isOnActions ? qsTr("On Actions") : qsTr("Add to Actions")
                         font.pixelSize: 10
                         font.weight: Font.Medium
                         color: actionsControl.tint
@@ -110,7 +110,7 @@ Item {
                 }
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
-                ToolTip.text: card.onActions ? qsTr("On your Actions list — click to remove") : qsTr("Add to your Actions list")
+                ToolTip.text: card.isOnActions ? qsTr("On your Actions list — click to remove") : qsTr("Add to your Actions list")
             }
         }
         Symbol {

@@ -105,7 +105,7 @@ Rectangle {
                 taskId: modelData.id
                 title: modelData.title
                 completed: modelData.completed
-                onActions: modelData.onActions
+                isOnActions: modelData.onActions
                 accent: cell.accent
                 showsActionsControl: cell.showsActionsControl
                 onToggle: cell.toggle(taskId)

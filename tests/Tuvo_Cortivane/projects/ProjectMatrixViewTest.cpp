@@ -122,6 +122,20 @@ TEST_F(ProjectMatrixViewTest, RendersTheCellsAndADraggedCardHighlightsItsTarget)
     EXPECT_TRUE(dropped.isAccepted());
     ASSERT_TRUE(waitUntil([&] { return cardIds(2) == QStringList{viewTaskText(2)}; }, 5000));
     EXPECT_FALSE(harness.saveGrab(u"project-matrix-after-drop"_s).isEmpty());
+
+    // The card's Actions control and check act on its own task only.
+    auto click = [&](const QString &card, const QString &control) {
+        QQuickItem *button = findVisual(item(card), control);
+        ASSERT_NE(button, nullptr) << control.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    };
+    click(u"matrixCard_"_s + viewTaskText(2), u"matrixCardActions"_s);
+    ASSERT_TRUE(waitUntil([&] { return store.taskWithId(viewTaskId(2))->addedToTodoList; }, 5000));
+    click(u"matrixCard_"_s + viewTaskText(1), u"matrixCardCheck"_s);
+    ASSERT_TRUE(waitUntil([&] { return store.taskWithId(viewTaskId(1))->isCompleted; }, 5000));
+    EXPECT_EQ(cell(0).value(u"openCount"_s).toInt(), 0);
+    EXPECT_EQ(matrix.detailTaskId(), QString()) << "a button is not a click on the card";
 }
 
 } // namespace project_matrix_view
