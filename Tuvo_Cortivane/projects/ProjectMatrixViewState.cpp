@@ -27,7 +27,12 @@ QString ProjectMatrixViewState::hint(EisenhowerQuadrant quadrant)
 
 QVariantList ProjectMatrixViewState::quadrants() const
 {
-    const QList<JournalTask> all = model() ? model()->projectTasks() : QList<JournalTask>();
+    return cached("quadrants", [this] { return makeQuadrants(); }).toList();
+}
+
+QVariantList ProjectMatrixViewState::makeQuadrants() const
+{
+    const QList<JournalTask> &all = pageTasks();
     QVariantList cells;
     for (const EisenhowerQuadrant quadrant : allEisenhowerQuadrants()) {
         QVariantList cards;

@@ -28,6 +28,9 @@ public:
     static QString hint(EisenhowerQuadrant quadrant);
 
     QVariantList quadrants() const;
+
+private:
+    QVariantList makeQuadrants() const;
 };
 
 } // namespace quorvel

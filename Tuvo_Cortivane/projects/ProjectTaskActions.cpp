@@ -39,9 +39,14 @@ void ProjectTaskActions::attach(ProjectTasksViewModel *model, NotificationCenter
     QObject::disconnect(m_modelConnection);
     m_model = model;
     m_notifications = notifications;
+    auto forget = [this] {
+        m_pageTasks.reset();
+        m_cache.clear();
+        Q_EMIT changed();
+    };
     if (model)
-        m_modelConnection = connect(model, &ProjectTasksViewModel::changed, this, &ProjectTaskActions::changed);
-    Q_EMIT changed();
+        m_modelConnection = connect(model, &ProjectTasksViewModel::changed, this, forget);
+    forget();
 }
 
 bool ProjectTaskActions::showCompleted() const
@@ -69,12 +74,19 @@ QVariantList ProjectTaskActions::quadrantChoices()
     return choices;
 }
 
+const QList<JournalTask> &ProjectTaskActions::pageTasks() const
+{
+    if (!m_pageTasks)
+        m_pageTasks = m_model ? m_model->projectTasks() : QList<JournalTask>();
+    return *m_pageTasks;
+}
+
 std::optional<JournalTask> ProjectTaskActions::pageTask(const QString &taskId) const
 {
     const std::optional<QUuid> id = parseUuidText(taskId);
-    if (!id || !m_model)
+    if (!id)
         return std::nullopt;
-    for (const JournalTask &task : m_model->projectTasks())
+    for (const JournalTask &task : pageTasks())
         if (task.id == *id)
             return task;
     return std::nullopt;

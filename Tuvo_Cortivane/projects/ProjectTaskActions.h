@@ -4,7 +4,9 @@
 
 #include "notes/JournalTask.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QVariant>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
@@ -47,6 +49,8 @@ public:
 
     // The page's task with this id, if it has one.
     std::optional<JournalTask> pageTask(const QString &taskId) const;
+    // The page's tasks, read once per change of the model.
+    const QList<JournalTask> &pageTasks() const;
 
     Q_INVOKABLE void toggle(const QString &taskId);
     Q_INVOKABLE void setOnActions(const QString &taskId, bool onList);
@@ -64,6 +68,17 @@ Q_SIGNALS:
     void changed();
     void detailChanged();
 
+protected:
+    // A value the views bind to, worked out once per change of the page's tasks.
+    template<typename Make>
+    QVariant cached(const char *key, Make make) const
+    {
+        auto found = m_cache.constFind(QLatin1StringView(key));
+        if (found == m_cache.constEnd())
+            found = m_cache.insert(QString::fromLatin1(key), QVariant::fromValue(make()));
+        return *found;
+    }
+
 private:
     void attach(ProjectTasksViewModel *model, NotificationCenter *notifications);
 
@@ -72,6 +87,8 @@ private:
     NotificationCenter *m_notifications = nullptr;
     std::optional<QUuid> m_detail;
     QMetaObject::Connection m_modelConnection;
+    mutable std::optional<QList<JournalTask>> m_pageTasks;
+    mutable QHash<QString, QVariant> m_cache;
 };
 
 } // namespace quorvel

@@ -37,39 +37,43 @@ QString ProjectTasksViewState::countsText(const QList<JournalTask> &tasks)
 
 QString ProjectTasksViewState::countsText() const
 {
-    return model() ? countsText(model()->projectTasks()) : countsText({});
+    return countsText(pageTasks());
 }
 
 bool ProjectTasksViewState::hasTasks() const
 {
-    return model() && !model()->projectTasks().isEmpty();
+    return !pageTasks().isEmpty();
 }
 
 QVariantList ProjectTasksViewState::sections() const
 {
-    QVariantList result;
-    if (!model())
+    return cached("sections", [this] {
+        QVariantList result;
+        if (model()) {
+            for (const ProjectTasksViewModel::Section &section : model()->sections())
+                result.append(QVariantMap{{QStringLiteral("id"), section.id},
+                                          {QStringLiteral("title"), section.title.toUpper()},
+                                          {QStringLiteral("ids"), idsOf(section.tasks)}});
+        }
         return result;
-    for (const ProjectTasksViewModel::Section &section : model()->sections())
-        result.append(QVariantMap{{QStringLiteral("id"), section.id},
-                                  {QStringLiteral("title"), section.title.toUpper()},
-                                  {QStringLiteral("ids"), idsOf(section.tasks)}});
-    return result;
+    }).toList();
 }
 
 QStringList ProjectTasksViewState::completedIds() const
 {
-    return model() ? idsOf(model()->completedTasks()) : QStringList();
+    return cached("completedIds", [this] { return model() ? idsOf(model()->completedTasks()) : QStringList(); })
+        .toStringList();
 }
 
 QStringList ProjectTasksViewState::onActionsIds() const
 {
-    QList<JournalTask> on;
-    if (model())
-        for (const JournalTask &task : model()->projectTasks())
+    return cached("onActionsIds", [this] {
+        QList<JournalTask> on;
+        for (const JournalTask &task : pageTasks())
             if (task.addedToTodoList)
                 on.append(task);
-    return idsOf(on);
+        return idsOf(on);
+    }).toStringList();
 }
 
 QString ProjectTasksViewState::placeholder() const
