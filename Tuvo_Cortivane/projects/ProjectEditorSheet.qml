@@ -46,6 +46,9 @@ Popup {
             y: 24
             width: scroll.availableWidth - 48
             spacing: 18
+            // Save is the default action: Return wherever a field does not take it itself.
+            Keys.onReturnPressed: sheet.editor.save()
+            Keys.onEnterPressed: sheet.editor.save()
 
             RowLayout {
                 Layout.fillWidth: true

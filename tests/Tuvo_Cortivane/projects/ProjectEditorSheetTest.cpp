@@ -288,6 +288,12 @@ ApplicationWindow {
         EXPECT_FALSE(harness.findItem(u"projectEditorKeywordField"_s)->isEnabled());
         EXPECT_EQ(harness.findItem(u"projectEditorSuggestion"_s)->isVisible(), !creates);
         EXPECT_FALSE(harness.saveGrab(creates ? u"project-editor-create"_s : u"project-editor-edit"_s).isEmpty());
+        if (creates) {
+            // Return outside the text fields saves (nobody is signed in here).
+            harness.findItem(u"projectEditorHidden"_s)->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return sheet.saveError() == u"Not signed in"_s; }, 5000));
+        }
         QMetaObject::invokeMethod(popup, "close");
         ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }, 5000));
     }
