@@ -148,29 +148,6 @@ QCoro::Task<> CollaborationService::fetchSharedEntries(QPointer<CollaborationSer
     m_log.info(u"✅", QStringLiteral("Loaded %1 shared entries").arg(count));
 }
 
-QCoro::Task<QList<EntryCollaborator>> CollaborationService::getEntryCollaborators(QUuid entryId)
-{
-    m_log.info(u"📋", QStringLiteral("Getting collaborators for entry: ") + upperText(entryId));
-    QList<EntryCollaborator> collaborators;
-    std::exception_ptr failure;
-    try {
-        Json params = Json::object();
-        params["target_entry_id"] = upperText(entryId).toStdString();
-        const PostgrestQuery call = m_service.client().rpc(QStringLiteral("get_entry_collaborators"), std::move(params));
-        const BackendResponse response = co_await call.execute();
-        collaborators = decodeJsonValue<QList<EntryCollaborator>>(parseJson(response.body),
-                                                                   JsonOptions::withDates(BackendDates::strategy()));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        m_log.error(u"❌", QStringLiteral("Failed to get entry collaborators: ") + failureDescription(failure));
-        co_return QList<EntryCollaborator>{};
-    }
-    m_log.info(u"✅", QStringLiteral("Found %1 entry collaborators").arg(collaborators.size()));
-    co_return collaborators;
-}
-
 void CollaborationService::setCollaborators(QList<Collaborator> collaborators)
 {
     m_collaborators = std::move(collaborators);
@@ -199,42 +176,6 @@ QCoro::Task<> CollaborationService::fetchCollaborators(QPointer<CollaborationSer
     const qsizetype count = collaborators.size();
     setCollaborators(std::move(collaborators));
     m_log.info(u"✅", QStringLiteral("Loaded %1 collaborators").arg(count));
-}
-
-QCoro::Task<> CollaborationService::shareEntry(QUuid entryId, QUuid collaboratorId, SharePermission permission)
-{
-    const std::optional<QUuid> me = m_service.currentUserId();
-    if (!me)
-        throw CollaborationError::notAuthenticated();
-    m_log.info(u"📤", QStringLiteral("Sharing entry ") + upperText(entryId) + QStringLiteral(" with ") +
-                          upperText(collaboratorId));
-    const CreateSharedEntry row{entryId, *me, collaboratorId, permission};
-    PostgrestQuery query = m_service.client().from(QStringLiteral("shared_entries"));
-    query.insert(row.toJson());
-    QCoro::Task<CallFailure> sending = failureOf(discardReply(std::move(query)));
-    const CallFailure outcome = co_await std::move(sending);
-    if (outcome.error) {
-        const QString reason = failureDescription(outcome.error);
-        m_log.error(u"❌", QStringLiteral("Failed to share entry: ") + reason);
-        throw CollaborationError::sharingFailed(reason);
-    }
-    m_log.info(u"✅", QStringLiteral("Entry shared successfully"));
-}
-
-QCoro::Task<> CollaborationService::unshareEntry(QUuid entryId, QUuid collaboratorId)
-{
-    m_log.info(u"🗑️", QStringLiteral("Unsharing entry ") + upperText(entryId) + QStringLiteral(" from ") +
-                          upperText(collaboratorId));
-    PostgrestQuery query = m_service.client().from(QStringLiteral("shared_entries"));
-    query.remove().eq(QStringLiteral("entry_id"), upperText(entryId)).eq(QStringLiteral("collaborator_id"), upperText(collaboratorId));
-    QCoro::Task<CallFailure> sending = failureOf(discardReply(std::move(query)));
-    const CallFailure outcome = co_await std::move(sending);
-    if (outcome.error) {
-        const QString reason = failureDescription(outcome.error);
-        m_log.error(u"❌", QStringLiteral("Failed to unshare entry: ") + reason);
-        throw CollaborationError::operationFailed(reason);
-    }
-    m_log.info(u"✅", QStringLiteral("Entry unshared"));
 }
 
 std::optional<SharedEntry> CollaborationService::sharedEntry(const QUuid &entryId) const

@@ -2,6 +2,7 @@
 
 #include "people/Collaborator.h"
 #include "people/EntryCollaborator.h"
+#include "people/ProjectCollaborator.h"
 #include "sharing/PendingTaskInvite.h"
 #include "sharing/SharedEntry.h"
 #include "teams/TeamRecords.h"
@@ -44,6 +45,9 @@ private:
 // thread and sends every request through the gateway's client with ids as upper-case UUID text.
 // It carries task assignment, which the task data store forwards to, the notes shared with the
 // signed-in user, the user's connections and the sharing of one note with one of them.
+// What differs between sharing a note and sharing a project: the table, the id column, the log words.
+struct CollaborationShareKind;
+
 class CollaborationService : public QObject
 {
     Q_OBJECT
@@ -65,6 +69,9 @@ public:
     // The people the note is shared with, in the backend's order ("get_entry_collaborators"). Never
     // throws: a failure is logged and answers an empty list.
     QCoro::Task<QList<EntryCollaborator>> getEntryCollaborators(QUuid entryId);
+    // The people the project is shared with, in the backend's order ("get_project_collaborators"). Never
+    // throws: a failure is logged and answers an empty list.
+    QCoro::Task<QList<ProjectCollaborator>> getProjectCollaborators(QUuid projectId);
 
     // Notes other users shared with the signed-in user, in the order of the last successful load.
     const QList<SharedEntry> &sharedWithMe() const { return m_sharedWithMe; }
@@ -109,6 +116,10 @@ public:
     // Deletes the note's shares with the other user. Throws operationFailed when the delete fails; the
     // backend decides who may delete.
     QCoro::Task<> unshareEntry(QUuid entryId, QUuid collaboratorId);
+    // The same for a project (table shared_projects); a failed share's sentence still reads "Failed to
+    // share entry: …", as the note's does.
+    QCoro::Task<> shareProject(QUuid projectId, QUuid collaboratorId, SharePermission permission);
+    QCoro::Task<> unshareProject(QUuid projectId, QUuid collaboratorId);
 
 Q_SIGNALS:
     void sharedWithMeChanged();
@@ -116,6 +127,9 @@ Q_SIGNALS:
     void pendingTaskInvitesChanged();
 
 private:
+    QCoro::Task<QList<EntryCollaborator>> getCollaborators(const CollaborationShareKind &kind, QUuid id);
+    QCoro::Task<> share(const CollaborationShareKind &kind, QUuid id, QUuid collaboratorId, SharePermission permission);
+    QCoro::Task<> unshare(const CollaborationShareKind &kind, QUuid id, QUuid collaboratorId);
     // `self` guards the write after the reply.
     QCoro::Task<> fetchSharedEntries(QPointer<CollaborationService> self);
     QCoro::Task<> fetchCollaborators(QPointer<CollaborationService> self);

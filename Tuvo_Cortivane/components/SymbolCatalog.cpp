@@ -15,6 +15,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("note.text"), 0xE873},             // description
         {QStringLiteral("square.grid.3x3"), 0xE5C3},       // apps
         {QStringLiteral("checklist"), 0xE6B1},             // checklist
+        {QStringLiteral("arrow.down.to.line.compact"), 0xE258}, // vertical_align_bottom
+        {QStringLiteral("line.3.horizontal"), 0xE25D},     // drag_handle
         {QStringLiteral("sparkles"), 0xE65F},              // auto_awesome
         {QStringLiteral("dodor.head.profile"), 0xEA4A},    // psychology
         {QStringLiteral("text.cursor"), 0xE262},           // text_fields

@@ -9,6 +9,8 @@
 
 namespace quorvel {
 
+class ProjectsViewModel;
+
 // What the main window reads and asks of the user's project list.
 class MainWindowProjects : public QObject
 {
@@ -25,6 +27,9 @@ public:
     virtual QCoro::Task<> load() = 0;
     // Whether the backend deleted it.
     virtual QCoro::Task<bool> deleteProject(QUuid id) = 0;
+
+    // The model the project editor saves through; none where the list is only read.
+    virtual ProjectsViewModel *editing() { return nullptr; }
 
     std::optional<Project> projectWithId(const QUuid &id) const
     {

@@ -1,5 +1,7 @@
 #include "ProjectDialogs.h"
 
+#include "projects/ProjectEditorSheetState.h"
+
 #include "MainWindowProjects.h"
 #include "RootViewState.h"
 
@@ -175,6 +177,12 @@ void ProjectDialogs::projectEditorSaved(const QString &projectId)
         if (const auto id = parseUuidText(projectId))
             m_root.setSelection(SidebarRoute::forProject(*id));
     }
+}
+
+void ProjectDialogs::prepareEditor(ProjectEditorSheetState *sheet) const
+{
+    if (sheet)
+        sheet->begin(m_root.services().projects.editing(), m_projectEditor.value_or(ProjectEditorMode::create()));
 }
 
 void ProjectDialogs::deleteProject()

@@ -10,6 +10,7 @@
 
 namespace quorvel {
 
+class ProjectEditorSheetState;
 class RootViewState;
 
 // The sidebar's four dialogs: new folder, folder error, project editor, delete confirmation. Each is up
@@ -71,6 +72,8 @@ public:
     Q_INVOKABLE void cancelNewFolder();
     Q_INVOKABLE void dismissFolderError() { setFolderErrorOpen(false); }
     Q_INVOKABLE void projectEditorSaved(const QString &projectId);
+    // Starts the editor sheet's presentation over the window's project list.
+    Q_INVOKABLE void prepareEditor(quorvel::ProjectEditorSheetState *sheet) const;
     Q_INVOKABLE void deleteProject();
     Q_INVOKABLE void cancelDelete() { setDeleteConfirmationOpen(false); }
 

@@ -80,8 +80,7 @@ Item {
 
     ProjectEditorSheet {
         id: editor
-        creates: host.dialogs.projectEditorCreates
-        projectName: host.dialogs.projectEditorProjectName
+        onAboutToShow: host.dialogs.prepareEditor(editor.editor)
         onSaved: projectId => host.dialogs.projectEditorSaved(projectId)
         onDismissed: host.dialogs.projectEditorOpen = false
     }

@@ -33,6 +33,7 @@ public:
     }
 
     const QList<Project> &projects() const override { return m_model.projects(); }
+    ProjectsViewModel *editing() override { return &m_model; }
     bool isLoading() const override { return m_model.isLoading(); }
     bool loadFailed() const override { return m_model.errorMessage().has_value(); }
     QCoro::Task<> load() override { return m_model.load(); }

@@ -134,6 +134,21 @@ void ShareWithCollaboratorSheetState::setBusy(const QUuid &userId, bool busy)
     Q_EMIT changed();
 }
 
+QCoro::Task<QList<EntryCollaborator>> ShareWithCollaboratorSheetState::readCurrent(QUuid targetId)
+{
+    return service().getEntryCollaborators(targetId);
+}
+
+QCoro::Task<> ShareWithCollaboratorSheetState::shareWith(QUuid targetId, QUuid userId, SharePermission permission)
+{
+    return service().shareEntry(targetId, userId, permission);
+}
+
+QCoro::Task<> ShareWithCollaboratorSheetState::unshareFrom(QUuid targetId, QUuid userId)
+{
+    return service().unshareEntry(targetId, userId);
+}
+
 QCoro::Task<> ShareWithCollaboratorSheetState::load()
 {
     QPointer<ShareWithCollaboratorSheetState> self(this);
@@ -143,7 +158,7 @@ QCoro::Task<> ShareWithCollaboratorSheetState::load()
     Q_EMIT changed();
     // Both requests are under way before either is awaited.
     QCoro::Task<> refreshing = collab->loadCollaborators();
-    QCoro::Task<QList<EntryCollaborator>> reading = collab->getEntryCollaborators(m_entryId);
+    QCoro::Task<QList<EntryCollaborator>> reading = readCurrent(m_entryId);
     co_await std::move(refreshing);
     QList<EntryCollaborator> current = co_await std::move(reading);
     if (!self || self->m_presentation != presentation)
@@ -164,13 +179,13 @@ QCoro::Task<> ShareWithCollaboratorSheetState::share(Collaborator person)
     setBusy(userId, true);
     std::exception_ptr failure;
     try {
-        co_await collab->shareEntry(entryId, userId, m_permission);
+        co_await shareWith(entryId, userId, m_permission);
     } catch (...) {
         failure = std::current_exception();
     }
     std::optional<QList<EntryCollaborator>> fresh;
-    if (!failure && collab)
-        fresh = co_await collab->getEntryCollaborators(entryId);
+    if (!failure && self && collab)
+        fresh = co_await self->readCurrent(entryId);
     if (!self || self->m_presentation != presentation)
         co_return;
     if (failure)
@@ -191,13 +206,13 @@ QCoro::Task<> ShareWithCollaboratorSheetState::remove(EntryCollaborator person)
     setBusy(userId, true);
     std::exception_ptr failure;
     try {
-        co_await collab->unshareEntry(entryId, userId);
+        co_await unshareFrom(entryId, userId);
     } catch (...) {
         failure = std::current_exception();
     }
     std::optional<QList<EntryCollaborator>> fresh;
-    if (!failure && collab)
-        fresh = co_await collab->getEntryCollaborators(entryId);
+    if (!failure && self && collab)
+        fresh = co_await self->readCurrent(entryId);
     if (!self || self->m_presentation != presentation)
         co_return;
     if (failure)

@@ -74,8 +74,14 @@ public:
 Q_SIGNALS:
     void changed();
 
-private:
+protected:
+    // What the sheet shares; a note unless a subclass shares something else.
+    virtual QCoro::Task<QList<EntryCollaborator>> readCurrent(QUuid targetId);
+    virtual QCoro::Task<> shareWith(QUuid targetId, QUuid userId, SharePermission permission);
+    virtual QCoro::Task<> unshareFrom(QUuid targetId, QUuid userId);
     CollaborationService &service() const;
+
+private:
     void setBusy(const QUuid &userId, bool busy);
 
     QPointer<CollaborationService> m_service;

@@ -140,22 +140,20 @@ Item {
                     }
                 }
 
-                UnavailableScreen {
+                ProjectTasksView {
                     objectName: "projectTasksTab"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     visible: root.page.selectedTab === "tasks"
-                    title: qsTr("Tasks")
-                    note: qsTr("The project's task list is not available yet.")
+                    page: root.page
                 }
 
-                UnavailableScreen {
+                ProjectMatrixView {
                     objectName: "projectMatrixTab"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     visible: root.page.selectedTab === "matrix"
-                    title: qsTr("Matrix")
-                    note: qsTr("The project's priority matrix is not available yet.")
+                    page: root.page
                 }
             }
 

@@ -103,6 +103,7 @@ public:
     QString newFolderToolTip() const;
     ChatsViewModel *chats() const { return m_chats.get(); }
     ProjectTasksViewModel *tasks() const { return m_tasks.get(); }
+    NotificationCenter &notifications() const { return m_notifications; }
     ProjectEntriesColumnState *entriesColumn() const { return m_entriesColumn; }
     ProjectComposerBarState *composer() const { return m_composer; }
     ProjectHeaderBarState *header() const { return m_header; }

@@ -210,11 +210,9 @@ ColumnLayout {
         }
     }
 
-    UnavailableSheet {
+    ShareProjectSheet {
         id: shareSheet
-        objectName: "projectShareSheet"
-        title: qsTr("Share Project")
-        note: qsTr("Sharing a project is not available yet.")
+        sheetState: ShareProjectSheetState { page: root.page }
         onDismissed: root.showShare = false
     }
     SheetPresenter { shown: root.showShare; sheet: shareSheet }

@@ -611,9 +611,10 @@ TEST_F(RootViewRenderTest, eachDialogShowsItsTextsAndActsThroughTheState)
 
     dialogs->editProject(upperText(renderLong.id));
     pump();
-    EXPECT_EQ(object(u"projectEditorSheet"_s)->property("title").toString(), u"Edit “"_s + renderLong.name + u"”"_s);
+    EXPECT_EQ(text(u"projectEditorTitle"_s), u"Edit Project"_s);
+    EXPECT_EQ(text(u"projectEditorName"_s), renderLong.name);
     render(u"dialog-project-editor"_s);
-    click(u"projectEditorSheetClose"_s);
+    click(u"projectEditorClose"_s);
     EXPECT_FALSE(dialogs->projectEditorOpen());
 
     root->setSelection(SidebarRoute::forProject(renderAtlas.id));

@@ -670,6 +670,17 @@ TEST_F(ProjectDetailViewRenderTest, ThePageWithRowsKeywordsAndEachListStateInLig
     EXPECT_TRUE(shows(u"projectMatrixTab"_s));
     EXPECT_FALSE(shows(u"projectEntriesTab"_s));
     render(u"matrix"_s);
+    EXPECT_EQ(text(u"projectTasksCounts"_s), u"0 open"_s) << "the tabs are built: no stand-in";
+
+    page->setSelectedTabName(u"tasks"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shows(u"projectTasksTab"_s));
+    EXPECT_TRUE(shows(u"projectTasksEmpty"_s));
+    EXPECT_EQ(harness.find(u"projectTasksAddField"_s)->property("placeholderText").toString(),
+              u"Add a task to Garden shed\u2026"_s);
+    window->resize(minimumSize);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), minimumSize, 5000);
+    render(u"tasks-minimum"_s);
 }
 
 TEST_F(ProjectDetailViewRenderTest, AnEmptyFolderAndTheComposerInEachPhase)

@@ -1,0 +1,130 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One urgent/important cell: its symbol, name, meaning and open count, then its cards or a hint. Text
+// dropped on it is handed on as it is; the matrix decides whether it names a task.
+Rectangle {
+    id: cell
+    objectName: "matrixQuadrant_" + (quadrant ? quadrant.key : "")
+    // One entry of ProjectMatrixViewState.quadrants.
+    property var quadrant
+    property bool showsActionsControl: true
+    readonly property bool isTargeted: drop.containsDrag
+    readonly property color accent: quadrant ? quadrant.color : Palette.brand
+    signal toggle(string taskId)
+    signal open(string taskId)
+    signal setOnActions(string taskId, bool onList)
+    signal move(string text)
+
+    implicitHeight: Math.max(300, body.implicitHeight + 36)
+    radius: 18
+    color: quadrant ? quadrant.fill : "transparent"
+    border.width: isTargeted ? 2.5 : 1
+    border.color: isTargeted ? accent : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06)
+    Behavior on border.width { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+
+    ColumnLayout {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 18
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Rectangle {
+                implicitWidth: 38
+                implicitHeight: 38
+                radius: 11
+                color: Qt.rgba(cell.accent.r, cell.accent.g, cell.accent.b, 0.16 * cell.accent.a)
+                Symbol { anchors.centerIn: parent; name: cell.quadrant ? cell.quadrant.symbol : ""; size: 16; color: cell.accent }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    text: cell.quadrant ? cell.quadrant.title : ""
+                    font.pixelSize: 16
+                    font.bold: true
+                    color: cell.accent
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: cell.quadrant ? cell.quadrant.subtitle : ""
+                    font.pixelSize: 12
+                    color: Palette.secondaryText
+                    elide: Text.ElideRight
+                }
+            }
+            Rectangle {
+                implicitWidth: Math.max(26, countLabel.implicitWidth + 10)
+                implicitHeight: 26
+                radius: 13
+                color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06)
+                Label {
+                    id: countLabel
+                    objectName: "matrixOpenCount"
+                    anchors.centerIn: parent
+                    text: cell.quadrant ? cell.quadrant.openCount : 0
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Palette.secondaryText
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "matrixHint"
+            visible: cell.quadrant && cell.quadrant.cards.length === 0
+            Layout.fillWidth: true
+            Layout.minimumHeight: 120
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            spacing: 6
+            Item { Layout.fillHeight: true }
+            Symbol { Layout.alignment: Qt.AlignHCenter; name: "arrow.down.to.line.compact"; size: 18; color: Palette.tertiaryText }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: cell.quadrant ? cell.quadrant.hint : ""
+                color: Palette.tertiaryText
+            }
+            Item { Layout.fillHeight: true }
+        }
+
+        Repeater {
+            model: cell.quadrant ? cell.quadrant.cards : []
+            delegate: ProjectMatrixCard {
+                required property var modelData
+                Layout.fillWidth: true
+                taskId: modelData.id
+                title: modelData.title
+                completed: modelData.completed
+                isOnActions: modelData.onActions
+                accent: cell.accent
+                showsActionsControl: cell.showsActionsControl
+                onToggle: cell.toggle(taskId)
+                onOpen: cell.open(taskId)
+                onSetOnActions: onList => cell.setOnActions(taskId, onList)
+            }
+        }
+    }
+
+    DropArea {
+        id: drop
+        objectName: "matrixDrop_" + (cell.quadrant ? cell.quadrant.key : "")
+        anchors.fill: parent
+        keys: ["text/plain"]
+        onDropped: event => {
+            if (!event.hasText)
+                return
+            event.accept(Qt.MoveAction)
+            cell.move(event.text)
+        }
+    }
+}

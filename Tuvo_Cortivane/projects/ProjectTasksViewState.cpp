@@ -1,0 +1,130 @@
+#include "ProjectTasksViewState.h"
+
+#include "ProjectTasksViewModel.h"
+#include "support/FireAndForget.h"
+#include "support/UuidText.h"
+
+#include <QtCore/QPointer>
+
+namespace quorvel {
+
+namespace {
+const QString projectTasksTabTag = QStringLiteral("project tasks tab");
+
+QStringList idsOf(const QList<JournalTask> &tasks)
+{
+    QStringList ids;
+    ids.reserve(tasks.size());
+    for (const JournalTask &task : tasks)
+        ids.append(upperText(task.id));
+    return ids;
+}
+} // namespace
+
+QString ProjectTasksViewState::countsText(const QList<JournalTask> &tasks)
+{
+    int onActions = 0;
+    int suggested = 0;
+    for (const JournalTask &task : tasks) {
+        if (task.isCompleted)
+            continue;
+        ++(task.addedToTodoList ? onActions : suggested);
+    }
+    if (suggested > 0)
+        return QStringLiteral("%1 on Actions \u00B7 %2 suggested").arg(onActions).arg(suggested);
+    return QStringLiteral("%1 open").arg(onActions);
+}
+
+QString ProjectTasksViewState::countsText() const
+{
+    return countsText(pageTasks());
+}
+
+bool ProjectTasksViewState::hasTasks() const
+{
+    return !pageTasks().isEmpty();
+}
+
+QVariantList ProjectTasksViewState::sections() const
+{
+    return cached("sections", [this] {
+        QVariantList result;
+        if (model()) {
+            for (const ProjectTasksViewModel::Section &section : model()->sections())
+                result.append(QVariantMap{{QStringLiteral("id"), section.id},
+                                          {QStringLiteral("title"), section.title.toUpper()},
+                                          {QStringLiteral("ids"), idsOf(section.tasks)}});
+        }
+        return result;
+    }).toList();
+}
+
+QStringList ProjectTasksViewState::completedIds() const
+{
+    return cached("completedIds", [this] { return model() ? idsOf(model()->completedTasks()) : QStringList(); })
+        .toStringList();
+}
+
+QStringList ProjectTasksViewState::onActionsIds() const
+{
+    return cached("onActionsIds", [this] {
+        QList<JournalTask> on;
+        for (const JournalTask &task : pageTasks())
+            if (task.addedToTodoList)
+                on.append(task);
+        return idsOf(on);
+    }).toStringList();
+}
+
+QString ProjectTasksViewState::placeholder() const
+{
+    return QStringLiteral("Add a task to %1\u2026").arg(model() ? model()->project().name : QString());
+}
+
+void ProjectTasksViewState::setDraftTask(const QString &text)
+{
+    if (text == m_draftTask)
+        return;
+    m_draftTask = text;
+    Q_EMIT draftChanged();
+}
+
+void ProjectTasksViewState::setCompletedExpanded(bool expanded)
+{
+    if (expanded == m_completedExpanded)
+        return;
+    m_completedExpanded = expanded;
+    Q_EMIT completedExpandedChanged();
+}
+
+void ProjectTasksViewState::submitDraft()
+{
+    fireAndForget(submitting(), projectTasksTabTag);
+}
+
+QCoro::Task<> ProjectTasksViewState::submitting()
+{
+    const QString submitted = m_draftTask;
+    const QString title = submitted.trimmed();
+    if (title.isEmpty() || !model())
+        co_return;
+    QPointer<ProjectTasksViewState> self(this);
+    QPointer<ProjectTasksViewModel> tasks(model());
+    const std::optional<JournalTask> added = co_await tasks->addTask(title);
+    if (self && added && self->m_draftTask == submitted)
+        self->setDraftTask(QString());
+}
+
+void ProjectTasksViewState::toggleOnActions(const QString &taskId)
+{
+    if (const std::optional<JournalTask> task = pageTask(taskId))
+        setOnActions(taskId, !task->addedToTodoList);
+}
+
+void ProjectTasksViewState::deleteTask(const QString &taskId)
+{
+    if (const std::optional<JournalTask> task = pageTask(taskId))
+        fireAndForget(model()->deleteTask(*task), projectTasksTabTag);
+}
+
+} // namespace quorvel

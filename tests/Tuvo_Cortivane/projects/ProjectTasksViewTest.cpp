@@ -1,0 +1,169 @@
+#include "ProjectTaskTabsFixture.h"
+
+#include "EventWait.h"
+#include "ProjectTasksViewState.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "shell/EntryOpenRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace project_tasks_view {
+
+JournalTask open(int n, bool onActions, bool completed = false)
+{
+    JournalTask made;
+    made.id = viewTaskId(n);
+    made.addedToTodoList = onActions;
+    made.isCompleted = completed;
+    return made;
+}
+
+TEST(ProjectTasksCountsTest, OnActionsAndSuggestedOnlyWhileSomeOpenTaskIsOffTheList)
+{
+    const struct
+    {
+        QList<JournalTask> tasks;
+        const char16_t *text;
+    } cases[] = {
+        {{}, u"0 open"},
+        {{open(1, true, true), open(2, false, true)}, u"0 open"},
+        {{open(1, true), open(2, true), open(3, false)}, u"2 on Actions \u00B7 1 suggested"},
+        {{open(1, true), open(2, true), open(3, true)}, u"3 open"},
+        {{open(1, false), open(2, false), open(3, true, true)}, u"0 on Actions \u00B7 2 suggested"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProjectTasksViewState::countsText(c.tasks), QString::fromUtf16(c.text)) << c.tasks.size();
+}
+
+using ProjectTasksViewTest = ProjectTaskTabsTest;
+
+TEST_F(ProjectTasksViewTest, AFailedAddKeepsTheTitleAndASuccessfulOneEmptiesTheField)
+{
+    loadProjectTasks({});
+    gated.gate({u"insertTask"_s});
+
+    tab.setDraftTask(u"   "_s);
+    tab.submitDraft();
+    EXPECT_EQ(gated.waiting(), 0);
+    EXPECT_EQ(tab.draftTask(), u"   "_s);
+
+    tab.setDraftTask(u"  Order cedar boards \n"_s);
+    tab.submitDraft();
+    ASSERT_EQ(gated.waiting(u"insertTask"_s), 1);
+    EXPECT_EQ(tab.draftTask(), u"  Order cedar boards \n"_s) << "kept until the task exists";
+    gated.fail(u"insertTask"_s, std::make_exception_ptr(std::runtime_error("offline")));
+    ASSERT_TRUE(waitUntil([&] { return gated.waiting() == 0; }, 5000));
+    EXPECT_EQ(tab.draftTask(), u"  Order cedar boards \n"_s);
+    EXPECT_EQ(model.projectTasks().size(), 0);
+
+    tab.submitDraft();
+    ASSERT_EQ(gated.waiting(u"insertTask"_s), 1);
+    gated.release(u"insertTask"_s);
+    ASSERT_TRUE(waitUntil([&] { return tab.draftTask().isEmpty(); }, 5000));
+    ASSERT_EQ(model.projectTasks().size(), 1);
+    EXPECT_EQ(model.projectTasks().first().title, u"Order cedar boards"_s);
+    EXPECT_EQ(tab.sections().first().toMap().value(u"id"_s), u"today"_s);
+    EXPECT_EQ(tab.countsText(), u"1 open"_s);
+
+    // What the user typed while the add ran stays.
+    tab.setDraftTask(u"Paint"_s);
+    tab.submitDraft();
+    tab.setDraftTask(u"Paint the door"_s);
+    gated.release(u"insertTask"_s);
+    ASSERT_TRUE(waitUntil([&] { return model.projectTasks().size() == 2; }, 5000));
+    EXPECT_EQ(tab.draftTask(), u"Paint the door"_s);
+}
+
+TEST_F(ProjectTasksViewTest, MenuActionsGoThroughTheStoreAndOnlyForThePagesTasks)
+{
+    JournalTask foreign = task(9, 0);
+    loadProjectTasks({task(1, 0), task(2, -2), foreign}, {foreign.id});
+    ASSERT_EQ(model.projectTasks().size(), 2);
+
+    EXPECT_TRUE(tab.onActionsIds().contains(viewTaskText(1)));
+    tab.toggleOnActions(viewTaskText(1));
+    ASSERT_TRUE(waitUntil([&] { return !tab.onActionsIds().contains(viewTaskText(1)); }, 5000));
+    EXPECT_EQ(tab.countsText(), u"1 on Actions \u00B7 1 suggested"_s);
+
+    tab.moveTo(viewTaskText(2), u"q3"_s);
+    ASSERT_TRUE(waitUntil([&] { return store.taskWithId(viewTaskId(2))->eisenhowerQuadrant == EisenhowerQuadrant::q3; }, 5000));
+
+    // Another project's task, a bad quadrant and text that is no id change nothing.
+    taskData.calls.clear();
+    tab.toggle(viewTaskText(9));
+    tab.deleteTask(viewTaskText(9));
+    tab.moveTo(viewTaskText(1), u"q5"_s);
+    tab.toggleOnActions(u"not an id"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(taskData.calls.isEmpty()) << taskData.calls.join(u", "_s).toStdString();
+
+    tab.deleteTask(viewTaskText(2));
+    ASSERT_TRUE(waitUntil([&] { return model.projectTasks().size() == 1; }, 5000));
+    EXPECT_EQ(tab.sections().size(), 1);
+
+    QList<EntryOpenRequest> opened;
+    QObject observer;
+    notifications.addObserver(MainWindowRequests::openEntry, &observer, [&](const Notification &posted) {
+        opened.append(MainWindowRequests::payload(posted).value<EntryOpenRequest>());
+    });
+    const QUuid note = QUuid::fromString(u"7C1E0000-0000-4000-8000-0000000000AA");
+    tab.openDetail(viewTaskText(1));
+    EXPECT_EQ(tab.detailTaskId(), viewTaskText(1));
+    tab.openEntry(upperText(note), tab.detailTaskId());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().entryId, note);
+    EXPECT_EQ(opened.first().taskId, viewTaskId(1));
+}
+
+TEST_F(ProjectTasksViewTest, RendersSectionsAndTheCompletedGroup)
+{
+    JournalTask done = task(5, -1);
+    done.isCompleted = true;
+    done.title = u"Clear the old shed"_s;
+    JournalTask overdue = task(1, -3);
+    overdue.title = u"Ask the council about the permit"_s;
+    JournalTask today = task(2, 0);
+    today.title = u"Order cedar boards"_s;
+    today.addedToTodoList = false;
+    JournalTask week = task(3, 4);
+    week.title = u"Paint the door"_s;
+    JournalTask week2 = task(4, 5);
+    week2.title = u"Fit the hinges"_s;
+    loadProjectTasks({overdue, today, week, week2, done});
+
+    QQuickWindow *window = show(u"ProjectTasksView { anchors.fill: parent; tasksState: tabState }"_s, &tab);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(item(u"projectTasksCounts"_s)->property("text").toString(), u"3 on Actions \u00B7 1 suggested"_s);
+    EXPECT_EQ(item(u"projectTasksAddField"_s)->property("placeholderText").toString(),
+              u"Add a task to Garden shed\u2026"_s);
+    EXPECT_TRUE(shows(u"projectTasksSection_overdue"_s));
+    EXPECT_TRUE(shows(u"projectTasksSection_thisWeek"_s));
+    ASSERT_EQ(tab.sections().size(), 3);
+    EXPECT_EQ(tab.sections().first().toMap().value(u"title"_s), u"OVERDUE"_s);
+    EXPECT_TRUE(shows(u"projectTasksCompleted"_s));
+    EXPECT_FALSE(shows(u"projectTasksEmpty"_s));
+    tab.setCompletedExpanded(true);
+    tab.setDraftTask(u"Buy felt"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shows(u"projectTasksAdd"_s));
+    EXPECT_FALSE(harness.saveGrab(u"project-tasks-sections"_s).isEmpty());
+
+    tab.setShowCompleted(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shows(u"projectTasksCompleted"_s));
+    EXPECT_EQ(item(u"projectTasksCounts"_s)->property("text").toString(), u"3 on Actions \u00B7 1 suggested"_s);
+
+    loadProjectTasks({});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shows(u"projectTasksEmpty"_s));
+    EXPECT_EQ(item(u"projectTasksCounts"_s)->property("text").toString(), u"0 open"_s);
+    EXPECT_FALSE(harness.saveGrab(u"project-tasks-empty"_s).isEmpty());
+}
+
+} // namespace project_tasks_view
+} // namespace quorvel::test
