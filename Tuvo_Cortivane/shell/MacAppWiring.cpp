@@ -25,6 +25,7 @@
 #include "support/Logger.h"
 #include "support/NotificationCenter.h"
 #include "support/SignalWake.h"
+#include "support/WithTimeout.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
