@@ -25,7 +25,7 @@ protected:
         signIn();
         service.setUserProfile(UserProfile::fromJson(profileRow({{"full_name", "Ada Lovelace"}, {"username", "ada"}})));
         backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow({{"full_name", "Ada L"}})));
-        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply{204, {}});
+        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
         backend.on("POST", "/auth/v1/logout", ScriptedReply{204, {}});
         backend.on("POST", "/storage/v1/object/list/journal-recordings", ScriptedReply::json(200, Json::array()));
         backend.on("POST", "/storage/v1/object/list/journal-attachments", ScriptedReply::json(200, Json::array()));
