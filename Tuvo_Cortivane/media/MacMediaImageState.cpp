@@ -52,7 +52,13 @@ QNetworkAccessManager &imageNetwork()
 const QString storagePrefix = QStringLiteral("storage:");
 const QString remotePrefix = QStringLiteral("remote:");
 
-QCoro::Task<QByteArray> download(QUrl url, bool requireHttps)
+void throwIfCancelled(const std::shared_ptr<MediaImageLoadTicket> &ticket)
+{
+    if (ticket && ticket->isCancelled())
+        throw CancellationError();
+}
+
+QCoro::Task<QByteArray> download(QUrl url, bool requireHttps, std::shared_ptr<MediaImageLoadTicket> ticket)
 {
     if (requireHttps && url.scheme() != u"https")
         throw MediaImageError();
@@ -75,7 +81,10 @@ QCoro::Task<QByteArray> download(QUrl url, bool requireHttps)
             raw->abort();
         }
     });
+    if (ticket)
+        QObject::connect(ticket.get(), &MediaImageLoadTicket::cancelled, raw, &QNetworkReply::abort);
     co_await raw;
+    throwIfCancelled(ticket);
     if (*tooLarge || raw->error() != QNetworkReply::NoError)
         throw MediaImageError();
     if (requireHttps && raw->url().scheme() != u"https")
@@ -93,6 +102,14 @@ QCoro::Task<QByteArray> download(QUrl url, bool requireHttps)
 }
 
 } // namespace
+
+void MediaImageLoadTicket::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    Q_EMIT cancelled();
+}
 
 void MacMediaImageState::replaceAppCollaborators(std::optional<Collaborators> collaborators)
 {
@@ -125,6 +142,12 @@ MacMediaImageState::MacMediaImageState(Collaborators collaborators, QObject *par
 {
     m_lastUser = m_collaborators.currentUserId ? m_collaborators.currentUserId() : std::nullopt;
     scheduleLoad();
+}
+
+MacMediaImageState::~MacMediaImageState()
+{
+    if (m_ticket)
+        m_ticket->cancel();
 }
 
 QString MacMediaImageState::resourceText(const std::optional<MediaImageResource> &resource)
@@ -189,7 +212,8 @@ std::optional<QImage> MacMediaImageState::decodeThumbnail(const QByteArray &data
     return image;
 }
 
-QCoro::Task<QImage> MacMediaImageState::loadImage(Collaborators collaborators, MediaImageResource resource, int maxPixelSize)
+QCoro::Task<QImage> MacMediaImageState::loadImage(Collaborators collaborators, MediaImageResource resource, int maxPixelSize,
+                                                  std::shared_ptr<MediaImageLoadTicket> ticket)
 {
     const std::optional<QUuid> user = collaborators.currentUserId();
     const QString key = cacheKey(user, resource, maxPixelSize);
@@ -201,11 +225,13 @@ QCoro::Task<QImage> MacMediaImageState::loadImage(Collaborators collaborators, M
                                   : resource.url.toString(QUrl::FullyEncoded);
     QCoro::Task<QUrl> resolving = collaborators.mediaSource(reference);
     const QUrl address = co_await std::move(resolving);
-    QCoro::Task<QByteArray> fetching = download(address, collaborators.requireHttps);
+    throwIfCancelled(ticket);
+    QCoro::Task<QByteArray> fetching = download(address, collaborators.requireHttps, ticket);
     const QByteArray body = co_await std::move(fetching);
 
     QFuture<std::optional<QImage>> decoding = QtConcurrent::run(&MacMediaImageState::decodeThumbnail, body, maxPixelSize);
     const std::optional<QImage> decoded = co_await decoding;
+    throwIfCancelled(ticket);
     if (collaborators.currentUserId() != user)
         throw CancellationError();
     if (!decoded)
@@ -285,23 +311,28 @@ void MacMediaImageState::startLoadIfChanged()
         return;
     m_startedKey = key;
     const quint64 generation = ++m_generation;
+    if (m_ticket)
+        m_ticket->cancel();
+    m_ticket.reset();
     setImage({});
     setFailed(false);
     setLoading(false);
     if (!m_resource || !m_collaborators.mediaSource)
         return;
     setLoading(true);
-    fireAndForget(runLoad(generation, *m_resource, m_maxPixelSize), QStringLiteral("media image"));
+    m_ticket = std::make_shared<MediaImageLoadTicket>();
+    fireAndForget(runLoad(generation, *m_resource, m_maxPixelSize, m_ticket), QStringLiteral("media image"));
 }
 
-QCoro::Task<> MacMediaImageState::runLoad(quint64 generation, MediaImageResource resource, int maxPixelSize)
+QCoro::Task<> MacMediaImageState::runLoad(quint64 generation, MediaImageResource resource, int maxPixelSize,
+                                          std::shared_ptr<MediaImageLoadTicket> ticket)
 {
     QPointer<MacMediaImageState> self(this);
     const Collaborators collaborators = m_collaborators;
     const std::optional<QUuid> user = collaborators.currentUserId();
     QImage image;
     try {
-        QCoro::Task<QImage> loading = loadImage(collaborators, std::move(resource), maxPixelSize);
+        QCoro::Task<QImage> loading = loadImage(collaborators, std::move(resource), maxPixelSize, std::move(ticket));
         image = co_await std::move(loading);
     } catch (const CancellationError &) {
         if (self && self->m_generation == generation)

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -18,6 +19,23 @@ class QNetworkRequest;
 namespace quorvel {
 
 class MediaImageCache;
+
+// Cancels one picture load: a request still running is aborted, a result still to come is dropped
+// (neither shown nor cached).
+class MediaImageLoadTicket : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool isCancelled() const { return m_cancelled; }
+    void cancel();
+
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
 
 // One picture of a saved media item: resolved to an address, fetched once (https or our own storage,
 // never more than 20 MiB), decoded off the UI thread and kept in one cache per account and size. A
@@ -59,6 +77,7 @@ public:
 
     explicit MacMediaImageState(QObject *parent = nullptr);
     MacMediaImageState(Collaborators collaborators, QObject *parent = nullptr);
+    ~MacMediaImageState() override;
 
     static QString resourceText(const std::optional<MediaImageResource> &resource);
     static std::optional<MediaImageResource> parseResourceText(const QString &text);
@@ -69,7 +88,9 @@ public:
     // that would unpack past the allocation limit or the side limit.
     static std::optional<QImage> decodeThumbnail(const QByteArray &data, int maxPixelSize);
     // Throws CancellationError when the account changed meanwhile, another error for every failure.
-    static QCoro::Task<QImage> loadImage(Collaborators collaborators, MediaImageResource resource, int maxPixelSize);
+    // Also throws CancellationError once the ticket is cancelled.
+    static QCoro::Task<QImage> loadImage(Collaborators collaborators, MediaImageResource resource, int maxPixelSize,
+                                         std::shared_ptr<MediaImageLoadTicket> ticket = {});
 
     QString resourceText() const { return resourceText(m_resource); }
     void setResourceText(const QString &text);
@@ -101,7 +122,8 @@ Q_SIGNALS:
 private:
     void scheduleLoad();
     void startLoadIfChanged();
-    QCoro::Task<> runLoad(quint64 generation, MediaImageResource resource, int maxPixelSize);
+    QCoro::Task<> runLoad(quint64 generation, MediaImageResource resource, int maxPixelSize,
+                          std::shared_ptr<MediaImageLoadTicket> ticket);
     void setImage(const QImage &image);
     void setFailed(bool failed);
     void setLoading(bool loading);
@@ -117,6 +139,7 @@ private:
     bool m_loadScheduled = false;
     std::optional<QString> m_startedKey;
     quint64 m_generation = 0;
+    std::shared_ptr<MediaImageLoadTicket> m_ticket;
     std::optional<QUuid> m_lastUser;
 };
 

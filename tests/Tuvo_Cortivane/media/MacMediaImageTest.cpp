@@ -204,6 +204,35 @@ TEST_F(MacMediaImageTest, aSlowAnswerAcrossAnAccountSwitchShowsNothingFailsNothi
     EXPECT_EQ(MacMediaImageState::imageCache().count(), 0);
 }
 
+TEST_F(MacMediaImageTest, aLoadSupersededByAnotherPictureIsNeitherShownNorCached)
+{
+    test::ScriptedReply slow = imageReply(pngOf({64, 64}));
+    slow.hold = true;
+    backend.on("GET", "/media/old.png", slow);
+    backend.on("GET", "/media/new.png", imageReply(pngOf({32, 32})));
+    auto state = view(QStringLiteral("old.png"));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 20000));
+    state->setResource(MediaImageResource::storage(QStringLiteral("new.png")));
+    ASSERT_TRUE(settled(*state));
+    backend.releaseHeldReplies();
+    // A later load through the same server has its answer by the time an unaborted old one would have.
+    backend.on("GET", "/media/after.png", imageReply(pngOf({16, 16})));
+    ASSERT_TRUE(settled(*view(QStringLiteral("after.png"))));
+    EXPECT_EQ(state->image().size(), QSize(32, 32));
+    EXPECT_FALSE(MacMediaImageState::imageCache().contains(
+        QStringLiteral("11111111-2222-3333-4444-555555555555:storage:old.png:600")));
+
+    // A view that goes away mid-load leaves nothing behind either.
+    backend.on("GET", "/media/gone.png", slow);
+    auto gone = view(QStringLiteral("gone.png"));
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 20000));
+    gone.reset();
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(settled(*view(QStringLiteral("after.png"), 300)));
+    EXPECT_FALSE(MacMediaImageState::imageCache().contains(
+        QStringLiteral("11111111-2222-3333-4444-555555555555:storage:gone.png:600")));
+}
+
 TEST_F(MacMediaImageTest, keysAndRequestsHaveTheirFixedForm)
 {
     EXPECT_EQ(MacMediaImageState::cacheKey(std::nullopt, MediaImageResource::remote(QUrl(QStringLiteral("https://i.example/p.jpg"))), 1800),
