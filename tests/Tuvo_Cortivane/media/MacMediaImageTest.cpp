@@ -27,16 +27,16 @@ QByteArray pngOf(QSize size, QColor colour = Qt::red)
     return bytes;
 }
 
-// A PNG whose header claims 100,000 × 100,000 pixels: a few bytes that would unpack to 40 GB.
-QByteArray hugeDeclaredPng()
+// A PNG of a few bytes whose header claims side × side pixels (100,000 would unpack to 40 GB).
+QByteArray hugeDeclaredPng(quint32 side)
 {
     QByteArray ihdr("IHDR");
     auto appendBig = [](QByteArray &to, quint32 value) {
         const quint32 big = qToBigEndian(value);
         to.append(reinterpret_cast<const char *>(&big), 4);
     };
-    appendBig(ihdr, 100000);
-    appendBig(ihdr, 100000);
+    appendBig(ihdr, side);
+    appendBig(ihdr, side);
     ihdr.append("\x08\x06\x00\x00\x00", 5);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     appendBig(png, 13);
@@ -138,7 +138,7 @@ TEST_F(MacMediaImageTest, aRefusedAnswerFailsOnceAndCachesNothing)
         {"text/html", imageReply(pngOf({10, 10}), "text/html")},
         {"no type", imageReply(pngOf({10, 10}), "")},
         {"garbage", imageReply(QByteArray(4096, 'x'))},
-        {"declared 100000 px", imageReply(hugeDeclaredPng())},
+        {"declared 100000 px", imageReply(hugeDeclaredPng(100000))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
