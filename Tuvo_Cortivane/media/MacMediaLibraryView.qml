@@ -132,24 +132,33 @@ Item {
                         anchors.centerIn: parent
                         visible: root.page.showsErrorBelowGrid
                     }
-                    BusyIndicator {
+                    SmallSpinner {
                         id: sentinel
                         objectName: "mediaPagingSentinel"
                         anchors.centerIn: parent
+                        width: 22
+                        height: 22
                         visible: root.page.showsSentinel
-                        running: visible
+                        color: Palette.secondaryText
                     }
                 }
                 onContentYChanged: checkSentinel()
                 onHeightChanged: checkSentinel()
                 onCountChanged: checkSentinel()
+                onVisibleChanged: checkSentinel()
                 property int askedRevision: -1
-                // The sentinel asks for the next page once per completed page while it is on screen.
+                // The sentinel asks for the next page once per completed page while it is on screen, never
+                // while a page loads (that ask would be ignored and use up the page's turn).
                 function checkSentinel() {
-                    if (!root.page.showsSentinel || !footerItem)
+                    Qt.callLater(grid.askForNextPageIfShown)
+                }
+                function askForNextPageIfShown() {
+                    if (!root.page.showsSentinel || root.page.isLoading || !visible)
                         return
-                    const top = footerItem.y - contentY
-                    if (top > height || askedRevision === root.page.pagingRevision)
+                    // From the model, not the footer item: its place is stale until the grid has laid out.
+                    const perRow = Math.max(1, Math.floor(width / cellWidth))
+                    const sentinelTop = Math.ceil(count / perRow) * cellHeight - (contentY - originY)
+                    if (sentinelTop > height || askedRevision === root.page.pagingRevision)
                         return
                     askedRevision = root.page.pagingRevision
                     root.page.loadMore()
@@ -160,10 +169,12 @@ Item {
                 }
             }
 
-            BusyIndicator {
+            SmallSpinner {
                 objectName: "mediaLoading"
                 visible: root.page.contentState === "loading"
-                running: visible
+                width: 22
+                height: 22
+                color: Palette.secondaryText
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.top: parent.top
                 anchors.topMargin: 104

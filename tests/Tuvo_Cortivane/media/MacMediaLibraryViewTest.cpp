@@ -209,6 +209,29 @@ TEST_F(MacMediaLibraryViewTest, showsEachStateAndTheGridWithItsBadges)
     AppAppearance::shared().setForced(ColorAppearance::light);
 }
 
+TEST_F(MacMediaLibraryViewTest, theSentinelAsksForTheNextPageOncePerPageWhenScrolledIntoView)
+{
+    ASSERT_TRUE(load());
+    clock.advance(250ms);
+    fetcher.pages.last()->answer(test::mediaPage(0, 60, true));
+    ASSERT_TRUE(test::waitUntil([&] { return page->cards()->rowCount() == 60 && shows("mediaGrid"); }));
+    const qsizetype before = fetcher.pages.size();
+    EXPECT_EQ(fetcher.pages.last()->offset, 0) << "the sentinel is far below the first screen";
+    auto *grid = item("mediaGrid");
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    ASSERT_TRUE(test::waitUntil([&] { return fetcher.pages.size() == before + 1; }));
+    EXPECT_EQ(fetcher.pages.last()->offset, 60);
+    QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fetcher.pages.size(), before + 1) << "once per page";
+    fetcher.pages.last()->answer(test::mediaPage(60, 60, true));
+    ASSERT_TRUE(test::waitUntil([&] { return page->cards()->rowCount() == 120; }));
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    ASSERT_TRUE(test::waitUntil([&] { return fetcher.pages.size() == before + 2; }));
+    EXPECT_EQ(fetcher.pages.last()->offset, 120);
+}
+
 TEST_F(MacMediaLibraryViewTest, theSheetPagesItsCarouselAndShowsAFailedPreview)
 {
     ASSERT_TRUE(load());
