@@ -112,6 +112,7 @@ Item {
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
                 delegate: MacMediaCard {
                     id: card
+                    objectName: "mediaCard_" + entryId
                     width: grid.cardWidth
                     readonly property string previewKey: entryId + ":" + root.page.previewRevision
                     onPreviewKeyChanged: root.page.requestPreview(entryId)

@@ -19,6 +19,7 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtQml/QQmlError>
+#include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -230,6 +231,42 @@ TEST_F(MacMediaLibraryViewTest, theSentinelAsksForTheNextPageOncePerPageWhenScro
     QMetaObject::invokeMethod(grid, "positionViewAtEnd");
     ASSERT_TRUE(test::waitUntil([&] { return fetcher.pages.size() == before + 2; }));
     EXPECT_EQ(fetcher.pages.last()->offset, 120);
+}
+
+TEST_F(MacMediaLibraryViewTest, aCardsContextMenuOffersTheLinkOnlyWhenItHasOne)
+{
+    ASSERT_TRUE(load());
+    clock.advance(250ms);
+    fetcher.pages.last()->answer(gridPage());
+    ASSERT_TRUE(test::waitUntil([&] { return page->cards()->rowCount() == 5 && shows("mediaGrid"); }));
+    QSignalSpy opened(page, &MacMediaLibraryViewState::openEntry);
+    const auto openMenuOn = [&](int index) {
+        QQuickItem *card = test::findVisualItem(window, u"mediaCard_"_qs + upperText(test::mediaNoteId(index)));
+        return card && QMetaObject::invokeMethod(card, "contextMenuRequested", Q_ARG(double, 10.0), Q_ARG(double, 10.0))
+               && test::waitUntil([&] { return harness.find(QStringLiteral("mediaCardMenu"))->property("opened").toBool(); });
+    };
+    const auto menuEntryShown = [&](const char *name) {
+        return harness.find(QString::fromLatin1(name))->property("visible").toBool();
+    };
+
+    ASSERT_TRUE(openMenuOn(3)) << "a photo without a link";
+    EXPECT_TRUE(menuEntryShown("mediaMenuView"));
+    EXPECT_TRUE(menuEntryShown("mediaMenuOpenNote"));
+    EXPECT_FALSE(menuEntryShown("mediaMenuOpenOriginal"));
+    EXPECT_FALSE(menuEntryShown("mediaMenuShare"));
+    render(QStringLiteral("media-card-menu"));
+    QMetaObject::invokeMethod(harness.find(QStringLiteral("mediaMenuOpenNote")), "triggered");
+    ASSERT_EQ(opened.count(), 1) << "at once, no sheet";
+    EXPECT_FALSE(page->sheetOpen());
+    EXPECT_EQ(opened.first().first().toString(), upperText(test::mediaNoteId(3)));
+    harness.find(QStringLiteral("mediaCardMenu"))->setProperty("visible", false);
+
+    ASSERT_TRUE(openMenuOn(4)) << "a link to a web page";
+    EXPECT_TRUE(menuEntryShown("mediaMenuOpenOriginal"));
+    EXPECT_TRUE(menuEntryShown("mediaMenuShare"));
+    QMetaObject::invokeMethod(harness.find(QStringLiteral("mediaMenuView")), "triggered");
+    EXPECT_TRUE(page->sheetOpen());
+    EXPECT_EQ(page->detail()->title(), QStringLiteral("Notes on slow software"));
 }
 
 TEST_F(MacMediaLibraryViewTest, theSheetPagesItsCarouselAndShowsAFailedPreview)
