@@ -88,6 +88,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("square.and.pencil"), 0xE745},  // edit_note
         {QStringLiteral("arrow.up"), 0xE5D8},           // arrow_upward
         {QStringLiteral("photo"), 0xE3F4},              // image
+        {QStringLiteral("photo.stack"), 0xE413},        // photo_library
+        {QStringLiteral("square.on.square"), 0xE3E0},   // filter_none
         {QStringLiteral("doc"), 0xE24D},                // insert_drive_file
         {QStringLiteral("doc.text"), 0xEF42},           // article
         {QStringLiteral("xmark.circle.fill"), 0xE5C9},  // cancel
