@@ -1,5 +1,7 @@
 #include "DetectedCallCardState.h"
 
+#include "CallAppIcons.h"
+
 #include "menubar/MeetingPlatformStyle.h"
 
 #include "meetings/CallAppRegistry.h"
@@ -70,6 +72,11 @@ QColor DetectedCallCardState::badgeColor() const
 {
     const auto row = rowOf(m_coordinator);
     return row ? meetingPlatformColor(row->platform()) : secondaryLabelColor;
+}
+
+QString DetectedCallCardState::iconSource() const
+{
+    return m_coordinator.appKey() ? CallAppIcons::shared().source(*m_coordinator.appKey()) : QString();
 }
 
 void DetectedCallCardState::record()

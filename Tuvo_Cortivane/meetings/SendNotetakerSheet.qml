@@ -10,6 +10,7 @@ Dialog {
     id: sheet
     objectName: "sendNotetakerSheet"
     property SendNotetakerSheetState form: SendNotetakerSheetState {}
+    property UpcomingMeetingsSectionState meetings: UpcomingMeetingsSectionState { tickInterval: 30 }
     // Emitted however the sheet goes away.
     signal dismissed()
 
@@ -21,9 +22,13 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     onAboutToShow: {
         form.reset()
+        meetings.appear()
         focusLater.restart()
     }
-    onClosed: dismissed()
+    onClosed: {
+        meetings.disappear()
+        dismissed()
+    }
 
     Timer {
         id: focusLater
@@ -74,6 +79,13 @@ Dialog {
                 }
             }
 
+            UpcomingMeetingsSection {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                sectionState: sheet.meetings
+            }
+
             Label {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
@@ -92,9 +104,12 @@ Dialog {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 implicitHeight: successColumn.implicitHeight + 36
-                radius: 16
-                color: Palette.raisedSurface
-                border.color: Palette.separator
+                color: "transparent"
+
+                GlassCard {
+                    anchors.fill: parent
+                    cornerRadius: 16
+                }
 
                 ColumnLayout {
                     id: successColumn
