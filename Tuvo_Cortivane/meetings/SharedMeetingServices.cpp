@@ -34,7 +34,7 @@ MeetingBotGateway &sharedMeetingBotGateway()
 
 QCoro::Task<> sendRecallBot(QString meetingUrl, QString title)
 {
-    co_await sharedMeetingBotGateway().createRecallBot(std::move(meetingUrl), std::move(title));
+    co_await sharedMeetingBotGateway().sendBotToMeeting(std::move(meetingUrl), std::move(title));
 }
 
 } // namespace
