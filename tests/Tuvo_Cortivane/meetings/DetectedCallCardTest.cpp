@@ -1,6 +1,7 @@
 #include "ManualClock.h"
 #include "QmlHarness.h"
 
+#include "AppAppearance.h"
 #include "CallAppIcons.h"
 #include "CornerPanelHost.h"
 #include "DetectedCallCardState.h"
@@ -235,6 +236,18 @@ TEST_F(DetectedCallCardTest, TheInstalledIconIsLookedUpOnceElseThePlatformBadgeS
     coordinator().showCallEnded();
     EXPECT_FALSE(shown("appIcon"));
     EXPECT_TRUE(shown("appBadge"));
+}
+
+TEST_F(DetectedCallCardTest, BothFormsInDark)
+{
+    AppAppearance::shared().setForced(ColorAppearance::dark);
+    coordinator().showPrompt(u"com.microsoft.teams2"_s, std::nullopt);
+    ASSERT_TRUE(panel());
+    harness.saveGrab(u"detected-call-prompt-dark"_s);
+    coordinator().showCallEnded();
+    EXPECT_EQ(textOf("cardTitle"), u"Call ended — stop recording?"_s);
+    harness.saveGrab(u"detected-call-ended-dark"_s);
+    AppAppearance::shared().setForced(ColorAppearance::light);
 }
 
 TEST_F(DetectedCallCardTest, TheCardMovesByItsBackgroundAndLetsGoOnRelease)

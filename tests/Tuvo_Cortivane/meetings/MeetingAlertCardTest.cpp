@@ -1,6 +1,7 @@
 #include "QmlHarness.h"
 #include "UpcomingMeetingsFixture.h"
 
+#include "AppAppearance.h"
 #include "MeetingAlertCardState.h"
 #include "MeetingAlertPanelController.h"
 #include "capture/RecordingConsentGate.h"
@@ -236,6 +237,17 @@ TEST_F(MeetingAlertCardTest, TheDemonstrationCardShowsOnceThePanelExists)
     EXPECT_EQ(textOf("meetingTitle"), u"Design sync — meeting alert card"_s);
     EXPECT_EQ(textOf("timing"), u"in 4 min"_s);
     saveGrab(u"meeting-alert-demo"_s);
+}
+
+TEST_F(MeetingAlertCardTest, TheCardInDarkWithAnArabicTitle)
+{
+    // Made in the look: the controls take the application palette when they are built.
+    AppAppearance::shared().setForced(ColorAppearance::dark);
+    startWith({calendarEvent("m1", startIn(meetings.clock, 290), "مراجعة خطة الربع الثالث مع فريق المنصة")});
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(textOf("meetingTitle"), u"مراجعة خطة الربع الثالث مع فريق المنصة"_s);
+    saveGrab(u"meeting-alert-arabic-dark"_s);
+    AppAppearance::shared().setForced(ColorAppearance::light);
 }
 
 } // namespace
