@@ -2,7 +2,10 @@
 
 #include "desktopapps/DesktopAppLookup.h"
 #include "meetings/CallAppPrograms.h"
+#include "support/FireAndForget.h"
+#include "support/OffThread.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtGui/QImageReader>
 
@@ -27,49 +30,75 @@ std::optional<QImage> readIcon(const QString &path)
     return image.isNull() ? std::nullopt : std::optional<QImage>(std::move(image));
 }
 
+// The catalogue's key names the program; it is installed under its Linux names.
+std::optional<QImage> lookUpIcon(const DesktopAppLookup &lookup, const QString &appKey)
+{
+    for (const QString &name : CallAppRegistry::linuxProgramNames(appKey)) {
+        if (const std::optional<DesktopApp> app = lookup.find(name))
+            return readIcon(app->iconPath);
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+CallAppIcons::CallAppIcons(const DesktopAppLookup &lookup, QObject *parent)
+    : QObject(parent)
+    , m_lookup(&lookup)
+{
+}
 
 CallAppIcons &CallAppIcons::shared()
 {
-    static CallAppIcons instance(DesktopAppLookup::system());
-    return instance;
+    static CallAppIcons *const instance = new CallAppIcons(DesktopAppLookup::system());
+    return *instance;
 }
 
-std::optional<QImage> CallAppIcons::icon(const QString &appKey)
+void CallAppIcons::request(const QString &appKey)
 {
-    if (appKey.isEmpty())
-        return std::nullopt;
-    if (const auto cached = m_icons.constFind(appKey); cached != m_icons.cend())
-        return *cached;
-    // The catalogue's key names the program; it is installed under its Linux names.
-    std::optional<QImage> found;
-    for (const QString &name : CallAppRegistry::linuxProgramNames(appKey)) {
-        if (const std::optional<DesktopApp> app = m_lookup->find(name)) {
-            found = readIcon(app->iconPath);
-            break;
-        }
-    }
-    m_icons.insert(appKey, found);
-    return found;
+    if (appKey.isEmpty() || m_icons.contains(appKey) || m_pending.contains(appKey))
+        return;
+    m_pending.insert(appKey);
+    fireAndForget(resolve(appKey, m_generation), u"CallAppIcons.resolve"_s);
 }
 
-QString CallAppIcons::source(const QString &appKey)
+QString CallAppIcons::source(const QString &appKey) const
 {
-    if (!icon(appKey))
+    if (!m_icons.value(appKey))
         return {};
     return u"image://"_s + QLatin1StringView(CallAppIconProvider::providerId) + u"/"_s
            + QString::fromLatin1(QUrl::toPercentEncoding(appKey));
 }
 
+std::optional<QImage> CallAppIcons::cachedIcon(const QString &appKey) const
+{
+    return m_icons.value(appKey);
+}
+
+QCoro::Task<> CallAppIcons::resolve(QString appKey, quint64 generation)
+{
+    QPointer<CallAppIcons> self = this;
+    const DesktopAppLookup *lookup = m_lookup;
+    // Reading the desktop entries can walk every installed one: not on the UI thread.
+    std::optional<QImage> icon = co_await runOffThread([lookup, appKey] { return lookUpIcon(*lookup, appKey); });
+    if (!self || self->m_generation != generation)
+        co_return;
+    self->m_pending.remove(appKey);
+    self->m_icons.insert(appKey, std::move(icon));
+    Q_EMIT self->resolved(appKey);
+}
+
 void CallAppIcons::reset(const DesktopAppLookup &lookup)
 {
+    ++m_generation;
     m_lookup = &lookup;
     m_icons.clear();
+    m_pending.clear();
 }
 
 QImage CallAppIconProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
-    QImage image = CallAppIcons::shared().icon(QUrl::fromPercentEncoding(id.toLatin1())).value_or(QImage());
+    QImage image = CallAppIcons::shared().cachedIcon(QUrl::fromPercentEncoding(id.toLatin1())).value_or(QImage());
     if (!image.isNull() && requestedSize.isValid())
         image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (size)

@@ -26,7 +26,16 @@ DetectedCallCardState::DetectedCallCardState(DetectedCallCoordinator &coordinato
     , m_coordinator(coordinator)
     , m_openSettings(std::move(openSettings))
 {
-    connect(&m_coordinator, &DetectedCallCoordinator::changed, this, &DetectedCallCardState::changed);
+    connect(&m_coordinator, &DetectedCallCoordinator::changed, this, [this] {
+        if (m_coordinator.appKey())
+            CallAppIcons::shared().request(*m_coordinator.appKey());
+        Q_EMIT changed();
+    });
+    // The program's icon arrives after its lookup.
+    connect(&CallAppIcons::shared(), &CallAppIcons::resolved, this, [this](const QString &appKey) {
+        if (m_coordinator.appKey() == appKey)
+            Q_EMIT changed();
+    });
 }
 
 QString DetectedCallCardState::flavor() const

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
 
@@ -53,7 +54,19 @@ protected:
         });
     }
 
-    ~DetectedCallCardTest() override { CallAppIcons::shared().reset(DesktopAppLookup::system()); }
+    ~DetectedCallCardTest() override
+    {
+        // A lookup still running reads `apps`.
+        EXPECT_TRUE(test::waitUntil([] { return CallAppIcons::shared().isIdle(); }, 5000));
+        CallAppIcons::shared().reset(DesktopAppLookup::system());
+    }
+    // The card's icon once its program's lookup ended.
+    QString settledIconSource()
+    {
+        EXPECT_TRUE(test::waitUntil([] { return CallAppIcons::shared().isIdle(); }, 5000));
+        QCoreApplication::processEvents();
+        return card.iconSource();
+    }
 
     DetectedCallCoordinator &coordinator() { return service.coordinator(); }
     QQuickWindow *panel()
@@ -199,7 +212,7 @@ TEST_F(DetectedCallCardTest, TheInstalledIconIsLookedUpOnceElseThePlatformBadgeS
 
     coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
     ASSERT_TRUE(panel());
-    EXPECT_EQ(card.iconSource(), u"image://callAppIcon/us.zoom.xos"_s);
+    EXPECT_EQ(settledIconSource(), u"image://callAppIcon/us.zoom.xos"_s);
     EXPECT_TRUE(shown("appIcon"));
     EXPECT_FALSE(shown("appBadge"));
     harness.saveGrab(u"detected-call-prompt-icon"_s);
@@ -221,7 +234,7 @@ TEST_F(DetectedCallCardTest, TheInstalledIconIsLookedUpOnceElseThePlatformBadgeS
     };
     for (const Case &c : badges) {
         coordinator().showPrompt(c.appKey, std::nullopt);
-        EXPECT_TRUE(card.iconSource().isEmpty()) << c.appKey.toStdString();
+        EXPECT_TRUE(settledIconSource().isEmpty()) << c.appKey.toStdString();
         EXPECT_FALSE(shown("appIcon"));
         EXPECT_TRUE(shown("appBadge"));
     }
@@ -229,7 +242,7 @@ TEST_F(DetectedCallCardTest, TheInstalledIconIsLookedUpOnceElseThePlatformBadgeS
     // Installed later: the badge stays for the run.
     apps.add(u"com.discordapp.Discord"_s, {u"com.discordapp.Discord"_s, u"Discord"_s, iconPath});
     coordinator().showPrompt(u"com.hnc.Discord"_s, std::nullopt);
-    EXPECT_TRUE(card.iconSource().isEmpty());
+    EXPECT_TRUE(settledIconSource().isEmpty());
 
     // The ended call shows its stop sign, never the icon.
     coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
