@@ -30,6 +30,16 @@ Dialog {
         dismissed()
     }
 
+    // Keeps a focused field in view when today's meetings push the form down.
+    function reveal(item) {
+        const flick = scroller.contentItem
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top - 8)
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = top + item.height - flick.height + 8
+    }
+
     Timer {
         id: focusLater
         interval: 200
@@ -199,6 +209,7 @@ Dialog {
                         placeholderText: "https://meet.google.com/abc-defg-hij"
                         text: sheet.form.meetingURL
                         onTextEdited: sheet.form.meetingURL = text
+                        onActiveFocusChanged: if (activeFocus) sheet.reveal(linkField)
                         // Return sends nothing: only the button does.
                         Keys.onReturnPressed: event => event.accepted = true
                         Keys.onEnterPressed: event => event.accepted = true
@@ -215,7 +226,9 @@ Dialog {
                         color: Palette.secondaryText
                     }
                     TextField {
+                        id: titleField
                         objectName: "titleField"
+                        onActiveFocusChanged: if (activeFocus) sheet.reveal(titleField)
                         Layout.fillWidth: true
                         placeholderText: "Sprint planning"
                         text: sheet.form.customTitle

@@ -229,10 +229,17 @@ ColumnLayout {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 6
+                            // The title's natural width: it takes no more, so the tag follows it.
+                            TextMetrics {
+                                id: titleMetrics
+                                font: rowTitle.font
+                                text: rowTitle.text
+                            }
                             Label {
+                                id: rowTitle
                                 objectName: "meetingRowTitle"
                                 Layout.fillWidth: true
-                                Layout.maximumWidth: implicitWidth
+                                Layout.maximumWidth: Math.ceil(titleMetrics.advanceWidth) + 1
                                 text: row.modelData.title
                                 textFormat: Text.PlainText
                                 font.pixelSize: 13

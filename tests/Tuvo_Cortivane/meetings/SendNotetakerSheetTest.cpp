@@ -271,6 +271,26 @@ TEST(SendNotetakerSheetViewTest, EmptyRefusingAndSentPictures)
     view.harness.saveGrab(u"send-notetaker-sent"_s);
 }
 
+TEST(SendNotetakerSheetViewTest, TheFocusedLinkFieldIsScrolledIntoViewBelowALongDay)
+{
+    NotetakerSheetFixture f;
+    NotetakerSheetView view;
+    for (int i = 0; i < 9; ++i) {
+        const QByteArray id = "m" + QByteArray::number(i);
+        view.meetings.events.append(calendarEvent(id.constData(), startIn(view.meetings.clock, 600 + 1800 * i)));
+    }
+    ASSERT_TRUE(view.open(f.sheet));
+    QQuickItem *field = view.item("linkField");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(test::waitUntil([&] { return field->hasActiveFocus(); }, 5000)) << "focused 0.2 s after it opened";
+    QQuickItem *viewport = field->window()->contentItem();
+    const QRectF onScreen = field->mapRectToItem(viewport, QRectF(0, 0, field->width(), field->height()));
+    const QRectF sheetArea = qobject_cast<QQuickItem *>(view.dialog->property("contentItem").value<QObject *>())
+                                 ->mapRectToItem(viewport, QRectF(QPointF(0, 0), qobject_cast<QQuickItem *>(view.dialog->property("contentItem").value<QObject *>())->size()));
+    EXPECT_TRUE(sheetArea.contains(onScreen)) << "the field sits below nine meetings";
+    view.harness.saveGrab(u"send-notetaker-long-day"_s);
+}
+
 void shootTodaysMeetings(const QString &look)
 {
     NotetakerSheetFixture f;
