@@ -59,4 +59,13 @@ std::optional<CallAppDescriptor> matchProgram(QStringView appId, QStringView bin
     return std::nullopt;
 }
 
+QStringList linuxProgramNames(QStringView key)
+{
+    for (const auto &row : callAppProgramRows()) {
+        if (row.key == key)
+            return row.appIds + row.binaries;
+    }
+    return {};
+}
+
 } // namespace quorvel::CallAppRegistry

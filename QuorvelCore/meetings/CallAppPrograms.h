@@ -13,6 +13,10 @@ namespace CallAppRegistry {
 // program's binary name says little); binaries must match exactly.
 std::optional<CallAppDescriptor> matchProgram(QStringView appId, QStringView binary);
 
+// The Linux names a catalogue key's program installs under: its desktop ids first, then its binaries.
+// Empty for a key without a Linux program.
+QStringList linuxProgramNames(QStringView key);
+
 } // namespace CallAppRegistry
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #include "meetings/MeetingBotGateway.h"
 
+#include "support/TextRules.h"
+
 #include "gateway/RecordingsBucket.h"
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
@@ -60,6 +62,13 @@ QCoro::Task<MeetingBotGateway::CreateRecallBotResult> MeetingBotGateway::createR
         .info(QStringLiteral("✅"), QStringLiteral("entry=") + upperText(result.entryId) + QStringLiteral(" bot=")
                                       + result.botId + QStringLiteral(" platform=") + result.platform);
     co_return result;
+}
+
+QCoro::Task<MeetingBotGateway::CreateRecallBotResult> MeetingBotGateway::sendBotToMeeting(QString meetingUrl, QString title)
+{
+    const QString trimmed = trimmedWhitespaceAndNewlines(title);
+    co_return co_await createRecallBot(std::move(meetingUrl),
+                                       trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(title)));
 }
 
 QCoro::Task<std::optional<QUrl>> MeetingBotGateway::refreshMeetingMedia(QUuid entryId)

@@ -39,6 +39,8 @@ public:
 
     // The link is passed on unchecked; the backend decides what it accepts.
     QCoro::Task<CreateRecallBotResult> createRecallBot(QString meetingUrl, std::optional<QString> title);
+    // A calendar meeting's notetaker: its title goes along unless it is blank.
+    QCoro::Task<CreateRecallBotResult> sendBotToMeeting(QString meetingUrl, QString title);
     // None when the backend has no audio address; a bucket path becomes a signed address.
     QCoro::Task<std::optional<QUrl>> refreshMeetingMedia(QUuid entryId);
 

@@ -46,17 +46,18 @@ Window {
         }
     }
 
-    Rectangle {
+    Item {
         id: surface
         objectName: "detectedCallCard"
         visible: panel.flavor !== ""
         width: 340
         height: panel.height
         implicitHeight: content.implicitHeight + 28
-        radius: 14
-        color: Palette.raisedSurface
-        border.color: Palette.separator
-        border.width: 1
+
+        GlassCard {
+            anchors.fill: parent
+            cornerRadius: 14
+        }
 
         // Movable by its background.
         PanelDragHandle {
@@ -74,15 +75,30 @@ Window {
                 Layout.fillWidth: true
                 spacing: 10
 
+                // The program's installed icon, else its platform's badge; the ended call's stop sign.
+                Image {
+                    objectName: "appIcon"
+                    readonly property string iconSource: panel.card ? panel.card.iconSource : ""
+                    visible: panel.flavor === "prompt" && iconSource !== ""
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 30
+                    Layout.preferredHeight: 30
+                    source: iconSource
+                    sourceSize: Qt.size(60, 60)
+                    fillMode: Image.Stretch
+                    smooth: true
+                }
                 Rectangle {
                     objectName: "appBadge"
+                    visible: panel.flavor === "callEnded" || (panel.card ? panel.card.iconSource === "" : true)
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: 30
                     implicitHeight: 30
                     radius: 15
                     color: panel.flavor === "callEnded" ? Palette.destructive
-                        : (panel.card ? panel.card.badgeColor : "gray")
+                        : (panel.card ? panel.card.badgeColor : Palette.secondaryText)
                     Symbol {
+                        objectName: "appBadgeSymbol"
                         anchors.centerIn: parent
                         name: panel.flavor === "callEnded" ? "stop.circle" : (panel.card ? panel.card.badgeSymbol : "phone.fill")
                         size: 13
@@ -142,7 +158,7 @@ Window {
                     symbol: "record.circle"
                     label: "Record"
                     fillColor: Palette.brand
-                    help: "Record this call on your computer — your mic plus the computer's audio. Notes and attachments open alongside."
+                    help: "Record this call on this computer — your mic plus the computer's audio. Notes and attachments open alongside."
                     onClicked: panel.card.record()
                 }
                 Item { Layout.fillWidth: true }

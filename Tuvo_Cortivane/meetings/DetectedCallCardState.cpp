@@ -1,5 +1,7 @@
 #include "DetectedCallCardState.h"
 
+#include "CallAppIcons.h"
+
 #include "menubar/MeetingPlatformStyle.h"
 
 #include "meetings/CallAppRegistry.h"
@@ -24,7 +26,16 @@ DetectedCallCardState::DetectedCallCardState(DetectedCallCoordinator &coordinato
     , m_coordinator(coordinator)
     , m_openSettings(std::move(openSettings))
 {
-    connect(&m_coordinator, &DetectedCallCoordinator::changed, this, &DetectedCallCardState::changed);
+    connect(&m_coordinator, &DetectedCallCoordinator::changed, this, [this] {
+        if (m_coordinator.appKey())
+            CallAppIcons::shared().request(*m_coordinator.appKey());
+        Q_EMIT changed();
+    });
+    // The program's icon arrives after its lookup.
+    connect(&CallAppIcons::shared(), &CallAppIcons::resolved, this, [this](const QString &appKey) {
+        if (m_coordinator.appKey() == appKey)
+            Q_EMIT changed();
+    });
 }
 
 QString DetectedCallCardState::flavor() const
@@ -70,6 +81,11 @@ QColor DetectedCallCardState::badgeColor() const
 {
     const auto row = rowOf(m_coordinator);
     return row ? meetingPlatformColor(row->platform()) : secondaryLabelColor;
+}
+
+QString DetectedCallCardState::iconSource() const
+{
+    return m_coordinator.appKey() ? CallAppIcons::shared().source(*m_coordinator.appKey()) : QString();
 }
 
 void DetectedCallCardState::record()

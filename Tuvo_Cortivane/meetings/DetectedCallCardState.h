@@ -26,6 +26,8 @@ class DetectedCallCardState : public QObject
     Q_PROPERTY(QString stopAskingText READ stopAskingText NOTIFY changed)
     Q_PROPERTY(QString badgeSymbol READ badgeSymbol NOTIFY changed)
     Q_PROPERTY(QColor badgeColor READ badgeColor NOTIFY changed)
+    // The installed program's icon as an image address; empty when the badge stands in for it.
+    Q_PROPERTY(QString iconSource READ iconSource NOTIFY changed)
 
 public:
     DetectedCallCardState(DetectedCallCoordinator &coordinator, std::function<void()> openSettings,
@@ -39,6 +41,7 @@ public:
     QString stopAskingText() const;
     QString badgeSymbol() const;
     QColor badgeColor() const;
+    QString iconSource() const;
 
     Q_INVOKABLE void record();
     Q_INVOKABLE void dismiss();

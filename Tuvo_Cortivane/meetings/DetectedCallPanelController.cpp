@@ -1,6 +1,9 @@
 #include "DetectedCallPanelController.h"
 
+#include "CallAppIcons.h"
 #include "DetectedCallCardState.h"
+
+#include <QtQml/QQmlEngine>
 
 namespace quorvel {
 
@@ -8,6 +11,9 @@ DetectedCallPanelController::DetectedCallPanelController(QQmlEngine *engine, Det
     : QObject(parent)
     , m_host(engine, QStringLiteral("meetings/DetectedCallCard.qml"), {{QStringLiteral("card"), QVariant::fromValue<QObject *>(&card)}})
 {
+    // The engine owns the provider.
+    if (engine && !engine->imageProvider(QLatin1StringView(CallAppIconProvider::providerId)))
+        engine->addImageProvider(QLatin1StringView(CallAppIconProvider::providerId), new CallAppIconProvider);
 }
 
 } // namespace quorvel

@@ -21,7 +21,9 @@ Window {
     height: Math.max(96, Math.ceil(surface.implicitHeight))
     color: "transparent"
 
-    Component.onCompleted: revealed = true
+    // Slides in once it is on screen; a panel shown again while up keeps its place.
+    onVisibleChanged: if (visible) panel.revealed = true
+    Component.onCompleted: if (visible) panel.revealed = true
 
     // A capsule button of the action row.
     component CapsuleButton: AbstractButton {
@@ -43,21 +45,29 @@ Window {
         }
     }
 
-    Rectangle {
+    Item {
         id: surface
         objectName: "meetingAlertCard"
         visible: (panel.card ? panel.card.hasMeeting : false)
         width: 340
         height: panel.height
         implicitHeight: content.implicitHeight + 28
-        radius: 14
-        color: Palette.raisedSurface
-        border.color: Palette.separator
-        border.width: 1
         opacity: panel.revealed ? 1 : 0
         x: panel.revealed ? 0 : 24
-        Behavior on opacity { NumberAnimation { duration: 380; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
-        Behavior on x { NumberAnimation { duration: 380; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
+        // A quick, nearly critically damped spring; none when the desktop asks for less motion.
+        Behavior on opacity {
+            enabled: !ReduceMotion.reduceMotion
+            SpringAnimation { spring: 3.5; damping: 0.45; epsilon: 0.01 }
+        }
+        Behavior on x {
+            enabled: !ReduceMotion.reduceMotion
+            SpringAnimation { spring: 3.5; damping: 0.45; epsilon: 0.25 }
+        }
+
+        GlassCard {
+            anchors.fill: parent
+            cornerRadius: 14
+        }
 
         // Movable by its background.
         PanelDragHandle {
@@ -133,7 +143,7 @@ Window {
                     ToolTip.text: "Dismiss — this meeting won't alert again"
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
-                    contentItem: Symbol { name: "xmark"; size: 12; color: Palette.secondaryText }
+                    contentItem: Symbol { name: "xmark"; size: 10; color: Palette.secondaryText }
                     onClicked: panel.card.dismiss()
                 }
             }
@@ -145,7 +155,7 @@ Window {
 
                 CapsuleButton {
                     objectName: "recordButton"
-                    help: "Record this meeting on your computer — your mic plus the computer's audio. Nothing joins the call."
+                    help: "Record this meeting on this computer — your mic plus the computer's audio. Nothing joins the call."
                     fillColor: Palette.brand
                     leftPadding: 14
                     rightPadding: 14
@@ -162,45 +172,42 @@ Window {
                     objectName: "notetakerButton"
                     readonly property string dispatch: (panel.card ? panel.card.dispatch : "idle")
                     enabled: dispatch !== "dispatching"
-                    help: dispatch === "failed" ? (panel.card ? panel.card.dispatchMessage : "")
+                    // A failure's sentence is the label's own tooltip.
+                    help: dispatch === "failed" ? ""
                         : "Send the AI notetaker to join and record this call — it labels who said what and works even if this computer goes to sleep."
-                    strokeColor: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.35)
+                    strokeColor: dispatch === "idle"
+                        ? Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.35)
+                        : "transparent"
                     leftPadding: 12
                     rightPadding: 12
-                    contentItem: RowLayout {
-                        spacing: 5
-                        Symbol {
-                            visible: notetaker.dispatch === "idle"
-                            name: "plus"
-                            size: 12
-                            color: Palette.text
-                        }
-                        BusyIndicator {
-                            visible: notetaker.dispatch === "dispatching"
-                            running: visible
-                            Layout.preferredWidth: 14
-                            Layout.preferredHeight: 14
-                        }
-                        Symbol {
-                            visible: notetaker.dispatch === "sent"
-                            name: "checkmark"
-                            size: 13
-                            color: Palette.success
-                        }
-                        Symbol {
-                            visible: notetaker.dispatch === "failed"
-                            name: "exclamationmark.triangle.fill"
-                            size: 13
-                            color: Palette.warning
-                        }
-                        Label {
+                    contentItem: Item {
+                        implicitWidth: notetakerLabel.implicitWidth
+                        implicitHeight: notetakerLabel.implicitHeight
+                        NotetakerActionLabel {
+                            id: notetakerLabel
                             objectName: "notetakerLabel"
-                            text: notetaker.dispatch === "dispatching" ? "Dispatching…"
-                                : notetaker.dispatch === "sent" ? "Sent"
-                                : notetaker.dispatch === "failed" ? "Retry" : "Notetaker"
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: Palette.text
+                            anchors.verticalCenter: parent.verticalCenter
+                            dispatch: notetaker.dispatch
+                            message: (panel.card ? panel.card.dispatchMessage : "")
+                            idle: Component {
+                                Row {
+                                    spacing: 5
+                                    Symbol {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "plus"
+                                        size: 10
+                                        color: Palette.text
+                                    }
+                                    Label {
+                                        objectName: "notetakerIdleText"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "Notetaker"
+                                        font.pixelSize: 12
+                                        font.weight: Font.DemiBold
+                                        color: Palette.text
+                                    }
+                                }
+                            }
                         }
                     }
                     onClicked: panel.card.sendNotetaker()

@@ -1,12 +1,12 @@
 #include "MeetingAlertCardState.h"
 
 #include "MeetingPlatformStyle.h"
+#include "MeetingStartTimeText.h"
 
 #include "capture/RecordingConsentGate.h"
 #include "meetings/MeetingAlertCoordinator.h"
 #include "meetings/UpcomingMeetingService.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QPointer>
 
 using namespace Qt::StringLiterals;
@@ -36,14 +36,7 @@ QString MeetingAlertCardState::title() const
 QString MeetingAlertCardState::startTimeText() const
 {
     const auto &meeting = m_collaborators.coordinator.activeMeeting();
-    const std::optional<QDateTime> start = meeting ? m_collaborators.service.startDate(*meeting) : std::nullopt;
-    if (!start)
-        return {};
-    const QLocale locale;
-    // Some locales' short form carries seconds.
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(u":ss"_s);
-    return locale.toString(start->toTimeZone(m_collaborators.service.zone()).time(), format);
+    return meeting ? meetingStartTimeText(*meeting, m_collaborators.service) : QString();
 }
 
 QString MeetingAlertCardState::timingText() const

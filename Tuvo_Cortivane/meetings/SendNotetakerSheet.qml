@@ -11,6 +11,7 @@ Dialog {
     id: sheet
     objectName: "sendNotetakerSheet"
     property SendNotetakerSheetState form: SendNotetakerSheetState {}
+    property UpcomingMeetingsSectionState meetings: UpcomingMeetingsSectionState { tickInterval: 30 }
     // Emitted however the sheet goes away.
     signal dismissed()
 
@@ -22,9 +23,23 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     onAboutToShow: {
         form.reset()
+        meetings.appear()
         focusLater.restart()
     }
-    onClosed: dismissed()
+    onClosed: {
+        meetings.disappear()
+        dismissed()
+    }
+
+    // Keeps a focused field in view when today's meetings push the form down.
+    function reveal(item) {
+        const flick = scroller.contentItem
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top - 8)
+        else if (top + item.height > flick.contentY + flick.height)
+            flick.contentY = top + item.height - flick.height + 8
+    }
 
     Timer {
         id: focusLater
@@ -75,6 +90,13 @@ Dialog {
                 }
             }
 
+            UpcomingMeetingsSection {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                sectionState: sheet.meetings
+            }
+
             Label {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
@@ -93,9 +115,12 @@ Dialog {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 implicitHeight: successColumn.implicitHeight + 36
-                radius: 16
-                color: Palette.raisedSurface
-                border.color: Palette.separator
+                color: "transparent"
+
+                GlassCard {
+                    anchors.fill: parent
+                    cornerRadius: 16
+                }
 
                 ColumnLayout {
                     id: successColumn
@@ -185,6 +210,7 @@ Dialog {
                         placeholderText: "https://meet.google.com/abc-defg-hij"
                         text: sheet.form.meetingURL
                         onTextEdited: sheet.form.meetingURL = text
+                        onActiveFocusChanged: if (activeFocus) sheet.reveal(linkField)
                         // Return sends nothing: only the button does.
                         Keys.onReturnPressed: event => event.accepted = true
                         Keys.onEnterPressed: event => event.accepted = true
@@ -201,7 +227,9 @@ Dialog {
                         color: Palette.secondaryText
                     }
                     TextField {
+                        id: titleField
                         objectName: "titleField"
+                        onActiveFocusChanged: if (activeFocus) sheet.reveal(titleField)
                         Layout.fillWidth: true
                         placeholderText: "Sprint planning"
                         text: sheet.form.customTitle

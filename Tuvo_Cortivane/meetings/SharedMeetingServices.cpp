@@ -1,6 +1,7 @@
 // The process-wide meeting services. They are built here, not in the core, because meeting links open
 // through the app's SafeLinkOpener.
 #include "SendNotetakerSheetState.h"
+#include "UpcomingMeetingsSectionState.h"
 #include "account/AppAccountServices.h"
 #include "links/SafeLinkOpener.h"
 
@@ -33,7 +34,7 @@ MeetingBotGateway &sharedMeetingBotGateway()
 
 QCoro::Task<> sendRecallBot(QString meetingUrl, QString title)
 {
-    co_await sharedMeetingBotGateway().createRecallBot(std::move(meetingUrl), std::move(title));
+    co_await sharedMeetingBotGateway().sendBotToMeeting(std::move(meetingUrl), std::move(title));
 }
 
 } // namespace
@@ -73,6 +74,16 @@ SendNotetakerSheetState::Backend SendNotetakerSheetState::appBackend()
         },
         .consent = &RecordingConsentGate::shared(),
         .notifications = &NotificationCenter::shared(),
+    };
+}
+
+UpcomingMeetingsSectionState::Collaborators UpcomingMeetingsSectionState::appCollaborators()
+{
+    return Collaborators{
+        .service = &UpcomingMeetingService::shared(),
+        .clock = &Clock::system(),
+        .requireConsent = [](std::function<void()> action) { RecordingConsentGate::shared().gate(std::move(action)); },
+        .authorizeGoogleCalendar = []() -> QCoro::Task<> { co_await appCalendarGateway().authorizeGoogleCalendar(); },
     };
 }
 

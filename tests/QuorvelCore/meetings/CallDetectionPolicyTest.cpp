@@ -135,6 +135,25 @@ TEST(CallDetectionPolicyTest, DismissalCooldownOutlivesTheEpisodeAndSignOut)
     EXPECT_EQ(reset.pollEvery3s(3, 12, {zoom}), (Timeline{{12, Effect::showPrompt(zoom)}}));
 }
 
+TEST(CallDetectionPolicyTest, TheCooldownEndsAtExactlyThreeHundredSeconds)
+{
+    struct Case
+    {
+        double callBegins;
+        Effects afterTheDwell;
+    };
+    const std::vector<Case> cases{
+        {299, {}},
+        {300, {Effect::showPrompt(zoom)}},
+    };
+    for (const Case &c : cases) {
+        Script script;
+        script.policy.dismissed(zoom, script.at(0));
+        EXPECT_TRUE(script.poll(c.callBegins, {zoom}).empty());
+        EXPECT_EQ(script.poll(c.callBegins + 8, {zoom}), c.afterTheDwell) << c.callBegins;
+    }
+}
+
 TEST(CallDetectionPolicyTest, CallStartedWhileCapturingIsNeverPrompted)
 {
     Blockers busy = signedIn;

@@ -113,6 +113,9 @@ void dragTheCardInTheApp(const QString &demoSwitch, const QByteArray &title)
 
     QPoint released;
     QPoint after;
+    QPoint placed;
+    QPoint corner;
+    bool tookFocus = false;
     bool free = false;
     if (shown && card) {
         // Settled where the app put it (the card slides its content in, the window stays).
@@ -124,6 +127,14 @@ void dragTheCardInTheApp(const QString &demoSwitch, const QByteArray &title)
             },
             5000);
         const QSize extent = windowSize(hands.connection(), card);
+        // No panel under openbox: the free area is the whole screen.
+        const QSize screen = windowSize(hands.connection(), hands.root());
+        placed = origin;
+        corner = QPoint(screen.width() - 16 - extent.width(), 12);
+        xcb_get_input_focus_reply_t *focus =
+            xcb_get_input_focus_reply(hands.connection(), xcb_get_input_focus(hands.connection()), nullptr);
+        tookFocus = focus && focus->focus == card;
+        std::free(focus);
         // The card's bottom margin, below its buttons.
         const QPoint press = origin + QPoint(extent.width() / 2, extent.height() - 5);
         hands.moveTo(press);
@@ -151,6 +162,8 @@ void dragTheCardInTheApp(const QString &demoSwitch, const QByteArray &title)
     manager.waitForFinished(5000);
 
     ASSERT_TRUE(shown && card) << "the card did not show:\n" << output.toStdString();
+    EXPECT_EQ(placed, corner) << "16 from the right, 12 below the top of the free area";
+    EXPECT_FALSE(tookFocus) << "the card never takes the keyboard focus";
     EXPECT_EQ(released, QPoint(60, 40)) << "the card followed the 20 moves";
     EXPECT_EQ(after, QPoint(60, 40)) << "a card glued to the pointer follows it after the release";
     EXPECT_TRUE(free) << "something still holds the pointer or the keyboard";

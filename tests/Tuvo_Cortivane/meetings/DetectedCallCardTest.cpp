@@ -1,16 +1,22 @@
+#include "EventWait.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
 
+#include "AppAppearance.h"
+#include "CallAppIcons.h"
 #include "CornerPanelHost.h"
 #include "DetectedCallCardState.h"
 #include "DetectedCallPanelController.h"
 #include "meetings/CallDetectionService.h"
 #include "meetings/CallDetectionSettingsStore.h"
 #include "meetings/DetectedCallCoordinator.h"
+#include "desktopapps/DesktopAppLookup.h"
 #include "preferences/InMemoryPreferences.h"
 #include "../shell/CardDrag.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
@@ -39,11 +45,27 @@ class DetectedCallCardTest : public ::testing::Test
 protected:
     DetectedCallCardTest()
     {
+        // Nothing of this machine's installed programs.
+        CallAppIcons::shared().reset(apps);
         service.coordinator().setPanelFactory([this](DetectedCallCoordinator &) {
             auto panel = std::make_unique<DetectedCallPanelController>(&harness.engine(), card);
             controller = panel.get();
             return panel;
         });
+    }
+
+    ~DetectedCallCardTest() override
+    {
+        // A lookup still running reads `apps`.
+        EXPECT_TRUE(test::waitUntil([] { return CallAppIcons::shared().isIdle(); }, 5000));
+        CallAppIcons::shared().reset(DesktopAppLookup::system());
+    }
+    // The card's icon once its program's lookup ended.
+    QString settledIconSource()
+    {
+        EXPECT_TRUE(test::waitUntil([] { return CallAppIcons::shared().isIdle(); }, 5000));
+        QCoreApplication::processEvents();
+        return card.iconSource();
     }
 
     DetectedCallCoordinator &coordinator() { return service.coordinator(); }
@@ -65,6 +87,7 @@ protected:
         return found && found->isVisible();
     }
 
+    InMemoryDesktopAppLookup apps;
     ManualClock clock;
     InMemoryPreferences preferences;
     CallDetectionSettingsStore settings{preferences};
@@ -174,6 +197,70 @@ TEST_F(DetectedCallCardTest, ThePromptAndTheCallEndedCardInTheirPanel)
     EXPECT_FALSE(shown("recordButton"));
     EXPECT_FALSE(shown("notNowButton")) << "the call-ended card has no close button";
     harness.saveGrab(u"detected-call-ended"_s);
+}
+
+TEST_F(DetectedCallCardTest, TheInstalledIconIsLookedUpOnceElseThePlatformBadgeStays)
+{
+    QTemporaryDir folder;
+    const QString iconPath = folder.filePath(u"zoom.png"_s);
+    QImage blue(48, 48, QImage::Format_ARGB32);
+    blue.fill(QColor(u"#2d8cff"_s));
+    ASSERT_TRUE(blue.save(iconPath));
+    // Zoom under its Flatpak id; Teams installed with an icon file that is not there.
+    apps.add(u"us.zoom.Zoom"_s, {u"us.zoom.Zoom"_s, u"Zoom"_s, iconPath});
+    apps.add(u"teams-for-linux"_s, {u"teams-for-linux"_s, u"Teams"_s, folder.filePath(u"missing.png"_s)});
+
+    coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(settledIconSource(), u"image://callAppIcon/us.zoom.xos"_s);
+    EXPECT_TRUE(shown("appIcon"));
+    EXPECT_FALSE(shown("appBadge"));
+    harness.saveGrab(u"detected-call-prompt-icon"_s);
+    const int lookups = apps.lookups();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(card.iconSource().isEmpty());
+    EXPECT_EQ(apps.lookups(), lookups) << "a key is looked up once per run";
+
+    struct Case
+    {
+        QString appKey;
+        QString symbol;
+    };
+    // Not found, found without a readable icon, no Linux program at all.
+    const std::vector<Case> badges{
+        {u"com.microsoft.teams2"_s, u"person.2.fill"_s},
+        {u"com.hnc.Discord"_s, {}},
+        {u"com.apple.FaceTime"_s, {}},
+    };
+    for (const Case &c : badges) {
+        coordinator().showPrompt(c.appKey, std::nullopt);
+        EXPECT_TRUE(settledIconSource().isEmpty()) << c.appKey.toStdString();
+        EXPECT_FALSE(shown("appIcon"));
+        EXPECT_TRUE(shown("appBadge"));
+    }
+
+    // Installed later: the badge stays for the run.
+    apps.add(u"com.discordapp.Discord"_s, {u"com.discordapp.Discord"_s, u"Discord"_s, iconPath});
+    coordinator().showPrompt(u"com.hnc.Discord"_s, std::nullopt);
+    EXPECT_TRUE(settledIconSource().isEmpty());
+
+    // The ended call shows its stop sign, never the icon.
+    coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
+    coordinator().showCallEnded();
+    EXPECT_FALSE(shown("appIcon"));
+    EXPECT_TRUE(shown("appBadge"));
+}
+
+TEST_F(DetectedCallCardTest, BothFormsInDark)
+{
+    AppAppearance::shared().setForced(ColorAppearance::dark);
+    coordinator().showPrompt(u"com.microsoft.teams2"_s, std::nullopt);
+    ASSERT_TRUE(panel());
+    harness.saveGrab(u"detected-call-prompt-dark"_s);
+    coordinator().showCallEnded();
+    EXPECT_EQ(textOf("cardTitle"), u"Call ended — stop recording?"_s);
+    harness.saveGrab(u"detected-call-ended-dark"_s);
+    AppAppearance::shared().setForced(ColorAppearance::light);
 }
 
 TEST_F(DetectedCallCardTest, TheCardMovesByItsBackgroundAndLetsGoOnRelease)

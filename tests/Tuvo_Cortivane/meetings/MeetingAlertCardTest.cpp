@@ -1,6 +1,7 @@
 #include "QmlHarness.h"
 #include "UpcomingMeetingsFixture.h"
 
+#include "AppAppearance.h"
 #include "MeetingAlertCardState.h"
 #include "MeetingAlertPanelController.h"
 #include "capture/RecordingConsentGate.h"
@@ -71,6 +72,12 @@ protected:
         QQuickItem *found = harness.findItem(QString::fromLatin1(name));
         return found ? found->property("text").toString() : QString();
     }
+    // What the notetaker button reads: its own idle label, or the progress label's text.
+    QString notetakerText() const
+    {
+        QQuickItem *idle = harness.findItem(u"notetakerIdleText"_s);
+        return idle && idle->isVisible() ? idle->property("text").toString() : textOf("notetakerText");
+    }
     bool enabled(const char *name) const
     {
         QQuickItem *found = harness.findItem(QString::fromLatin1(name));
@@ -114,7 +121,7 @@ TEST_F(MeetingAlertCardTest, TheCardFollowsTheMeetingAndItsNotetakerThroughEvery
     EXPECT_EQ(textOf("meetingTitle"), u"Design review with the platform and payments teams"_s);
     EXPECT_EQ(textOf("timing"), u"in 4 min"_s) << "4 min 50 s: whole minutes";
     EXPECT_FALSE(textOf("startTime").isEmpty());
-    EXPECT_EQ(textOf("notetakerLabel"), u"Notetaker"_s);
+    EXPECT_EQ(notetakerText(), u"Notetaker"_s);
     EXPECT_EQ(controller->panel()->width(), 340);
     EXPECT_GE(controller->panel()->height(), 96);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -129,13 +136,13 @@ TEST_F(MeetingAlertCardTest, TheCardFollowsTheMeetingAndItsNotetakerThroughEvery
     meetings.botGate.emplace();
     QMetaObject::invokeMethod(card.get(), "sendNotetaker");
     QCoreApplication::processEvents();
-    EXPECT_EQ(textOf("notetakerLabel"), u"Dispatching…"_s);
+    EXPECT_EQ(notetakerText(), u"Dispatching…"_s);
     EXPECT_FALSE(enabled("notetakerButton")) << "no second press while dispatching";
     saveGrab(u"meeting-alert-dispatching"_s);
 
     meetings.botError = UpcomingMeetingsFixture::functionError(500, R"({"error":"The meeting has not started yet"})");
     meetings.botGate->release();
-    EXPECT_EQ(textOf("notetakerLabel"), u"Retry"_s);
+    EXPECT_EQ(notetakerText(), u"Retry"_s);
     EXPECT_EQ(card->dispatchMessage(), u"The meeting has not started yet"_s);
     EXPECT_TRUE(enabled("notetakerButton"));
     saveGrab(u"meeting-alert-failed"_s);
@@ -144,7 +151,7 @@ TEST_F(MeetingAlertCardTest, TheCardFollowsTheMeetingAndItsNotetakerThroughEvery
     meetings.botGate.reset();
     QMetaObject::invokeMethod(card.get(), "sendNotetaker");
     QCoreApplication::processEvents();
-    EXPECT_EQ(textOf("notetakerLabel"), u"Sent"_s);
+    EXPECT_EQ(notetakerText(), u"Sent"_s);
     saveGrab(u"meeting-alert-sent"_s);
     meetings.clock.advance(1500ms);
     EXPECT_FALSE(controller->panel()) << "closed 1.5 s after it was sent";
@@ -219,7 +226,7 @@ TEST_F(MeetingAlertCardTest, APanelIsPlacedAgainOnScreenChangesAndBuiltAgainAfte
     ASSERT_EQ(active(), u"m2"_s);
     ASSERT_TRUE(panel()) << "the next alert builds a new panel, which slides in again";
     EXPECT_TRUE(controller->observesScreens());
-    EXPECT_EQ(textOf("notetakerLabel"), u"Notetaker"_s);
+    EXPECT_EQ(notetakerText(), u"Notetaker"_s);
 }
 
 TEST_F(MeetingAlertCardTest, TheDemonstrationCardShowsOnceThePanelExists)
@@ -230,6 +237,17 @@ TEST_F(MeetingAlertCardTest, TheDemonstrationCardShowsOnceThePanelExists)
     EXPECT_EQ(textOf("meetingTitle"), u"Design sync — meeting alert card"_s);
     EXPECT_EQ(textOf("timing"), u"in 4 min"_s);
     saveGrab(u"meeting-alert-demo"_s);
+}
+
+TEST_F(MeetingAlertCardTest, TheCardInDarkWithAnArabicTitle)
+{
+    // Made in the look: the controls take the application palette when they are built.
+    AppAppearance::shared().setForced(ColorAppearance::dark);
+    startWith({calendarEvent("m1", startIn(meetings.clock, 290), "مراجعة خطة الربع الثالث مع فريق المنصة")});
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(textOf("meetingTitle"), u"مراجعة خطة الربع الثالث مع فريق المنصة"_s);
+    saveGrab(u"meeting-alert-arabic-dark"_s);
+    AppAppearance::shared().setForced(ColorAppearance::light);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "QmlHarness.h"
 
 #include "SendNotetakerSheetState.h"
+#include "UpcomingMeetingsFixture.h"
+#include "UpcomingMeetingsSectionState.h"
+#include "AppAppearance.h"
 #include "capture/RecordingConsentGate.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/NotificationCenter.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace quorvel::test {
 namespace {
@@ -163,6 +167,7 @@ TEST(SendNotetakerSheetTest, APressWhileSendingSendsNothingMoreAndFailuresGetThe
     } cases[] = {
         {"Unsupported meeting platform", "URL doesn't look like a Meet, Zoom, or Teams link."},
         {"Bot service not configured; request rejected", "Notetaker service isn't configured yet. Set RECALL_AI_API_KEY in Supabase."},
+        {"Meeting bot request rejected (HTTP 400)", "Recall.ai rejected the request. Double-check the meeting URL."},
         {"The network connection was lost.", "Couldn't dispatch the notetaker: The network connection was lost."},
     };
     for (const auto &c : cases) {
@@ -171,9 +176,25 @@ TEST(SendNotetakerSheetTest, APressWhileSendingSendsNothingMoreAndFailuresGetThe
     }
 }
 
-// The sheet over a window of its own, as the main window presents it.
+// The sheet over a window of its own, as the main window presents it, with its meetings section over the
+// scripted meeting service.
 struct NotetakerSheetView
 {
+    NotetakerSheetView()
+    {
+        consentPreferences.setBool(RecordingConsentGate::acknowledgedKey, true);
+        section.setCollaborators({
+            .service = &meetings.service,
+            .clock = &meetings.clock,
+            .requireConsent = [this](std::function<void()> action) { consent.gate(std::move(action)); },
+            .authorizeGoogleCalendar = []() -> QCoro::Task<> { co_return; },
+        });
+    }
+
+    UpcomingMeetingsFixture meetings;
+    InMemoryPreferences consentPreferences;
+    RecordingConsentGate consent{consentPreferences};
+    UpcomingMeetingsSectionState section;
     QmlHarness harness;
     QObject *dialog = nullptr;
 
@@ -195,6 +216,7 @@ struct NotetakerSheetView
             return false;
         }
         dialog->setProperty("form", QVariant::fromValue<QObject *>(&state));
+        dialog->setProperty("meetings", QVariant::fromValue<QObject *>(&section));
         QMetaObject::invokeMethod(dialog, "open");
         return test::waitUntil([&] { return dialog->property("opened").toBool(); }, 5000);
     }
@@ -224,12 +246,134 @@ TEST(SendNotetakerSheetViewTest, EmptyRefusingAndSentPictures)
     EXPECT_EQ(view.item("platformName")->property("text").toString(), u"Zoom"_s);
     EXPECT_TRUE(view.item("sendButton")->isEnabled());
     view.harness.saveGrab(u"send-notetaker-recognised"_s);
+
+    f.gate.emplace();
+    f.error = u"Meeting bot request rejected (HTTP 400)"_s;
+    QMetaObject::invokeMethod(view.item("sendButton"), "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.item("sendLabel")->property("text").toString(), u"Dispatching bot..."_s);
+    EXPECT_FALSE(view.item("sendButton")->isEnabled());
+    view.harness.saveGrab(u"send-notetaker-dispatching"_s);
+    f.gate->release();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.shown("errorRow"));
+    EXPECT_EQ(view.item("errorMessage")->property("text").toString(),
+              u"Recall.ai rejected the request. Double-check the meeting URL."_s);
+    view.harness.saveGrab(u"send-notetaker-error"_s);
+
+    f.gate.reset();
+    f.error.reset();
     QMetaObject::invokeMethod(view.item("sendButton"), "clicked");
     QCoreApplication::processEvents();
     ASSERT_TRUE(view.shown("successCard"));
     EXPECT_FALSE(view.shown("form"));
     EXPECT_EQ(view.item("successDetail")->property("text").toString(), SendNotetakerSheetState::successDetailFor(f.reply));
     view.harness.saveGrab(u"send-notetaker-sent"_s);
+}
+
+TEST(SendNotetakerSheetViewTest, TheFocusedLinkFieldIsScrolledIntoViewBelowALongDay)
+{
+    NotetakerSheetFixture f;
+    NotetakerSheetView view;
+    for (int i = 0; i < 9; ++i) {
+        const QByteArray id = "m" + QByteArray::number(i);
+        view.meetings.events.append(calendarEvent(id.constData(), startIn(view.meetings.clock, 600 + 1800 * i)));
+    }
+    ASSERT_TRUE(view.open(f.sheet));
+    QQuickItem *field = view.item("linkField");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(test::waitUntil([&] { return field->hasActiveFocus(); }, 5000)) << "focused 0.2 s after it opened";
+    QQuickItem *viewport = field->window()->contentItem();
+    const QRectF onScreen = field->mapRectToItem(viewport, QRectF(0, 0, field->width(), field->height()));
+    const QRectF sheetArea = qobject_cast<QQuickItem *>(view.dialog->property("contentItem").value<QObject *>())
+                                 ->mapRectToItem(viewport, QRectF(QPointF(0, 0), qobject_cast<QQuickItem *>(view.dialog->property("contentItem").value<QObject *>())->size()));
+    EXPECT_TRUE(sheetArea.contains(onScreen)) << "the field sits below nine meetings";
+    view.harness.saveGrab(u"send-notetaker-long-day"_s);
+}
+
+void shootTodaysMeetings(const QString &look)
+{
+    NotetakerSheetFixture f;
+    NotetakerSheetView view;
+    UpcomingMeetingsFixture &meetings = view.meetings;
+    meetings.signedIn = false;
+    ASSERT_TRUE(view.open(f.sheet));
+    EXPECT_TRUE(view.shown("loadingRow")) << "nobody signed in: loading, no spinner in the header";
+    EXPECT_FALSE(view.shown("headerSpinner"));
+
+    struct Shot
+    {
+        const char *name;
+        std::function<void()> arrange;
+        const char *shownItem;
+    };
+    const std::vector<Shot> shots{
+        {"loading", [] {}, "loadingRow"},
+        {"connect",
+         [&] {
+             meetings.signedIn = true;
+             meetings.status = CalendarConnectionStatus::fromJson(
+                 Json::parse(R"({"connected":false,"lastError":"Google refused the calendar permission."})"));
+             meetings.refresh();
+         },
+         "connectPrompt"},
+        {"opening-browser", [&] { view.section.connectCalendar(); }, "connectPrompt"},
+        {"reconnect",
+         [&] {
+             meetings.clock.advance(6s);
+             meetings.status.connected = true;
+             meetings.status.lastError.reset();
+             meetings.eventsError = UpcomingMeetingsFixture::functionError(403, R"({"code":"calendar_scope_missing"})");
+             meetings.refresh();
+         },
+         "connectPrompt"},
+        {"error",
+         [&] {
+             // A reconnect press lifts the service's pause after the lost permission.
+             view.section.connectCalendar();
+             meetings.clock.advance(6s);
+             meetings.eventsError = UpcomingMeetingsFixture::functionError(502, R"({"error":"upstream"})");
+             meetings.refresh();
+         },
+         "sectionErrorRow"},
+        {"empty",
+         [&] {
+             meetings.eventsError = nullptr;
+             meetings.refresh();
+         },
+         "emptyRow"},
+        {"three-meetings-one-sent",
+         [&] {
+             meetings.events = {
+                 calendarEvent("m1", startIn(meetings.clock, 240), "Design review with the platform, payments and growth teams"),
+                 calendarEvent("m2", startIn(meetings.clock, 2 * 3600), "مراجعة خطة الربع الثالث", "zoom", "https://zoom.us/j/1"),
+                 calendarEvent("m3", startIn(meetings.clock, 4 * 3600), "1:1 with Ana", "teams",
+                               "https://teams.microsoft.com/l/meetup-join/1"),
+             };
+             meetings.refresh();
+             view.section.sendNotetaker(u"m2"_s);
+             QCoreApplication::processEvents();
+         },
+         "meetingList"},
+    };
+    for (const Shot &shot : shots) {
+        shot.arrange();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.shown(shot.shownItem)) << shot.name;
+        view.harness.saveGrab(u"send-notetaker-meetings-"_s + QString::fromLatin1(shot.name) + look);
+    }
+    EXPECT_EQ(meetings.botCalls.size(), 1);
+}
+
+TEST(SendNotetakerSheetViewTest, TodaysMeetingsInEachStateInLightAndDark)
+{
+    // Each look over a window opened in it: the controls take the application palette when they are made.
+    for (const ColorAppearance appearance : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(appearance);
+        const QString look = appearance == ColorAppearance::light ? u"-light"_s : u"-dark"_s;
+        shootTodaysMeetings(look);
+    }
+    AppAppearance::shared().setForced(ColorAppearance::light);
 }
 
 } // namespace
