@@ -36,7 +36,7 @@ public:
     }
 };
 
-std::optional<MacMediaImageState::Collaborators> &replacedCollaborators()
+std::optional<MacMediaImageState::Collaborators> &replacedMediaImageCollaborators()
 {
     static std::optional<MacMediaImageState::Collaborators> replaced;
     return replaced;
@@ -113,13 +113,13 @@ void MediaImageLoadTicket::cancel()
 
 void MacMediaImageState::replaceAppCollaborators(std::optional<Collaborators> collaborators)
 {
-    replacedCollaborators() = std::move(collaborators);
+    replacedMediaImageCollaborators() = std::move(collaborators);
 }
 
 MacMediaImageState::Collaborators MacMediaImageState::appCollaborators()
 {
-    if (replacedCollaborators())
-        return *replacedCollaborators();
+    if (replacedMediaImageCollaborators())
+        return *replacedMediaImageCollaborators();
     static RecordingsBucket *const bucket = new RecordingsBucket(SupabaseService::shared(), UuidSource::system());
     return {[](QString reference) { return bucket->mediaSource(std::move(reference)); },
             [] { return SupabaseService::shared().currentUserId(); }, true};
@@ -128,7 +128,7 @@ MacMediaImageState::Collaborators MacMediaImageState::appCollaborators()
 MacMediaImageState::MacMediaImageState(QObject *parent)
     : MacMediaImageState(appCollaborators(), parent)
 {
-    if (replacedCollaborators())
+    if (replacedMediaImageCollaborators())
         return;
     connect(&SupabaseService::shared(), &SupabaseService::currentUserChanged, this, [this] {
         if (m_collaborators.currentUserId() != m_lastUser)

@@ -16,7 +16,7 @@ namespace quorvel {
 
 namespace {
 
-std::optional<MacMediaLibraryViewState::Collaborators> &replacedCollaborators()
+std::optional<MacMediaLibraryViewState::Collaborators> &replacedLibraryCollaborators()
 {
     static std::optional<MacMediaLibraryViewState::Collaborators> replaced;
     return replaced;
@@ -32,13 +32,13 @@ std::optional<QUuid> parseId(const QString &text)
 
 void MacMediaLibraryViewState::replaceAppCollaborators(std::optional<Collaborators> collaborators)
 {
-    replacedCollaborators() = std::move(collaborators);
+    replacedLibraryCollaborators() = std::move(collaborators);
 }
 
 MacMediaLibraryViewState::Collaborators MacMediaLibraryViewState::appCollaborators()
 {
-    if (replacedCollaborators())
-        return *replacedCollaborators();
+    if (replacedLibraryCollaborators())
+        return *replacedLibraryCollaborators();
     static MediaLibraryService *const service = new MediaLibraryService(SupabaseService::shared());
     return {[]() -> std::optional<QString> {
                 const std::optional<QUuid> user = SupabaseService::shared().currentUserId();
@@ -58,7 +58,7 @@ MacMediaLibraryViewState::Collaborators MacMediaLibraryViewState::appCollaborato
 MacMediaLibraryViewState::MacMediaLibraryViewState(QObject *parent)
     : MacMediaLibraryViewState(appCollaborators(), parent)
 {
-    if (replacedCollaborators())
+    if (replacedLibraryCollaborators())
         return;
     connect(&appProjects(), &ProjectsViewModel::projectsChanged, this, &MacMediaLibraryViewState::projectOptionsChanged);
 }
