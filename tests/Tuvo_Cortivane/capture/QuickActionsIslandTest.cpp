@@ -1,0 +1,188 @@
+// The island's coordinator and panel controller offscreen, over fake screens, in-memory preferences and
+// virtual time: which coordinators hand their panels to the island, the first placement and its reset,
+// moves that leave the dock and the snap back, and the level lines.
+#include "capture/QuickActionsCoordinator.h"
+#include "capture/QuickActionsPanelController.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include "LogCapture.h"
+#include "ManualClock.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel {
+namespace {
+
+using IslandGeometry::IslandScreen;
+
+const IslandScreen screen{QRectF(0, 0, 1440, 900), QRectF(0, 32, 1440, 868)};
+const QString topCenterKey = QString::fromUtf16(QuickActionsPanelController::topCenterKey);
+const QString versionKey = QString::fromUtf16(QuickActionsPanelController::dockResetVersionKey);
+
+struct IslandFixture : ::testing::Test
+{
+    QQmlEngine engine;
+    InMemoryPreferences preferences;
+    test::ManualClock clock;
+
+    std::unique_ptr<QuickActionsPanelController> controller()
+    {
+        return std::make_unique<QuickActionsPanelController>(QuickActionsPanelController::Setup{
+            .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = [] { return QList{screen}; }});
+    }
+
+    static void moveTo(QQuickWindow *window, QPoint origin)
+    {
+        window->setPosition(origin);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(IslandFixture, FirstShowForgetsAnOldAnchorOnceThenRestoresTheSavedOne)
+{
+    preferences.setValue(topCenterKey, QVariantMap{{u"x"_s, 300.0}, {u"y"_s, 400.0}});
+    auto first = controller();
+    first->show();
+    ASSERT_NE(first->panel(), nullptr);
+    EXPECT_EQ(preferences.intValue(versionKey), 3);
+    EXPECT_FALSE(preferences.contains(topCenterKey));
+    EXPECT_EQ(first->panel()->position(), QPoint(460, 0)) << "docked at the top centre";
+    EXPECT_EQ(first->placement(), u"shelf"_s);
+    first.reset();
+
+    preferences.setValue(topCenterKey, QVariantMap{{u"x"_s, 300.0}, {u"y"_s, 400.0}});
+    auto second = controller();
+    second->show();
+    EXPECT_EQ(second->panel()->position(), QPoint(40, 400)) << "the version is current: the anchor is kept";
+    EXPECT_EQ(second->placement(), u"floating"_s);
+
+    // A malformed anchor docks at the default place.
+    preferences.setValue(topCenterKey, QVariantMap{{u"x"_s, u"left"_s}, {u"y"_s, 10.0}});
+    EXPECT_EQ(second->savedTopCenter(), std::nullopt);
+}
+
+TEST_F(IslandFixture, SmallMovesStayDockedLargerOnesFloatAndSnapBackNearTheTop)
+{
+    auto island = controller();
+    island->show();
+    QQuickWindow *panel = island->panel();
+    QSignalSpy dockChanges(island.get(), &QuickActionsPanelController::dockStateChanged);
+
+    moveTo(panel, QPoint(462, 0)); // 2 px is noise
+    EXPECT_TRUE(island->isDockedIntent());
+    EXPECT_EQ(dockChanges.count(), 0);
+
+    moveTo(panel, QPoint(400, 30)); // the window manager put it elsewhere
+    EXPECT_FALSE(island->isDockedIntent());
+    EXPECT_EQ(island->placement(), u"floating"_s);
+    EXPECT_EQ(island->savedTopCenter(), QPointF(660, 30));
+    EXPECT_EQ(dockChanges.count(), 1);
+    clock.advance(179ms);
+    EXPECT_EQ(panel->position(), QPoint(400, 30));
+    clock.advance(1ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->position(), QPoint(400, 0)) << "within the snap distance: docked where it was dropped";
+    EXPECT_EQ(island->placement(), u"shelf"_s);
+    EXPECT_EQ(dockChanges.count(), 2);
+
+    // Far from the top it stays floating; the clearance timer republishes nothing unchanged.
+    moveTo(panel, QPoint(400, 300));
+    clock.advance(20s);
+    EXPECT_EQ(panel->position(), QPoint(400, 300));
+    EXPECT_EQ(dockChanges.count(), 3);
+}
+
+TEST_F(IslandFixture, ADragSnapsOnlyAtItsEnd)
+{
+    auto island = controller();
+    island->show();
+    QQuickWindow *panel = island->panel();
+    island->dragDidBegin();
+    moveTo(panel, QPoint(300, 20));
+    clock.advance(1s);
+    EXPECT_EQ(panel->position(), QPoint(300, 20)) << "no snap while the drag runs";
+    EXPECT_EQ(island->constrainedDragOrigin({-900, -50}, {5, 5}), QPointF(60 - 260, 0));
+    island->dragDidEnd();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->position(), QPoint(300, 0));
+    EXPECT_TRUE(island->isDockedIntent());
+}
+
+TEST_F(IslandFixture, LevelLinesOnlyOnChangeAndTheResetDocksAndSaves)
+{
+    test::LogCapture log;
+    auto island = controller();
+    island->show();
+    moveTo(island->panel(), QPoint(100, 500));
+    island->applyLevel();
+    island->resetPosition();
+    EXPECT_EQ(island->panel()->position(), QPoint(460, 0));
+    EXPECT_EQ(island->savedTopCenter(), QPointF(720, 0));
+    QStringList levels;
+    for (const QString &line : log.lines()) {
+        if (line.contains(u"level → "_s))
+            levels.append(line.mid(line.indexOf(u"level → "_s)));
+    }
+    EXPECT_EQ(levels, (QStringList{u"level → menu-bar+1"_s, u"level → floating"_s, u"level → menu-bar+1"_s}));
+}
+
+TEST_F(IslandFixture, AnchorBelowIslandNeedsItsSurface)
+{
+    auto island = controller();
+    EXPECT_EQ(island->anchorBelowIsland(), std::nullopt);
+    island->show();
+    island->setSurfaceFrame(QRectF(100, 0, 320, 44));
+    EXPECT_EQ(island->anchorBelowIsland(), QPointF(460 + 260, 52));
+}
+
+TEST_F(IslandFixture, CoordinatorHandsPanelsToTheIslandOnlyWhileItIsSeen)
+{
+    QuickActionsCoordinator coordinator(nullptr);
+    QList<bool> handling;
+    int onboarding = 0;
+    coordinator.setServices({.makeController = {},
+                             .setWidgetHandling = [&](bool on) { handling.append(on); },
+                             .startOnboarding = [&] { ++onboarding; }});
+    // No island window (Wayland): visible in intent, never displayed, the panels stay in charge.
+    coordinator.show();
+    EXPECT_TRUE(coordinator.isVisible());
+    EXPECT_FALSE(coordinator.isIslandDisplayed());
+    EXPECT_EQ(handling, (QList<bool>{false, false}));
+    EXPECT_EQ(onboarding, 1);
+    coordinator.hide();
+
+    QuickActionsCoordinator x11(nullptr);
+    handling.clear();
+    x11.setServices({.makeController = [this] { return controller(); },
+                     .setWidgetHandling = [&](bool on) { handling.append(on); },
+                     .startOnboarding = {}});
+    QSignalSpy displayed(&x11, &QuickActionsCoordinator::isIslandDisplayedChanged);
+    x11.show();
+    // Exposure arrives from the window system.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(x11.isIslandDisplayed());
+    EXPECT_TRUE(handling.last());
+    x11.refreshDisplayState();
+    EXPECT_EQ(displayed.count(), 1) << "an unchanged value is not republished";
+    x11.setIslandHovered(true);
+    x11.hide();
+    EXPECT_FALSE(x11.isVisible());
+    EXPECT_FALSE(x11.isIslandDisplayed());
+    EXPECT_FALSE(x11.isIslandHovered());
+    EXPECT_FALSE(handling.last());
+    EXPECT_EQ(x11.panelController()->panel(), nullptr);
+    x11.show();
+    EXPECT_NE(x11.panelController()->panel(), nullptr) << "a new panel for the next show";
+}
+
+} // namespace
+} // namespace quorvel
