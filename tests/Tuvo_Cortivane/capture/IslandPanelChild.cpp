@@ -1,7 +1,8 @@
 // Runs the capture island's window on a real X11 display (QT_QPA_PLATFORM=xcb) under the window manager
 // the test started, and prints one "name value" line per fact, read back from the X server: the window's
 // frame, stacking, desktop and focus, then an XTEST drag that is clamped and a drop near the top that
-// docks again.
+// docks again, with a card hanging under it that follows.
+#include "capture/IslandHangingPanel.h"
 #include "capture/QuickActionsPanelController.h"
 #include "preferences/InMemoryPreferences.h"
 
@@ -11,6 +12,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QRasterWindow>
+#include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
@@ -164,6 +166,16 @@ int main(int argc, char *argv[])
     normal.requestActivate();
     waitFor([&] { return isActive(normal); });
 
+    // A card hanging under the island, 8 px below its surface.
+    QQmlComponent card(&engine);
+    card.setData("import QtQuick\nRectangle { implicitHeight: 90; color: \"#303030\" }", QUrl(QStringLiteral("inline:card.qml")));
+    quorvel::IslandHangingPanel hanging({QStringLiteral("recents-bubble"), 380, false}, engine);
+    hanging.present(&controller, [&controller] { return controller.anchorBelowIsland(); }, &card);
+    if (!hanging.panel() || !waitFor([&] { return hanging.panel()->isExposed() && serverPosition(*hanging.panel()) == QPoint(322, 52); })) {
+        std::printf("the hanging card did not show\n");
+        return 5;
+    }
+
     // A drag with the server's own pointer: far down and left is clamped 60 from the left edge.
     quorvel::test::XTestPointer pointer;
     const QPoint grip = serverPosition(*island) + QPoint(260, 20);
@@ -175,7 +187,8 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     const QPoint clamped(60 - 260, 300);
-    waitFor([&] { return serverPosition(*island) == clamped; });
+    // Qt hears of the move after the server made it.
+    waitFor([&] { return serverPosition(*island) == clamped && controller.placement() == QStringLiteral("floating"); });
     print("dragged", point(serverPosition(*island)));
     print("dragging.placement", controller.placement());
     // Back up to 30 below the top and let go: it docks where it was dropped, at the top.
@@ -185,6 +198,8 @@ int main(int argc, char *argv[])
     waitFor([&] { return serverPosition(*island) == QPoint(152, 0); });
     print("dropped", point(serverPosition(*island)));
     print("dropped.placement", controller.placement());
+    waitFor([&] { return serverPosition(*hanging.panel()) == QPoint(222, 52); });
+    print("hanging", point(serverPosition(*hanging.panel())));
     const QVariantMap saved = preferences.value(QStringLiteral("quickActionsWidget.topCenter")).toMap();
     print("saved", QStringLiteral("%1,%2").arg(saved.value(QStringLiteral("x")).toDouble()).arg(saved.value(QStringLiteral("y")).toDouble()));
     print("pointer", pointer.pointerAndKeyboardFree() ? QStringLiteral("free") : QStringLiteral("grabbed"));

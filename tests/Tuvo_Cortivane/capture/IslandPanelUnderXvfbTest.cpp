@@ -1,6 +1,7 @@
 // The capture island's window on a private Xvfb with openbox managing it (a child process, since the
 // tests' own application is offscreen): frameless, above a normal window, on every desktop, focused only
-// when asked, dragged with the server's own pointer, clamped at the edge and docked again near the top.
+// when asked, dragged with the server's own pointer, clamped at the edge and docked again near the top, a
+// card hanging under it following.
 #include "PrivateXServer.h"
 
 #include <QtCore/QProcess>
@@ -55,6 +56,7 @@ TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDoc
                                                  QStringLiteral("dragging.placement floating"),
                                                  QStringLiteral("dropped 152,0"),
                                                  QStringLiteral("dropped.placement shelf"),
+                                                 QStringLiteral("hanging 222,52"),
                                                  QStringLiteral("saved 412,0"),
                                                  QStringLiteral("pointer free"),
                                              }))

@@ -1,6 +1,7 @@
 // The island's coordinator and panel controller offscreen, over fake screens, in-memory preferences and
 // virtual time: which coordinators hand their panels to the island, the first placement and its reset,
-// moves that leave the dock and the snap back, and the level lines.
+// moves that leave the dock and the snap back, the level lines; the card hanging under the island.
+#include "capture/IslandHangingPanel.h"
 #include "capture/QuickActionsCoordinator.h"
 #include "capture/QuickActionsPanelController.h"
 #include "preferences/InMemoryPreferences.h"
@@ -9,6 +10,7 @@
 #include "ManualClock.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QSignalSpy>
@@ -182,6 +184,67 @@ TEST_F(IslandFixture, CoordinatorHandsPanelsToTheIslandOnlyWhileItIsSeen)
     EXPECT_EQ(x11.panelController()->panel(), nullptr);
     x11.show();
     EXPECT_NE(x11.panelController()->panel(), nullptr) << "a new panel for the next show";
+}
+
+TEST(IslandHangingPanel, HangsFromTheAnchorAndStaysBelowTheTopWhenAsked)
+{
+    const IslandScreen second{QRectF(1440, 0, 1000, 800), QRectF(1440, 60, 1000, 740)};
+    const QList<IslandScreen> screens{screen, second};
+    struct Case
+    {
+        const char *name;
+        QPointF anchor;
+        bool keepsBelow;
+        QRectF frame;
+    } cases[] = {
+        {"100 below the free top is left alone", {720, 132}, true, {570, 132, 300, 300}},
+        {"above the limit is pulled down", {720, 10}, true, {570, 40, 300, 300}},
+        {"exactly at the limit", {720, 40}, true, {570, 40, 300, 300}},
+        {"not asked to keep below", {720, 10}, false, {570, 10, 300, 300}},
+        {"the anchor's own screen", {1940, 20}, true, {1790, 68, 300, 300}},
+        {"off every screen: the first", {5000, 0}, true, {4850, 40, 300, 300}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IslandHangingPanel::frameFor(c.anchor, {300, 300}, c.keepsBelow, screens), c.frame) << c.name;
+    EXPECT_EQ(IslandHangingPanel::frameFor({720, 10}, {300, 300}, true, {}), QRectF(570, 10, 300, 300)) << "no screen";
+}
+
+TEST_F(IslandFixture, HangingCardFollowsTheIslandAndIsDismissed)
+{
+    engine.addImportPath(u"qrc:/"_s);
+    QQmlComponent card(&engine);
+    card.setData("import QtQuick\nRectangle { implicitHeight: 120; color: \"#202020\" }", QUrl(u"inline:card.qml"_s));
+    IslandHangingPanel hanging({u"recents-bubble"_s, 380, false}, engine, [] { return QList{screen}; });
+    auto island = controller();
+    auto anchor = [&island] { return island->anchorBelowIsland(); };
+
+    hanging.present(island.get(), anchor, &card);
+    EXPECT_FALSE(hanging.wantsVisible()) << "no island window: nothing changes";
+    EXPECT_EQ(hanging.panel(), nullptr);
+
+    island->show();
+    std::optional<QPointF> noAnchor;
+    hanging.present(island.get(), [&noAnchor] { return noAnchor; }, &card);
+    EXPECT_TRUE(hanging.wantsVisible());
+    EXPECT_EQ(hanging.panel(), nullptr) << "no anchor yet: the card waits";
+    // The island's view has reported its surface: the card hangs 8 px below it.
+    hanging.present(island.get(), anchor, &card);
+    ASSERT_NE(hanging.panel(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hanging.panel()->geometry(), QRect(720 - 190, 52, 380, 120)) << "sized by its content";
+
+    moveTo(island->panel(), QPoint(100, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hanging.panel()->geometry(), QRect(100 + 260 - 190, 352, 380, 120));
+
+    QQuickWindow *window = hanging.panel();
+    hanging.dismiss();
+    EXPECT_FALSE(window->isVisible());
+    moveTo(island->panel(), QPoint(100, 500));
+    EXPECT_EQ(window->y(), 352) << "a dismissed card no longer follows";
+    hanging.present(island.get(), anchor, &card);
+    EXPECT_EQ(hanging.panel(), window) << "the window is reused";
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace
