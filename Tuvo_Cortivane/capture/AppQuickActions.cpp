@@ -41,8 +41,9 @@ void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
             .info(u"🏝️", u"no capture island here: this desktop places windows itself; the recording panel and cards stand in");
     }
     services.setWidgetHandling = [](bool handling) {
-        VoiceCaptureCoordinator::shared().setWidgetIsHandlingRecordingUI(handling);
-        DictationCoordinator::shared().widgetIsHandlingDictationUI = handling;
+        const bool hosted = handling && QuickActionsCoordinator::faceHostsCaptureStates;
+        VoiceCaptureCoordinator::shared().setWidgetIsHandlingRecordingUI(hosted);
+        DictationCoordinator::shared().widgetIsHandlingDictationUI = hosted;
     };
     services.startOnboarding = [] { IslandOnboardingCoordinator::shared().start(); };
     coordinator.setServices(std::move(services));

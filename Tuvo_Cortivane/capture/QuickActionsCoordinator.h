@@ -36,6 +36,10 @@ public:
         std::function<void()> startOnboarding;
     };
 
+    // Whether the island's face shows a recording, a dictation and a call itself. Not yet: until it does, the
+    // recording panel, the dictation card and the call's panel keep showing them while the island is seen.
+    static constexpr bool faceHostsCaptureStates = false;
+
     // No default constructor: QML would build one of its own instead of taking shared() from create().
     explicit QuickActionsCoordinator(QObject *parent);
     ~QuickActionsCoordinator() override;
@@ -47,6 +51,8 @@ public:
 
     bool isVisible() const { return m_isVisible; }
     bool isIslandDisplayed() const { return m_isIslandDisplayed; }
+    // Displayed, and able to show what the other panels would.
+    bool hostsCaptureStates() const { return faceHostsCaptureStates && m_isIslandDisplayed; }
     bool isIslandHovered() const { return m_isIslandHovered; }
     void setIslandHovered(bool hovered);
     QuickActionsPanelController *panelController() const { return m_controller.get(); }
