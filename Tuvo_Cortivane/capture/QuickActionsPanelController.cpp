@@ -239,10 +239,21 @@ void QuickActionsPanelController::publishDockState(const IslandGeometry::DockSta
     Q_EMIT dockStateChanged();
 }
 
+std::optional<double> QuickActionsPanelController::measureStatusItemClearance(const IslandGeometry::IslandScreen &,
+                                                                              double) const
+{
+    return std::nullopt;
+}
+
 void QuickActionsPanelController::updateDockState()
 {
-    // Tray icons sit in the desktop's own panel, so nothing is measured right of a housing.
-    publishDockState(IslandGeometry::dockStateFor(m_dockedIntent, islandScreen(), std::nullopt, m_setup.noHousing));
+    const std::optional<IslandGeometry::IslandScreen> screen = islandScreen();
+    std::optional<double> clearance;
+    if (screen) {
+        if (const std::optional<IslandGeometry::HousingSize> housing = IslandGeometry::housingGeometry(*screen, m_setup.noHousing))
+            clearance = measureStatusItemClearance(*screen, housing->width);
+    }
+    publishDockState(IslandGeometry::dockStateFor(m_dockedIntent, screen, clearance, m_setup.noHousing));
 }
 
 void QuickActionsPanelController::applyLevel()

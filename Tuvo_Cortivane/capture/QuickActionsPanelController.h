@@ -73,6 +73,9 @@ public:
     QPointF anchorTopCenter() const { return m_anchor; }
 
     void applyLevel();
+    // The free space right of a camera housing up to the nearest tray icon. None here: tray icons sit in
+    // the desktop's own panel, never beside a housing.
+    std::optional<double> measureStatusItemClearance(const IslandGeometry::IslandScreen &screen, double housingWidth) const;
     void updateDockState();
     void dockToDefault();
     // The tray's reset: docked at the default place, remembered there.

@@ -6,6 +6,7 @@
 #include "capture/QuickActionsPanelController.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include "EventWait.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 
@@ -230,12 +231,13 @@ TEST_F(IslandFixture, HangingCardFollowsTheIslandAndIsDismissed)
     // The island's view has reported its surface: the card hangs 8 px below it.
     hanging.present(island.get(), anchor, &card);
     ASSERT_NE(hanging.panel(), nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(hanging.panel()->geometry(), QRect(720 - 190, 52, 380, 120)) << "sized by its content";
+    const QRect hangs(720 - 190, 52, 380, 120);
+    EXPECT_TRUE(test::waitUntil([&] { return hanging.panel()->geometry() == hangs; }))
+        << "sized by its content: " << hanging.panel()->geometry().height();
 
     moveTo(island->panel(), QPoint(100, 300));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(hanging.panel()->geometry(), QRect(100 + 260 - 190, 352, 380, 120));
+    const QRect follows(100 + 260 - 190, 352, 380, 120);
+    EXPECT_TRUE(test::waitUntil([&] { return hanging.panel()->geometry() == follows; })) << hanging.panel()->y();
 
     QQuickWindow *window = hanging.panel();
     hanging.dismiss();
