@@ -99,22 +99,23 @@ bool IslandDragFilter::eventFilter(QObject *watched, QEvent *event)
             m_controller.dragDidEnd();
             return true;
         }
-        replay(mouse);
-        return true;
+        replay();
+        return false;
     }
     default:
         return false;
     }
 }
 
-void IslandDragFilter::replay(QMouseEvent *release)
+void IslandDragFilter::replay()
 {
-    // A click: the island gets the press it was kept from, then the release.
-    std::unique_ptr<QMouseEvent> press = std::move(m_heldPress);
-    std::unique_ptr<QMouseEvent> copy(static_cast<QMouseEvent *>(release->clone()));
+    // A click: the island gets the press it was kept from; the release then goes on as it came. A fresh
+    // event, since a copy would carry the held press's point state.
+    const std::unique_ptr<QMouseEvent> held = std::move(m_heldPress);
+    QMouseEvent press(QEvent::MouseButtonPress, held->position(), held->scenePosition(), held->globalPosition(),
+                      held->button(), held->buttons(), held->modifiers(), held->pointingDevice());
     m_replaying = true;
-    QCoreApplication::sendEvent(&m_window, press.get());
-    QCoreApplication::sendEvent(&m_window, copy.get());
+    QCoreApplication::sendEvent(&m_window, &press);
     m_replaying = false;
 }
 

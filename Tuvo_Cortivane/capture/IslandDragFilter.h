@@ -37,7 +37,7 @@ protected:
 
 private:
     bool isDraggableBackground(QPointF windowPosition) const;
-    void replay(QMouseEvent *release);
+    void replay();
 
     QQuickWindow &m_window;
     QuickActionsPanelController &m_controller;

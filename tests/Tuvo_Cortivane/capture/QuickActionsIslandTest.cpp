@@ -11,6 +11,7 @@
 #include "ManualClock.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
@@ -117,6 +118,64 @@ TEST_F(IslandFixture, ADragSnapsOnlyAtItsEnd)
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->position(), QPoint(300, 0));
     EXPECT_TRUE(island->isDockedIntent());
+}
+
+// Presses on the island's background wait: a press that moves under 4 px reaches the island only at
+// release and leaves the window; one that moves farther drags it. A press in a text field goes on at once.
+TEST_F(IslandFixture, HeldPressWaitsUnderFourPixelsAndDragsBeyond)
+{
+    auto island = controller();
+    island->show();
+    QQuickWindow *panel = island->panel();
+    QQmlComponent parts(&engine);
+    parts.setData("import QtQuick\nItem { width: 520; height: 460\n"
+                  "property int clicks: 0\n"
+                  "MouseArea { objectName: \"button\"; x: 120; y: 0; width: 100; height: 44; onClicked: parent.clicks++ }\n"
+                  "TextInput { objectName: \"field\"; x: 240; y: 0; width: 100; height: 44 } }",
+                  QUrl(u"inline:parts.qml"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return !parts.isLoading(); }));
+    auto *root = qobject_cast<QQuickItem *>(parts.create());
+    ASSERT_NE(root, nullptr) << parts.errorString().toStdString() << parts.status();
+    root->setParentItem(panel->contentItem());
+    const QPoint origin = panel->position();
+    // Points are given where the pointer is on the screen, from the window's first place.
+    auto send = [panel, origin](QEvent::Type type, QPointF at) {
+        const QPointF global = at + QPointF(origin);
+        const QPointF local = global - QPointF(panel->position());
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &event);
+        QCoreApplication::processEvents();
+    };
+
+    send(QEvent::MouseButtonPress, {150, 20});
+    send(QEvent::MouseMove, {152, 22}); // 2.8 px
+    EXPECT_EQ(root->property("clicks").toInt(), 0) << "held until release";
+    send(QEvent::MouseButtonRelease, {152, 22});
+    EXPECT_EQ(panel->position(), origin);
+    EXPECT_FALSE(island->isUserDragging());
+
+    send(QEvent::MouseButtonPress, {150, 20});
+    send(QEvent::MouseMove, {150, 120});
+    EXPECT_TRUE(island->isUserDragging());
+    send(QEvent::MouseMove, {150 - 40, 220});
+    QCoreApplication::processEvents();
+    send(QEvent::MouseButtonRelease, {150 - 40, 220});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->property("clicks").toInt(), 0) << "a drag is no click";
+    EXPECT_EQ(panel->position(), origin + QPoint(-40, 200));
+    EXPECT_FALSE(island->isDockedIntent());
+
+    auto *field = root->findChild<QQuickItem *>(u"field"_s);
+    const QPointF inField = QPointF(260, 20) + QPointF(-40, 200);
+    send(QEvent::MouseButtonPress, inField);
+    EXPECT_TRUE(field->hasActiveFocus()) << "the press reached the text field at once";
+    send(QEvent::MouseMove, inField + QPointF(0, 100));
+    send(QEvent::MouseButtonRelease, inField + QPointF(0, 100));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->position(), origin + QPoint(-40, 200)) << "a text field never drags the island";
+    delete root;
 }
 
 TEST_F(IslandFixture, LevelLinesOnlyOnChangeAndTheResetDocksAndSaves)
