@@ -99,23 +99,27 @@ bool IslandDragFilter::eventFilter(QObject *watched, QEvent *event)
             m_controller.dragDidEnd();
             return true;
         }
-        replay();
-        return false;
+        replay(*mouse);
+        return true;
     }
     default:
         return false;
     }
 }
 
-void IslandDragFilter::replay()
+void IslandDragFilter::replay(const QMouseEvent &release)
 {
-    // A click: the island gets the press it was kept from; the release then goes on as it came. A fresh
-    // event, since a copy would carry the held press's point state.
+    // A click: the island gets the press it was kept from, then the release. Both are made afresh, each
+    // just before it is sent: an event takes the pointer's state when it is made, and a release made
+    // before its press reached the scene would cancel the press.
     const std::unique_ptr<QMouseEvent> held = std::move(m_heldPress);
+    m_replaying = true;
     QMouseEvent press(QEvent::MouseButtonPress, held->position(), held->scenePosition(), held->globalPosition(),
                       held->button(), held->buttons(), held->modifiers(), held->pointingDevice());
-    m_replaying = true;
     QCoreApplication::sendEvent(&m_window, &press);
+    QMouseEvent up(QEvent::MouseButtonRelease, release.position(), release.scenePosition(), release.globalPosition(),
+                   release.button(), release.buttons(), release.modifiers(), release.pointingDevice());
+    QCoreApplication::sendEvent(&m_window, &up);
     m_replaying = false;
 }
 

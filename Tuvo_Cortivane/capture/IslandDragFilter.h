@@ -37,7 +37,7 @@ protected:
 
 private:
     bool isDraggableBackground(QPointF windowPosition) const;
-    void replay();
+    void replay(const QMouseEvent &release);
 
     QQuickWindow &m_window;
     QuickActionsPanelController &m_controller;
