@@ -83,10 +83,11 @@ void IslandHangingPanel::updatePresentation()
         window->setObjectName(m_configuration.identifier);
         m_panel = std::move(window);
     }
+    // The width first: the content reports its height as it loads, which may be at once.
+    layout(QSizeF(m_configuration.width, 1));
     // Fresh content each time, so its entrance plays again.
     m_panel->setProperty("content", QVariant());
     m_panel->setProperty("content", QVariant::fromValue<QQmlComponent *>(m_content.data()));
-    layout(QSizeF(m_configuration.width, 1));
     FloatingPanel::show(m_panel.get(), m_panel->position());
 }
 

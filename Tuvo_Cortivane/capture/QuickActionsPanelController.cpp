@@ -210,6 +210,12 @@ void QuickActionsPanelController::positionPanel()
                                .arg(reset ? u"true" : u"false", saved ? IslandTrace::text(*saved) : QStringLiteral("nil"),
                                     screen ? QString::number(screen->frame.top(), 'f', 1) : QStringLiteral("nil")));
     }
+    if (IslandTrace::enabled() && !reset && saved && screen) {
+        const QRectF frame = IslandGeometry::panelFrame(*saved);
+        const bool visible = IslandGeometry::isVisibleOnSomeScreen(frame, m_setup.screens());
+        IslandTrace::write(QStringLiteral("positionPanel origin=%1 visibleOnScreen=%2")
+                               .arg(IslandTrace::text(frame.topLeft()), visible ? u"true" : u"false"));
+    }
     const std::optional<IslandGeometry::Placement> placement =
         IslandGeometry::positionPanel(reset, saved, screen, m_setup.screens(), m_setup.noHousing);
     if (!placement)

@@ -4,6 +4,7 @@
 #include "capture/IslandHangingPanel.h"
 #include "capture/QuickActionsCoordinator.h"
 #include "capture/QuickActionsPanelController.h"
+#include "hover/IslandTrace.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include "EventWait.h"
@@ -67,6 +68,17 @@ TEST_F(IslandFixture, FirstShowForgetsAnOldAnchorOnceThenRestoresTheSavedOne)
     second->show();
     EXPECT_EQ(second->panel()->position(), QPoint(40, 400)) << "the version is current: the anchor is kept";
     EXPECT_EQ(second->placement(), u"floating"_s);
+
+    // With the trace on, the placement says what it found.
+    QStringList trace;
+    IslandTrace::setForTesting(true, [&trace](QString line) { trace.append(line); });
+    auto traced = controller();
+    traced->show();
+    IslandTrace::setForTesting(false, {});
+    EXPECT_EQ(trace.size(), 2);
+    EXPECT_TRUE(trace.value(0).contains(u"positionPanel reset=false saved="_s)) << trace.value(0).toStdString();
+    EXPECT_TRUE(trace.value(1).contains(u"positionPanel origin="_s)) << trace.value(1).toStdString();
+    EXPECT_TRUE(trace.value(1).endsWith(u"visibleOnScreen=true"_s)) << trace.value(1).toStdString();
 
     // A malformed anchor docks at the default place.
     preferences.setValue(topCenterKey, QVariantMap{{u"x"_s, u"left"_s}, {u"y"_s, 10.0}});
@@ -274,6 +286,7 @@ TEST_F(IslandFixture, HangingCardFollowsTheIslandAndIsDismissed)
     engine.addImportPath(u"qrc:/"_s);
     QQmlComponent card(&engine);
     card.setData("import QtQuick\nRectangle { implicitHeight: 120; color: \"#202020\" }", QUrl(u"inline:card.qml"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return !card.isLoading(); }));
     IslandHangingPanel hanging({u"recents-bubble"_s, 380, false}, engine, [] { return QList{screen}; });
     auto island = controller();
     auto anchor = [&island] { return island->anchorBelowIsland(); };
