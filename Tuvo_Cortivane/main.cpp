@@ -1,5 +1,6 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/AppFonts.h"
+#include "capture/AppQuickActions.h"
 #include "capture/CaptureIslandLaunch.h"
 #include "capture/DesktopCaptureSurfaces.h"
 #include "capture/LaunchKind.h"
@@ -96,6 +97,8 @@ int main(int argc, char *argv[])
     quorvel::setTuvoCallPanelEngine(&engine);
     // Meta+Shift+D, the tray's tile and the HUD of a dictation.
     quorvel::installDictation(engine);
+    // The capture island on the desktop, shown while signed in.
+    quorvel::installQuickActions(engine, arguments);
     // The heads-up card before a calendar meeting (the demonstration card, if asked for, shows now).
     quorvel::installMeetingAlerts(engine);
     // The card of a call in another program (the demonstration card, if asked for, shows now).

@@ -44,7 +44,7 @@ TuvoCallCoordinatorServices TuvoCallCoordinatorServices::app()
     TuvoCallCoordinatorServices services;
     services.currentUserId = [gateway] { return gateway->currentUserId(); };
     services.isAuthenticated = [gateway] { return gateway->isAuthenticated(); };
-    services.islandDisplayed = [] { return QuickActionsCoordinator::shared().isIslandDisplayed(); };
+    services.islandDisplayed = [] { return QuickActionsCoordinator::shared().hostsCaptureStates(); };
     services.captureBusy = [] {
         return VoiceCaptureCoordinator::shared().phaseState() == VoiceCaptureCoordinator::PhaseState::recording
             || DictationCoordinator::isBusy(DictationCoordinator::shared().phase());

@@ -104,8 +104,8 @@ QString CaptureIslandState::shortcutText() const
     const QString set = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::startRecording));
     if (!set.isEmpty())
         return set;
-    // The fn key never reaches a Linux program: the chord is named only once there is one to press.
-    return m_chord.isChordAvailable() ? QStringLiteral("fn⌃") : QStringLiteral("—");
+    // Named only where it can be pressed.
+    return m_chord.isChordAvailable() ? QString::fromUtf16(QuickNoteChordTrigger::chordText) : QStringLiteral("—");
 }
 
 void CaptureIslandState::toggleVoiceNote()

@@ -1,15 +1,136 @@
 #pragma once
 
+#include "IslandGeometry.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QRectF>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QQuickWindow;
+
 namespace quorvel {
 
-// The capture island's panel as a call typing into the island needs it.
-class QuickActionsPanelController
+class Clock;
+class ClockTimer;
+class IslandDragFilter;
+class Preferences;
+
+// The capture island's window: one 520 × 460 translucent floating panel that never activates the app, on
+// every desktop, with the island drawn at its top centre and the rest of it letting clicks through (its
+// input shape is the island's surface). It is docked at the top of its screen (over the desktop's top
+// panel) or floating where the user dropped it; the placement rules are IslandGeometry's, the anchor is
+// remembered across runs. Built on `show`, dropped on `hide`; the controller lives on for the next show.
+class QuickActionsPanelController : public QObject
 {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the island's coordinator")
+    // "welded", "shelf" or "floating", for the island's housing.
+    Q_PROPERTY(QString placement READ placement NOTIFY dockStateChanged)
+
 public:
-    // Makes the island's panel key (true) or gives its key status back (false). The island has no
-    // key-accepting panel yet, so only the flag is kept.
+    static constexpr auto topCenterKey = u"quickActionsWidget.topCenter";
+    static constexpr auto dockResetVersionKey = u"quickActionsWidget.dockResetVersion";
+    static constexpr int currentDockResetVersion = 3;
+
+    struct Setup
+    {
+        QQmlEngine *engine = nullptr;
+        Preferences *preferences = nullptr;
+        Clock *clock = nullptr;
+        // The screens as the island sees them; the application's screens unless a test gives its own.
+        std::function<QList<IslandGeometry::IslandScreen>()> screens;
+        // The launch switches "--debug-island-floating" and "--debug-no-housing".
+        bool debugFloating = false;
+        bool noHousing = false;
+    };
+
+    explicit QuickActionsPanelController(Setup setup, QObject *parent = nullptr);
+    ~QuickActionsPanelController() override;
+
+    static QList<IslandGeometry::IslandScreen> applicationScreens();
+
+    QQuickWindow *panel() const;
+    // Builds the panel, or raises the one shown.
+    void show();
+    // Drops the panel; anchor, intent and dock state stay for the next show.
+    void hide();
+
+    // Called whenever what the user sees of the panel may have changed.
+    std::function<void()> onDisplayStateChange;
+    // Shown, exposed (not covered) and on the desktop the user looks at.
+    bool isDisplayed() const;
+
+    const IslandGeometry::DockState &dockState() const { return m_dockState; }
+    QString placement() const;
+    bool isDockedIntent() const { return m_dockedIntent; }
+    QPointF anchorTopCenter() const { return m_anchor; }
+
+    void applyLevel();
+    // The free space right of a camera housing up to the nearest tray icon. None here: tray icons sit in
+    // the desktop's own panel, never beside a housing.
+    std::optional<double> measureStatusItemClearance(const IslandGeometry::IslandScreen &screen, double housingWidth) const;
+    void updateDockState();
+    void dockToDefault();
+    // The tray's reset: docked at the default place, remembered there.
+    void resetPosition();
+
+    std::optional<QPointF> savedTopCenter() const;
+    void saveTopCenter(QPointF topCenter);
+    bool resetSavedPositionIfNeeded();
+    std::optional<IslandGeometry::IslandScreen> islandScreen() const;
+
+    // The point 8 px below the bottom centre of the island's surface, where other panels hang.
+    std::optional<QPointF> anchorBelowIsland() const;
+    // The island view reports its drawn surface in window coordinates.
+    Q_INVOKABLE void setSurfaceFrame(const QRectF &frame);
+    QRectF surfaceFrame() const { return m_surfaceFrame; }
+
+    // The drag, as the panel's drag filter reports it.
+    void dragDidBegin();
+    QPointF constrainedDragOrigin(QPointF proposedOrigin, QPointF pointer) const;
+    void dragDidEnd();
+    bool isUserDragging() const { return m_userDragging; }
+
+    // The panel moved (by the user, the window manager or the controller itself).
+    void handlePanelMoved();
+
+    // Lets the island's panel take the keyboard focus (true) or gives it back (false).
     static void setIslandKeyFocus(bool focus);
     static bool islandKeyFocus();
+
+Q_SIGNALS:
+    void dockStateChanged();
+    // The panel moved on screen (owners of hanging panels follow it).
+    void panelMoved();
+    void surfaceFrameChanged();
+
+private:
+    void positionPanel();
+    void movePanelProgrammatically();
+    void scheduleDockSnap();
+    void settleAfterMove();
+    void publishDockState(const IslandGeometry::DockState &state);
+    void applyInputShape();
+
+    Setup m_setup;
+    std::unique_ptr<QQuickWindow> m_panel;
+    std::unique_ptr<IslandDragFilter> m_dragFilter;
+    std::unique_ptr<ClockTimer> m_clearanceTimer;
+    std::unique_ptr<ClockTimer> m_dockSnap;
+    bool m_userDragging = false;
+    int m_programmaticMoveDepth = 0;
+    IslandGeometry::DockState m_dockState;
+    bool m_dockedIntent = true;
+    QPointF m_anchor;
+    QRectF m_surfaceFrame;
+    std::optional<bool> m_appliedDocked;
 };
 
 } // namespace quorvel

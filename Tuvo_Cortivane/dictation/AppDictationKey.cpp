@@ -10,10 +10,6 @@
 
 namespace quorvel {
 
-namespace {
-
-// The X display whose raw keys reach us: none under Wayland, where XWayland only passes keys to a
-// window of ours that has focus.
 QByteArray watchableDisplay()
 {
     if (QGuiApplication::platformName() != u"xcb")
@@ -22,8 +18,6 @@ QByteArray watchableDisplay()
         return {};
     return qgetenv("DISPLAY");
 }
-
-} // namespace
 
 void startDictationKey(std::function<void(std::function<void()>)> observeActivation)
 {

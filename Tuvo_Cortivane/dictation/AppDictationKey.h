@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QByteArray>
+
 #include <functional>
 
 namespace quorvel {
@@ -8,5 +10,9 @@ namespace quorvel {
 // standard preferences) and starts it; `observeActivation` runs its callback whenever the app becomes
 // active, which re-arms for a key changed meanwhile. Under Wayland or XWayland the key stays off.
 void startDictationKey(std::function<void(std::function<void()>)> observeActivation);
+
+// The X display whose raw keys reach us: none under Wayland, where XWayland only passes keys to a
+// window of ours that has focus.
+QByteArray watchableDisplay();
 
 } // namespace quorvel

@@ -122,6 +122,7 @@ MenuBarWindowState &sharedMenuBarWindowState()
                 },
             .showIsland = [] { QuickActionsCoordinator::shared().show(); },
             .hideIsland = [] { QuickActionsCoordinator::shared().hide(); },
+            .resetIslandPosition = [] { QuickActionsCoordinator::shared().resetPosition(); },
             .openSettings =
                 [] {
                     if (QuorvelMacApp *app = QuorvelMacApp::instance())

@@ -1,0 +1,134 @@
+#include "IslandHangingPanel.h"
+
+#include "QuickActionsPanelController.h"
+#include "hover/IslandTrace.h"
+#include "shell/FloatingPanel.h"
+#include "shell/ModuleWindow.h"
+
+#include <QtQml/QQmlComponent>
+#include <QtQuick/QQuickWindow>
+
+namespace quorvel {
+
+IslandHangingPanel::IslandHangingPanel(Configuration configuration, QQmlEngine &engine,
+                                       std::function<QList<IslandGeometry::IslandScreen>()> screens, QObject *parent)
+    : QObject(parent)
+    , m_configuration(std::move(configuration))
+    , m_engine(engine)
+    , m_screens(screens ? std::move(screens) : QuickActionsPanelController::applicationScreens)
+{
+}
+
+IslandHangingPanel::~IslandHangingPanel()
+{
+    disconnect(m_islandObserver);
+}
+
+QQuickWindow *IslandHangingPanel::panel() const
+{
+    return m_panel.get();
+}
+
+QRectF IslandHangingPanel::frameFor(QPointF anchor, QSizeF size, bool keepsBelowMenuBar,
+                                    const QList<IslandGeometry::IslandScreen> &screens)
+{
+    QRectF frame(anchor.x() - size.width() / 2, anchor.y(), size.width(), size.height());
+    if (!keepsBelowMenuBar || screens.isEmpty())
+        return frame;
+    const IslandGeometry::IslandScreen *screen = &screens.first();
+    for (const IslandGeometry::IslandScreen &candidate : screens) {
+        if (candidate.frame.contains(anchor)) {
+            screen = &candidate;
+            break;
+        }
+    }
+    const double limit = screen->available.top() + 8;
+    if (frame.top() < limit)
+        frame.moveTop(limit);
+    return frame;
+}
+
+void IslandHangingPanel::present(QuickActionsPanelController *island, AnchorProvider anchorProvider, QQmlComponent *content)
+{
+    if (!island || !island->panel())
+        return;
+    m_anchorProvider = std::move(anchorProvider);
+    m_wantsVisible = true;
+    m_content = content;
+    disconnect(m_islandObserver);
+    m_islandObserver = connect(island, &QuickActionsPanelController::panelMoved, this, &IslandHangingPanel::islandMoved);
+    updatePresentation();
+}
+
+void IslandHangingPanel::updatePresentation()
+{
+    const bool visible = m_panel && m_panel->isVisible();
+    if (IslandTrace::enabled()) {
+        const std::optional<QPointF> anchor = m_anchorProvider();
+        IslandTrace::write(QStringLiteral("[HangingPanel %1] presentIfAnchored wants=%2 visible=%3 anchor=%4")
+                               .arg(m_configuration.identifier, m_wantsVisible ? u"true" : u"false",
+                                    visible ? u"true" : u"false", anchor ? IslandTrace::text(*anchor) : QStringLiteral("nil")));
+    }
+    if (!m_wantsVisible || visible)
+        return;
+    const std::optional<QPointF> anchor = m_anchorProvider();
+    if (!anchor || !m_content)
+        return;
+    m_anchorTopCenter = *anchor;
+    if (!m_panel) {
+        std::unique_ptr<QQuickWindow> window(createModuleWindow(m_engine, QStringLiteral("capture/IslandHangingWindow.qml"),
+                                                                {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)}}));
+        if (!window)
+            return;
+        window->setObjectName(m_configuration.identifier);
+        m_panel = std::move(window);
+    }
+    // The width first: the content reports its height as it loads, which may be at once.
+    layout(QSizeF(m_configuration.width, 1));
+    // Fresh content each time, so its entrance plays again.
+    m_panel->setProperty("content", QVariant());
+    m_panel->setProperty("content", QVariant::fromValue<QQmlComponent *>(m_content.data()));
+    FloatingPanel::show(m_panel.get(), m_panel->position());
+}
+
+void IslandHangingPanel::layout(QSizeF size)
+{
+    if (!m_panel || size.width() <= 0 || size.height() <= 0)
+        return;
+    m_lastContentSize = size;
+    const QRect frame = frameFor(m_anchorTopCenter, size, m_configuration.keepsBelowMenuBar, m_screens()).toRect();
+    if (frame != m_panel->geometry())
+        m_panel->setGeometry(frame);
+}
+
+void IslandHangingPanel::reanchor()
+{
+    if (!m_wantsVisible)
+        return;
+    if (!m_panel || !m_panel->isVisible()) {
+        updatePresentation();
+        return;
+    }
+    const std::optional<QPointF> anchor = m_anchorProvider();
+    if (!anchor || *anchor == m_anchorTopCenter)
+        return;
+    m_anchorTopCenter = *anchor;
+    layout(m_lastContentSize);
+}
+
+void IslandHangingPanel::islandMoved()
+{
+    reanchor();
+}
+
+void IslandHangingPanel::dismiss()
+{
+    m_wantsVisible = false;
+    disconnect(m_islandObserver);
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->setProperty("content", QVariant());
+    }
+}
+
+} // namespace quorvel

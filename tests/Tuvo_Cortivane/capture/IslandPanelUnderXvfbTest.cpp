@@ -1,0 +1,67 @@
+// The capture island's window on a private Xvfb with openbox managing it (a child process, since the
+// tests' own application is offscreen): frameless, above a normal window, on every desktop, focused only
+// when asked, dragged with the server's own pointer, clamped at the edge and docked again near the top, a
+// card hanging under it following.
+#include "PrivateXServer.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDocksAfterADrag)
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    quorvel::test::PrivateXServer server({}, QStringLiteral("1024x768x24"));
+    if (server.display().isEmpty())
+        GTEST_SKIP() << server.problem().toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess manager;
+    manager.setProcessEnvironment(environment);
+    manager.setProcessChannelMode(QProcess::MergedChannels);
+    manager.start(openbox, {});
+    ASSERT_TRUE(manager.waitForStarted(10000));
+
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(TUVO_ISLAND_PANEL_CHILD), {});
+    const bool finished = child.waitForFinished(120000);
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    manager.terminate();
+    if (!manager.waitForFinished(5000)) {
+        manager.kill();
+        manager.waitForFinished(5000);
+    }
+    ASSERT_TRUE(finished) << "the child did not finish";
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString() << errors.toStdString();
+    EXPECT_EQ(output.trimmed().split(u'\n'), (QStringList{
+                                                 QStringLiteral("frame none"),
+                                                 QStringLiteral("above yes"),
+                                                 QStringLiteral("type dock"),
+                                                 QStringLiteral("desktop ffffffff"),
+                                                 QStringLiteral("stacked above"),
+                                                 QStringLiteral("placement shelf"),
+                                                 QStringLiteral("focus.before other"),
+                                                 QStringLiteral("focus.asked island"),
+                                                 QStringLiteral("focus.flag refuses"),
+                                                 QStringLiteral("dragged -200,300"),
+                                                 QStringLiteral("dragging.placement floating"),
+                                                 QStringLiteral("dropped 152,0"),
+                                                 QStringLiteral("dropped.placement shelf"),
+                                                 QStringLiteral("hanging 222,52"),
+                                                 QStringLiteral("saved 412,0"),
+                                                 QStringLiteral("pointer free"),
+                                             }))
+        << output.toStdString() << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("level → floating"))) << errors.toStdString();
+}
+
+} // namespace
