@@ -206,7 +206,8 @@ TEST(FocusTimerPillViewTest, RendersEveryStateAndBothMenus)
     ASSERT_NE(menu, nullptr);
     QMetaObject::invokeMethod(menu, "open");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(menu->property("opened").toBool() || menu->property("visible").toBool());
+    EXPECT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }, 10000));
+    EXPECT_TRUE(menu->property("activeFocus").toBool()) << "the open menu holds the keyboard";
     r.window->setHeight(560);
     r.save("menu-paused");
     QMetaObject::invokeMethod(menu, "close");
