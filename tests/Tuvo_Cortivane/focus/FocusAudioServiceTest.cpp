@@ -3,6 +3,9 @@
 #include "audio/ScriptedAudioPlayer.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QSet>
 #include <gtest/gtest.h>
 
@@ -60,6 +63,19 @@ TEST(FocusMusicModeTest, EveryModeHasItsRawValueLabelAndLoop)
     }
     EXPECT_EQ(focusMusicModeFromRawValue(u"light"_s), std::nullopt);
     EXPECT_EQ(focusMusicModeFromRawValue(u"Calm"_s), std::nullopt);
+}
+
+TEST(FocusLoopLocationTest, InstalledLoopsAreFoundInTheDataLocationsByTheirResourceName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/quorvel/sounds"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile loop(folder + u"/Focus_CafeMask_48k.wav"_s);
+    ASSERT_TRUE(loop.open(QIODevice::WriteOnly));
+    loop.close();
+
+    EXPECT_EQ(FocusAudioService::locateInstalledLoop(u"Focus_CafeMask_48k"_s), loop.fileName());
+    EXPECT_EQ(FocusAudioService::locateInstalledLoop(u"Focus_Nothing_48k"_s), std::nullopt);
+    loop.remove();
 }
 
 TEST_F(FocusAudioServiceTest, PlayStartsAnEndlessLoopAtTheVolumeAndTheSameModeAgainChangesNothing)
