@@ -27,6 +27,12 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void setMuted(bool muted) = 0;
+    // 0 silent … 1 the file's own level.
+    virtual void setVolume(float volume) = 0;
+    // Looping players start again at the end without a gap and never report reaching it.
+    virtual void setLooping(bool looping) = 0;
+    // Why the player failed, in words without the address; empty while it has not.
+    virtual QString failureText() const = 0;
 
     // The position in seconds; not finite while unknown.
     virtual double currentTime() const = 0;

@@ -10,6 +10,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -85,7 +86,7 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
     m_seekWatch.setInterval(250);
     connect(&m_seekWatch, &QTimer::timeout, this, &GStreamerAudioPlayer::finishSeekWithoutSettle);
 
-    if (!initialiseGStreamer(nullptr)) {
+    if (!initialiseGStreamer(&m_failure)) {
         m_status = Status::failed;
         return;
     }
@@ -95,6 +96,7 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
         if (tempo)
             gst_object_unref(tempo);
         playerLog().error(u"❌", u"GStreamer's playbin or scaletempo is missing");
+        m_failure = QStringLiteral("GStreamer's playbin or scaletempo is missing");
         m_status = Status::failed;
         return;
     }
@@ -110,6 +112,7 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
             case GST_MESSAGE_ERROR:
             case GST_MESSAGE_EOS:
             case GST_MESSAGE_ASYNC_DONE:
+            case GST_MESSAGE_SEGMENT_DONE:
                 break;
             default:
                 return GST_BUS_DROP;
@@ -124,7 +127,7 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
         this, nullptr);
 
     if (gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-        fail();
+        fail(QStringLiteral("the file could not be opened"));
 }
 
 GStreamerAudioPlayer::~GStreamerAudioPlayer()
@@ -156,7 +159,8 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
             }
             // A speed asked for while the file was opening has had no seek to carry it yet; playing waited
             // for it, so the first sample already plays at that speed.
-            if (!m_seekWaiting && !m_seekInFlight && m_appliedRate != 1.0)
+            // A loop needs its first seek to be a segment seek, so its end posts segment-done instead of EOS.
+            if (!m_seekWaiting && !m_seekInFlight && (m_appliedRate != 1.0 || m_looping))
                 m_seekWaiting = Seek{intendedPosition(), m_appliedRate, m_seeksAsked, 0};
             const bool seeking = m_seekWaiting.has_value();
             sendNextSeek();
@@ -175,6 +179,9 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
         Q_EMIT ticked(currentTime());
         Q_EMIT settled();
         return;
+    case GST_MESSAGE_SEGMENT_DONE:
+        loopToStart();
+        return;
     case GST_MESSAGE_EOS:
         m_playing = false;
         m_tick.stop();
@@ -184,11 +191,12 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
         GError *error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
         // The message text can carry the address, whose query holds a signed token: log only its kind.
-        playerLog().error(u"❌", QStringLiteral("Playback failed (%1 %2)")
-                                    .arg(error ? QString::fromUtf8(g_quark_to_string(error->domain)) : QString())
-                                    .arg(error ? error->code : 0));
+        const QString kind = QStringLiteral("%1 %2")
+                                 .arg(error ? QString::fromUtf8(g_quark_to_string(error->domain)) : QString())
+                                 .arg(error ? error->code : 0);
+        playerLog().error(u"❌", QStringLiteral("Playback failed (%1)").arg(kind));
         g_clear_error(&error);
-        fail();
+        fail(QStringLiteral("playback failed (%1)").arg(kind));
         return;
     }
     default:
@@ -196,8 +204,10 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
     }
 }
 
-void GStreamerAudioPlayer::fail()
+void GStreamerAudioPlayer::fail(QString why)
 {
+    if (m_failure.isEmpty())
+        m_failure = std::move(why);
     m_playing = false;
     m_tick.stop();
     if (m_status != Status::failed) {
@@ -225,7 +235,8 @@ void GStreamerAudioPlayer::sendNextSeek()
     if (!m_seekWaiting)
         return;
     Seek next = *std::exchange(m_seekWaiting, std::nullopt);
-    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE
+                                    | (m_looping ? GST_SEEK_FLAG_SEGMENT : GST_SEEK_FLAG_NONE));
     GstEvent *event = gst_event_new_seek(next.rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, toClockTime(next.seconds),
                                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     next.settlesBefore = m_pipeline->settles.load();
@@ -336,6 +347,37 @@ void GStreamerAudioPlayer::pause()
     m_tick.stop();
     if (m_pipeline->playbin && m_status != Status::failed)
         gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED);
+}
+
+void GStreamerAudioPlayer::setVolume(float volume)
+{
+    if (m_pipeline->playbin)
+        g_object_set(m_pipeline->playbin, "volume", double(std::clamp(volume, 0.0f, 1.0f)), nullptr);
+}
+
+void GStreamerAudioPlayer::setLooping(bool looping)
+{
+    m_looping = looping;
+    // Already open: the next segment seek starts the loop from where playback stands.
+    if (looping && m_prerolled && !m_seekWaiting && !m_seekInFlight)
+        requestSeek(intendedPosition(), m_appliedRate);
+}
+
+void GStreamerAudioPlayer::loopToStart()
+{
+    if (!m_looping || !m_pipeline->playbin) {
+        // A loop that was switched off ends as a plain file does.
+        m_playing = false;
+        m_tick.stop();
+        Q_EMIT reachedEnd();
+        return;
+    }
+    // Without a flush the data before the seek point plays out, so the start follows the end seamlessly.
+    GstEvent *event = gst_event_new_seek(m_appliedRate, GST_FORMAT_TIME,
+                                         GstSeekFlags(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+                                         0, GST_SEEK_TYPE_END, 0);
+    if (!gst_element_send_event(m_pipeline->playbin, event))
+        playerLog().warning(u"⚠️", u"The loop could not seek back to its start");
 }
 
 void GStreamerAudioPlayer::setMuted(bool muted)

@@ -37,6 +37,11 @@ public:
     void play() override;
     void pause() override;
     void setMuted(bool muted) override;
+    void setVolume(float volume) override;
+    // Plays the file as one segment and seeks back to its start at the segment's end (no flush), so the
+    // loop point has no gap.
+    void setLooping(bool looping) override;
+    QString failureText() const override { return m_failure; }
     double currentTime() const override;
     Status status() const override { return m_status; }
     QCoro::Task<> seek(double seconds) override;
@@ -71,7 +76,8 @@ private:
     void settleSeekWaiters();
     // Where playback is or is about to be: the target of a seek still on its way, else the pipeline's.
     double intendedPosition() const;
-    void fail();
+    void fail(QString why);
+    void loopToStart();
     // Playing starts at once, or as soon as the file is open.
     void startPlaying();
 
@@ -84,6 +90,8 @@ private:
     double m_appliedRate = 1.0;
     bool m_prerolled = false;
     bool m_playing = false;
+    bool m_looping = false;
+    QString m_failure;
     std::optional<Seek> m_seekInFlight;
     std::optional<Seek> m_seekWaiting;
     quint64 m_seeksAsked = 0;

@@ -86,6 +86,10 @@ std::unique_ptr<AudioPlayer> ScriptedAudioPlayerFactory::create(const QUrl &url)
     player->duration = duration;
     player->holdDuration = holdDuration;
     player->holdSeeks = holdSeeks;
+    if (!failWith.isEmpty()) {
+        player->currentStatus = AudioPlayer::Status::failed;
+        player->failure = failWith;
+    }
     players.append(player.get());
     return player;
 }

@@ -24,6 +24,9 @@ public:
     void play() override;
     void pause() override;
     void setMuted(bool value) override { muted = value; }
+    void setVolume(float value) override { volume = value; }
+    void setLooping(bool value) override { looping = value; }
+    QString failureText() const override { return failure; }
     double currentTime() const override { return position; }
     Status status() const override { return currentStatus; }
     QCoro::Task<> seek(double seconds) override;
@@ -42,6 +45,9 @@ public:
     float rate = 0.0f;
     bool playing = false;
     bool muted = false;
+    float volume = 1.0f;
+    bool looping = false;
+    QString failure;
     double position = std::numeric_limits<double>::quiet_NaN();
     Status currentStatus = Status::unknown;
     QList<double> seeks;
@@ -71,6 +77,8 @@ public:
     std::optional<double> duration;
     bool holdDuration = false;
     bool holdSeeks = false;
+    // Players built from now on start failed with this text; empty: they start fine.
+    QString failWith;
     QList<QPointer<ScriptedAudioPlayer>> players;
 };
 

@@ -6,6 +6,8 @@
 
 namespace quorvel {
 
+class SoundThemeContext;
+
 // Which way a beep reached the user.
 enum class BeepRoute { soundTheme, x11Bell, none };
 
@@ -37,9 +39,8 @@ private:
     bool playSoundTheme();
     bool ringX11Bell() const;
 
-    struct SoundContext;
     Setup m_setup;
-    std::unique_ptr<SoundContext> m_sound;
+    std::unique_ptr<SoundThemeContext> m_sound;
 };
 
 } // namespace quorvel

@@ -25,13 +25,14 @@ FocusGateway::FocusGateway(SupabaseService &service)
 }
 
 QCoro::Task<FocusSession> FocusGateway::createFocusSession(FocusSessionType sessionType, int durationMinutes,
-                                                           int plannedDuration, bool completed, std::optional<QString> notes)
+                                                           int plannedDuration, bool completed, std::optional<QString> notes,
+                                                           std::optional<QDateTime> startedAt)
 {
     const std::optional<QUuid> userId = m_service.currentUserId();
     if (!userId)
         throw GatewayCodeError::notSignedIn();
     const QDateTime now = m_service.clock().now();
-    CreateFocusSession session{*userId, sessionType, durationMinutes, plannedDuration, completed, now,
+    CreateFocusSession session{*userId, sessionType, durationMinutes, plannedDuration, completed, startedAt.value_or(now),
                                completed ? std::optional<QDateTime>(now) : std::nullopt, notes};
     PostgrestQuery query = m_service.client().from(sessionsTable);
     query.insert(session.toJson()).select().single();

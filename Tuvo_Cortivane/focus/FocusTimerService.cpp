@@ -1,5 +1,8 @@
 #include "FocusTimerService.h"
 
+#include "FocusAudioService.h"
+#include "sound/SystemSound.h"
+
 #include "gateway/SupabaseService.h"
 #include "planning/FocusGateway.h"
 #include "support/Clock.h"
@@ -12,19 +15,22 @@ namespace quorvel {
 
 namespace {
 
-QCoro::Task<> createCompletedFocusSession(qint64 minutes)
+QCoro::Task<> createCompletedFocusSession(qint64 minutes, QDateTime startedAt)
 {
     FocusGateway gateway(SupabaseService::shared());
     const int whole = int(minutes);
-    co_await gateway.createFocusSession(FocusSessionType::focus, whole, whole, true, std::nullopt);
+    co_await gateway.createFocusSession(FocusSessionType::focus, whole, whole, true, std::nullopt, startedAt);
 }
 
 } // namespace
 
-FocusTimerService::FocusTimerService(Clock &clock, SessionLogger logSession, QObject *parent)
+FocusTimerService::FocusTimerService(Clock &clock, SessionLogger logSession, FocusAudioService *audio,
+                                     SoundPlayer playSound, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_logSession(std::move(logSession))
+    , m_audio(audio)
+    , m_playSound(std::move(playSound))
 {
 }
 
@@ -32,7 +38,10 @@ FocusTimerService::~FocusTimerService() = default;
 
 FocusTimerService &FocusTimerService::shared()
 {
-    static FocusTimerService *instance = new FocusTimerService(Clock::system(), createCompletedFocusSession);
+    static SystemSound sounds;
+    static FocusTimerService *instance = new FocusTimerService(Clock::system(), createCompletedFocusSession,
+                                                               &FocusAudioService::shared(),
+                                                               [](const QString &name) { sounds.play(name); });
     return *instance;
 }
 
@@ -85,13 +94,20 @@ void FocusTimerService::start()
     case State::paused:
         setState(State::running);
         startTicking();
+        if (m_audio)
+            m_audio->resume();
         return;
     case State::idle:
     case State::completed:
+        m_startedAt = m_clock.now();
         setPlanned(m_selectedDurationMinutes * 60);
         setRemaining(m_plannedDurationSeconds);
         setState(State::running);
         startTicking();
+        // A loop chosen beforehand in the menu goes on.
+        if (m_audio && !m_audio->isPlaying())
+            m_audio->play(FocusMusicMode::balanced);
+        playSound(QStringLiteral("Tink"));
         return;
     }
 }
@@ -102,6 +118,8 @@ void FocusTimerService::pause()
         return;
     m_timer.reset();
     setState(State::paused);
+    if (m_audio && m_audio->isPlaying())
+        m_audio->pause();
 }
 
 void FocusTimerService::stop()
@@ -109,6 +127,8 @@ void FocusTimerService::stop()
     m_timer.reset();
     setRemaining(m_plannedDurationSeconds);
     setState(State::idle);
+    if (m_audio)
+        m_audio->stop();
 }
 
 void FocusTimerService::toggle()
@@ -139,15 +159,25 @@ void FocusTimerService::tick()
     if (m_timer)
         m_timer->stop();
     setState(State::completed);
+    playSound(QStringLiteral("Glass"));
+    if (m_audio)
+        m_audio->stop();
     if (m_logSession)
-        fireAndForget(logCompletedSession(m_logSession, m_plannedDurationSeconds / 60), QStringLiteral("FocusTimer"));
+        fireAndForget(logCompletedSession(m_logSession, m_plannedDurationSeconds / 60, m_startedAt),
+                      QStringLiteral("FocusTimer"));
 }
 
-QCoro::Task<> FocusTimerService::logCompletedSession(SessionLogger logSession, qint64 minutes)
+void FocusTimerService::playSound(const QString &name) const
+{
+    if (m_playSound)
+        m_playSound(name);
+}
+
+QCoro::Task<> FocusTimerService::logCompletedSession(SessionLogger logSession, qint64 minutes, QDateTime startedAt)
 {
     // Parameters by value: the service may start another session while this waits.
     try {
-        co_await logSession(minutes);
+        co_await logSession(minutes, startedAt);
     } catch (...) {
         Logger(QStringLiteral("FocusTimer"))
             .warning(QString(), QStringLiteral("failed to log session: ") + failureDescription(std::current_exception()));

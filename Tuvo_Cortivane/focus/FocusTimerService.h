@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -14,9 +15,11 @@ namespace quorvel {
 
 class Clock;
 class ClockTimer;
+class FocusAudioService;
 
 // The one focus countdown. It counts one-second ticks of its clock (late ticks are not made up), and a session
-// that reaches zero is recorded through `logSession`. It makes no sound.
+// that reaches zero is recorded through `logSession` with the wall-clock moment it started. A fresh start
+// chimes "Tink" and a completion "Glass"; the focus loop follows the session's start, pause, resume and end.
 class FocusTimerService : public QObject
 {
     Q_OBJECT
@@ -36,9 +39,13 @@ public:
     Q_ENUM(State)
 
     // Records a completed focus session of that many whole minutes; may throw.
-    using SessionLogger = std::function<QCoro::Task<>(qint64 minutes)>;
+    using SessionLogger = std::function<QCoro::Task<>(qint64 minutes, QDateTime startedAt)>;
+    // Plays a named system sound ("Tink", "Glass").
+    using SoundPlayer = std::function<void(const QString &name)>;
 
-    FocusTimerService(Clock &clock, SessionLogger logSession, QObject *parent = nullptr);
+    // Without `audio` the sessions are silent but for the chimes.
+    FocusTimerService(Clock &clock, SessionLogger logSession, FocusAudioService *audio = nullptr,
+                      SoundPlayer playSound = {}, QObject *parent = nullptr);
     ~FocusTimerService() override;
 
     // Over the system clock and the shared gateway's focus sessions.
@@ -78,10 +85,14 @@ private:
     void setState(State state);
     void setPlanned(qint64 seconds);
     void setRemaining(qint64 seconds);
-    static QCoro::Task<> logCompletedSession(SessionLogger logSession, qint64 minutes);
+    static QCoro::Task<> logCompletedSession(SessionLogger logSession, qint64 minutes, QDateTime startedAt);
+    void playSound(const QString &name) const;
 
     Clock &m_clock;
     SessionLogger m_logSession;
+    FocusAudioService *m_audio;
+    SoundPlayer m_playSound;
+    QDateTime m_startedAt;
     std::unique_ptr<ClockTimer> m_timer;
     State m_state = State::idle;
     qint64 m_plannedDurationSeconds = 1500;

@@ -1,5 +1,7 @@
 #include "MenuBarWindowState.h"
 
+#include "focus/FocusTimerPillState.h"
+
 #include "MeetingPlatformStyle.h"
 #include "RecordingPanelState.h"
 
@@ -54,6 +56,19 @@ MenuBarWindowState::MenuBarWindowState(UpcomingMeetingService &meetings, Clock &
 }
 
 MenuBarWindowState::~MenuBarWindowState() = default;
+
+FocusTimerPillState *MenuBarWindowState::focusPill() const
+{
+    return m_focusPill;
+}
+
+void MenuBarWindowState::setFocusPill(FocusTimerPillState *pill)
+{
+    if (m_focusPill == pill)
+        return;
+    m_focusPill = pill;
+    Q_EMIT focusPillChanged();
+}
 
 void MenuBarWindowState::setCaptureState(const CaptureState &state)
 {

@@ -19,6 +19,7 @@ namespace quorvel {
 class Clock;
 class ClockTimer;
 class UpcomingMeetingService;
+class FocusTimerPillState;
 
 // The state behind the window that drops from the tray icon: the meetings of today and tomorrow, the
 // capture tiles and the footer. It owns no data: it reads the shared services and calls them. Buttons
@@ -26,6 +27,7 @@ class UpcomingMeetingService;
 class MenuBarWindowState : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("focus/FocusTimerPillState.h")
     QML_ELEMENT
     QML_UNCREATABLE("Made by the app")
 
@@ -46,6 +48,8 @@ class MenuBarWindowState : public QObject
     Q_PROPERTY(QVariantMap featured READ featured NOTIFY meetingsChanged)
     Q_PROPERTY(QVariantList todayRows READ todayRows NOTIFY meetingsChanged)
     Q_PROPERTY(QVariantList tomorrowRows READ tomorrowRows NOTIFY meetingsChanged)
+    // The focus timer's pill, shown while signed in; null until the app hands it over.
+    Q_PROPERTY(quorvel::FocusTimerPillState *focusPill READ focusPill NOTIFY focusPillChanged)
 
 public:
     static constexpr int width = 340;
@@ -89,6 +93,8 @@ public:
     ~MenuBarWindowState() override;
 
     void setCaptureState(const CaptureState &state);
+    void setFocusPill(FocusTimerPillState *pill);
+    FocusTimerPillState *focusPill() const;
     const CaptureState &captureState() const { return m_capture; }
 
     bool signedIn() const { return m_capture.signedIn; }
@@ -138,6 +144,7 @@ public:
 
 Q_SIGNALS:
     void captureChanged();
+    void focusPillChanged();
     void meetingsChanged();
     // The window should close (a button that leads elsewhere was pressed).
     void dismissRequested();
@@ -152,6 +159,7 @@ private:
     Clock &m_clock;
     Actions m_actions;
     CaptureState m_capture;
+    QPointer<FocusTimerPillState> m_focusPill;
     QDateTime m_now;
     bool m_connectInFlight = false;
     std::unique_ptr<ClockTimer> m_clockTimer;

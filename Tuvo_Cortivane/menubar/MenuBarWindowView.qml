@@ -344,10 +344,12 @@ Rectangle {
 
         Divider { visible: root.view.signedIn }
 
-        // The focus timer's pill belongs to the focus feature; until it exists this place stays empty.
-        Item {
+        Loader {
             objectName: "focusPillPlace"
-            visible: false
+            active: root.view.signedIn && root.view.focusPill !== null
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: FocusTimerPill { pill: root.view.focusPill }
         }
 
         RowLayout {

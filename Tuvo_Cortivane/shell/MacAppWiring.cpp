@@ -2,12 +2,15 @@
 
 #include "account/AppAccountServices.h"
 #include "crashreporting/CrashReporting.h"
+#include "focus/FocusAudioService.h"
+#include "focus/FocusTimerPillState.h"
 #include "focus/FocusTimerService.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarLabel.h"
 #include "menubar/MenuBarWindowState.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "shell/EntryOpenRequest.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
 #include "updates/UpdaterService.h"
 
 #include "account/OAuthSignIn.h"
@@ -138,6 +141,9 @@ MenuBarWindowState &sharedMenuBarWindowState()
             .requireRecordingConsent = [](std::function<void()> action) { RecordingConsentGate::shared().gate(std::move(action)); },
             .authorizeGoogleCalendar = sharedCalendarAuthorization,
         });
+    static FocusTimerPillState *const focusPill = new FocusTimerPillState(
+        FocusTimerService::shared(), FocusAudioService::shared(), GlobalShortcutRegistry::shared());
+    state->setFocusPill(focusPill);
     return *state;
 }
 

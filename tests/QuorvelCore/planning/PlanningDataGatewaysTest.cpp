@@ -117,6 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
                  Json{{"user_id", user}, {"session_type", "focus"}, {"duration_minutes", 25}, {"planned_duration", 30},
                       {"completed", true}, {"started_at", nowInBody}, {"completed_at", nowInBody}},
                  sessionRow(true), "return=representation"},
+        WireCase{"createCompletedFromItsStart",
+                 [](Gateways &g) {
+                     const QDateTime started(QDate(2026, 1, 5), QTime(8, 35, 0), Qt::UTC);
+                     return drop(g.focus.createFocusSession(FocusSessionType::focus, 25, 25, true, std::nullopt, started));
+                 },
+                 "POST", "/rest/v1/focus_sessions", u"select=*"_s,
+                 Json{{"user_id", user}, {"session_type", "focus"}, {"duration_minutes", 25}, {"planned_duration", 25},
+                      {"completed", true}, {"started_at", "2026-01-05T08:35:00.000Z"}, {"completed_at", nowInBody}},
+                 sessionRow(true), "return=representation"},
         WireCase{"createOpenBreakWithNotes",
                  [](Gateways &g) {
                      return drop(g.focus.createFocusSession(FocusSessionType::breakTime, 5, 5, false, u"tea"_s));

@@ -97,7 +97,7 @@ protected:
         rig.standard.setBool(FirstRunPromptKeys::autoInsertSetupDismissed, true);
         rig.standard.setBool(FirstRunPromptKeys::recordingLanguageAsked, true);
         shortcuts = std::make_unique<InMemoryShortcutRegistry>(rig.standard);
-        focus = std::make_unique<FocusTimerService>(rig.clock, [](qint64) -> QCoro::Task<> { co_return; });
+        focus = std::make_unique<FocusTimerService>(rig.clock, [](qint64, QDateTime) -> QCoro::Task<> { co_return; });
         toolbar = std::make_unique<MainToolbarState>(*focus, *shortcuts, meetings);
         record = std::make_unique<RecordToolbarButtonState>(*coordinator, *shortcuts);
     }

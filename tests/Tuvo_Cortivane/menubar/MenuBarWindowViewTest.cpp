@@ -4,6 +4,13 @@
 #include "../notes/NoteViewHost.h"
 
 #include "menubar/MenuBarWindowState.h"
+#include "focus/FocusAudioService.h"
+#include "focus/FocusTimerPillState.h"
+#include "focus/FocusTimerService.h"
+#include "shortcuts/InMemoryShortcutRegistry.h"
+#include "audio/ScriptedAudioPlayer.h"
+#include "preferences/InMemoryPreferences.h"
+#include "ManualClock.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickItem>
@@ -138,6 +145,30 @@ TEST(MenuBarWindowViewTest, CaptureTilesFollowWhatRuns)
         }
         r.save(c.name);
     }
+}
+
+TEST(MenuBarWindowViewTest, TheFocusPillShowsBelowTheMeetingsWhileSignedIn)
+{
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry shortcuts(preferences);
+    ScriptedAudioPlayerFactory players;
+    FocusAudioService audio(players, [](const QString &name) { return std::optional(u"/loops/"_s + name + u".wav"_s); });
+    ManualClock focusClock;
+    FocusTimerService timer(focusClock, {}, &audio);
+    FocusTimerPillState pill(timer, audio, shortcuts);
+    // After the pill, so the window goes first.
+    RenderedWindow r;
+    r.state->setFocusPill(&pill);
+    r.meetings();
+    timer.start();
+    r.show({.signedIn = true, .callAvailable = true});
+    EXPECT_TRUE(r.shown("focusTimerPill"));
+    EXPECT_EQ(r.text("focusPillTitle"), u"Focus running"_s);
+    r.save("focus-pill");
+
+    r.state->setCaptureState({.signedIn = false});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(r.shown("focusPillPlace")) << "no pill while signed out";
 }
 
 TEST(MenuBarWindowViewTest, CalendarPromptsAndLoading)

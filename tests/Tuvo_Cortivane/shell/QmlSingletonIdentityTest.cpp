@@ -8,6 +8,7 @@
 #include "capture/QuickActionsCoordinator.h"
 #include "capture/QuickNoteChordTrigger.h"
 #include "capture/VoiceCaptureCoordinator.h"
+#include "focus/FocusAudioService.h"
 #include "focus/FocusTimerService.h"
 #include "links/SafeLinkOpener.h"
 #include "onboarding/IPhonePresenceService.h"
@@ -92,6 +93,7 @@ TEST(QmlSingletons, everySingletonQmlSeesIsTheObjectCppUses)
     const std::map<QString, std::function<QObject *()>> cppInstances{
         {u"AppConfiguration"_s, [&] { return &configuration; }},
         {u"AskSessionStore"_s, [] { return &AskSessionStore::shared(); }},
+        {u"FocusAudioService"_s, [] { return &FocusAudioService::shared(); }},
         {u"FocusTimerService"_s, [] { return &FocusTimerService::shared(); }},
         {u"GlobalShortcutTexts"_s, [] { return &GlobalShortcutTexts::shared(); }},
         {u"IPhonePresenceService"_s, [] { return &IPhonePresenceService::shared(); }},

@@ -1,0 +1,263 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The focus timer in one row: the progress ring, title and status, the buttons of the state, and the menu of
+// session lengths and focus sounds. Everything it shows and does goes through `pill`.
+GlassCard {
+    id: root
+    objectName: "focusTimerPill"
+
+    required property FocusTimerPillState pill
+    readonly property color accent: Palette.brand
+    readonly property color stopRed: "#ff3b30"
+
+    cornerRadius: 12
+    implicitWidth: content.implicitWidth + 24
+    implicitHeight: content.implicitHeight + 16
+
+    component PillButton: AbstractButton {
+        id: button
+        property string symbol
+        property color tint: Palette.brand
+        property string help
+        implicitWidth: 22
+        implicitHeight: 22
+        Accessible.name: help
+        ToolTip.visible: hovered
+        ToolTip.delay: AppToolTip.delay
+        ToolTip.text: help
+        contentItem: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: button.tint
+                opacity: 0.18
+            }
+            Symbol {
+                anchors.centerIn: parent
+                name: button.symbol
+                size: 10
+                color: button.tint
+            }
+        }
+    }
+
+    // A menu row with room for the checkmark; `row` is one of the state's rows.
+    component CheckedRow: MenuItem {
+        id: item
+        property var row: ({})
+        readonly property bool checkedRow: item.row.checked === true
+        text: item.row.text !== undefined ? item.row.text : ""
+        contentItem: RowLayout {
+            spacing: 6
+            Item {
+                implicitWidth: 14
+                implicitHeight: 14
+                Symbol {
+                    anchors.centerIn: parent
+                    name: "checkmark"
+                    size: 12
+                    visible: item.checkedRow
+                    color: item.enabled ? Palette.text : Palette.tertiaryText
+                }
+            }
+            Label {
+                text: item.text
+                color: item.enabled ? Palette.text : Palette.tertiaryText
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 10
+
+        Item {
+            objectName: "focusRing"
+            implicitWidth: 28
+            implicitHeight: 28
+
+            Rectangle {
+                objectName: "focusRingDisc"
+                anchors.fill: parent
+                radius: width / 2
+                color: root.accent
+                opacity: root.pill.discOpacity
+            }
+            Canvas {
+                id: arc
+                objectName: "focusRingArc"
+                anchors.fill: parent
+                visible: root.pill.showsArc
+                property real shown: root.pill.progress
+                Behavior on shown { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
+                onShownChanged: requestPaint()
+                onVisibleChanged: requestPaint()
+                onPaint: {
+                    const context = getContext("2d");
+                    context.reset();
+                    if (shown <= 0)
+                        return;
+                    context.lineWidth = 2;
+                    context.lineCap = "round";
+                    context.strokeStyle = root.accent;
+                    context.beginPath();
+                    context.arc(width / 2, height / 2, width / 2 - 1, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.min(1, shown));
+                    context.stroke();
+                }
+            }
+            Symbol {
+                objectName: "focusRingIcon"
+                anchors.centerIn: parent
+                name: root.pill.iconName
+                size: 12
+                color: root.accent
+            }
+        }
+
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: true
+            Label {
+                objectName: "focusPillTitle"
+                text: root.pill.title
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Palette.text
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "focusPillStatus"
+                text: root.pill.status
+                font.pixelSize: 11
+                color: Palette.secondaryText
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+
+        PillButton {
+            objectName: "focusPrimaryButton"
+            symbol: root.pill.primarySymbol
+            help: root.pill.primaryTooltip
+            onClicked: root.pill.pressPrimary()
+        }
+        PillButton {
+            objectName: "focusStopButton"
+            visible: root.pill.showsStop
+            symbol: "stop.fill"
+            tint: root.stopRed
+            help: root.pill.stopTooltip
+            onClicked: root.pill.pressStop()
+        }
+
+        AbstractButton {
+            id: menuButton
+            objectName: "focusMenuButton"
+            implicitWidth: 22
+            implicitHeight: 22
+            Accessible.name: "Focus options"
+            onClicked: menu.open()
+            contentItem: Symbol {
+                name: "ellipsis"
+                size: 14
+                color: Palette.secondaryText
+            }
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "focusMenu"
+        parent: menuButton
+        y: menuButton.height
+        focus: true
+
+        MenuSeparator {
+            contentItem: Label {
+                text: "Duration"
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: Palette.secondaryText
+            }
+        }
+        CheckedRow {
+            objectName: "focusDuration5"
+            row: root.pill.durationRows[0]
+            enabled: root.pill.stateName !== "running"
+            onTriggered: root.pill.chooseDuration(5)
+        }
+        CheckedRow {
+            objectName: "focusDuration15"
+            row: root.pill.durationRows[1]
+            enabled: root.pill.stateName !== "running"
+            onTriggered: root.pill.chooseDuration(15)
+        }
+        CheckedRow {
+            objectName: "focusDuration25"
+            row: root.pill.durationRows[2]
+            enabled: root.pill.stateName !== "running"
+            onTriggered: root.pill.chooseDuration(25)
+        }
+        CheckedRow {
+            objectName: "focusDuration45"
+            row: root.pill.durationRows[3]
+            enabled: root.pill.stateName !== "running"
+            onTriggered: root.pill.chooseDuration(45)
+        }
+        MenuSeparator {
+            contentItem: Label {
+                text: "Focus music"
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: Palette.secondaryText
+            }
+        }
+        CheckedRow {
+            objectName: "focusMusicOff"
+            row: root.pill.musicRows[0]
+            onTriggered: root.pill.chooseMusic("Off")
+        }
+        CheckedRow {
+            objectName: "focusMusicLight"
+            row: root.pill.musicRows[1]
+            onTriggered: root.pill.chooseMusic("Light")
+        }
+        CheckedRow {
+            objectName: "focusMusicBalanced"
+            row: root.pill.musicRows[2]
+            onTriggered: root.pill.chooseMusic("Balanced")
+        }
+        CheckedRow {
+            objectName: "focusMusicDeep"
+            row: root.pill.musicRows[3]
+            onTriggered: root.pill.chooseMusic("Deep")
+        }
+        CheckedRow {
+            objectName: "focusMusicADHDBoost"
+            row: root.pill.musicRows[4]
+            onTriggered: root.pill.chooseMusic("ADHD Boost")
+        }
+        CheckedRow {
+            objectName: "focusMusicCalmCoding"
+            row: root.pill.musicRows[5]
+            onTriggered: root.pill.chooseMusic("Calm Coding")
+        }
+        CheckedRow {
+            objectName: "focusMusicCafeMask"
+            row: root.pill.musicRows[6]
+            onTriggered: root.pill.chooseMusic("Cafe Mask")
+        }
+    }
+}
