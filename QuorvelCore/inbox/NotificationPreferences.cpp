@@ -32,7 +32,8 @@ Json NotificationPreferences::toJson() const
 Json NotificationPreferencesUpsert::toJson() const
 {
     Json row{{"user_id", upperText(userId).toStdString()}};
-    for (const auto &[key, value] : preferences.toJson().items())
+    const Json flags = preferences.toJson();
+    for (const auto &[key, value] : flags.items())
         row[key] = value;
     return row;
 }

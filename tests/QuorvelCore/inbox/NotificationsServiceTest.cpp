@@ -291,5 +291,77 @@ TEST_F(NotificationsServiceTest, StartAgainFetchesButKeepsTheOneChannel)
     EXPECT_EQ(inbox->channel(), channel);
 }
 
+TEST_F(NotificationsServiceTest, PreferencesLoadAndSaveTheWholeRow)
+{
+    LogCapture log;
+    make();
+    EXPECT_FALSE(runTask(inbox->loadPreferences()).has_value());
+    runTask(inbox->savePreferences(NotificationPreferences{}));
+    EXPECT_TRUE(log.contains(u"⚠️ [NotificationsService] loadPreferences: no currentUser yet — caller should retry"_s));
+    EXPECT_TRUE(log.contains(u"⚠️ [NotificationsService] savePreferences SKIPPED — no currentUser; toggle will not persist"_s));
+    EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/notification_preferences").isEmpty());
+
+    backend.on("GET", "/rest/v1/notifications", ScriptedReply::json(200, Json::array()));
+    backend.on("GET", "/rest/v1/notification_preferences", ScriptedReply::json(200, Json::array()));
+    backend.on("GET", "/rest/v1/notification_preferences",
+               ScriptedReply::json(200, Json::array({Json{{"notify_shares", false}, {"email_focus_brief", nullptr}}})));
+    backend.on("GET", "/rest/v1/notification_preferences", ScriptedReply::json(500, Json{{"message", "down"}}));
+    signIn();
+    EXPECT_EQ(runTask(inbox->loadPreferences()), NotificationPreferences{}) << "no row gives the defaults";
+    const std::optional<NotificationPreferences> stored = runTask(inbox->loadPreferences());
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->notifyShares);
+    EXPECT_TRUE(stored->pushEnabled);
+    EXPECT_FALSE(stored->emailFocusBrief);
+    EXPECT_FALSE(runTask(inbox->loadPreferences()).has_value());
+    EXPECT_FALSE(inbox->errorMessage().has_value()) << "a failed load leaves the error alone";
+    const QList<RecordedRequest> reads = backend.requestsTo("GET", "/rest/v1/notification_preferences");
+    EXPECT_EQ(reads.first().rawQuery, "select=*&user_id=eq." + upperId + "&limit=1");
+
+    backend.on("POST", "/rest/v1/notification_preferences", ScriptedReply::json(201, Json::array({Json::object()})));
+    backend.on("POST", "/rest/v1/notification_preferences", ScriptedReply::json(500, Json{{"message", "down"}}));
+    NotificationPreferences prefs;
+    prefs.emailEnabled = false;
+    runTask(inbox->savePreferences(prefs));
+    const QList<RecordedRequest> writes = backend.requestsTo("POST", "/rest/v1/notification_preferences");
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes[0].rawQuery, "on_conflict=user_id");
+    EXPECT_TRUE(writes[0].header("Prefer").contains("resolution=merge-duplicates"));
+    EXPECT_EQ(writes[0].json().dump(),
+              Json({{"user_id", upperId.toStdString()}, {"notify_connection_requests", true}, {"notify_shares", true},
+                    {"notify_task_assignments", true}, {"notify_task_completions", true}, {"push_enabled", true},
+                    {"email_enabled", false}, {"email_focus_brief", false}})
+                  .dump());
+    EXPECT_FALSE(inbox->errorMessage().has_value());
+    runTask(inbox->savePreferences(prefs));
+    EXPECT_TRUE(inbox->errorMessage().has_value());
+    EXPECT_TRUE(log.contains(u"⚠️ [NotificationsService] savePreferences failed: "_s));
+}
+
+TEST_F(NotificationsServiceTest, DeviceTokenIsClaimedForEachSignedInValue)
+{
+    EXPECT_EQ(NotificationsService::hexString(QByteArray::fromHex("000aff")), u"000aff"_s);
+    LogCapture log;
+    make();
+    backend.on("POST", "/rest/v1/rpc/claim_device_token", ScriptedReply::json(200, nullptr));
+    inbox->receiveDeviceToken(QByteArray(32, '\x01'), APNSEnvironment::sandbox, u"com.example.app"_s);
+    EXPECT_TRUE(log.contains(u"📱 [NotificationsService] APNs token received (64 hex chars, sandbox)"_s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/rpc/claim_device_token").isEmpty()) << "nobody signed in";
+
+    backend.on("GET", "/rest/v1/notifications", ScriptedReply::json(200, Json::array()));
+    signIn();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("POST", "/rest/v1/rpc/claim_device_token").size() == 1; }));
+    EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/rpc/claim_device_token")[0].json().dump(),
+              Json({{"p_token", QString::fromLatin1(QByteArray(32, '\x01').toHex()).toStdString()},
+                    {"p_environment", "sandbox"},
+                    {"p_platform", "ios"},
+                    {"p_app_bundle_id", "com.example.app"}})
+                  .dump());
+    runTask(inbox->handleUserChange(QUuid::fromString(QString::fromLatin1(upperId))));
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("POST", "/rest/v1/rpc/claim_device_token").size() == 2; }));
+    EXPECT_TRUE(log.contains(u"✅ [NotificationsService] device token claimed for current user"_s));
+}
+
 } // namespace
 } // namespace quorvel::test
