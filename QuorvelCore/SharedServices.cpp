@@ -36,6 +36,8 @@
 #include "gateway/SupabaseConfig.h"
 #include "gateway/SupabaseError.h"
 #include "gateway/SupabaseService.h"
+#include "inbox/NotificationsService.h"
+#include "assistant/TuvoActionsSignal.h"
 #include "notes/MacNotePlayer.h"
 #include "onboarding/OnboardingContentService.h"
 #include "planning/ProjectsViewModel.h"
@@ -169,6 +171,14 @@ SupabaseService &SupabaseService::shared()
 DodorChatService &DodorChatService::shared()
 {
     static DodorChatService *const instance = new DodorChatService(SupabaseService::shared());
+    return *instance;
+}
+
+NotificationsService &NotificationsService::shared()
+{
+    static NotificationsService *const instance = new NotificationsService(Collaborators{
+        SupabaseService::shared(),
+        [](const QUuid &entryId) { TuvoActionsSignal::postChanged(NotificationCenter::shared(), entryId); }});
     return *instance;
 }
 

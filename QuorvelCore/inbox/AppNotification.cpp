@@ -47,6 +47,48 @@ std::optional<NotificationType> parseNotificationType(QStringView text)
     return std::nullopt;
 }
 
+AppNotification AppNotification::fromJson(const Json &json, const JsonOptions &options)
+{
+    const JsonReader reader(json, options);
+    AppNotification row;
+    row.id = reader.required<QUuid>("id");
+    row.recipientId = reader.required<QUuid>("recipient_id");
+    row.actorId = reader.optional<QUuid>("actor_id");
+    row.type = parseNotificationType(reader.required<QString>("type")).value_or(NotificationType::unknown);
+    row.title = reader.required<QString>("title");
+    row.body = reader.optional<QString>("body");
+    row.entryId = reader.optional<QUuid>("entry_id");
+    row.projectId = reader.optional<QUuid>("project_id");
+    row.taskId = reader.optional<QUuid>("task_id");
+    row.connectionId = reader.optional<QUuid>("connection_id");
+    row.readAt = reader.optional<QDateTime>("read_at");
+    row.createdAt = reader.required<QDateTime>("created_at");
+    return row;
+}
+
+Json AppNotification::toJson(const JsonOptions &options) const
+{
+    Json json = Json::object();
+    const auto put = [&](const char *key, const auto &value) { json[key] = encodeJsonValue(value, options); };
+    const auto putOptional = [&](const char *key, const auto &value) {
+        if (value)
+            put(key, *value);
+    };
+    put("id", id);
+    put("recipient_id", recipientId);
+    putOptional("actor_id", actorId);
+    json["type"] = toString(type).toStdString();
+    put("title", title);
+    putOptional("body", body);
+    putOptional("entry_id", entryId);
+    putOptional("project_id", projectId);
+    putOptional("task_id", taskId);
+    putOptional("connection_id", connectionId);
+    putOptional("read_at", readAt);
+    put("created_at", createdAt);
+    return json;
+}
+
 size_t qHash(const AppNotification &notification, size_t seed) noexcept
 {
     return qHash(notification.id, seed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Json.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
@@ -48,6 +50,11 @@ struct AppNotification
     QDateTime createdAt;
 
     bool isUnread() const { return !readAt.has_value(); }
+
+    // Row keys ("recipient_id", "read_at", …); an optional key may be missing or null, a missing required
+    // key fails. A type the app does not know reads as unknown. Dates follow the options' strategy.
+    static AppNotification fromJson(const Json &json, const JsonOptions &options = {});
+    Json toJson(const JsonOptions &options = {}) const;
 
     friend bool operator==(const AppNotification &a, const AppNotification &b) { return a.id == b.id; }
 };

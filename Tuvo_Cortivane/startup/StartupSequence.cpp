@@ -36,6 +36,7 @@
 #include "meetings/MeetingAlertCoordinator.h"
 #include "meetings/UpcomingMeetingService.h"
 #include "notifications/AppNotificationCenter.h"
+#include "inbox/NotificationsService.h"
 #include "notifications/UserNotificationCenter.h"
 #include "preferences/SettingsPreferences.h"
 #include "shell/EntryOpenRequest.h"
@@ -150,9 +151,12 @@ void StartupSequence::addSteps()
         MacAnalytics::appOpened(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
                                 QDateTime::currentDateTimeUtc());
     });
-    add(QStringLiteral("sharedServices.create"), [] {
+    add(QStringLiteral("sharedServices.create"), [this] {
         // Follows the signed-in state from here on: a sign-out empties it and deletes the local history.
         RecentDictationsStore::shared();
+        // The inbox follows the signed-in user from here on; demonstration and probe launches leave it be.
+        if (m_normalLaunch)
+            NotificationsService::shared();
         TimeZoneSync &sync = TimeZoneSync::shared();
         whenActive(&sync, [&sync] { sync.applicationBecameActive(); });
     });
