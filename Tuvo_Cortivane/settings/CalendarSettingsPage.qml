@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane as App
 
 // The Notetaker page: the Google Calendar connection, the heads-up and the notetaker's values, and
 // what happens during a call.
@@ -121,12 +122,19 @@ Item {
                 visible: !page.pageState.isLoadingCalendarStatus && !page.pageState.connected
                 Layout.fillWidth: true
                 spacing: 6
-                Button {
-                    objectName: "calendarConnect"
-                    enabled: !page.pageState.isConnectingCalendar
-                    text: page.pageState.isConnectingCalendar ? "" : "Connect Google Calendar"
-                    implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, 200)
-                    onClicked: page.pageState.connectCalendar()
+                Item {
+                    implicitWidth: connectButton.implicitWidth
+                    implicitHeight: connectButton.implicitHeight
+                    Button {
+                        id: connectButton
+                        objectName: "calendarConnect"
+                        anchors.fill: parent
+                        enabled: !page.pageState.isConnectingCalendar
+                        text: page.pageState.isConnectingCalendar ? "" : "Connect Google Calendar"
+                        implicitWidth: Math.max(implicitContentWidth + leftPadding + rightPadding, 200)
+                        onClicked: page.pageState.connectCalendar()
+                    }
+                    // Beside the disabled button, not in it: a disabled spinner would not turn.
                     BusyIndicator {
                         objectName: "calendarConnectSpinner"
                         anchors.centerIn: parent
@@ -154,6 +162,7 @@ Item {
             ColumnLayout {
                 objectName: "beforeMeetingSection"
                 enabled: page.pageState.connected
+                opacity: enabled ? 1 : 0.55
                 Layout.fillWidth: true
                 spacing: 10
                 PickerRow {
@@ -188,6 +197,7 @@ Item {
             ColumnLayout {
                 objectName: "notetakerSection"
                 enabled: page.pageState.connected
+                opacity: enabled ? 1 : 0.55
                 Layout.fillWidth: true
                 spacing: 10
                 PickerRow {
@@ -219,7 +229,7 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        Symbol { name: "record.circle"; color: Palette.brand; Layout.alignment: Qt.AlignTop }
+                        Symbol { name: "record.circle"; color: App.Palette.brand; Layout.alignment: Qt.AlignTop }
                         Caption {
                             textFormat: Text.StyledText
                             text: "<b>Record on this computer</b> — private and free: your microphone plus the computer's audio, so both sides of the call are captured. Nothing joins the call. Needs this computer awake with the lid open."

@@ -1,10 +1,20 @@
 #include "EventWait.h"
+#include "InlineWindow.h"
+#include "QmlHarness.h"
 #include "gateway/SignedInGatewayFixture.h"
+
+#include "appearance/AppAppearance.h"
 
 #include "meetings/CalendarGateway.h"
 #include "meetings/CallDetectionSettingsStore.h"
 #include "meetings/NotetakerSettingsStore.h"
 #include "settings/CalendarSettingsPageState.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPalette>
+#include <QtQml/QQmlContext>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
 
 #include <map>
 
@@ -314,6 +324,98 @@ TEST_F(CalendarSettingsPageTest, StoreBoundControlsWriteAtOnce)
     page->unmuteApp(u"us.zoom.xos"_s);
     EXPECT_EQ(standard.value(u"callDetectionDisabledApps"_s).toStringList(), QStringList{u"zz.unknown.app"_s});
     EXPECT_EQ(page->mutedApps().size(), 1);
+}
+
+class CalendarSettingsPicturesTest : public CalendarSettingsPageTest
+{
+protected:
+    ~CalendarSettingsPicturesTest() override { AppAppearance::shared().setForced(std::nullopt); }
+
+    QQuickWindow *show()
+    {
+        harness.engine().rootContext()->setContextProperty(u"testPage"_s, page.get());
+        return loadInlineWindow(harness, R"(
+            import QtQuick
+            import TuvoCortivane
+            Window {
+                width: 640; height: 1180; visible: true
+                color: palette.window
+                CalendarSettingsPage { anchors.fill: parent; pageState: testPage }
+            })");
+    }
+    bool visible(const QString &name) const
+    {
+        QQuickItem *item = harness.findItem(name);
+        return item && item->isVisible();
+    }
+    bool enabled(const QString &name) const
+    {
+        QQuickItem *item = harness.findItem(name);
+        return item && item->isEnabled();
+    }
+    // The palette reaches the controls through posted events; the window's colour tells it arrived.
+    void appearance(ColorAppearance appearance)
+    {
+        AppAppearance::shared().setForced(appearance);
+        const QColor expected = QGuiApplication::palette().color(QPalette::Window);
+        ASSERT_TRUE(waitUntil([&] { return harness.window()->color() == expected; }));
+        harness.grab();
+    }
+    // Light, then dark.
+    void pictures(const QString &name)
+    {
+        appearance(ColorAppearance::light);
+        EXPECT_FALSE(harness.saveGrab(u"notetaker-page-"_s + name + u"-light"_s).isEmpty());
+        appearance(ColorAppearance::dark);
+        EXPECT_FALSE(harness.saveGrab(u"notetaker-page-"_s + name + u"-dark"_s).isEmpty());
+        appearance(ColorAppearance::light);
+    }
+
+    QmlHarness harness;
+};
+
+TEST_F(CalendarSettingsPicturesTest, NotConnectedConnectingConnectedAndError)
+{
+    replies["status"] = ScriptedReply::json(200, {{"connected", false}});
+    QQuickWindow *window = show();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Appearing loads the status.
+    ASSERT_TRUE(waitForSent("status", 1));
+    ASSERT_TRUE(waitUntil([&] { return page->calendarStatus().has_value() && !page->isLoadingCalendarStatus(); }));
+    EXPECT_TRUE(visible(u"calendarNotConnected"_s));
+    EXPECT_FALSE(visible(u"calendarConnected"_s));
+    EXPECT_FALSE(enabled(u"beforeMeetingSection"_s));
+    EXPECT_FALSE(enabled(u"notetakerSection"_s));
+    EXPECT_FALSE(enabled(u"nextMeetingSwitch"_s));
+    EXPECT_FALSE(enabled(u"autoJoinPicker"_s));
+    EXPECT_TRUE(enabled(u"callDetectionSwitch"_s));
+    EXPECT_FALSE(visible(u"mutedAppsRow"_s));
+    pictures(u"not-connected"_s);
+
+    QMetaObject::invokeMethod(harness.find(u"calendarConnect"_s), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_FALSE(enabled(u"calendarConnect"_s));
+    EXPECT_TRUE(visible(u"calendarConnectSpinner"_s));
+    EXPECT_TRUE(harness.showsInk(harness.findItem(u"calendarConnectSpinner"_s)));
+    pictures(u"connecting"_s);
+
+    detection.setDisabledAppKeys({u"us.zoom.xos"_s, u"com.hnc.Discord"_s});
+    replies["status"] = ScriptedReply::json(200, connectedStatus({{"autoJoinEnabled", true}, {"leadTimeMinutes", 5}}));
+    advanceOnePoll();
+    ASSERT_TRUE(waitUntil([&] { return !page->isConnectingCalendar(); }));
+    EXPECT_TRUE(visible(u"calendarConnected"_s));
+    EXPECT_EQ(harness.find(u"calendarAccount"_s)->property("text").toString(), u"ada@example.com"_s);
+    EXPECT_TRUE(enabled(u"notetakerSection"_s));
+    EXPECT_TRUE(visible(u"leadTimeStepper"_s));
+    EXPECT_TRUE(visible(u"mutedAppsRow"_s));
+    pictures(u"connected"_s);
+
+    replies["disconnect"] = ScriptedReply::json(500, {{"error", "down"}});
+    QMetaObject::invokeMethod(harness.find(u"calendarDisconnect"_s), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return visible(u"calendarError"_s); }));
+    EXPECT_TRUE(harness.find(u"calendarError"_s)->property("text").toString().startsWith(u"Couldn't disconnect calendar: "_s));
+    pictures(u"error"_s);
 }
 
 } // namespace
