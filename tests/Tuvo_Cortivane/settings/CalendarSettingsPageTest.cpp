@@ -5,6 +5,7 @@
 
 #include "appearance/AppAppearance.h"
 
+#include "account/OAuthSignIn.h"
 #include "meetings/CalendarGateway.h"
 #include "meetings/CallDetectionSettingsStore.h"
 #include "meetings/NotetakerSettingsStore.h"
@@ -228,6 +229,23 @@ TEST_F(CalendarSettingsPageTest, ThirtyAttemptsWithoutAConnectionEndWithTheTimeO
     EXPECT_EQ(page->calendarErrorText(), CalendarSettingsPageState::timeOutText());
     advance(10000);
     EXPECT_EQ(sent("status").size(), 31);
+}
+
+TEST_F(CalendarSettingsPageTest, TheBrowsersCallbackRefreshesThePageAndEndsTheWait)
+{
+    OAuthSignIn oauth(service, gateway, [](const QUrl &) {});
+    loadWith({{"connected", false}});
+    page->connectCalendar();
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    replies["status"] = ScriptedReply::json(200, connectedStatus({{"googleAccountEmail", "work@example.com"}}));
+    runTask(oauth.handleOAuthCallback(QUrl(u"quorvel://calendar?connected=true"_s)));
+    EXPECT_TRUE(page->connected());
+    EXPECT_EQ(page->accountText(), u"work@example.com"_s);
+    EXPECT_FALSE(page->isConnectingCalendar());
+    // The poll loop ends at its next step without asking again.
+    const qsizetype before = sent("status").size();
+    advance(60000);
+    EXPECT_EQ(sent("status").size(), before);
 }
 
 TEST_F(CalendarSettingsPageTest, ClosingThePageStopsPollingAndSendsThePendingSaveOnce)
