@@ -15,6 +15,14 @@ Item {
 
     objectName: "calendarSettingsPage"
     Component.onCompleted: pageState.loadCalendarStatus()
+    // Closing the settings window hides it with this page in it: showing it again is a new appearance.
+    Connections {
+        target: page.Window.window
+        function onVisibleChanged() {
+            if (page.Window.window.visible && !page.pageState.isLoadingCalendarStatus)
+                page.pageState.loadCalendarStatus()
+        }
+    }
 
     component SectionHeader: Label {
         font.weight: Font.DemiBold

@@ -410,6 +410,12 @@ TEST_F(CalendarSettingsPicturesTest, NotConnectedConnectingConnectedAndError)
     EXPECT_TRUE(enabled(u"callDetectionSwitch"_s));
     EXPECT_FALSE(visible(u"mutedAppsRow"_s));
     pictures(u"not-connected"_s);
+    // Shown again after the window was closed: a fresh load.
+    const qsizetype loads = sent("status").size();
+    window->hide();
+    window->show();
+    ASSERT_TRUE(waitForSent("status", loads + 1)) << loads;
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoadingCalendarStatus(); }));
 
     QMetaObject::invokeMethod(harness.find(u"calendarConnect"_s), "clicked");
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
