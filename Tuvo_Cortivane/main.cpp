@@ -23,6 +23,7 @@
 #include "shell/AppConfiguration.h"
 #include "shell/MacAppWiring.h"
 #include "shell/MainWindowActivator.h"
+#include "settings/SettingsCategory.h"
 #include "shell/QuorvelMacApp.h"
 #include "startup/LoginItemService.h"
 #include "startup/StartupSequence.h"
@@ -102,7 +103,7 @@ int main(int argc, char *argv[])
     // The heads-up card before a calendar meeting (the demonstration card, if asked for, shows now).
     quorvel::installMeetingAlerts(engine);
     // The card of a call in another program (the demonstration card, if asked for, shows now).
-    quorvel::installDetectedCalls(engine, [&macApp] { macApp.openSettings(); });
+    quorvel::installDetectedCalls(engine, [&macApp] { macApp.openSettings(quorvel::SettingsCategory::calendar); });
     quorvel::followSharedServices(macApp);
     // The capture card's demonstration and probes run in a window of their own (no dashboard when signed out).
     const std::unique_ptr<QQuickWindow> captureCard = quorvel::CaptureIslandLaunch::showStandAloneIfRequested(engine, arguments);

@@ -52,9 +52,10 @@ Json actionBody(const QString &action)
     return JsonWriter().set("action", action).take();
 }
 
+// Google's consent page is only ever https; anything else from the backend is refused.
 bool isWebAddress(const QUrl &url)
 {
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
+    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
 }
 
 } // namespace

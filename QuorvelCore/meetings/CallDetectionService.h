@@ -96,6 +96,7 @@ public:
     CapturePhase capturePhase() const;
     void beep();
     AnalyticsService *analytics() const { return m_environment.analytics; }
+    CallDetectionSettingsStore *settingsStore() const { return m_environment.settings; }
 
     CallDetectionPolicy &policy() { return m_policy; }
     DetectedCallCoordinator &coordinator();

@@ -8,6 +8,7 @@ QtObject {
     readonly property Component startup: Component { StartupSettingsPage {} }
     readonly property Component team: Component { TeamSettingsPage {} }
     readonly property Component notifications: Component { NotificationSettingsPage {} }
+    readonly property Component calendar: Component { CalendarSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -20,6 +21,7 @@ QtObject {
         "startup": startup,
         "team": team,
         "notifications": notifications,
+        "calendar": calendar,
         "claudeCode": claudeCode
     })
 

@@ -13,6 +13,7 @@ ApplicationWindow {
 
     // Another part of the app chooses the page by writing the preference before it opens the window.
     onActiveChanged: if (active) view.settingsState.reload()
+    function reloadCategory() { view.settingsState.reload() }
 
     SettingsView {
         id: view

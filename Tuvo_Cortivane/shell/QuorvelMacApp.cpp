@@ -6,6 +6,8 @@
 #include "menubar/MenuBarWindowState.h"
 #include "processes/SignalPipe.h"
 
+#include "preferences/SettingsPreferences.h"
+#include "settings/SettingsViewState.h"
 #include "sharing/NoteLink.h"
 #include "support/ExitWork.h"
 #include "support/FireAndForget.h"
@@ -212,6 +214,15 @@ void QuorvelMacApp::openSettings()
         window->raise();
         window->requestActivate();
     }
+}
+
+void QuorvelMacApp::openSettings(SettingsCategory category)
+{
+    // The window shows the stored page and reads it again when it becomes active.
+    SettingsViewState(SettingsPreferences::standard()).setStoredCategory(SettingsCategories::rawValue(category));
+    if (m_settingsWindow && m_settingsWindow->isActive())
+        QMetaObject::invokeMethod(m_settingsWindow, "reloadCategory");
+    openSettings();
 }
 
 bool QuorvelMacApp::isOAuthCallbackURL(const QString &url)

@@ -22,6 +22,7 @@ class MenuBarWindowState;
 class NotificationCenter;
 class SignalPipe;
 class SingleInstance;
+enum class SettingsCategory;
 
 // The application: its three scenes (the main window "main", the menu-bar extra as a tray icon, the
 // settings window), the application menu's commands and the handling of delivered links.
@@ -85,6 +86,8 @@ public:
     // Runs once, when the tray icon is made (the main window's launch hook).
     void setLaunchHook(std::function<void()> hook) { m_launchHook = std::move(hook); }
     Q_INVOKABLE void openSettings();
+    // Opens the settings window on one page (a card's settings link).
+    void openSettings(SettingsCategory category);
     // The small "About Tuvo Cortivane" window, made on first use.
     Q_INVOKABLE void showAbout();
     QQuickWindow *aboutWindow() const { return m_aboutWindow; }

@@ -59,7 +59,7 @@ TEST_F(CalendarGatewayTest, AuthorizeSetsTheFlagAndOpensOnlyAWebAddress)
     EXPECT_FALSE(standard.contains(QStringLiteral("pendingBrowserSignInMethod")));
     EXPECT_TRUE(service.hasPendingBrowserFlow(SupabaseService::BrowserFlow::calendar));
 
-    for (const char *bad : {"not a url", "file:///etc/passwd", ""}) {
+    for (const char *bad : {"not a url", "file:///etc/passwd", "", "http://accounts.example.com/o", "https:///o"}) {
         backend.on("POST", connectionPath, ScriptedReply::json(200, {{"authorizationUrl", bad}}));
         const auto error = errorOf<CalendarConnectionError>(calendar.authorizeGoogleCalendar());
         ASSERT_TRUE(error) << bad;

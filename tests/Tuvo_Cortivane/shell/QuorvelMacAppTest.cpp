@@ -10,6 +10,9 @@
 #include "sharing/NoteLink.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
+#include "preferences/SettingsPreferences.h"
+#include "settings/SettingsCategory.h"
+#include "settings/SettingsViewState.h"
 #include "shell/QuorvelMacApp.h"
 #include "support/ExitWork.h"
 #include "support/NotificationCenter.h"
@@ -275,6 +278,9 @@ TEST(QuorvelMacAppScenesTest, BuildsItsScenesAndEndsAfterItsEngine)
     app->app.openSettings();
     ASSERT_NE(app->app.settingsWindow(), nullptr);
     EXPECT_TRUE(app->app.settingsWindow()->isVisible());
+    // A card's settings link opens the window on its page.
+    app->app.openSettings(SettingsCategory::calendar);
+    EXPECT_EQ(SettingsPreferences::standard().stringValue(QString::fromUtf16(SettingsViewState::categoryKey)), u"calendar"_s);
     app->app.menuBarExtra()->showPopup(QPoint(1000, 10));
     ASSERT_NE(app->app.menuBarExtra()->popup(), nullptr);
     EXPECT_EQ(app->app.menuBarExtra()->popup()->width(), 340);
