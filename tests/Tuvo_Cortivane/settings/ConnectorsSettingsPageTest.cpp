@@ -51,13 +51,6 @@ Json tokenRow(const std::string &id, const std::string &label, Json projectIds =
             {"project_ids", projectIds}};
 }
 
-MCPTokenRecord limitedTo(QList<QUuid> ids)
-{
-    MCPTokenRecord token;
-    token.projectIds = std::move(ids);
-    return token;
-}
-
 TEST(ConnectorsSettingsWording, AccessLabelReachLineAndCommand)
 {
     const QList<Project> projects{project(alpha, u"Alpha"_s), project(beta, u"Beta"_s)};
@@ -333,6 +326,109 @@ TEST_F(ConnectorsSettingsPageTest, AnAccountChangeMidLoadShowsOnlyTheNewAccounts
     ASSERT_TRUE(waitUntil([&] { return labels().isEmpty() && !page->isLoadingTokens(); }));
     page->setNewTokenLabel(u"Any"_s);
     EXPECT_FALSE(page->canGenerate());
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+class ConnectorsSettingsPicturesTest : public ConnectorsSettingsPageTest
+{
+protected:
+    QQuickWindow *show(QmlHarness &harness)
+    {
+        harness.engine().rootContext()->setContextProperty(u"testPage"_s, page.get());
+        QQuickWindow *window = loadInlineWindow(harness, R"(
+            import QtQuick
+            import TuvoCortivane
+            Window {
+                width: 640; height: 760; visible: true
+                ConnectorsSettingsPage { anchors.fill: parent; pageState: testPage }
+            })");
+        if (window)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+};
+
+TEST_F(ConnectorsSettingsPicturesTest, LoadingEmptyErrorListedAndTheSheetThatHoldsTheKeyboard)
+{
+    signIn();
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, Json::array({projectRow(alpha, "Alpha"), projectRow(beta, "beta")})));
+    backend.on("GET", "/rest/v1/mcp_tokens", ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::array())));
+    page = std::make_unique<ConnectorsSettingsPageState>(service, nullptr, clipboard, clock);
+    QmlHarness harness;
+    QQuickWindow *window = show(harness);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
+    EXPECT_TRUE(harness.findItem(u"connectorsLoading"_s)->isVisible());
+    EXPECT_FALSE(harness.findItem(u"connectorsEmpty"_s)->isVisible());
+    EXPECT_FALSE(harness.saveGrab(u"connectors-page-loading"_s).isEmpty());
+
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoadingTokens(); }));
+    EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"connectorsEmpty"_s)->isVisible(); }));
+    EXPECT_FALSE(harness.saveGrab(u"connectors-page-empty"_s).isEmpty());
+
+    backend.on("GET", "/rest/v1/mcp_tokens", ScriptedReply::json(503, {{"message", "down"}}));
+    page->appear();
+    ASSERT_TRUE(waitUntil([&] { return !page->errorText().isEmpty() && !page->isLoadingTokens(); }));
+    EXPECT_TRUE(harness.findItem(u"connectorsError"_s)->isVisible());
+    EXPECT_FALSE(harness.saveGrab(u"connectors-page-error"_s).isEmpty());
+
+    clock.advanceTo(QDateTime::fromString(u"2026-12-19T15:00:00Z"_s, Qt::ISODate));
+    const std::string alphaId = alpha.toString(QUuid::WithoutBraces).toStdString();
+    backend.on("GET", "/rest/v1/mcp_tokens",
+               ScriptedReply::json(200, Json::array({tokenRow("11111111-0000-4000-8000-000000000001", "Support agent",
+                                                              Json::array({alphaId, gone.toString(QUuid::WithoutBraces).toStdString()}),
+                                                              "2026-12-19T13:00:00+00:00"),
+                                                     tokenRow("33333333-0000-4000-8000-000000000003", "Old script",
+                                                              Json::array({gone.toString(QUuid::WithoutBraces).toStdString()})),
+                                                     tokenRow("44444444-0000-4000-8000-000000000004", "Claude Desktop",
+                                                              nullptr, "2026-12-18T10:00:00+00:00")})));
+    page->appear();
+    ASSERT_TRUE(waitUntil([&] { return page->tokenList().size() == 3 && page->errorText().isEmpty(); }));
+    page->setProjectChosen(alpha.toString(), true);
+    EXPECT_TRUE(waitUntil([&] { return harness.find(u"connectorsTokenRows"_s)->property("count").toInt() == 3; }));
+    EXPECT_FALSE(harness.saveGrab(u"connectors-page-listed"_s).isEmpty());
+
+    backend.on("POST", "/rest/v1/mcp_tokens",
+               ScriptedReply::json(201, tokenRow("55555555-0000-4000-8000-000000000005", "Claude Desktop", Json::array({alphaId}))));
+    page->generateToken();
+    ASSERT_TRUE(waitUntil([&] { return page->newTokenSheet() != nullptr; }));
+    QQuickItem *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = harness.findItem(u"newMCPTokenSheet"_s)) && sheet->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoadingTokens(); }));
+    EXPECT_TRUE(harness.findItem(u"newTokenScopeLine"_s)->isVisible());
+    EXPECT_FALSE(harness.saveGrab(u"connectors-new-token-sheet"_s).isEmpty());
+
+    // Keys typed while the sheet is open never reach the label field behind it; Return presses Done.
+    const QString labelBefore = page->newTokenLabel();
+    for (const Qt::Key key : {Qt::Key_X, Qt::Key_Y, Qt::Key_Z})
+        QTest::keyClick(window, key);
+    EXPECT_EQ(page->newTokenLabel(), labelBefore);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return page->newTokenSheet() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"newMCPTokenSheet"_s) == nullptr; }));
+}
+
+TEST_F(ConnectorsSettingsPicturesTest, EscapeClosesTheSheetAndDropsTheToken)
+{
+    signIn();
+    scriptAccount();
+    backend.on("POST", "/rest/v1/mcp_tokens", ScriptedReply::json(201, tokenRow("55555555-0000-4000-8000-000000000005", "Claude Desktop")));
+    page = std::make_unique<ConnectorsSettingsPageState>(service, nullptr, clipboard, clock);
+    QmlHarness harness;
+    QQuickWindow *window = show(harness);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
+    page->generateToken();
+    ASSERT_TRUE(waitUntil([&] { return harness.findItem(u"newMCPTokenSheet"_s) != nullptr; }));
+    EXPECT_FALSE(harness.findItem(u"newTokenScopeLine"_s)->isVisible()) << "a whole-dodor token has no lock line";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return page->newTokenSheet() == nullptr; }));
 }
 
 } // namespace
