@@ -1,5 +1,6 @@
 #include "EventWait.h"
 #include "InlineWindow.h"
+#include "ManualClock.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 
@@ -134,6 +135,24 @@ TEST(ConnectorsSettingsWording, ProjectsSortLocalizedIgnoringCaseAndKeepTiesInOr
     EXPECT_EQ(names, (QStringList{u"Alpha"_s, u"alpha"_s, u"beta"_s, u"Émile"_s, u"zeta"_s}));
     EXPECT_EQ(sorted[0].id, first);
     EXPECT_EQ(sorted[1].id, second);
+}
+
+TEST(NewMCPTokenSheet, EachCopyButtonKeepsItsOwnCopiedFlag)
+{
+    ManualClock clock;
+    SecretClipboard clipboard(nullptr, clock);
+    MCPTokenRecord record;
+    NewMCPTokenSheetState sheet(NewTokenPayload{u"qvmcp_x"_s, record}, std::nullopt, clipboard);
+    EXPECT_EQ(sheet.scopeLine(), QString()) << "a whole-dodor token has no lock line";
+    int changes = 0;
+    QObject::connect(&sheet, &NewMCPTokenSheetState::copiedChanged, [&] { ++changes; });
+    sheet.copyURL();
+    sheet.copyToken();
+    sheet.copyToken();
+    EXPECT_TRUE(sheet.urlCopied());
+    EXPECT_TRUE(sheet.tokenCopied());
+    EXPECT_FALSE(sheet.commandCopied());
+    EXPECT_EQ(changes, 2);
 }
 
 class ConnectorsSettingsPageTest : public SignedInGatewayTest
