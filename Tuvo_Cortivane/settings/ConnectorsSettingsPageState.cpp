@@ -71,7 +71,7 @@ QString ConnectorsSettingsPageState::accessMenuLabelFor(const QList<QUuid> &chos
     return u"Only: %1 projects"_s.arg(names.size());
 }
 
-std::optional<QString> ConnectorsSettingsPageState::scopeSummaryFor(const MCPTokenRecord &token,
+std::optional<QString> ConnectorsSettingsPageState::scopeSummary(const MCPTokenRecord &token,
                                                                     const QHash<QUuid, QString> &names,
                                                                     bool projectsLoaded)
 {
@@ -83,7 +83,7 @@ std::optional<QString> ConnectorsSettingsPageState::scopeSummaryFor(const MCPTok
     return count == 1 ? u"Only: 1 project"_s : u"Only: %1 projects"_s.arg(count);
 }
 
-QString ConnectorsSettingsPageState::usageLineFor(const MCPTokenRecord &token, const QDateTime &now,
+QString ConnectorsSettingsPageState::usageLine(const MCPTokenRecord &token, const QDateTime &now,
                                                   const QString &localeId)
 {
     // The locale's abbreviated date with its short time, in this computer's zone.
@@ -126,8 +126,8 @@ QVariantList ConnectorsSettingsPageState::tokens() const
     for (const MCPTokenRecord &token : m_tokens)
         rows.append(QVariantMap{{u"id"_s, idText(token.id)},
                                 {u"label"_s, token.label},
-                                {u"scope"_s, scopeSummaryFor(token, names, m_projectsLoaded).value_or(QString())},
-                                {u"usage"_s, usageLineFor(token, now, locale)}});
+                                {u"scope"_s, scopeSummary(token, names, m_projectsLoaded).value_or(QString())},
+                                {u"usage"_s, usageLine(token, now, locale)}});
     return rows;
 }
 
@@ -315,7 +315,7 @@ QCoro::Task<> ConnectorsSettingsPageState::runGenerate(QString label, std::optio
         Q_EMIT formChanged();
         co_return;
     }
-    const std::optional<QString> scope = scopeSummaryFor(created->record, projectNamesById(), m_projectsLoaded);
+    const std::optional<QString> scope = scopeSummary(created->record, projectNamesById(), m_projectsLoaded);
     if (m_newTokenSheet)
         m_newTokenSheet->deleteLater();
     m_newTokenSheet = new NewMCPTokenSheetState(NewTokenPayload{std::move(created->token), std::move(created->record)},

@@ -61,10 +61,10 @@ public:
     // "Whole dodor", "Only: <name>" or "Only: <n> projects" for the chosen ids that name a loaded project.
     static QString accessMenuLabelFor(const QList<QUuid> &chosen, const QList<Project> &projects);
     // The reach line of a token; none when it reaches the whole dodor. Counts only until the projects load.
-    static std::optional<QString> scopeSummaryFor(const MCPTokenRecord &token, const QHash<QUuid, QString> &names,
+    static std::optional<QString> scopeSummary(const MCPTokenRecord &token, const QHash<QUuid, QString> &names,
                                                   bool projectsLoaded);
     // "Created <date, time> · Never used" or "… · Last used <relative date>".
-    static QString usageLineFor(const MCPTokenRecord &token, const QDateTime &now, const QString &localeId);
+    static QString usageLine(const MCPTokenRecord &token, const QDateTime &now, const QString &localeId);
     // Name order, localized and case-insensitive; equal names keep their order.
     static QList<Project> sortedByName(QList<Project> projects, const QLocale &locale = QLocale());
 

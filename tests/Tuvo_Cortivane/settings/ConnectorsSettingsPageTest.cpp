@@ -82,8 +82,8 @@ TEST(ConnectorsSettingsWording, AccessLabelReachLineAndCommand)
     for (const auto &row : reach) {
         MCPTokenRecord token;
         token.projectIds = row.ids;
-        EXPECT_EQ(ConnectorsSettingsPageState::scopeSummaryFor(token, names, true), row.loaded);
-        EXPECT_EQ(ConnectorsSettingsPageState::scopeSummaryFor(token, names, false), row.before);
+        EXPECT_EQ(ConnectorsSettingsPageState::scopeSummary(token, names, true), row.loaded);
+        EXPECT_EQ(ConnectorsSettingsPageState::scopeSummary(token, names, false), row.before);
     }
 
     EXPECT_EQ(NewMCPTokenSheetState::claudeCodeCommandFor(u"https://mcp.example.test/mcp"_s, u"qvmcp_abc"_s),
@@ -95,7 +95,7 @@ TEST(ConnectorsSettingsWording, UsageLineWithAFixedClock)
     const QDateTime now = QDateTime::fromString(u"2026-12-19T15:00:00Z"_s, Qt::ISODate);
     MCPTokenRecord token;
     token.createdAt = QDateTime::fromString(u"2026-12-03T09:05:00Z"_s, Qt::ISODate).toLocalTime();
-    const QString created = ConnectorsSettingsPageState::usageLineFor(token, now, u"en_US"_s).section(u" · "_s, 0, 0);
+    const QString created = ConnectorsSettingsPageState::usageLine(token, now, u"en_US"_s).section(u" · "_s, 0, 0);
     // "Created Dec 3, 2026, 9:05 AM" in this computer's zone: the abbreviated month, the day, the year, a time.
     EXPECT_TRUE(QRegularExpression(u"^Created Dec \\d{1,2}, 2026, \\d{1,2}:\\d\\d[\\s\\x{202F}]?[AP]M$"_s).match(created).hasMatch())
         << created.toStdString();
@@ -114,7 +114,7 @@ TEST(ConnectorsSettingsWording, UsageLineWithAFixedClock)
             token.lastUsedAt = now.addSecs(-*row.secondsAgo);
         else
             token.lastUsedAt.reset();
-        const QString line = ConnectorsSettingsPageState::usageLineFor(token, now, u"en_US"_s);
+        const QString line = ConnectorsSettingsPageState::usageLine(token, now, u"en_US"_s);
         EXPECT_TRUE(line.startsWith(created) && line.endsWith(row.tail)) << line.toStdString();
     }
     // The words come from the locale, not from a table of English.
@@ -415,6 +415,8 @@ TEST_F(ConnectorsSettingsPicturesTest, LoadingEmptyErrorListedAndTheSheetThatHol
 
     backend.on("POST", "/rest/v1/mcp_tokens",
                ScriptedReply::json(201, tokenRow("55555555-0000-4000-8000-000000000005", "Claude Desktop", Json::array({alphaId}))));
+    // The label field has the keyboard when Generate is pressed.
+    harness.findItem(u"connectorsTokenLabel"_s)->forceActiveFocus();
     page->generateToken();
     ASSERT_TRUE(waitUntil([&] { return page->newTokenSheet() != nullptr; }));
     QQuickItem *sheet = nullptr;
