@@ -123,6 +123,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("lock.fill"), 0xE897},                     // lock
         {QStringLiteral("exclamationmark.triangle"), 0xE002},      // warning
         {QStringLiteral("keyboard"), 0xE312},                      // keyboard
+        {QStringLiteral("key.fill"), 0xE0DA},                      // vpn_key (the new-token sheet)
         {QStringLiteral("bubble.left.and.text.bubble.right"), 0xE0BF}, // forum
         // The meeting alert card and the Send Notetaker sheet.
         {QStringLiteral("arrow.up.right.square.fill"), 0xE89E}, // open_in_new

@@ -9,6 +9,7 @@ QtObject {
     readonly property Component team: Component { TeamSettingsPage {} }
     readonly property Component notifications: Component { NotificationSettingsPage {} }
     readonly property Component calendar: Component { CalendarSettingsPage {} }
+    readonly property Component connectors: Component { ConnectorsSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -22,6 +23,7 @@ QtObject {
         "team": team,
         "notifications": notifications,
         "calendar": calendar,
+        "connectors": connectors,
         "claudeCode": claudeCode
     })
 

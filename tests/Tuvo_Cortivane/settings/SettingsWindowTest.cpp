@@ -185,6 +185,7 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
                             {u"startup"_s, u"startupSettingsPage"_s},
                             {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},
                             {u"calendar"_s, u"calendarSettingsPage"_s},
+                            {u"connectors"_s, u"connectorsSettingsPage"_s},
                             {u"readAloud"_s, u"settingsUnavailable"_s}};
     for (const Case &scenario : cases) {
         state.setStoredCategory(scenario.category);

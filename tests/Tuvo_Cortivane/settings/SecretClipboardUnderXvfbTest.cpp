@@ -1,0 +1,115 @@
+// The clipboard copies of the connectors page on a real X server (Xvfb): a secret carries the hint
+// clipboard managers skip and is taken back after a minute of virtual time, unless another program
+// copied something since.
+#include "EventWait.h"
+#include "ManualClock.h"
+
+#include "settings/SecretClipboard.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+class SecretClipboardUnderXvfbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        clipboard = QGuiApplication::clipboard();
+        clipboard->setText(u"before"_s);
+    }
+
+    // Another X client takes CLIPBOARD, as a user copying in another program does.
+    xcb_window_t anotherProgramCopies(xcb_connection_t *other)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+        const xcb_window_t window = xcb_generate_id(other);
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_set_selection_owner(other, window, atom(other, "CLIPBOARD"), XCB_CURRENT_TIME);
+        xcb_flush(other);
+        return window;
+    }
+
+    static xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return found;
+    }
+
+    static xcb_window_t clipboardOwner(xcb_connection_t *connection)
+    {
+        xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, atom(connection, "CLIPBOARD")), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+        free(reply);
+        return owner;
+    }
+
+    ManualClock clock;
+    QClipboard *clipboard = nullptr;
+};
+
+TEST_F(SecretClipboardUnderXvfbTest, ASecretCarriesTheHintAndIsTakenBackAfterAMinute)
+{
+    SecretClipboard copies(clipboard, clock);
+    copies.copySecret(u"qvmcp_secret"_s);
+    ASSERT_TRUE(clipboard->ownsClipboard());
+    EXPECT_EQ(clipboard->text(), u"qvmcp_secret"_s);
+    EXPECT_EQ(clipboard->mimeData()->data(u"x-kde-passwordManagerHint"_s), "secret") << "clipboard managers skip it";
+
+    clock.advance(59s);
+    EXPECT_EQ(clipboard->text(), u"qvmcp_secret"_s);
+    clock.advance(1s);
+    EXPECT_TRUE(waitUntil([&] { return clipboard->text().isEmpty(); }));
+
+    // A plain copy (the address) has no hint and stays.
+    copies.copyText(u"https://mcp.example.test/mcp"_s);
+    EXPECT_FALSE(clipboard->mimeData()->hasFormat(u"x-kde-passwordManagerHint"_s));
+    clock.advance(120s);
+    EXPECT_EQ(clipboard->text(), u"https://mcp.example.test/mcp"_s);
+}
+
+TEST_F(SecretClipboardUnderXvfbTest, WhatAnotherProgramCopiedSinceIsLeftAlone)
+{
+    SecretClipboard copies(clipboard, clock);
+    copies.copySecret(u"qvmcp_secret"_s);
+    ASSERT_TRUE(clipboard->ownsClipboard());
+
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t window = anotherProgramCopies(other);
+    ASSERT_TRUE(waitUntil([&] { return !clipboard->ownsClipboard(); }));
+    clock.advance(60s);
+    EXPECT_EQ(clipboardOwner(other), window);
+    xcb_disconnect(other);
+
+    // A later secret copy of this app's own replaces the first: only the last one's minute counts.
+    copies.copySecret(u"first"_s);
+    clock.advance(30s);
+    copies.copySecret(u"second"_s);
+    clock.advance(30s);
+    EXPECT_EQ(clipboard->text(), u"second"_s);
+    clock.advance(30s);
+    EXPECT_TRUE(waitUntil([&] { return clipboard->text().isEmpty(); }));
+}
+
+} // namespace
+} // namespace quorvel::test
