@@ -7,6 +7,7 @@ QtObject {
     readonly property Component account: Component { AccountSettingsPage {} }
     readonly property Component startup: Component { StartupSettingsPage {} }
     readonly property Component team: Component { TeamSettingsPage {} }
+    readonly property Component focusTimer: Component { FocusTimerSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -18,6 +19,7 @@ QtObject {
         "account": account,
         "startup": startup,
         "team": team,
+        "focusTimer": focusTimer,
         "claudeCode": claudeCode
     })
 

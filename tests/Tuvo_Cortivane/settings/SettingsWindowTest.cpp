@@ -184,6 +184,7 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
                             {u"team"_s, u"teamSettingsPage"_s},
                             {u"startup"_s, u"startupSettingsPage"_s},
                             {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},
+                            {u"focusTimer"_s, u"focusTimerSettingsPage"_s},
                             {u"readAloud"_s, u"settingsUnavailable"_s}};
     for (const Case &scenario : cases) {
         state.setStoredCategory(scenario.category);
