@@ -8,6 +8,7 @@ QtObject {
     readonly property Component startup: Component { StartupSettingsPage {} }
     readonly property Component team: Component { TeamSettingsPage {} }
     readonly property Component focusTimer: Component { FocusTimerSettingsPage {} }
+    readonly property Component tuvoActions: Component { TuvoActionsSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -20,6 +21,7 @@ QtObject {
         "startup": startup,
         "team": team,
         "focusTimer": focusTimer,
+        "tuvoActions": tuvoActions,
         "claudeCode": claudeCode
     })
 

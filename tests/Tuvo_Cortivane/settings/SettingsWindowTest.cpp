@@ -185,6 +185,7 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
                             {u"startup"_s, u"startupSettingsPage"_s},
                             {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},
                             {u"focusTimer"_s, u"focusTimerSettingsPage"_s},
+                            {u"tuvoActions"_s, u"tuvoActionsSettingsPage"_s},
                             {u"readAloud"_s, u"settingsUnavailable"_s}};
     for (const Case &scenario : cases) {
         state.setStoredCategory(scenario.category);
