@@ -9,6 +9,7 @@ QtObject {
     readonly property Component team: Component { TeamSettingsPage {} }
     readonly property Component focusTimer: Component { FocusTimerSettingsPage {} }
     readonly property Component tuvoActions: Component { TuvoActionsSettingsPage {} }
+    readonly property Component dictation: Component { DictationSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -22,6 +23,7 @@ QtObject {
         "team": team,
         "focusTimer": focusTimer,
         "tuvoActions": tuvoActions,
+        "dictation": dictation,
         "claudeCode": claudeCode
     })
 

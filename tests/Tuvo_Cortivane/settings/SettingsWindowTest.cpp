@@ -186,6 +186,7 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
                             {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},
                             {u"focusTimer"_s, u"focusTimerSettingsPage"_s},
                             {u"tuvoActions"_s, u"tuvoActionsSettingsPage"_s},
+                            {u"dictation"_s, u"dictationSettingsPage"_s},
                             {u"readAloud"_s, u"settingsUnavailable"_s}};
     for (const Case &scenario : cases) {
         state.setStoredCategory(scenario.category);
