@@ -4,6 +4,10 @@
 #include "dictation/DictionaryViewModel.h"
 #include "dictation/TextInsertionService.h"
 #include "mainwindow/MainWindowRequests.h"
+#include "preferences/SettingsPreferences.h"
+#include "settings/SettingsCategory.h"
+#include "settings/SettingsViewState.h"
+#include "shell/QuorvelMacApp.h"
 #include "shell/MainWindowActivator.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
@@ -37,7 +41,14 @@ DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
                                         clipboard->setText(text);
                                 },
                                 QCoreApplication::arguments(),
-                                qobject_cast<QGuiApplication *>(QCoreApplication::instance())};
+                                qobject_cast<QGuiApplication *>(QCoreApplication::instance()),
+                                [] {
+                                    // The settings window reads its category when it becomes active.
+                                    SettingsPreferences::standard().setString(QString::fromUtf16(SettingsViewState::categoryKey),
+                                                                              SettingsCategories::rawValue(SettingsCategory::dictation));
+                                    if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                                        app->openSettings();
+                                }};
     return collaborators;
 }
 
@@ -57,6 +68,7 @@ DictationHistoryView::DictationHistoryView(Collaborators collaborators, QObject 
     , m_isProcessTrusted(std::move(collaborators.isProcessTrusted))
     , m_takePendingDictionaryTab(std::move(collaborators.takePendingDictionaryTab))
     , m_copyToClipboard(std::move(collaborators.copyToClipboard))
+    , m_openDictationSettings(std::move(collaborators.openDictationSettings))
     , m_arguments(std::move(collaborators.arguments))
     , m_bannerDismissed(s_bannerDismissedThisLaunch)
 {
@@ -165,6 +177,12 @@ void DictationHistoryView::dismissBanner()
 void DictationHistoryView::enableAutoInsert()
 {
     setAxTrusted(m_isProcessTrusted && m_isProcessTrusted());
+}
+
+void DictationHistoryView::openDictationSettings()
+{
+    if (m_openDictationSettings)
+        m_openDictationSettings();
 }
 
 void DictationHistoryView::copy(const QString &text, const QString &recordId)

@@ -59,6 +59,8 @@ public:
         QStringList arguments;
         // Its return to the foreground reloads the page; none in tests.
         QGuiApplication *application = nullptr;
+        // The settings window on its Dictation page.
+        std::function<void()> openDictationSettings = {};
     };
 
     // Over the app's shared services (QML creates it this way).
@@ -92,6 +94,7 @@ public:
     // Nothing to grant on this desktop: typing into programs works where the display offers XTEST, so the
     // check runs again.
     Q_INVOKABLE void enableAutoInsert();
+    Q_INVOKABLE void openDictationSettings();
     Q_INVOKABLE void copy(const QString &text, const QString &recordId);
     Q_INVOKABLE void hoverEntered(const QString &recordId);
     Q_INVOKABLE void hoverLeft(const QString &recordId);
@@ -118,6 +121,7 @@ private:
     std::function<bool()> m_isProcessTrusted;
     std::function<bool()> m_takePendingDictionaryTab;
     std::function<void(const QString &)> m_copyToClipboard;
+    std::function<void()> m_openDictationSettings;
     QStringList m_arguments;
     QString m_tab = QString::fromUtf16(historyTab);
     bool m_axTrusted = false;

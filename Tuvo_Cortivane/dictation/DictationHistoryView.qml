@@ -68,6 +68,12 @@ Item {
                         wrapMode: Text.Wrap
                     }
                 }
+                Button {
+                    objectName: "dictationSettingsLink"
+                    flat: true
+                    text: "Settings"
+                    onClicked: root.page.openDictationSettings()
+                }
                 TextField {
                     objectName: "dictationSearchField"
                     Layout.preferredWidth: 220

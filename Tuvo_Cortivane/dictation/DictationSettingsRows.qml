@@ -9,6 +9,11 @@ ColumnLayout {
     id: rows
     objectName: "dictationSettingsRows"
     required property DictationSettingsState settings
+    // The settings page shows whether other windows can be typed into; the dictation page leaves that
+    // to its auto-insert banner.
+    property bool showsAccessibility: false
+    property bool axTrusted: true
+    signal enableAccessibilityRequested()
     readonly property int labelWidth: 120
     spacing: 6
 
@@ -51,6 +56,28 @@ ColumnLayout {
             wrapMode: Text.Wrap
         }
     }
+    RowLayout {
+        objectName: "triggerKeyNeedsAccessibility"
+        visible: rows.showsAccessibility && rows.settings.keyChosen && !rows.axTrusted
+        Layout.leftMargin: rows.labelWidth + 12
+        spacing: 8
+        Symbol {
+            name: "hand.raised.fill"
+            size: 13
+            color: "#ff9500"
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "The dictation key needs Accessibility permission — the same one auto-insert uses."
+            font.pixelSize: 11
+            wrapMode: Text.Wrap
+        }
+        Button {
+            text: "Enable"
+            font.pixelSize: 11
+            onClicked: rows.enableAccessibilityRequested()
+        }
+    }
     Caption {
         text: "The dictation key works two ways: HOLD it and talk — release to insert. Or DOUBLE-TAP to dictate hands-free, then tap once more to insert. Ordinary shortcuts stay safe: pressing any other key with it (like Ctrl+C) never triggers dictation."
     }
@@ -68,6 +95,27 @@ ColumnLayout {
             currentIndex: rows.settings.insertionModeIndex
             implicitContentWidthPolicy: ComboBox.WidestText
             onActivated: index => rows.settings.insertionModeIndex = index
+        }
+    }
+    RowLayout {
+        objectName: "accessibilityRow"
+        visible: rows.showsAccessibility
+        spacing: 12
+        Label {
+            Layout.preferredWidth: rows.labelWidth
+            text: "Accessibility"
+        }
+        Label {
+            objectName: "accessibilityState"
+            text: rows.axTrusted ? "Granted" : "Not granted"
+            color: rows.axTrusted ? "#28a745" : "#ff9500"
+        }
+        Button {
+            objectName: "accessibilityEnable"
+            visible: !rows.axTrusted
+            text: "Enable"
+            font.pixelSize: 11
+            onClicked: rows.enableAccessibilityRequested()
         }
     }
 

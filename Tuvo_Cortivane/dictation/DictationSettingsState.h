@@ -20,6 +20,7 @@ class DictationSettingsState : public QObject
     Q_PROPERTY(QStringList triggerKeyLabels READ triggerKeyLabels CONSTANT)
     Q_PROPERTY(int triggerKeyIndex READ triggerKeyIndex WRITE setTriggerKeyIndex NOTIFY triggerKeyChanged)
     Q_PROPERTY(bool keyUnavailable READ keyUnavailable NOTIFY triggerKeyChanged)
+    Q_PROPERTY(bool keyChosen READ keyChosen NOTIFY triggerKeyChanged)
     Q_PROPERTY(QStringList insertionModeLabels READ insertionModeLabels CONSTANT)
     Q_PROPERTY(int insertionModeIndex READ insertionModeIndex WRITE setInsertionModeIndex NOTIFY insertionModeChanged)
     Q_PROPERTY(bool smartFormatting READ smartFormatting WRITE setSmartFormatting NOTIFY smartFormattingChanged)
@@ -33,6 +34,8 @@ public:
     int triggerKeyIndex() const;
     void setTriggerKeyIndex(int index);
     DictationTriggerKey triggerKey() const { return m_triggerKey; }
+    // A key other than "Off".
+    bool keyChosen() const { return m_triggerKey != DictationTriggerKey::none; }
     // A key is chosen but this session cannot watch it (Wayland, no XInput 2.1).
     bool keyUnavailable() const;
 

@@ -10,6 +10,9 @@ QtObject {
     readonly property Component notifications: Component { NotificationSettingsPage {} }
     readonly property Component calendar: Component { CalendarSettingsPage {} }
     readonly property Component connectors: Component { ConnectorsSettingsPage {} }
+    readonly property Component focusTimer: Component { FocusTimerSettingsPage {} }
+    readonly property Component tuvoActions: Component { TuvoActionsSettingsPage {} }
+    readonly property Component dictation: Component { DictationSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -24,6 +27,9 @@ QtObject {
         "notifications": notifications,
         "calendar": calendar,
         "connectors": connectors,
+        "focusTimer": focusTimer,
+        "tuvoActions": tuvoActions,
+        "dictation": dictation,
         "claudeCode": claudeCode
     })
 

@@ -1,6 +1,7 @@
 #include "ShortcutText.h"
 
 #include "GlobalShortcutRegistry.h"
+#include "SingleKeyTable.h"
 
 #include <QtQml/QJSEngine>
 
@@ -8,9 +9,32 @@ namespace quorvel {
 
 namespace ShortcutText {
 
+namespace {
+
+// Qt names the extended function keys by the XF86 keysyms X gives them ("Tools", "Launch (5)"): the
+// keyboard says F13.
+QString keyText(int key)
+{
+    if (const std::optional<SingleKey> entry = SingleKeyMenu::entryForKey(key))
+        return entry->label;
+    return QKeySequence(key).toString(QKeySequence::NativeText).trimmed();
+}
+
+} // namespace
+
 QString displayText(const std::optional<QKeySequence> &sequence)
 {
-    return sequence ? sequence->toString(QKeySequence::NativeText) : QString();
+    if (!sequence)
+        return QString();
+    if (sequence->count() == 1) {
+        const QKeyCombination combination = (*sequence)[0];
+        if (SingleKeyMenu::entryForKey(combination.key())) {
+            const QString full = sequence->toString(QKeySequence::NativeText);
+            const QString own = QKeySequence(combination.key()).toString(QKeySequence::NativeText);
+            return full.left(full.size() - own.size()) + keyText(combination.key());
+        }
+    }
+    return sequence->toString(QKeySequence::NativeText);
 }
 
 QString readable(const std::optional<QKeySequence> &sequence)
@@ -28,7 +52,7 @@ QString readable(const std::optional<QKeySequence> &sequence)
         words << QStringLiteral("Shift");
     if (modifiers & Qt::MetaModifier)
         words << QStringLiteral("Meta");
-    const QString key = QKeySequence(combination.key()).toString(QKeySequence::NativeText).trimmed();
+    const QString key = keyText(combination.key());
     if (!key.isEmpty())
         words << key;
     if (words.isEmpty())

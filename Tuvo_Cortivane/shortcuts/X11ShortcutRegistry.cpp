@@ -1,5 +1,6 @@
 #include "X11ShortcutRegistry.h"
 
+#include "shortcuts/SingleKeyTable.h"
 #include "shortcuts/X11KeyGrabber.h"
 #include "support/Logger.h"
 
@@ -46,7 +47,10 @@ std::optional<quint32> keysymOf(int key)
     case Qt::Key_Semicolon: return 0x3b;
     case Qt::Key_Minus: return 0x2d;
     case Qt::Key_Equal: return 0x3d;
-    default: return std::nullopt;
+    default:
+        if (const std::optional<SingleKey> entry = SingleKeyMenu::entryForKey(key))
+            return entry->keysym;
+        return std::nullopt;
     }
 }
 

@@ -68,7 +68,8 @@ protected:
     {
         view = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
             &historyModel, &dictionaryModel, shortcuts, notifications, clock, [trusted] { return trusted; },
-            [] { return false; }, [this](const QString &text) { clipboard = text; }, {}});
+            [] { return false; }, [this](const QString &text) { clipboard = text; }, {}, nullptr,
+            [this] { ++settingsOpens; }});
         window = loadNoteViewHost(harness, temp, dictationPageHost);
         ASSERT_TRUE(window);
         window->setProperty("pageState", QVariant::fromValue(view.get()));
@@ -116,6 +117,7 @@ protected:
     DictionaryViewModel dictionaryModel{{service, profiles, clock}};
     std::unique_ptr<DictationHistoryView> view;
     QString clipboard;
+    int settingsOpens = 0;
     QmlHarness harness;
     QQuickWindow *window = nullptr;
 };
@@ -167,6 +169,15 @@ TEST_F(DictationHistoryViewRenderTest, LoadingThenADictationAndAPolishRow)
     clock.advance(1500ms);
     settle();
     EXPECT_FALSE(shown(u"dictationRow0Copy"_s));
+}
+
+TEST_F(DictationHistoryViewRenderTest, TheSettingsLinkOpensTheDictationSettings)
+{
+    setCloudSync(false);
+    show();
+    ASSERT_TRUE(shown(u"dictationSettingsLink"_s));
+    QMetaObject::invokeMethod(item(u"dictationSettingsLink"_s), "clicked");
+    EXPECT_EQ(settingsOpens, 1);
 }
 
 TEST_F(DictationHistoryViewRenderTest, EmptyAndNoMatch)

@@ -186,6 +186,9 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
                             {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},
                             {u"calendar"_s, u"calendarSettingsPage"_s},
                             {u"connectors"_s, u"connectorsSettingsPage"_s},
+                            {u"focusTimer"_s, u"focusTimerSettingsPage"_s},
+                            {u"tuvoActions"_s, u"tuvoActionsSettingsPage"_s},
+                            {u"dictation"_s, u"dictationSettingsPage"_s},
                             {u"readAloud"_s, u"settingsUnavailable"_s}};
     for (const Case &scenario : cases) {
         state.setStoredCategory(scenario.category);

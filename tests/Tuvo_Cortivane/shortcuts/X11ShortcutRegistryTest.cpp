@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "XTestKeyboard.h"
 
+#include "SingleKeyMenuState.h"
 #include "X11ShortcutRegistry.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
@@ -202,6 +203,33 @@ TEST_F(X11ShortcutRegistryTest, ADisabledNameHoldsNoGrab)
     EXPECT_TRUE(registry->isGrabbed(GlobalShortcutName::callTuvo));
 }
 
+// The menu's keys alone fire their name: F5 from the main list and F13, which the keyboard map names
+// XF86Tools, from the extended one.
+TEST_F(X11ShortcutRegistryTest, AKeyPickedFromTheSingleKeyMenuFiresItsShortcut)
+{
+    constexpr quint32 xf86Tools = 0x1008ff81;
+    constexpr quint32 f5 = 0xffc2;
+    ASSERT_NE(other.keycode(xf86Tools), 0) << "the display's keyboard map has no F13 key";
+    int meetings = 0;
+    registry->onKeyDown(GlobalShortcutName::startMeetingRecording, [&] { ++meetings; });
+    SingleKeyMenuState menu(*registry);
+    menu.setName(QStringLiteral("startMeetingRecording"));
+
+    menu.assign(QStringLiteral("F5"));
+    ASSERT_TRUE(registry->isGrabbed(GlobalShortcutName::startMeetingRecording));
+    other.chord({f5});
+    EXPECT_TRUE(settledAt(meetings, 1)) << meetings;
+    other.chord({superLeft, shiftLeft, 'm'});
+    EXPECT_TRUE(settledAt(meetings, 1)) << "the default Meta+Shift+M was replaced";
+
+    menu.assign(QStringLiteral("F13"));
+    ASSERT_TRUE(registry->isGrabbed(GlobalShortcutName::startMeetingRecording));
+    other.chord({xf86Tools});
+    EXPECT_TRUE(settledAt(meetings, 2)) << meetings;
+    other.chord({f5});
+    EXPECT_TRUE(settledAt(meetings, 2)) << "F5 is free again";
+}
+
 TEST(X11CombinationTest, QtCombinationsInXTerms)
 {
     using Combination = std::optional<std::pair<quint32, quint16>>;
@@ -209,6 +237,7 @@ TEST(X11CombinationTest, QtCombinationsInXTerms)
     EXPECT_EQ(X11ShortcutRegistry::x11Combination(QKeySequence(QStringLiteral("Ctrl+Alt+F5"))), (Combination{{0xffc2, 0xc}}));
     EXPECT_EQ(X11ShortcutRegistry::x11Combination(QKeySequence(Qt::Key_Escape)), (Combination{{0xff1b, 0}}));
     EXPECT_EQ(X11ShortcutRegistry::x11Combination(QKeySequence(QStringLiteral("Meta+M, Meta+N"))), std::nullopt);
+    EXPECT_EQ(X11ShortcutRegistry::x11Combination(QKeySequence(Qt::Key_Launch9)), (Combination{{0x1008ff49, 0}}));
 }
 
 } // namespace

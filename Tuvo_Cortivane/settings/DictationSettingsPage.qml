@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+// The Dictation page: how dictation starts, the polish shortcut, how text lands, formatting and the
+// personal dictionary. Every choice is stored the moment it is made.
+Item {
+    id: page
+    property DictationSettingsPageState pageState: DictationSettingsPageState {}
+    property DictationSettingsState settings: DictationSettingsState {}
+    property var testControls: TranscriptionTestControlsState {}
+    property ShortcutRecorderState dictationRecorder: ShortcutRecorderState {}
+    property ShortcutRecorderState polishRecorder: ShortcutRecorderState {}
+    property SingleKeyMenuState singleKeyMenu: SingleKeyMenuState {}
+    readonly property int labelWidth: 120
+    readonly property color secondary: palette.placeholderText
+
+    objectName: "dictationSettingsPage"
+    Component.onCompleted: pageState.appear()
+    Component.onDestruction: pageState.disappear()
+
+    component Header: Label {
+        font.weight: Font.DemiBold
+        font.pixelSize: 13
+        Layout.topMargin: 10
+    }
+    component Caption: Label {
+        Layout.fillWidth: true
+        Layout.leftMargin: page.labelWidth + 12
+        font.pixelSize: 11
+        color: page.secondary
+        wrapMode: Text.Wrap
+    }
+    component RowLabel: Label {
+        Layout.preferredWidth: page.labelWidth
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroller.availableWidth - 48
+            x: 24
+            spacing: 6
+
+            Label { text: "Dictation"; font.pixelSize: 22; font.weight: Font.DemiBold; Layout.topMargin: 24 }
+
+            TranscriptionTestControls {
+                Layout.fillWidth: true
+                controls: page.testControls
+            }
+
+            Header { text: "Shortcut" }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Global shortcut" }
+                RowLayout {
+                    spacing: 8
+                    ShortcutRecorder { name: "startDictation"; recorder: page.dictationRecorder }
+                    SingleKeyMenu { name: "startDictation"; menuState: page.singleKeyMenu }
+                }
+            }
+            Caption {
+                text: "Function keys can be a single-key shortcut — pick one from the menu or press it in the recorder. Plain letter keys can't work alone: they'd trigger dictation every time you typed them."
+            }
+
+            DictationSettingsRows {
+                Layout.fillWidth: true
+                settings: page.settings
+                showsAccessibility: true
+                axTrusted: page.pageState.axTrusted
+                onEnableAccessibilityRequested: page.pageState.enableAccessibility()
+            }
+
+            Header { text: "Polish" }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Polish shortcut" }
+                ShortcutRecorder { name: "polishSelection"; recorder: page.polishRecorder }
+            }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Currently" }
+                Label { objectName: "polishShortcutText"; text: page.pageState.polishShortcutText; color: page.secondary }
+            }
+            Caption {
+                text: "Select text in any app and press the shortcut. Tuvo fixes grammar, punctuation and repetition while keeping your wording, then replaces the selection. Dictation stays as fast as it is — this is the optional second pass for a longer message. The text is sent to be edited and is never saved to our database; both versions are kept in History on this computer."
+            }
+
+            Header { text: "Personal Dictionary" }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Dictionary" }
+                RowLayout {
+                    spacing: 10
+                    Label { objectName: "dictionarySummary"; text: page.pageState.dictionarySummary; color: page.secondary }
+                    Button {
+                        objectName: "openDictionary"
+                        text: "Open Dictionary…"
+                        onClicked: page.pageState.openDictionary()
+                    }
+                }
+            }
+            Caption {
+                Layout.bottomMargin: 24
+                text: "Words bias transcription toward the right spelling; replacements always rewrite a mishearing (\"cortex vane\" → \"Cortivane\"). Transcription is also biased with your Cortivane vocabulary — project names and people from meetings — so names come out right."
+            }
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#include "DictationSettingsPageState.h"
+
+#include "GlobalShortcutRegistry.h"
+#include "MainWindowActivator.h"
+#include "ShortcutText.h"
+#include "TextInsertionService.h"
+#include "account/ProfileGateway.h"
+#include "gateway/SupabaseService.h"
+#include "support/Clock.h"
+#include "support/FireAndForget.h"
+
+namespace quorvel {
+namespace {
+
+// The gateway is held by the load too, so a page closed meanwhile does not take it away.
+QCoro::Task<> reloadProfile(std::shared_ptr<ProfileGateway> profiles)
+{
+    co_await profiles->loadUserProfile();
+}
+
+QString counted(qsizetype count, const QString &noun)
+{
+    return QString::number(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+DictationSettingsPageState::DictationSettingsPageState(QObject *parent)
+    : DictationSettingsPageState(Collaborators{SupabaseService::shared(), GlobalShortcutRegistry::shared(), Clock::system(),
+                                               [] { return TextInsertionService::shared().isProcessTrusted(); },
+                                               [] { TextInsertionService::shared().openAccessibilitySettings(); },
+                                               [] { MainWindowActivator::shared().openDictionary(); }},
+                                 parent)
+{
+}
+
+DictationSettingsPageState::DictationSettingsPageState(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_collaborators(std::move(collaborators))
+    , m_profiles(std::make_shared<ProfileGateway>(m_collaborators.service))
+{
+    connect(&m_collaborators.service, &SupabaseService::userProfileChanged, this,
+            &DictationSettingsPageState::dictionarySummaryChanged);
+    connect(&m_collaborators.shortcuts, &GlobalShortcutRegistry::shortcutChanged, this, [this](GlobalShortcutName name) {
+        if (name == GlobalShortcutName::polishSelection)
+            Q_EMIT polishShortcutTextChanged();
+    });
+}
+
+DictationSettingsPageState::~DictationSettingsPageState() = default;
+
+QString DictationSettingsPageState::dictationSummary(const std::optional<UserProfile> &profile)
+{
+    const qsizetype words = profile && profile->customVocabulary ? profile->customVocabulary->size() : 0;
+    const qsizetype replacements = profile && profile->vocabularyReplacements ? profile->vocabularyReplacements->size() : 0;
+    return counted(words, QStringLiteral("word")) + QStringLiteral(" · ") + counted(replacements, QStringLiteral("replacement"));
+}
+
+QString DictationSettingsPageState::dictionarySummary() const
+{
+    return dictationSummary(m_collaborators.service.userProfile());
+}
+
+QString DictationSettingsPageState::polishShortcutText() const
+{
+    return ShortcutText::readableShortcutText(m_collaborators.shortcuts, GlobalShortcutName::polishSelection);
+}
+
+void DictationSettingsPageState::appear()
+{
+    readTrust();
+    m_trustPoll = m_collaborators.clock.repeating(trustPollInterval, [this] { readTrust(); });
+    fireAndForget(reloadProfile(m_profiles), QStringLiteral("DictationSettings.profile"));
+}
+
+void DictationSettingsPageState::disappear()
+{
+    m_trustPoll.reset();
+}
+
+void DictationSettingsPageState::enableAccessibility()
+{
+    m_collaborators.openAccessibilitySettings();
+}
+
+void DictationSettingsPageState::openDictionary()
+{
+    m_collaborators.openDictionary();
+}
+
+void DictationSettingsPageState::readTrust()
+{
+    const bool trusted = m_collaborators.isTrusted();
+    if (trusted == m_axTrusted)
+        return;
+    m_axTrusted = trusted;
+    Q_EMIT axTrustedChanged();
+}
+
+} // namespace quorvel

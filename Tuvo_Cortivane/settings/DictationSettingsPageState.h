@@ -1,0 +1,79 @@
+#pragma once
+
+#include "people/UserProfile.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class ClockTimer;
+class GlobalShortcutRegistry;
+class ProfileGateway;
+class SupabaseService;
+
+// The Dictation page beyond its shared rows: whether this computer lets us type into other windows
+// (polled every second while the page shows), the polish shortcut's text, the size of the personal
+// dictionary and the way to it. It stores nothing of its own.
+class DictationSettingsPageState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool axTrusted READ axTrusted NOTIFY axTrustedChanged)
+    Q_PROPERTY(QString dictionarySummary READ dictionarySummary NOTIFY dictionarySummaryChanged)
+    Q_PROPERTY(QString polishShortcutText READ polishShortcutText NOTIFY polishShortcutTextChanged)
+
+public:
+    struct Collaborators
+    {
+        SupabaseService &service;
+        GlobalShortcutRegistry &shortcuts;
+        Clock &clock;
+        std::function<bool()> isTrusted;
+        // The main window's auto-insert sheet: this desktop has no permission pane.
+        std::function<void()> openAccessibilitySettings;
+        // Brings the main window forward on its dictionary.
+        std::function<void()> openDictionary;
+    };
+
+    static constexpr std::chrono::milliseconds trustPollInterval{1000};
+
+    // Over the shared services.
+    explicit DictationSettingsPageState(QObject *parent = nullptr);
+    explicit DictationSettingsPageState(Collaborators collaborators, QObject *parent = nullptr);
+    ~DictationSettingsPageState() override;
+
+    // "3 words · 1 replacement"; no profile or no lists count 0.
+    static QString dictationSummary(const std::optional<UserProfile> &profile);
+
+    bool axTrusted() const { return m_axTrusted; }
+    QString dictionarySummary() const;
+    QString polishShortcutText() const;
+
+    // On screen: reads the trust now and every second, and reloads the profile; off screen: stops polling.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void disappear();
+    Q_INVOKABLE void enableAccessibility();
+    Q_INVOKABLE void openDictionary();
+
+Q_SIGNALS:
+    void axTrustedChanged();
+    void dictionarySummaryChanged();
+    void polishShortcutTextChanged();
+
+private:
+    void readTrust();
+
+    Collaborators m_collaborators;
+    std::shared_ptr<ProfileGateway> m_profiles;
+    std::unique_ptr<ClockTimer> m_trustPoll;
+    bool m_axTrusted = false;
+};
+
+} // namespace quorvel

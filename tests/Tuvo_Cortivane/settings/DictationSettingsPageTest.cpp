@@ -1,0 +1,168 @@
+#include "EventWait.h"
+#include "InlineWindow.h"
+#include "QmlHarness.h"
+#include "ScriptedKeyboardWatch.h"
+#include "SignedInGatewayFixture.h"
+
+#include "DictationSettingsPageState.h"
+#include "DictationSettingsState.h"
+#include "InMemoryShortcutRegistry.h"
+#include "ShortcutRecorderState.h"
+#include "SingleKeyMenuState.h"
+#include "accessibility/AccessibilityTrust.h"
+#include "dictation/DictationTriggerService.h"
+
+#include <QtQml/QQmlContext>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+TEST(DictationSummary, CountsWordsAndReplacementsWithTheirPlurals)
+{
+    const auto profile = [](std::optional<qsizetype> words, std::optional<qsizetype> replacements) {
+        UserProfile p;
+        if (words)
+            p.customVocabulary = QStringList(*words, u"Cortivane"_s);
+        if (replacements)
+            p.vocabularyReplacements = QList<VocabularyReplacement>(*replacements, VocabularyReplacement{u"cortex vane"_s, u"Cortivane"_s});
+        return std::optional<UserProfile>(p);
+    };
+    const QList<std::pair<std::optional<UserProfile>, QString>> cases = {
+        {std::nullopt, u"0 words · 0 replacements"_s},
+        {profile(std::nullopt, std::nullopt), u"0 words · 0 replacements"_s},
+        {profile(1, 1), u"1 word · 1 replacement"_s},
+        {profile(2, 0), u"2 words · 0 replacements"_s},
+        {profile(0, 12), u"0 words · 12 replacements"_s},
+    };
+    for (const auto &[given, summary] : cases)
+        EXPECT_EQ(DictationSettingsPageState::dictationSummary(given), summary);
+}
+
+class DictationSettingsPageTest : public SignedInGatewayTest
+{
+protected:
+    DictationSettingsPageTest()
+    {
+        DictationTriggerService::Setup setup;
+        setup.preferences = &standard;
+        setup.clock = &clock;
+        setup.watch = std::make_unique<ScriptedKeyboardWatch>();
+        setup.phase = [] { return DictationCoordinator::Phase::idle; };
+        setup.toggle = [](std::optional<QString>) {};
+        trigger.configure(std::move(setup));
+        trigger.start();
+        signIn();
+        backend.on("GET", "/rest/v1/profiles",
+                   ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Cortivane", "Ada"}},
+                                                        {"vocabulary_replacements", {{{"from", "cortex vane"}, {"to", "Cortivane"}}}}})));
+    }
+
+    DictationSettingsPageState::Collaborators collaborators()
+    {
+        return {service, shortcuts, clock, [this] { return trust.isProcessTrusted(); },
+                [this] { ++accessibilityPrompts; }, [this] { ++dictionaryOpens; }};
+    }
+
+    QQuickWindow *show(QmlHarness &harness, DictationSettingsPageState &page, DictationSettingsState &settings)
+    {
+        QQmlContext *context = harness.engine().rootContext();
+        context->setContextProperty(u"testPage"_s, &page);
+        context->setContextProperty(u"testSettings"_s, &settings);
+        context->setContextProperty(u"testDictationRecorder"_s, &dictationRecorder);
+        context->setContextProperty(u"testPolishRecorder"_s, &polishRecorder);
+        context->setContextProperty(u"testMenu"_s, &menu);
+        QQuickWindow *window = loadInlineWindow(harness, R"(
+            import QtQuick
+            import TuvoCortivane
+            Window {
+                width: 640; height: 900; visible: true
+                DictationSettingsPage {
+                    anchors.fill: parent
+                    pageState: testPage
+                    settings: testSettings
+                    testControls: null
+                    dictationRecorder: testDictationRecorder
+                    polishRecorder: testPolishRecorder
+                    singleKeyMenu: testMenu
+                }
+            })");
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+    static bool shown(QmlHarness &harness, const QString &name)
+    {
+        QQuickItem *item = harness.findItem(name);
+        return item && item->isVisible();
+    }
+
+    DictationTriggerService trigger;
+    InMemoryShortcutRegistry shortcuts{standard};
+    InMemoryAccessibilityTrust trust;
+    ShortcutRecorderState dictationRecorder{shortcuts};
+    ShortcutRecorderState polishRecorder{shortcuts};
+    SingleKeyMenuState menu{shortcuts};
+    int accessibilityPrompts = 0;
+    int dictionaryOpens = 0;
+};
+
+TEST_F(DictationSettingsPageTest, TrustIsPolledEverySecondOnlyWhileThePageShows)
+{
+    DictationSettingsPageState page(collaborators());
+    page.appear();
+    EXPECT_FALSE(page.axTrusted());
+    const int asked = trust.queries;
+    trust.trusted = true;
+    clock.advance(999ms);
+    EXPECT_FALSE(page.axTrusted());
+    clock.advance(1ms);
+    EXPECT_TRUE(page.axTrusted()) << "granted while open: shown within a second";
+    EXPECT_EQ(trust.queries, asked + 1);
+
+    page.disappear();
+    clock.advance(5s);
+    EXPECT_EQ(trust.queries, asked + 1);
+}
+
+TEST_F(DictationSettingsPageTest, TheRowsFollowTheKeyAndTheTrustAndTheButtonsReachTheirPlaces)
+{
+    DictationSettingsPageState page(collaborators());
+    DictationSettingsState settings(standard, trigger);
+    QmlHarness harness;
+    ASSERT_TRUE(show(harness, page, settings));
+    ASSERT_TRUE(waitUntil([&] { return harness.find(u"dictionarySummary"_s)->property("text") == u"2 words · 1 replacement"_s; }))
+        << "the profile is reloaded when the page appears";
+    EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/profiles").size(), 1);
+
+    // Key Off, no trust: no warning under the key, but the Accessibility row says so.
+    EXPECT_FALSE(shown(harness, u"triggerKeyNeedsAccessibility"_s));
+    EXPECT_EQ(harness.find(u"accessibilityState"_s)->property("text"), u"Not granted"_s);
+    EXPECT_TRUE(shown(harness, u"accessibilityEnable"_s));
+    settings.setTriggerKeyIndex(1);
+    EXPECT_TRUE(shown(harness, u"triggerKeyNeedsAccessibility"_s));
+    EXPECT_EQ(trigger.armedKey(), DictationTriggerKey::rightCommand) << "re-armed at once";
+    EXPECT_FALSE(harness.saveGrab(u"dictation-settings-page-accessibility-missing"_s).isEmpty());
+
+    QMetaObject::invokeMethod(harness.find(u"accessibilityEnable"_s), "clicked");
+    EXPECT_EQ(accessibilityPrompts, 1);
+    QMetaObject::invokeMethod(harness.find(u"openDictionary"_s), "clicked");
+    EXPECT_EQ(dictionaryOpens, 1);
+
+    trust.trusted = true;
+    clock.advance(1s);
+    EXPECT_FALSE(shown(harness, u"triggerKeyNeedsAccessibility"_s));
+    EXPECT_EQ(harness.find(u"accessibilityState"_s)->property("text"), u"Granted"_s);
+    EXPECT_FALSE(shown(harness, u"accessibilityEnable"_s));
+
+    // The single-key menu and the recorder beside it work on the dictation shortcut.
+    menu.assign(u"F8"_s);
+    EXPECT_EQ(dictationRecorder.text(), u"F8"_s);
+    shortcuts.setShortcut(GlobalShortcutName::polishSelection, QKeySequence(u"Ctrl+Alt+P"_s));
+    EXPECT_EQ(harness.find(u"polishShortcutText"_s)->property("text"), u"Ctrl + Alt + P"_s);
+    EXPECT_FALSE(harness.saveGrab(u"dictation-settings-page"_s).isEmpty());
+}
+
+} // namespace
+} // namespace quorvel::test
