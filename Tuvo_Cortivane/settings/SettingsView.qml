@@ -59,6 +59,7 @@ Item {
                     spacing: 2
 
                     ItemDelegate {
+                        id: accountRow
                         objectName: "settingsRow_account"
                         Layout.fillWidth: true
                         highlighted: root.settingsState.selectedCategory === "account"
@@ -72,12 +73,13 @@ Item {
                                 Layout.preferredWidth: 36
                                 Layout.preferredHeight: 36
                                 radius: 18
-                                color: Qt.rgba(0.898, 0.067, 0.584, 0.18)
+                                // On the selected row's brand-coloured highlight the tint would hide the letter.
+                                color: accountRow.highlighted ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0.898, 0.067, 0.584, 0.18)
                                 Label {
                                     objectName: "settingsAccountInitials"
                                     anchors.centerIn: parent
                                     text: root.settingsState.accountInitials
-                                    color: root.brand
+                                    color: accountRow.highlighted ? "white" : root.brand
                                     font.weight: Font.DemiBold
                                     font.pixelSize: 15
                                 }
