@@ -25,15 +25,11 @@
 
 namespace quorvel {
 
-namespace {
-
 DesktopScreenTextCapture &appScreenTextCapture()
 {
     static DesktopScreenTextCapture capture(DesktopScreenTextCapture::appSetup());
     return capture;
 }
-
-} // namespace
 
 // The app's read aloud: the X selection grab, the AI client's summary, the desktop's settings program and
 // the floating window in the app's QML engine.

@@ -54,6 +54,17 @@ const QList<ScreenCaptureTool> screenCaptureTools{
     {QStringLiteral("spectacle"), {QStringLiteral("-r"), QStringLiteral("-b"), QStringLiteral("-n"), QStringLiteral("-o")}},
 };
 
+// The first of the tools that is installed, with its program's path in `program`.
+std::optional<ScreenCaptureTool> installedScreenCaptureTool(const QStringList &searchPaths, QString &program)
+{
+    for (const ScreenCaptureTool &candidate : screenCaptureTools) {
+        program = QStandardPaths::findExecutable(candidate.program, searchPaths);
+        if (!program.isEmpty())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 // Tesseract names languages by ISO 639-2/T codes (deu, fra); English is always read.
 std::string screenCaptureLanguages(tesseract::TessBaseAPI &api, const QStringList &uiLanguages)
 {
@@ -106,6 +117,12 @@ std::optional<bool> DesktopScreenTextCapture::windowProbeAllows()
 bool DesktopScreenTextCapture::asksNoPermission() const
 {
     return !m_setup.usePortal;
+}
+
+bool DesktopScreenTextCapture::canCapture() const
+{
+    QString program;
+    return m_setup.usePortal || installedScreenCaptureTool(m_setup.searchPaths, program).has_value();
 }
 
 void DesktopScreenTextCapture::cancel()
@@ -182,15 +199,8 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
 {
     if (m_setup.usePortal)
         co_return co_await captureWithPortal();
-    std::optional<ScreenCaptureTool> tool;
     QString program;
-    for (const ScreenCaptureTool &candidate : screenCaptureTools) {
-        program = QStandardPaths::findExecutable(candidate.program, m_setup.searchPaths);
-        if (!program.isEmpty()) {
-            tool = candidate;
-            break;
-        }
-    }
+    const std::optional<ScreenCaptureTool> tool = installedScreenCaptureTool(m_setup.searchPaths, program);
     if (!tool) {
         qCWarning(screenCaptureLog) << "select-area: no screenshot tool installed";
         co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {},

@@ -43,6 +43,8 @@ public:
     std::optional<bool> windowProbeAllows() override;
     // True where screenshots need no asking (X11); the desktop portal asks the user each time.
     bool asksNoPermission() const;
+    // The portal, or on X11 an installed screenshot tool.
+    bool canCapture() const;
     // Ends a capture under way: its tool is killed and it answers `cancelled`.
     void cancel();
 
@@ -61,5 +63,8 @@ private:
     QString m_runMarker;
     QPointer<ScreenshotPortal> m_portal;
 };
+
+// The app's one capture, made on first use.
+DesktopScreenTextCapture &appScreenTextCapture();
 
 } // namespace quorvel

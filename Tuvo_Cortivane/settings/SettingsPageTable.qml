@@ -13,6 +13,7 @@ QtObject {
     readonly property Component focusTimer: Component { FocusTimerSettingsPage {} }
     readonly property Component tuvoActions: Component { TuvoActionsSettingsPage {} }
     readonly property Component dictation: Component { DictationSettingsPage {} }
+    readonly property Component readAloud: Component { ReadAloudSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -30,6 +31,7 @@ QtObject {
         "focusTimer": focusTimer,
         "tuvoActions": tuvoActions,
         "dictation": dictation,
+        "readAloud": readAloud,
         "claudeCode": claudeCode
     })
 

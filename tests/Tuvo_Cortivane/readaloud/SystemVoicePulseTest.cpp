@@ -1,6 +1,10 @@
 #include "PulseServer.h"
 
+#include "InMemoryShortcutRegistry.h"
+#include "ReadAloudSettingsPageState.h"
+#include "SpeechReader.h"
 #include "SystemSpeechEngine.h"
+#include "preferences/InMemoryPreferences.h"
 #include "speech/SpeechDispatcherSynthesizer.h"
 #include "EventWait.h"
 
@@ -248,6 +252,36 @@ TEST_F(SystemVoicePulseTest, PauseKeepsTheWordAndStopSilencesLateReports)
     QCoreApplication::processEvents();
     EXPECT_EQ(progress.size(), reportsAtStop);
     EXPECT_EQ(finishes, finishesAtStop);
+}
+
+TEST_F(SystemVoicePulseTest, TheReadAloudPageListsTheDispatchersVoicesAndItsTestVoiceIsHeard)
+{
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry shortcuts{preferences};
+    SpeechReader reader(SpeechReader::Setup{.preferences = &preferences, .makeSystem = [] {
+                                                return std::make_unique<SystemSpeechEngine>(SystemSpeechEngine::Setup{
+                                                    .synthesizer = synthesizer,
+                                                    .voiceProvider = [] { return QString(); },
+                                                    .preferredLanguages = [] { return QStringList{u"en-US"_s}; },
+                                                    .guessLanguage = {},
+                                                });
+                                            }});
+    ReadAloudSettingsPageState page({reader, preferences, shortcuts, [] { return synthesizer->voices(); }, [] { return false; },
+                                     [] {}, [] { return false; }, [] { return std::optional<bool>(); }});
+    const QList<SynthesisVoice> installed = synthesizer->voices();
+    ASSERT_FALSE(installed.isEmpty());
+    const QVariantList listed = page.systemVoices();
+    ASSERT_EQ(listed.size(), installed.size() + 1);
+    const QList<SynthesisVoice> sorted = ReadAloudSettingsPageState::sortedVoices(installed);
+    for (qsizetype i = 0; i < sorted.size(); ++i)
+        EXPECT_EQ(listed.at(i + 1).toMap().value(u"value"_s), sorted.at(i).name);
+
+    SystemVoiceMonitor monitor;
+    page.setEngine(u"system"_s);
+    page.testVoice();
+    // Heard on the sink: the sentence's audio arrives within the ceiling.
+    EXPECT_TRUE(test::waitUntil([&] { return monitor.recordedSeconds() > 0 && monitor.peakFrom(0) > 0.05f; }, 30000));
+    page.leave();
 }
 
 } // namespace

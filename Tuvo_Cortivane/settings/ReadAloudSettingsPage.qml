@@ -1,0 +1,264 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+// The Read Aloud page: the shortcut, the voice, its speed and mode, a test sentence and what this computer
+// lets read aloud see. Every choice is stored the moment it is made; leaving the page stops the reader.
+Item {
+    id: page
+    property ReadAloudSettingsPageState pageState: ReadAloudSettingsPageState {}
+    property ShortcutRecorderState recorder: ShortcutRecorderState {}
+    readonly property int labelWidth: 120
+    readonly property color secondary: palette.placeholderText
+    readonly property bool systemEngine: pageState.engine === "system"
+
+    objectName: "readAloudSettingsPage"
+    Component.onDestruction: pageState.leave()
+
+    component Header: Label {
+        font.weight: Font.DemiBold
+        font.pixelSize: 13
+        Layout.topMargin: 10
+    }
+    component Caption: Label {
+        Layout.fillWidth: true
+        Layout.leftMargin: page.labelWidth + 12
+        font.pixelSize: 11
+        color: page.secondary
+        wrapMode: Text.Wrap
+    }
+    component RowLabel: Label {
+        Layout.preferredWidth: page.labelWidth
+    }
+    component Picker: ComboBox {
+        required property var chosen
+        signal picked(var value)
+        textRole: "label"
+        valueRole: "value"
+        // From the list itself, again once the items are made: before that the box drops any index.
+        currentIndex: {
+            if (count === 0)
+                return -1
+            const options = model ?? []
+            for (let i = 0; i < options.length; ++i) {
+                if (options[i].value === chosen)
+                    return i
+            }
+            return -1
+        }
+        displayText: currentIndex < 0 ? "" : currentText
+        Layout.preferredWidth: 280
+        onActivated: picked(currentValue)
+    }
+    component PermissionState: RowLayout {
+        id: permission
+        required property bool granted
+        property bool offersFix: true
+        signal fixRequested()
+        Label {
+            text: permission.granted ? "On" : "Off"
+            color: permission.granted ? "#2e9d48" : page.secondary
+        }
+        Button {
+            visible: !permission.granted && permission.offersFix
+            text: "Turn on…"
+            onClicked: permission.fixRequested()
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroller.availableWidth - 48
+            x: 24
+            spacing: 6
+
+            Label { text: "Read Aloud"; font.pixelSize: 22; font.weight: Font.DemiBold; Layout.topMargin: 24 }
+
+            Header { text: "Shortcut" }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Global shortcut" }
+                RowLayout {
+                    spacing: 8
+                    ShortcutRecorder { name: "readAloud"; recorder: page.recorder }
+                    Button {
+                        id: suggestedButton
+                        objectName: "suggestedShortcuts"
+                        text: "Suggested ▾"
+                        font.pixelSize: 11
+                        padding: 4
+                        onClicked: suggestedMenu.open()
+
+                        Menu {
+                            id: suggestedMenu
+                            y: suggestedButton.height
+                            Repeater {
+                                model: page.pageState.suggestedLabels
+                                delegate: MenuItem {
+                                    required property string modelData
+                                    text: modelData
+                                    onTriggered: page.pageState.assignSuggested(modelData)
+                                }
+                            }
+                            MenuSeparator {}
+                            MenuItem { text: "Single key"; enabled: false; font.pixelSize: 11 }
+                            Repeater {
+                                model: page.pageState.singleKeyLabels
+                                delegate: MenuItem {
+                                    required property string modelData
+                                    text: modelData
+                                    onTriggered: page.pageState.assignSingleKey(modelData)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Currently" }
+                Label { objectName: "readAloudShortcutText"; text: page.pageState.shortcutText; color: page.secondary }
+            }
+            Caption {
+                text: "Pick a ready-made combination from the Suggested menu, or click the box on the left and hold the keys you want. With text selected in any app the shortcut reads it straight away; otherwise it offers a screen area or pasted text. While reading, the same shortcut pauses and resumes."
+            }
+
+            Header { text: "Voice" }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Voice" }
+                RowLayout {
+                    spacing: 0
+                    Button {
+                        objectName: "naturalEngine"
+                        text: "Natural"
+                        checkable: true
+                        checked: !page.systemEngine
+                        onClicked: page.pageState.engine = "natural"
+                    }
+                    Button {
+                        objectName: "systemEngine"
+                        text: "System (offline)"
+                        checkable: true
+                        checked: page.systemEngine
+                        onClicked: page.pageState.engine = "system"
+                    }
+                }
+            }
+            RowLayout {
+                visible: page.systemEngine
+                spacing: 12
+                RowLabel { text: "System voice" }
+                Picker {
+                    objectName: "systemVoicePicker"
+                    // speech-dispatcher is asked only once the system voice is chosen.
+                    model: page.systemEngine ? page.pageState.systemVoices : []
+                    chosen: page.pageState.systemVoiceIdentifier
+                    onPicked: value => page.pageState.systemVoiceIdentifier = value
+                }
+            }
+            Caption {
+                objectName: "compactVoicesWarning"
+                visible: page.systemEngine && page.pageState.onlyCompactVoices
+                text: "This computer has only compact voices installed, which is why the system voice sounds robotic. Installing a fuller voice for speech-dispatcher, such as an MBROLA voice for espeak-ng, makes a large difference."
+            }
+            Caption {
+                objectName: "freeVoicesCaption"
+                visible: page.systemEngine && !page.pageState.onlyCompactVoices
+                text: "System voices are free and work offline. Text in another language is read with the best installed voice for that language."
+            }
+            RowLayout {
+                visible: !page.systemEngine
+                spacing: 12
+                RowLabel { text: "Natural voice" }
+                Picker {
+                    objectName: "naturalVoicePicker"
+                    model: page.pageState.naturalVoices
+                    chosen: page.pageState.naturalVoice
+                    onPicked: value => page.pageState.naturalVoice = value
+                }
+            }
+            Caption {
+                objectName: "naturalVoicesCaption"
+                visible: !page.systemEngine
+                text: "Natural voices sound like a person reading. They need an internet connection and use your OpenAI key, so a long read costs a small amount. Speed changes are instant and never change the pitch."
+            }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Default speed" }
+                ComboBox {
+                    objectName: "speedPicker"
+                    model: page.pageState.speedOptions
+                    textRole: "label"
+                    currentIndex: page.pageState.speedIndex
+                    Layout.preferredWidth: 120
+                    onActivated: index => page.pageState.speedIndex = index
+                }
+            }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Default mode" }
+                Picker {
+                    objectName: "modePicker"
+                    model: [{ value: "asIs", label: "As is" }, { value: "summary", label: "Summary" }]
+                    chosen: page.pageState.mode
+                    Layout.preferredWidth: 120
+                    onPicked: value => page.pageState.mode = value
+                }
+            }
+            RowLayout {
+                Layout.leftMargin: page.labelWidth + 12
+                Button {
+                    objectName: "testVoice"
+                    text: "Test voice"
+                    onClicked: page.pageState.testVoice()
+                }
+                BusyIndicator {
+                    visible: page.pageState.isBuffering
+                    running: visible
+                    Layout.preferredWidth: 20
+                    Layout.preferredHeight: 20
+                }
+                Label {
+                    objectName: "engineNote"
+                    visible: page.pageState.engineNote !== ""
+                    text: page.pageState.engineNote
+                    font.pixelSize: 11
+                    color: "#d9822b"
+                }
+            }
+
+            Header { text: "Permissions" }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Accessibility" }
+                PermissionState {
+                    objectName: "accessibilityPermission"
+                    granted: page.pageState.accessibilityTrusted
+                    onFixRequested: page.pageState.turnOnAccessibility()
+                }
+            }
+            Caption { text: "Lets the shortcut pick up the text you have selected in another app." }
+            RowLayout {
+                spacing: 12
+                RowLabel { text: "Screen capture" }
+                PermissionState {
+                    objectName: "screenCapturePermission"
+                    granted: page.pageState.screenCaptureAvailable
+                    offersFix: false
+                }
+            }
+            Caption {
+                Layout.bottomMargin: 24
+                text: page.pageState.screenCaptureAvailable
+                      ? "Needed for \"Select area\" — the text is recognized on this computer and never leaves it."
+                      : "Needed for \"Select area\": install maim, gnome-screenshot or spectacle. The text is recognized on this computer and never leaves it."
+            }
+        }
+    }
+}

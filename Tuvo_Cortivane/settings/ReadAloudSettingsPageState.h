@@ -1,0 +1,130 @@
+#pragma once
+
+#include "speech/SpeechSynthesizer.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class GlobalShortcutRegistry;
+class Preferences;
+class SpeechReader;
+
+// How good a speech-dispatcher voice sounds. The synthesizer reports none, so it is told by the voice's
+// kind: espeak-ng's MBROLA voices ("mb-…") are recorded diphones, every other voice is formant-built.
+enum class SystemVoiceQuality { compact, enhanced };
+SystemVoiceQuality systemVoiceQuality(const SynthesisVoice &voice);
+
+// The Read Aloud page: the read-aloud shortcut, the voice engine and the voice within it, the speed and
+// mode it starts with, a test sentence and whether this computer lets read aloud pick up a selection and
+// a screen area. The engine and the speed belong to the shared reader; the voices and the mode are
+// preferences written the moment they change; nothing else is stored.
+class ReadAloudSettingsPageState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString engine READ engine WRITE setEngine NOTIFY engineChanged)
+    Q_PROPERTY(QVariantList naturalVoices READ naturalVoices CONSTANT)
+    Q_PROPERTY(QString naturalVoice READ naturalVoice WRITE setNaturalVoice NOTIFY naturalVoiceChanged)
+    Q_PROPERTY(QVariantList systemVoices READ systemVoices CONSTANT)
+    Q_PROPERTY(QString systemVoiceIdentifier READ systemVoiceIdentifier WRITE setSystemVoiceIdentifier NOTIFY
+                   systemVoiceIdentifierChanged)
+    Q_PROPERTY(bool onlyCompactVoices READ onlyCompactVoices NOTIFY engineChanged)
+    Q_PROPERTY(QVariantList speedOptions READ speedOptions CONSTANT)
+    Q_PROPERTY(int speedIndex READ speedIndex WRITE setSpeedIndex NOTIFY speedChanged)
+    Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
+    Q_PROPERTY(QString shortcutText READ shortcutText NOTIFY shortcutTextChanged)
+    Q_PROPERTY(QStringList suggestedLabels READ suggestedLabels CONSTANT)
+    Q_PROPERTY(QStringList singleKeyLabels READ singleKeyLabels CONSTANT)
+    Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY isBufferingChanged)
+    Q_PROPERTY(QString engineNote READ engineNote NOTIFY engineNoteChanged)
+    Q_PROPERTY(bool accessibilityTrusted READ accessibilityTrusted NOTIFY permissionsChanged)
+    Q_PROPERTY(bool screenCaptureAvailable READ screenCaptureAvailable NOTIFY permissionsChanged)
+
+public:
+    struct Collaborators
+    {
+        SpeechReader &reader;
+        Preferences &preferences;
+        GlobalShortcutRegistry &shortcuts;
+        // speech-dispatcher's voices as it reports them now.
+        std::function<QList<SynthesisVoice>()> installedVoices;
+        std::function<bool()> isTrusted;
+        std::function<void()> openAccessibilitySettings;
+        // A screenshot tool or the desktop portal can take a screen area.
+        std::function<bool()> canCaptureScreen;
+        // Whether other programs' windows can be seen; none when it cannot tell.
+        std::function<std::optional<bool>()> windowProbeAllows;
+    };
+
+    // Over the shared reader, preferences, registry and speech-dispatcher.
+    explicit ReadAloudSettingsPageState(QObject *parent = nullptr);
+    explicit ReadAloudSettingsPageState(Collaborators collaborators, QObject *parent = nullptr);
+    ~ReadAloudSettingsPageState() override;
+
+    // "1×" for a whole factor, else two significant digits ("1.2×" for 1.25).
+    static QString speedLabel(double speed);
+    // By language code, then by name; plain string order.
+    static QList<SynthesisVoice> sortedVoices(QList<SynthesisVoice> voices);
+    // "Name — Language", with " · Enhanced" for an enhanced voice.
+    static QString voiceLabel(const SynthesisVoice &voice);
+
+    QString engine() const;
+    void setEngine(const QString &engine);
+    QVariantList naturalVoices() const;
+    QString naturalVoice() const;
+    void setNaturalVoice(const QString &id);
+    QVariantList systemVoices() const;
+    QString systemVoiceIdentifier() const;
+    void setSystemVoiceIdentifier(const QString &identifier);
+    // Asks speech-dispatcher afresh: true also when it reports no voice at all.
+    bool onlyCompactVoices() const;
+    QVariantList speedOptions() const;
+    // The option nearest the reader's speed.
+    int speedIndex() const;
+    void setSpeedIndex(int index);
+    QString mode() const;
+    void setMode(const QString &mode);
+    QString shortcutText() const;
+    QStringList suggestedLabels() const;
+    QStringList singleKeyLabels() const;
+    bool isBuffering() const;
+    QString engineNote() const;
+    bool accessibilityTrusted() const { return m_accessibilityTrusted; }
+    bool screenCaptureAvailable() const { return m_screenCaptureAvailable; }
+
+    // By the entry's label; an unknown label does nothing.
+    Q_INVOKABLE void assignSuggested(const QString &label);
+    Q_INVOKABLE void assignSingleKey(const QString &label);
+    Q_INVOKABLE void testVoice();
+    Q_INVOKABLE void turnOnAccessibility();
+    Q_INVOKABLE void refreshPermissions();
+    // The page left the screen: the shared reader stops, a test sentence with it.
+    Q_INVOKABLE void leave();
+
+Q_SIGNALS:
+    void engineChanged();
+    void naturalVoiceChanged();
+    void systemVoiceIdentifierChanged();
+    void speedChanged();
+    void modeChanged();
+    void shortcutTextChanged();
+    void isBufferingChanged();
+    void engineNoteChanged();
+    void permissionsChanged();
+
+private:
+    Collaborators m_collaborators;
+    // Asked for on first use and kept: a voice installed later shows after the next launch.
+    mutable std::optional<QList<SynthesisVoice>> m_systemVoices;
+    bool m_accessibilityTrusted = false;
+    bool m_screenCaptureAvailable = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,287 @@
+#include "InlineWindow.h"
+#include "QmlHarness.h"
+
+#include "InMemoryShortcutRegistry.h"
+#include "ReadAloudSettingsPageState.h"
+#include "ShortcutRecorderState.h"
+#include "SpeechReader.h"
+#include "SystemSpeechEngine.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtQml/QQmlContext>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+// Records the test sentences it is asked to speak instead of speaking them.
+class SampleSystemEngine final : public SystemSpeechEngine
+{
+public:
+    void prepare(const QStringList &, std::optional<QString>) override {}
+    void play(int, double) override {}
+    void stop() override { ++stops; }
+    void speakSample(const QString &text, const QString &voice, double speed) override
+    {
+        samples << text + u'|' + voice + u'|' + QString::number(speed);
+    }
+
+    QStringList samples;
+    int stops = 0;
+};
+
+SynthesisVoice voice(const QString &name, const QString &language)
+{
+    return SynthesisVoice{name, language, QString()};
+}
+
+TEST(ReadAloudSpeedLabel, WholeFactorsAreWholeNumbersAndOthersHaveTwoDigits)
+{
+    const QList<std::pair<double, QString>> cases{{0.8, u"0.8×"_s}, {1.0, u"1×"_s},   {1.25, u"1.2×"_s},
+                                                  {1.5, u"1.5×"_s}, {1.75, u"1.8×"_s}, {2.0, u"2×"_s}};
+    for (const auto &[speed, label] : cases)
+        EXPECT_EQ(ReadAloudSettingsPageState::speedLabel(speed), label) << speed;
+}
+
+TEST(ReadAloudSystemVoices, SortByLanguageCodeThenNameAndLabelWithLanguageAndQuality)
+{
+    const QList<SynthesisVoice> sorted = ReadAloudSettingsPageState::sortedVoices(
+        {voice(u"zira"_s, u"en-US"_s), voice(u"mb-en1"_s, u"en-GB"_s), voice(u"alba"_s, u"en-US"_s),
+         voice(u"Bruno"_s, u"de"_s), voice(u"amy"_s, u"en-GB"_s), voice(u"odd"_s, u"qq"_s)});
+    QStringList labels;
+    for (const SynthesisVoice &v : sorted)
+        labels << ReadAloudSettingsPageState::voiceLabel(v);
+    // Plain string order: "mb-en1" sorts after "amy"; a code the locale data has no name for stays a code.
+    EXPECT_EQ(labels, (QStringList{u"Bruno — German"_s, u"amy — English (United Kingdom)"_s,
+                                   u"mb-en1 — English (United Kingdom) · Enhanced"_s, u"alba — English (United States)"_s,
+                                   u"zira — English (United States)"_s, u"odd — qq"_s}));
+}
+
+class ReadAloudSettingsPageTest : public ::testing::Test
+{
+protected:
+    ReadAloudSettingsPageTest()
+        : reader(SpeechReader::Setup{.preferences = &preferences, .makeSystem = [this] {
+                                         auto engine = std::make_unique<SampleSystemEngine>();
+                                         system = engine.get();
+                                         return engine;
+                                     }})
+    {
+    }
+
+    ReadAloudSettingsPageState::Collaborators collaborators()
+    {
+        return {reader,
+                preferences,
+                shortcuts,
+                [this] {
+                    ++voiceQueries;
+                    return installed;
+                },
+                [this] { return trusted; },
+                [this] { ++accessibilityPrompts; },
+                [this] { return canCapture; },
+                [this] { return windowProbe; }};
+    }
+
+    QQuickWindow *show(QmlHarness &harness, ReadAloudSettingsPageState &page)
+    {
+        harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
+        harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &recorder);
+        QQuickWindow *window = loadInlineWindow(harness, R"(
+            import QtQuick
+            import TuvoCortivane
+            Window {
+                width: 640; height: 960; visible: true
+                ReadAloudSettingsPage { anchors.fill: parent; pageState: testPage; recorder: testRecorder }
+            })");
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+    static bool shown(QmlHarness &harness, const QString &name)
+    {
+        QQuickItem *item = harness.findItem(name);
+        return item && item->isVisible();
+    }
+
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry shortcuts{preferences};
+    ShortcutRecorderState recorder{shortcuts};
+    SpeechReader reader;
+    SampleSystemEngine *system = nullptr;
+    QList<SynthesisVoice> installed{voice(u"english-us"_s, u"en-US"_s), voice(u"english"_s, u"en-GB"_s)};
+    int voiceQueries = 0;
+    bool trusted = false;
+    bool canCapture = false;
+    std::optional<bool> windowProbe;
+    int accessibilityPrompts = 0;
+};
+
+TEST_F(ReadAloudSettingsPageTest, AFreshInstallShowsTheDefaultsAndChoicesAreStoredAtOnce)
+{
+    ReadAloudSettingsPageState page(collaborators());
+    EXPECT_EQ(page.engine(), u"natural"_s);
+    EXPECT_EQ(page.naturalVoice(), u"nova"_s);
+    EXPECT_EQ(page.speedIndex(), 1);
+    EXPECT_EQ(page.mode(), u"asIs"_s);
+    EXPECT_EQ(page.systemVoiceIdentifier(), QString());
+    EXPECT_EQ(voiceQueries, 0) << "speech-dispatcher is not asked before the system voice is wanted";
+
+    page.setEngine(u"system"_s);
+    page.setNaturalVoice(u"sage"_s);
+    page.setSystemVoiceIdentifier(u"english"_s);
+    page.setSpeedIndex(2);
+    page.setMode(u"summary"_s);
+    EXPECT_EQ(reader.preferredEngine(), ReadAloudVoiceEngine::system);
+    EXPECT_EQ(reader.speed(), 1.25);
+    EXPECT_EQ(preferences.stringValue(u"readAloud.engine"_s), u"system"_s);
+    EXPECT_EQ(preferences.stringValue(u"readAloud.naturalVoice"_s), u"sage"_s);
+    EXPECT_EQ(preferences.stringValue(u"readAloud.voiceIdentifier"_s), u"english"_s);
+    EXPECT_EQ(preferences.stringValue(u"readAloud.mode"_s), u"summary"_s);
+
+    // A stored voice that matches nothing installed stays as stored.
+    preferences.setString(u"readAloud.voiceIdentifier"_s, u"removed-voice"_s);
+    ReadAloudSettingsPageState again(collaborators());
+    EXPECT_EQ(again.systemVoiceIdentifier(), u"removed-voice"_s);
+    EXPECT_EQ(again.engine(), u"system"_s);
+    EXPECT_EQ(again.speedIndex(), 2);
+    EXPECT_EQ(again.mode(), u"summary"_s);
+    EXPECT_EQ(preferences.stringValue(u"readAloud.voiceIdentifier"_s), u"removed-voice"_s);
+}
+
+TEST_F(ReadAloudSettingsPageTest, SuggestionsAndSingleKeysReplaceTheShortcutInTheDesktopsWording)
+{
+    ReadAloudSettingsPageState page(collaborators());
+    EXPECT_EQ(page.suggestedLabels(),
+              (QStringList{u"Shift + Meta + R"_s, u"Shift + Meta + L"_s, u"Alt + Shift + R"_s, u"Ctrl + Shift + Y"_s}));
+    EXPECT_EQ(page.shortcutText(), u"Shift + Meta + R"_s);
+
+    int changes = 0;
+    QObject::connect(&page, &ReadAloudSettingsPageState::shortcutTextChanged, [&] { ++changes; });
+    const QList<std::pair<QString, QString>> picks{{u"Ctrl + Shift + Y"_s, u"Ctrl+Shift+Y"_s},
+                                                   {u"Alt + Shift + R"_s, u"Alt+Shift+R"_s}};
+    for (const auto &[label, sequence] : picks) {
+        page.assignSuggested(label);
+        EXPECT_EQ(shortcuts.shortcut(GlobalShortcutName::readAloud), QKeySequence(sequence)) << label.toStdString();
+        EXPECT_EQ(page.shortcutText(), label);
+    }
+    page.assignSingleKey(u"F8"_s);
+    EXPECT_EQ(shortcuts.shortcut(GlobalShortcutName::readAloud), QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(page.shortcutText(), u"F8"_s);
+    EXPECT_EQ(changes, 3);
+
+    // Labels the menus do not offer change nothing.
+    page.assignSuggested(u"Ctrl + Q"_s);
+    page.assignSingleKey(u"F2"_s);
+    EXPECT_EQ(shortcuts.shortcut(GlobalShortcutName::readAloud), QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(page.singleKeyLabels().size(), 8);
+
+    shortcuts.setShortcut(GlobalShortcutName::readAloud, std::nullopt);
+    EXPECT_EQ(page.shortcutText(), u"no shortcut set"_s);
+}
+
+TEST_F(ReadAloudSettingsPageTest, CompactVoicesAreAskedAfreshAndTheVoiceListIsKept)
+{
+    ReadAloudSettingsPageState page(collaborators());
+    const QList<std::pair<QList<SynthesisVoice>, bool>> cases{
+        {{}, true},
+        {{voice(u"english"_s, u"en-GB"_s)}, true},
+        {{voice(u"english"_s, u"en-GB"_s), voice(u"mb-de2"_s, u"de"_s)}, false},
+    };
+    for (const auto &[voices, compact] : cases) {
+        installed = voices;
+        EXPECT_EQ(page.onlyCompactVoices(), compact) << voices.size();
+    }
+
+    installed = {voice(u"english-us"_s, u"en-US"_s), voice(u"english"_s, u"en-GB"_s)};
+    const QVariantList first = page.systemVoices();
+    installed.append(voice(u"late"_s, u"fr"_s));
+    EXPECT_EQ(page.systemVoices(), first) << "a voice installed while the app runs shows after the next launch";
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first.at(0).toMap().value(u"label"_s), u"Automatic (best for the text's language)"_s);
+    EXPECT_EQ(first.at(0).toMap().value(u"value"_s), QString());
+    EXPECT_EQ(first.at(1).toMap().value(u"value"_s), u"english"_s);
+}
+
+TEST_F(ReadAloudSettingsPageTest, TheTestVoiceSpeaksTheFixedSentenceAndLeavingStopsTheReader)
+{
+    ReadAloudSettingsPageState page(collaborators());
+    page.setEngine(u"system"_s);
+    page.setSystemVoiceIdentifier(u"english"_s);
+    page.setSpeedIndex(3);
+    page.testVoice();
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->samples, QStringList{SpeechReader::sampleSentence + u"|english|1.5"_s});
+
+    const int stopsBefore = system->stops;
+    page.leave();
+    EXPECT_GT(system->stops, stopsBefore);
+}
+
+TEST_F(ReadAloudSettingsPageTest, PermissionsAreReadAtCreationAndOnRefreshOnly)
+{
+    ReadAloudSettingsPageState page(collaborators());
+    EXPECT_FALSE(page.accessibilityTrusted());
+    EXPECT_FALSE(page.screenCaptureAvailable());
+
+    trusted = true;
+    windowProbe = true; // no tool, but other programs' windows can be seen
+    EXPECT_FALSE(page.accessibilityTrusted());
+    page.refreshPermissions();
+    EXPECT_TRUE(page.accessibilityTrusted());
+    EXPECT_TRUE(page.screenCaptureAvailable());
+
+    windowProbe = std::nullopt;
+    canCapture = true;
+    page.refreshPermissions();
+    EXPECT_TRUE(page.screenCaptureAvailable());
+
+    page.turnOnAccessibility();
+    EXPECT_EQ(accessibilityPrompts, 1);
+}
+
+TEST_F(ReadAloudSettingsPageTest, ThePageFollowsTheEngineAndShowsWhatIsMissing)
+{
+    ReadAloudSettingsPageState page(collaborators());
+    QmlHarness harness;
+    ASSERT_NE(show(harness, page), nullptr);
+    EXPECT_TRUE(shown(harness, u"naturalVoicePicker"_s));
+    EXPECT_TRUE(shown(harness, u"naturalVoicesCaption"_s));
+    EXPECT_FALSE(shown(harness, u"systemVoicePicker"_s));
+    EXPECT_EQ(harness.find(u"naturalVoicePicker"_s)->property("currentValue"), u"nova"_s);
+    EXPECT_EQ(harness.find(u"speedPicker"_s)->property("currentText"), u"1×"_s);
+    EXPECT_EQ(harness.find(u"readAloudShortcutText"_s)->property("text"), u"Shift + Meta + R"_s);
+    EXPECT_EQ(voiceQueries, 0);
+    EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-natural"_s).isEmpty());
+
+    // Only compact voices, nothing allowed.
+    QMetaObject::invokeMethod(harness.find(u"systemEngine"_s), "clicked");
+    EXPECT_EQ(reader.preferredEngine(), ReadAloudVoiceEngine::system);
+    EXPECT_TRUE(shown(harness, u"systemVoicePicker"_s));
+    EXPECT_FALSE(shown(harness, u"naturalVoicePicker"_s));
+    EXPECT_TRUE(shown(harness, u"compactVoicesWarning"_s));
+    EXPECT_FALSE(shown(harness, u"freeVoicesCaption"_s));
+    EXPECT_EQ(harness.find(u"systemVoicePicker"_s)->property("count"), 3);
+    EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-system"_s).isEmpty());
+}
+
+TEST_F(ReadAloudSettingsPageTest, WithAnEnhancedVoiceAndPermissionsTheRowsTurnOn)
+{
+    installed.append(voice(u"mb-en1"_s, u"en-GB"_s));
+    trusted = true;
+    canCapture = true;
+    reader.setPreferredEngine(ReadAloudVoiceEngine::system);
+    ReadAloudSettingsPageState page(collaborators());
+    QmlHarness harness;
+    ASSERT_NE(show(harness, page), nullptr);
+    EXPECT_TRUE(shown(harness, u"freeVoicesCaption"_s));
+    EXPECT_FALSE(shown(harness, u"compactVoicesWarning"_s));
+    EXPECT_EQ(harness.find(u"systemVoicePicker"_s)->property("displayText"), u"Automatic (best for the text's language)"_s);
+    EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-system-enhanced"_s).isEmpty());
+}
+
+} // namespace
+} // namespace quorvel::test
