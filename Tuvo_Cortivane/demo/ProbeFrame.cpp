@@ -67,12 +67,17 @@ QString failLine(const QString &what) { return verdictLine(QStringLiteral("FAIL"
 QString failedLine(const QString &reason) { return verdictLine(QStringLiteral("FAILED"), reason); }
 QString skippedLine(const QString &reason) { return verdictLine(QStringLiteral("SKIPPED"), reason); }
 
+void printProbeLine(const QString &taggedLine)
+{
+    const QByteArray out = (taggedLine + u'\n').toUtf8();
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+}
+
 void ProbeReport::log(const QString &line)
 {
     m_lines.append(line);
-    const QByteArray out = (m_tag + line + u'\n').toUtf8();
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
+    printProbeLine(m_tag + line);
 }
 
 std::optional<QString> writeProbeReport(const QStringList &lines, const QString &fileName, QString *error)

@@ -32,6 +32,9 @@ QString failLine(const QString &what);
 QString failedLine(const QString &reason);
 QString skippedLine(const QString &reason);
 
+// One whole line on standard output at once, even into a pipe.
+void printProbeLine(const QString &taggedLine);
+
 // A probe's report lines; each one is printed at once, behind the probe's tag, on standard output.
 class ProbeReport {
 public:
