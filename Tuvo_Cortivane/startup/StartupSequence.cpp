@@ -20,6 +20,8 @@
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "demo/PendingCapturesDemo.h"
+#include "dictation/DictationCoordinator.h"
+#include "dictation/RetainedDictationProbe.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/AppDictationKey.h"
@@ -199,7 +201,8 @@ void StartupSequence::addSteps()
         startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
         startWatchDictations();
     });
-    add(QStringLiteral("launchSwitchEntries"), notInThisBuild);
+    add(QStringLiteral("launchSwitchEntries"),
+        [arguments] { runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared()); });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
