@@ -522,6 +522,12 @@ void DictationCoordinator::retry()
                   QStringLiteral("dictation retry"));
 }
 
+void DictationCoordinator::installRetainedFailure(std::optional<RetainedFailure> failure)
+{
+    m_retained = std::move(failure);
+    Q_EMIT retainedFailureChanged();
+}
+
 void DictationCoordinator::accountChanged(std::optional<QUuid> userId)
 {
     if (!m_retained)

@@ -174,6 +174,8 @@ public:
     void setPhase(Phase phase);
 
     const std::optional<RetainedFailure> &retainedFailure() const { return m_retained; }
+    // Replaces the retained dictation as it stands (the launch probe of account changes); its file is not touched.
+    void installRetainedFailure(std::optional<RetainedFailure> failure);
     // The HUD's Retry: a retained dictation that does not wait for a sign-in and whose file is still there.
     bool offersRetry() const;
     // Sends the retained recording again (nothing without one, while it awaits sign-in, or while a

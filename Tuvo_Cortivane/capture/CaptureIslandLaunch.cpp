@@ -5,6 +5,7 @@
 #include "ModuleWindow.h"
 #include "QuorvelMacApp.h"
 #include "capture/CaptureComposer.h"
+#include "demo/ProbeFrame.h"
 #include "snapshots/WindowSnapshot.h"
 #include "support/Clock.h"
 #include "support/Color.h"
@@ -288,16 +289,7 @@ QQuickItem *findComposerField(QQuickItem *root)
 
 void writeReport(const QStringList &lines, const QString &name)
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        return;
-    const QString folder = base + QStringLiteral("/Quorvel/snapshots");
-    QDir().mkpath(folder);
-    QSaveFile file(folder + u'/' + name);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(lines.join(u'\n').toUtf8());
-    file.commit();
+    writeProbeReport(lines, name);
 }
 
 } // namespace quorvel::CaptureIslandLaunch

@@ -3,13 +3,13 @@
 #include "LinkSaveCoordinator.h"
 #include "dictation/PolishCoordinator.h"
 
-#include <QtCore/QStandardPaths>
+#include "demo/ProbeFrame.h"
 
 namespace quorvel {
 
 QString probeReportPath(const QString &name)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quorvel/snapshots/") + name;
+    return probeReportFolder() + u'/' + name;
 }
 
 void runPolishAndLinkSaveLaunchDemos(const QStringList &arguments)

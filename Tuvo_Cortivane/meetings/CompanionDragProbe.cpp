@@ -1,4 +1,5 @@
 #include "CompanionDragProbe.h"
+#include "demo/ProbeFrame.h"
 
 #include "CompanionKeyPanel.h"
 #include "CompanionPanelChrome.h"
@@ -53,8 +54,7 @@ CompanionDragProbe::CompanionDragProbe(MeetingCompanionPanelController *controll
 
 QString CompanionDragProbe::reportPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Quorvel/snapshots/companion-drag.txt");
+    return probeReportFolder() + QStringLiteral("/companion-drag.txt");
 }
 
 void CompanionDragProbe::begin()

@@ -1,4 +1,5 @@
 #include "ReadAloudCoordinator.h"
+#include "demo/ProbeFrame.h"
 
 #include "ReadAloudPanelController.h"
 #include "DesktopScreenTextCapture.h"
@@ -71,9 +72,7 @@ ReadAloudProbes::Setup ReadAloudProbes::appSetup()
 {
     Setup setup;
     setup.clock = &Clock::system();
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!data.isEmpty())
-        setup.reportFolder = data + QStringLiteral("/Quorvel/snapshots");
+    setup.reportFolder = probeReportFolder();
     setup.scratchFolder = DesktopScreenTextCapture::appSetup().folder;
     setup.synthesize = [](QString text, QString voice) {
         return OpenAISpeechService::shared().synthesize(std::move(text), std::move(voice),

@@ -1,4 +1,5 @@
 #include "WindowSnapshot.h"
+#include "demo/ProbeFrame.h"
 
 #include "AppAppearance.h"
 #include "support/Clock.h"
@@ -51,7 +52,7 @@ QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &argument
     if (arguments.contains(QStringLiteral("--snapshot-sheet")))
         // Sheets are items inside their window here, so the window's own picture holds them.
         snapshotSay(QStringLiteral("--snapshot-sheet passed but no sheet is attached"));
-    if (const std::optional<QString> name = argumentValue(arguments, QStringLiteral("--snapshot-window"))) {
+    if (const std::optional<QString> name = launchValue(arguments, QStringLiteral("--snapshot-window"))) {
         if (QQuickWindow *window = snapshotWindowNamed(*name, false)) {
             window->raise();
             return window;
@@ -115,28 +116,17 @@ void writeCompositeNamed(QQuickWindow *mainWindow, const QStringList &names, con
 
 } // namespace
 
-std::optional<QString> argumentValue(const QStringList &arguments, const QString &name)
-{
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0 || at + 1 >= arguments.size())
-        return std::nullopt;
-    return arguments.at(at + 1);
-}
 
 double delaySeconds(const QStringList &arguments)
 {
-    const std::optional<QString> text = argumentValue(arguments, QStringLiteral("--snapshot-delay"));
-    if (!text)
-        return 10.0;
-    bool ok = false;
-    const double seconds = text->toDouble(&ok);
+    const std::optional<double> seconds = launchNumber(arguments, QStringLiteral("--snapshot-delay"));
     // A negative or non-finite wait cannot be slept: the default.
-    return ok && std::isfinite(seconds) && seconds >= 0 ? seconds : 10.0;
+    return seconds && std::isfinite(*seconds) && *seconds >= 0 ? *seconds : 10.0;
 }
 
 void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appearance)
 {
-    const std::optional<QString> value = argumentValue(arguments, QStringLiteral("--appearance"));
+    const std::optional<QString> value = launchValue(arguments, QStringLiteral("--appearance"));
     if (!value)
         return;
     const QString lower = value->toLower();
@@ -150,14 +140,14 @@ void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appear
 
 void scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock)
 {
-    if (!argumentValue(arguments, QStringLiteral("--snapshot")))
+    if (!launchValue(arguments, QStringLiteral("--snapshot")))
         return;
     fireAndForget(snapshotAfterDelay(mainWindow, arguments, clock), QStringLiteral("WindowSnapshot"));
 }
 
 QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments, Clock &clock)
 {
-    const std::optional<QString> name = argumentValue(arguments, QStringLiteral("--snapshot"));
+    const std::optional<QString> name = launchValue(arguments, QStringLiteral("--snapshot"));
     if (!name)
         co_return;
     QPointer<QQuickWindow> main = mainWindow;
@@ -174,7 +164,7 @@ QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments
     }
     if (main)
         main->contentItem()->polish();
-    if (const std::optional<QString> composite = argumentValue(arguments, QStringLiteral("--snapshot-composite"))) {
+    if (const std::optional<QString> composite = launchValue(arguments, QStringLiteral("--snapshot-composite"))) {
         writeCompositeNamed(main, composite->split(u',', Qt::SkipEmptyParts), *name);
         co_return;
     }
@@ -192,9 +182,7 @@ std::optional<QString> picturePath(const QString &name)
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u".."
         || name.contains(QChar(0)))
         return std::nullopt;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/Quorvel/snapshots");
-    return folder + u'/' + (name.endsWith(QStringLiteral(".png")) ? name : name + QStringLiteral(".png"));
+    return probeReportFolder() + u'/' + (name.endsWith(QStringLiteral(".png")) ? name : name + QStringLiteral(".png"));
 }
 
 std::optional<QString> writePNG(QQuickWindow *window, const QString &name)

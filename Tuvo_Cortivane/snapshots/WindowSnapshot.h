@@ -28,8 +28,6 @@ void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appear
 void scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock);
 QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments, Clock &clock);
 
-// The value following `name`, if any.
-std::optional<QString> argumentValue(const QStringList &arguments, const QString &name);
 double delaySeconds(const QStringList &arguments);
 // Where a picture of that name goes; none for a name that would leave the folder.
 std::optional<QString> picturePath(const QString &name);

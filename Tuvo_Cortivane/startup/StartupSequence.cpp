@@ -19,6 +19,9 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "demo/PendingCapturesDemo.h"
+#include "dictation/DictationCoordinator.h"
+#include "dictation/RetainedDictationProbe.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/AppDictationKey.h"
@@ -132,8 +135,9 @@ void StartupSequence::addSteps()
     // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
     add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { VoiceCaptureCoordinator::shared(); });
     add(QStringLiteral("CaptureUploadQueue.start"), [] { AppCaptureUploadQueue::shared().queue().start(); });
-    // The queue itself seeds its demonstration captures ("--demo-pending-captures").
-    add(QStringLiteral("PendingCapturesDemo.seedIfRequested"), notInThisBuild);
+    add(QStringLiteral("PendingCapturesDemo.seedIfRequested"), [arguments] {
+        PendingCapturesDemo::seedIfRequested(arguments, AppCaptureUploadQueue::shared().queue(), SupabaseService::shared());
+    });
     add(QStringLiteral("RecordingConsentGate.setPresenter"),
         [] { RecordingConsentGate::shared().installPresenter(&presentRecordingConsentAlert); });
     add(QStringLiteral("NSInitialToolTipDelay"), [] { AppToolTip::registerDefaultDelay(toolTipDelayMs); });
@@ -197,7 +201,8 @@ void StartupSequence::addSteps()
         startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
         startWatchDictations();
     });
-    add(QStringLiteral("launchSwitchEntries"), notInThisBuild);
+    add(QStringLiteral("launchSwitchEntries"),
+        [arguments] { runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared()); });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);

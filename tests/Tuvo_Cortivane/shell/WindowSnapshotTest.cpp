@@ -30,6 +30,8 @@ TEST(WindowSnapshotTest, TheDelayIsTenSecondsUnlessANonNegativeNumberIsGiven)
     EXPECT_EQ(delay({u"--snapshot-delay"_s, u"inf"_s}), 10.0);
     EXPECT_EQ(delay({u"--snapshot-delay"_s, u"0"_s}), 0.0);
     EXPECT_EQ(delay({u"--snapshot-delay"_s, u"2.5"_s}), 2.5);
+    EXPECT_EQ(delay({u"--snapshot-delay"_s, u" 2.5"_s}), 10.0) << "a blank is not trimmed away";
+    EXPECT_EQ(delay({u"--snapshot-delay"_s, u"2.5s"_s}), 10.0);
 }
 
 TEST(WindowSnapshotTest, TheAppearanceSwitchTakesLightOrDarkInAnyCaseAndLogsAnythingElse)

@@ -1,0 +1,154 @@
+#include "ProbeFrame.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtQuick/QQuickWindow>
+
+#include <charconv>
+#include <cstdio>
+
+namespace quorvel {
+
+namespace {
+
+QString verdictLine(const QString &word, const QString &text)
+{
+    return word + QStringLiteral(" \u2014 ") + text;
+}
+
+} // namespace
+
+bool hasLaunchSwitch(const QStringList &arguments, const QString &name)
+{
+    return arguments.indexOf(name, 1) >= 1;
+}
+
+std::optional<QString> launchValue(const QStringList &arguments, const QString &name)
+{
+    const qsizetype at = arguments.indexOf(name, 1);
+    if (at < 1 || at + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments.at(at + 1);
+}
+
+std::optional<double> readLaunchNumber(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const char *first = bytes.constData();
+    const char *last = first + bytes.size();
+    double value = 0;
+    // from_chars never skips blanks nor reads a locale, and `ptr` tells whether the whole text was the number.
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (bytes.isEmpty() || ec != std::errc() || ptr != last)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> launchNumber(const QStringList &arguments, const QString &name)
+{
+    const std::optional<QString> text = launchValue(arguments, name);
+    return text ? readLaunchNumber(*text) : std::nullopt;
+}
+
+QString probeReportFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return {};
+    return base + QStringLiteral("/Quorvel/snapshots");
+}
+
+QString passLine(const QString &what) { return verdictLine(QStringLiteral("PASS"), what); }
+QString failLine(const QString &what) { return verdictLine(QStringLiteral("FAIL"), what); }
+QString failedLine(const QString &reason) { return verdictLine(QStringLiteral("FAILED"), reason); }
+QString skippedLine(const QString &reason) { return verdictLine(QStringLiteral("SKIPPED"), reason); }
+
+void printProbeLine(const QString &taggedLine)
+{
+    const QByteArray out = (taggedLine + u'\n').toUtf8();
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+}
+
+void ProbeReport::log(const QString &line)
+{
+    m_lines.append(line);
+    printProbeLine(m_tag + line);
+}
+
+std::optional<QString> writeProbeReport(const QStringList &lines, const QString &fileName, QString *error)
+{
+    const auto fail = [error](const QString &reason) -> std::optional<QString> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    // Report names are the probes' own, but a name is a file in the folder and never a path elsewhere.
+    if (fileName.isEmpty() || fileName.contains(u'/') || fileName == u"." || fileName == u"..")
+        return fail(QStringLiteral("the report name must be a plain file name"));
+    const QString folder = probeReportFolder();
+    if (folder.isEmpty())
+        return fail(QStringLiteral("no data folder on this computer"));
+    // A folder that cannot be made shows in the write that follows.
+    QDir().mkpath(folder);
+    QSaveFile file(folder + u'/' + fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    file.write(lines.join(u'\n').toUtf8());
+    if (!file.commit())
+        return fail(file.errorString());
+    return file.fileName();
+}
+
+std::optional<QString> quitAfterReport(const QStringList &lines, const QString &fileName, const std::function<void()> &quit)
+{
+    const std::optional<QString> written = writeProbeReport(lines, fileName);
+    if (quit)
+        quit();
+    else if (QCoreApplication *app = QCoreApplication::instance())
+        // Queued, so that a quit asked before the event loop runs is not lost.
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return written;
+}
+
+void postClick(QQuickWindow *window, QPointF point, InputDelivery delivery)
+{
+    if (!window)
+        return;
+    if (delivery == InputDelivery::sent) {
+        window->raise();
+        window->requestActivate();
+    }
+    const QPointF global = window->mapToGlobal(point);
+    // Each event is made right before it is delivered: an event takes the pointer's state when it is built,
+    // and a release built before its press was delivered finds no control holding the pointer.
+    const auto deliver = [window, point, global](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent click(type, point, point, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &click);
+    };
+    if (delivery == InputDelivery::sent) {
+        deliver(QEvent::MouseButtonPress, Qt::LeftButton);
+        deliver(QEvent::MouseButtonRelease, Qt::NoButton);
+        return;
+    }
+    // Posted: both halves wait at the back of the event queue, in order.
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, point, point, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QMetaObject::invokeMethod(window, [deliver] { deliver(QEvent::MouseButtonRelease, Qt::NoButton); }, Qt::QueuedConnection);
+}
+
+void pressKey(QQuickWindow *window, const QString &text, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!window)
+        return;
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(window, &up);
+}
+
+} // namespace quorvel
