@@ -2,6 +2,8 @@
 
 #include "people/PersonName.h"
 
+#include <QtCore/QHashFunctions>
+
 namespace quorvel {
 
 QString Collaborator::displayName() const
@@ -36,6 +38,11 @@ Collaborator Collaborator::fromJson(const Json &json, const JsonOptions &options
     collaborator.avatarUrl = reader.optional<QString>("avatar_url");
     collaborator.connectedAt = reader.required<QDateTime>("connected_at");
     return collaborator;
+}
+
+size_t qHash(const Collaborator &collaborator, size_t seed) noexcept
+{
+    return qHash(collaborator.id, seed);
 }
 
 } // namespace quorvel

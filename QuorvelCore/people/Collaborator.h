@@ -32,4 +32,6 @@ struct Collaborator
     friend bool operator==(const Collaborator &a, const Collaborator &b) { return a.id == b.id; }
 };
 
+size_t qHash(const Collaborator &collaborator, size_t seed = 0) noexcept;
+
 } // namespace quorvel

@@ -44,4 +44,13 @@ QString initials(const std::optional<QString> &fullName, const std::optional<QSt
     return QStringLiteral("??");
 }
 
+QString ownerDisplayName(const std::optional<QString> &ownerName, const std::optional<QString> &ownerEmail)
+{
+    if (presentAndNotEmpty(ownerName))
+        return *ownerName;
+    if (ownerEmail)
+        return *ownerEmail;
+    return QStringLiteral("Unknown");
+}
+
 } // namespace quorvel::PersonName

@@ -19,6 +19,10 @@ QString displayName(const std::optional<QString> &fullName, const std::optional<
 QString initials(const std::optional<QString> &fullName, const std::optional<QString> &username,
                  const std::optional<QString> &email);
 
+// An owner as a share names them: the name when not empty, else the e-mail (even an empty one), else
+// "Unknown".
+QString ownerDisplayName(const std::optional<QString> &ownerName, const std::optional<QString> &ownerEmail);
+
 } // namespace PersonName
 
 } // namespace quorvel

@@ -135,8 +135,11 @@ QString inlineHTML(const QString &text)
             piece = QStringLiteral("<strong>") + piece + QStringLiteral("</strong>");
         if (run.strikethrough)
             piece = QStringLiteral("<s>") + piece + QStringLiteral("</s>");
-        if (!run.link.isEmpty()) {
-            const QString address = QUrl(run.link).toString(QUrl::FullyEncoded);
+        // Only web and mail addresses become live anchors: a pasted javascript: or data: link would run.
+        const QUrl link(run.link);
+        const QString scheme = link.scheme().toLower();
+        if (!run.link.isEmpty() && (scheme == u"http" || scheme == u"https" || scheme == u"mailto")) {
+            const QString address = link.toString(QUrl::FullyEncoded);
             piece = QStringLiteral("<a href=\"") + escapedForClipboardHtml(address) + QStringLiteral("\">") + piece
                 + QStringLiteral("</a>");
         }

@@ -1,14 +1,12 @@
 #include "sharing/SharedEntry.h"
 
+#include "people/PersonName.h"
+
 namespace quorvel {
 
 QString SharedEntry::ownerDisplayName() const
 {
-    if (ownerName && !ownerName->isEmpty())
-        return *ownerName;
-    if (ownerEmail)
-        return *ownerEmail;
-    return QStringLiteral("Unknown");
+    return PersonName::ownerDisplayName(ownerName, ownerEmail);
 }
 
 Json SharedEntry::toJson(const JsonOptions &options) const

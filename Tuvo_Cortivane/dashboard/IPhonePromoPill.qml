@@ -1,11 +1,88 @@
 import TuvoCortivane
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 
-// The phone-app promotion pill; it shows nothing until its own issue decides when it should.
-Item {
+// The phone-app card at the foot of the sidebar: the store link's QR code, two lines, and a close button
+// that hides it for good for this account. It takes no space while hidden.
+Rectangle {
+    id: pill
     objectName: "iPhonePromoPill"
-    required property IPhonePresenceService presence
-    property bool dismissedThisRun: false
-    visible: false
-    implicitHeight: 0
+    property IPhonePromoPillState pillState: IPhonePromoPillState {}
+
+    visible: pillState.shown
+    implicitHeight: visible ? content.implicitHeight + 16 : 0
+    radius: 12
+    color: Palette.raisedSurface
+    border.color: Qt.rgba(1, 1, 1, 0.08)
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 10
+
+        ItemDelegate {
+            id: storeLink
+            objectName: "iPhonePromoLink"
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            padding: 0
+            background: null
+            ToolTip.text: "Open Tuvo Cortivane on the App Store"
+            ToolTip.visible: hovered
+            Accessible.name: "Open Tuvo Cortivane on the App Store"
+            onClicked: pill.pillState.openStore()
+            contentItem: RowLayout {
+                spacing: 8
+                Image {
+                    objectName: "iPhonePromoCode"
+                    visible: pill.pillState.qrImageSource !== ""
+                    source: pill.pillState.qrImageSource
+                    Layout.preferredWidth: 44
+                    Layout.preferredHeight: 44
+                    sourceSize.width: 288
+                    sourceSize.height: 288
+                    smooth: false
+                    mipmap: false
+                    fillMode: Image.Stretch
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Also on iPhone"
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: Palette.text
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Scan to capture on the go"
+                        font.pixelSize: 10
+                        color: Palette.secondaryText
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+        }
+        ToolButton {
+            objectName: "iPhonePromoHide"
+            Layout.alignment: Qt.AlignTop
+            implicitWidth: 20
+            implicitHeight: 20
+            flat: true
+            ToolTip.text: "Hide this — it won't come back"
+            ToolTip.visible: hovered
+            Accessible.name: "Hide this — it won't come back"
+            contentItem: Symbol { name: "xmark"; size: 9; color: Palette.secondaryText }
+            onClicked: pill.pillState.dismiss()
+        }
+    }
 }

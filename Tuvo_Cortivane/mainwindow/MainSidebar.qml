@@ -184,7 +184,6 @@ Rectangle {
             }
             IPhonePromoPill {
                 Layout.fillWidth: true
-                presence: IPhonePresenceService
             }
             AccountCardView {
                 Layout.fillWidth: true

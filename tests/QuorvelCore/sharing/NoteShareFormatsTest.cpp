@@ -107,3 +107,16 @@ TEST(NoteClipboardFormat, rendersPlainTextAndHtml)
 }
 
 } // namespace
+
+TEST(NoteClipboardFormat, onlyWebAndMailLinksBecomeAnchors)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("[x](javascript:alert(1))"), QStringLiteral("x")},
+        {QStringLiteral("[x](data:text/html,hi)"), QStringLiteral("x")},
+        {QStringLiteral("[x](mailto:a@b.org)"), QStringLiteral("<a href=\"mailto:a@b.org\">x</a>")},
+        {QStringLiteral("[x](https://example.org/a)"), QStringLiteral("<a href=\"https://example.org/a\">x</a>")},
+        {QStringLiteral("[x](HTTP://example.org)"), QStringLiteral("<a href=\"http://example.org\">x</a>")},
+    };
+    for (const auto &[markdown, html] : cases)
+        EXPECT_EQ(NoteClipboardFormat::inlineHTML(markdown), html) << markdown.toStdString();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace quorvel {
+
+class AnalyticsService;
+class IPhonePresenceService;
+class Preferences;
+class SafeLinkOpener;
+class SupabaseService;
+
+// The sidebar's phone-app card: shown only on a definite "no iPhone" for a signed-in user who has not
+// hidden it, neither for good (a per-user preference) nor for this run (kept per user id, so another
+// account that signs in is not hidden by it).
+class IPhonePromoPillState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    // The store link's QR code as an image address for QML; empty when there is no code.
+    Q_PROPERTY(QString qrImageSource READ qrImageSource CONSTANT)
+
+public:
+    struct Services
+    {
+        IPhonePresenceService *presence = nullptr;
+        SupabaseService *backend = nullptr;
+        Preferences *preferences = nullptr;
+        AnalyticsService *analytics = nullptr;
+        SafeLinkOpener *links = nullptr;
+        // Set once "iphone_promo_shown" went out; the process's own flag unless a test gives one.
+        bool *shownReported = nullptr;
+    };
+
+    // The shared instances.
+    explicit IPhonePromoPillState(QObject *parent = nullptr);
+    IPhonePromoPillState(const Services &services, QObject *parent = nullptr);
+
+    static QString dismissedKey(const QUuid &userId);
+
+    bool shown() const { return m_shown; }
+    QString qrImageSource() const;
+
+    Q_INVOKABLE void openStore();
+    Q_INVOKABLE void dismiss();
+
+Q_SIGNALS:
+    void shownChanged();
+
+private:
+    void recompute();
+    std::optional<QUuid> userId() const;
+
+    Services m_services;
+    QSet<QUuid> m_dismissedThisRun;
+    bool m_shown = false;
+};
+
+} // namespace quorvel
