@@ -19,7 +19,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const QUuid kAda = QUuid::fromString(u"2b5a1c9e-0000-4000-8000-0000000000ab");
+const QUuid kPillAda = QUuid::fromString(u"2b5a1c9e-0000-4000-8000-0000000000ab");
 const QString kAdaKey = u"mac.iphonePromo.dismissed.2b5a1c9e-0000-4000-8000-0000000000ab"_s;
 
 class IPhonePromoPillTest : public SignedInGatewayTest
@@ -81,7 +81,7 @@ TEST_F(IPhonePromoPillTest, ShowsOnlyOnADefiniteNoForASignedInUserWhoHasNotHidde
         const auto pill = makePill();
         if (c.signedIn) {
             service.publishSignedIn(BackendUser::fromJson(sessionJson(0)["user"]));
-            presence.userChanged(kAda);
+            presence.userChanged(kPillAda);
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(pill->shown(), c.shown);
@@ -94,13 +94,13 @@ TEST_F(IPhonePromoPillTest, ShownOncePerRunAndHidingIsKeptPerUser)
     presence.setDeviceCheck([]() -> QCoro::Task<bool> { co_return false; }, false);
     const auto pill = makePill();
     service.publishSignedIn(BackendUser::fromJson(sessionJson(0)["user"]));
-    presence.userChanged(kAda);
+    presence.userChanged(kPillAda);
     ASSERT_TRUE(waitUntil([&] { return pill->shown(); }));
     EXPECT_EQ(events(u"iphone_promo_shown"_s), 1);
 
     presence.userChanged(std::nullopt);
     EXPECT_FALSE(pill->shown());
-    presence.userChanged(kAda);
+    presence.userChanged(kPillAda);
     ASSERT_TRUE(waitUntil([&] { return pill->shown(); }));
     EXPECT_EQ(events(u"iphone_promo_shown"_s), 1) << "once per run";
     EXPECT_TRUE(makePill()->shown());
@@ -121,7 +121,7 @@ TEST_F(IPhonePromoPillTest, ShownOncePerRunAndHidingIsKeptPerUser)
     preferences.remove(kAdaKey);
     const QUuid bea = QUuid::fromString(u"3c6b2d0f-0000-4000-8000-0000000000cd");
     EXPECT_FALSE(preferences.contains(IPhonePromoPillState::dismissedKey(bea)));
-    EXPECT_EQ(IPhonePromoPillState::dismissedKey(kAda), kAdaKey);
+    EXPECT_EQ(IPhonePromoPillState::dismissedKey(kPillAda), kAdaKey);
     EXPECT_FALSE(pill->shown()) << "Ada stays hidden for the run even without the stored value";
 }
 
@@ -154,7 +154,7 @@ ApplicationWindow {
     EXPECT_FALSE(harness.saveGrab(u"iphone-promo-hidden"_s).isEmpty());
 
     service.publishSignedIn(BackendUser::fromJson(sessionJson(0)["user"]));
-    presence.userChanged(kAda);
+    presence.userChanged(kPillAda);
     ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
     EXPECT_GT(card->implicitHeight(), 44);
     QQuickItem *code = harness.findItem(u"iPhonePromoCode"_s);
