@@ -54,7 +54,7 @@ public:
     EditableProfileFieldRowState *nameRow() const { return m_nameRow; }
     EditableProfileFieldRowState *usernameRow() const { return m_usernameRow; }
     QString versionString() const;
-    // "<name> <version> (<build>)", "Tuvo Cortivane" and "—" for the parts not known.
+    // "<name> <version> (<build>)", with "Tuvo Cortivane" and "—" for what is not known.
     static QString versionStringOf(const QString &name, const QString &version, const QString &build);
     bool canCheckForUpdates() const;
 

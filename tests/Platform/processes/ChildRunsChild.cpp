@@ -8,7 +8,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QThread>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 
 #include <cstdio>
@@ -29,13 +29,22 @@ std::optional<QList<QByteArray>> statFields(qint64 pid)
     return line.mid(close + 2).split(' ');
 }
 
-// Turns the event loop until `condition` holds, for at most ten seconds.
+// Runs the event loop until `condition` holds, for at most ten seconds. What it waits for (a process's
+// state in /proc) sends no signal, so a timer looks again on every turn; the loop itself never sleeps.
 bool spinUntil(const std::function<bool()> &condition)
 {
-    for (int i = 0; i < 1000 && !condition(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
     return condition();
 }
 
