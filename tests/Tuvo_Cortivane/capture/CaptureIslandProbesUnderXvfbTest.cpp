@@ -1,6 +1,6 @@
 // The executable on a private Xvfb with the capture card's launch switches: the card shows in its own
 // window, the probes click through it, write their reports beside the snapshots and quit.
-#include "PrivateXServer.h"
+#include "AppLaunch.h"
 #include "EventWait.h"
 
 #include <QtCore/QDir>
@@ -18,87 +18,7 @@
 
 namespace {
 
-using quorvel::test::PrivateXServer;
-
-// One run of the app with its own X server and home, so runs side by side share no window, focus or file.
-class CardLaunch
-{
-public:
-    explicit CardLaunch(const QStringList &arguments)
-    {
-        if (m_server.display().isEmpty() || !m_home.isValid())
-            return;
-        m_app.setProcessEnvironment(environment());
-        m_app.setProcessChannelMode(QProcess::MergedChannels);
-        // A file, not a pipe: while a test waits on another run, nothing reads this one's output.
-        m_app.setStandardOutputFile(m_home.filePath(QStringLiteral("output.txt")));
-        m_app.start(QStringLiteral(TUVO_APP_EXECUTABLE), arguments);
-    }
-    ~CardLaunch() { stop(); }
-
-    // Why the run could not start, or empty.
-    QString problem() const
-    {
-        if (m_server.display().isEmpty())
-            return m_server.problem();
-        return m_home.isValid() ? QString() : QStringLiteral("no temporary folder for the app's home");
-    }
-
-    QProcess &app() { return m_app; }
-    const QTemporaryDir &home() const { return m_home; }
-
-    QString snapshot(const QString &name) const
-    {
-        return m_home.filePath(QStringLiteral("xdg_data_home/Quorvel/snapshots/") + name);
-    }
-
-    QString output() const { return contents(m_home.filePath(QStringLiteral("output.txt"))); }
-
-    // Waits until the app quits by itself (a probe), with a generous ceiling.
-    bool waitForQuit() { return quorvel::test::waitUntil([this] { return m_app.state() == QProcess::NotRunning; }, 180000); }
-
-    void stop()
-    {
-        if (m_app.state() == QProcess::NotRunning)
-            return;
-        m_app.terminate();
-        if (!m_app.waitForFinished(10000)) {
-            m_app.kill();
-            m_app.waitForFinished(10000);
-        }
-    }
-
-    static QString contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<no %1>").arg(path);
-    }
-
-private:
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY", "TUVO_PUBLIC_LINK_PREFIX",
-                                 "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        const QString runtime = m_home.filePath(QStringLiteral("run"));
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-            environment.insert(QString::fromLatin1(folder), m_home.filePath(QString::fromLatin1(folder).toLower()));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
-        QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.display()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        return environment;
-    }
-
-    PrivateXServer m_server{{}, QStringLiteral("1280x800x24")};
-    QTemporaryDir m_home;
-    QProcess m_app;
-};
+using quorvel::test::AppLaunch;
 
 class CaptureIslandProbesUnderXvfbTest : public ::testing::Test
 {
@@ -125,8 +45,11 @@ protected:
         for (int i = 0; i < suite->total_test_count(); ++i) {
             const testing::TestInfo *test = suite->GetTestInfo(i);
             const auto found = switchesByTest().find(test->name());
-            if (test->should_run() && found != switchesByTest().end())
-                launches.emplace(found->first, std::make_unique<CardLaunch>(found->second));
+            if (test->should_run() && found != switchesByTest().end()) {
+                auto launch = std::make_unique<AppLaunch>();
+                launch->start(found->second);
+                launches.emplace(found->first, std::move(launch));
+            }
         }
     }
     static void TearDownTestSuite() { launches.clear(); }
@@ -136,10 +59,9 @@ protected:
         const auto found = launches.find(testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_NE(found, launches.end()) << "no launch switches for this test";
         launch = found->second.get();
-        if (launch->problem().contains(QStringLiteral("Xvfb")))
+        if (launch->missingTool())
             GTEST_SKIP() << launch->problem().toStdString();
         ASSERT_TRUE(launch->problem().isEmpty()) << launch->problem().toStdString();
-        ASSERT_TRUE(launch->app().waitForStarted(10000)) << launch->app().errorString().toStdString();
     }
 
     // Runs until the app quits by itself (a probe); answers its output.
@@ -153,14 +75,14 @@ protected:
         return launch->output();
     }
 
-    static inline std::map<std::string, std::unique_ptr<CardLaunch>> launches;
-    CardLaunch *launch = nullptr;
+    static inline std::map<std::string, std::unique_ptr<AppLaunch>> launches;
+    AppLaunch *launch = nullptr;
 };
 
 TEST_F(CaptureIslandProbesUnderXvfbTest, ThePasteProbePassesAndPhotographsTheCard)
 {
     const QString output = runProbe();
-    const QStringList lines = CardLaunch::contents(launch->snapshot(QStringLiteral("capture-paste.txt"))).split(u'\n');
+    const QStringList lines = AppLaunch::contents(launch->snapshot(QStringLiteral("capture-paste.txt"))).split(u'\n');
     ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString() << "\n" << output.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("after the paste: chip=https://www.tiktok.com/"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("after ✕: chip=none field=“what is the hook https://"))) << lines[1].toStdString();
@@ -174,7 +96,7 @@ TEST_F(CaptureIslandProbesUnderXvfbTest, ThePasteProbePassesAndPhotographsTheCar
 TEST_F(CaptureIslandProbesUnderXvfbTest, TheImporterProbeSeesBothOpenPanels)
 {
     const QString output = runProbe();
-    EXPECT_EQ(CardLaunch::contents(launch->snapshot(QStringLiteral("capture-importer.txt"))),
+    EXPECT_EQ(AppLaunch::contents(launch->snapshot(QStringLiteral("capture-importer.txt"))),
               QStringLiteral("photo: PRESENTED\nfile: PRESENTED"))
         << output.toStdString();
 }
@@ -187,9 +109,9 @@ TEST_F(CaptureIslandProbesUnderXvfbTest, TheDemonstrationShowsBothChipsAndItsTex
     launch->stop();
     ASSERT_TRUE(written && QFile::exists(picturePath)) << launch->output().toStdString();
     // The seeded files, as the card attached them.
-    const QString folder = launch->home().filePath(QStringLiteral("tmp/capture-island-demo/"));
+    const QString folder = launch->homeFile(QStringLiteral("tmp/capture-island-demo/"));
     EXPECT_EQ(QImage(folder + QStringLiteral("whiteboard.png")).size(), QSize(600, 600));
-    EXPECT_EQ(CardLaunch::contents(folder + QStringLiteral("Q3 planning notes.txt")).count(u'\n'), 2);
+    EXPECT_EQ(AppLaunch::contents(folder + QStringLiteral("Q3 planning notes.txt")).count(u'\n'), 2);
     const QImage picture(picturePath);
     EXPECT_EQ(picture.width(), 720);
 }

@@ -1,0 +1,167 @@
+#include "AppLaunch.h"
+
+#include "EventWait.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+
+#include <algorithm>
+
+namespace quorvel::test {
+
+namespace {
+
+void endLaunchedProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
+} // namespace
+
+AppLaunch::AppLaunch(Display display, const QString &screen)
+    : m_display(display)
+{
+    if (!m_home.isValid()) {
+        m_problem = QStringLiteral("no temporary folder for the app's home");
+        return;
+    }
+    m_environment = QProcessEnvironment::systemEnvironment();
+    // Nothing of the developer's own session reaches the run: no backend, bus, compositor or folders.
+    for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY", "TUVO_PUBLIC_LINK_PREFIX",
+                             "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "PULSE_SERVER"})
+        m_environment.remove(QString::fromLatin1(name));
+    const QString runtime = m_home.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_environment.insert(QStringLiteral("HOME"), m_home.path());
+    for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString path = m_home.filePath(QString::fromLatin1(folder).toLower());
+        QDir().mkpath(path);
+        m_environment.insert(QString::fromLatin1(folder), path);
+    }
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    m_environment.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
+    QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
+
+    if (display == Display::Offscreen) {
+        m_environment.remove(QStringLiteral("DISPLAY"));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return;
+    }
+    m_server = std::make_unique<PrivateXServer>(QStringList{}, screen);
+    if (m_server->display().isEmpty()) {
+        m_problem = m_server->problem();
+        m_missingTool = m_problem.contains(QStringLiteral("not installed"));
+        return;
+    }
+    m_environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server->display()));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    startWindowManager();
+}
+
+AppLaunch::~AppLaunch()
+{
+    stop();
+    endLaunchedProcess(m_windowManager);
+}
+
+void AppLaunch::startWindowManager()
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) {
+        m_problem = QStringLiteral("openbox is not installed (scripts/setup installs it)");
+        m_missingTool = true;
+        return;
+    }
+    // openbox runs its start-up command once it manages the screen: the marker file says it is in charge.
+    const QString ready = m_home.filePath(QStringLiteral("openbox-ready"));
+    QProcessEnvironment environment = m_environment;
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+    m_windowManager.setStandardOutputFile(m_home.filePath(QStringLiteral("openbox.txt")));
+    m_windowManager.start(openbox, {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+    const bool started = waitUntil(
+        [&] { return QFile::exists(ready) || m_windowManager.state() == QProcess::NotRunning; }, 20000);
+    if (!started || !QFile::exists(ready))
+        m_problem = QStringLiteral("openbox did not start: ") + contents(m_home.filePath(QStringLiteral("openbox.txt")));
+}
+
+void AppLaunch::setEnvironment(const QString &name, const QString &value)
+{
+    m_environment.insert(name, value);
+}
+
+bool AppLaunch::start(const QStringList &arguments)
+{
+    if (!m_problem.isEmpty())
+        return false;
+    m_app.setProcessEnvironment(m_environment);
+    m_app.setProcessChannelMode(QProcess::MergedChannels);
+    // A file, not a pipe: while a test waits on another run, nothing reads this one's output.
+    m_app.setStandardOutputFile(m_home.filePath(QStringLiteral("output.txt")));
+    m_app.start(QStringLiteral(TUVO_APP_EXECUTABLE), arguments);
+    if (!m_app.waitForStarted(10000)) {
+        m_problem = QStringLiteral("the app did not start: ") + m_app.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString AppLaunch::dataFolder() const
+{
+    return m_home.filePath(QStringLiteral("xdg_data_home/Quorvel"));
+}
+
+QString AppLaunch::snapshot(const QString &name) const
+{
+    return dataFolder() + QStringLiteral("/snapshots/") + name;
+}
+
+QString AppLaunch::output() const
+{
+    return contents(m_home.filePath(QStringLiteral("output.txt")));
+}
+
+bool AppLaunch::waitForQuit(int timeoutMs)
+{
+    return waitUntil([this] { return m_app.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+bool AppLaunch::waitForReportLine(const QString &name, const std::function<bool(const QString &)> &matches, int timeoutMs)
+{
+    const QString path = snapshot(name);
+    const auto found = [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        return std::any_of(lines.begin(), lines.end(), matches);
+    };
+    waitUntil([&] { return found() || m_app.state() == QProcess::NotRunning; }, timeoutMs);
+    return found();
+}
+
+bool AppLaunch::waitForReportLine(const QString &name, const QString &prefix, int timeoutMs)
+{
+    return waitForReportLine(name, [&](const QString &line) { return line.startsWith(prefix); }, timeoutMs);
+}
+
+void AppLaunch::stop()
+{
+    endLaunchedProcess(m_app);
+}
+
+QString AppLaunch::contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<no %1>").arg(path);
+}
+
+} // namespace quorvel::test

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "PrivateXServer.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace quorvel::test {
+
+// One run of the app as a user starts it, in a home and XDG folders of its own, so runs side by side share no
+// window, focus or file. On X11 it gets a private Xvfb with openbox managing it; offscreen it needs neither.
+// Only the process it started is ever stopped.
+class AppLaunch
+{
+public:
+    enum class Display { WindowManaged, Offscreen };
+
+    explicit AppLaunch(Display display = Display::WindowManaged, const QString &screen = QStringLiteral("1280x800x24"));
+    ~AppLaunch();
+    AppLaunch(const AppLaunch &) = delete;
+    AppLaunch &operator=(const AppLaunch &) = delete;
+
+    // Why the run cannot start, or empty. `missingTool()` tells a machine without Xvfb or openbox (a skip)
+    // from a real failure.
+    QString problem() const { return m_problem; }
+    bool missingTool() const { return m_missingTool; }
+
+    // Added to the app's environment for the next start (the backend double's address, a PulseAudio server).
+    void setEnvironment(const QString &name, const QString &value);
+    // Starts the executable with these switches; false (and `problem()`) when it could not.
+    bool start(const QStringList &arguments);
+
+    QProcess &app() { return m_app; }
+    qint64 pid() const { return m_app.processId(); }
+    QString homePath() const { return m_home.path(); }
+    QString homeFile(const QString &relative) const { return m_home.filePath(relative); }
+    // $XDG_DATA_HOME/Quorvel of the run, where reports and snapshots land.
+    QString dataFolder() const;
+    QString snapshot(const QString &name) const;
+    QString output() const;
+
+    // Waits until the app quits by itself (a probe), with a generous ceiling.
+    bool waitForQuit(int timeoutMs = 180000);
+    // Waits until the report (a file in the snapshots folder) holds a line for which `matches` holds, or the app
+    // has quit; answers whether such a line came.
+    bool waitForReportLine(const QString &name, const std::function<bool(const QString &)> &matches, int timeoutMs = 180000);
+    bool waitForReportLine(const QString &name, const QString &prefix, int timeoutMs = 180000);
+
+    // SIGTERM to the started pid, then a kill if it does not end.
+    void stop();
+
+    static QString contents(const QString &path);
+
+private:
+    void startWindowManager();
+
+    Display m_display;
+    std::unique_ptr<PrivateXServer> m_server;
+    QProcess m_windowManager;
+    QTemporaryDir m_home;
+    QProcess m_app;
+    QProcessEnvironment m_environment;
+    QString m_problem;
+    bool m_missingTool = false;
+};
+
+} // namespace quorvel::test
