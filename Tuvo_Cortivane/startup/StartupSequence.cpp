@@ -19,7 +19,11 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "demo/AudioProcessListSpike.h"
+#include "demo/MeetingRateProbe.h"
+#include "demo/MeetingStartProbe.h"
 #include "demo/PendingCapturesDemo.h"
+#include "demo/SystemAudioTapSpike.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
 #include "calls/TuvoCallCoordinator.h"
@@ -201,8 +205,14 @@ void StartupSequence::addSteps()
         startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
         startWatchDictations();
     });
-    add(QStringLiteral("launchSwitchEntries"),
-        [arguments] { runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared()); });
+    add(QStringLiteral("launchSwitchEntries"), [arguments] {
+        SystemAudioTapSpike::runIfRequested(arguments);
+        runAudioProcessListSpikeIfRequested(arguments);
+        runMeetingStartProbeIfRequested(arguments);
+        runMeetingRateProbeIfRequested(arguments);
+        runKeepAliveRestartProbeIfRequested(arguments);
+        runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
+    });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
