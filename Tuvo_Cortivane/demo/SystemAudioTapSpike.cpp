@@ -200,9 +200,10 @@ QString SystemAudioTapSpike::run(const Run &run)
         tearDown(folder, objects);
         return {};
     }
-    log(QStringLiteral("step 5 OK: aggregate device id = ") + QString::number(objects.graph->outputDevice())
-        + QStringLiteral(" (the monitor of sink ") + QString::number(objects.graph->outputDevice())
-        + QStringLiteral(" with the microphone)"));
+    log(QStringLiteral("step 5 OK: aggregate device id = ") + QString::number(objects.graph->outputDevice()) + QStringLiteral(" (")
+        + output.facts->name + QStringLiteral(".monitor")
+        + (objects.graph->inputDevice() ? QStringLiteral(" with the microphone") : QStringLiteral(" without a microphone"))
+        + QStringLiteral(" on one capture thread)"));
 
     // Step 6: the rate and the streams, for the person watching.
     const double rate = host.audioDeviceNominalSampleRate(objects.graph->outputDevice()).value_or(48000.0);
