@@ -6,6 +6,7 @@
 
 #include "AppToolTip.h"
 #include "CrashReporting.h"
+#include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
@@ -212,6 +213,7 @@ void StartupSequence::addSteps()
         runMeetingRateProbeIfRequested(arguments);
         runKeepAliveRestartProbeIfRequested(arguments);
         runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
+        runEntryAddProbeIfRequested(arguments);
     });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
