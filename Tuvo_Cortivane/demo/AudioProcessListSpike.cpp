@@ -33,14 +33,14 @@ QCoro::Task<> pollForever(Clock *clock)
     QSet<QString> active;
     for (;;) {
         const RecordingStreamListing listing = co_await runOffThread([] { return listRecordingStreams(); });
-        active = AudioProcessListSpike::poll(active, listing, &printTagged);
+        active = AudioProcessListSpike::pollAudioProcesses(active, listing, &printTagged);
         co_await clock->sleep(2s);
     }
 }
 
 } // namespace
 
-QSet<QString> AudioProcessListSpike::poll(const QSet<QString> &previous, const RecordingStreamListing &listing,
+QSet<QString> AudioProcessListSpike::pollAudioProcesses(const QSet<QString> &previous, const RecordingStreamListing &listing,
                                           const std::function<void(const QString &)> &print)
 {
     if (listing.failure) {

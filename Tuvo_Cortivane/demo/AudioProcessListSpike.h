@@ -16,8 +16,8 @@ namespace AudioProcessListSpike {
 
 // One poll over a listing: the programs recording now (a stream that is not corked), announced against
 // `previous` through `print` (messages without the tag); a failed listing keeps `previous`.
-QSet<QString> poll(const QSet<QString> &previous, const RecordingStreamListing &listing,
-                   const std::function<void(const QString &)> &print);
+QSet<QString> pollAudioProcesses(const QSet<QString> &previous, const RecordingStreamListing &listing,
+                                 const std::function<void(const QString &)> &print);
 
 } // namespace AudioProcessListSpike
 

@@ -90,6 +90,27 @@ struct SpikeObjects
     std::unique_ptr<LiveCaptureGraph> graph;
 };
 
+// The default device's name (its UID on this server); none, with the reason logged, when there is none.
+std::optional<DefaultDeviceFacts> defaultDeviceUID(const QString &folder, CaptureDeviceRole role)
+{
+    const DefaultDeviceLookup lookup = lookUpDefaultDevice(role);
+    if (!lookup.facts)
+        SystemAudioTapSpike::spikeLog(folder, (role == CaptureDeviceRole::input ? QStringLiteral("defaultDevice(source) → ")
+                                                                                 : QStringLiteral("defaultDevice(sink) → "))
+                                                  + osStatusText(lookup.status));
+    return lookup.facts;
+}
+
+// The channels of each stream a cycle of the graph carries, in order: the microphone's, then the monitor's.
+QList<int> inputStreamChannelCounts(LiveCaptureGraph &graph, const DefaultDeviceFacts &output)
+{
+    QList<int> counts;
+    if (graph.inputDevice())
+        counts << 1;
+    counts << std::max(output.channels, 1);
+    return counts;
+}
+
 void tearDown(const QString &folder, SpikeObjects &objects)
 {
     objects.keepAlive.reset();
@@ -168,22 +189,19 @@ QString SystemAudioTapSpike::run(const Run &run)
         + QStringLiteral(" stream(s) so far)"));
 
     // Step 4: the default microphone and output.
-    const DefaultDeviceLookup microphone = lookUpDefaultDevice(CaptureDeviceRole::input);
-    if (!microphone.facts) {
-        log(QStringLiteral("defaultDevice(source) → ") + osStatusText(microphone.status));
+    const std::optional<DefaultDeviceFacts> microphone = defaultDeviceUID(folder, CaptureDeviceRole::input);
+    if (!microphone) {
         log(QStringLiteral("FAIL step 4: no default input device UID"));
         tearDown(folder, objects);
         return {};
     }
-    const DefaultDeviceLookup output = lookUpDefaultDevice(CaptureDeviceRole::output);
-    if (!output.facts) {
-        log(QStringLiteral("defaultDevice(sink) → ") + osStatusText(output.status));
+    const std::optional<DefaultDeviceFacts> output = defaultDeviceUID(folder, CaptureDeviceRole::output);
+    if (!output) {
         log(QStringLiteral("FAIL step 4: no default output device UID"));
         tearDown(folder, objects);
         return {};
     }
-    log(QStringLiteral("step 4 OK: mic UID = ") + microphone.facts->name + QStringLiteral(", output UID = ")
-        + output.facts->name);
+    log(QStringLiteral("step 4 OK: mic UID = ") + microphone->name + QStringLiteral(", output UID = ") + output->name);
 
     // Step 5: the microphone and the monitor joined on one capture thread, paced by the monitor: the meeting
     // recorder's own graph.
@@ -201,16 +219,15 @@ QString SystemAudioTapSpike::run(const Run &run)
         return {};
     }
     log(QStringLiteral("step 5 OK: aggregate device id = ") + QString::number(objects.graph->outputDevice()) + QStringLiteral(" (")
-        + output.facts->name + QStringLiteral(".monitor")
+        + output->name + QStringLiteral(".monitor")
         + (objects.graph->inputDevice() ? QStringLiteral(" with the microphone") : QStringLiteral(" without a microphone"))
         + QStringLiteral(" on one capture thread)"));
 
     // Step 6: the rate and the streams, for the person watching.
     const double rate = host.audioDeviceNominalSampleRate(objects.graph->outputDevice()).value_or(48000.0);
     QStringList counts;
-    if (objects.graph->inputDevice())
-        counts << QStringLiteral("1ch");
-    counts << QString::number(std::max(output.facts->channels, 1)) + QStringLiteral("ch");
+    for (const int channels : inputStreamChannelCounts(*objects.graph, *output))
+        counts << QString::number(channels) + QStringLiteral("ch");
     log(QStringLiteral("step 6 OK: aggregate rate=") + rateText(rate) + QStringLiteral("Hz input buffers=")
         + counts.join(u'+') + QStringLiteral(" (expect mic first, tap 2ch last)"));
 

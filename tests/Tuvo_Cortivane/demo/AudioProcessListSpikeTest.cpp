@@ -22,7 +22,7 @@ TEST(AudioProcessListSpikeTest, PollsAnnounceStartsAndStopsPerProgramAndListEver
     const QSet<QString> previous{QStringLiteral("firefox")};
 
     // Two streams of one program announce it once but list twice; a held stream is listed, not recording.
-    QSet<QString> active = AudioProcessListSpike::poll(
+    QSet<QString> active = AudioProcessListSpike::pollAudioProcesses(
         previous,
         listingOf({{41, QStringLiteral("zoom"), false}, {42, QStringLiteral("zoom"), false}, {43, QStringLiteral("arecord"), true}}),
         print);
@@ -35,20 +35,20 @@ TEST(AudioProcessListSpikeTest, PollsAnnounceStartsAndStopsPerProgramAndListEver
 
     // A failed listing keeps what was known, so the next good poll announces every change since.
     printed.clear();
-    active = AudioProcessListSpike::poll(active, RecordingStreamListing{6, {}}, print);
+    active = AudioProcessListSpike::pollAudioProcesses(active, RecordingStreamListing{6, {}}, print);
     EXPECT_EQ(active, QSet<QString>{QStringLiteral("zoom")});
     EXPECT_EQ(printed, QStringList{QStringLiteral("listing the recording streams failed: 6")});
 
     // Nameless programs share "?": one of them stopping while another records announces nothing.
     printed.clear();
-    active = AudioProcessListSpike::poll(active, listingOf({{-1, QString(), false}, {7, QString(), false}}), print);
+    active = AudioProcessListSpike::pollAudioProcesses(active, listingOf({{-1, QString(), false}, {7, QString(), false}}), print);
     printed.clear();
-    active = AudioProcessListSpike::poll(active, listingOf({{7, QString(), false}}), print);
+    active = AudioProcessListSpike::pollAudioProcesses(active, listingOf({{7, QString(), false}}), print);
     EXPECT_EQ(printed, QStringList{QStringLiteral("1 recording streams; active:\n  pid=7 bundle=? running=true input=true")});
 
     // Nobody recording: only the stop, no list.
     printed.clear();
-    active = AudioProcessListSpike::poll(active, listingOf({}), print);
+    active = AudioProcessListSpike::pollAudioProcesses(active, listingOf({}), print);
     EXPECT_TRUE(active.isEmpty());
     EXPECT_EQ(printed, QStringList{QStringLiteral("🔇 input stopped: ?")});
 }
