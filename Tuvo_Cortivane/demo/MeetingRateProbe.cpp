@@ -109,9 +109,10 @@ QCoro::Task<std::optional<Ending>> endRun(MeetingCaptureEngine *engine, Clock &c
     co_return ending;
 }
 
-std::unique_ptr<MeetingCaptureEngine> makeRecorder(Clock &clock, std::optional<double> rateOverride = std::nullopt)
+std::unique_ptr<MeetingCaptureEngine> makeRecorder(const MeetingRateProbe::Rig &rig,
+                                                   std::optional<double> rateOverride = std::nullopt)
 {
-    return std::make_unique<MeetingCaptureEngine>(meetingProbeSoundSystem(), clock, meetingProbeScratchFolder(), rateOverride);
+    return std::make_unique<MeetingCaptureEngine>(*rig.host, *rig.clock, rig.scratchFolder, rateOverride);
 }
 
 QString noFramesLine(const QString &prefix)
@@ -119,10 +120,12 @@ QString noFramesLine(const QString &prefix)
     return prefix + QStringLiteral("no frames within 10 s — capture never ran");
 }
 
-QCoro::Task<bool> measureRateRun(QString label, std::optional<double> rateOverride, Clock *clock, ProbeReport *report)
+QCoro::Task<bool> measureRateRun(QString label, std::optional<double> rateOverride, MeetingRateProbe::Rig rig,
+                                 ProbeReport *report)
 {
+    Clock *clock = rig.clock;
     const QString prefix = label + QStringLiteral(": ");
-    auto engine = makeRecorder(*clock, rateOverride);
+    auto engine = makeRecorder(rig, rateOverride);
     if (!co_await startRecorder(engine.get(), prefix, report))
         co_return false;
     const std::optional<Clock::Duration> firstAudio = co_await waitForFirstAudio(engine.get(), *clock);
@@ -139,10 +142,11 @@ QCoro::Task<bool> measureRateRun(QString label, std::optional<double> rateOverri
     co_return rateHolds(ending->file->seconds, ending->wallSeconds);
 }
 
-QCoro::Task<bool> measurePauseRun(Clock *clock, ProbeReport *report)
+QCoro::Task<bool> measurePauseRun(MeetingRateProbe::Rig rig, ProbeReport *report)
 {
+    Clock *clock = rig.clock;
     const QString prefix = QStringLiteral("pause: ");
-    auto engine = makeRecorder(*clock);
+    auto engine = makeRecorder(rig);
     if (!co_await startRecorder(engine.get(), prefix, report))
         co_return false;
     const std::optional<Clock::Duration> firstAudio = co_await waitForFirstAudio(engine.get(), *clock);
@@ -163,10 +167,11 @@ QCoro::Task<bool> measurePauseRun(Clock *clock, ProbeReport *report)
     co_return pauseHolds(ending->file->seconds, ending->wallSeconds);
 }
 
-QCoro::Task<bool> measureReconnectRun(Clock *clock, ProbeReport *report)
+QCoro::Task<bool> measureReconnectRun(MeetingRateProbe::Rig rig, ProbeReport *report)
 {
+    Clock *clock = rig.clock;
     const QString prefix = QStringLiteral("reconnect: ");
-    auto engine = makeRecorder(*clock);
+    auto engine = makeRecorder(rig);
     if (!co_await startRecorder(engine.get(), prefix, report))
         co_return false;
     const std::optional<Clock::Duration> firstAudio = co_await waitForFirstAudio(engine.get(), *clock);
@@ -201,17 +206,21 @@ QCoro::Task<bool> measureReconnectRun(Clock *clock, ProbeReport *report)
     co_return reconnectHolds(run);
 }
 
-QCoro::Task<> runMeetingRateProbe(Clock *clock)
+} // namespace
+
+QCoro::Task<QStringList> MeetingRateProbe::run(Rig rig)
 {
     ProbeReport report(QStringLiteral("🎛️ [rate-probe] "));
-    const bool control = co_await measureRateRun(QStringLiteral("control"), std::nullopt, clock, &report);
-    const bool mismatch = co_await measureRateRun(QStringLiteral("mismatch"), 44100.0, clock, &report);
-    const bool pause = co_await measurePauseRun(clock, &report);
-    const bool reconnect = co_await measureReconnectRun(clock, &report);
+    const bool control = co_await measureRateRun(QStringLiteral("control"), std::nullopt, rig, &report);
+    const bool mismatch = co_await measureRateRun(QStringLiteral("mismatch"), 44100.0, rig, &report);
+    const bool pause = co_await measurePauseRun(rig, &report);
+    const bool reconnect = co_await measureReconnectRun(rig, &report);
     report.log(QStringLiteral("RESULT control=") + verdictWord(control) + QStringLiteral(" mismatch=") + verdictWord(mismatch)
                + QStringLiteral(" pause=") + verdictWord(pause) + QStringLiteral(" reconnect=") + verdictWord(reconnect));
-    quitAfterReport(report.lines(), QStringLiteral("meeting-rate.txt"));
+    co_return report.lines();
 }
+
+namespace {
 
 // Whether the graph's keep-alive runs; read off the UI thread (a round trip to the server).
 QCoro::Task<bool> keepAliveRuns(std::shared_ptr<LiveCaptureGraph> graph)
@@ -221,22 +230,23 @@ QCoro::Task<bool> keepAliveRuns(std::shared_ptr<LiveCaptureGraph> graph)
     co_return co_await runOffThread([graph] { return graph->keepAliveRunning(); });
 }
 
-QCoro::Task<> runKeepAliveRestartProbe(Clock *clock)
+} // namespace
+
+QCoro::Task<QStringList> MeetingRateProbe::runKeepAliveRestart(Rig rig)
 {
+    Clock *clock = rig.clock;
     ProbeReport report(QStringLiteral("🎛️ [keepalive-probe] "));
-    auto engine = makeRecorder(*clock);
+    auto engine = makeRecorder(rig);
     if (!co_await startRecorder(engine.get(), QString(), &report)) {
         report.log(QStringLiteral("RESULT FAIL"));
-        quitAfterReport(report.lines(), QStringLiteral("keepalive-restart.txt"));
-        co_return;
+        co_return report.lines();
     }
     if (!co_await waitForFirstAudio(engine.get(), *clock)) {
         report.log(noFramesLine(QString()));
         engine->cancel();
         co_await clock->sleep(1s);
         report.log(QStringLiteral("RESULT FAIL"));
-        quitAfterReport(report.lines(), QStringLiteral("keepalive-restart.txt"));
-        co_return;
+        co_return report.lines();
     }
     co_await clock->sleep(3s);
 
@@ -270,7 +280,20 @@ QCoro::Task<> runKeepAliveRestartProbe(Clock *clock)
     run.grewSeconds = after - before;
     report.log(keepAliveLine(run));
     report.log(QStringLiteral("RESULT ") + verdictWord(keepAliveHolds(run)));
-    quitAfterReport(report.lines(), QStringLiteral("keepalive-restart.txt"));
+    co_return report.lines();
+}
+
+namespace {
+
+MeetingRateProbe::Rig appRig()
+{
+    return {&meetingProbeSoundSystem(), &Clock::system(), meetingProbeScratchFolder()};
+}
+
+QCoro::Task<> runAndQuit(QCoro::Task<QStringList> probe, QString fileName)
+{
+    const QStringList lines = co_await std::move(probe);
+    quitAfterReport(lines, fileName);
 }
 
 } // namespace
@@ -281,7 +304,7 @@ void runMeetingRateProbeIfRequested(const QStringList &arguments)
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-meeting-rate")))
         return;
     started = true;
-    fireAndForget(runMeetingRateProbe(&Clock::system()), QStringLiteral("rate-probe"));
+    fireAndForget(runAndQuit(MeetingRateProbe::run(appRig()), QStringLiteral("meeting-rate.txt")), QStringLiteral("rate-probe"));
 }
 
 void runKeepAliveRestartProbeIfRequested(const QStringList &arguments)
@@ -290,7 +313,8 @@ void runKeepAliveRestartProbeIfRequested(const QStringList &arguments)
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-keepalive-restart")))
         return;
     started = true;
-    fireAndForget(runKeepAliveRestartProbe(&Clock::system()), QStringLiteral("keepalive-probe"));
+    fireAndForget(runAndQuit(MeetingRateProbe::runKeepAliveRestart(appRig()), QStringLiteral("keepalive-restart.txt")),
+                  QStringLiteral("keepalive-probe"));
 }
 
 } // namespace quorvel
