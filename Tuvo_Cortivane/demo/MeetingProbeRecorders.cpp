@@ -1,6 +1,7 @@
 #include "MeetingProbeRecorders.h"
 
 #include "audio/PulseCaptureGraphHost.h"
+#include "support/Clock.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -21,6 +22,11 @@ QString meetingProbeScratchFolder()
         return {};
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder.path();
+}
+
+MeetingProbeRig appMeetingProbeRig()
+{
+    return {&meetingProbeSoundSystem(), &Clock::system(), meetingProbeScratchFolder()};
 }
 
 } // namespace quorvel

@@ -285,11 +285,6 @@ QCoro::Task<QStringList> MeetingRateProbe::runKeepAliveRestart(Rig rig)
 
 namespace {
 
-MeetingRateProbe::Rig appRig()
-{
-    return {&meetingProbeSoundSystem(), &Clock::system(), meetingProbeScratchFolder()};
-}
-
 QCoro::Task<> runAndQuit(QCoro::Task<QStringList> probe, QString fileName)
 {
     const QStringList lines = co_await std::move(probe);
@@ -304,7 +299,7 @@ void runMeetingRateProbeIfRequested(const QStringList &arguments)
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-meeting-rate")))
         return;
     started = true;
-    fireAndForget(runAndQuit(MeetingRateProbe::run(appRig()), QStringLiteral("meeting-rate.txt")), QStringLiteral("rate-probe"));
+    fireAndForget(runAndQuit(MeetingRateProbe::run(appMeetingProbeRig()), QStringLiteral("meeting-rate.txt")), QStringLiteral("rate-probe"));
 }
 
 void runKeepAliveRestartProbeIfRequested(const QStringList &arguments)
@@ -313,7 +308,7 @@ void runKeepAliveRestartProbeIfRequested(const QStringList &arguments)
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-keepalive-restart")))
         return;
     started = true;
-    fireAndForget(runAndQuit(MeetingRateProbe::runKeepAliveRestart(appRig()), QStringLiteral("keepalive-restart.txt")),
+    fireAndForget(runAndQuit(MeetingRateProbe::runKeepAliveRestart(appMeetingProbeRig()), QStringLiteral("keepalive-restart.txt")),
                   QStringLiteral("keepalive-probe"));
 }
 

@@ -1,22 +1,15 @@
 #pragma once
 
+#include "MeetingProbeRecorders.h"
+
 #include <QtCore/QStringList>
 #include <qcoro/qcorotask.h>
 
 namespace quorvel {
 
-class CaptureGraphHost;
-class Clock;
-
 namespace MeetingRateProbe {
 
-// What the runs record with: in the app, the probes' own sound system, the system clock and a scratch folder.
-struct Rig
-{
-    CaptureGraphHost *host = nullptr;
-    Clock *clock = nullptr;
-    QString scratchFolder;
-};
+using Rig = MeetingProbeRig;
 
 // The control, mismatch, pause and reconnect runs and the summary; the report's lines.
 QCoro::Task<QStringList> run(Rig rig);

@@ -42,15 +42,24 @@ void writeMeetingStartReport(const QStringList &lines)
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-QCoro::Task<> runMeetingStartProbe(Clock &clock)
+QCoro::Task<> runAndWriteMeetingStartReport()
 {
+    const QStringList lines = co_await MeetingStartProbe::run(appMeetingProbeRig(), &describeDefaultDevice);
+    writeMeetingStartReport(lines);
+}
+
+} // namespace
+
+QCoro::Task<QStringList> MeetingStartProbe::run(MeetingProbeRig rig, std::function<QString(CaptureDeviceRole)> describe)
+{
+    Clock &clock = *rig.clock;
     ProbeReport report(QStringLiteral("🎛️ [meeting-probe] "));
-    QString input = co_await runOffThread([] { return describeDefaultDevice(CaptureDeviceRole::input); });
-    QString output = co_await runOffThread([] { return describeDefaultDevice(CaptureDeviceRole::output); });
+    QString input = co_await runOffThread([describe] { return describe(CaptureDeviceRole::input); });
+    QString output = co_await runOffThread([describe] { return describe(CaptureDeviceRole::output); });
     report.log(QStringLiteral("default input:  ") + input);
     report.log(QStringLiteral("default output: ") + output);
 
-    MeetingCaptureEngine engine(meetingProbeSoundSystem(), clock, meetingProbeScratchFolder());
+    MeetingCaptureEngine engine(*rig.host, clock, rig.scratchFolder);
     const Clock::Duration button = clock.monotonic();
     std::exception_ptr failure;
     try {
@@ -61,8 +70,7 @@ QCoro::Task<> runMeetingStartProbe(Clock &clock)
     if (failure) {
         report.log(QStringLiteral("startRecording THREW after ") + milliseconds(clock.monotonic() - button)
                    + QStringLiteral(": ") + describeError(failure));
-        writeMeetingStartReport(report.lines());
-        co_return;
+        co_return report.lines();
     }
     const Clock::Duration returned = clock.monotonic();
     report.log(QStringLiteral("startRecording returned after ") + milliseconds(returned - button)
@@ -85,10 +93,8 @@ QCoro::Task<> runMeetingStartProbe(Clock &clock)
     report.log(QStringLiteral("duration after +2s: ") + QString::asprintf("%.2f", engine.recordingDuration()) + u's');
     engine.cancel();
     report.log(QStringLiteral("cancelled, partial file discarded"));
-    writeMeetingStartReport(report.lines());
+    co_return report.lines();
 }
-
-} // namespace
 
 void runMeetingStartProbeIfRequested(const QStringList &arguments)
 {
@@ -96,7 +102,7 @@ void runMeetingStartProbeIfRequested(const QStringList &arguments)
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-meeting-start")))
         return;
     started = true;
-    fireAndForget(runMeetingStartProbe(Clock::system()), QStringLiteral("meeting-probe"));
+    fireAndForget(runAndWriteMeetingStartReport(), QStringLiteral("meeting-probe"));
 }
 
 } // namespace quorvel

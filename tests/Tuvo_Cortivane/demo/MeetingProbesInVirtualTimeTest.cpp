@@ -1,6 +1,7 @@
-// The rate and keep-alive probes over the in-memory sound system in virtual time: the test hands the newest
+// The meeting recorder's probes over the in-memory sound system in virtual time: the test hands the newest
 // graph 10 ms of 48 kHz audio for every 10 ms the clock moves, or none.
 #include "MeetingRateProbe.h"
+#include "MeetingStartProbe.h"
 
 #include "ManualClock.h"
 #include "TempFolderTest.h"
@@ -24,7 +25,7 @@ QCoro::Task<> keepLines(QCoro::Task<QStringList> probe, std::optional<QStringLis
     *lines = co_await std::move(probe);
 }
 
-class MeetingRateProbeTest : public TempFolderTest
+class MeetingProbesInVirtualTimeTest : public TempFolderTest
 {
 protected:
     MeetingRateProbe::Rig rig() { return {&host, &clock, folder()}; }
@@ -62,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(MeetingRateProbeTest, RecordingsThatKeepPaceWithTheClockPassEveryRun)
+TEST_F(MeetingProbesInVirtualTimeTest, RecordingsThatKeepPaceWithTheClockPassEveryRun)
 {
     const QStringList lines = drive(MeetingRateProbe::run(rig()), true);
     const std::string report = lines.join(u'\n').toStdString();
@@ -76,7 +77,7 @@ TEST_F(MeetingRateProbeTest, RecordingsThatKeepPaceWithTheClockPassEveryRun)
     EXPECT_TRUE(QDir(folder() + QStringLiteral("/meetings")).isEmpty());
 }
 
-TEST_F(MeetingRateProbeTest, ARecorderThatNeverDeliversAudioFailsEveryRunInFiveLines)
+TEST_F(MeetingProbesInVirtualTimeTest, ARecorderThatNeverDeliversAudioFailsEveryRunInFiveLines)
 {
     const QStringList lines = drive(MeetingRateProbe::run(rig()), false);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("control: no frames within 10 s — capture never ran"),
@@ -87,7 +88,7 @@ TEST_F(MeetingRateProbeTest, ARecorderThatNeverDeliversAudioFailsEveryRunInFiveL
     EXPECT_EQ(host.runningGraphCount(), 0) << "each silent run cancels its recorder";
 }
 
-TEST_F(MeetingRateProbeTest, TheKeepAliveProbePassesOnlyWhenTheKeepAliveRestartsAlone)
+TEST_F(MeetingProbesInVirtualTimeTest, TheKeepAliveProbePassesOnlyWhenTheKeepAliveRestartsAlone)
 {
     struct Case
     {
@@ -116,5 +117,42 @@ TEST_F(MeetingRateProbeTest, TheKeepAliveProbePassesOnlyWhenTheKeepAliveRestarts
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("keep-alive stopped yes, answered after "))) << report;
         EXPECT_TRUE(lines[0].contains(c.counts)) << report;
         EXPECT_EQ(lines[1], c.result) << report;
+    }
+}
+
+TEST_F(MeetingProbesInVirtualTimeTest, TheStartProbeReportsTheFirstFrameNoFramesOrTheFailedStart)
+{
+    struct Case
+    {
+        const char *what;
+        bool audio;
+        bool failBuild;
+        QStringList expectedStarts; // each line begins so
+    };
+    const Case cases[] = {
+        {"audio arrives", true, false,
+         {QStringLiteral("default input:  microphone 2"), QStringLiteral("default output: output 1"),
+          QStringLiteral("startRecording returned after 0ms (graph build + capture start)"), QStringLiteral("FIRST FRAME after "),
+          QStringLiteral("duration after +2s: 2."), QStringLiteral("cancelled, partial file discarded")}},
+        {"no audio ever", false, false,
+         {QStringLiteral("default input:  "), QStringLiteral("default output: "), QStringLiteral("startRecording returned after "),
+          QStringLiteral("NO FRAMES within 25s — "), QStringLiteral("duration after +2s: 0.00s"),
+          QStringLiteral("cancelled, partial file discarded")}},
+        {"the start throws", true, true,
+         {QStringLiteral("default input:  "), QStringLiteral("default output: "), QStringLiteral("startRecording THREW after 0ms: ")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.setBuildFailure(c.failBuild ? std::optional(CaptureGraphError(CaptureGraphFailure::aggregateFailed, 5))
+                                         : std::nullopt);
+        const auto describe = [](CaptureDeviceRole role) {
+            return role == CaptureDeviceRole::input ? QStringLiteral("microphone 2") : QStringLiteral("output 1");
+        };
+        const QStringList lines = drive(MeetingStartProbe::run(rig(), describe), c.audio);
+        const std::string report = lines.join(u'\n').toStdString();
+        ASSERT_EQ(lines.size(), c.expectedStarts.size()) << report;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.expectedStarts[i])) << report;
+        EXPECT_EQ(host.runningGraphCount(), 0) << "the recording is not left running";
     }
 }
