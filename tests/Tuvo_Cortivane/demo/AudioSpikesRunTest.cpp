@@ -176,3 +176,29 @@ TEST_F(AudioSpikesRunTest, TheStreamListAnnouncesARecordingStartedAndStoppedByNa
     // It writes nothing.
     EXPECT_FALSE(QDir(launch->dataFolder() + QStringLiteral("/spike")).exists());
 }
+
+TEST(AudioSpikeWithoutServerTest, NoSoundServerIsTheFirstStepsFailureAndEverythingEndsThere)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QByteArrayLiteral("unix:") + runtime.filePath(QStringLiteral("no-server")).toUtf8());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString recording = SystemAudioTapSpike::run({folder.path(), 1, std::chrono::seconds(1)});
+    if (previous.isEmpty())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", previous);
+
+    EXPECT_TRUE(recording.isEmpty());
+    QStringList messages;
+    for (const QString &line : AppLaunch::contents(folder.filePath(QStringLiteral("spike.log"))).split(u'\n', Qt::SkipEmptyParts))
+        messages << line.section(QStringLiteral("] "), 1);
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("keep-alive: failed to start silent output — the sound server could not be "
+                                                    "reached (Connection refused (6))"),
+                                     QStringLiteral("translatePIDToProcessObject → Connection refused (6)"),
+                                     QStringLiteral("FAIL step 1: could not translate own PID to process object"),
+                                     QStringLiteral("DONE — exiting")}));
+    EXPECT_TRUE(recordingsIn(folder.path()).isEmpty());
+}
