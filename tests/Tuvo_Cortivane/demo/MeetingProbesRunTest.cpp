@@ -58,6 +58,8 @@ protected:
         const bool quit = launch.waitForQuit(240000);
         EXPECT_TRUE(quit) << "the app did not quit after " << probe.toStdString() << ":\n" << launch.output().toStdString();
         EXPECT_EQ(launch.app().exitCode(), 0) << launch.output().toStdString();
+        // The recordings went with their private scratch folder.
+        EXPECT_TRUE(QDir(launch.homeFile(QStringLiteral("tmp"))).entryList({QStringLiteral("quorvel-meeting-probe-*")}).isEmpty());
         const QString report = AppLaunch::contents(path);
         EXPECT_FALSE(report.endsWith(u'\n'));
         return report.split(u'\n');
