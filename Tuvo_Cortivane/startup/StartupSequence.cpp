@@ -20,6 +20,7 @@
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "demo/PendingCapturesDemo.h"
+#include "demo/UploadQueueProbe.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
 #include "calls/TuvoCallCoordinator.h"
@@ -202,7 +203,10 @@ void StartupSequence::addSteps()
         startWatchDictations();
     });
     add(QStringLiteral("launchSwitchEntries"),
-        [arguments] { runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared()); });
+        [arguments] {
+            runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
+            UploadQueueProbe::runIfRequested(arguments);
+        });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
