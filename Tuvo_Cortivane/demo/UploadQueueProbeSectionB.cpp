@@ -18,6 +18,7 @@ namespace quorvel::UploadQueueProbe {
 namespace {
 
 constexpr std::chrono::seconds idleLimit{20};
+constexpr std::chrono::minutes settleLimit{5};
 
 QList<QUuid> idsOf(const QList<PendingCapture> &captures)
 {
@@ -94,6 +95,8 @@ QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock)
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(observed.uploaded == QList<QUuid>{first.id, second.id, third.id}, u"both uploaded, in order"_s);
     log->check(backend.maxInFlight == 1, u"never two uploads at once (max in flight %1)"_s.arg(backend.maxInFlight));
+    // The queue, its uploader and the backend end with the section: no attempt may still be running on them.
+    co_await waitUntilIdle(&queue, settleLimit, clock);
 }
 
 } // namespace quorvel::UploadQueueProbe
