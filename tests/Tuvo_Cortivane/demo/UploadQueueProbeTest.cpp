@@ -74,7 +74,7 @@ QStringList checkLines(const QStringList &lines)
 }
 
 // Sections of a made-up run: each writes its letter and then the verdicts it was given.
-QCoro::Task<> passing(QString folder, Log *log, Clock *)
+QCoro::Task<> passingSection(QString folder, Log *log, Clock *)
 {
     log->say(u"— "_s + QFileInfo(folder).fileName() + u": passing"_s);
     QDir().mkpath(folder);
@@ -125,8 +125,8 @@ TEST_F(UploadQueueProbeTest, RunsTheSectionsInOrderThenTheClosingOneAndSumsUp)
     };
     const Case cases[] = {
         {"all pass",
-         {{u'A', &passing}, {u'C', &passing}},
-         {u"— A: passing"_s, u"PASS  fine"_s, u"— C: passing"_s, u"PASS  fine"_s, u"— H: closing"_s, u"RESULT PASS"_s},
+         {{u'A', &passingSection}, {u'C', &passingSection}},
+         {u"— A: passingSection"_s, u"PASS  fine"_s, u"— C: passingSection"_s, u"PASS  fine"_s, u"— H: closing"_s, u"RESULT PASS"_s},
          true},
         {"three failures, a skip counting nothing",
          {{u'B', &threeFailures}},
@@ -134,8 +134,8 @@ TEST_F(UploadQueueProbeTest, RunsTheSectionsInOrderThenTheClosingOneAndSumsUp)
           u"— H: closing"_s, u"RESULT FAIL (3 failed)"_s},
          true},
         {"a throw ends the series and skips the closing section",
-         {{u'A', &passing}, {u'D', &failsThenThrows}, {u'E', &passing}},
-         {u"— A: passing"_s, u"PASS  fine"_s, u"— D: throws"_s, u"FAIL  before the throw"_s,
+         {{u'A', &passingSection}, {u'D', &failsThenThrows}, {u'E', &passingSection}},
+         {u"— A: passingSection"_s, u"PASS  fine"_s, u"— D: throws"_s, u"FAIL  before the throw"_s,
           u"FAIL  probe setup threw: no room for the fixture"_s, u"RESULT FAIL (2 failed)"_s},
          false},
     };
