@@ -126,7 +126,7 @@ TEST_F(UploadQueueProbeTest, RunsTheSectionsInOrderThenTheClosingOneAndSumsUp)
     const Case cases[] = {
         {"all pass",
          {{u'A', &passingSection}, {u'C', &passingSection}},
-         {u"— A: passingSection"_s, u"PASS  fine"_s, u"— C: passingSection"_s, u"PASS  fine"_s, u"— H: closing"_s, u"RESULT PASS"_s},
+         {u"— A: passing"_s, u"PASS  fine"_s, u"— C: passing"_s, u"PASS  fine"_s, u"— H: closing"_s, u"RESULT PASS"_s},
          true},
         {"three failures, a skip counting nothing",
          {{u'B', &threeFailures}},
@@ -135,7 +135,7 @@ TEST_F(UploadQueueProbeTest, RunsTheSectionsInOrderThenTheClosingOneAndSumsUp)
          true},
         {"a throw ends the series and skips the closing section",
          {{u'A', &passingSection}, {u'D', &failsThenThrows}, {u'E', &passingSection}},
-         {u"— A: passingSection"_s, u"PASS  fine"_s, u"— D: throws"_s, u"FAIL  before the throw"_s,
+         {u"— A: passing"_s, u"PASS  fine"_s, u"— D: throws"_s, u"FAIL  before the throw"_s,
           u"FAIL  probe setup threw: no room for the fixture"_s, u"RESULT FAIL (2 failed)"_s},
          false},
     };
