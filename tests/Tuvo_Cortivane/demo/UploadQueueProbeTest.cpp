@@ -308,7 +308,11 @@ TEST_F(UploadQueueProbeTest, FixtureRecordingsHaveTheirFormatsAndShapes)
     EXPECT_EQ(AudioContainerCheck::inspectFile(unfinished), AudioContainerCheck::Verdict::unfinalized);
 
     const QString live = writeLiveCopy(pathTo(u"meetings/meeting_2.m4a"_s), 2.0);
-    EXPECT_GT(QFileInfo(live).size(), 0);
+    // Taken before the writer finished: the whole fragments written so far, not the last one.
+    const AudioFileMeasure copied = AudioFileReader::measure(live);
+    ASSERT_TRUE(copied.decodableSeconds);
+    EXPECT_GT(*copied.decodableSeconds, 0.0);
+    EXPECT_LT(*copied.decodableSeconds, 1.9);
     EXPECT_EQ(QDir(pathTo(u"meetings"_s)).entryList({u"live-*"_s}, QDir::Files).size(), 0);
     EXPECT_ANY_THROW(writeLiveCopy(live, 1.0)) << "a copy never replaces an existing file";
 
