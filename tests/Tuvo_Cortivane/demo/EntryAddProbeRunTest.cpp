@@ -2,6 +2,7 @@
 // "continue-entry" for the one scratch note, the note is deleted on the wire, and the app quits after its report.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
+#include "StoredSession.h"
 
 #include <QtCore/QDateTime>
 
@@ -16,17 +17,6 @@ namespace {
 
 const char *const runUserId = "4f1c2d3e-0000-4000-8000-00000000b0b1";
 
-QByteArray storedSession()
-{
-    return QByteArray::fromStdString(
-        nlohmann::ordered_json{{"access_token", "probe-access-token"},
-                               {"token_type", "bearer"},
-                               {"expires_in", 3600},
-                               {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
-                               {"refresh_token", "probe-refresh-token"},
-                               {"user", {{"id", runUserId}, {"email", "probe@example.test"}, {"created_at", "2026-01-01T00:00:00Z"}}}}
-            .dump());
-}
 
 } // namespace
 
@@ -47,7 +37,7 @@ TEST(EntryAddProbeRunTest, ThreeFollowUpsReachTheScratchNoteWhichIsDeletedAfterw
     backend.on("DELETE", "/rest/v1/journal_entries", ScriptedReply::oneRowChanged());
 
     AppLaunch launch(AppLaunch::Display::Offscreen);
-    launch.useBackend(backend.url(), storedSession());
+    launch.useBackend(backend.url(), quorvel::test::storedSession(runUserId));
     ASSERT_TRUE(launch.start({QStringLiteral("--probe-entry-add")})) << launch.problem().toStdString();
     ASSERT_TRUE(launch.waitForQuit(120000)) << launch.output().toStdString();
 

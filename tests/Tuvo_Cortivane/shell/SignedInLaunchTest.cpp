@@ -2,6 +2,7 @@
 // with the stored bearer; without one it starts signed out and asks for nothing of a user.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
+#include "StoredSession.h"
 #include "EventWait.h"
 
 #include <QtCore/QDateTime>
@@ -16,18 +17,6 @@ namespace {
 
 const char *const launchUserId = "4f1c2d3e-0000-4000-8000-00000000a11c";
 
-QByteArray launchSession()
-{
-    const qint64 expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
-    return QByteArray::fromStdString(nlohmann::ordered_json{
-        {"access_token", "launch-access-token"},
-        {"token_type", "bearer"},
-        {"expires_in", 3600},
-        {"expires_at", expiresAt},
-        {"refresh_token", "launch-refresh-token"},
-        {"user", {{"id", launchUserId}, {"email", "launch@example.test"}, {"created_at", "2026-01-01T00:00:00Z"}}}}
-                                           .dump());
-}
 
 bool askedAsTheUser(const BackendDouble &backend)
 {
@@ -45,7 +34,7 @@ TEST(SignedInLaunchTest, AStoredSignInStartsTheAppSignedIn)
     backend.on("GET", "/auth/v1/user",
                ScriptedReply::json(200, {{"id", launchUserId}, {"email", "launch@example.test"}}));
     AppLaunch launch(AppLaunch::Display::Offscreen);
-    launch.useBackend(backend.url(), launchSession());
+    launch.useBackend(backend.url(), quorvel::test::storedSession(launchUserId));
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
 
     EXPECT_TRUE(quorvel::test::waitUntil([&] { return askedAsTheUser(backend); }, 60000)) << launch.output().toStdString();
