@@ -193,7 +193,12 @@ bool hasLocalCaptureMode(const std::optional<Json> &metadata)
 {
     if (!metadata)
         return false;
-    return QString::fromStdString(metadata->dump()).contains(uR"("capture_mode":"local")"_s);
+    try {
+        return QString::fromStdString(metadata->dump()).contains(uR"("capture_mode":"local")"_s);
+    } catch (const std::exception &) {
+        // Text that is not UTF-8 cannot be written as JSON.
+        return false;
+    }
 }
 
 bool isOnline()

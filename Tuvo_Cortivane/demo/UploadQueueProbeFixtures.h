@@ -116,7 +116,6 @@ public:
     ~ProbeQueue();
 
     CaptureUploadQueue &queue() { return *m_queue; }
-    CaptureUploadQueue *operator->() { return m_queue.get(); }
 
     const std::shared_ptr<Account> account;
     const std::shared_ptr<ServerDeletes> deletes;

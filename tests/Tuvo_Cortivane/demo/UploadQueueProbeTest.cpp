@@ -348,6 +348,7 @@ TEST_F(UploadQueueProbeTest, RecordMakersAndPredicates)
         {"none", std::nullopt, false},
         {"another mode", Json::parse(R"({"meeting":{"capture_mode":"bot"}})"), false},
         {"a meeting's seed", meeting.metadata, true},
+        {"text that is not UTF-8", Json::object({{"capture_mode", "local"}, {"note", std::string("\xff")}}), false},
     };
     for (const MetadataCase &c : metadataCases)
         EXPECT_EQ(hasLocalCaptureMode(c.metadata), c.local) << c.name;
