@@ -14,13 +14,12 @@ namespace {
 
 const QString connectionsTable = QStringLiteral("collaborator_connections");
 
-// The changed rows come back by default; nobody reads them, so a change that matched no row succeeds.
-QCoro::Task<> sendIgnoringRows(PostgrestQuery query)
+} // namespace
+
+QCoro::Task<> CollaborationService::sendIgnoringReply(PostgrestQuery query)
 {
     co_await query.execute();
 }
-
-} // namespace
 
 QCoro::Task<QList<UserSearchResult>> CollaborationService::searchUsers(QString query)
 {
@@ -59,7 +58,7 @@ QCoro::Task<QList<UserSearchResult>> CollaborationService::fetchSearch(QString q
 QCoro::Task<> CollaborationService::sendChange(PostgrestQuery query, QString failureLine,
                                                CollaborationError (*failed)(const QString &))
 {
-    QCoro::Task<CallFailure> sending = failureOf(sendIgnoringRows(std::move(query)));
+    QCoro::Task<CallFailure> sending = failureOf(sendIgnoringReply(std::move(query)));
     const CallFailure outcome = co_await std::move(sending);
     if (!outcome.error)
         co_return;

@@ -4,6 +4,7 @@
 #include "people/UserProfile.h"
 #include "sharing/CreateSharedEntry.h"
 #include "sharing/ShareAccess.h"
+#include "sharing/TaskAssignment.h"
 #include "support/BackendDates.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
@@ -20,12 +21,6 @@ namespace {
 
 const QString tasksTable = QStringLiteral("journal_tasks");
 const QString invitesTable = QStringLiteral("app_invites");
-
-// The changed rows come back by default; nobody reads them.
-QCoro::Task<> discardReply(PostgrestQuery query)
-{
-    co_await query.execute();
-}
 
 QCoro::Task<> discardChangedRows(PostgrestQuery query)
 {
@@ -152,11 +147,7 @@ QCoro::Task<> CollaborationService::assignTask(QUuid taskId, QUuid assigneeId)
 QCoro::Task<> CollaborationService::unassignTask(QUuid taskId)
 {
     m_log.info(u"📌", QStringLiteral("Unassigning task: ") + upperText(taskId));
-    Json columns = Json::object();
-    columns["assigned_to_user_id"] = nullptr;
-    columns["assigned_at"] = nullptr;
-    columns["assigned_by_user_id"] = nullptr;
-    QCoro::Task<> updating = updateTaskRow(taskId, std::move(columns), QStringLiteral("Failed to unassign task: "),
+    QCoro::Task<> updating = updateTaskRow(taskId, ClearTaskAssignment{}.toJson(), QStringLiteral("Failed to unassign task: "),
                                            &CollaborationError::operationFailed);
     co_await std::move(updating);
     m_log.info(u"✅", QStringLiteral("Task unassigned"));
@@ -462,7 +453,7 @@ QCoro::Task<> CollaborationService::resolvePendingInvites()
         co_return;
     QPointer<CollaborationService> self(this);
     PostgrestQuery call = m_service.client().rpc(QStringLiteral("resolve_pending_invites"));
-    QCoro::Task<CallFailure> resolving = failureOf(discardReply(std::move(call)));
+    QCoro::Task<CallFailure> resolving = failureOf(sendIgnoringReply(std::move(call)));
     const CallFailure outcome = co_await std::move(resolving);
     if (!self)
         co_return;
@@ -487,7 +478,7 @@ QCoro::Task<> CollaborationService::revokeTaskInvite(QUuid inviteId)
     QPointer<CollaborationService> self(this);
     PostgrestQuery query = m_service.client().from(invitesTable);
     query.update(Json{{"status", "revoked"}}).eq(QStringLiteral("id"), lowerText(inviteId));
-    co_await discardReply(std::move(query));
+    co_await sendIgnoringReply(std::move(query));
     if (!self)
         co_return;
     QHash<QUuid, PendingTaskInvite> invites = m_pendingTaskInvites;

@@ -156,6 +156,7 @@ public:
     // Loads collaborators and pending task invites once per signed-in user (the guard survives failures;
     // a change of user clears it); with nobody signed in it does nothing.
     QCoro::Task<> loadCollaboratorsIfNeeded();
+    std::optional<QUuid> collaboratorsLoadedForUserId() const { return m_collaboratorsLoadedForUserId; }
 
     // The newest open e-mail invitation the user sent for each task.
     const QHash<QUuid, PendingTaskInvite> &pendingTaskInvites() const { return m_pendingTaskInvites; }
@@ -215,6 +216,9 @@ private:
     // A change to a connection row: a failure is logged as `failureLine` + its sentence and thrown as
     // `failed`.
     QCoro::Task<> sendChange(PostgrestQuery query, QString failureLine, CollaborationError (*failed)(const QString &));
+    // Sends the request; the changed rows come back by default and nobody reads them, so a change that
+    // matched no row succeeds.
+    static QCoro::Task<> sendIgnoringReply(PostgrestQuery query);
     QCoro::Task<QList<UserSearchResult>> fetchSearch(QString query);
     QCoro::Task<bool> fetchUsernameFree(QString username);
     // `self` guards the write after the reply.
