@@ -183,6 +183,47 @@ TEST_F(CollaborationConnectionsTest, aRefusedChangeThrowsItsSentenceAndReloadsNo
     }
 }
 
+TEST_F(CollaborationConnectionsTest, anEmailInviteLeavesOutWhatIsAbsentAndNeedsAllThreeReplyKeys)
+{
+    const QByteArray sendPath = "/functions/v1/send-app-invite";
+    signIn();
+    const Row reply{{"invite_id", "aaaaaaaa-0000-4000-8000-000000000009"}, {"token", "t-secret"}, {"already_existed", false}};
+    backend.on("POST", sendPath, ScriptedReply::json(200, reply));
+    const struct
+    {
+        InviteContextType context;
+        std::optional<QUuid> contextId;
+        std::optional<SharePermission> permission;
+        const char *body;
+    } cases[] = {
+        {InviteContextType::connection, std::nullopt, std::nullopt, R"({"email":"cy@example.com","context_type":"connection"})"},
+        {InviteContextType::project, request, SharePermission::canComment,
+         R"({"email":"cy@example.com","context_type":"project","context_id":"99999999-0000-4000-8000-0000000000E1","permissions":"can_comment"})"},
+    };
+    LogCapture log;
+    for (const auto &c : cases) {
+        backend.clearRequests();
+        const SendInviteResponse sent = runTask(collaboration.inviteByEmail(u" CY@example.com\n"_s, c.context, c.contextId, c.permission));
+        EXPECT_FALSE(sent.alreadyExisted);
+        ASSERT_EQ(backend.requests().size(), 1);
+        EXPECT_EQ(backend.requests().first().json().dump(), c.body) << "no profile: no inviter name either";
+    }
+    EXPECT_TRUE(log.contains(u"✅ [CollaborationService] invite sent (alreadyExisted=false)"_s));
+    for (const QString &line : log.lines())
+        EXPECT_FALSE(line.contains(u"t-secret"_s) || line.contains(u"example.com"_s)) << line.toStdString();
+
+    for (const char *missing : {"invite_id", "token", "already_existed"}) {
+        Row partial = reply;
+        partial.erase(missing);
+        backend.on("POST", sendPath, ScriptedReply::json(200, partial));
+        const std::optional<CollaborationError> failed = errorOf<CollaborationError>(
+            collaboration.inviteByEmail(u"cy@example.com"_s, InviteContextType::connection, std::nullopt, std::nullopt));
+        ASSERT_TRUE(failed) << missing;
+        EXPECT_EQ(failed->kind(), CollaborationErrorKind::invitationFailed) << missing;
+    }
+    EXPECT_TRUE(log.contains(u"❌ [CollaborationService] inviteByEmail failed: "_s));
+}
+
 TEST(CollaborationErrorText, eachKindReadsItsSentenceWithTheReasonAppended)
 {
     const struct
