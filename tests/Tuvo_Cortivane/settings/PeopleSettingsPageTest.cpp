@@ -156,6 +156,31 @@ TEST_F(PeopleSettingsPageTest, aLateAnswerAfterTheFieldWasClearedIsDropped)
     EXPECT_FALSE(search().isSearching());
 }
 
+TEST_F(PeopleSettingsPageTest, aPageThatGoesAwayLeavesItsSearchAndActionsBehindSafely)
+{
+    backend.on("POST", searchPath,
+               ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Row::array({hit(bobId, "Bob Stone", "bobs")}))));
+    backend.on("PATCH", connectionsPath, ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Row::array())));
+    answerLists(Row::array(), Row::array(), Row::array());
+    auto closing = std::make_unique<PeopleSettingsPageState>(collaboration, clock);
+    closing->search()->setQuery(u"bob"_s);
+    closing->decline(u"99999999-0000-4000-8000-000000000012"_s);
+    clock.advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 2; }));
+    closing.reset();
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("POST", rpc + "get_pending_invitations").size() == 1; }))
+        << "the decline the page started still finishes, its reload included";
+
+    // A pause that ends after the page went asks nothing.
+    auto paused = std::make_unique<PeopleSettingsPageState>(collaboration, clock);
+    paused->search()->setQuery(u"cy"_s);
+    paused.reset();
+    clock.advance(std::chrono::milliseconds(300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(backend.requestsTo("POST", searchPath).size(), 1);
+}
+
 TEST_F(PeopleSettingsPageTest, aHitsControlFollowsConnectionsAndRequestsAndConnectingShowsProgress)
 {
     const char *cyId = "33333333-0000-4000-8000-0000000000cc";
