@@ -18,6 +18,7 @@
 #include <QtCore/QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -85,8 +86,9 @@ void printLine(const QString &line)
 struct SpikeObjects
 {
     std::unique_ptr<SilentOutputStream> keepAlive;
-    std::unique_ptr<OwnPlaybackDetour> detour;
+    std::shared_ptr<OwnPlaybackDetour> detour;
     bool diverted = false;
+    QMetaObject::Connection quitWatch;
     std::unique_ptr<LiveCaptureGraph> graph;
 };
 
@@ -113,6 +115,7 @@ QList<int> inputStreamChannelCounts(LiveCaptureGraph &graph, const DefaultDevice
 
 void tearDown(const QString &folder, SpikeObjects &objects)
 {
+    QObject::disconnect(objects.quitWatch);
     objects.keepAlive.reset();
     if (objects.graph) {
         objects.graph->tearDown();
@@ -150,6 +153,26 @@ QString SystemAudioTapSpike::run(const Run &run)
     const QString &folder = run.spikeFolder;
     const auto log = [&folder](const QString &message) { spikeLog(folder, message); };
     SpikeObjects objects;
+    // A quit ends the recording early, so the run still reports and tears down (the own-playback sink would
+    // otherwise stay on the server) before the app is gone; the app waits for its worker threads.
+    struct QuitFlag
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool quitting = false;
+    };
+    auto quit = std::make_shared<QuitFlag>();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        objects.quitWatch = QObject::connect(
+            app, &QCoreApplication::aboutToQuit, app,
+            [quit] {
+                {
+                    std::lock_guard guard(quit->mutex);
+                    quit->quitting = true;
+                }
+                quit->changed.notify_all();
+            },
+            Qt::DirectConnection);
 
     try {
         objects.keepAlive = SilentOutputStream::start();
@@ -252,7 +275,10 @@ QString SystemAudioTapSpike::run(const Run &run)
     sink->attach(state);
     log(QStringLiteral("step 7 OK: recording ") + QString::number(run.recording.count()) + QStringLiteral("s → ") + path);
     log(QStringLiteral("           SPEAK and PLAY MUSIC now (headphones on = the real test)"));
-    std::this_thread::sleep_for(run.recording);
+    {
+        std::unique_lock lock(quit->mutex);
+        quit->changed.wait_for(lock, run.recording, [&quit] { return quit->quitting; });
+    }
     objects.graph->tearDown();
     sink->attach(nullptr);
 

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <signal.h>
+
 using namespace quorvel;
 using quorvel::test::AppLaunch;
 using quorvel::test::PulseServer;
@@ -201,4 +203,26 @@ TEST(AudioSpikeWithoutServerTest, NoSoundServerIsTheFirstStepsFailureAndEverythi
                                      QStringLiteral("FAIL step 1: could not translate own PID to process object"),
                                      QStringLiteral("DONE — exiting")}));
     EXPECT_TRUE(recordingsIn(folder.path()).isEmpty());
+}
+
+TEST_F(AudioSpikesRunTest, AQuitDuringTheRecordingEndsItEarlyAndTakesTheOwnPlaybackSinkAway)
+{
+    const auto ownSinkLoaded = [] {
+        const std::optional<QString> modules = server->control({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+        return modules && modules->contains(QStringLiteral("quorvel_spike_"));
+    };
+    const std::unique_ptr<AppLaunch> launch = launchWith(QStringLiteral("--spike-system-audio"));
+    ASSERT_TRUE(launch->problem().isEmpty()) << launch->problem().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return launch->output().contains(QStringLiteral("[spike] step 7 OK: recording")); }, 60000))
+        << launch->output().toStdString();
+    EXPECT_TRUE(ownSinkLoaded());
+
+    ::kill(pid_t(launch->pid()), SIGTERM);
+    ASSERT_TRUE(launch->waitForQuit(10000)) << "the quit waited for the whole recording";
+    EXPECT_EQ(launch->app().exitCode(), 0);
+    const QString log = AppLaunch::contents(launch->dataFolder() + QStringLiteral("/spike/spike.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("] step 8: wrote "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("] teardown: destroy tap → noErr\n"))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("] DONE — exiting\n"))) << log.toStdString();
+    EXPECT_FALSE(ownSinkLoaded());
 }
