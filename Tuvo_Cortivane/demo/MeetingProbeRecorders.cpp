@@ -3,7 +3,7 @@
 #include "audio/PulseCaptureGraphHost.h"
 #include "support/Clock.h"
 
-#include <QtCore/QFile>
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
 namespace quorvel {
@@ -17,11 +17,9 @@ CaptureGraphHost &meetingProbeSoundSystem()
 
 QString meetingProbeScratchFolder()
 {
+    // Made 0700, and removed with what is in it when the app ends.
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quorvel-meeting-probe-XXXXXX"));
-    if (!folder.isValid())
-        return {};
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder.path();
+    return folder.isValid() ? folder.path() : QString();
 }
 
 MeetingProbeRig appMeetingProbeRig()
