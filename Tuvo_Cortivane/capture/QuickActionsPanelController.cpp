@@ -1,6 +1,7 @@
 #include "QuickActionsPanelController.h"
 
 #include "IslandDragFilter.h"
+#include "QuickActionsWidgetState.h"
 #include "assistant/IslandDockGuard.h"
 #include "hover/IslandTrace.h"
 #include "onboarding/IslandOnboardingCoordinator.h"
@@ -117,10 +118,26 @@ void QuickActionsPanelController::show()
     }
     if (!m_setup.engine)
         return;
+    // A new face for every panel, so its view state starts afresh.
+    // The face may outlive this controller by one turn (deleted later).
+    const QPointer<QuickActionsPanelController> self(this);
+    auto widget = std::make_unique<QuickActionsWidgetState>(QuickActionsWidgetState::Setup{
+        .services = m_setup.services,
+        .dock = [self] { return self ? self->m_dockState : IslandGeometry::DockState{}; },
+        .onSurfaceFrameChange =
+            [self](QRectF frame) {
+                if (self)
+                    self->setSurfaceFrame(frame);
+            },
+        .startExpanded = m_setup.debugExpanded,
+    });
+    connect(this, &QuickActionsPanelController::dockStateChanged, widget.get(), &QuickActionsWidgetState::refresh);
     std::unique_ptr<QQuickWindow> window(createModuleWindow(*m_setup.engine, QStringLiteral("capture/QuickActionsIsland.qml"),
-                                                            {{QStringLiteral("controller"), QVariant::fromValue(this)}}));
+                                                            {{QStringLiteral("controller"), QVariant::fromValue(this)},
+                                                             {QStringLiteral("widgetState"), QVariant::fromValue(widget.get())}}));
     if (!window)
         return;
+    m_widget = std::move(widget);
     window->resize(int(IslandGeometry::panelWidth), int(IslandGeometry::panelHeight));
     m_panel = std::move(window);
     currentController = this;
@@ -165,8 +182,14 @@ void QuickActionsPanelController::hide()
     m_dragFilter.reset();
     window->disconnect(this);
     window->hide();
-    // The window may be handling the click that asked for this: delete it after that returns.
+    // The window may be handling the click that asked for this: delete it after that returns, and its
+    // face after it.
     window->deleteLater();
+    if (m_widget) {
+        m_widget->disconnect();
+        disconnect(m_widget.get());
+        m_widget.release()->deleteLater();
+    }
     if (onDisplayStateChange)
         onDisplayStateChange();
 }

@@ -166,19 +166,20 @@ int main(int argc, char *argv[])
     normal.requestActivate();
     waitFor([&] { return isActive(normal); });
 
-    // A card hanging under the island, 8 px below its surface.
+    // A card hanging under the island, 8 px below its surface (the resting pill, 14 high).
     QQmlComponent card(&engine);
     card.setData("import QtQuick\nRectangle { implicitHeight: 90; color: \"#303030\" }", QUrl(QStringLiteral("inline:card.qml")));
     quorvel::IslandHangingPanel hanging({QStringLiteral("recents-bubble"), 380, false}, engine);
     hanging.present(&controller, [&controller] { return controller.anchorBelowIsland(); }, &card);
-    if (!hanging.panel() || !waitFor([&] { return hanging.panel()->isExposed() && serverPosition(*hanging.panel()) == QPoint(322, 52); })) {
+    if (!hanging.panel() || !waitFor([&] { return hanging.panel()->isExposed() && serverPosition(*hanging.panel()) == QPoint(322, 22); })) {
         std::printf("the hanging card did not show\n");
         return 5;
     }
 
     // A drag with the server's own pointer: far down and left is clamped 60 from the left edge.
     quorvel::test::XTestPointer pointer;
-    const QPoint grip = serverPosition(*island) + QPoint(260, 20);
+    // On the resting pill (96 × 14 at the top centre), the only part of the window that takes the pointer.
+    const QPoint grip = serverPosition(*island) + QPoint(260, 7);
     pointer.moveTo(grip);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     pointer.press();
@@ -198,7 +199,9 @@ int main(int argc, char *argv[])
     waitFor([&] { return serverPosition(*island) == QPoint(152, 0); });
     print("dropped", point(serverPosition(*island)));
     print("dropped.placement", controller.placement());
-    waitFor([&] { return serverPosition(*hanging.panel()) == QPoint(222, 52); });
+    // The pointer leaves, so the island rests as the pill again.
+    pointer.moveTo(QPoint(900, 700));
+    waitFor([&] { return serverPosition(*hanging.panel()) == QPoint(222, 22); });
     print("hanging", point(serverPosition(*hanging.panel())));
     const QVariantMap saved = preferences.value(QStringLiteral("quickActionsWidget.topCenter")).toMap();
     print("saved", QStringLiteral("%1,%2").arg(saved.value(QStringLiteral("x")).toDouble()).arg(saved.value(QStringLiteral("y")).toDouble()));

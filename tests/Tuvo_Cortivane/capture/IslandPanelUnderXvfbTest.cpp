@@ -56,7 +56,7 @@ TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDoc
                                                  QStringLiteral("dragging.placement floating"),
                                                  QStringLiteral("dropped 152,0"),
                                                  QStringLiteral("dropped.placement shelf"),
-                                                 QStringLiteral("hanging 222,52"),
+                                                 QStringLiteral("hanging 222,22"),
                                                  QStringLiteral("saved 412,0"),
                                                  QStringLiteral("pointer free"),
                                              }))
