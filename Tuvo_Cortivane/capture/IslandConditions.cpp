@@ -57,7 +57,7 @@ IslandConditions IslandConditions::of(const IslandInputs &in)
         c.tray = IslandTray::captureError;
     else if (c.audioWarning)
         c.tray = IslandTray::warning;
-    else if (!c.isBusy && in.hasLastStopNote)
+    else if (!c.isBusy && in.lastStopNote)
         c.tray = IslandTray::stopNote;
     else if (!c.isBusy && in.waitingUploadCount >= 1)
         c.tray = IslandTray::uploadBadge;

@@ -26,6 +26,12 @@ struct IslandInputs
     bool noteJustSaved = false;
 
     DictationCoordinator::Phase dictation = DictationCoordinator::Phase::idle;
+    // The payloads of the finished dictation phases.
+    QString dictationPreview;
+    bool dictationPartial = false;
+    QString dictationFailureMessage;
+    // A kept failed dictation that can be sent again now (it does not wait for a sign-in).
+    bool dictationOffersRetry = false;
     VoiceCaptureCoordinator::PhaseState voice = VoiceCaptureCoordinator::PhaseState::idle;
     bool isMeeting = false;
     bool isPaused = false;
@@ -33,7 +39,9 @@ struct IslandInputs
     // engine's for a meeting).
     bool isSilent = false;
     bool isReconnecting = false;
-    bool hasLastStopNote = false;
+    // The note about the capture just stopped, and the failed capture's message.
+    std::optional<QString> lastStopNote;
+    QString captureErrorMessage;
     FocusTimerService::State focus = FocusTimerService::State::idle;
     int waitingUploadCount = 0;
     bool callInIsland = false;

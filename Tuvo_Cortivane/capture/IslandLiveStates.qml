@@ -8,6 +8,8 @@ Item {
     id: live
     required property IslandLiveStatesState liveStates
     required property QuickActionsWidgetState colors
+    // The fade's length; 0 draws the settled state at once.
+    property int fadeDuration: 150
     readonly property bool shown: liveStates.slot !== ""
     implicitWidth: content.implicitWidth + 20
     implicitHeight: content.implicitHeight
@@ -15,8 +17,8 @@ Item {
     opacity: shown ? 1 : 0
     scale: shown ? 1 : 0.85
     transformOrigin: Item.Left
-    Behavior on opacity { NumberAnimation { duration: ReduceMotion.reduceMotion ? 0 : 150 } }
-    Behavior on scale { NumberAnimation { duration: ReduceMotion.reduceMotion ? 0 : 150 } }
+    Behavior on opacity { NumberAnimation { duration: live.fadeDuration } }
+    Behavior on scale { NumberAnimation { duration: live.fadeDuration } }
 
     component Elapsed: Text {
         width: Math.max(36, implicitWidth)

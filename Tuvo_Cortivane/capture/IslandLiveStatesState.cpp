@@ -90,14 +90,12 @@ QString IslandLiveStatesState::busyText() const
 
 bool IslandLiveStatesState::looksIncomplete() const
 {
-    return m_services.dictation && m_services.dictation->partial();
+    return m_inputs.dictationPartial;
 }
 
 QString IslandLiveStatesState::successText() const
 {
-    if (looksIncomplete())
-        return incompleteText;
-    return m_services.dictation ? m_services.dictation->preview() : QString();
+    return looksIncomplete() ? incompleteText : m_inputs.dictationPreview;
 }
 
 QString IslandLiveStatesState::recordingRow() const

@@ -8,11 +8,13 @@ Item {
     id: rows
     required property IslandStatusRowsState statusRows
     required property QuickActionsWidgetState colors
+    // The fade's length; 0 draws the settled state at once.
+    property int fadeDuration: 150
     readonly property string row: statusRows.row
     implicitWidth: statusRows.width
     implicitHeight: content.implicitHeight + 16
     opacity: row !== "" ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: ReduceMotion.reduceMotion ? 0 : 150 } }
+    Behavior on opacity { NumberAnimation { duration: rows.fadeDuration } }
 
     Item {
         id: content

@@ -16,13 +16,11 @@ void IslandStatusRowsState::update(const IslandConditions &conditions, const Isl
     bool offersRetry = false;
     switch (conditions.tray) {
     case IslandTray::warning: message = conditions.audioWarning.value_or(QString()); break;
-    case IslandTray::stopNote: message = m_services.voice ? m_services.voice->lastStopNoteText() : QString(); break;
-    case IslandTray::captureError: message = m_services.voice ? m_services.voice->errorMessage() : QString(); break;
+    case IslandTray::stopNote: message = inputs.lastStopNote.value_or(QString()); break;
+    case IslandTray::captureError: message = inputs.captureErrorMessage; break;
     case IslandTray::dictationError:
-        if (DictationCoordinator *dictation = m_services.dictation) {
-            message = dictation->failureMessage();
-            offersRetry = dictation->retainedFailure() && !dictation->retainedFailure()->awaitsSignIn;
-        }
+        message = inputs.dictationFailureMessage;
+        offersRetry = inputs.dictationOffersRetry;
         break;
     default: break;
     }

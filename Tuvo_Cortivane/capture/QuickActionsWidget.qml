@@ -136,6 +136,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     liveStates: widget.ws.liveStates
                     colors: widget.ws
+                    fadeDuration: widget.animated ? 150 : 0
                 }
                 Item {
                     anchors.fill: parent
@@ -252,7 +253,7 @@ Item {
     }
     Component {
         id: statusRow
-        IslandStatusRows { statusRows: widget.ws.statusRows; colors: widget.ws }
+        IslandStatusRows { statusRows: widget.ws.statusRows; colors: widget.ws; fadeDuration: widget.animated ? 150 : 0 }
     }
     Component {
         id: floatingHint

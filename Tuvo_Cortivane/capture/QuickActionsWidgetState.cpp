@@ -87,10 +87,16 @@ IslandInputs QuickActionsWidgetState::readInputs() const
         in.isPaused = voice->isPaused();
         in.isSilent = voice->isSilent();
         in.isReconnecting = voice->meetingEngine()->isReconnecting();
-        in.hasLastStopNote = voice->lastStopNote().has_value();
+        in.lastStopNote = voice->lastStopNote();
+        in.captureErrorMessage = voice->errorMessage();
     }
-    if (DictationCoordinator *dictation = s.dictation)
+    if (DictationCoordinator *dictation = s.dictation) {
         in.dictation = dictation->phase();
+        in.dictationPreview = dictation->preview();
+        in.dictationPartial = dictation->partial();
+        in.dictationFailureMessage = dictation->failureMessage();
+        in.dictationOffersRetry = dictation->retainedFailure() && !dictation->retainedFailure()->awaitsSignIn;
+    }
     if (FocusTimerService *focus = s.focus)
         in.focus = focus->state();
     if (CaptureUploadQueue *uploads = s.uploads) {
@@ -102,6 +108,8 @@ IslandInputs QuickActionsWidgetState::readInputs() const
         in.hasCallSession = call->hasSession();
         in.isCallCompact = call->isCallCompact();
     }
+    if (m_setup.adjustInputs)
+        m_setup.adjustInputs(in);
     return in;
 }
 

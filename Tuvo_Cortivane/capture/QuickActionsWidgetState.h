@@ -79,6 +79,8 @@ public:
         std::function<void(QRectF)> onSurfaceFrameChange;
         // "--debug-island-expanded": starts expanded.
         bool startExpanded = false;
+        // Pictures and demonstrations: changes what was read from the services.
+        std::function<void(IslandInputs &)> adjustInputs;
     };
 
     explicit QuickActionsWidgetState(Setup setup, QObject *parent = nullptr);
