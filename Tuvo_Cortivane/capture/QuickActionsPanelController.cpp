@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace quorvel {
 
@@ -60,6 +61,44 @@ void setWindowType(QWindow *window, bool docked)
                         &value);
     xcb_flush(connection);
 }
+
+xcb_window_t rootOf(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// The window the window manager says is active, or none.
+xcb_window_t activeWindow(xcb_connection_t *connection)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, rootOf(connection), atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return window;
+}
+
+// Asks the window manager to make `window` active again, as a pager would.
+void activate(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(connection, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, rootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+}
+
+// The window that had the keyboard before the island took it; it gets it back.
+xcb_window_t keyboardBefore = XCB_WINDOW_NONE;
 
 const Logger &log()
 {
@@ -452,11 +491,23 @@ void QuickActionsPanelController::setIslandKeyFocus(bool focus)
     // Qt writes the window type again with the flags.
     if (controller->m_appliedDocked)
         setWindowType(panel, *controller->m_appliedDocked);
+    xcb_connection_t *connection = x11Connection();
+    const xcb_window_t island = xcb_window_t(panel->winId());
     if (focus) {
+        if (connection) {
+            const xcb_window_t active = activeWindow(connection);
+            if (active != island)
+                keyboardBefore = active;
+        }
         panel->show();
         panel->raise();
         panel->requestActivate();
+        return;
     }
+    // Giving the keys back: the window that had them before, if the island still holds them.
+    const xcb_window_t before = std::exchange(keyboardBefore, xcb_window_t(XCB_WINDOW_NONE));
+    if (connection && before != XCB_WINDOW_NONE && activeWindow(connection) == island)
+        activate(connection, before);
 }
 
 bool QuickActionsPanelController::islandKeyFocus()
