@@ -106,14 +106,27 @@ Item {
             objectName: "islandStatusBadge"
             visible: rows.row === "uploadBadge"
             spacing: 4
-            Text {
+            // The arrow in colour, the words in the face's own font.
+            Row {
+                id: badgeLabel
                 objectName: "islandStatusBadgeText"
+                readonly property string text: rows.statusRows.badgeText
+                readonly property bool arrow: text.startsWith("⬆")
                 anchors.verticalCenter: parent.verticalCenter
-                text: rows.statusRows.badgeText
-                maximumLineCount: 1
-                font.family: "Noto Color Emoji"
-                font.pixelSize: 11
-                color: rows.colors.secondaryColor
+                Text {
+                    visible: badgeLabel.arrow
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "⬆\uFE0F"
+                    font.family: "Noto Color Emoji"
+                    font.pixelSize: 10
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: badgeLabel.arrow ? badgeLabel.text.slice(1) : badgeLabel.text
+                    maximumLineCount: 1
+                    font.pixelSize: 11
+                    color: rows.colors.secondaryColor
+                }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
