@@ -13,13 +13,16 @@
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "support/Clock.h"
+#include "support/ExitWork.h"
 
 namespace quorvel {
 
 namespace {
 
+// Parameters by value: the note is stored even when the island went first; a quit waits for it.
 QCoro::Task<> createIslandNote(QString title, QString text)
 {
+    const ExitWork::Hold held = ExitWork::shared().hold(ExitWork::Kind::notePage);
     co_await EntryManualEditService::shared().createEntry(std::move(title), std::move(text), std::nullopt, std::nullopt,
                                                           std::nullopt, {});
 }
