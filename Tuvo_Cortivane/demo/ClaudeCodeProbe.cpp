@@ -14,6 +14,7 @@
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
+#include "support/Logger.h"
 #include "support/OffThread.h"
 #include "support/TextRules.h"
 #include "support/UuidText.h"
@@ -218,14 +219,15 @@ QString ClaudeCodeProbe::statusLine() const
     for (const int count : bridge.chatCounts())
         chats += count;
     const QList<CCJob> &running = bridge.runningJobs();
-    // A job's id, never its task: the task is the user's own words.
+    // A job's id, never its task, and only the length of its progress, which can quote the chat: both are
+    // the user's and the model's own words.
     QString first = u"-"_s;
     QString progress = u"-"_s;
     if (!running.isEmpty()) {
         first = lowerText(running.first().id);
         const auto text = bridge.runningProgress().constFind(running.first().id);
         if (text != bridge.runningProgress().cend())
-            progress = *text;
+            progress = Logger::lengthOf(*text);
     }
     return u"status="_s + bridge.statusLine() + u" projects="_s + QString::number(bridge.projects().size()) + u" chats="_s
            + QString::number(chats) + u" running="_s + QString::number(running.size()) + u" first="_s + first

@@ -321,13 +321,14 @@ TEST_F(ClaudeCodeProbeTest, ServeForcesTheBridgeAndReportsEveryThirtySecondsWith
     CCJob job = CCJob::make(QUuid(u"9d0e0000-0000-4000-8000-000000000001"_s), QUuid(ccProbeWebProject), u"code"_s, u"build"_s,
                             u"Private task words"_s, CCJobStatus::running);
     bridge().setRunningJobs({job});
+    bridge().updateProgress(u"Private words of the model"_s, job.id);
     const auto statusLines = [this] { return messages().filter(u"status="_s); };
     clock.advance(29s);
     EXPECT_TRUE(statusLines().isEmpty()) << "the first status comes 30 s after the start";
     clock.advance(1s);
     ASSERT_TRUE(test::waitUntil([&] { return statusLines().size() == 1; }, 10000));
     const QString line = statusLines().first();
-    EXPECT_TRUE(line.contains(u" running=1 first=9d0e0000-0000-4000-8000-000000000001 progress=-"_s)) << line.toStdString();
+    EXPECT_TRUE(line.contains(u" running=1 first=9d0e0000-0000-4000-8000-000000000001 progress=<26 chars>"_s)) << line.toStdString();
     EXPECT_TRUE(line.startsWith(u"status="_s + bridge().statusLine() + u" projects="_s)) << line.toStdString();
     EXPECT_FALSE(reportFile().contains(u"Private"_s));
     clock.advance(30s);
