@@ -1,0 +1,16 @@
+#pragma once
+
+namespace quorvel::test {
+
+class BackendDouble;
+
+// The dodor of one account as the backend serves it: a kitchen renovation, a garden and a reading list with
+// their folders and notes, the unfiled notes, one area and the links between notes and projects.
+namespace dodor_account {
+
+// Scripts the board and link functions the dodor map asks for.
+void serve(BackendDouble &backend);
+
+} // namespace dodor_account
+
+} // namespace quorvel::test
