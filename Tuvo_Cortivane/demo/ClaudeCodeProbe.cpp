@@ -199,7 +199,7 @@ QCoro::Task<> ClaudeCodeProbe::registerProject(QString folder, QUuid user)
         log(u"already registered: "_s + folder);
         co_return;
     }
-    CCProject project = ClaudeCodeProjectSheetState::fromRepositoryFolder(folder);
+    CCProject project = co_await runOffThread([folder] { return ClaudeCodeProjectSheetState::fromRepositoryFolder(folder); });
     if (QFileInfo(folder).fileName() == ownFolderName) {
         project.name = ownDisplayName;
         project.aliases = ownAliases;

@@ -216,15 +216,19 @@ QCoro::Task<bool> ClaudeCodeProbe::runRealClaude(QString url, QString bearer, QS
     auto shell = std::make_shared<ClaudeShellCalls>();
     ClaudeCLIRun run(cli, u"google probe"_s);
     Clock &clock = *m_context.clock;
-    bool started = true;
-    try {
-        co_await run.start(*tool, plan.arguments, plan.prompt, folder.path(), [state, shell](const QString &line) {
-            state->apply(ClaudeStreamEvent::parse(line));
-            shell->read(line);
-        });
-    } catch (const ClaudeCLIError &error) {
-        log(u"FAIL couldn't start claude: "_s + error.sentence());
-        started = false;
+    bool started = false;
+    if (!folder.isValid()) {
+        log(u"FAIL couldn't start claude: "_s + folder.errorString());
+    } else {
+        try {
+            co_await run.start(*tool, plan.arguments, plan.prompt, folder.path(), [state, shell](const QString &line) {
+                state->apply(ClaudeStreamEvent::parse(line));
+                shell->read(line);
+            });
+            started = true;
+        } catch (const ClaudeCLIError &error) {
+            log(u"FAIL couldn't start claude: "_s + error.sentence());
+        }
     }
     if (started) {
         const Clock::Duration deadline = clock.monotonic() + 240s;

@@ -469,13 +469,16 @@ TEST_F(ClaudeCodeProbeTest, RealRunPassesOnlyWhenItReachedTheToolAndNoShellRan)
          u"FAIL google"_s},
         {"no result", "cat >/dev/null\necho 'not signed in' >&2\n",
          {u"real run stderr: not signed in\n"_s, u"FAIL the real CLI finished"_s}, u"FAIL google"_s},
+        // The stand-in named on the command line is not there: the tool never starts.
+        {"no tool", {}, {u"real run stderr: "_s, u"FAIL the real CLI finished"_s}, u"FAIL google"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString done = pathTo(u"stub/done"_s);
         QFile::remove(done);
         // The script ends by leaving a mark: virtual time moves on only once it has written everything.
-        const QString stub = writeScript(u"stub/claude"_s, c.script + "touch '" + done.toUtf8() + "'\n");
+        const QString stub = c.script.isEmpty() ? pathTo(u"stub/absent"_s)
+                                                : writeScript(u"stub/claude"_s, c.script + "touch '" + done.toUtf8() + "'\n");
         ClaudeCodeProbeContext context;
         context.arguments = {u"app"_s, u"--probe-claude-code"_s, u"google"_s, u"--cc-google-real-cli"_s,
                              u"--cc-claude-stub"_s, stub};
@@ -490,7 +493,10 @@ TEST_F(ClaudeCodeProbeTest, RealRunPassesOnlyWhenItReachedTheToolAndNoShellRan)
         const qsizetype first = lines.indexOf(c.runLines.first());
         ASSERT_GE(first, 0) << lines.join(u'\n').toStdString();
         EXPECT_EQ(lines.mid(first), c.runLines + QStringList{c.verdict});
-        EXPECT_EQ(lines.filter(u"FAIL"_s).size(), c.verdict.startsWith(u"FAIL"_s) ? 2 : 0);
+        EXPECT_EQ(lines.filter(u"FAIL"_s).size(), c.script.isEmpty() ? 3 : c.verdict.startsWith(u"FAIL"_s) ? 2 : 0);
+        if (c.script.isEmpty())
+            EXPECT_TRUE(lines.value(first - 1).startsWith(u"FAIL couldn't start claude: Claude Code didn't start: "_s))
+                << lines.join(u'\n').toStdString();
     }
 }
 
