@@ -8,6 +8,7 @@
 #include "CrashReporting.h"
 #include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
+#include "NotePageClicksProbe.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
 #include "SandboxMigration.h"
@@ -215,7 +216,7 @@ void StartupSequence::addSteps()
                 .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build")
                                  .arg(EntryPageDemo::toString(*m_entryPageMode)));
     });
-    add(QStringLiteral("runNotePageClicksProbeIfRequested"), notInThisBuild);
+    add(QStringLiteral("runNotePageClicksProbeIfRequested"), [arguments] { runNotePageClicksProbeIfRequested(arguments); });
     add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
     // The demonstration panels are windows: they open on the first turn of the event loop, once the
     // window engine is there.

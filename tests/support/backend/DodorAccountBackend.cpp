@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 
+#include <memory>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -200,6 +201,132 @@ void serve(BackendDouble &backend)
     backend.on("POST", "/rest/v1/rpc/fetch_dodor_links", json(dodorLinks()));
     backend.on("POST", "/rest/v1/rpc/fetch_entry_cards",
                [json](const RecordedRequest &request) { return json(entryCards(request.json())); });
+}
+
+namespace {
+
+QString generatedId(char kind, int n)
+{
+    return QStringLiteral("%1%2-0000-4000-8000-%3").arg(QLatin1Char(kind)).arg(n, 7, 10, QLatin1Char('0')).arg(n, 12, 10, QLatin1Char('0'));
+}
+
+struct LargeAccount
+{
+    int projects;
+    int themesPerProject;
+    int notes;
+    int links;
+
+    int projectOf(int note) const { return note % (projects + 1); } // `projects`: unfiled
+    int themeOf(int note) const { return (note / (projects + 1)) % (themesPerProject + 1); } // 0: no folder
+    std::string project(int p) const { return generatedId('a', p).toStdString(); }
+    std::string theme(int p, int t) const { return generatedId('b', p * 100 + t).toStdString(); }
+    std::string note(int n) const { return generatedId('c', n).toStdString(); }
+
+    int notesIn(int p) const
+    {
+        int count = 0;
+        for (int n = 0; n < notes; ++n)
+            count += projectOf(n) == p;
+        return count;
+    }
+
+    Json themes(int p) const
+    {
+        Json list = Json::array();
+        if (p >= projects)
+            return list;
+        for (int t = 1; t <= themesPerProject; ++t)
+            list.push_back(Json{{"id", theme(p, t)}, {"name", "Folder " + std::to_string(t)}, {"emoji", "📁"},
+                                {"sortOrder", t}, {"isUserEdited", false}, {"entryCount", notesIn(p) / (themesPerProject + 1)},
+                                {"openTaskCount", 0}});
+        return list;
+    }
+
+    Json home() const
+    {
+        Json rows = Json::array();
+        for (int p = 0; p < projects; ++p)
+            rows.push_back(Json{{"id", project(p)}, {"name", "Project " + std::to_string(p + 1)}, {"emoji", "📦"},
+                                {"color", "#3D5A80"}, {"entryCount", notesIn(p)}, {"openTaskCount", 1},
+                                {"overdueTaskCount", 0}, {"lastActivity", "2026-12-16T11:30:00Z"}, {"themes", themes(p)}});
+        return Json{{"projects", rows},
+                    {"unfiled", {{"entryCount", notesIn(projects)}, {"openTaskCount", 0}, {"overdueTaskCount", 0},
+                                 {"lastActivity", "2026-12-17T10:02:00Z"}, {"themes", Json::array()}}},
+                    {"totals", {{"noteCount", notes}, {"openTaskCount", projects}, {"overdueTaskCount", 0}}}};
+    }
+
+    Json card(int n) const
+    {
+        Json card{{"id", note(n)}, {"title", "Note " + std::to_string(n)}, {"snippet", "About note " + std::to_string(n)},
+                  {"sourceType", n % 2 ? "voice" : "text"}, {"timestamp", "2026-12-10T09:00:00Z"}, {"openTaskCount", 0}};
+        if (projectOf(n) < projects) {
+            card["projectId"] = project(projectOf(n));
+            if (themeOf(n) > 0)
+                card["themeId"] = theme(projectOf(n), themeOf(n));
+        }
+        return card;
+    }
+
+    Json board(const Json &request) const
+    {
+        const Json wanted = request.value("p_project_id", Json());
+        int p = projects;
+        for (int candidate = 0; candidate < projects && wanted.is_string(); ++candidate)
+            if (QString::fromStdString(wanted.get<std::string>()).compare(QString::fromStdString(project(candidate)), Qt::CaseInsensitive) == 0)
+                p = candidate;
+        Json entries = Json::array();
+        for (int n = 0; n < notes; ++n)
+            if (projectOf(n) == p) {
+                Json entry = card(n);
+                entry.erase("projectId");
+                entries.push_back(entry);
+            }
+        Json result{{"project", {{"name", p < projects ? "Project " + std::to_string(p + 1) : std::string("Unfiled")}}},
+                    {"themes", themes(p)}, {"entries", entries}, {"tasks", Json::array()}, {"links", Json::array()}};
+        if (p < projects)
+            result["project"]["id"] = project(p);
+        return result;
+    }
+
+    Json noteLinks() const
+    {
+        Json list = Json::array();
+        const auto projectJson = [&](int n) { return projectOf(n) < projects ? Json(project(projectOf(n))) : Json(); };
+        for (int l = 0; l < links; ++l) {
+            const int a = (l * 7) % notes;
+            const int b = (l * 13 + 1) % notes;
+            if (a == b)
+                continue;
+            list.push_back(Json{{"sourceEntryId", note(a)}, {"targetEntryId", note(b)}, {"cosine", 0.6 + (l % 30) / 100.0},
+                                {"sourceProjectId", projectJson(a)}, {"targetProjectId", projectJson(b)}});
+        }
+        return list;
+    }
+};
+
+} // namespace
+
+void serveLarge(BackendDouble &backend, int projects, int themesPerProject, int notes, int links)
+{
+    const auto account = std::make_shared<LargeAccount>(LargeAccount{projects, themesPerProject, notes, links});
+    const auto json = [](Json body) { return ScriptedReply::json(200, body); };
+    backend.on("POST", "/rest/v1/rpc/fetch_home_board", json(account->home()));
+    backend.on("POST", "/rest/v1/rpc/fetch_theme_areas",
+               json(Json{{"areas", Json::array()}, {"ungroupedThemeCount", projects * themesPerProject},
+                         {"themeCount", projects * themesPerProject}}));
+    backend.on("POST", "/rest/v1/rpc/fetch_project_board",
+               [account, json](const RecordedRequest &request) { return json(account->board(request.json())); });
+    backend.on("POST", "/rest/v1/rpc/fetch_project_links", json(Json::array()));
+    backend.on("POST", "/rest/v1/rpc/fetch_dodor_links", json(account->noteLinks()));
+    backend.on("POST", "/rest/v1/rpc/fetch_entry_cards", [account, json](const RecordedRequest &request) {
+        Json cards = Json::array();
+        for (const auto &id : request.json().value("p_ids", Json::array()))
+            for (int n = 0; n < account->notes; ++n)
+                if (QString::fromStdString(account->note(n)).compare(QString::fromStdString(id.get<std::string>()), Qt::CaseInsensitive) == 0)
+                    cards.push_back(account->card(n));
+        return json(cards);
+    });
 }
 
 } // namespace quorvel::test::dodor_account

@@ -10,6 +10,9 @@ namespace dodor_account {
 
 // Scripts the board and link functions the dodor map asks for.
 void serve(BackendDouble &backend);
+// A made-up account of any size: `projects` projects with `themesPerProject` folders each, `notes` notes spread
+// over them and the unfiled notes, and `links` links between notes.
+void serveLarge(BackendDouble &backend, int projects, int themesPerProject, int notes, int links);
 
 } // namespace dodor_account
 
