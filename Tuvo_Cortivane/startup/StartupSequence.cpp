@@ -24,6 +24,7 @@
 #include "demo/AudioProcessListSpike.h"
 #include "demo/MeetingRateProbe.h"
 #include "demo/MeetingStartProbe.h"
+#include "demo/ClaudeCodeProbe.h"
 #include "demo/PendingCapturesDemo.h"
 #include "demo/SystemAudioTapSpike.h"
 #include "demo/UploadQueueProbe.h"
@@ -180,7 +181,7 @@ void StartupSequence::addSteps()
         GoogleRunEndpoint::removeLeftovers();
     }, true);
     add(QStringLiteral("ClaudeCodeBridge.start"), [] { ClaudeCodeBridge::shared().start(false); }, true);
-    add(QStringLiteral("claudeCodeProbe"), notInThisBuild);
+    add(QStringLiteral("claudeCodeProbe"), [arguments] { startClaudeCodeProbeIfRequested(arguments); });
     add(QStringLiteral("MacNotificationDelegate.shared"), [] {
         MacNotificationDelegate::Collaborators collaborators;
         collaborators.completeTask = [](QUuid taskId, QString title, std::optional<QUuid> entryId) {
