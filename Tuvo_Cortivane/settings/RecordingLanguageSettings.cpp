@@ -60,12 +60,12 @@ RecordingLanguageSettings::RecordingLanguageSettings(SupabaseService &service, C
     , m_profiles(std::make_shared<ProfileGateway>(service))
 {
     const std::shared_ptr<ProfileGateway> profiles = m_profiles;
-    m_primarySave = std::make_unique<QueuedProfileSave>([profiles](QVariant code) { return savePrimaryLanguageCode(profiles, std::move(code)); },
+    m_languageSave = std::make_unique<QueuedProfileSave>([profiles](QVariant code) { return savePrimaryLanguageCode(profiles, std::move(code)); },
                                                         clock);
     m_additionalSave = std::make_unique<QueuedProfileSave>(
         [profiles](QVariant codes) { return saveAdditionalLanguageCodes(profiles, std::move(codes)); }, clock);
     connect(&m_service, &SupabaseService::userProfileChanged, this, &RecordingLanguageSettings::languagesChanged);
-    connect(m_primarySave.get(), &QueuedProfileSave::pendingChanged, this, &RecordingLanguageSettings::languagesChanged);
+    connect(m_languageSave.get(), &QueuedProfileSave::pendingChanged, this, &RecordingLanguageSettings::languagesChanged);
     connect(m_additionalSave.get(), &QueuedProfileSave::pendingChanged, this, &RecordingLanguageSettings::languagesChanged);
 }
 
@@ -91,7 +91,7 @@ QVariantList RecordingLanguageSettings::primaryOptions() const
 
 QString RecordingLanguageSettings::primaryLanguage() const
 {
-    if (const std::optional<QVariant> pending = m_primarySave->pending())
+    if (const std::optional<QVariant> pending = m_languageSave->pending())
         return pending->toString();
     const std::optional<UserProfile> &profile = m_service.userProfile();
     if (!profile || !profile->primaryRecordingLanguage)
@@ -126,7 +126,7 @@ QVariantList RecordingLanguageSettings::additionalItems() const
 
 void RecordingLanguageSettings::savePrimaryLanguage(const QString &code)
 {
-    m_primarySave->submit(code);
+    m_languageSave->submit(code);
 }
 
 void RecordingLanguageSettings::toggleAdditionalLanguage(const QString &code)

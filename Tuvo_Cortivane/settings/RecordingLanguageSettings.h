@@ -28,8 +28,8 @@ class RecordingLanguageSettings : public QObject
     Q_PROPERTY(QString primaryLanguage READ primaryLanguage NOTIFY languagesChanged)
     Q_PROPERTY(QString additionalTitle READ additionalTitle NOTIFY languagesChanged)
     Q_PROPERTY(QVariantList additionalItems READ additionalItems NOTIFY languagesChanged)
-    Q_PROPERTY(quorvel::QueuedProfileSave *primarySave READ primarySave CONSTANT)
-    Q_PROPERTY(quorvel::QueuedProfileSave *additionalSave READ additionalSave CONSTANT)
+    Q_PROPERTY(quorvel::QueuedProfileSave *languageSaveState READ languageSaveState CONSTANT)
+    Q_PROPERTY(quorvel::QueuedProfileSave *additionalSaveState READ additionalSaveState CONSTANT)
 
 public:
     RecordingLanguageSettings(SupabaseService &service, Clock &clock, QObject *parent = nullptr);
@@ -46,8 +46,8 @@ public:
     QString additionalTitle() const;
     // [{code, label, checked}] of every option but the primary language.
     QVariantList additionalItems() const;
-    QueuedProfileSave *primarySave() const { return m_primarySave.get(); }
-    QueuedProfileSave *additionalSave() const { return m_additionalSave.get(); }
+    QueuedProfileSave *languageSaveState() const { return m_languageSave.get(); }
+    QueuedProfileSave *additionalSaveState() const { return m_additionalSave.get(); }
 
     Q_INVOKABLE void savePrimaryLanguage(const QString &code);
     Q_INVOKABLE void toggleAdditionalLanguage(const QString &code);
@@ -58,7 +58,7 @@ Q_SIGNALS:
 private:
     SupabaseService &m_service;
     std::shared_ptr<ProfileGateway> m_profiles;
-    std::unique_ptr<QueuedProfileSave> m_primarySave;
+    std::unique_ptr<QueuedProfileSave> m_languageSave;
     std::unique_ptr<QueuedProfileSave> m_additionalSave;
 };
 

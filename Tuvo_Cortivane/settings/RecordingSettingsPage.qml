@@ -170,8 +170,8 @@ Item {
                     }
                     SaveIndicator {
                         objectName: "primaryLanguageSave"
-                        saveState: page.languages.primarySave.state
-                        errorMessage: page.languages.primarySave.errorMessage
+                        saveState: page.languages.languageSaveState.state
+                        errorMessage: page.languages.languageSaveState.errorMessage
                     }
                 }
             }
@@ -206,8 +206,8 @@ Item {
                     }
                     SaveIndicator {
                         objectName: "additionalLanguagesSave"
-                        saveState: page.languages.additionalSave.state
-                        errorMessage: page.languages.additionalSave.errorMessage
+                        saveState: page.languages.additionalSaveState.state
+                        errorMessage: page.languages.additionalSaveState.errorMessage
                     }
                 }
             }

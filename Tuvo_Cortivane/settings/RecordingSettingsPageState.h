@@ -73,7 +73,7 @@ public:
     QString chordLabel() const;
     QString chordUnavailableReason() const { return chordUnavailableText; }
     QString dictationSummary() const;
-    MicrophoneStatus microphoneStatus() const { return m_microphone; }
+    MicrophoneStatus micStatus() const { return m_microphone; }
     QString microphoneText() const { return microphoneText(m_microphone); }
     // "secondary", "orange" or "green".
     QString microphoneTone() const;

@@ -209,18 +209,18 @@ TEST_F(RecordingSettingsPageTest, APrimaryPickIsSavedAndShowsItsCheckForTwoSecon
     EXPECT_EQ(languages.primaryOptions().size(), 13);
 
     languages.savePrimaryLanguage(u"de"_s);
-    EXPECT_EQ(languages.primarySave()->saveState(), SaveState::saving());
+    EXPECT_EQ(languages.languageSaveState()->saveState(), SaveState::saving());
     EXPECT_EQ(languages.primaryLanguage(), u"de"_s) << "the pick shows while it is saved";
-    ASSERT_TRUE(waitUntil([&] { return languages.primarySave()->saveState() == SaveState::saved(); }));
+    ASSERT_TRUE(waitUntil([&] { return languages.languageSaveState()->saveState() == SaveState::saved(); }));
     EXPECT_EQ(service.userProfile()->primaryRecordingLanguage, u"de"_s) << "the profile was reloaded";
     clock.advance(1999ms);
-    EXPECT_EQ(languages.primarySave()->saveState(), SaveState::saved());
+    EXPECT_EQ(languages.languageSaveState()->saveState(), SaveState::saved());
     clock.advance(1ms);
-    EXPECT_EQ(languages.primarySave()->saveState(), SaveState::idle());
+    EXPECT_EQ(languages.languageSaveState()->saveState(), SaveState::idle());
 
     // "Auto-detect" clears the column instead of storing "auto"; the picker reads the profile again.
     languages.savePrimaryLanguage(u"auto"_s);
-    ASSERT_TRUE(waitUntil([&] { return languages.primarySave()->saveState() == SaveState::saved(); }));
+    ASSERT_TRUE(waitUntil([&] { return languages.languageSaveState()->saveState() == SaveState::saved(); }));
     EXPECT_EQ(updates(), (QList<QByteArray>{R"({"primary_recording_language":"de","updated_at":"2026-01-05T09:00:00.000Z"})",
                                             R"({"primary_recording_language":null,"updated_at":"2026-01-05T09:00:02.000Z"})"}));
     EXPECT_EQ(languages.primaryLanguage(), u"auto"_s);
@@ -243,7 +243,7 @@ TEST_F(RecordingSettingsPageTest, ABurstOfTogglesIsSavedInOrderAndTheBackendEnds
     backend.releaseHeldReplies();
     ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
     backend.releaseHeldReplies();
-    ASSERT_TRUE(waitUntil([&] { return languages.additionalSave()->saveState() == SaveState::saved(); }));
+    ASSERT_TRUE(waitUntil([&] { return languages.additionalSaveState()->saveState() == SaveState::saved(); }));
     EXPECT_EQ(updates(), (QList<QByteArray>{R"({"additional_recording_languages":["de"],"updated_at":"2026-01-05T09:00:00.000Z"})",
                                             R"({"additional_recording_languages":["fr","es"],"updated_at":"2026-01-05T09:00:00.000Z"})"}));
     EXPECT_EQ(service.userProfile()->additionalRecordingLanguages, (QStringList{u"fr"_s, u"es"_s}));
@@ -272,7 +272,7 @@ TEST_F(RecordingSettingsPageTest, TheMenuLeavesOutThePrimaryAndKeepsCodesItDoesN
     EXPECT_TRUE(codes.contains(u"bg"_s));
 
     languages.toggleAdditionalLanguage(u"fr"_s);
-    ASSERT_TRUE(waitUntil([&] { return languages.additionalSave()->saveState() == SaveState::saved(); }));
+    ASSERT_TRUE(waitUntil([&] { return languages.additionalSaveState()->saveState() == SaveState::saved(); }));
     // The gateway drops what is not a two- or three-letter code; "xx" is one and travels on unchanged.
     EXPECT_EQ(updates(), QList<QByteArray>{R"({"additional_recording_languages":["en","xx","de","fr"],"updated_at":"2026-01-05T09:00:00.000Z"})"});
 
@@ -306,12 +306,12 @@ TEST_F(RecordingSettingsPageTest, AFailedSaveShowsItsSentenceAndTheStoredValueAg
         const QString before = languages.additionalTitle();
         languages.toggleAdditionalLanguage(u"pl"_s);
         languages.toggleAdditionalLanguage(u"tr"_s); // waits behind the first and goes with it
-        ASSERT_TRUE(waitUntil([&] { return languages.additionalSave()->saveState().kind == SaveState::Kind::error; }));
-        EXPECT_EQ(languages.additionalSave()->errorMessage(), c.sentence);
+        ASSERT_TRUE(waitUntil([&] { return languages.additionalSaveState()->saveState().kind == SaveState::Kind::error; }));
+        EXPECT_EQ(languages.additionalSaveState()->errorMessage(), c.sentence);
         EXPECT_EQ(languages.additionalTitle(), before);
         EXPECT_LE(updates().size(), 1);
         clock.advance(10s);
-        EXPECT_EQ(languages.additionalSave()->saveState().kind, SaveState::Kind::error) << "stays until the next save";
+        EXPECT_EQ(languages.additionalSaveState()->saveState().kind, SaveState::Kind::error) << "stays until the next save";
         backend.clearRequests();
     }
 }
@@ -383,7 +383,7 @@ TEST_F(RecordingSettingsPageTest, TheMicrophoneRowSaysWhatTheSoundServerFoundAnd
         probe = [found = c.found] { return microphoneAnswer(found); };
         RecordingSettingsPageState page(collaborators(c.soundSettingsInstalled ? QStringList{bin.path()} : QStringList{}));
         page.appear();
-        EXPECT_EQ(page.microphoneStatus(), c.status);
+        EXPECT_EQ(page.micStatus(), c.status);
         EXPECT_EQ(page.microphoneText(), c.text);
         EXPECT_EQ(page.microphoneTone(), c.tone);
         EXPECT_EQ(page.offersSoundSettings(), c.offersSoundSettings);
@@ -400,7 +400,7 @@ TEST_F(RecordingSettingsPageTest, TheMicrophoneRowSaysWhatTheSoundServerFoundAnd
     page.appear();
     second.release();
     first.release();
-    EXPECT_EQ(page.microphoneStatus(), Status::notFound) << "the look that started last decides";
+    EXPECT_EQ(page.micStatus(), Status::notFound) << "the look that started last decides";
 
     page.openSoundSettings();
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(program.fileName() + u".ran"_s); }));
