@@ -6,6 +6,7 @@
 
 #include "AppToolTip.h"
 #include "CrashReporting.h"
+#include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
@@ -201,8 +202,10 @@ void StartupSequence::addSteps()
         startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
         startWatchDictations();
     });
-    add(QStringLiteral("launchSwitchEntries"),
-        [arguments] { runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared()); });
+    add(QStringLiteral("launchSwitchEntries"), [arguments] {
+        runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
+        runEntryAddProbeIfRequested(arguments);
+    });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
