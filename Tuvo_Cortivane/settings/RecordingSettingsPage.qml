@@ -180,11 +180,29 @@ Item {
                 RowLabel { text: "Also speak" }
                 RowLayout {
                     spacing: 8
+                    Layout.fillWidth: true
                     Button {
                         id: alsoSpeak
                         objectName: "alsoSpeak"
                         flat: true
-                        text: page.languages.additionalTitle + " ▾"
+                        text: page.languages.additionalTitle
+                        // A long list of languages is cut short rather than widening the page; hovering shows it all.
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 80
+                        Layout.maximumWidth: implicitWidth
+                        contentItem: RowLayout {
+                            spacing: 4
+                            Label {
+                                id: alsoSpeakTitle
+                                text: alsoSpeak.text
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
+                            Label { text: "▾" }
+                        }
+                        ToolTip.visible: hovered && alsoSpeakTitle.truncated && !alsoSpeakMenu.opened
+                        ToolTip.delay: AppToolTip.delay
+                        ToolTip.text: page.languages.additionalTitle
                         onClicked: alsoSpeakMenu.open()
 
                         Menu {

@@ -120,7 +120,7 @@ protected:
         return bodies;
     }
 
-    QQuickWindow *show(QmlHarness &harness, RecordingSettingsPageState &page)
+    QQuickWindow *show(QmlHarness &harness, RecordingSettingsPageState &page, QSize size = {640, 1000})
     {
         QQmlContext *context = harness.engine().rootContext();
         context->setContextProperty(u"testPage"_s, &page);
@@ -128,11 +128,13 @@ protected:
             context->setContextProperty(name, recorder.get());
         context->setContextProperty(u"testQuickNoteKey"_s, &quickNoteKey);
         context->setContextProperty(u"testMeetingKey"_s, &meetingKey);
+        context->setContextProperty(u"testWidth"_s, size.width());
+        context->setContextProperty(u"testHeight"_s, size.height());
         QQuickWindow *window = loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
             Window {
-                width: 640; height: 1000; visible: true
+                width: testWidth; height: testHeight; visible: true
                 RecordingSettingsPage {
                     anchors.fill: parent
                     pageState: testPage
@@ -437,7 +439,7 @@ TEST_F(RecordingSettingsPageTest, ThePageShowsEveryBlockAndFollowsItsStates)
     EXPECT_TRUE(property(harness, u"chordSwitch"_s, "enabled").toBool());
     EXPECT_FALSE(shown(harness, u"chordUnavailable"_s));
     EXPECT_EQ(property(harness, u"primaryLanguagePicker"_s, "currentText"), u"English"_s);
-    EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text"), u"German and Russian ▾"_s);
+    EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text"), u"German and Russian"_s);
     EXPECT_EQ(property(harness, u"shortcutRecorder_startRecording"_s, "visible"), true);
     EXPECT_TRUE(waitUntil([&] { return chordSwitchSettled(harness); }));
     EXPECT_FALSE(harness.saveGrab(u"recording-settings-page"_s).isEmpty());
@@ -474,7 +476,7 @@ TEST_F(RecordingSettingsPageTest, ThePageShowsEveryBlockAndFollowsItsStates)
     EXPECT_EQ(updates().first(), R"({"additional_recording_languages":["de","ru","it"],"updated_at":"2026-01-05T09:00:00.000Z"})");
     ASSERT_TRUE(waitUntil([&] { return property(harness, u"additionalLanguagesSave"_s, "saveState") == u"error"_s; }));
     EXPECT_EQ(property(harness, u"additionalLanguagesSave"_s, "errorMessage"), u"Couldn't save the language. Please try again."_s);
-    EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text"), u"German and Russian ▾"_s);
+    EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text"), u"German and Russian"_s);
     EXPECT_TRUE(waitUntil([&] { return chordSwitchSettled(harness); }));
     EXPECT_FALSE(harness.saveGrab(u"recording-settings-page-save-failed"_s).isEmpty());
 }
@@ -492,16 +494,20 @@ TEST_F(RecordingSettingsPageTest, WithoutChordOrMicrophoneThePageSaysWhyAndOffer
     probe = [] { return microphoneAnswer(MicrophoneProbeResult::unavailable); };
     shortcuts.setShortcut(GlobalShortcutName::startDictation, std::nullopt);
 
+    stored = {{"additional_recording_languages", {"en", "bg", "es", "fr", "de", "it", "pt"}}};
+    runTask(ProfileGateway(service).loadUserProfile());
+
+    // The page as the settings window leaves it at its smallest: 550 wide beside the sidebar.
     RecordingSettingsPageState page(collaborators({bin.path()}));
     QmlHarness harness;
-    ASSERT_TRUE(show(harness, page));
+    ASSERT_TRUE(show(harness, page, {550, 1000}));
     ASSERT_TRUE(waitUntil([&] { return property(harness, u"microphoneStatus"_s, "text") == u"No microphone found"_s; }));
     EXPECT_TRUE(shown(harness, u"openSoundSettings"_s));
     EXPECT_FALSE(property(harness, u"chordSwitch"_s, "enabled").toBool());
     EXPECT_TRUE(shown(harness, u"chordUnavailable"_s));
     EXPECT_EQ(property(harness, u"dictationSummary"_s, "text"), u"Not set"_s);
     EXPECT_EQ(property(harness, u"primaryLanguagePicker"_s, "currentText"), u"Auto-detect"_s);
-    EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text"), u"None ▾"_s);
+    EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text"), u"English, Bulgarian, Spanish, French, German, Italian and Portuguese"_s);
     EXPECT_TRUE(waitUntil([&] { return chordSwitchSettled(harness); }));
     EXPECT_FALSE(harness.saveGrab(u"recording-settings-page-no-chord-no-microphone"_s).isEmpty());
 }
