@@ -8,6 +8,7 @@
 #include "CrashReporting.h"
 #include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
+#include "NotePageClicksProbe.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
 #include "SandboxMigration.h"
@@ -21,6 +22,7 @@
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "demo/PendingCapturesDemo.h"
+#include "demo/UploadQueueProbe.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
 #include "calls/TuvoCallCoordinator.h"
@@ -205,6 +207,7 @@ void StartupSequence::addSteps()
     add(QStringLiteral("launchSwitchEntries"), [arguments] {
         runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
         runEntryAddProbeIfRequested(arguments);
+        UploadQueueProbe::runIfRequested(arguments);
     });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
@@ -214,7 +217,7 @@ void StartupSequence::addSteps()
                 .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build")
                                  .arg(EntryPageDemo::toString(*m_entryPageMode)));
     });
-    add(QStringLiteral("runNotePageClicksProbeIfRequested"), notInThisBuild);
+    add(QStringLiteral("runNotePageClicksProbeIfRequested"), [arguments] { runNotePageClicksProbeIfRequested(arguments); });
     add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
     // The demonstration panels are windows: they open on the first turn of the event loop, once the
     // window engine is there.
