@@ -318,6 +318,27 @@ TEST_F(RecordingSettingsPageTest, AFailedSaveShowsItsSentenceAndTheStoredValueAg
     }
 }
 
+TEST_F(RecordingSettingsPageTest, AfterAFailureTheNextChoiceStartsFromTheStoredListAndClearsTheWarning)
+{
+    int writes = 0;
+    backend.on("PATCH", "/rest/v1/profiles", [&](const RecordedRequest &request) {
+        if (++writes == 1)
+            return ScriptedReply::json(500, {{"message", "boom"}});
+        stored["additional_recording_languages"] = request.json()["additional_recording_languages"];
+        return ScriptedReply::oneRowChanged();
+    });
+    RecordingSettingsPageState page(collaborators());
+    RecordingLanguageSettings &languages = *page.languages();
+    languages.toggleAdditionalLanguage(u"pl"_s);
+    ASSERT_TRUE(waitUntil([&] { return languages.additionalSaveState()->saveState().kind == SaveState::Kind::error; }));
+    languages.toggleAdditionalLanguage(u"pl"_s);
+    EXPECT_EQ(languages.additionalSaveState()->saveState(), SaveState::saving());
+    ASSERT_TRUE(waitUntil([&] { return languages.additionalSaveState()->saveState() == SaveState::saved(); }));
+    EXPECT_EQ(service.userProfile()->additionalRecordingLanguages, QStringList{u"pl"_s}) << "added, not removed again";
+    clock.advance(2s);
+    EXPECT_EQ(languages.additionalSaveState()->saveState(), SaveState::idle());
+}
+
 TEST_F(RecordingSettingsPageTest, ASaveOutlivesThePageThatStartedIt)
 {
     echoWrites(true);
