@@ -109,11 +109,22 @@ struct DictationEngines
     DictationHUDController *hud = nullptr;
 };
 
+DictationEngines &dictationEngines()
+{
+    static DictationEngines *const parts = new DictationEngines;
+    return *parts;
+}
+
 } // namespace
+
+MacVoiceRecorder &dictationVoiceRecorder()
+{
+    return dictationEngines().recorder;
+}
 
 void installDictation(QQmlEngine &engine)
 {
-    static DictationEngines *const parts = new DictationEngines;
+    static DictationEngines *const parts = &dictationEngines();
     if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (xcb_connection_t *connection = x11->connection())
             parts->keyboard = std::make_unique<X11PasteKeyboard>(

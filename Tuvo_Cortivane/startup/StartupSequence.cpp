@@ -19,6 +19,8 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "demo/CaptureStartProbe.h"
+#include "demo/DictationStartProbe.h"
 #include "demo/PendingCapturesDemo.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
@@ -201,8 +203,11 @@ void StartupSequence::addSteps()
         startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
         startWatchDictations();
     });
-    add(QStringLiteral("launchSwitchEntries"),
-        [arguments] { runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared()); });
+    add(QStringLiteral("launchSwitchEntries"), [arguments] {
+        runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
+        runCaptureStartProbeIfRequested(arguments, VoiceCaptureCoordinator::shared());
+        runDictationStartProbeIfRequested(arguments);
+    });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
