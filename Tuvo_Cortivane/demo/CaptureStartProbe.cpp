@@ -81,12 +81,12 @@ QCoro::Task<> runCaptureStartProbe(ProbeReport &report, QString kind, VoiceCaptu
     co_await runStartProbeRounds(report, std::move(subject), std::move(timing));
 }
 
-void runCaptureStartProbeIfRequested(const QStringList &arguments, VoiceCaptureCoordinator &coordinator)
+bool runCaptureStartProbeIfRequested(const QStringList &arguments, VoiceCaptureCoordinator &coordinator)
 {
     static bool started = false;
     const std::optional<QString> kind = CaptureStartProbe::requestedKind(arguments);
     if (started || !kind)
-        return;
+        return false;
     started = true;
     fireAndForget(
         [](QString kind, VoiceCaptureCoordinator &coordinator) -> QCoro::Task<> {
@@ -95,6 +95,7 @@ void runCaptureStartProbeIfRequested(const QStringList &arguments, VoiceCaptureC
             quitAfterReport(report.lines(), QStringLiteral("capture-start-") + kind + QStringLiteral(".txt"));
         }(*kind, coordinator),
         QStringLiteral("CaptureStartProbe"));
+    return true;
 }
 
 } // namespace quorvel

@@ -25,8 +25,8 @@ QString phaseText(const VoiceCaptureCoordinator &coordinator);
 QCoro::Task<> runCaptureStartProbe(ProbeReport &report, QString kind, VoiceCaptureCoordinator &coordinator,
                                    StartProbeTiming timing);
 
-// Starts the probe once when the switch names a kind; nothing otherwise. The report is written and the app
-// quits when the rounds end.
-void runCaptureStartProbeIfRequested(const QStringList &arguments, VoiceCaptureCoordinator &coordinator);
+// Starts the probe once when the switch names a kind, and answers whether it did. The report is written and
+// the app quits when the rounds end.
+bool runCaptureStartProbeIfRequested(const QStringList &arguments, VoiceCaptureCoordinator &coordinator);
 
 } // namespace quorvel

@@ -90,11 +90,11 @@ QCoro::Task<> runDictationStartProbe(ProbeReport &report, DictationStartProbeSet
     co_await runStartProbeRounds(report, std::move(subject), std::move(timing));
 }
 
-void runDictationStartProbeIfRequested(const QStringList &arguments)
+bool runDictationStartProbeIfRequested(const QStringList &arguments)
 {
     static bool started = false;
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-dictation-start")))
-        return;
+        return false;
     started = true;
     MacVoiceRecorder &recorder = dictationVoiceRecorder();
     DictationStartProbeSetup setup;
@@ -110,6 +110,7 @@ void runDictationStartProbeIfRequested(const QStringList &arguments)
             quitAfterReport(report.lines(), QStringLiteral("dictation-start.txt"));
         }(std::move(setup)),
         QStringLiteral("DictationStartProbe"));
+    return true;
 }
 
 } // namespace quorvel

@@ -29,8 +29,8 @@ QString dictationPhaseText(DictationCoordinator::Phase phase, const QString &fai
 
 QCoro::Task<> runDictationStartProbe(ProbeReport &report, DictationStartProbeSetup setup, StartProbeTiming timing);
 
-// The app's coordinator, recorder and sign-in; once, and only with the switch. The report is written and the
-// app quits at the end.
-void runDictationStartProbeIfRequested(const QStringList &arguments);
+// The app's coordinator, recorder and sign-in; once, and only with the switch (the answer says whether it
+// started). The report is written and the app quits at the end.
+bool runDictationStartProbeIfRequested(const QStringList &arguments);
 
 } // namespace quorvel

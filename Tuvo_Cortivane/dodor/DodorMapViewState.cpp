@@ -1,4 +1,5 @@
 #include "DodorMapViewState.h"
+#include "demo/ProbeFrame.h"
 
 #include "AppAppearance.h"
 #include "DodorMapCanvas.h"
@@ -89,7 +90,7 @@ DodorMapViewState::DodorMapViewState(Collaborators collaborators, QObject *paren
     m_motionEnabled = m_preferences.boolValue(motionEnabledKey).value_or(true);
     wireModel();
     m_notifications.addObserver(openCompactInspectorNotification, this, [this](const Notification &) {
-        if (m_arguments.contains(inspectorProbeSwitch) && m_viewport.width() < dockingWidth)
+        if (hasLaunchSwitch(m_arguments, inspectorProbeSwitch) && m_viewport.width() < dockingWidth)
             setShowCompactInspector(true);
     });
 }
@@ -565,11 +566,11 @@ void DodorMapViewState::startLoad(bool force)
 void DodorMapViewState::startProbes()
 {
     // The probes arrive with the probe harness; until then their switches only say so.
-    if (m_arguments.contains(inspectorProbeSwitch) && !inspectorProbeStarted) {
+    if (hasLaunchSwitch(m_arguments, inspectorProbeSwitch) && !inspectorProbeStarted) {
         inspectorProbeStarted = true;
         dodorMapScreenLog().info(u"🧪", u"The dodor inspector probe is not in this build"_s);
     }
-    if (m_arguments.contains(flightProbeSwitch) && !flightProbeStarted) {
+    if (hasLaunchSwitch(m_arguments, flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
         dodorMapScreenLog().info(u"🧪", u"The dodor flight probe is not in this build"_s);
     }

@@ -52,7 +52,7 @@ QQuickWindow *snapshotWindowNamed(const QString &name, bool visibleOnly)
 
 QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &arguments)
 {
-    if (arguments.contains(QStringLiteral("--snapshot-sheet")))
+    if (hasLaunchSwitch(arguments, QStringLiteral("--snapshot-sheet")))
         // Sheets are items inside their window here, so the window's own picture holds them.
         snapshotSay(QStringLiteral("--snapshot-sheet passed but no sheet is attached"));
     if (const std::optional<QString> name = launchValue(arguments, QStringLiteral("--snapshot-window"))) {
@@ -61,7 +61,7 @@ QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &argument
             return window;
         }
     }
-    if (arguments.contains(QStringLiteral("--open-settings"))) {
+    if (hasLaunchSwitch(arguments, QStringLiteral("--open-settings"))) {
         for (QWindow *window : QGuiApplication::topLevelWindows())
             if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName().contains(u"settings", Qt::CaseInsensitive)) {
                 quick->resize(820, 760);
@@ -202,11 +202,12 @@ void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appear
         snapshotSay(QStringLiteral("unknown --appearance \"") + *value + u'"');
 }
 
-void scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock)
+bool scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock)
 {
     if (!launchValue(arguments, QStringLiteral("--snapshot")))
-        return;
+        return false;
     fireAndForget(snapshotAfterDelay(mainWindow, arguments, clock), QStringLiteral("WindowSnapshot"));
+    return true;
 }
 
 QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments, Clock &clock)

@@ -25,8 +25,8 @@ namespace WindowSnapshot {
 void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appearance);
 
 // With "--snapshot <name>", photographs the chosen window after the delay (10 s when absent or not a
-// non-negative number). Nothing without the switch.
-void scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock);
+// non-negative number). Nothing without the switch; the answer says whether a picture was scheduled.
+bool scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock);
 QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments, Clock &clock);
 
 double delaySeconds(const QStringList &arguments);
