@@ -2,6 +2,7 @@
 #include "demo/ProbeFrame.h"
 
 #include "AppAppearance.h"
+#include "DodorFlightProbe.h"
 #include "DodorMapCanvas.h"
 #include "DodorMapViewModel.h"
 #include "ReduceMotion.h"
@@ -9,6 +10,7 @@
 #include "gateway/SupabaseService.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
+#include "support/FireAndForget.h"
 #include "support/Logger.h"
 #include "support/NotificationCenter.h"
 
@@ -565,14 +567,13 @@ void DodorMapViewState::startLoad(bool force)
 
 void DodorMapViewState::startProbes()
 {
-    // The probes arrive with the probe harness; until then their switches only say so.
     if (hasLaunchSwitch(m_arguments, inspectorProbeSwitch) && !inspectorProbeStarted) {
         inspectorProbeStarted = true;
         dodorMapScreenLog().info(u"🧪", u"The dodor inspector probe is not in this build"_s);
     }
     if (hasLaunchSwitch(m_arguments, flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
-        dodorMapScreenLog().info(u"🧪", u"The dodor flight probe is not in this build"_s);
+        fireAndForget(DodorFlightProbe::run(m_vm, m_engine), u"DodorFlightProbe"_s);
     }
 }
 

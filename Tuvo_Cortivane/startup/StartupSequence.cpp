@@ -7,7 +7,9 @@
 
 #include "AppToolTip.h"
 #include "CrashReporting.h"
+#include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
+#include "NotePageClicksProbe.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
 #include "SandboxMigration.h"
@@ -208,6 +210,7 @@ void StartupSequence::addSteps()
         runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
         runCaptureStartProbeIfRequested(arguments, VoiceCaptureCoordinator::shared());
         runDictationStartProbeIfRequested(arguments);
+        runEntryAddProbeIfRequested(arguments);
     });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
@@ -217,7 +220,7 @@ void StartupSequence::addSteps()
                 .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build")
                                  .arg(EntryPageDemo::toString(*m_entryPageMode)));
     });
-    add(QStringLiteral("runNotePageClicksProbeIfRequested"), notInThisBuild);
+    add(QStringLiteral("runNotePageClicksProbeIfRequested"), [arguments] { runNotePageClicksProbeIfRequested(arguments); });
     add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
     // The demonstration panels are windows: they open on the first turn of the event loop, once the
     // window engine is there.
