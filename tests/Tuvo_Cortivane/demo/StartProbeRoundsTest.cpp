@@ -5,6 +5,7 @@
 
 #include "ManualClock.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -282,6 +283,88 @@ TEST(StartProbeRoundsTest, ACaptureKindIsExactlyMemoOrMeetingRightAfterTheSwitch
     };
     for (const auto &[arguments, kind] : rows)
         EXPECT_EQ(CaptureStartProbe::requestedKind(arguments), kind) << arguments.join(u' ').toStdString();
+}
+
+// A microphone the sound server refuses: every start fails as the coordinator's denied microphone.
+class RefusedMicrophone final : public DictationRecorder
+{
+public:
+    QCoro::Task<> startRecording() override
+    {
+        ++starts;
+        throw std::runtime_error("refused");
+        co_return;
+    }
+    QCoro::Task<QString> stopRecording() override { co_return QString(); }
+    void cancelRecording() override { ++cancels; }
+    double recordingDuration() const override { return 0; }
+    QString currentFile() const override { return {}; }
+    bool isPermissionDenied(std::exception_ptr) const override { return true; }
+    int starts = 0;
+    int cancels = 0;
+};
+
+struct DictationProbeRun
+{
+    ManualClock clock;
+    RefusedMicrophone microphone;
+    DictationCoordinator coordinator;
+    bool signedIn = true;
+
+    QStringList run()
+    {
+        DictationCoordinator::Services services;
+        services.recorder = &microphone;
+        services.isAuthenticated = [this] { return signedIn; };
+        services.clock = &clock;
+        coordinator.configure(std::move(services));
+        DictationStartProbeSetup setup;
+        setup.coordinator = &coordinator;
+        setup.isAuthenticated = [this] { return signedIn; };
+        setup.recorderIsRecording = [] { return false; };
+        setup.recordingSeconds = [] { return 0.0; };
+        setup.microphonePermission = []() -> QCoro::Task<int> { co_return 2; };
+        StartProbeTiming timing;
+        timing.clock = &clock;
+        timing.pause = [this](Clock::Duration span) { return clock.sleep(span); };
+        ProbeReport report(u"[test] "_s);
+        bool done = false;
+        auto probe = [&]() -> QCoro::Task<> {
+            co_await runDictationStartProbe(report, setup, timing);
+            done = true;
+        };
+        QCoro::Task<> task = probe();
+        for (int step = 0; step < 100000 && !done; ++step) {
+            clock.advance(1ms);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(done);
+        return report.lines();
+    }
+};
+
+TEST(StartProbeRoundsTest, SignedOutTheDictationProbeReportsOneLineAndPressesNothing)
+{
+    DictationProbeRun run;
+    run.signedIn = false;
+    EXPECT_EQ(run.run(), QStringList{u"NOT SIGNED IN \u2014 begin() would refuse; nothing measured"_s});
+    EXPECT_EQ(run.microphone.starts, 0);
+}
+
+TEST(StartProbeRoundsTest, ADeniedMicrophoneIsItsNumberAndTheCoordinatorsErrorInEveryRound)
+{
+    DictationProbeRun run;
+    const QStringList lines = run.run();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), u"mic permission: 2 (3 = authorized)"_s);
+    const QString denied = DictationCoordinator::messageFor(DictationCoordinator::Failure::micDenied);
+    for (int round = 1; round <= 3; ++round) {
+        const QStringList mine = lines.filter(u"round %1: "_s.arg(round));
+        EXPECT_TRUE(mine.contains(u"round %1: FAILED \u2014 "_s.arg(round) + denied)) << mine.join(u'\n').toStdString();
+        EXPECT_TRUE(mine.filter(u"NEVER"_s).isEmpty()) << "an error phase is no missing microphone";
+        EXPECT_TRUE(mine.last().startsWith(u"round %1: cancelled, phase = "_s.arg(round))) << mine.last().toStdString();
+    }
+    EXPECT_EQ(run.microphone.starts, 3) << "the rounds still run";
 }
 
 } // namespace
