@@ -2,6 +2,8 @@
 // running; its five fixtures in the list as a signed-in account sees them.
 #include "ProbeRunHelpers.h"
 #include "GatewayTestFixture.h"
+#include "BackendDouble.h"
+#include "StoredSession.h"
 
 #include "AppCaptureUploadQueue.h"
 #include "PendingCapturesDemo.h"
@@ -32,7 +34,7 @@ ApplicationWindow {
     required property PendingCapturesModel captures
     PendingCapturesSection {
         x: 12; y: 12
-        width: 496
+        width: win.width - 24
         captures: win.captures
     }
 }
@@ -62,6 +64,39 @@ TEST_F(PendingCapturesDemoRunTest, TheDemonstrationSeedsItsOwnTemporaryStoreAndK
     EXPECT_EQ(stored.filter(QRegularExpression(u"\\.m4a$"_s)).size(), 3) << stored.join(u", "_s).toStdString();
     EXPECT_TRUE(filesUnder(launch.dataFolder() + u"/pending"_s).isEmpty());
     EXPECT_FALSE(QDir(launch.dataFolder() + u"/snapshots"_s).exists()) << "a demonstration writes no report";
+    launch.stop();
+}
+
+TEST_F(PendingCapturesDemoRunTest, TheAppSignedInSeedsBothBatchesAndPicturesTheNotesListWithThem)
+{
+    const char *const userId = "4f1c2d3e-0000-4000-8000-00000000de70";
+    BackendDouble signedIn;
+    signedIn.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "demo@example.test"}}));
+    signedIn.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    AppLaunch launch(AppLaunch::Display::Offscreen);
+    launch.useBackend(signedIn.url(), storedSession(userId));
+    // A user past the first-run questions: their sheets would cover the list.
+    QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
+    QFile preferences(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s));
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.write("[General]\nanalytics_consent_granted=false\nmac.analyticsConsent.answered=true\n"
+                      "dictation.axSetupDismissed=true\nmacRecordingLanguageAsked=true\n");
+    preferences.close();
+    ASSERT_TRUE(launch.start({u"--demo-pending-captures"_s, u"--open-entry"_s, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              u"--snapshot"_s, u"pending-captures-demo-app"_s, u"--snapshot-delay"_s, u"6"_s}))
+        << launch.problem().toStdString();
+    const QString picture = launch.snapshot(u"pending-captures-demo-app.png"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(picture) || launch.app().state() == QProcess::NotRunning; }, 120000))
+        << launch.output().toStdString();
+    ASSERT_TRUE(QFile::exists(picture)) << launch.output().toStdString();
+    EXPECT_TRUE(launch.output().contains(u"⬆️ [PendingCapturesDemo] seeded 3 fixture captures into "_s));
+    EXPECT_TRUE(launch.output().contains(u"⬆️ [PendingCapturesDemo] seeded 2 fixture captures into "_s)) << launch.output().toStdString();
+    EXPECT_EQ(launch.app().state(), QProcess::Running);
+    // Kept beside the other test pictures, for a person to look at.
+    const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
+    QDir().mkpath(output);
+    QFile::remove(output + u"/pending-captures-demo-app.png"_s);
+    QFile::copy(picture, output + u"/pending-captures-demo-app.png"_s);
     launch.stop();
 }
 
@@ -98,6 +133,27 @@ TEST_F(PendingCapturesDemoRunTest, TheListShowsAllFiveFixturesOnceTheAccountSign
     EXPECT_TRUE(statuses.contains(u"Saved on this computer. Retrying when online."_s)) << statuses.join(u" | "_s).toStdString();
     EXPECT_TRUE(statuses.contains(u"Saved on this computer. Retrying soon."_s)) << statuses.join(u" | "_s).toStdString();
     EXPECT_FALSE(harness.saveGrab(u"pending-captures-demo"_s).isEmpty());
+
+    // The notes pane at its narrowest: every row keeps its title readable and its buttons clear of the texts.
+    window->setWidth(224);
+    QCoreApplication::processEvents();
+    for (int row = 0; row < 5; ++row) {
+        QQuickItem *item = findVisualItem(window, u"pendingRow%1"_s.arg(row));
+        QQuickItem *title = findVisualItem(item, u"pendingTitle"_s);
+        QQuickItem *status = findVisualItem(item, u"pendingStatus"_s);
+        QQuickItem *buttons = findVisualItem(item, u"pendingButtons"_s);
+        ASSERT_TRUE(title && status && buttons) << row;
+        EXPECT_GE(title->width(), 120) << "row " << row;
+        EXPECT_EQ(buttons->parentItem(), title->parentItem()) << "row " << row << ": the buttons go under the texts";
+        EXPECT_TRUE(buttons->isVisible());
+        EXPECT_GT(buttons->width(), 40) << "row " << row;
+        EXPECT_GT(buttons->height(), 10) << "row " << row;
+        const QRectF texts = title->mapRectToScene(title->boundingRect()).united(status->mapRectToScene(status->boundingRect()));
+        const QRectF buttonsArea = buttons->mapRectToScene(buttons->boundingRect());
+        EXPECT_FALSE(texts.intersects(buttonsArea)) << "row " << row;
+        EXPECT_TRUE(item->mapRectToScene(item->boundingRect()).contains(buttonsArea)) << "row " << row << ": the buttons stay in the row";
+    }
+    EXPECT_FALSE(harness.saveGrab(u"pending-captures-demo-narrow"_s).isEmpty());
 }
 
 } // namespace
