@@ -25,6 +25,7 @@
 #include "demo/CaptureStartProbe.h"
 #include "demo/DictationStartProbe.h"
 #include "demo/PendingCapturesDemo.h"
+#include "demo/UploadQueueProbe.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
 #include "calls/TuvoCallCoordinator.h"
@@ -211,6 +212,7 @@ void StartupSequence::addSteps()
         runCaptureStartProbeIfRequested(arguments, VoiceCaptureCoordinator::shared());
         runDictationStartProbeIfRequested(arguments);
         runEntryAddProbeIfRequested(arguments);
+        UploadQueueProbe::runIfRequested(arguments);
     });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
