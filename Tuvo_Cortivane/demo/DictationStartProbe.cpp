@@ -96,12 +96,18 @@ bool runDictationStartProbeIfRequested(const QStringList &arguments)
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-dictation-start")))
         return false;
     started = true;
-    MacVoiceRecorder &recorder = dictationVoiceRecorder();
     DictationStartProbeSetup setup;
     setup.coordinator = &DictationCoordinator::shared();
     setup.isAuthenticated = [] { return SupabaseService::shared().isAuthenticated(); };
-    setup.recorderIsRecording = [&recorder] { return recorder.isRecording(); };
-    setup.recordingSeconds = [&recorder] { return recorder.recordingDuration(); };
+    // Read at each poll: the recorder exists once the window engine has installed dictation.
+    setup.recorderIsRecording = [] {
+        const MacVoiceRecorder *recorder = dictationVoiceRecorder();
+        return recorder && recorder->isRecording();
+    };
+    setup.recordingSeconds = [] {
+        const MacVoiceRecorder *recorder = dictationVoiceRecorder();
+        return recorder ? recorder->recordingDuration() : 0.0;
+    };
     setup.microphonePermission = &defaultSourcePermission;
     fireAndForget(
         [](DictationStartProbeSetup setup) -> QCoro::Task<> {

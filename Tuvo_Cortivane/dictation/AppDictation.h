@@ -35,12 +35,11 @@ private:
 // identifier, and the name and icon of the installed program behind that class.
 std::optional<DictationCoordinator::TargetApp> frontmostTargetApp(PasteKeyboard &keyboard, const DesktopAppLookup &apps);
 
-// The voice recorder the app's dictations record with.
-MacVoiceRecorder &dictationVoiceRecorder();
-
 // Wires the app's dictation: the shared coordinator over its own recorder ("dictations", 48 kbit/s), the
 // transcription client, the text insertion, the Escape binding, the HUD, the sounds and the report.
 // Called once the QML engine exists.
 void installDictation(QQmlEngine &engine);
+// The dictation's own recorder once installed (its level and running time), else none.
+MacVoiceRecorder *dictationVoiceRecorder();
 
 } // namespace quorvel

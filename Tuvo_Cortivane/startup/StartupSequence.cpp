@@ -24,6 +24,7 @@
 #include "capture/AppCaptureUploadQueue.h"
 #include "demo/CaptureStartProbe.h"
 #include "demo/DictationStartProbe.h"
+#include "demo/ClaudeCodeProbe.h"
 #include "demo/PendingCapturesDemo.h"
 #include "demo/UploadQueueProbe.h"
 #include "dictation/DictationCoordinator.h"
@@ -179,7 +180,7 @@ void StartupSequence::addSteps()
         GoogleRunEndpoint::removeLeftovers();
     }, true);
     add(QStringLiteral("ClaudeCodeBridge.start"), [] { ClaudeCodeBridge::shared().start(false); }, true);
-    add(QStringLiteral("claudeCodeProbe"), notInThisBuild);
+    add(QStringLiteral("claudeCodeProbe"), [arguments] { startClaudeCodeProbeIfRequested(arguments); });
     add(QStringLiteral("MacNotificationDelegate.shared"), [] {
         MacNotificationDelegate::Collaborators collaborators;
         collaborators.completeTask = [](QUuid taskId, QString title, std::optional<QUuid> entryId) {

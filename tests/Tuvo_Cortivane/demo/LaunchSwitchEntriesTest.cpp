@@ -6,6 +6,7 @@
 #include "AppAppearance.h"
 #include "CaptureIslandLaunch.h"
 #include "CaptureStartProbe.h"
+#include "ClaudeCodeProbe.h"
 #include "DictationStartProbe.h"
 #include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
@@ -55,12 +56,14 @@ TEST_F(LaunchSwitchEntriesTest, EveryEntryIsInertWithoutItsExactSwitch)
          {u"tuvo-cortivane"_s, u"--Probe-dictation-retained"_s, u"--PROBE-CAPTURE-START"_s, u"memo"_s,
           u"--probe-Dictation-start"_s, u"--Demo-pending-captures"_s, u"--Snapshot"_s, u"shot"_s,
           u"--Demo-search-palette"_s, u"--Demo-entry-page"_s, u"page"_s, u"--Probe-capture-paste"_s,
-          u"--Probe-entry-add"_s, u"--Probe-note-page-clicks"_s, u"--Probe-upload-queue"_s}},
+          u"--Probe-entry-add"_s, u"--Probe-note-page-clicks"_s, u"--Probe-upload-queue"_s,
+          u"--Probe-claude-code"_s}},
         {"longer names",
          {u"tuvo-cortivane"_s, u"--probe-dictation-retained-now"_s, u"--probe-capture-start-x"_s, u"memo"_s,
           u"--probe-dictation-start=1"_s, u"--demo-pending-captures-all"_s, u"--snapshot-delay"_s, u"1"_s,
           u"--demo-search-palettes"_s, u"--demo-entry-pages"_s, u"page"_s, u"--probe-capture-paste2"_s,
-          u"--probe-entry-add-now"_s, u"--probe-note-page-clicks-all"_s, u"--probe-upload-queues"_s}},
+          u"--probe-entry-add-now"_s, u"--probe-note-page-clicks-all"_s, u"--probe-upload-queues"_s,
+          u"--probe-claude-code-x"_s}},
         {"the program's own path", {u"--probe-dictation-retained"_s}},
         {"a kind of capture other than memo or meeting", {u"tuvo-cortivane"_s, u"--probe-capture-start"_s, u"Memo"_s}},
         {"value switches given last", {u"tuvo-cortivane"_s, u"--snapshot"_s}},
@@ -75,6 +78,7 @@ TEST_F(LaunchSwitchEntriesTest, EveryEntryIsInertWithoutItsExactSwitch)
         runEntryAddProbeIfRequested(arguments);
         runNotePageClicksProbeIfRequested(arguments);
         UploadQueueProbe::runIfRequested(arguments);
+        startClaudeCodeProbeIfRequested(arguments);
         PendingCapturesDemo::seedIfRequested(arguments, *queue, account.service);
         EXPECT_FALSE(WindowSnapshot::scheduleIfRequested(nullptr, arguments, clock)) << why;
         WindowSnapshot::applyAppearanceOverride(arguments, appearance);
