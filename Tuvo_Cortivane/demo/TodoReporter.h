@@ -5,6 +5,8 @@
 #include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 
+#include "SceneMoveWatch.h"
+
 namespace quorvel::EntryPageDemo {
 
 // Drawn behind a to-do's completion button while a note-page demonstration runs: records the button's
@@ -38,6 +40,9 @@ protected:
 
 private:
     void report();
+
+    // The frame is a place on the screen: it also changes when an item above moves.
+    SceneMoveWatch m_moves{[this] { report(); }};
 
     QString m_taskId;
     bool m_completed = false;
