@@ -133,8 +133,8 @@ QCoro::Task<> runTodoDemo(Clock &clock)
         std::optional<Clock::Duration> drawDelay;
         for (int check = 0; check < watchChecks; ++check) {
             if (!drawDelay) {
-                const auto drawn = TodoReporter::completions().constFind(upperText(first.id));
-                if (drawn != TodoReporter::completions().cend() && *drawn == step.completed)
+                const auto drawn = todoStates().constFind(upperText(first.id));
+                if (drawn != todoStates().cend() && *drawn == step.completed)
                     drawDelay = clock.monotonic() - clickedAt;
             }
             co_await clock.sleep(watchPause);
@@ -142,8 +142,8 @@ QCoro::Task<> runTodoDemo(Clock &clock)
 
         const std::optional<bool> modelState = completedIn(page->entry(), first.id);
         const std::optional<bool> savedState = completedIn(store->entry, first.id);
-        const auto drawnEntry = TodoReporter::completions().constFind(upperText(first.id));
-        const std::optional<bool> rowState = drawnEntry == TodoReporter::completions().cend() ? std::nullopt
+        const auto drawnEntry = todoStates().constFind(upperText(first.id));
+        const std::optional<bool> rowState = drawnEntry == todoStates().cend() ? std::nullopt
                                                                                               : std::optional<bool>(*drawnEntry);
         const double delaySeconds = drawDelay ? double(drawDelay->count()) / 1000.0 : 0.0;
         lines.log(QStringLiteral("  row drew %1 after %2")

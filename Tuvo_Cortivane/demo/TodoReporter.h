@@ -48,4 +48,10 @@ private:
     bool m_completed = false;
 };
 
+// The to-do state registry: the completed state each to-do's row draws, by its id in upper case.
+inline const QHash<QString, bool> &todoStates()
+{
+    return TodoReporter::completions();
+}
+
 } // namespace quorvel::EntryPageDemo
