@@ -120,7 +120,7 @@ void click(QQuickWindow *window, QPointF point)
 
 QString readableClassName(const QObject *object)
 {
-    static const QRegularExpression engineSuffix(QStringLiteral("_QML(TYPE)?_\\d+$"));
+    static const QRegularExpression engineSuffix(QStringLiteral("(_QML(TYPE)?_\\d+)+$"));
     return QString::fromLatin1(object->metaObject()->className()).remove(engineSuffix);
 }
 

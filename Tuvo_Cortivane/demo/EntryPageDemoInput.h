@@ -24,7 +24,7 @@ void click(QQuickWindow *window, QPointF point);
 
 // The class names of the item, its parent and that one's parent, joined by " in "; "nothing" for none.
 QString describeHit(const QObject *item);
-// A QML type's class name without the engine's "_QMLTYPE_<n>" suffix.
+// A QML type's class name without the engine's "_QMLTYPE_<n>" and "_QML_<n>" suffixes.
 QString readableClassName(const QObject *object);
 
 using ItemTest = std::function<bool(const QQuickItem *)>;
