@@ -1,6 +1,7 @@
 #include "DodorMapViewState.h"
 
 #include "AppAppearance.h"
+#include "DodorFlightProbe.h"
 #include "DodorMapCanvas.h"
 #include "DodorMapViewModel.h"
 #include "ReduceMotion.h"
@@ -8,6 +9,7 @@
 #include "gateway/SupabaseService.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
+#include "support/FireAndForget.h"
 #include "support/Logger.h"
 #include "support/NotificationCenter.h"
 
@@ -564,14 +566,13 @@ void DodorMapViewState::startLoad(bool force)
 
 void DodorMapViewState::startProbes()
 {
-    // The probes arrive with the probe harness; until then their switches only say so.
     if (m_arguments.contains(inspectorProbeSwitch) && !inspectorProbeStarted) {
         inspectorProbeStarted = true;
         dodorMapScreenLog().info(u"🧪", u"The dodor inspector probe is not in this build"_s);
     }
     if (m_arguments.contains(flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
-        dodorMapScreenLog().info(u"🧪", u"The dodor flight probe is not in this build"_s);
+        fireAndForget(DodorFlightProbe::run(m_vm, m_engine), u"DodorFlightProbe"_s);
     }
 }
 

@@ -6,8 +6,10 @@
 
 #include "AppToolTip.h"
 #include "CrashReporting.h"
+#include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
 #include "EntryPageDemoRun.h"
+#include "NotePageClicksProbe.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
 #include "SandboxMigration.h"
@@ -202,8 +204,10 @@ void StartupSequence::addSteps()
         startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
         startWatchDictations();
     });
-    add(QStringLiteral("launchSwitchEntries"),
-        [arguments] { runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared()); });
+    add(QStringLiteral("launchSwitchEntries"), [arguments] {
+        runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
+        runEntryAddProbeIfRequested(arguments);
+    });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
@@ -221,7 +225,7 @@ void StartupSequence::addSteps()
             fireAndForget(EntryPageDemo::run(*m_entryPageMode, arguments, Clock::system()),
                           QStringLiteral("note-page demonstration"));
     });
-    add(QStringLiteral("runNotePageClicksProbeIfRequested"), notInThisBuild);
+    add(QStringLiteral("runNotePageClicksProbeIfRequested"), [arguments] { runNotePageClicksProbeIfRequested(arguments); });
     add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
     // The demonstration panels are windows: they open on the first turn of the event loop, once the
     // window engine is there.

@@ -12,12 +12,13 @@ namespace quorvel::test {
 
 namespace {
 
+// Waits with the event loop running: the app may still ask this process's wallet for its keyring while it quits.
 void endLaunchedProcess(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
-    if (!process.waitForFinished(10000)) {
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
         process.kill();
         process.waitForFinished(10000);
     }
@@ -70,6 +71,8 @@ AppLaunch::~AppLaunch()
 {
     stop();
     endLaunchedProcess(m_windowManager);
+    m_wallet.reset();
+    m_busConnection.reset();
 }
 
 void AppLaunch::startWindowManager()
@@ -96,6 +99,31 @@ void AppLaunch::startWindowManager()
 void AppLaunch::setEnvironment(const QString &name, const QString &value)
 {
     m_environment.insert(name, value);
+}
+
+void AppLaunch::useBackend(const QUrl &backend, const QByteArray &session)
+{
+    m_environment.insert(QStringLiteral("TUVO_BACKEND_URL"), backend.toString());
+    m_environment.insert(QStringLiteral("TUVO_BACKEND_ANON_KEY"), QStringLiteral("anon-key-launch"));
+    if (!m_wallet) {
+        m_bus = std::make_unique<PrivateSessionBus>();
+        if (!m_bus->running()) {
+            m_problem = QStringLiteral("no private session bus (dbus-daemon)");
+            return;
+        }
+        m_busConnection = m_bus->connect(QStringLiteral("app-launch-wallet"));
+        m_wallet = std::make_unique<FakeWallet>();
+        if (!m_wallet->registerOn(*m_busConnection)) {
+            m_problem = QStringLiteral("the wallet could not claim its name on the private bus");
+            return;
+        }
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+    }
+    if (!session.isEmpty()) {
+        // The auth client's key for a project address: "sb-<first label of the host>-auth-token".
+        const QString key = QStringLiteral("sb-%1-auth-token").arg(backend.host().section(u'.', 0, 0));
+        m_wallet->put(QStringLiteral("Quorvel"), key, session);
+    }
 }
 
 bool AppLaunch::start(const QStringList &arguments)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FakeWallet.h"
+#include "PrivateSessionBus.h"
 #include "PrivateXServer.h"
 
 #include <QtCore/QProcess>
@@ -7,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 
 #include <functional>
 #include <memory>
@@ -33,6 +36,12 @@ public:
 
     // Added to the app's environment for the next start (the backend double's address, a PulseAudio server).
     void setEnvironment(const QString &name, const QString &value);
+    // Points the app at the backend double and gives it a private session bus whose wallet holds `session` (the
+    // auth client's session JSON), so it starts signed in. Without a session it starts signed out.
+    void useBackend(const QUrl &backend, const QByteArray &session = {});
+    // The run's wallet once `useBackend` gave it one, else null.
+    FakeWallet *wallet() { return m_wallet.get(); }
+
     // Starts the executable with these switches; false (and `problem()`) when it could not.
     bool start(const QStringList &arguments);
 
@@ -62,6 +71,9 @@ private:
 
     Display m_display;
     std::unique_ptr<PrivateXServer> m_server;
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::unique_ptr<QDBusConnection> m_busConnection;
+    std::unique_ptr<FakeWallet> m_wallet;
     QProcess m_windowManager;
     QTemporaryDir m_home;
     QProcess m_app;

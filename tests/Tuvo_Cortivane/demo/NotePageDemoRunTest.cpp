@@ -1,19 +1,11 @@
 // The note page demonstrations in the app as it is launched: the to-do clicks end in a report without a
 // failure and a picture of the ticked page; the focus probe names its report only from a note id.
 #include "AppLaunch.h"
-#include "EventWait.h"
-#include "PrivateSessionBus.h"
-#include "TaskRunner.h"
 #include "BackendDouble.h"
+#include "StoredSession.h"
 
-#include "backend/BackendClient.h"
-#include "secrets/KeychainSecretStore.h"
-
-#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
-#include <QtDBus/QDBusConnectionInterface>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
@@ -80,67 +72,6 @@ TEST(NotePageDemoRunTest, TheFocusProbeNamesItsReportOnlyFromANoteId)
     EXPECT_FALSE(QFile::exists(launch.homeFile(u"x"_s)));
 }
 
-// A GNOME Keyring of the run's own on a private bus, holding the signed-in session the app reads at launch.
-class RunKeyring
-{
-public:
-    explicit RunKeyring(const AppLaunch &launch)
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
-            m_problem = QStringLiteral("gnome-keyring-daemon is not installed");
-            return;
-        }
-        if (!m_bus.running()) {
-            m_problem = QStringLiteral("no private session bus");
-            return;
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        environment.insert(QStringLiteral("HOME"), launch.homePath());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), launch.homeFile(QStringLiteral("xdg_data_home")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), launch.homeFile(QStringLiteral("run")));
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
-                       {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
-        if (!m_daemon.waitForStarted(10000)) {
-            m_problem = QStringLiteral("gnome-keyring-daemon did not start");
-            return;
-        }
-        // The login keyring's password, then the end of input: the keyring is made and unlocked.
-        m_daemon.write("run-keyring");
-        m_daemon.closeWriteChannel();
-        std::unique_ptr<QDBusConnection> connection = m_bus.connect(QStringLiteral("keyring-watch"));
-        if (!waitUntil([&] { return connection->interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); },
-                       20000))
-            m_problem = QStringLiteral("the keyring never took its bus name: ") + QString::fromLocal8Bit(m_daemon.readAll());
-    }
-    ~RunKeyring()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(5000)) {
-                m_daemon.kill();
-                m_daemon.waitForFinished(5000);
-            }
-        }
-    }
-
-    const QString &problem() const { return m_problem; }
-    const QString &address() const { return m_bus.address(); }
-
-private:
-    PrivateSessionBus m_bus;
-    QProcess m_daemon;
-    QString m_problem;
-};
-
-QCoro::Task<> storeSecret(QString key, QByteArray value)
-{
-    KeychainSecretStore store(QStringLiteral("Quorvel"));
-    co_await store.write(std::move(key), std::move(value));
-}
-
 TEST(NotePageDemoRunTest, TheCaretStaysInTheTitleThroughAListReload)
 {
     const QString userId = u"9b2c1f00-0000-4000-8000-000000000001"_s;
@@ -169,17 +100,8 @@ TEST(NotePageDemoRunTest, TheCaretStaysInTheTitleThroughAListReload)
 
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
-    RunKeyring keyring(launch);
-    if (!keyring.problem().isEmpty())
-        GTEST_SKIP() << keyring.problem().toStdString();
-    // This process writes the session into the run's keyring, as an earlier sign-in would have.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.address().toUtf8());
-    const qint64 expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
-    const nlohmann::ordered_json session{{"access_token", "run-access-token"}, {"token_type", "bearer"},
-                                         {"expires_in", 3600},              {"expires_at", expiresAt},
-                                         {"refresh_token", "run-refresh"}, {"user", user}};
-    runTask(storeSecret(BackendClient::defaultStorageKey(backend.url()), QByteArray::fromStdString(session.dump())));
-
+    // Signed in from an earlier run: the keyring holds the session.
+    launch.useBackend(backend.url(), storedSession("9b2c1f00-0000-4000-8000-000000000001", "greta@example.org"));
     // The user answered the first-run questions on an earlier day: no dialog over the note.
     QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
     QFile preferences(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s));
@@ -187,9 +109,6 @@ TEST(NotePageDemoRunTest, TheCaretStaysInTheTitleThroughAListReload)
     preferences.write("[General]\nanalytics_consent_granted=false\nmac.analyticsConsent.answered=true\n"
                       "dictation.axSetupDismissed=true\nmacRecordingLanguageAsked=true\n");
     preferences.close();
-    launch.setEnvironment(u"TUVO_BACKEND_URL"_s, backend.url().toString());
-    launch.setEnvironment(u"TUVO_BACKEND_ANON_KEY"_s, u"run-anon-key"_s);
-    launch.setEnvironment(u"DBUS_SESSION_BUS_ADDRESS"_s, keyring.address());
     ASSERT_TRUE(launch.start({u"--demo-entry-page"_s, u"focus"_s, u"--open-entry"_s, noteId})) << launch.problem().toStdString();
     const QString report = u"entry-focus-abcdef12.txt"_s;
     const bool ended = launch.waitForReportLine(report, [](const QString &line) {

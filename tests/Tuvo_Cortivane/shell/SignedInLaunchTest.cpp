@@ -1,0 +1,63 @@
+// The app launched with a sign-in kept in its keyring: it starts signed in as that user and asks the backend
+// with the stored bearer; without one it starts signed out and asks for nothing of a user.
+#include "AppLaunch.h"
+#include "BackendDouble.h"
+#include "StoredSession.h"
+#include "EventWait.h"
+
+#include <QtCore/QDateTime>
+
+#include <gtest/gtest.h>
+
+using quorvel::test::AppLaunch;
+using quorvel::test::BackendDouble;
+using quorvel::test::ScriptedReply;
+
+namespace {
+
+const char *const launchUserId = "4f1c2d3e-0000-4000-8000-00000000a11c";
+
+
+bool askedAsTheUser(const BackendDouble &backend)
+{
+    for (const auto &request : backend.requests())
+        if (request.path.startsWith("/rest/v1/") && request.header("Authorization") == "Bearer launch-access-token")
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(SignedInLaunchTest, AStoredSignInStartsTheAppSignedIn)
+{
+    BackendDouble backend;
+    backend.on("GET", "/auth/v1/user",
+               ScriptedReply::json(200, {{"id", launchUserId}, {"email", "launch@example.test"}}));
+    AppLaunch launch(AppLaunch::Display::Offscreen);
+    launch.useBackend(backend.url(), quorvel::test::storedSession(launchUserId));
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+
+    EXPECT_TRUE(quorvel::test::waitUntil([&] { return askedAsTheUser(backend); }, 60000)) << launch.output().toStdString();
+    EXPECT_TRUE(launch.wallet()->calls().contains(QStringLiteral("readEntry"))
+                || launch.wallet()->calls().contains(QStringLiteral("readPassword")))
+        << launch.wallet()->calls().join(u' ').toStdString();
+    launch.stop();
+    EXPECT_FALSE(launch.output().contains(QStringLiteral("could not be read from the system keyring")))
+        << launch.output().toStdString();
+}
+
+TEST(SignedInLaunchTest, WithoutAStoredSignInTheAppAsksNothingAsAUser)
+{
+    BackendDouble backend;
+    AppLaunch launch(AppLaunch::Display::Offscreen);
+    launch.useBackend(backend.url());
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    // The keyring is asked once the auth client starts; by then a signed-in start would have asked as the user.
+    ASSERT_TRUE(quorvel::test::waitUntil([&] { return !launch.wallet()->calls().isEmpty(); }, 60000))
+        << launch.output().toStdString();
+    quorvel::test::waitUntil([] { return false; }, 3000);
+    launch.stop();
+    EXPECT_FALSE(askedAsTheUser(backend));
+    EXPECT_FALSE(launch.output().contains(QStringLiteral("could not be read from the system keyring")))
+        << launch.output().toStdString();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace quorvel::test {
+
+class BackendDouble;
+
+// The dodor of one account as the backend serves it: a kitchen renovation, a garden and a reading list with
+// their folders and notes, the unfiled notes, one area and the links between notes and projects.
+namespace dodor_account {
+
+// Scripts the board and link functions the dodor map asks for.
+void serve(BackendDouble &backend);
+// A made-up account of any size: `projects` projects with `themesPerProject` folders each, `notes` notes spread
+// over them and the unfiled notes, and `links` links between notes.
+void serveLarge(BackendDouble &backend, int projects, int themesPerProject, int notes, int links);
+
+} // namespace dodor_account
+
+} // namespace quorvel::test

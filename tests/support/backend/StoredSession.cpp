@@ -1,0 +1,21 @@
+#include "StoredSession.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QDateTime>
+
+namespace quorvel::test {
+
+QByteArray storedSession(const char *userId, const char *email)
+{
+    return QByteArray::fromStdString(nlohmann::ordered_json{
+        {"access_token", "launch-access-token"},
+        {"token_type", "bearer"},
+        {"expires_in", 3600},
+        {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
+        {"refresh_token", "launch-refresh-token"},
+        {"user", {{"id", userId}, {"email", email}, {"created_at", "2026-01-01T00:00:00Z"}}}}
+                                         .dump());
+}
+
+} // namespace quorvel::test
