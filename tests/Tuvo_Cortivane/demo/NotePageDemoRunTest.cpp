@@ -26,10 +26,31 @@ QStringList reportLines(const AppLaunch &launch, const QString &name)
     return AppLaunch::contents(launch.snapshot(name)).split(u'\n');
 }
 
-TEST(NotePageDemoRunTest, TheToDoClicksShowOnTheRowAndAreSaved)
+// Requests that would change a note or a to-do, store a file or run one of the note page's server functions
+// (the app's other services go on asking what they ask on any launch).
+QStringList noteWrites(const BackendDouble &backend)
 {
+    QStringList writes;
+    for (const RecordedRequest &request : backend.requests()) {
+        const bool noteTable = request.path.startsWith("/rest/v1/journal_") || request.path.startsWith("/rest/v1/entry_");
+        bool elsewhere = request.path.startsWith("/storage/");
+        for (const char *function : {"transcribe-audio", "process-entry-async", "entry-extras", "ai-proxy"})
+            elsewhere = elsewhere || request.path == QByteArray("/functions/v1/") + function;
+        if ((noteTable && request.method != "GET") || elsewhere)
+            writes.append(QString::fromLatin1(request.method + ' ' + request.path));
+    }
+    return writes;
+}
+
+TEST(NotePageDemoRunTest, TheToDoClicksShowOnTheRowAndAreSavedInMemoryOnly)
+{
+    const char *const userId = "9b2c1f00-0000-4000-8000-000000000001";
+    BackendDouble backend;
+    backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "greta@example.org"}}));
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
+    // Signed in, so the made-up note is the user's own and every save of the page is a real one of the page.
+    launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
     ASSERT_TRUE(launch.start({u"--demo-entry-page"_s, u"todos"_s})) << launch.problem().toStdString();
     const bool ended = launch.waitForReportLine(u"entry-todos.txt"_s, endsTheRun);
     const QStringList lines = reportLines(launch, u"entry-todos.txt"_s);
@@ -41,6 +62,7 @@ TEST(NotePageDemoRunTest, TheToDoClicksShowOnTheRowAndAreSaved)
         EXPECT_FALSE(line.trimmed().startsWith(u"FAIL"_s)) << line.toStdString() << "\n" << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.last(), u"PASS \u2014 each click showed on the row at once and was saved"_s);
     EXPECT_TRUE(lines.contains(u"the note's capture note survived the clicks: true"_s));
+    EXPECT_EQ(noteWrites(backend), QStringList()) << "the demonstration's note lives in memory";
 
     // The page as the first click left it: a real page, not an empty window.
     const QImage picture(launch.snapshot(u"entry-todos-ticked.png"_s));
