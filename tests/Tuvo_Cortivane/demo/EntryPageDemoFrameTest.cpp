@@ -101,6 +101,8 @@ TEST(EntryPageDemoFrameTest, JudgementsHaveTheirTwoShapesAndTheReportHasNoTraili
     EntryPageDemo::expect(false, u"two"_s, lines, allPassed);
     EntryPageDemo::tally(true, u"three"_s, lines, passed, failed);
     EntryPageDemo::tally(false, u"four"_s, lines, passed, failed);
+    EntryPageDemo::snapshot(u"entry-nothing"_s, nullptr, lines);
+    EXPECT_EQ(lines.lines().last(), u"  (picture: snapshots/entry-nothing.png)"_s) << "the line comes without a window too";
     EXPECT_FALSE(allPassed);
     EXPECT_EQ(passed, 1);
     EXPECT_EQ(failed, 1);
@@ -108,7 +110,8 @@ TEST(EntryPageDemoFrameTest, JudgementsHaveTheirTwoShapesAndTheReportHasNoTraili
     EntryPageDemo::writeReport(lines.lines(), u"entry-test.txt"_s);
     QFile report(data.path() + u"/Quorvel/snapshots/entry-test.txt"_s);
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(report.readAll()), u"PASS one\nFAIL two\n  PASS three\n  FAIL four"_s);
+    EXPECT_EQ(QString::fromUtf8(report.readAll()),
+              u"PASS one\nFAIL two\n  PASS three\n  FAIL four\n  (picture: snapshots/entry-nothing.png)"_s);
     qputenv("XDG_DATA_HOME", previous);
 }
 

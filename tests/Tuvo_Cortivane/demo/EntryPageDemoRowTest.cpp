@@ -1,6 +1,11 @@
 // The labelled header row the demonstrations lay side by side, rendered offscreen over a page model.
 #include "../notes/ChatDetailPageFixture.h"
 
+#include "DemoEntryDataStore.h"
+#include "EntryPageDemoWindow.h"
+
+#include "editing/EntryActionService.h"
+
 #include "QmlHarness.h"
 
 #include <QtQml/QQmlContext>
@@ -51,6 +56,25 @@ TEST_F(EntryPageDemoRowTest, ShowsTheLabelInCapitalsTheDateRowAndTheTitle)
     EXPECT_EQ(texts.last(), u"Planning"_s);
     EXPECT_TRUE(harness.showsInk(row));
     harness.saveGrab(u"entry-page-demo-row"_s);
+}
+
+TEST(EntryPageDemoPageTest, APageModelWorksOnACopyOfTheStoresNoteThroughTheGivenServices)
+{
+    ManualClock clock;
+    DemoEntryDataStore store(fixtureNote(), fixtureOwner, clock);
+    std::shared_ptr<EntryActionService> actions = EntryPageDemo::makeActionService(store);
+    int made = 0;
+    int sameService = 0;
+    std::shared_ptr<ChatDetailViewModel> first = EntryPageDemo::makePageModel(store, actions, made, sameService);
+    std::shared_ptr<ChatDetailViewModel> second = EntryPageDemo::makePageModel(store, actions, made, sameService);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(sameService, 2);
+    EXPECT_EQ(&first->actions(), actions.get());
+    EXPECT_EQ(&first->manualEdits().dataStore(), &store) << "title, text and to-dos go to the store";
+    EXPECT_EQ(&first->edits().dataStore(), &store) << "Retry goes to the store";
+    EXPECT_EQ(first->entry().title, store.entry.title);
+    store.entry.title = u"Changed on the server"_s;
+    EXPECT_EQ(first->entry().title, u"Planning"_s) << "the page holds its own copy";
 }
 
 } // namespace
