@@ -184,7 +184,11 @@ NotificationsService &NotificationsService::shared()
 
 CollaborationService &CollaborationService::shared()
 {
-    static CollaborationService *const instance = new CollaborationService(SupabaseService::shared());
+    static CollaborationService *const instance = [] {
+        auto *service = new CollaborationService(SupabaseService::shared(), NotificationCenter::shared());
+        service->followSignedInUser();
+        return service;
+    }();
     return *instance;
 }
 

@@ -4,11 +4,16 @@
 #include "people/UserProfile.h"
 #include "sharing/CreateSharedEntry.h"
 #include "sharing/ShareAccess.h"
+#include "sharing/TaskAssignment.h"
 #include "support/BackendDates.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
+#include "support/FireAndForget.h"
+#include "support/NotificationCenter.h"
 #include "support/UuidText.h"
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -16,12 +21,6 @@ namespace {
 
 const QString tasksTable = QStringLiteral("journal_tasks");
 const QString invitesTable = QStringLiteral("app_invites");
-
-// The changed rows come back by default; nobody reads them.
-QCoro::Task<> discardReply(PostgrestQuery query)
-{
-    co_await query.execute();
-}
 
 QCoro::Task<> discardChangedRows(PostgrestQuery query)
 {
@@ -57,9 +56,76 @@ CollaborationError CollaborationError::notAuthenticated()
 }
 
 CollaborationService::CollaborationService(SupabaseService &service, QObject *parent)
+    : CollaborationService(service, NotificationCenter::shared(), parent)
+{
+}
+
+CollaborationService::CollaborationService(SupabaseService &service, NotificationCenter &notifications, QObject *parent)
     : QObject(parent)
     , m_service(service)
+    , m_notifications(notifications)
 {
+    m_log.info(u"🤝", u"Initializing...");
+}
+
+void CollaborationService::followSignedInUser()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    m_followedUserId = m_service.currentUserId();
+    m_service.subscribeCurrentUserId(this, [this](std::optional<QUuid> userId) { signedInUserChanged(userId); });
+    if (m_followedUserId)
+        startResolving(*m_followedUserId);
+}
+
+void CollaborationService::signedInUserChanged(std::optional<QUuid> userId)
+{
+    if (userId == m_followedUserId)
+        return;
+    m_followedUserId = userId;
+    clearLists();
+    if (userId)
+        startResolving(*userId);
+}
+
+void CollaborationService::startResolving(QUuid userId)
+{
+    // On the next turn of the event loop: the gateway publishes the user before its signed-in flag.
+    QMetaObject::invokeMethod(
+        this, [this, userId] { fireAndForget(resolveFor(this, userId), QStringLiteral("CollaborationService.resolve")); },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> CollaborationService::resolveFor(QPointer<CollaborationService> self, QUuid userId)
+{
+    // A user who has already gone again is settled at their next sign-in.
+    if (!self || m_followedUserId != userId || m_lastResolvedForUserId == userId)
+        co_return;
+    m_lastResolvedForUserId = userId;
+    co_await resolvePendingInvites();
+}
+
+void CollaborationService::clearLists()
+{
+    m_collaboratorsLoadedForUserId.reset();
+    if (!m_collaborators.isEmpty())
+        setCollaborators({});
+    if (!m_pendingInvitations.isEmpty())
+        setPendingInvitations({});
+    if (!m_sentInvitations.isEmpty())
+        setSentInvitations({});
+    if (!m_sharedWithMe.isEmpty())
+        setSharedWithMe({});
+    if (!m_sharedProjectsWithMe.isEmpty())
+        setSharedProjectsWithMe({});
+    if (!m_pendingTaskInvites.isEmpty())
+        setPendingTaskInvites({});
+}
+
+bool CollaborationService::stillSignedIn(const std::optional<QUuid> &startedFor) const
+{
+    return m_service.currentUserId() == startedFor;
 }
 
 QCoro::Task<> CollaborationService::assignTask(QUuid taskId, QUuid assigneeId)
@@ -81,11 +147,7 @@ QCoro::Task<> CollaborationService::assignTask(QUuid taskId, QUuid assigneeId)
 QCoro::Task<> CollaborationService::unassignTask(QUuid taskId)
 {
     m_log.info(u"📌", QStringLiteral("Unassigning task: ") + upperText(taskId));
-    Json columns = Json::object();
-    columns["assigned_to_user_id"] = nullptr;
-    columns["assigned_at"] = nullptr;
-    columns["assigned_by_user_id"] = nullptr;
-    QCoro::Task<> updating = updateTaskRow(taskId, std::move(columns), QStringLiteral("Failed to unassign task: "),
+    QCoro::Task<> updating = updateTaskRow(taskId, ClearTaskAssignment{}.toJson(), QStringLiteral("Failed to unassign task: "),
                                            &CollaborationError::operationFailed);
     co_await std::move(updating);
     m_log.info(u"✅", QStringLiteral("Task unassigned"));
@@ -125,27 +187,37 @@ void CollaborationService::setSharedWithMe(QList<SharedEntry> entries)
 
 QCoro::Task<> CollaborationService::loadSharedEntries()
 {
-    if (!m_service.isAuthenticated())
-        co_return;
-    m_log.info(u"📥", u"Loading shared entries...");
-    QCoro::Task<CallFailure> loading = failureOf(fetchSharedEntries(this));
-    const CallFailure outcome = co_await std::move(loading);
-    if (outcome.error)
-        m_log.error(u"❌", QStringLiteral("Failed to load shared entries: ") + failureDescription(outcome.error));
+    return loadList(QStringLiteral("get_shared_entries_for_user"), QStringLiteral("shared entries"), [this](const Json &rows) {
+        QList<SharedEntry> entries = decodeJsonValue<QList<SharedEntry>>(rows, JsonOptions::withDates(BackendDates::strategy()));
+        const qsizetype count = entries.size();
+        setSharedWithMe(std::move(entries));
+        return count;
+    });
 }
 
-QCoro::Task<> CollaborationService::fetchSharedEntries(QPointer<CollaborationService> self)
+QCoro::Task<> CollaborationService::loadList(QString procedure, QString what, std::function<qsizetype(const Json &)> apply)
 {
-    const PostgrestQuery call = m_service.client().rpc(QStringLiteral("get_shared_entries_for_user"));
-    const BackendResponse response = co_await call.execute();
-    const Json body = parseJson(response.body);
-    QList<SharedEntry> entries =
-        decodeJsonValue<QList<SharedEntry>>(body, JsonOptions::withDates(BackendDates::strategy()));
-    if (!self)
+    if (!m_service.isAuthenticated())
         co_return;
-    const qsizetype count = entries.size();
-    setSharedWithMe(std::move(entries));
-    m_log.info(u"✅", QStringLiteral("Loaded %1 shared entries").arg(count));
+    m_log.info(u"📥", QStringLiteral("Loading %1...").arg(what));
+    QCoro::Task<CallFailure> loading = failureOf(fetchList(this, std::move(procedure), what, std::move(apply)));
+    const CallFailure outcome = co_await std::move(loading);
+    if (outcome.error)
+        m_log.error(u"❌", QStringLiteral("Failed to load %1: ").arg(what) + failureDescription(outcome.error));
+}
+
+QCoro::Task<> CollaborationService::fetchList(QPointer<CollaborationService> self, QString procedure, QString what,
+                                              std::function<qsizetype(const Json &)> apply)
+{
+    const std::optional<QUuid> startedFor = m_service.currentUserId();
+    const PostgrestQuery call = m_service.client().rpc(procedure);
+    const BackendResponse response = co_await call.execute();
+    const Json rows = parseJson(response.body);
+    // Another account's rows never land in this one's lists.
+    if (!self || !stillSignedIn(startedFor))
+        co_return;
+    const qsizetype count = apply(rows);
+    m_log.info(u"✅", QStringLiteral("Loaded %1 ").arg(count) + what);
 }
 
 void CollaborationService::setCollaborators(QList<Collaborator> collaborators)
@@ -156,26 +228,116 @@ void CollaborationService::setCollaborators(QList<Collaborator> collaborators)
 
 QCoro::Task<> CollaborationService::loadCollaborators()
 {
-    if (!m_service.isAuthenticated())
-        co_return;
-    m_log.info(u"📥", u"Loading collaborators...");
-    QCoro::Task<CallFailure> loading = failureOf(fetchCollaborators(this));
-    const CallFailure outcome = co_await std::move(loading);
-    if (outcome.error)
-        m_log.error(u"❌", QStringLiteral("Failed to load collaborators: ") + failureDescription(outcome.error));
+    return loadList(QStringLiteral("get_collaborators"), QStringLiteral("collaborators"), [this](const Json &rows) {
+        QList<Collaborator> people = decodeJsonValue<QList<Collaborator>>(rows, JsonOptions::withDates(BackendDates::strategy()));
+        const qsizetype count = people.size();
+        setCollaborators(std::move(people));
+        return count;
+    });
 }
 
-QCoro::Task<> CollaborationService::fetchCollaborators(QPointer<CollaborationService> self)
+void CollaborationService::setPendingInvitations(QList<CollaboratorInvitation> invitations)
 {
-    const PostgrestQuery call = m_service.client().rpc(QStringLiteral("get_collaborators"));
-    const BackendResponse response = co_await call.execute();
-    QList<Collaborator> collaborators = decodeJsonValue<QList<Collaborator>>(
-        parseJson(response.body), JsonOptions::withDates(BackendDates::strategy()));
+    m_pendingInvitations = std::move(invitations);
+    Q_EMIT pendingInvitationsChanged();
+}
+
+QCoro::Task<> CollaborationService::loadPendingInvitations()
+{
+    return loadList(QStringLiteral("get_pending_invitations"), QStringLiteral("pending invitations"), [this](const Json &rows) {
+        QList<CollaboratorInvitation> invitations =
+            decodeJsonValue<QList<CollaboratorInvitation>>(rows, JsonOptions::withDates(BackendDates::strategy()));
+        const qsizetype count = invitations.size();
+        setPendingInvitations(std::move(invitations));
+        return count;
+    });
+}
+
+void CollaborationService::setSentInvitations(QList<SentInvitation> invitations)
+{
+    m_sentInvitations = std::move(invitations);
+    Q_EMIT sentInvitationsChanged();
+}
+
+QCoro::Task<> CollaborationService::loadSentInvitations()
+{
+    return loadList(QStringLiteral("get_sent_invitations"), QStringLiteral("sent invitations"), [this](const Json &rows) {
+        QList<SentInvitation> invitations =
+            decodeJsonValue<QList<SentInvitation>>(rows, JsonOptions::withDates(BackendDates::strategy()));
+        const qsizetype count = invitations.size();
+        setSentInvitations(std::move(invitations));
+        return count;
+    });
+}
+
+void CollaborationService::setSharedProjectsWithMe(QList<SharedProject> projects)
+{
+    m_sharedProjectsWithMe = std::move(projects);
+    Q_EMIT sharedProjectsWithMeChanged();
+}
+
+QCoro::Task<> CollaborationService::loadSharedProjects()
+{
+    return loadList(QStringLiteral("get_shared_projects_for_user"), QStringLiteral("shared projects"), [this](const Json &rows) {
+        QList<SharedProject> projects =
+            decodeJsonValue<QList<SharedProject>>(rows, JsonOptions::withDates(BackendDates::strategy()));
+        const qsizetype count = projects.size();
+        setSharedProjectsWithMe(std::move(projects));
+        return count;
+    });
+}
+
+QCoro::Task<> CollaborationService::loadAll()
+{
+    QPointer<CollaborationService> self(this);
+    m_isLoading = true;
+    Q_EMIT isLoadingChanged();
+    // Tasks start at once: the five calls are in flight together, each list replaced as its reply comes.
+    QCoro::Task<> collaborators = loadCollaborators();
+    QCoro::Task<> pending = loadPendingInvitations();
+    QCoro::Task<> sent = loadSentInvitations();
+    QCoro::Task<> entries = loadSharedEntries();
+    QCoro::Task<> projects = loadSharedProjects();
+    co_await std::move(collaborators);
+    co_await std::move(pending);
+    co_await std::move(sent);
+    co_await std::move(entries);
+    co_await std::move(projects);
     if (!self)
         co_return;
-    const qsizetype count = collaborators.size();
-    setCollaborators(std::move(collaborators));
-    m_log.info(u"✅", QStringLiteral("Loaded %1 collaborators").arg(count));
+    m_isLoading = false;
+    Q_EMIT isLoadingChanged();
+}
+
+bool CollaborationService::isCollaborator(const QUuid &userId) const
+{
+    return collaborator(userId).has_value();
+}
+
+std::optional<Collaborator> CollaborationService::collaborator(const QUuid &userId) const
+{
+    for (const Collaborator &person : m_collaborators) {
+        if (person.collaboratorId == userId)
+            return person;
+    }
+    return std::nullopt;
+}
+
+bool CollaborationService::hasSentInvitation(const QUuid &userId) const
+{
+    return std::any_of(m_sentInvitations.cbegin(), m_sentInvitations.cend(),
+                       [&](const SentInvitation &sent) { return sent.recipientId == userId; });
+}
+
+std::optional<SharePermission> CollaborationService::permission(const QUuid &entryId) const
+{
+    return ShareAccess{m_sharedWithMe}.permission(entryId);
+}
+
+bool CollaborationService::canEdit(const QUuid &entryId, const std::optional<QString> &ownerId,
+                                   const std::optional<QUuid> &currentUserId) const
+{
+    return ShareAccess{m_sharedWithMe}.canEdit(entryId, ownerId, currentUserId);
 }
 
 std::optional<SharedEntry> CollaborationService::sharedEntry(const QUuid &entryId) const
@@ -238,7 +400,7 @@ QCoro::Task<> CollaborationService::fetchPendingTaskInvites(QPointer<Collaborati
     const BackendResponse response = co_await query.execute();
     const QList<PendingTaskInvite> rows = decodeJsonValue<QList<PendingTaskInvite>>(
         parseJson(response.body), JsonOptions::withDates(BackendDates::strategy()));
-    if (!self)
+    if (!self || !stillSignedIn(userId))
         co_return;
     QHash<QUuid, PendingTaskInvite> invites;
     for (const PendingTaskInvite &row : rows) {
@@ -285,6 +447,23 @@ QCoro::Task<SendInviteResponse> CollaborationService::sendInvite(SendInviteReque
     co_return SendInviteResponse::fromJson(response.json());
 }
 
+QCoro::Task<> CollaborationService::resolvePendingInvites()
+{
+    if (!m_service.isAuthenticated())
+        co_return;
+    QPointer<CollaborationService> self(this);
+    PostgrestQuery call = m_service.client().rpc(QStringLiteral("resolve_pending_invites"));
+    QCoro::Task<CallFailure> resolving = failureOf(sendIgnoringReply(std::move(call)));
+    const CallFailure outcome = co_await std::move(resolving);
+    if (!self)
+        co_return;
+    if (outcome.error) {
+        m_log.warning(u"⚠️", QStringLiteral("resolve_pending_invites failed: ") + failureDescription(outcome.error));
+        co_return;
+    }
+    m_notifications.post(invitesResolvedNotification);
+}
+
 QCoro::Task<SendInviteResponse> CollaborationService::inviteToTask(QUuid taskId, QString email)
 {
     QPointer<CollaborationService> self(this);
@@ -299,7 +478,7 @@ QCoro::Task<> CollaborationService::revokeTaskInvite(QUuid inviteId)
     QPointer<CollaborationService> self(this);
     PostgrestQuery query = m_service.client().from(invitesTable);
     query.update(Json{{"status", "revoked"}}).eq(QStringLiteral("id"), lowerText(inviteId));
-    co_await discardReply(std::move(query));
+    co_await sendIgnoringReply(std::move(query));
     if (!self)
         co_return;
     QHash<QUuid, PendingTaskInvite> invites = m_pendingTaskInvites;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "people/Collaborator.h"
+#include "people/ConnectionInvitation.h"
 #include "people/EntryCollaborator.h"
 #include "people/ProjectCollaborator.h"
+#include "people/UserSearchResult.h"
 #include "sharing/PendingTaskInvite.h"
 #include "sharing/SharedEntry.h"
+#include "sharing/SharedProject.h"
 #include "teams/TeamRecords.h"
 #include "support/Json.h"
 #include "support/Logger.h"
@@ -18,10 +21,13 @@
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
 
+class NotificationCenter;
+class PostgrestQuery;
 class SupabaseService;
 
 enum class CollaborationErrorKind { invitationFailed, sharingFailed, assignmentFailed, operationFailed, notAuthenticated };
@@ -53,10 +59,69 @@ class CollaborationService : public QObject
     Q_OBJECT
 
 public:
-    explicit CollaborationService(SupabaseService &service, QObject *parent = nullptr);
+    // Posted after the signed-in user's waiting e-mail invitations were settled.
+    static inline const QString invitesResolvedNotification = QStringLiteral("QuorvelCore.collaborationInvitesResolved");
 
-    // The process-wide service over the shared gateway, built on first use and never released.
+    // Posts on the process's notification centre.
+    explicit CollaborationService(SupabaseService &service, QObject *parent = nullptr);
+    CollaborationService(SupabaseService &service, NotificationCenter &notifications, QObject *parent = nullptr);
+
+    // The process-wide service over the shared gateway, built on first use and never released; it
+    // follows the signed-in user.
     static CollaborationService &shared();
+
+    // From now on, for the gateway's current user and each new one: a change of user id empties every
+    // list (nobody sees the previous account's people and shares), and each distinct signed-in id in a
+    // row settles its waiting e-mail invitations once.
+    void followSignedInUser();
+    std::optional<QUuid> lastResolvedForUserId() const { return m_lastResolvedForUserId; }
+
+    // People search ("search_users"), the query sent as typed. Never throws: signed out, empty or failed
+    // answers an empty list.
+    QCoro::Task<QList<UserSearchResult>> searchUsers(QString query);
+    // A connection request to the user, then a reload of sentInvitations. Throws notAuthenticated
+    // (nothing sent) or invitationFailed.
+    QCoro::Task<> sendInvitation(QUuid recipientId);
+    // Answers a received request; accepting reloads collaborators, then pendingInvitations, declining
+    // only pendingInvitations. Throws operationFailed; nothing is reloaded after a failure.
+    QCoro::Task<> acceptInvitation(QUuid invitationId);
+    QCoro::Task<> declineInvitation(QUuid invitationId);
+    // Deletes the connection (either side), then reloads collaborators. Throws operationFailed.
+    QCoro::Task<> removeCollaborator(QUuid connectionId);
+    // Withdraws a sent request, then reloads sentInvitations. Throws operationFailed.
+    QCoro::Task<> cancelInvitation(QUuid invitationId);
+
+    // Open connection requests received and sent, as last loaded.
+    const QList<CollaboratorInvitation> &pendingInvitations() const { return m_pendingInvitations; }
+    void setPendingInvitations(QList<CollaboratorInvitation> invitations);
+    const QList<SentInvitation> &sentInvitations() const { return m_sentInvitations; }
+    void setSentInvitations(QList<SentInvitation> invitations);
+    qsizetype pendingInvitationCount() const { return m_pendingInvitations.size(); }
+    QCoro::Task<> loadPendingInvitations();
+    QCoro::Task<> loadSentInvitations();
+    // Projects other users shared with the signed-in user ("get_shared_projects_for_user").
+    const QList<SharedProject> &sharedProjectsWithMe() const { return m_sharedProjectsWithMe; }
+    void setSharedProjectsWithMe(QList<SharedProject> projects);
+    QCoro::Task<> loadSharedProjects();
+    // The five list loads at once; isLoading is true while they run.
+    QCoro::Task<> loadAll();
+    bool isLoading() const { return m_isLoading; }
+    // A failure text for screens; nothing in the service writes it.
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+
+    // Sets the signed-in user's user name (none or empty: no name), then reloads the profile. Throws
+    // notAuthenticated or operationFailed.
+    QCoro::Task<> updateUsername(std::optional<QString> username);
+    // Whether no profile holds the name (exact match). Empty or a failure answers false.
+    QCoro::Task<bool> checkUsername(QString username);
+
+    bool isCollaborator(const QUuid &userId) const;
+    bool hasSentInvitation(const QUuid &userId) const;
+    std::optional<Collaborator> collaborator(const QUuid &userId) const;
+    std::optional<SharePermission> permission(const QUuid &entryId) const;
+    // ShareAccess's rule over sharedWithMe.
+    bool canEdit(const QUuid &entryId, const std::optional<QString> &ownerId,
+                 const std::optional<QUuid> &currentUserId) const;
 
     // Gives the task to `assigneeId`, stamped now and by the signed-in user. Throws notAuthenticated
     // when nobody is signed in, assignmentFailed when the request fails.
@@ -88,9 +153,10 @@ public:
     // Replaces collaborators from "get_collaborators". Signed out: nothing happens. A failure is logged
     // and keeps the list; nothing is thrown.
     QCoro::Task<> loadCollaborators();
-    // Loads collaborators and pending task invites once per signed-in user (the guard survives sign-out
-    // and failures); with nobody signed in it does nothing.
+    // Loads collaborators and pending task invites once per signed-in user (the guard survives failures;
+    // a change of user clears it); with nobody signed in it does nothing.
     QCoro::Task<> loadCollaboratorsIfNeeded();
+    std::optional<QUuid> collaboratorsLoadedForUserId() const { return m_collaboratorsLoadedForUserId; }
 
     // The newest open e-mail invitation the user sent for each task.
     const QHash<QUuid, PendingTaskInvite> &pendingTaskInvites() const { return m_pendingTaskInvites; }
@@ -104,6 +170,8 @@ public:
     QCoro::Task<SendInviteResponse> inviteByEmail(QString email, InviteContextType contextType,
                                                   std::optional<QUuid> contextId,
                                                   std::optional<SharePermission> permissions);
+    // Settles the invitations that waited for the signed-in user ("resolve_pending_invites"). Never throws.
+    QCoro::Task<> resolvePendingInvites();
     // An invite tied to the task, then a reload of pendingTaskInvites.
     QCoro::Task<SendInviteResponse> inviteToTask(QUuid taskId, QString email);
     // Marks the invitation revoked (by its id in lower case) and drops it from pendingTaskInvites; the
@@ -125,14 +193,35 @@ Q_SIGNALS:
     void sharedWithMeChanged();
     void collaboratorsChanged();
     void pendingTaskInvitesChanged();
+    void pendingInvitationsChanged();
+    void sentInvitationsChanged();
+    void sharedProjectsWithMeChanged();
+    void isLoadingChanged();
 
 private:
     QCoro::Task<QList<EntryCollaborator>> getCollaborators(const CollaborationShareKind &kind, QUuid id);
     QCoro::Task<> share(const CollaborationShareKind &kind, QUuid id, QUuid collaboratorId, SharePermission permission);
     QCoro::Task<> unshare(const CollaborationShareKind &kind, QUuid id, QUuid collaboratorId);
+    // One list load: the procedure's rows go to `apply` (which decodes, replaces the list and answers
+    // the count) unless the service is gone or the user changed while the call ran.
+    QCoro::Task<> loadList(QString procedure, QString what, std::function<qsizetype(const Json &rows)> apply);
+    QCoro::Task<> fetchList(QPointer<CollaborationService> self, QString procedure, QString what,
+                            std::function<qsizetype(const Json &rows)> apply);
+    // Whether the user the call started for is still the signed-in one.
+    bool stillSignedIn(const std::optional<QUuid> &startedFor) const;
+    void signedInUserChanged(std::optional<QUuid> userId);
+    void startResolving(QUuid userId);
+    QCoro::Task<> resolveFor(QPointer<CollaborationService> self, QUuid userId);
+    void clearLists();
+    // A change to a connection row: a failure is logged as `failureLine` + its sentence and thrown as
+    // `failed`.
+    QCoro::Task<> sendChange(PostgrestQuery query, QString failureLine, CollaborationError (*failed)(const QString &));
+    // Sends the request; the changed rows come back by default and nobody reads them, so a change that
+    // matched no row succeeds.
+    static QCoro::Task<> sendIgnoringReply(PostgrestQuery query);
+    QCoro::Task<QList<UserSearchResult>> fetchSearch(QString query);
+    QCoro::Task<bool> fetchUsernameFree(QString username);
     // `self` guards the write after the reply.
-    QCoro::Task<> fetchSharedEntries(QPointer<CollaborationService> self);
-    QCoro::Task<> fetchCollaborators(QPointer<CollaborationService> self);
     QCoro::Task<> fetchPendingTaskInvites(QPointer<CollaborationService> self, QUuid userId);
     QCoro::Task<SendInviteResponse> sendInvite(SendInviteRequest request);
     // Updates the task's row; a failure is logged as `failureLine` + its sentence and thrown as `failed`.
@@ -140,10 +229,19 @@ private:
                                 CollaborationError (*failed)(const QString &));
 
     SupabaseService &m_service;
-    QList<SharedEntry> m_sharedWithMe;
+    NotificationCenter &m_notifications;
     QList<Collaborator> m_collaborators;
+    QList<CollaboratorInvitation> m_pendingInvitations;
+    QList<SentInvitation> m_sentInvitations;
+    QList<SharedEntry> m_sharedWithMe;
+    QList<SharedProject> m_sharedProjectsWithMe;
     QHash<QUuid, PendingTaskInvite> m_pendingTaskInvites;
     std::optional<QUuid> m_collaboratorsLoadedForUserId;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    bool m_following = false;
+    std::optional<QUuid> m_followedUserId;
+    std::optional<QUuid> m_lastResolvedForUserId;
     Logger m_log{QStringLiteral("CollaborationService")};
 };
 

@@ -46,12 +46,6 @@ const CollaborationShareKind &projectShares()
     return *kind;
 }
 
-// The changed rows come back by default; nobody reads them.
-QCoro::Task<> sendDiscardingReply(PostgrestQuery query)
-{
-    co_await query.execute();
-}
-
 } // namespace
 
 QCoro::Task<QList<EntryCollaborator>> CollaborationService::getEntryCollaborators(QUuid entryId)
@@ -117,13 +111,8 @@ QCoro::Task<> CollaborationService::share(const CollaborationShareKind &kind, QU
                           upperText(collaboratorId));
     PostgrestQuery query = m_service.client().from(kind.table);
     query.insert(kind.row(id, *me, collaboratorId, permission));
-    QCoro::Task<CallFailure> sending = failureOf(sendDiscardingReply(std::move(query)));
-    const CallFailure outcome = co_await std::move(sending);
-    if (outcome.error) {
-        const QString reason = failureDescription(outcome.error);
-        m_log.error(u"❌", QStringLiteral("Failed to share %1: ").arg(kind.noun) + reason);
-        throw CollaborationError::sharingFailed(reason);
-    }
+    co_await sendChange(std::move(query), QStringLiteral("Failed to share %1: ").arg(kind.noun),
+                        &CollaborationError::sharingFailed);
     m_log.info(u"✅", QStringLiteral("%1 shared successfully").arg(kind.nounCapitalised));
 }
 
@@ -133,13 +122,8 @@ QCoro::Task<> CollaborationService::unshare(const CollaborationShareKind &kind, 
                           upperText(collaboratorId));
     PostgrestQuery query = m_service.client().from(kind.table);
     query.remove().eq(kind.idColumn, upperText(id)).eq(QStringLiteral("collaborator_id"), upperText(collaboratorId));
-    QCoro::Task<CallFailure> sending = failureOf(sendDiscardingReply(std::move(query)));
-    const CallFailure outcome = co_await std::move(sending);
-    if (outcome.error) {
-        const QString reason = failureDescription(outcome.error);
-        m_log.error(u"❌", QStringLiteral("Failed to unshare %1: ").arg(kind.noun) + reason);
-        throw CollaborationError::operationFailed(reason);
-    }
+    co_await sendChange(std::move(query), QStringLiteral("Failed to unshare %1: ").arg(kind.noun),
+                        &CollaborationError::operationFailed);
     m_log.info(u"✅", QStringLiteral("%1 unshared").arg(kind.nounCapitalised));
 }
 

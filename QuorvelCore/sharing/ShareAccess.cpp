@@ -29,11 +29,15 @@ bool ShareAccess::isOwner(const std::optional<QString> &ownerId, const std::opti
 bool ShareAccess::canEdit(const QUuid &entryId, const std::optional<QString> &ownerId,
                           const std::optional<QUuid> &currentUserId) const
 {
+    // With nobody signed in there is no one to save as.
+    if (!currentUserId)
+        return false;
     if (isOwner(ownerId, currentUserId))
         return true;
     if (const std::optional<SharePermission> granted = permission(entryId))
         return *granted == SharePermission::canEdit || *granted == SharePermission::fullAccess;
-    return !ownerId || !currentUserId;
+    // A note without an owner id is the signed-in user's local draft.
+    return !ownerId;
 }
 
 } // namespace quorvel

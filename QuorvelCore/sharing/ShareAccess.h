@@ -21,8 +21,8 @@ struct ShareAccess
     std::optional<SharePermission> permission(const QUuid &entryId) const;
 
     static bool isOwner(const std::optional<QString> &ownerId, const std::optional<QUuid> &currentUserId);
-    // The owner always; a shared note with can-edit or full access; a note with an unknown side (no owner
-    // id or nobody signed in) that is not shared.
+    // Never while nobody is signed in. Otherwise the owner; a shared note with can-edit or full access; a
+    // note without an owner id (a local draft) that is not shared.
     bool canEdit(const QUuid &entryId, const std::optional<QString> &ownerId,
                  const std::optional<QUuid> &currentUserId) const;
 };

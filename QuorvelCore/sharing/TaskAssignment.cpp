@@ -10,6 +10,15 @@ Json TaskAssignment::toJson(const JsonOptions &options) const
     return writer.take();
 }
 
+Json ClearTaskAssignment::toJson() const
+{
+    Json columns = Json::object();
+    columns["assigned_to_user_id"] = nullptr;
+    columns["assigned_at"] = nullptr;
+    columns["assigned_by_user_id"] = nullptr;
+    return columns;
+}
+
 TaskAssignment TaskAssignment::fromJson(const Json &json, const JsonOptions &options)
 {
     const JsonReader reader(json, options);

@@ -21,4 +21,10 @@ struct TaskAssignment
     static TaskAssignment fromJson(const Json &json, const JsonOptions &options = {});
 };
 
+// The update that takes a task's assignment away: the three columns, each written as null.
+struct ClearTaskAssignment
+{
+    Json toJson() const;
+};
+
 } // namespace quorvel

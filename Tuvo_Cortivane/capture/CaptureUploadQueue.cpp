@@ -184,9 +184,10 @@ void CaptureUploadQueue::kick()
         return;
     std::shared_ptr<void> activity = m_beginActivity ? m_beginActivity(u"Uploading a recording"_s) : nullptr;
     // Quitting waits for the attempt under way (bounded); one cut short stays in the store for the next start.
-    m_exitWork.track(ExitWork::Kind::upload,
-                     runUpload(QPointer<CaptureUploadQueue>(this), &m_uploader, *next, std::move(activity)),
-                     u"CaptureUploadQueue.upload"_s);
+    m_startingAttempt = true;
+    QCoro::Task<> attempt = runUpload(QPointer<CaptureUploadQueue>(this), &m_uploader, *next, std::move(activity));
+    m_startingAttempt = false;
+    m_exitWork.track(ExitWork::Kind::upload, std::move(attempt), u"CaptureUploadQueue.upload"_s);
 }
 
 QCoro::Task<> CaptureUploadQueue::runUpload(QPointer<CaptureUploadQueue> self, PendingCaptureUploader *uploader,
@@ -233,8 +234,13 @@ void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const Pend
     } else if (outcome.kind == Case::retryLater) {
         m_log.info(u"⬆️", u"%1 waits until %2"_s.arg(lowerText(capture.id), standardDescription(outcome.retryAt)));
     }
-    // The next attempt starts from the event loop: a run of failures must not chain on one call stack.
-    QMetaObject::invokeMethod(this, &CaptureUploadQueue::kick, Qt::QueuedConnection);
+    // The next due capture starts in this same step, so nobody sees the queue idle in between. An attempt
+    // that ended without ever suspending is still inside kick(): its successor starts from the event loop,
+    // so a run of such failures never chains on one call stack.
+    if (m_startingAttempt)
+        QMetaObject::invokeMethod(this, &CaptureUploadQueue::kick, Qt::QueuedConnection);
+    else
+        kick();
 }
 
 PendingCapture CaptureUploadQueue::enqueue(const QString &filePath, PendingCapture capture)

@@ -59,7 +59,7 @@ Q_SIGNALS:
 // The app's one queue of finished recordings that are not notes yet. The store's records are the
 // truth (read from disk once, then kept in memory and written through on every change); the queue
 // only adds what is not written down (holds, user intent, deletions and the running upload). One
-// upload at a time, oldest due recording first; each next attempt starts from the event loop.
+// upload at a time, oldest due recording first; the next one starts as the last one ends.
 // Records whose JSON is damaged are listed as unrecoverable, for the user to reveal or delete.
 // Main thread only.
 class CaptureUploadQueue : public QObject
@@ -264,6 +264,8 @@ private:
 
     QList<PendingCapture> m_items;
     std::optional<QUuid> m_activeId;
+    // True while kick() runs an attempt up to its first suspension.
+    bool m_startingAttempt = false;
     QSet<QUuid> m_userInitiated;
     QSet<QUuid> m_deleting;
     QHash<QUuid, QDateTime> m_notBefore;

@@ -5,84 +5,111 @@ import QtQuick.Layouts
 
 // The phone-app card at the foot of the sidebar: the store link's QR code, two lines, and a close button
 // that hides it for good for this account. It takes no space while hidden.
-Rectangle {
+Item {
     id: pill
     objectName: "iPhonePromoPill"
     property IPhonePromoPillState pillState: IPhonePromoPillState {}
+    // The close button's exit is a short ease-out; coming and going otherwise takes the usual pace.
+    property bool closing: false
+    // 0 hidden … 1 on screen: the card fades in while it rises from the foot's bottom edge, and the
+    // reverse when it goes.
+    property real presence: pillState.shown ? 1 : 0
 
-    visible: pillState.shown
-    implicitHeight: visible ? content.implicitHeight + 16 : 0
-    radius: 12
-    color: Palette.raisedSurface
-    border.color: Qt.rgba(1, 1, 1, 0.08)
+    Behavior on presence {
+        NumberAnimation {
+            duration: pill.closing ? 150 : 250
+            easing.type: pill.closing ? Easing.OutQuad : Easing.InOutQuad
+            onRunningChanged: if (!running) pill.closing = false
+        }
+    }
 
-    RowLayout {
-        id: content
-        anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.topMargin: 8
-        anchors.bottomMargin: 8
-        spacing: 10
+    visible: presence > 0
+    implicitHeight: visible ? card.implicitHeight * presence : 0
+    clip: presence < 1
 
-        ItemDelegate {
-            id: storeLink
-            objectName: "iPhonePromoLink"
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
-            padding: 0
-            background: null
-            ToolTip.text: "Open Tuvo Cortivane on the App Store"
-            ToolTip.visible: hovered
-            Accessible.name: "Open Tuvo Cortivane on the App Store"
-            onClicked: pill.pillState.openStore()
-            contentItem: RowLayout {
-                spacing: 8
-                Image {
-                    objectName: "iPhonePromoCode"
-                    visible: pill.pillState.qrImageSource !== ""
-                    source: pill.pillState.qrImageSource
-                    Layout.preferredWidth: 44
-                    Layout.preferredHeight: 44
-                    sourceSize.width: 288
-                    sourceSize.height: 288
-                    smooth: false
-                    mipmap: false
-                    fillMode: Image.Stretch
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    Label {
-                        Layout.fillWidth: true
-                        text: "Also on iPhone"
-                        font.pixelSize: 11
-                        font.weight: Font.DemiBold
-                        color: Palette.text
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
+    Rectangle {
+        id: card
+        objectName: "iPhonePromoCard"
+        width: parent.width
+        implicitHeight: content.implicitHeight + 16
+        height: implicitHeight
+        y: (1 - pill.presence) * implicitHeight
+        opacity: pill.presence
+        radius: 12
+        color: Palette.raisedSurface
+        border.color: Qt.rgba(1, 1, 1, 0.08)
+
+        RowLayout {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.topMargin: 8
+            anchors.bottomMargin: 8
+            spacing: 10
+
+            ItemDelegate {
+                id: storeLink
+                objectName: "iPhonePromoLink"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                padding: 0
+                background: null
+                ToolTip.text: "Open Tuvo Cortivane on the App Store"
+                ToolTip.visible: hovered
+                Accessible.name: "Open Tuvo Cortivane on the App Store"
+                onClicked: pill.pillState.openStore()
+                contentItem: RowLayout {
+                    spacing: 8
+                    // Hard module edges for the camera; the corners rounded as the card's are.
+                    MediaPictureItem {
+                        objectName: "iPhonePromoCode"
+                        visible: pill.pillState.hasQRImage
+                        image: pill.pillState.qrImage
+                        Layout.preferredWidth: 44
+                        Layout.preferredHeight: 44
+                        radius: 4
+                        smooth: false
                     }
-                    Label {
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        text: "Scan to capture on the go"
-                        font.pixelSize: 10
-                        color: Palette.secondaryText
-                        wrapMode: Text.WordWrap
+                        spacing: 2
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Also on iPhone"
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: Palette.text
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Scan to capture on the go"
+                            font.pixelSize: 10
+                            color: Palette.secondaryText
+                            wrapMode: Text.WordWrap
+                        }
                     }
                 }
             }
-        }
-        ToolButton {
-            objectName: "iPhonePromoHide"
-            Layout.alignment: Qt.AlignTop
-            implicitWidth: 20
-            implicitHeight: 20
-            flat: true
-            ToolTip.text: "Hide this — it won't come back"
-            ToolTip.visible: hovered
-            Accessible.name: "Hide this — it won't come back"
-            contentItem: Symbol { name: "xmark"; size: 9; color: Palette.secondaryText }
-            onClicked: pill.pillState.dismiss()
+            ToolButton {
+                objectName: "iPhonePromoHide"
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: 20
+                implicitHeight: 20
+                flat: true
+                ToolTip.text: "Hide this — it won't come back"
+                ToolTip.visible: hovered
+                Accessible.name: "Hide this — it won't come back"
+                contentItem: Symbol { name: "xmark"; size: 9; color: Palette.secondaryText }
+                onClicked: {
+                    pill.closing = true
+                    pill.pillState.dismiss()
+                    if (pill.pillState.shown)
+                        pill.closing = false
+                }
+            }
         }
     }
 }

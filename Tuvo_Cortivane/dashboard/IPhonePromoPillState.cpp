@@ -8,8 +8,6 @@
 #include "onboarding/IPhoneStoreCode.h"
 #include "preferences/SettingsPreferences.h"
 
-#include <QtCore/QBuffer>
-
 namespace quorvel {
 
 namespace {
@@ -66,17 +64,14 @@ void IPhonePromoPillState::recompute()
     Q_EMIT shownChanged();
 }
 
-QString IPhonePromoPillState::qrImageSource() const
+QImage IPhonePromoPillState::qrImage() const
 {
-    const std::optional<QImage> &image = IPhoneStoreCode::iPhoneAppQRImage();
-    if (!image)
-        return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image->save(&buffer, "PNG"))
-        return {};
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    return IPhoneStoreCode::iPhoneAppQRImage().value_or(QImage());
+}
+
+bool IPhonePromoPillState::hasQRImage() const
+{
+    return IPhoneStoreCode::iPhoneAppQRImage().has_value();
 }
 
 void IPhonePromoPillState::openStore()

@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QUuid>
+#include <QtGui/QImage>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,8 +25,9 @@ class IPhonePromoPillState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
-    // The store link's QR code as an image address for QML; empty when there is no code.
-    Q_PROPERTY(QString qrImageSource READ qrImageSource CONSTANT)
+    // The store link's QR code; a null image when there is no code.
+    Q_PROPERTY(QImage qrImage READ qrImage CONSTANT)
+    Q_PROPERTY(bool hasQRImage READ hasQRImage CONSTANT)
 
 public:
     struct Services
@@ -46,7 +48,8 @@ public:
     static QString dismissedKey(const QUuid &userId);
 
     bool shown() const { return m_shown; }
-    QString qrImageSource() const;
+    QImage qrImage() const;
+    bool hasQRImage() const;
 
     Q_INVOKABLE void openStore();
     Q_INVOKABLE void dismiss();

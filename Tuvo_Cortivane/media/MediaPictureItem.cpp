@@ -43,7 +43,9 @@ void MediaPictureItem::paint(QPainter *painter)
     const QSizeF bounds(width(), height());
     const QSizeF drawn = QSizeF(m_image.size()).scaled(bounds, m_fit ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     const QRectF target(QPointF((bounds.width() - drawn.width()) / 2, (bounds.height() - drawn.height()) / 2), drawn);
-    painter->setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    // `smooth: false` keeps hard pixel edges (codes meant for a camera).
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth());
+    painter->setRenderHint(QPainter::Antialiasing);
     if (m_radius > 0) {
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(QPointF(0, 0), bounds), m_radius, m_radius);

@@ -7,7 +7,7 @@
 namespace quorvel {
 
 // Paints a decoded picture, fitted inside (letterboxed) or filling its bounds (cropped), centred, within
-// a rounded rectangle.
+// a rounded rectangle; scaled smoothly unless the item's `smooth` is off.
 class MediaPictureItem : public QQuickPaintedItem
 {
     Q_OBJECT

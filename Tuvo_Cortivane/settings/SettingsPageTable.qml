@@ -6,6 +6,7 @@ import TuvoCortivane
 QtObject {
     readonly property Component account: Component { AccountSettingsPage {} }
     readonly property Component startup: Component { StartupSettingsPage {} }
+    readonly property Component people: Component { PeopleSettingsPage {} }
     readonly property Component team: Component { TeamSettingsPage {} }
     readonly property Component notifications: Component { NotificationSettingsPage {} }
     readonly property Component calendar: Component { CalendarSettingsPage {} }
@@ -24,6 +25,7 @@ QtObject {
     readonly property var pages: ({
         "account": account,
         "startup": startup,
+        "people": people,
         "team": team,
         "notifications": notifications,
         "calendar": calendar,

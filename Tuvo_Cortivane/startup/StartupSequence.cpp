@@ -23,6 +23,7 @@
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
 #include "demo/PendingCapturesDemo.h"
+#include "demo/UploadQueueProbe.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
 #include "calls/TuvoCallCoordinator.h"
@@ -207,6 +208,7 @@ void StartupSequence::addSteps()
     add(QStringLiteral("launchSwitchEntries"), [arguments] {
         runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
         runEntryAddProbeIfRequested(arguments);
+        UploadQueueProbe::runIfRequested(arguments);
     });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quorvel {
@@ -97,45 +99,41 @@ TEST(ShareAccessRules, theFirstShareOfANoteDecides)
     EXPECT_FALSE(access.permission(QUuid::fromString(u"00000000-0000-4000-8000-000000000000")));
 }
 
-struct EditCase
+// Every owner id × signed-in user × share of the note. Columns: not shared, read only, comment, edit, full access.
+TEST(ShareAccessRules, canEditOverOwnerUserAndShare)
 {
-    const char *name;
-    std::optional<SharePermission> shared;
-    std::optional<QString> ownerId;
-    std::optional<QUuid> currentUser;
-    bool canEdit;
-    bool isOwner;
-};
-
-class ShareAccessCanEdit : public ::testing::TestWithParam<EditCase>
-{
-};
-
-TEST_P(ShareAccessCanEdit, decidesEditing)
-{
-    const EditCase &c = GetParam();
-    ShareAccess access;
-    if (c.shared)
-        access.shares.append(shareOf(kNote, *c.shared));
-    EXPECT_EQ(access.canEdit(kNote, c.ownerId, c.currentUser), c.canEdit);
-    EXPECT_EQ(ShareAccess::isOwner(c.ownerId, c.currentUser), c.isOwner);
+    const QList<std::optional<SharePermission>> shareColumns{std::nullopt, SharePermission::readOnly,
+                                                             SharePermission::canComment, SharePermission::canEdit,
+                                                             SharePermission::fullAccess};
+    const struct
+    {
+        const char *why;
+        std::optional<QString> ownerId;
+        std::optional<QUuid> currentUser;
+        std::array<bool, 5> canEdit;
+        bool isOwner;
+    } cases[] = {
+        {"own note, id in another letter case", upperText(kViewer), kViewer, {true, true, true, true, true}, true},
+        {"own note, same letter case", lowerText(kViewer), kViewer, {true, true, true, true, true}, true},
+        {"another user's note", kOwnerText, kViewer, {false, false, false, true, true}, false},
+        {"no owner id: a local draft", std::nullopt, kViewer, {true, false, false, true, true}, false},
+        {"signed out, another user's note", kOwnerText, std::nullopt, {false, false, false, false, false}, false},
+        {"signed out, the last user's note", lowerText(kViewer), std::nullopt, {false, false, false, false, false},
+         false},
+        {"signed out, no owner id", std::nullopt, std::nullopt, {false, false, false, false, false}, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ShareAccess::isOwner(c.ownerId, c.currentUser), c.isOwner) << c.why;
+        for (qsizetype column = 0; column < shareColumns.size(); ++column) {
+            ShareAccess access;
+            if (const std::optional<SharePermission> shared = shareColumns[column])
+                access.shares.append(shareOf(kNote, *shared));
+            access.shares.append(shareOf(kOtherNote, SharePermission::fullAccess));
+            EXPECT_EQ(access.canEdit(kNote, c.ownerId, c.currentUser), c.canEdit[size_t(column)])
+                << c.why << ", share column " << column;
+        }
+    }
 }
-
-const QString kViewerUpper = upperText(kViewer);
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShareAccessCanEdit,
-    ::testing::Values(
-        EditCase{"ownerInAnotherLetterCase", SharePermission::readOnly, kViewerUpper, kViewer, true, true},
-        EditCase{"sharedCanEdit", SharePermission::canEdit, kOwnerText, kViewer, true, false},
-        EditCase{"sharedFullAccess", SharePermission::fullAccess, kOwnerText, kViewer, true, false},
-        EditCase{"sharedForCommentsOnly", SharePermission::canComment, kOwnerText, kViewer, false, false},
-        EditCase{"sharedReadOnly", SharePermission::readOnly, kOwnerText, kViewer, false, false},
-        EditCase{"anotherUsersNoteNotShared", std::nullopt, kOwnerText, kViewer, false, false},
-        EditCase{"noOwnerIdNotShared", std::nullopt, std::nullopt, kViewer, true, false},
-        EditCase{"signedOutNotShared", std::nullopt, kOwnerText, std::nullopt, true, false},
-        EditCase{"signedOutSharedReadOnly", SharePermission::readOnly, kOwnerText, std::nullopt, false, false}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quorvel

@@ -115,6 +115,22 @@ TEST_F(CaptureUploadQueueTest, B_DueCapturesGoOldestRecordingFirst)
     EXPECT_EQ(uploaded, (QList<QUuid>{older.id, newer.id}));
 }
 
+// A poll of the queue that runs right after an upload ends must not find it idle while another capture is due.
+TEST_F(CaptureUploadQueueTest, B_TheNextCaptureStartsInTheStepThatEndsTheLastOne)
+{
+    const PendingCapture older = addDirectly(makeVoiceCapture(900));
+    const PendingCapture newer = addDirectly(makeVoiceCapture(100));
+    queue->kick();
+    ASSERT_EQ(queue->activeId(), older.id);
+    // Virtual time alone, no turn of the event loop in between.
+    for (int i = 0; i < 100 && uploaded.isEmpty(); ++i)
+        clock.advance(std::chrono::milliseconds(10));
+    ASSERT_EQ(uploaded, QList<QUuid>{older.id});
+    EXPECT_EQ(queue->activeId(), newer.id);
+    waitUntilIdle();
+    EXPECT_EQ(uploaded, (QList<QUuid>{older.id, newer.id}));
+}
+
 // Quitting waits for the upload under way, and only for that one: the next capture waits for the next start.
 TEST_F(CaptureUploadQueueTest, B_QuittingWaitsForTheUploadUnderWay)
 {

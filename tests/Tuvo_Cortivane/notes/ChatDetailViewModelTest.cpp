@@ -153,7 +153,7 @@ TEST_F(ChatDetailViewModelTest, ownershipAndEditRightsFollowSourceStatusAndShare
         {"a pending typed note", pageOwner, {}, Source::text, Status::pending, true, true, false},
         {"a voice note keeps its text", pageOwner, {}, Source::voice, Status::completed, true, true, false},
         {"a meeting keeps its text", pageOwner, {}, Source::meeting, Status::completed, true, true, false},
-        {"nobody signed in", std::nullopt, {}, Source::text, Status::completed, true, true, true},
+        {"nobody signed in", std::nullopt, {}, Source::text, Status::completed, true, false, false},
         {"shared to edit", pageReader, SharePermission::canEdit, Source::text, Status::completed, false, true, true},
         {"shared with full access", pageReader, SharePermission::fullAccess, Source::share, Status::completed, false,
          true, false},

@@ -181,6 +181,7 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
         QString shown; // the page's objectName
     };
     const QList<Case> cases{{u"account"_s, u"accountSettingsPage"_s},
+                            {u"people"_s, u"peopleSettingsPage"_s},
                             {u"team"_s, u"teamSettingsPage"_s},
                             {u"startup"_s, u"startupSettingsPage"_s},
                             {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},

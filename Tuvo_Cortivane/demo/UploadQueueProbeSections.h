@@ -1,0 +1,51 @@
+#pragma once
+
+#include "UploadQueueProbe.h"
+
+#include "VoiceCaptureCoordinator.h"
+#include "onboarding/KeyCoachState.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace quorvel {
+
+class Clock;
+
+namespace UploadQueueProbe {
+
+// The resumable uploader: a first attempt whose insert fails offline, then a second one from a fresh store
+// over the same folder, as after a relaunch.
+QCoro::Task<> sectionA(QString folder, Log *log, Clock *clock);
+// The queue signed in as A: the first attempt inside enqueue, unlisted first attempts, no Delete or Retry
+// while uploading, the offline row text, the back-off, Retry now, one upload at a time in order.
+QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock);
+
+// The first-run quick-note beat: the key coach's stages for the coordinator's publications after a stop.
+
+// One publication of the capture coordinator: its new phase, or the id of the note a stopped recording became.
+struct Publish
+{
+    enum class Case { phase, noteId };
+    Case kind = Case::phase;
+    VoiceCaptureCoordinator::Phase phase;
+    QUuid noteId;
+
+    static Publish of(VoiceCaptureCoordinator::Phase phase) { return {Case::phase, std::move(phase), {}}; }
+    static Publish note(QUuid id) { return {Case::noteId, {}, id}; }
+};
+// What a stop publishes: recording, uploading, the note's id, idle.
+QList<Publish> newOrderPublications(const QUuid &noteId);
+// The order that once let the coach fall back: recording, idle, then the note's id.
+QList<Publish> oldOrderPublications(const QUuid &noteId);
+
+// `["reacting", "working", "delivered"]`: the case names alone, quoted, in brackets.
+QString stageNames(const QList<KeyCoachStage> &stages);
+// Appends the stage unless it equals the last one listed (case and payload).
+void appendIfChanged(QList<KeyCoachStage> &stages, const KeyCoachStage &stage);
+// The header and the two check lines of the beat, given the stages of the new and of the old order.
+void reportCoachBeat(Log &log, const QList<KeyCoachStage> &newOrder, const QList<KeyCoachStage> &oldOrder);
+
+} // namespace UploadQueueProbe
+
+} // namespace quorvel
