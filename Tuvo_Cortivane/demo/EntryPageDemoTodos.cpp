@@ -91,13 +91,14 @@ QCoro::Task<> runTodoDemo(Clock &clock)
 {
     ProbeReport lines = makeLog();
     const std::optional<QUuid> signedIn = co_await waitForSignedInUserId(SupabaseService::shared(), clock);
+    // Without a sign-in the made-up owner is also the store's user, so the page may edit its own note.
     const QUuid owner = signedIn.value_or(QUuid::createUuid());
     const QDateTime now = clock.now();
     const QList<JournalTask> todos{demoTodo(QStringLiteral("Send the harbour group the three-page offer"), 0, now),
                                    demoTodo(QStringLiteral("Confirm the 3 pm slot with Greta"), 1, now),
                                    demoTodo(QStringLiteral("Book the photographer for the pricing page"), 2, now)};
     const JournalEntry note = demoNote(owner, todos, now);
-    auto store = std::make_shared<DemoEntryDataStore>(note, signedIn, clock);
+    auto store = std::make_shared<DemoEntryDataStore>(note, owner, clock);
     keep(store);
     int madeModels = 0;
     int sameService = 0;

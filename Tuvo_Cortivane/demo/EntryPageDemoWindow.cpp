@@ -233,8 +233,10 @@ std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, st
     collaborators.edits = parts->edits.get();
     collaborators.tuvoActions = parts->stripModel.get();
     collaborators.notifications = &demoNotifications();
-    ChatDetailBackend &backend = collaborators.backend;
     DemoEntryDataStore *held = &store;
+    // The store stands for the server, and the user it reports is the page's signed-in user.
+    collaborators.currentUserId = [held] { return held->currentUserId(); };
+    ChatDetailBackend &backend = collaborators.backend;
     backend.fetchProjects = [] { return noProjects(); };
     backend.fetchEntryIfPresent = [held](QUuid id) { return storedNote(held, id); };
     backend.currentShare = [](QUuid) { return noShare(); };

@@ -42,7 +42,8 @@ QQuickWindow *openPage(std::shared_ptr<ChatDetailViewModel> page);
 std::shared_ptr<EntryActionService> makeActionService(DemoEntryDataStore &store, DemoOpenAIChat *chat = nullptr,
                                                       DemoTextToSpeech *speech = nullptr, DemoHandoffBriefs *briefs = nullptr);
 // A page model for a copy of the store's note: title, text and to-dos through a new manual-edit service over
-// the store, extras through `actions`, Retry through an edit service over the store, a quiet assistant strip.
+// the store, extras through `actions`, Retry through an edit service over the store, a quiet assistant strip;
+// its signed-in user is the one the store reports.
 // Counts the model in `madeModels`, and in `sameService` when its extras service is `actions`.
 std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
                                                    int &madeModels, int &sameService);

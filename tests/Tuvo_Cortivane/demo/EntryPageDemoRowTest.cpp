@@ -73,6 +73,7 @@ TEST(EntryPageDemoPageTest, APageModelWorksOnACopyOfTheStoresNoteThroughTheGiven
     EXPECT_EQ(&first->manualEdits().dataStore(), &store) << "title, text and to-dos go to the store";
     EXPECT_EQ(&first->edits().dataStore(), &store) << "Retry goes to the store";
     EXPECT_EQ(first->entry().title, store.entry.title);
+    EXPECT_TRUE(first->isOwner() && first->canEdit()) << "the store's user is the page's signed-in user, the note's owner";
     store.entry.title = u"Changed on the server"_s;
     EXPECT_EQ(first->entry().title, u"Planning"_s) << "the page holds its own copy";
 }
