@@ -1,5 +1,7 @@
 #include "integrations/ClaudeCLI.h"
 
+#include "demo/ProbeFrame.h"
+
 #include "processes/ChildRunFile.h"
 #include "processes/ChildRunStop.h"
 #include "secrets/KeychainSecretStore.h"
@@ -67,10 +69,11 @@ ClaudeCLI &ClaudeCLI::shared()
 std::optional<QString> ClaudeCLI::locate() const
 {
     const QStringList &arguments = m_context.arguments;
-    if (arguments.contains(u"--probe-claude-code"_s)) {
-        const qsizetype stub = arguments.indexOf(u"--cc-claude-stub"_s);
-        if (stub >= 0 && stub + 1 < arguments.size())
-            return arguments[stub + 1];
+    // Only the probe mode that runs the tool once, against its own endpoint, takes a stand-in: in any other
+    // mode a program named on the command line would run the user's real jobs.
+    if (launchValue(arguments, u"--probe-claude-code"_s) == u"google"_s) {
+        if (const std::optional<QString> stub = launchValue(arguments, u"--cc-claude-stub"_s))
+            return *stub;
     }
     const QString &home = m_context.home;
     const QStringList candidates{home + u"/.local/bin/claude"_s, home + u"/.claude/local/claude"_s, u"/usr/bin/claude"_s,

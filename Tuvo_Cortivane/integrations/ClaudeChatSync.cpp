@@ -132,6 +132,13 @@ void ClaudeCodeBridge::queueChatImport(const QString &kind, const QString &mode,
     savePendingImports();
 }
 
+void ClaudeCodeBridge::setPendingImports(QList<ClaudeChatImport::Pending> pending)
+{
+    m_pendingImports = std::move(pending);
+    savePendingImports();
+    Q_EMIT changed();
+}
+
 void ClaudeCodeBridge::savePendingImports()
 {
     m_preferences.setBytes(ClaudeChatImport::preferenceKey, ClaudeChatImport::encode(m_pendingImports));

@@ -136,6 +136,10 @@ public:
     QStringList pendingImportIds() const;
     // Puts a finished job's chat on the desktop app's import list when it qualifies.
     void queueChatImport(const QString &kind, const QString &mode, const std::optional<QString> &sessionId);
+    // Replaces the chats waiting for the desktop app and saves them.
+    void setPendingImports(QList<ClaudeChatImport::Pending> pending);
+    // Opens the desktop app's link of waiting chats at quiet moments; `listed` overrides desktopChatIds().
+    virtual QCoro::Task<> importPendingChats(std::optional<QSet<QString>> listed = std::nullopt);
 
     // The handler of each new signed-in user (or none).
     void userChanged(std::optional<QUuid> userId);
@@ -167,9 +171,6 @@ protected:
     // Mirrors the recent desktop chats into the backend; one pass at a time, one asked for meanwhile
     // runs once after it.
     virtual QCoro::Task<> pushChatStatus();
-    // Opens the desktop app's link of waiting chats at quiet moments; `listed` overrides desktopChatIds().
-    virtual QCoro::Task<> importPendingChats(std::optional<QSet<QString>> listed = std::nullopt);
-
     // The loop's job steps; each never fails.
     // Resends the signed-in user's queued reports.
     virtual QCoro::Task<> retryFinishes();

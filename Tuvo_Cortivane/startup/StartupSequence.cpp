@@ -22,6 +22,7 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "demo/ClaudeCodeProbe.h"
 #include "demo/PendingCapturesDemo.h"
 #include "demo/UploadQueueProbe.h"
 #include "dictation/DictationCoordinator.h"
@@ -177,7 +178,7 @@ void StartupSequence::addSteps()
         GoogleRunEndpoint::removeLeftovers();
     }, true);
     add(QStringLiteral("ClaudeCodeBridge.start"), [] { ClaudeCodeBridge::shared().start(false); }, true);
-    add(QStringLiteral("claudeCodeProbe"), notInThisBuild);
+    add(QStringLiteral("claudeCodeProbe"), [arguments] { startClaudeCodeProbeIfRequested(arguments); });
     add(QStringLiteral("MacNotificationDelegate.shared"), [] {
         MacNotificationDelegate::Collaborators collaborators;
         collaborators.completeTask = [](QUuid taskId, QString title, std::optional<QUuid> entryId) {

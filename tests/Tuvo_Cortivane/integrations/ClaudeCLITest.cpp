@@ -33,10 +33,14 @@ TEST_F(ClaudeCLITest, LocatesTheFirstExecutableCandidateOrTheProbesStub)
         QString expected;
     };
     const Case cases[] = {
-        {{u"app"_s, u"--probe-claude-code"_s, u"--cc-claude-stub"_s, u"/nowhere/claude"_s}, u"/nowhere/claude"_s},
+        {{u"app"_s, u"--probe-claude-code"_s, u"google"_s, u"--cc-claude-stub"_s, u"/nowhere/claude"_s}, u"/nowhere/claude"_s},
+        // The modes that run real jobs never take a stand-in.
+        {{u"app"_s, u"--probe-claude-code"_s, u"--cc-claude-stub"_s, u"/nowhere/claude"_s}, pathTo(u".local/bin/claude"_s)},
+        {{u"app"_s, u"--probe-claude-code"_s, u"serve"_s, u"--cc-claude-stub"_s, u"/nowhere/claude"_s}, pathTo(u".local/bin/claude"_s)},
+        {{u"app"_s, u"--probe-claude-code"_s, u"Google"_s, u"--cc-claude-stub"_s, u"/nowhere/claude"_s}, pathTo(u".local/bin/claude"_s)},
         {{u"app"_s, u"--cc-claude-stub"_s, u"/nowhere/claude"_s}, pathTo(u".local/bin/claude"_s)},
         {{u"app"_s, u"--probe-claude-code"_s}, pathTo(u".local/bin/claude"_s)},
-        {{u"app"_s, u"--probe-claude-code"_s, u"--cc-claude-stub"_s}, pathTo(u".local/bin/claude"_s)},
+        {{u"app"_s, u"--probe-claude-code"_s, u"google"_s, u"--cc-claude-stub"_s}, pathTo(u".local/bin/claude"_s)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(makeCli(c.arguments)->locate(), c.expected) << c.arguments.join(u' ').toStdString();
