@@ -47,6 +47,10 @@ Plan standardPlan()
     plan.sections = {
         {u'A', &sectionA},
         {u'B', &sectionB},
+        {u'C', &sectionC},
+        {u'K', &sectionK},
+        {u'L', &sectionL},
+        {u'N', &sectionN},
     };
     // The quick-note beat replays the first-run reducers; it joins the plan once they exist.
     return plan;

@@ -1,5 +1,6 @@
 #include "UploadQueueProbeFixtures.h"
 
+#include "MeetingRemux.h"
 #include "capture/PendingCaptureStore.h"
 #include "gateway/VoiceEntryUploadError.h"
 #include "support/Clock.h"
@@ -153,6 +154,7 @@ ProbeQueue::ProbeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend
     };
     collaborators.captureFolders = {QDir(parent).filePath(u"meetings"_s), QDir(parent).filePath(u"recordings"_s)};
     collaborators.captureFiles = [environment = this->env] { return environment->captureFiles; };
+    collaborators.remuxMeeting = MeetingRemux::remuxInBackground;
     collaborators.exitWork = &m_exitWork;
     m_queue = std::make_unique<CaptureUploadQueue>(std::move(collaborators));
 }
@@ -207,6 +209,13 @@ bool isOnline()
         QNetworkInformation::loadBackendByName(u"networkmanager"_s);
     const QNetworkInformation *information = QNetworkInformation::instance();
     return information && information->reachability() == QNetworkInformation::Reachability::Online;
+}
+
+void writeDataFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw PendingCaptureStoreError(u"Couldn't write a probe file: %1"_s.arg(file.errorString()));
 }
 
 void setModificationDate(const QString &path, const QDateTime &date)

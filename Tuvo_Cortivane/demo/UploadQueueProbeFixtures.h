@@ -107,7 +107,7 @@ private:
 };
 
 // A private, unstarted queue with everything it holds: the owner check in front of the given backend, the
-// uploader, and a notification centre and exit work of its own (the app's lists never hear of it).
+// uploader, the app's conversion of raw meeting files, and a notification centre and exit work of its own (the app's lists never hear of it).
 class ProbeQueue
 {
 public:
@@ -134,6 +134,9 @@ std::unique_ptr<ProbeQueue> makeQueue(PendingCaptureStore &store, CaptureUploadB
                                       std::shared_ptr<Account> account, Clock &clock,
                                       std::shared_ptr<ServerDeletes> deletes = {}, std::shared_ptr<Env> env = {});
 
+// How long a section waits for the queue to go idle.
+inline constexpr std::chrono::seconds idleLimit{20};
+
 // Polls every 20 ms until no upload is active or the limit has passed; an idle queue returns at once.
 QCoro::Task<> waitUntilIdle(CaptureUploadQueue *queue, std::chrono::milliseconds limit, Clock *clock);
 // Polls every 20 ms until the store holds no record with the id or the limit has passed.
@@ -144,6 +147,8 @@ QCoro::Task<> waitUntilRecordGone(const PendingCaptureStore *store, QUuid id, st
 bool hasLocalCaptureMode(const std::optional<Json> &metadata);
 // One reading of the network's reachability ("networkmanager" backend); unknown counts as offline.
 bool isOnline();
+// Writes the bytes as the whole file; throws PendingCaptureStoreError when it cannot.
+void writeDataFile(const QString &path, const QByteArray &bytes);
 // Sets the file's modification time; throws PendingCaptureStoreError when the file system refuses.
 void setModificationDate(const QString &path, const QDateTime &date);
 

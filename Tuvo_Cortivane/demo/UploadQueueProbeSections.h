@@ -3,8 +3,10 @@
 #include "UploadQueueProbe.h"
 
 #include "VoiceCaptureCoordinator.h"
+#include "capture/PendingCaptureUploader.h"
 #include "onboarding/KeyCoachState.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -20,6 +22,20 @@ QCoro::Task<> sectionA(QString folder, Log *log, Clock *clock);
 // The queue signed in as A: the first attempt inside enqueue, unlisted first attempts, no Delete or Retry
 // while uploading, the offline row text, the back-off, Retry now, one upload at a time in order.
 QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock);
+// Launch recovery over the files a crash or an interrupted recording leaves in the capture folders, then
+// the user's Upload and Delete of what it recovered.
+QCoro::Task<> sectionC(QString folder, Log *log, Clock *clock);
+// Rescans in one run while the capture environment changes: a stop finishing, another copy, a live
+// capture's own file, a capture starting, a failed stop.
+QCoro::Task<> sectionK(QString folder, Log *log, Clock *clock);
+// Audio in the store folder without a record: which files are taken, and the records they get back.
+QCoro::Task<> sectionL(QString folder, Log *log, Clock *clock);
+// The capture origin, time zone and capture time every row insert carries.
+QCoro::Task<> sectionN(QString folder, Log *log, Clock *clock);
+
+// Whether the insert's metadata, stamped as the backend stamps a row, says `origin`, the current time
+// zone and a capture time (with or without fractional seconds) less than a second from `capturedAt`.
+bool rowStampMatches(const std::optional<PendingCaptureInsert> &insert, const QString &origin, const QDateTime &capturedAt);
 
 // The first-run quick-note beat: the key coach's stages for the coordinator's publications after a stop.
 
