@@ -48,6 +48,8 @@ Plan standardPlan()
         {u'A', &sectionA},
         {u'B', &sectionB},
         {u'C', &sectionC},
+        {u'E', &sectionE},
+        {u'F', &sectionF},
         {u'K', &sectionK},
         {u'L', &sectionL},
         {u'N', &sectionN},

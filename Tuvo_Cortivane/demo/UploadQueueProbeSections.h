@@ -25,6 +25,11 @@ QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock);
 // Launch recovery over the files a crash or an interrupted recording leaves in the capture folders, then
 // the user's Upload and Delete of what it recovered.
 QCoro::Task<> sectionC(QString folder, Log *log, Clock *clock);
+// Account ownership: another account's captures invisible and untouchable, signed-out captures
+// ownerless until a Retry claims them, the owner checked before every backend step.
+QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock);
+// Delete: the server entry first when something may be there, the local copy whatever the server says.
+QCoro::Task<> sectionF(QString folder, Log *log, Clock *clock);
 // Rescans in one run while the capture environment changes: a stop finishing, another copy, a live
 // capture's own file, a capture starting, a failed stop.
 QCoro::Task<> sectionK(QString folder, Log *log, Clock *clock);

@@ -498,7 +498,7 @@ TEST_F(UploadQueueProbeTest, CoachBeatReportNamesTheStagesSeen)
     EXPECT_EQ(old.at(2).noteId, note);
 }
 
-TEST_F(UploadQueueProbeTest, RecoverySectionsPassEveryCheckOverRealFiles)
+TEST_F(UploadQueueProbeTest, RecoveryOwnershipDeleteAndStampSectionsPassEveryCheckOverRealFiles)
 {
     struct Case
     {
@@ -509,6 +509,8 @@ TEST_F(UploadQueueProbeTest, RecoverySectionsPassEveryCheckOverRealFiles)
     };
     const Case cases[] = {
         {u'C', &sectionC, u"— C: launch recovery"_s, 28},
+        {u'E', &sectionE, u"— E: account ownership"_s, 16},
+        {u'F', &sectionF, u"— F: delete"_s, 10},
         {u'K', &sectionK, u"— K: rescans — once the freshness window has passed, and after a failed stop (I4)"_s, 9},
         {u'L', &sectionL, u"— L: audio in pending/ with no record beside it (29b)"_s, 8},
         {u'N', &sectionN, u"— N: capture_origin, tz and captured_at on every insert (Core's CaptureMetadata)"_s, 4},
