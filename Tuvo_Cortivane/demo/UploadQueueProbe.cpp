@@ -48,6 +48,7 @@ Plan standardPlan()
         {u'A', &sectionA},
         {u'B', &sectionB},
         {u'C', &sectionC},
+        {u'D', [](QString folder, Log *log, Clock *clock) { return sectionD(std::move(folder), log, clock, NetworkSource::system()); }},
         {u'E', &sectionE},
         {u'F', &sectionF},
         {u'K', &sectionK},

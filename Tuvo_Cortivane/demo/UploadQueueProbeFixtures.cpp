@@ -1,6 +1,7 @@
 #include "UploadQueueProbeFixtures.h"
 
 #include "MeetingRemux.h"
+#include "QueueEnvironment.h"
 #include "capture/PendingCaptureStore.h"
 #include "gateway/VoiceEntryUploadError.h"
 #include "support/Clock.h"
@@ -134,13 +135,15 @@ QCoro::Task<> ProbeBackend::requestTranscription(QString, QUuid entryId)
 }
 
 ProbeQueue::ProbeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend, std::shared_ptr<Account> account,
-                       std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env, Clock &clock)
+                       std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env, Clock &clock,
+                       std::unique_ptr<NetworkStatusMonitor> network)
     : account(std::move(account))
     , deletes(std::move(deletes))
     , env(std::move(env))
     , m_ownerBound(backend, store, [signedIn = this->account] { return signedIn->id; })
     , m_uploader(store, m_ownerBound, clock)
     , m_exitWork(clock)
+    , m_network(std::move(network))
 {
     const QString parent = QFileInfo(store.directory()).absolutePath();
     CaptureUploadQueue::Collaborators collaborators{
@@ -156,6 +159,7 @@ ProbeQueue::ProbeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend
     collaborators.captureFiles = [environment = this->env] { return environment->captureFiles; };
     collaborators.remuxMeeting = MeetingRemux::remuxInBackground;
     collaborators.exitWork = &m_exitWork;
+    collaborators.network = m_network.get();
     m_queue = std::make_unique<CaptureUploadQueue>(std::move(collaborators));
 }
 
@@ -163,13 +167,15 @@ ProbeQueue::~ProbeQueue() = default;
 
 std::unique_ptr<ProbeQueue> makeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend,
                                       std::shared_ptr<Account> account, Clock &clock,
-                                      std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env)
+                                      std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env,
+                                      std::unique_ptr<NetworkStatusMonitor> network)
 {
     if (!deletes)
         deletes = std::make_shared<ServerDeletes>();
     if (!env)
         env = std::make_shared<Env>();
-    return std::make_unique<ProbeQueue>(store, backend, std::move(account), std::move(deletes), std::move(env), clock);
+    return std::make_unique<ProbeQueue>(store, backend, std::move(account), std::move(deletes), std::move(env), clock,
+                                        std::move(network));
 }
 
 QCoro::Task<> waitUntilIdle(CaptureUploadQueue *queue, std::chrono::milliseconds limit, Clock *clock)
@@ -201,6 +207,11 @@ bool hasLocalCaptureMode(const std::optional<Json> &metadata)
         // Text that is not UTF-8 cannot be written as JSON.
         return false;
     }
+}
+
+NetworkSource NetworkSource::system()
+{
+    return {[] { return UploadQueueProbe::isOnline(); }, [] { return std::make_unique<QtNetworkStatusMonitor>(); }};
 }
 
 bool isOnline()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UploadQueueProbe.h"
+#include "UploadQueueProbeFixtures.h"
 
 #include "VoiceCaptureCoordinator.h"
 #include "capture/PendingCaptureUploader.h"
@@ -25,6 +26,9 @@ QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock);
 // Launch recovery over the files a crash or an interrupted recording leaves in the capture folders, then
 // the user's Upload and Delete of what it recovered.
 QCoro::Task<> sectionC(QString folder, Log *log, Clock *clock);
+// The network trigger: the first satisfied report after the triggers are installed ends the back-off and
+// sends at once. Skipped when the source reads offline.
+QCoro::Task<> sectionD(QString folder, Log *log, Clock *clock, NetworkSource network);
 // Account ownership: another account's captures invisible and untouchable, signed-out captures
 // ownerless until a Retry claims them, the owner checked before every backend step.
 QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock);

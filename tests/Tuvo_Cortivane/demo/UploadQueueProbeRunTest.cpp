@@ -31,7 +31,7 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
     const QString crashedFigures = u"<the crashed meeting's figures>"_s;
     const QString twoSeconds = u"<the recovered voice note's length>"_s;
     const QString stampLine = u"<the row stamp with this computer's time zone>"_s;
-    const QStringList expected{
+    QStringList expected{
         u"— A: uploader, insert fails once offline"_s,
         u"PASS  adopt moved the 1 s m4a into the store"_s,
         u"PASS  first attempt → retryLater"_s,
@@ -90,6 +90,16 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
         u"PASS  …and it is uploaded"_s,
         u"PASS  Upload does nothing for a capture that can't be recovered"_s,
         u"PASS  Delete removes it"_s,
+        u"— D: network trigger"_s,
+    };
+    // Offline (this test's usual container) the network section says why it shows nothing.
+    const QString offline = u"SKIP  this computer is offline, so the network trigger can't be shown"_s;
+    if (lines.contains(offline))
+        expected.append(offline);
+    else
+        expected << u"PASS  a failed attempt waits about a minute"_s << u"PASS  the network report sent it at once, backoff or not"_s
+                 << u"PASS  …and the store is empty"_s;
+    expected << QStringList{
         u"— E: account ownership"_s,
         u"PASS  a capture owned by another account is never attempted"_s,
         u"PASS  …nor shown"_s,

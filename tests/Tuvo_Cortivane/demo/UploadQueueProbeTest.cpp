@@ -96,6 +96,28 @@ void runWithWorkers(ManualClock &clock, QCoro::Task<> task)
         std::rethrow_exception(outcome->error);
 }
 
+// A path monitor whose first report, soon after begin(), is the reading it was given.
+class FakePathMonitor final : public NetworkStatusMonitor
+{
+public:
+    explicit FakePathMonitor(bool satisfied)
+        : m_satisfied(satisfied)
+    {
+    }
+    void begin() override
+    {
+        QTimer::singleShot(0, this, [this] { Q_EMIT statusReported(m_satisfied); });
+    }
+
+private:
+    bool m_satisfied;
+};
+
+NetworkSource fakeNetwork(bool online)
+{
+    return {[online] { return online; }, [online] { return std::make_unique<FakePathMonitor>(online); }};
+}
+
 QStringList checkLines(const QStringList &lines)
 {
     QStringList checks;
@@ -600,4 +622,32 @@ TEST_F(UploadQueueProbeTest, RowStampMatchesTheStampTheBackendWrites)
     EXPECT_EQ((*stamped)["capture_mode"], "local");
     EXPECT_EQ((*stamped)["captured_at"], "2026-03-01T09:00:00.250Z");
     EXPECT_EQ((*stamped)["tz"], zone);
+}
+
+TEST_F(UploadQueueProbeTest, NetworkSectionSendsOnTheFirstReportOrSkipsOffline)
+{
+    struct Case
+    {
+        bool online;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {true,
+         {u"— D: network trigger"_s, u"PASS  a failed attempt waits about a minute"_s,
+          u"PASS  the network report sent it at once, backoff or not"_s, u"PASS  …and the store is empty"_s}},
+        {false, {u"— D: network trigger"_s, u"SKIP  this computer is offline, so the network trigger can't be shown"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.online);
+        Log log;
+        const QString folder = pathTo(c.online ? u"D-online"_s : u"D-offline"_s);
+        const auto start = clock.monotonic();
+        runWithWorkers(clock, sectionD(folder, &log, &clock, fakeNetwork(c.online)));
+        EXPECT_EQ(log.lines(), c.lines);
+        EXPECT_EQ(log.failures, 0);
+        // Sent on the report, not after the minute of back-off.
+        EXPECT_LT(clock.monotonic() - start, std::chrono::seconds(30));
+        if (!c.online)
+            EXPECT_FALSE(QFileInfo::exists(folder)) << "offline, the section makes nothing";
+    }
 }
