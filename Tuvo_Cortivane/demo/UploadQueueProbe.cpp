@@ -53,6 +53,7 @@ Plan standardPlan()
         {u'F', &sectionF},
         {u'K', &sectionK},
         {u'L', &sectionL},
+        {u'M', [](QString folder, Log *log, Clock *clock) { return sectionM(std::move(folder), log, clock, NetworkSource::system()); }},
         {u'N', &sectionN},
     };
     // The quick-note beat replays the first-run reducers; it joins the plan once they exist.

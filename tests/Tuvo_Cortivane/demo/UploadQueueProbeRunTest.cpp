@@ -147,6 +147,17 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
         u"PASS  a fresh one waits for a later pass"_s,
         u"PASS  a capture with its record, and a file that isn't ours, are left alone"_s,
         u"PASS  …both recovered files are listed"_s,
+        u"— M: another copy of the app running (29c)"_s,
+        u"PASS  while another copy runs, a due capture is not sent by a timed or triggered kick"_s,
+        u"PASS  …but the stop the user just made in this copy is sent at once"_s,
+        u"PASS  …and only that: the kick after an attempt is automatic too, so the earlier capture still waits"_s,
+        u"PASS  a Retry in this copy is the user's: it goes"_s,
+    };
+    const QString offlineCopy = u"SKIP  network trigger with another copy running — this computer is offline"_s;
+    expected.append(lines.contains(offlineCopy)
+                        ? offlineCopy
+                        : u"PASS  the network trigger neither resets the backoff on disk nor sends anything while another copy runs"_s);
+    expected << QStringList{
         u"— N: capture_origin, tz and captured_at on every insert (Core's CaptureMetadata)"_s,
         u"PASS  a voice note stopped on this computer is sent as mic, at its own recording time, not the upload's"_s,
         stampLine,

@@ -651,3 +651,17 @@ TEST_F(UploadQueueProbeTest, NetworkSectionSendsOnTheFirstReportOrSkipsOffline)
             EXPECT_FALSE(QFileInfo::exists(folder)) << "offline, the section makes nothing";
     }
 }
+
+TEST_F(UploadQueueProbeTest, AnotherCopySectionSendsOnlyWhatTheUserStartsHere)
+{
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online);
+        Log log;
+        runWithWorkers(clock, sectionM(pathTo(online ? u"M-online"_s : u"M-offline"_s), &log, &clock, fakeNetwork(online)));
+        EXPECT_EQ(log.failures, 0) << log.lines().join(u'\n').toStdString();
+        const QStringList checks = checkLines(log.lines());
+        ASSERT_EQ(checks.size(), 5) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(checks.last(), online ? u"PASS  the network trigger neither resets the backoff on disk nor sends anything while another copy runs"_s
+                                        : u"SKIP  network trigger with another copy running — this computer is offline"_s);
+    }
+}
