@@ -51,6 +51,7 @@ Plan standardPlan()
         {u'D', [](QString folder, Log *log, Clock *clock) { return sectionD(std::move(folder), log, clock, NetworkSource::system()); }},
         {u'E', &sectionE},
         {u'F', &sectionF},
+        {u'J', &sectionJ},
         {u'K', &sectionK},
         {u'L', &sectionL},
         {u'M', [](QString folder, Log *log, Clock *clock) { return sectionM(std::move(folder), log, clock, NetworkSource::system()); }},

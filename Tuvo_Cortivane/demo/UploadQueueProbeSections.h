@@ -34,6 +34,8 @@ QCoro::Task<> sectionD(QString folder, Log *log, Clock *clock, NetworkSource net
 QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock);
 // Delete: the server entry first when something may be there, the local copy whatever the server says.
 QCoro::Task<> sectionF(QString folder, Log *log, Clock *clock);
+// A failed attempt whose record write fails too: the back-off is held in memory until a Retry.
+QCoro::Task<> sectionJ(QString folder, Log *log, Clock *clock);
 // Rescans in one run while the capture environment changes: a stop finishing, another copy, a live
 // capture's own file, a capture starting, a failed stop.
 QCoro::Task<> sectionK(QString folder, Log *log, Clock *clock);

@@ -533,6 +533,7 @@ TEST_F(UploadQueueProbeTest, RecoveryOwnershipDeleteAndStampSectionsPassEveryChe
         {u'C', &sectionC, u"— C: launch recovery"_s, 28},
         {u'E', &sectionE, u"— E: account ownership"_s, 16},
         {u'F', &sectionF, u"— F: delete"_s, 10},
+        {u'J', &sectionJ, u"— J: a failed attempt whose record write fails too (I1)"_s, 6},
         {u'K', &sectionK, u"— K: rescans — once the freshness window has passed, and after a failed stop (I4)"_s, 9},
         {u'L', &sectionL, u"— L: audio in pending/ with no record beside it (29b)"_s, 8},
         {u'N', &sectionN, u"— N: capture_origin, tz and captured_at on every insert (Core's CaptureMetadata)"_s, 4},
