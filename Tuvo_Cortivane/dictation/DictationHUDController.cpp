@@ -1,5 +1,7 @@
 #include "DictationHUDController.h"
 
+#include "dictation/FallbackReasonTexts.h"
+
 #include "capture/MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/PasteRoute.h"
@@ -62,17 +64,7 @@ QString DictationHUDController::hint() const
 
 QString DictationHUDController::headlineFor(DictationFallbackReason reason)
 {
-    switch (reason) {
-    case DictationFallbackReason::byPreference: return QStringLiteral("Copied to clipboard");
-    case DictationFallbackReason::noAccessibility: return QStringLiteral("Copied — auto-insert needs permission");
-    case DictationFallbackReason::secureField: return QStringLiteral("Paste blocked here — copied instead");
-    case DictationFallbackReason::appChanged: return QStringLiteral("App changed — copied instead");
-    case DictationFallbackReason::selectionChanged: return QStringLiteral("Selection changed — copied instead");
-    case DictationFallbackReason::severalLines: return QStringLiteral("Several lines — copied instead");
-    case DictationFallbackReason::unknownTerminal: return QStringLiteral("Unknown terminal — copied instead");
-    case DictationFallbackReason::clipboardUnavailable: return QStringLiteral("Clipboard busy — copied instead");
-    }
-    return {};
+    return FallbackReasonTexts::of(reason).headline;
 }
 
 QString DictationHUDController::fallbackHeadline() const
