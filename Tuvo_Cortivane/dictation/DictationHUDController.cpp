@@ -43,6 +43,23 @@ QString DictationHUDController::clockFor(double seconds)
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
+QList<double> DictationHUDController::levelBarHeights(double level)
+{
+    constexpr float weights[] = {0.55f, 0.8f, 1.0f, 0.7f, 0.45f};
+    QList<double> heights;
+    for (float weight : weights)
+        heights.append(double(float(level) * weight) * 21 + 5);
+    return heights;
+}
+
+QVariantList DictationHUDController::levelBarHeightList() const
+{
+    QVariantList list;
+    for (double height : levelBarHeights(level()))
+        list.append(height);
+    return list;
+}
+
 QString DictationHUDController::clockText() const
 {
     return clockFor(m_setup.recorder ? m_setup.recorder->recordingDuration() : 0);
