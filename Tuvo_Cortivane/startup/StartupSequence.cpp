@@ -1,4 +1,5 @@
 #include "StartupSequence.h"
+#include "demo/ProbeFrame.h"
 
 #include "integrations/GoogleRunEndpoint.h"
 #include "processes/ChildSubreaper.h"
@@ -21,6 +22,8 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "demo/CaptureStartProbe.h"
+#include "demo/DictationStartProbe.h"
 #include "demo/ClaudeCodeProbe.h"
 #include "demo/PendingCapturesDemo.h"
 #include "demo/UploadQueueProbe.h"
@@ -207,6 +210,8 @@ void StartupSequence::addSteps()
     });
     add(QStringLiteral("launchSwitchEntries"), [arguments] {
         runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
+        runCaptureStartProbeIfRequested(arguments, VoiceCaptureCoordinator::shared());
+        runDictationStartProbeIfRequested(arguments);
         runEntryAddProbeIfRequested(arguments);
         UploadQueueProbe::runIfRequested(arguments);
     });
@@ -223,8 +228,8 @@ void StartupSequence::addSteps()
     // The demonstration panels are windows: they open on the first turn of the event loop, once the
     // window engine is there.
     add(QStringLiteral("VoiceCaptureCoordinator.demoPanels"), [this, arguments] {
-        const bool companion = arguments.contains(QStringLiteral("--demo-companion-panel"));
-        const bool silence = arguments.contains(QStringLiteral("--demo-silence-warning"));
+        const bool companion = hasLaunchSwitch(arguments, QStringLiteral("--demo-companion-panel"));
+        const bool silence = hasLaunchSwitch(arguments, QStringLiteral("--demo-silence-warning"));
         if (!companion && !silence)
             return;
         QTimer::singleShot(0, this, [companion, silence, arguments] {
@@ -239,7 +244,7 @@ void StartupSequence::addSteps()
         });
     });
     add(QStringLiteral("demoStopNote"), [arguments] {
-        if (arguments.contains(QStringLiteral("--demo-stop-note")))
+        if (hasLaunchSwitch(arguments, QStringLiteral("--demo-stop-note")))
             VoiceCaptureCoordinator::shared().limitReachedStop(recordingLimitSeconds);
     });
     add(QStringLiteral("observeActivation"), [this] { whenActive(this, [this] { handleDidBecomeActive(); }); });
