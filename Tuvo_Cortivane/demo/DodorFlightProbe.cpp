@@ -168,7 +168,7 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
         writeAndQuit(report.lines());
         co_return;
     }
-    QQuickWindow *window = visibleMainWindow();
+    QQuickWindow *window = probeMainWindow();
     if (model->centerId()) {
         model->clearSelection();
         co_await pause(3s);
@@ -212,7 +212,7 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
     model->clearSelection();
     co_await pause(2500ms);
 
-    window = visibleMainWindow();
+    window = probeMainWindow();
     snapshot(0, window);
     QElapsedTimer sinceSecond;
     sinceSecond.start();
@@ -224,7 +224,7 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
         for (const int moment : {150, 400, 1000})
             if (elapsed >= moment && !taken.contains(moment)) {
                 taken.insert(moment);
-                snapshot(moment, visibleMainWindow());
+                snapshot(moment, probeMainWindow());
             }
         co_await pause(20ms);
     }

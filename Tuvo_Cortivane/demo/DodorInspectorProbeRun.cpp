@@ -196,7 +196,7 @@ QCoro::Task<> run(ProbeRun &run)
     }
     const bool compact = hasLaunchSwitch(run.arguments, QStringLiteral("--probe-compact"));
 
-    if (QPointer<QQuickWindow> window = visibleMainWindow()) {
+    if (QPointer<QQuickWindow> window = probeMainWindow()) {
         const QRect found = window->geometry();
         restoreWindow() = [window, found] {
             if (window)

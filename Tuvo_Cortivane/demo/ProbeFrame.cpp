@@ -63,7 +63,7 @@ QString probeReportFolder()
     return base + QStringLiteral("/Quorvel/snapshots");
 }
 
-QQuickWindow *visibleMainWindow()
+QQuickWindow *probeMainWindow()
 {
     for (QWindow *window : QGuiApplication::topLevelWindows())
         if (window->objectName().startsWith(QStringLiteral("main")) && window->isVisible())

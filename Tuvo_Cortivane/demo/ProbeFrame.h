@@ -27,7 +27,7 @@ std::optional<double> launchNumber(const QStringList &arguments, const QString &
 QString probeReportFolder();
 
 // The first visible window whose name begins with "main", or none.
-QQuickWindow *visibleMainWindow();
+QQuickWindow *probeMainWindow();
 
 // Verdict words at the start of report lines.
 QString passLine(const QString &what);
