@@ -24,6 +24,8 @@ QStringList walk(AppLaunch &launch, BackendDouble &backend, const QStringList &s
         answered.setValue(QString::fromLatin1(key), true);
     answered.sync();
     launch.useBackend(backend.url(), quorvel::test::storedSession("4f1c2d3e-0000-4000-8000-00000000f117"));
+    // Animations run on the wall clock rather than frame by frame, so a fade lasts its time on a busy machine too.
+    launch.setEnvironment(QStringLiteral("QSG_USE_SIMPLE_ANIMATION_DRIVER"), QStringLiteral("1"));
     QStringList arguments{QStringLiteral("--open-dodor"), QStringLiteral("--probe-dodor-inspector")};
     arguments += switches;
     if (!launch.start(arguments)) {

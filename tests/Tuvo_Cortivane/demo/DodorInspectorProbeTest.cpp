@@ -255,6 +255,13 @@ TEST_F(DodorInspectorProbeScreenTest, AClickedAnchorsControlReceivesTheClickAfte
               u"Go button: centre=nil selected=nil tasksOpen=true othersOpen=false → "
               "centre=nil selected=nil tasksOpen=true othersOpen=false"_s)
         << "the rows scrolled out of the flickable are still in the window, and a hidden one is off screen";
+    // A second click on the same place is a click of its own, not the second half of a double click.
+    {
+        auto again = std::make_shared<TaskOutcome>();
+        QCoro::Task<> second = test::trackOutcome(DodorInspectorProbe::clickAnchor(run, u"Go button again"_s, u"go"_s), again);
+        runFor(again, 1800ms);
+        EXPECT_EQ(window->property("clicks").toInt(), 2);
+    }
 }
 
 TEST_F(DodorInspectorProbeScreenTest, AMissingOrHiddenAnchorIsSkippedAtOnce)
