@@ -9,6 +9,7 @@
 #include "CrashReporting.h"
 #include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
+#include "EntryPageDemoRun.h"
 #include "NotePageClicksProbe.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
@@ -218,10 +219,19 @@ void StartupSequence::addSteps()
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
-        if (m_entryPageMode)
+        if (!m_entryPageMode)
+            return;
+        if (!EntryPageDemo::hasScript(*m_entryPageMode)) {
             Logger(QStringLiteral("QuorvelMacApp"))
                 .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build")
                                  .arg(EntryPageDemo::toString(*m_entryPageMode)));
+            return;
+        }
+        if (m_startEntryPageDemo)
+            m_startEntryPageDemo(*m_entryPageMode);
+        else
+            fireAndForget(EntryPageDemo::run(*m_entryPageMode, arguments, Clock::system()),
+                          QStringLiteral("note-page demonstration"));
     });
     add(QStringLiteral("runNotePageClicksProbeIfRequested"), [arguments] { runNotePageClicksProbeIfRequested(arguments); });
     add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
