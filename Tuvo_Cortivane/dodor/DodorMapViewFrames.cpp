@@ -28,7 +28,7 @@ bool DodorMapViewState::isMotionPaused() const
 void DodorMapViewState::restartFrameLoop()
 {
     m_frameTimer.reset();
-    const bool flightProbe = m_arguments.contains(flightProbeSwitch);
+    const bool flightProbe = m_arguments.contains(flightProbeSwitch) || m_arguments.contains(actionsProbeSwitch);
     if (!m_shown || (!m_windowActive && !flightProbe))
         return;
     const std::chrono::milliseconds interval(m_reduceMotion ? reducedFrameIntervalMs : frameIntervalMs);

@@ -1,6 +1,7 @@
 #include "DodorMapViewState.h"
 
 #include "AppAppearance.h"
+#include "DodorActionsProbe.h"
 #include "DodorFlightProbe.h"
 #include "DodorMapCanvas.h"
 #include "DodorMapViewModel.h"
@@ -30,6 +31,7 @@ const Logger &dodorMapScreenLog()
 // Each probe runs at most once per process.
 bool inspectorProbeStarted = false;
 bool flightProbeStarted = false;
+bool actionsProbeStarted = false;
 
 } // namespace
 
@@ -573,6 +575,10 @@ void DodorMapViewState::startProbes()
     if (m_arguments.contains(flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
         fireAndForget(DodorFlightProbe::run(m_vm, m_engine), u"DodorFlightProbe"_s);
+    }
+    if (m_arguments.contains(actionsProbeSwitch) && !actionsProbeStarted) {
+        actionsProbeStarted = true;
+        fireAndForget(DodorActionsProbe::run(m_vm, this), u"DodorActionsProbe"_s);
     }
 }
 
