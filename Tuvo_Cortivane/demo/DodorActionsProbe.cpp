@@ -12,6 +12,7 @@
 #include <QtQuick/QQuickWindow>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <mutex>
 
@@ -54,11 +55,24 @@ qint64 longestGap(const QList<qint64> &stamps)
     return longest;
 }
 
-QString actionLine(const QString &name, const QList<qint64> &uiStamps, const QList<qint64> &frameStamps)
+std::pair<qint64, qint64> longestHold(const QList<ThreadStamp> &stamps)
 {
-    return QStringLiteral("%1: UI thread held %2 ms, longest gap between frames %3 ms (%4 frames)")
+    std::pair<qint64, qint64> longest{0, 0};
+    for (qsizetype i = 1; i < stamps.size(); ++i) {
+        const qint64 wall = stamps.at(i).wallMs - stamps.at(i - 1).wallMs;
+        if (wall > longest.first)
+            longest = {wall, stamps.at(i).workMs - stamps.at(i - 1).workMs};
+    }
+    return longest;
+}
+
+QString actionLine(const QString &name, const QList<ThreadStamp> &uiStamps, const QList<qint64> &frameStamps)
+{
+    const auto [held, work] = longestHold(uiStamps);
+    return QStringLiteral("%1: UI thread held %2 ms (%3 ms of its own work), longest gap between frames %4 ms (%5 frames)")
         .arg(name)
-        .arg(longestGap(uiStamps))
+        .arg(held)
+        .arg(work)
         .arg(longestGap(frameStamps))
         .arg(frameStamps.size());
 }
@@ -95,17 +109,22 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, QPointer<DodorMapViewState>
         },
         Qt::DirectConnection);
 
+    const auto stamp = [&since] {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return ThreadStamp{since.elapsed(), qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000};
+    };
     const auto act = [&](QString name, std::function<void()> action) -> QCoro::Task<> {
-        QList<qint64> uiStamps{since.elapsed()};
+        QList<ThreadStamp> uiStamps{stamp()};
         {
             const std::lock_guard guard(frames->lock);
             frames->stamps.clear();
         }
         const std::unique_ptr<ClockTimer> stamper =
-            clock.repeating(stampInterval, [&uiStamps, &since] { uiStamps.append(since.elapsed()); });
+            clock.repeating(stampInterval, [&uiStamps, &stamp] { uiStamps.append(stamp()); });
         action();
         co_await clock.sleep(actionSpan);
-        uiStamps.append(since.elapsed());
+        uiStamps.append(stamp());
         QList<qint64> frameStamps;
         {
             const std::lock_guard guard(frames->lock);
