@@ -26,7 +26,8 @@ void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
     if (islandWindowSupported()) {
         const bool debugFloating = arguments.contains(QStringLiteral("--debug-island-floating"));
         const bool noHousing = arguments.contains(QStringLiteral("--debug-no-housing"));
-        services.makeController = [&engine, debugFloating, noHousing] {
+        const bool debugExpanded = arguments.contains(QStringLiteral("--debug-island-expanded"));
+        services.makeController = [&engine, debugFloating, noHousing, debugExpanded] {
             return std::make_unique<QuickActionsPanelController>(QuickActionsPanelController::Setup{
                 .engine = &engine,
                 .preferences = &SettingsPreferences::standard(),
@@ -34,6 +35,8 @@ void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
                 .screens = {},
                 .debugFloating = debugFloating,
                 .noHousing = noHousing,
+                .services = IslandServices::app(),
+                .debugExpanded = debugExpanded,
             });
         };
     } else {

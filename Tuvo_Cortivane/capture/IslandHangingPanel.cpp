@@ -22,6 +22,7 @@ IslandHangingPanel::IslandHangingPanel(Configuration configuration, QQmlEngine &
 IslandHangingPanel::~IslandHangingPanel()
 {
     disconnect(m_islandObserver);
+    disconnect(m_surfaceObserver);
 }
 
 QQuickWindow *IslandHangingPanel::panel() const
@@ -56,7 +57,9 @@ void IslandHangingPanel::present(QuickActionsPanelController *island, AnchorProv
     m_wantsVisible = true;
     m_content = content;
     disconnect(m_islandObserver);
+    disconnect(m_surfaceObserver);
     m_islandObserver = connect(island, &QuickActionsPanelController::panelMoved, this, &IslandHangingPanel::islandMoved);
+    m_surfaceObserver = connect(island, &QuickActionsPanelController::surfaceFrameChanged, this, &IslandHangingPanel::islandMoved);
     updatePresentation();
 }
 
@@ -125,6 +128,7 @@ void IslandHangingPanel::dismiss()
 {
     m_wantsVisible = false;
     disconnect(m_islandObserver);
+    disconnect(m_surfaceObserver);
     if (m_panel) {
         m_panel->hide();
         m_panel->setProperty("content", QVariant());

@@ -75,6 +75,8 @@ private:
     QPointF m_anchorTopCenter;
     bool m_wantsVisible = false;
     QMetaObject::Connection m_islandObserver;
+    // The island's surface grows and shrinks: the card follows its bottom too.
+    QMetaObject::Connection m_surfaceObserver;
     QSizeF m_lastContentSize;
     QPointer<QQmlComponent> m_content;
 };

@@ -2,6 +2,7 @@
 
 #include "audio/AudioInput.h"
 #include "capture/AudioContainerCheck.h"
+#include "capture/MicrophoneProbe.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 #include "support/SignalWake.h"
@@ -113,21 +114,10 @@ QString MacVoiceRecorder::durationText(double seconds)
 
 QCoro::Task<bool> MacVoiceRecorder::requestMicrophoneAccess()
 {
-    AudioInput *input = &m_input;
-    // The worker answers "no server" as nothing: an exception does not cross QtConcurrent's future.
-    QFuture<std::optional<bool>> answer = QtConcurrent::run([input]() -> std::optional<bool> {
-        try {
-            return input->microphoneAvailable();
-        } catch (const AudioError &error) {
-            if (error.kind() == AudioErrorKind::serverUnavailable)
-                return std::nullopt;
-            return false;
-        }
-    });
-    const std::optional<bool> available = co_await answer;
-    if (!available)
+    const MicrophoneProbeResult found = co_await probeMicrophone(&m_input);
+    if (found == MicrophoneProbeResult::noSoundServer)
         throw RecorderError::soundServerUnavailable();
-    co_return *available;
+    co_return found == MicrophoneProbeResult::available;
 }
 
 QCoro::Task<> MacVoiceRecorder::startRecording()

@@ -20,6 +20,8 @@ struct NotchIslandShape
     QPainterPath rimPath(const QRectF &rect) const;
     // The outline from the top left round to the top right, not closed.
     QPainterPath outline(const QRectF &rect) const;
+
+    bool operator==(const NotchIslandShape &) const = default;
 };
 
 } // namespace quorvel

@@ -36,9 +36,9 @@ public:
         std::function<void()> startOnboarding;
     };
 
-    // Whether the island's face shows a recording, a dictation and a call itself. Not yet: until it does, the
-    // recording panel, the dictation card and the call's panel keep showing them while the island is seen.
-    static constexpr bool faceHostsCaptureStates = false;
+    // The island's face shows a recording, a dictation and a call itself, so while it is seen the recording
+    // panel, the dictation card and the call's panel stay away.
+    static constexpr bool faceHostsCaptureStates = true;
 
     // No default constructor: QML would build one of its own instead of taking shared() from create().
     explicit QuickActionsCoordinator(QObject *parent);

@@ -1,6 +1,7 @@
 #include "QuickActionsPanelController.h"
 
 #include "IslandDragFilter.h"
+#include "QuickActionsWidgetState.h"
 #include "assistant/IslandDockGuard.h"
 #include "hover/IslandTrace.h"
 #include "onboarding/IslandOnboardingCoordinator.h"
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace quorvel {
 
@@ -59,6 +61,44 @@ void setWindowType(QWindow *window, bool docked)
                         &value);
     xcb_flush(connection);
 }
+
+xcb_window_t rootOf(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// The window the window manager says is active, or none.
+xcb_window_t activeWindow(xcb_connection_t *connection)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, rootOf(connection), atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return window;
+}
+
+// Asks the window manager to make `window` active again, as a pager would.
+void activate(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(connection, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, rootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+}
+
+// The window that had the keyboard before the island took it; it gets it back.
+xcb_window_t keyboardBefore = XCB_WINDOW_NONE;
 
 const Logger &log()
 {
@@ -117,10 +157,26 @@ void QuickActionsPanelController::show()
     }
     if (!m_setup.engine)
         return;
+    // A new face for every panel, so its view state starts afresh.
+    // The face may outlive this controller by one turn (deleted later).
+    const QPointer<QuickActionsPanelController> self(this);
+    auto widget = std::make_unique<QuickActionsWidgetState>(QuickActionsWidgetState::Setup{
+        .services = m_setup.services,
+        .dock = [self] { return self ? self->m_dockState : IslandGeometry::DockState{}; },
+        .onSurfaceFrameChange =
+            [self](QRectF frame) {
+                if (self)
+                    self->setSurfaceFrame(frame);
+            },
+        .startExpanded = m_setup.debugExpanded,
+    });
+    connect(this, &QuickActionsPanelController::dockStateChanged, widget.get(), &QuickActionsWidgetState::refresh);
     std::unique_ptr<QQuickWindow> window(createModuleWindow(*m_setup.engine, QStringLiteral("capture/QuickActionsIsland.qml"),
-                                                            {{QStringLiteral("controller"), QVariant::fromValue(this)}}));
+                                                            {{QStringLiteral("controller"), QVariant::fromValue(this)},
+                                                             {QStringLiteral("widgetState"), QVariant::fromValue(widget.get())}}));
     if (!window)
         return;
+    m_widget = std::move(widget);
     window->resize(int(IslandGeometry::panelWidth), int(IslandGeometry::panelHeight));
     m_panel = std::move(window);
     currentController = this;
@@ -165,8 +221,14 @@ void QuickActionsPanelController::hide()
     m_dragFilter.reset();
     window->disconnect(this);
     window->hide();
-    // The window may be handling the click that asked for this: delete it after that returns.
+    // The window may be handling the click that asked for this: delete it after that returns, and its
+    // face after it.
     window->deleteLater();
+    if (m_widget) {
+        m_widget->disconnect();
+        disconnect(m_widget.get());
+        m_widget.release()->deleteLater();
+    }
     if (onDisplayStateChange)
         onDisplayStateChange();
 }
@@ -429,11 +491,23 @@ void QuickActionsPanelController::setIslandKeyFocus(bool focus)
     // Qt writes the window type again with the flags.
     if (controller->m_appliedDocked)
         setWindowType(panel, *controller->m_appliedDocked);
+    xcb_connection_t *connection = x11Connection();
+    const xcb_window_t island = xcb_window_t(panel->winId());
     if (focus) {
+        if (connection) {
+            const xcb_window_t active = activeWindow(connection);
+            if (active != island)
+                keyboardBefore = active;
+        }
         panel->show();
         panel->raise();
         panel->requestActivate();
+        return;
     }
+    // Giving the keys back: the window that had them before, if the island still holds them.
+    const xcb_window_t before = std::exchange(keyboardBefore, xcb_window_t(XCB_WINDOW_NONE));
+    if (connection && before != XCB_WINDOW_NONE && activeWindow(connection) == island)
+        activate(connection, before);
 }
 
 bool QuickActionsPanelController::islandKeyFocus()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IslandGeometry.h"
+#include "IslandServices.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -20,6 +21,7 @@ class Clock;
 class ClockTimer;
 class IslandDragFilter;
 class Preferences;
+class QuickActionsWidgetState;
 
 // The capture island's window: one 520 × 460 translucent floating panel that never activates the app, on
 // every desktop, with the island drawn at its top centre and the rest of it letting clicks through (its
@@ -49,6 +51,10 @@ public:
         // The launch switches "--debug-island-floating" and "--debug-no-housing".
         bool debugFloating = false;
         bool noHousing = false;
+        // What the island's face observes and drives (nothing: a face with nothing running).
+        IslandServices services = {};
+        // "--debug-island-expanded".
+        bool debugExpanded = false;
     };
 
     explicit QuickActionsPanelController(Setup setup, QObject *parent = nullptr);
@@ -57,6 +63,8 @@ public:
     static QList<IslandGeometry::IslandScreen> applicationScreens();
 
     QQuickWindow *panel() const;
+    // The face of the panel shown, if any.
+    QuickActionsWidgetState *widget() const { return m_widget.get(); }
     // Builds the panel, or raises the one shown.
     void show();
     // Drops the panel; anchor, intent and dock state stay for the next show.
@@ -120,6 +128,7 @@ private:
     void applyInputShape();
 
     Setup m_setup;
+    std::unique_ptr<QuickActionsWidgetState> m_widget;
     std::unique_ptr<QQuickWindow> m_panel;
     std::unique_ptr<IslandDragFilter> m_dragFilter;
     std::unique_ptr<ClockTimer> m_clearanceTimer;

@@ -109,11 +109,19 @@ struct DictationEngines
     DictationHUDController *hud = nullptr;
 };
 
+DictationEngines *installedEngines = nullptr;
+
 } // namespace
+
+MacVoiceRecorder *dictationVoiceRecorder()
+{
+    return installedEngines ? &installedEngines->recorder : nullptr;
+}
 
 void installDictation(QQmlEngine &engine)
 {
     static DictationEngines *const parts = new DictationEngines;
+    installedEngines = parts;
     if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (xcb_connection_t *connection = x11->connection())
             parts->keyboard = std::make_unique<X11PasteKeyboard>(

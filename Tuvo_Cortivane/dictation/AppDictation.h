@@ -39,5 +39,7 @@ std::optional<DictationCoordinator::TargetApp> frontmostTargetApp(PasteKeyboard 
 // transcription client, the text insertion, the Escape binding, the HUD, the sounds and the report.
 // Called once the QML engine exists.
 void installDictation(QQmlEngine &engine);
+// The dictation's own recorder once installed (its level and running time), else none.
+MacVoiceRecorder *dictationVoiceRecorder();
 
 } // namespace quorvel

@@ -25,33 +25,9 @@ RowLayout {
         text: row.rowState ? row.rowState.draft : ""
         onTextEdited: row.rowState.draft = text
     }
-    Item {
+    SaveIndicator {
         objectName: row.objectName + "Status"
-        readonly property string state: row.rowState ? row.rowState.saveState : "idle"
-        Layout.preferredWidth: 16
-        Layout.preferredHeight: 16
-
-        BusyIndicator {
-            anchors.fill: parent
-            padding: 0
-            visible: parent.state === "saving"
-            running: visible
-        }
-        Symbol {
-            anchors.fill: parent
-            visible: parent.state === "saved"
-            name: "checkmark.circle.fill"
-            color: "#34c759"
-        }
-        Symbol {
-            id: warning
-            anchors.fill: parent
-            visible: parent.state === "error"
-            name: "exclamationmark.triangle.fill"
-            color: "#ff9500"
-            HoverHandler { id: warningHover }
-            ToolTip.visible: warningHover.hovered
-            ToolTip.text: row.rowState ? row.rowState.errorMessage : ""
-        }
+        saveState: row.rowState ? row.rowState.saveState : "idle"
+        errorMessage: row.rowState ? row.rowState.errorMessage : ""
     }
 }

@@ -31,26 +31,6 @@ Item {
     component RowLabel: Label {
         Layout.preferredWidth: page.labelWidth
     }
-    component Picker: ComboBox {
-        required property var chosen
-        signal picked(var value)
-        textRole: "label"
-        valueRole: "value"
-        // From the list itself, again once the items are made: before that the box drops any index.
-        currentIndex: {
-            if (count === 0)
-                return -1
-            const options = model ?? []
-            for (let i = 0; i < options.length; ++i) {
-                if (options[i].value === chosen)
-                    return i
-            }
-            return -1
-        }
-        displayText: currentIndex < 0 ? "" : currentText
-        Layout.preferredWidth: 280
-        onActivated: picked(currentValue)
-    }
     component PermissionState: RowLayout {
         id: permission
         required property bool granted
@@ -154,7 +134,7 @@ Item {
                 visible: page.systemEngine
                 spacing: 12
                 RowLabel { text: "System voice" }
-                Picker {
+                OptionPicker {
                     objectName: "systemVoicePicker"
                     // speech-dispatcher is asked only once the system voice is chosen.
                     model: page.systemEngine ? page.pageState.systemVoices : []
@@ -176,7 +156,7 @@ Item {
                 visible: !page.systemEngine
                 spacing: 12
                 RowLabel { text: "Natural voice" }
-                Picker {
+                OptionPicker {
                     objectName: "naturalVoicePicker"
                     model: page.pageState.naturalVoices
                     chosen: page.pageState.naturalVoice
@@ -203,7 +183,7 @@ Item {
             RowLayout {
                 spacing: 12
                 RowLabel { text: "Default mode" }
-                Picker {
+                OptionPicker {
                     objectName: "modePicker"
                     model: [{ value: "asIs", label: "As is" }, { value: "summary", label: "Summary" }]
                     chosen: page.pageState.mode

@@ -15,6 +15,7 @@ QtObject {
     readonly property Component tuvoActions: Component { TuvoActionsSettingsPage {} }
     readonly property Component dictation: Component { DictationSettingsPage {} }
     readonly property Component readAloud: Component { ReadAloudSettingsPage {} }
+    readonly property Component recording: Component { RecordingSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -34,6 +35,7 @@ QtObject {
         "tuvoActions": tuvoActions,
         "dictation": dictation,
         "readAloud": readAloud,
+        "recording": recording,
         "claudeCode": claudeCode
     })
 

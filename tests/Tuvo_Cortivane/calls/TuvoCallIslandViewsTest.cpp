@@ -5,6 +5,7 @@
 #include "InMemoryShortcutRegistry.h"
 #include "QmlHarness.h"
 #include "QuickActionsPanelController.h"
+#include "QuickActionsWidgetState.h"
 #include "TuvoCallCoordinator.h"
 #include "TuvoCallIslandBodyState.h"
 #include "TuvoCallIslandEarState.h"
@@ -338,6 +339,76 @@ TEST_F(TuvoCallIslandViewsTest, TheChatsOpenUnderTheControls)
     EXPECT_EQ(text(u"callChatsStatus"_s), body->chatsStatusText());
     EXPECT_EQ(body->waitingRows().size(), 3);
     render(u"call-island-body-chats"_s);
+}
+
+} // namespace
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The call inside the whole island face: open, its card takes the tray 372 wide under a brand rim;
+// folded, the indicator takes the right ear and a tap on the island opens the card again.
+TEST_F(TuvoCallIslandViewsTest, TheIslandFaceHostsTheCallsCardAndItsIndicator)
+{
+    coordinator->startCall(TuvoCallCoordinator::Source::island);
+    turn();
+    ASSERT_TRUE(coordinator->callInIsland());
+    IslandServices services;
+    services.call = coordinator.get();
+    services.clock = &clock;
+    services.shortcuts = &registry;
+    QRectF reported;
+    auto face = std::make_unique<QuickActionsWidgetState>(QuickActionsWidgetState::Setup{
+        .services = services, .dock = [] { return IslandGeometry::DockState{}; }, .onSurfaceFrameChange = [&reported](QRectF frame) { reported = frame; }});
+    QQmlComponent component(&harness.engine());
+    component.setData(R"(
+import TuvoCortivane
+import QtQuick
+Window {
+    id: root
+    property QuickActionsWidgetState widgetState
+    width: 520
+    height: 420
+    visible: true
+    color: "#5d6b80"
+    Loader {
+        anchors.fill: parent
+        active: root.widgetState !== null
+        sourceComponent: QuickActionsWidget { animated: false; widgetState: root.widgetState }
+    }
+}
+)", QUrl(u"inline:face.qml"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return !component.isLoading(); }, 10000));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    window = qobject_cast<QQuickWindow *>(component.create());
+    ASSERT_TRUE(window);
+    harness.adopt(window);
+    window->setProperty("widgetState", QVariant::fromValue(face.get()));
+    turn();
+
+    EXPECT_EQ(face->trayName(), u"callBody"_s);
+    EXPECT_EQ(reported.width(), 372);
+    EXPECT_TRUE(face->hasRim());
+    ASSERT_NE(item(u"callIslandName"_s), nullptr);
+    render(u"island-call-open"_s);
+
+    coordinator->setCallCompact(true);
+    turn();
+    EXPECT_EQ(face->trayName(), QString());
+    EXPECT_EQ(face->rightEarWidth(), 84);
+    EXPECT_EQ(text(u"callEarText"_s), u"Calling"_s);
+    render(u"island-call-ear"_s);
+
+    face->islandTapped();
+    turn();
+    EXPECT_FALSE(coordinator->isCallCompact()) << "a tap opens the card again";
+    face->islandTapped();
+    EXPECT_FALSE(coordinator->isCallCompact()) << "a second tap does nothing";
+
+    delete window;
+    window = nullptr;
+    turn();
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 // frame, stacking, desktop and focus, then an XTEST drag that is clamped and a drop near the top that
 // docks again, with a card hanging under it that follows.
 #include "capture/IslandHangingPanel.h"
+#include "capture/IslandQuickNoteComposerState.h"
 #include "capture/QuickActionsPanelController.h"
+#include "capture/QuickActionsWidgetState.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include "ManualClock.h"
+#include "XTestKeyboard.h"
 #include "XTestPointer.h"
 
 #include <QtCore/QElapsedTimer>
@@ -18,6 +21,7 @@
 #include <QtQuick/QQuickWindow>
 
 #include <xcb/xcb.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +106,20 @@ int stackIndex(QWindow &window)
     return int(property(root(), "_NET_CLIENT_LIST_STACKING").indexOf(quint32(window.winId())));
 }
 
+// Items a Loader made are visual children only: walk the item tree.
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 void print(const char *name, const QString &value)
 {
     std::printf("%s %s\n", name, qPrintable(value));
@@ -135,8 +153,12 @@ int main(int argc, char *argv[])
     QQmlEngine engine;
     quorvel::InMemoryPreferences preferences;
     quorvel::test::ManualClock clock;
+    quorvel::IslandServices services;
+    services.clock = &clock;
+    services.createNote = [](QString, QString) -> QCoro::Task<> { co_return; };
+    services.setIslandKeyFocus = quorvel::QuickActionsPanelController::setIslandKeyFocus;
     quorvel::QuickActionsPanelController controller(quorvel::QuickActionsPanelController::Setup{
-        .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = {}});
+        .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = {}, .services = services});
     controller.show();
     QQuickWindow *island = controller.panel();
     if (!island || !waitFor([&] { return island->isExposed() && serverPosition(*island) == QPoint(252, 0); })) {
@@ -166,21 +188,26 @@ int main(int argc, char *argv[])
     normal.requestActivate();
     waitFor([&] { return isActive(normal); });
 
-    // A card hanging under the island, 8 px below its surface.
+    // A card hanging under the island, 8 px below its surface (the resting pill, 14 high).
     QQmlComponent card(&engine);
     card.setData("import QtQuick\nRectangle { implicitHeight: 90; color: \"#303030\" }", QUrl(QStringLiteral("inline:card.qml")));
     quorvel::IslandHangingPanel hanging({QStringLiteral("recents-bubble"), 380, false}, engine);
     hanging.present(&controller, [&controller] { return controller.anchorBelowIsland(); }, &card);
-    if (!hanging.panel() || !waitFor([&] { return hanging.panel()->isExposed() && serverPosition(*hanging.panel()) == QPoint(322, 52); })) {
+    if (!hanging.panel() || !waitFor([&] { return hanging.panel()->isExposed() && serverPosition(*hanging.panel()) == QPoint(322, 22); })) {
         std::printf("the hanging card did not show\n");
         return 5;
     }
 
     // A drag with the server's own pointer: far down and left is clamped 60 from the left edge.
     quorvel::test::XTestPointer pointer;
-    const QPoint grip = serverPosition(*island) + QPoint(260, 20);
+    // On the resting pill (96 × 14 at the top centre), the only part of the window that takes the pointer.
+    const QPoint grip = serverPosition(*island) + QPoint(260, 7);
     pointer.moveTo(grip);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Under the pointer the island grows to its controls: let that settle before pressing.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     pointer.press();
     for (int step = 1; step <= 10; ++step) {
         pointer.moveTo(grip + QPoint(-50 * step, 30 * step));
@@ -198,11 +225,40 @@ int main(int argc, char *argv[])
     waitFor([&] { return serverPosition(*island) == QPoint(152, 0); });
     print("dropped", point(serverPosition(*island)));
     print("dropped.placement", controller.placement());
-    waitFor([&] { return serverPosition(*hanging.panel()) == QPoint(222, 52); });
+    // The pointer leaves, so the island rests as the pill again.
+    pointer.moveTo(QPoint(900, 700));
+    waitFor([&] { return serverPosition(*hanging.panel()) == QPoint(222, 22); });
     print("hanging", point(serverPosition(*hanging.panel())));
     const QVariantMap saved = preferences.value(QStringLiteral("quickActionsWidget.topCenter")).toMap();
     print("saved", QStringLiteral("%1,%2").arg(saved.value(QStringLiteral("x")).toDouble()).arg(saved.value(QStringLiteral("y")).toDouble()));
     print("pointer", pointer.pointerAndKeyboardFree() ? QStringLiteral("free") : QStringLiteral("grabbed"));
+
+    // The quick note: keys typed before it opens reach the window in front, not the island; once it is
+    // open the field takes them; Escape closes it and the keyboard goes back.
+    normal.requestActivate();
+    waitFor([&] { return isActive(normal); });
+    quorvel::test::XTestKeyboard keyboard(qtConnection());
+    keyboard.chord({XK_q});
+    keyboard.sync();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    quorvel::IslandQuickNoteComposerState &composer = *controller.widget()->composer();
+    print("composer.before", composer.noteText().isEmpty() ? QStringLiteral("empty") : composer.noteText());
+    composer.open();
+    const bool focused = waitFor([&] {
+        QQuickItem *field = findItem(island->contentItem(), QStringLiteral("islandQuickNoteField"));
+        return isActive(*island) && field && field->hasActiveFocus();
+    });
+    print("composer.focus", focused ? QStringLiteral("field") : QStringLiteral("elsewhere"));
+    keyboard.chord({XK_h});
+    keyboard.chord({XK_i});
+    waitFor([&] { return composer.noteText() == QStringLiteral("hi"); });
+    print("composer.typed", composer.noteText());
+    keyboard.chord({XK_Escape});
+    waitFor([&] { return !composer.isOpen(); });
+    print("composer.open", composer.isOpen() ? QStringLiteral("yes") : QStringLiteral("no"));
+    const bool gaveBack = waitFor([&] { return isActive(normal); });
+    print("composer.after", gaveBack ? QStringLiteral("other") : isActive(*island) ? QStringLiteral("island") : QStringLiteral("none"));
+    print("composer.flag", island->flags().testFlag(Qt::WindowDoesNotAcceptFocus) ? QStringLiteral("refuses") : QStringLiteral("accepts"));
     clock.advance(1s);
     controller.hide();
     return 0;

@@ -1,7 +1,7 @@
 // The capture island's window on a private Xvfb with openbox managing it (a child process, since the
 // tests' own application is offscreen): frameless, above a normal window, on every desktop, focused only
 // when asked, dragged with the server's own pointer, clamped at the edge and docked again near the top, a
-// card hanging under it following.
+// card hanging under it following; the quick note typed into it with the server's own keys.
 #include "PrivateXServer.h"
 
 #include <QtCore/QProcess>
@@ -56,9 +56,15 @@ TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDoc
                                                  QStringLiteral("dragging.placement floating"),
                                                  QStringLiteral("dropped 152,0"),
                                                  QStringLiteral("dropped.placement shelf"),
-                                                 QStringLiteral("hanging 222,52"),
+                                                 QStringLiteral("hanging 222,22"),
                                                  QStringLiteral("saved 412,0"),
                                                  QStringLiteral("pointer free"),
+                                                 QStringLiteral("composer.before empty"),
+                                                 QStringLiteral("composer.focus field"),
+                                                 QStringLiteral("composer.typed hi"),
+                                                 QStringLiteral("composer.open no"),
+                                                 QStringLiteral("composer.after other"),
+                                                 QStringLiteral("composer.flag refuses"),
                                              }))
         << output.toStdString() << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("level → floating"))) << errors.toStdString();

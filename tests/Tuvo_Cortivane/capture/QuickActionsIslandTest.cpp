@@ -300,22 +300,24 @@ TEST_F(IslandFixture, HangingCardFollowsTheIslandAndIsDismissed)
     hanging.present(island.get(), [&noAnchor] { return noAnchor; }, &card);
     EXPECT_TRUE(hanging.wantsVisible());
     EXPECT_EQ(hanging.panel(), nullptr) << "no anchor yet: the card waits";
-    // The island's view has reported its surface: the card hangs 8 px below it.
+    // The island's view has reported its surface (the resting pill on the shelf, 14 high): the card hangs
+    // 8 px below it.
     hanging.present(island.get(), anchor, &card);
     ASSERT_NE(hanging.panel(), nullptr);
-    const QRect hangs(720 - 190, 52, 380, 120);
+    const QRect hangs(720 - 190, 22, 380, 120);
     EXPECT_TRUE(test::waitUntil([&] { return hanging.panel()->geometry() == hangs; }))
         << "sized by its content: " << hanging.panel()->geometry().height();
 
+    // Floating, the pill sits 4 px lower in its window.
     moveTo(island->panel(), QPoint(100, 300));
-    const QRect follows(100 + 260 - 190, 352, 380, 120);
+    const QRect follows(100 + 260 - 190, 300 + 4 + 14 + 8, 380, 120);
     EXPECT_TRUE(test::waitUntil([&] { return hanging.panel()->geometry() == follows; })) << hanging.panel()->y();
 
     QQuickWindow *window = hanging.panel();
     hanging.dismiss();
     EXPECT_FALSE(window->isVisible());
     moveTo(island->panel(), QPoint(100, 500));
-    EXPECT_EQ(window->y(), 352) << "a dismissed card no longer follows";
+    EXPECT_EQ(window->y(), follows.y()) << "a dismissed card no longer follows";
     hanging.present(island.get(), anchor, &card);
     EXPECT_EQ(hanging.panel(), window) << "the window is reused";
     EXPECT_TRUE(window->isVisible());

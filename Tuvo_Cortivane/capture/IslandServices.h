@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shortcuts/GlobalShortcutName.h"
+
+#include <QtCore/QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace quorvel {
+
+class CaptureUploadQueue;
+class Clock;
+class DictationCoordinator;
+class FocusTimerService;
+class GlobalShortcutRegistry;
+class MacVoiceRecorder;
+class TuvoCallCoordinator;
+class VoiceCaptureCoordinator;
+
+// What the island's face observes and drives. Any pointer may be null (a picture or a test shows only
+// what it sets); `app()` fills them from the shared instances.
+struct IslandServices
+{
+    VoiceCaptureCoordinator *voice = nullptr;
+    DictationCoordinator *dictation = nullptr;
+    // The dictation's microphone: its level and running time while listening.
+    MacVoiceRecorder *dictationRecorder = nullptr;
+    FocusTimerService *focus = nullptr;
+    CaptureUploadQueue *uploads = nullptr;
+    TuvoCallCoordinator *call = nullptr;
+    // The call's card in the island reads the call's shortcut from it.
+    GlobalShortcutRegistry *shortcuts = nullptr;
+    Clock *clock = nullptr;
+    // The registry's display text of a shortcut, empty when none is recorded.
+    std::function<QString(GlobalShortcutName)> shortcutText;
+    // The quick-note key chord is on and works here.
+    std::function<bool()> chordAvailable;
+    std::function<void()> openMainWindow;
+    // Stores a typed note (no project, no folder); throws what the note service throws.
+    std::function<QCoro::Task<>(QString title, QString text)> createNote;
+    std::function<void(bool)> setIslandKeyFocus;
+
+    static IslandServices app();
+};
+
+} // namespace quorvel

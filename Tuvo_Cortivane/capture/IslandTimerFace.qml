@@ -1,0 +1,82 @@
+import TuvoCortivane
+import QtQuick
+
+// The focus timer's face: the circle with the progress arc and play or pause, and the time left while a
+// session runs or is paused. `ringOnly` gives the collapsed island's small focus indicator.
+Row {
+    id: face
+    required property IslandControlsState controls
+    required property QuickActionsWidgetState colors
+    property color fill: "transparent"
+    property string symbol: "play.fill"
+    property color iconColor: "white"
+    property bool ringOnly: false
+    readonly property color brand: colors.brandColor
+    spacing: ringOnly ? 6 : 4
+
+    Item {
+        anchors.verticalCenter: parent.verticalCenter
+        width: face.ringOnly ? 16 : 28
+        height: width
+        opacity: face.ringOnly && face.controls.timerPaused ? 0.5 : 1
+        Rectangle {
+            visible: !face.ringOnly
+            anchors.fill: parent
+            radius: width / 2
+            color: face.fill
+        }
+        // The track, only on the small ring.
+        Rectangle {
+            visible: face.ringOnly
+            anchors.fill: parent
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Qt.rgba(face.brand.r, face.brand.g, face.brand.b, 0.25)
+        }
+        Canvas {
+            id: arc
+            objectName: "islandTimerArc"
+            visible: face.controls.focusActive
+            anchors.centerIn: parent
+            readonly property real side: face.ringOnly ? 16 : 24
+            width: side
+            height: side
+            property real shown: face.controls.progress
+            Behavior on shown { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
+            onShownChanged: requestPaint()
+            onVisibleChanged: requestPaint()
+            // From the top, clockwise.
+            onPaint: {
+                const context = getContext("2d")
+                context.reset()
+                if (shown <= 0)
+                    return
+                context.lineWidth = 2
+                context.lineCap = "round"
+                context.strokeStyle = face.brand
+                context.beginPath()
+                context.arc(width / 2, height / 2, width / 2 - 1, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.min(1, shown))
+                context.stroke()
+            }
+        }
+        Symbol {
+            visible: !face.ringOnly
+            anchors.centerIn: parent
+            name: face.symbol
+            size: 11
+            color: face.iconColor
+        }
+    }
+    Text {
+        objectName: "islandTimerRemaining"
+        visible: face.controls.focusActive
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(34, implicitWidth)
+        text: face.controls.remainingText
+        font.pixelSize: 11
+        font.weight: Font.Medium
+        font.family: "monospace"
+        color: face.colors.secondaryColor
+    }
+}

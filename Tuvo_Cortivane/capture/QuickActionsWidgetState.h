@@ -1,0 +1,165 @@
+#pragma once
+
+#include "IslandConditions.h"
+#include "IslandServices.h"
+#include "IslandSizeRules.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QRectF>
+#include <QtGui/QColor>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace quorvel {
+
+class IslandControlsState;
+class IslandLiveStatesState;
+class IslandQuickNoteComposerState;
+class IslandStatusRowsState;
+class TuvoCallIslandBodyState;
+
+// The capture island's face: the black surface at the top of the screen that hugs the housing when docked
+// or rests as a small pill where it was dropped, and grows to the six controls, what runs, a status row,
+// the call's card or the quick-note composer. It observes the capture, dictation, focus, upload and call
+// services, works out every size from them (IslandSizes), reports its drawn frame to the panel and owns
+// the states of its parts. Made once per panel; UI thread only.
+class QuickActionsWidgetState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the island's panel")
+    Q_PROPERTY(bool isWelded READ isWelded NOTIFY changed)
+    Q_PROPERTY(bool isShelf READ isShelf NOTIFY changed)
+    Q_PROPERTY(bool isExpanded READ isExpanded NOTIFY changed)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY changed)
+    Q_PROPERTY(bool isPill READ isPill NOTIFY changed)
+    Q_PROPERTY(bool showsCallInIsland READ showsCallInIsland NOTIFY changed)
+    Q_PROPERTY(bool noteMode READ noteMode NOTIFY changed)
+    // "callBody", "composer", "status", "floatingHint" or empty.
+    Q_PROPERTY(QString tray READ trayName NOTIFY changed)
+    Q_PROPERTY(double housingWidth READ housingWidth NOTIFY changed)
+    Q_PROPERTY(double earSize READ earSize NOTIFY changed)
+    Q_PROPERTY(double leftEarWidth READ leftEarWidth NOTIFY changed)
+    Q_PROPERTY(double rightEarWidth READ rightEarWidth NOTIFY changed)
+    Q_PROPERTY(double earExtension READ earExtension NOTIFY changed)
+    Q_PROPERTY(double barHeight READ barHeight NOTIFY changed)
+    Q_PROPERTY(double islandWidth READ islandWidth NOTIFY changed)
+    Q_PROPERTY(double flare READ flare NOTIFY changed)
+    Q_PROPERTY(double topRadius READ topRadius NOTIFY changed)
+    Q_PROPERTY(double bottomRadius READ bottomRadius NOTIFY changed)
+    Q_PROPERTY(QColor fillColor READ fillColor NOTIFY changed)
+    Q_PROPERTY(QColor rimColor READ rimColor NOTIFY changed)
+    Q_PROPERTY(bool hasRim READ hasRim NOTIFY changed)
+    Q_PROPERTY(double leftPadding READ leftPadding NOTIFY changed)
+    Q_PROPERTY(double rightPadding READ rightPadding NOTIFY changed)
+    Q_PROPERTY(double topPadding READ topPadding NOTIFY changed)
+    Q_PROPERTY(quorvel::IslandControlsState *controls READ controls CONSTANT)
+    Q_PROPERTY(quorvel::IslandStatusRowsState *statusRows READ statusRows CONSTANT)
+    Q_PROPERTY(quorvel::IslandLiveStatesState *liveStates READ liveStates CONSTANT)
+    Q_PROPERTY(quorvel::IslandQuickNoteComposerState *composer READ composer CONSTANT)
+    Q_PROPERTY(quorvel::TuvoCallIslandBodyState *callBody READ callBody NOTIFY changed)
+    // The dark face's colours.
+    Q_PROPERTY(QColor brandColor READ brandColor CONSTANT)
+    Q_PROPERTY(QColor redColor READ redColor CONSTANT)
+    Q_PROPERTY(QColor greenColor READ greenColor CONSTANT)
+    Q_PROPERTY(QColor orangeColor READ orangeColor CONSTANT)
+    Q_PROPERTY(QColor primaryColor READ primaryColor CONSTANT)
+    Q_PROPERTY(QColor secondaryColor READ secondaryColor CONSTANT)
+    Q_PROPERTY(QColor tertiaryColor READ tertiaryColor CONSTANT)
+
+public:
+    struct Setup
+    {
+        IslandServices services;
+        // The panel's placement now; none gives a floating island.
+        std::function<IslandGeometry::DockState()> dock;
+        // The drawn surface in the window's coordinates (y down), each time it changes.
+        std::function<void(QRectF)> onSurfaceFrameChange;
+        // "--debug-island-expanded": starts expanded.
+        bool startExpanded = false;
+        // Pictures and demonstrations: changes what was read from the services.
+        std::function<void(IslandInputs &)> adjustInputs;
+    };
+
+    explicit QuickActionsWidgetState(Setup setup, QObject *parent = nullptr);
+    ~QuickActionsWidgetState() override;
+
+    const IslandInputs &inputs() const { return m_inputs; }
+    const IslandConditions &conditions() const { return m_conditions; }
+    const IslandSizes &sizes() const { return m_sizes; }
+
+    bool isWelded() const { return m_conditions.isWelded; }
+    bool isShelf() const { return m_conditions.isShelf; }
+    bool isExpanded() const { return m_conditions.isExpanded; }
+    bool isBusy() const { return m_conditions.isBusy; }
+    bool isPill() const { return m_conditions.isPill; }
+    bool showsCallInIsland() const { return m_conditions.showsCallInIsland; }
+    bool noteMode() const { return m_inputs.noteMode; }
+    QString trayName() const;
+    double housingWidth() const { return m_sizes.housingWidth; }
+    double earSize() const { return m_sizes.earSize; }
+    double leftEarWidth() const { return m_sizes.leftEarWidth; }
+    double rightEarWidth() const { return m_sizes.rightEarWidth; }
+    double earExtension() const { return m_sizes.earExtension; }
+    double barHeight() const { return m_sizes.barHeight; }
+    double islandWidth() const { return m_sizes.islandWidth; }
+    double flare() const { return m_sizes.shape.flare; }
+    double topRadius() const { return m_sizes.shape.topRadius; }
+    double bottomRadius() const { return m_sizes.shape.bottomRadius; }
+    QColor fillColor() const;
+    QColor rimColor() const;
+    bool hasRim() const { return m_conditions.rim != IslandRim::none; }
+    double leftPadding() const { return m_sizes.leftPadding; }
+    double rightPadding() const { return m_sizes.rightPadding; }
+    double topPadding() const { return m_sizes.topPadding; }
+
+    IslandControlsState *controls() const { return m_controls.get(); }
+    IslandStatusRowsState *statusRows() const { return m_statusRows.get(); }
+    IslandLiveStatesState *liveStates() const { return m_liveStates.get(); }
+    IslandQuickNoteComposerState *composer() const { return m_composer.get(); }
+    TuvoCallIslandBodyState *callBody() const { return m_callBody.get(); }
+    static QColor brandColor();
+    static QColor redColor();
+    static QColor greenColor();
+    static QColor orangeColor();
+    static QColor primaryColor();
+    static QColor secondaryColor();
+    static QColor tertiaryColor();
+
+    // The pointer over the island and over one of its controls.
+    Q_INVOKABLE void setHovering(bool hovering);
+    Q_INVOKABLE void setHoveredControl(const QString &control);
+    // A tap on the surface outside the controls.
+    Q_INVOKABLE void islandTapped();
+    // The surface's frame in the window, as drawn.
+    Q_INVOKABLE void reportSurfaceFrame(const QRectF &frame);
+    QRectF surfaceFrame() const { return m_surfaceFrame; }
+
+    // Reads everything again (connected to every observed change).
+    void refresh();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void observeServices();
+    IslandInputs readInputs() const;
+    void updateCallBody();
+
+    Setup m_setup;
+    bool m_isHovering = false;
+    std::optional<IslandControl> m_hoveredControl;
+    IslandInputs m_inputs;
+    IslandConditions m_conditions;
+    IslandSizes m_sizes;
+    QRectF m_surfaceFrame;
+    std::unique_ptr<IslandQuickNoteComposerState> m_composer;
+    std::unique_ptr<IslandControlsState> m_controls;
+    std::unique_ptr<IslandStatusRowsState> m_statusRows;
+    std::unique_ptr<IslandLiveStatesState> m_liveStates;
+    std::unique_ptr<TuvoCallIslandBodyState> m_callBody;
+};
+
+} // namespace quorvel

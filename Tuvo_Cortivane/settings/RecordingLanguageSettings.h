@@ -1,0 +1,65 @@
+#pragma once
+
+#include "settings/QueuedProfileSave.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace quorvel {
+
+class Clock;
+class ProfileGateway;
+class SupabaseService;
+
+// The recording languages of the profile: the primary one ("auto" for detection) and the others the user
+// speaks. A choice shows at once and is saved in order; the additional list is changed from the newest
+// choice, never from a profile that has not caught up, so quick toggles each count. When the saves have
+// ended the controls show the profile again, which after a failure is the value from before.
+class RecordingLanguageSettings : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the Recording page")
+    Q_PROPERTY(QVariantList primaryOptions READ primaryOptions CONSTANT)
+    Q_PROPERTY(QString primaryLanguage READ primaryLanguage NOTIFY languagesChanged)
+    Q_PROPERTY(QString additionalTitle READ additionalTitle NOTIFY languagesChanged)
+    Q_PROPERTY(QVariantList additionalItems READ additionalItems NOTIFY languagesChanged)
+    Q_PROPERTY(quorvel::QueuedProfileSave *languageSaveState READ languageSaveState CONSTANT)
+    Q_PROPERTY(quorvel::QueuedProfileSave *additionalSaveState READ additionalSaveState CONSTANT)
+
+public:
+    RecordingLanguageSettings(SupabaseService &service, Clock &clock, QObject *parent = nullptr);
+    ~RecordingLanguageSettings() override;
+
+    // Membership decides: a listed code loses its first occurrence, another is appended.
+    static QStringList toggled(QStringList codes, const QString &code);
+
+    // [{value, label}]: "Auto-detect" first, then every option.
+    QVariantList primaryOptions() const;
+    // What the controls show: the newest choice while its save runs, else the profile.
+    QString primaryLanguage() const;
+    QStringList additionalLanguages() const;
+    QString additionalTitle() const;
+    // [{code, label, checked}] of every option but the primary language.
+    QVariantList additionalItems() const;
+    QueuedProfileSave *languageSaveState() const { return m_languageSave.get(); }
+    QueuedProfileSave *additionalSaveState() const { return m_additionalSave.get(); }
+
+    Q_INVOKABLE void savePrimaryLanguage(const QString &code);
+    Q_INVOKABLE void toggleAdditionalLanguage(const QString &code);
+
+Q_SIGNALS:
+    void languagesChanged();
+
+private:
+    SupabaseService &m_service;
+    std::shared_ptr<ProfileGateway> m_profiles;
+    std::unique_ptr<QueuedProfileSave> m_languageSave;
+    std::unique_ptr<QueuedProfileSave> m_additionalSave;
+};
+
+} // namespace quorvel

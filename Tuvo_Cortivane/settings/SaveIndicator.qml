@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import TuvoCortivane
+
+// The 16 × 16 place beside a saved control: nothing (so the row does not shift), a spinner, a green check,
+// or an orange warning whose hover text is the failure.
+Item {
+    id: indicator
+    property string saveState: "idle"
+    property string errorMessage
+
+    Layout.preferredWidth: 16
+    Layout.preferredHeight: 16
+    implicitWidth: 16
+    implicitHeight: 16
+
+    BusyIndicator {
+        anchors.fill: parent
+        padding: 0
+        visible: indicator.saveState === "saving"
+        running: visible
+    }
+    Symbol {
+        anchors.fill: parent
+        visible: indicator.saveState === "saved"
+        name: "checkmark.circle.fill"
+        color: "#34c759"
+    }
+    Symbol {
+        anchors.fill: parent
+        visible: indicator.saveState === "error"
+        name: "exclamationmark.triangle.fill"
+        color: "#ff9500"
+        HoverHandler { id: warningHover }
+        ToolTip.visible: warningHover.hovered
+        ToolTip.text: indicator.errorMessage
+    }
+}

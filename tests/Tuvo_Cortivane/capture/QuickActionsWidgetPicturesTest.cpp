@@ -1,0 +1,273 @@
+// The island's face offscreen over made-up inputs: collapsed and expanded in each placement, the hints,
+// what runs in the right ear, every status row and the composer empty, saving and failed. Each state is
+// checked through its items and saved as a PNG under test-output/.
+#include "capture/IslandQuickNoteComposerState.h"
+#include "capture/IslandStatusRowsState.h"
+#include "capture/QuickActionsWidgetState.h"
+
+#include "EventWait.h"
+#include "Gate.h"
+#include "ManualClock.h"
+#include "QmlHarness.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using DictationPhase = DictationCoordinator::Phase;
+using VoicePhase = VoiceCaptureCoordinator::PhaseState;
+
+class QuickActionsWidgetPicturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        harness.engine().addImportPath(u"qrc:/"_s);
+        QObject::connect(&harness.engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &errors) {
+            for (const QQmlError &error : errors)
+                loadErrors.append(error.toString());
+        });
+        IslandServices services;
+        services.clock = &clock;
+        services.shortcutText = [](GlobalShortcutName name) {
+            return name == GlobalShortcutName::startDictation ? u"Meta+Shift+D"_s : QString();
+        };
+        services.chordAvailable = [] { return true; };
+        services.createNote = [this](QString, QString) { return heldSave(); };
+        services.setIslandKeyFocus = [](bool) {};
+        state = std::make_unique<QuickActionsWidgetState>(QuickActionsWidgetState::Setup{
+            .services = services,
+            .dock = [this] { return dock; },
+            .onSurfaceFrameChange = [this](QRectF frame) { reported = frame; },
+            .startExpanded = false,
+            .adjustInputs = [this](IslandInputs &in) { patch(in); },
+        });
+        window = harness.loadInline(R"(
+import TuvoCortivane
+import QtQuick
+Window {
+    id: root
+    property QuickActionsWidgetState widgetState
+    width: 520
+    height: 300
+    visible: true
+    color: "#5d6b80"
+    // The desktop's top panel the island docks on.
+    Rectangle { width: parent.width; height: 24; color: "#2b2f36" }
+    Loader {
+        anchors.fill: parent
+        active: root.widgetState !== null
+        sourceComponent: QuickActionsWidget { animated: false; widgetState: root.widgetState }
+    }
+}
+)");
+        // The module's types may load on a later turn.
+        if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+            window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+        ASSERT_NE(window, nullptr) << loadErrors.join(u'\n').toStdString();
+        window->setProperty("widgetState", QVariant::fromValue(state.get()));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        // The view goes before the state it shows.
+        delete window;
+        QCoreApplication::processEvents();
+    }
+
+    QCoro::Task<> heldSave()
+    {
+        Gate gate = saveGate;
+        co_await gate;
+        if (saveFails)
+            throw std::runtime_error("offline");
+    }
+
+    void show(std::function<void(IslandInputs &)> change, IslandGeometry::DockState placement = {})
+    {
+        dock = std::move(placement);
+        patch = std::move(change);
+        state->refresh();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(1);
+        }
+    }
+
+    QQuickItem *item(const QString &name) const { return harness.findItem(name); }
+    bool shows(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible() && found->opacity() > 0;
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+
+    static IslandGeometry::DockState shelf() { return {std::nullopt, true}; }
+    static IslandGeometry::DockState welded() { return {IslandGeometry::WeldGeometry{180, 24, 24, std::nullopt}, false}; }
+
+    ManualClock clock;
+    QmlHarness harness;
+    QQuickWindow *window = nullptr;
+    std::unique_ptr<QuickActionsWidgetState> state;
+    IslandGeometry::DockState dock = shelf();
+    std::function<void(IslandInputs &)> patch = [](IslandInputs &) {};
+    QRectF reported;
+    QStringList loadErrors;
+    Gate saveGate;
+    bool saveFails = false;
+};
+
+TEST_F(QuickActionsWidgetPicturesTest, CollapsedAndExpandedInEachPlacement)
+{
+    show([](IslandInputs &) {}, shelf());
+    EXPECT_EQ(reported, QRectF(212, 0, 96, 14)) << "the resting pill, reported to the panel";
+    EXPECT_TRUE(shows(u"quickActionsGripLine"_s));
+    EXPECT_FALSE(shows(u"quickActionsLogo"_s)) << "nothing running and not welded: no logo";
+    harness.saveGrab(u"island-collapsed-shelf"_s);
+
+    show([](IslandInputs &) {}, welded());
+    EXPECT_EQ(reported, QRectF(134, 0, 252, 24));
+    EXPECT_TRUE(shows(u"quickActionsLogo"_s));
+    EXPECT_TRUE(shows(u"quickActionsAccentBar"_s));
+    harness.saveGrab(u"island-collapsed-welded"_s);
+
+    show([](IslandInputs &in) { in.isHovering = true; in.hoveredControl = IslandControl::dictate; }, welded());
+    EXPECT_TRUE(shows(u"quickActionsCaptureGroup"_s));
+    EXPECT_TRUE(shows(u"quickActionsHousingHint"_s));
+    EXPECT_EQ(text(u"quickActionsHousingHint"_s), u"Dictate into any app  ·  Meta+Shift+D"_s);
+    harness.saveGrab(u"island-expanded-welded-hint"_s);
+
+    show([](IslandInputs &in) { in.isHovering = true; in.hoveredControl = IslandControl::memo; }, {});
+    EXPECT_EQ(reported.height(), 38 + 20) << "the floating hint under the row";
+    EXPECT_EQ(reported.y(), 4);
+    EXPECT_TRUE(shows(u"quickActionsFloatingHint"_s));
+    harness.saveGrab(u"island-expanded-floating-hint"_s);
+
+    show([](IslandInputs &in) { in.focus = FocusTimerService::State::running; }, {});
+    EXPECT_TRUE(shows(u"quickActionsFocusIndicator"_s));
+    harness.saveGrab(u"island-collapsed-focus"_s);
+}
+
+TEST_F(QuickActionsWidgetPicturesTest, WhatRunsInTheRightEar)
+{
+    show([](IslandInputs &in) { in.dictation = DictationPhase::listening; }, welded());
+    EXPECT_TRUE(shows(u"islandLiveDictation"_s));
+    EXPECT_EQ(text(u"islandLiveDictationElapsed"_s), u"0:00"_s);
+    harness.saveGrab(u"island-dictation-listening"_s);
+
+    show([](IslandInputs &in) { in.dictation = DictationPhase::transcribing; }, welded());
+    EXPECT_EQ(text(u"islandLiveBusyText"_s), u"Transcribing…"_s);
+    EXPECT_TRUE(shows(u"islandLiveEsc"_s));
+    harness.saveGrab(u"island-dictation-transcribing"_s);
+
+    show([](IslandInputs &in) { in.dictation = DictationPhase::success; in.dictationPreview = u"See you at the station at nine"_s; }, welded());
+    EXPECT_EQ(text(u"islandLiveSuccessText"_s), u"See you at the station at nine"_s);
+    harness.saveGrab(u"island-dictation-success"_s);
+
+    show([](IslandInputs &in) { in.voice = VoicePhase::recording; in.isMeeting = true; }, welded());
+    EXPECT_TRUE(shows(u"islandLiveRecording"_s));
+    EXPECT_TRUE(shows(u"islandLiveMeetingNotes"_s));
+    harness.saveGrab(u"island-recording-meeting"_s);
+
+    show([](IslandInputs &in) { in.voice = VoicePhase::recording; }, {});
+    EXPECT_FALSE(shows(u"islandLiveMeetingNotes"_s)) << "a voice note has no notes button";
+    harness.saveGrab(u"island-recording-voice-note"_s);
+
+    show([](IslandInputs &in) { in.voice = VoicePhase::uploading; }, {});
+    EXPECT_EQ(text(u"islandLiveSavingText"_s), u"Saving quick note…"_s);
+    harness.saveGrab(u"island-uploading"_s);
+}
+
+TEST_F(QuickActionsWidgetPicturesTest, EachStatusRow)
+{
+    struct Row
+    {
+        const char *picture;
+        std::function<void(IslandInputs &)> change;
+        QString objectName;
+        QString text;
+    };
+    const Row rows[] = {
+        {"island-status-warning",
+         [](IslandInputs &in) { in.voice = VoicePhase::recording; in.isSilent = true; }, u"islandStatusText"_s,
+         u"No audio for 30 s — check your mic"_s},
+        {"island-status-stop-note", [](IslandInputs &in) { in.lastStopNote = u"Saved — transcribing in the background"_s; },
+         u"islandStatusText"_s, u"Saved — transcribing in the background"_s},
+        {"island-status-capture-error",
+         [](IslandInputs &in) {
+             in.voice = VoicePhase::error;
+             in.captureErrorMessage = u"The microphone stopped sending sound, so the recording was saved and queued."_s;
+         },
+         u"islandStatusErrorText"_s, u"The microphone stopped sending sound, so the recording was saved and queued."_s},
+        {"island-status-dictation-error",
+         [](IslandInputs &in) {
+             in.dictation = DictationPhase::error;
+             in.dictationFailureMessage = u"Couldn't reach the server. Your last dictation is saved."_s;
+             in.dictationOffersRetry = true;
+         },
+         u"islandStatusErrorText"_s, u"Couldn't reach the server. Your last dictation is saved."_s},
+        {"island-status-upload-badge-one", [](IslandInputs &in) { in.waitingUploadCount = 1; }, u"islandStatusBadgeText"_s,
+         u"⬆ 1 recording waiting"_s},
+        {"island-status-upload-badge-three", [](IslandInputs &in) { in.waitingUploadCount = 3; }, u"islandStatusBadgeText"_s,
+         u"⬆ 3 recordings waiting"_s},
+    };
+    for (const Row &row : rows) {
+        show(row.change, {});
+        EXPECT_EQ(reported.width(), 300) << row.picture;
+        EXPECT_EQ(text(row.objectName), row.text) << row.picture;
+        harness.saveGrab(QString::fromLatin1(row.picture));
+    }
+    EXPECT_TRUE(shows(u"islandStatusRetryAll"_s));
+    show(rows[3].change, {});
+    EXPECT_TRUE(shows(u"islandStatusDictationRetry"_s));
+    EXPECT_FALSE(shows(u"islandStatusCancel"_s));
+    show(rows[2].change, {});
+    EXPECT_TRUE(shows(u"islandStatusCancel"_s));
+}
+
+TEST_F(QuickActionsWidgetPicturesTest, ComposerEmptySavingAndFailed)
+{
+    show([](IslandInputs &) {}, {});
+    IslandQuickNoteComposerState &composer = *state->composer();
+    composer.open();
+    settle();
+    EXPECT_EQ(reported.width(), 396);
+    EXPECT_TRUE(shows(u"islandQuickNotePlaceholder"_s));
+    EXPECT_EQ(text(u"islandQuickNoteFooter"_s), u"Ctrl+↩ to save · ⎋ to cancel"_s);
+    EXPECT_FALSE(item(u"islandQuickNoteSave"_s)->isEnabled());
+    harness.saveGrab(u"island-composer-empty"_s);
+
+    composer.setNoteText(u"Call the plumber about the kitchen tap\nbefore Friday"_s);
+    composer.save();
+    settle();
+    EXPECT_FALSE(item(u"islandQuickNoteSave"_s)->isEnabled());
+    EXPECT_FALSE(shows(u"islandQuickNotePlaceholder"_s));
+    harness.saveGrab(u"island-composer-saving"_s);
+
+    saveFails = true;
+    saveGate.release();
+    settle();
+    EXPECT_EQ(text(u"islandQuickNoteFooter"_s), u"Couldn't save note."_s);
+    EXPECT_TRUE(item(u"islandQuickNoteSave"_s)->isEnabled());
+    harness.saveGrab(u"island-composer-error"_s);
+}
+
+} // namespace
+} // namespace quorvel::test
