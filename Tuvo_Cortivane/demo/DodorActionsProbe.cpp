@@ -30,14 +30,6 @@ constexpr auto stampInterval = 5ms;
 constexpr auto actionSpan = 1500ms;
 constexpr int readyPolls = 240;
 
-QQuickWindow *mainWindow()
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows())
-        if (window->objectName().startsWith(QStringLiteral("main")) && window->isVisible())
-            return qobject_cast<QQuickWindow *>(window);
-    return nullptr;
-}
-
 // Frames are swapped on the render thread; the stamps are read on the UI thread.
 struct FrameStamps
 {
@@ -89,7 +81,7 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, QPointer<DodorMapViewState>
         co_await clock.sleep(500ms);
     const std::optional<DodorMapNode> project =
         ready() ? DodorFlightProbe::chooseProject(model->network().graph.nodes) : std::nullopt;
-    QPointer<QQuickWindow> window = mainWindow();
+    QPointer<QQuickWindow> window = DodorFlightProbe::shownMainWindow();
     if (!project || !window || !screen) {
         report.log(failedLine(QStringLiteral("no loaded dodor with a project in a shown window")));
         quitAfterReport(report.lines(), reportName);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QQuickWindow;
+
 namespace quorvel {
 
 class DodorMapCanvasEngine;
@@ -39,6 +41,8 @@ struct Analysis
 };
 
 bool isRequested();
+// The app's main window while it is shown; none otherwise.
+QQuickWindow *shownMainWindow();
 
 Analysis analyse(const QList<Sample> &samples, double startScale, double endScale);
 // The sample lines, the summary and the verdict.
