@@ -1,6 +1,7 @@
 // The note page demonstrations in the app as it is launched: the to-do clicks end in a report without a
 // failure and a picture of the ticked page; the focus probe names its report only from a note id.
 #include "AppLaunch.h"
+#include "ProbeRunHelpers.h"
 #include "BackendDouble.h"
 #include "StoredSession.h"
 
@@ -19,11 +20,6 @@ namespace {
 bool endsTheRun(const QString &line)
 {
     return line.startsWith(u"PASS \u2014"_s) || line == u"FAIL"_s || line.startsWith(u"FAILED \u2014"_s);
-}
-
-QStringList reportLines(const AppLaunch &launch, const QString &name)
-{
-    return AppLaunch::contents(launch.snapshot(name)).split(u'\n');
 }
 
 // Requests that would change a note or a to-do, store a file or run one of the note page's server functions
@@ -50,6 +46,7 @@ TEST(NotePageDemoRunTest, TheToDoClicksShowOnTheRowAndAreSavedInMemoryOnly)
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     // Signed in, so the made-up note is the user's own and every save of the page is a real one of the page.
+    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
     ASSERT_TRUE(launch.start({u"--demo-entry-page"_s, u"todos"_s})) << launch.problem().toStdString();
     const bool ended = launch.waitForReportLine(u"entry-todos.txt"_s, endsTheRun);
@@ -123,6 +120,7 @@ TEST(NotePageDemoRunTest, TheCaretStaysInTheTitleThroughAListReload)
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     // Signed in from an earlier run: the keyring holds the session.
+    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession("9b2c1f00-0000-4000-8000-000000000001", "greta@example.org"));
     // The user answered the first-run questions on an earlier day: no dialog over the note.
     QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
