@@ -27,6 +27,7 @@ Item {
         DashboardCardHeader {
             width: content.width
             title: "Actions"
+            buttonName: "actionsSeeAll"
             buttonText: card.totalCount >= 9 ? "See all " + card.totalCount : ""
             onButtonClicked: card.seeAll()
         }

@@ -8,6 +8,7 @@ RowLayout {
     id: header
     property string title
     property string buttonText
+    property string buttonName
     signal buttonClicked()
 
     Label {
@@ -19,7 +20,8 @@ RowLayout {
     }
     Item { Layout.fillWidth: true }
     AbstractButton {
-        objectName: "cardHeaderButton"
+        objectName: header.buttonName
+        text: header.buttonText
         visible: header.buttonText.length > 0
         leftPadding: 6
         rightPadding: 6

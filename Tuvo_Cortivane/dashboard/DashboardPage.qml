@@ -47,8 +47,10 @@ Item {
             width: Math.min(scroll.availableWidth, 1100) - 80
             spacing: 28
 
-            Item { objectName: "setupBannerPlace"; Layout.fillWidth: true }
-            Item { objectName: "fourWaysPlace"; Layout.fillWidth: true }
+            // The setup banner, the capture-modes card and the focus brief come later; until they have
+            // content their places take no room and no spacing.
+            Item { objectName: "setupBannerPlace"; Layout.fillWidth: true; visible: children.length > 0 }
+            Item { objectName: "fourWaysPlace"; Layout.fillWidth: true; visible: children.length > 0 }
 
             RowLayout {
                 objectName: "dashboardHeaderRow"
@@ -76,7 +78,7 @@ Item {
                 days: page.viewState.upcomingDays
             }
 
-            Item { objectName: "focusBriefPlace"; Layout.fillWidth: true }
+            Item { objectName: "focusBriefPlace"; Layout.fillWidth: true; visible: children.length > 0 }
 
             RowLayout {
                 objectName: "dashboardBottomRow"

@@ -4,6 +4,7 @@
 #include "CaptureStatsBlockState.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "menubar/MeetingPlatformStyle.h"
+#include "meetings/MeetingStartTimeText.h"
 #include "capture/QuickNoteChordTrigger.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
@@ -97,7 +98,6 @@ QVariantList DashboardViewState::recentEntries() const
 QVariantList DashboardViewState::upcomingDays() const
 {
     const DateCoding::CldrDateFormat heading(u"MMMM · EEE"_s, DateCoding::CldrDateFormat::currentLocaleId(), QString::fromUtf8(m_zone.id()));
-    const QLocale locale;
     QVariantList days;
     for (const DashboardViewModel::UpcomingDay &day : m_model->upcomingDays()) {
         QVariantList meetings;
@@ -107,7 +107,7 @@ QVariantList DashboardViewState::upcomingDays() const
                 start = DateCoding::parseInternetDateTime(meeting.start);
             meetings.append(QVariantMap{
                 {u"title"_s, meeting.title},
-                {u"time"_s, start ? locale.toString(start->toTimeZone(m_zone).time(), QLocale::ShortFormat) : QString()},
+                {u"time"_s, start ? shortTimeText(start->toTimeZone(m_zone).time()) : QString()},
                 {u"url"_s, meeting.meetingURL},
                 {u"platformColor"_s, meetingPlatformColor(meeting.platform)}});
         }

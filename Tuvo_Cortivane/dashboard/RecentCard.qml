@@ -27,6 +27,7 @@ Item {
         DashboardCardHeader {
             width: content.width
             title: "Recent"
+            buttonName: "recentOpenAll"
             buttonText: "Open all"
             onButtonClicked: card.openAll()
         }

@@ -17,13 +17,13 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+const QLocale sectionsEnglish(QLocale::English, QLocale::UnitedStates);
 
 TEST(CaptureStatsBlockTest, WithoutStatisticsThreeDashesWithoutTooltips)
 {
     const QList<CaptureStatsBlockState::Cell> expected = {
         {u"—"_s, u"total words"_s, {}}, {u"—"_s, u"wpm"_s, {}}, {u"—"_s, u"day streak"_s, {}}};
-    EXPECT_EQ(CaptureStatsBlockState::cells(std::nullopt, english), expected);
+    EXPECT_EQ(CaptureStatsBlockState::cells(std::nullopt, sectionsEnglish), expected);
 }
 
 TEST(CaptureStatsBlockTest, FiguresAndTooltipsFollowTheStatistics)
@@ -34,22 +34,22 @@ TEST(CaptureStatsBlockTest, FiguresAndTooltipsFollowTheStatistics)
         {u"140"_s, u"wpm"_s, u"4,321 words spoken over 0 minutes"_s},
         {u"7"_s, u"day streak"_s, u"1,234 active days all time"_s},
     };
-    EXPECT_EQ(CaptureStatsBlockState::cells(stats, english), expected);
+    EXPECT_EQ(CaptureStatsBlockState::cells(stats, sectionsEnglish), expected);
 
     // Minutes round half away from zero, and are "minutes" for one too.
     CaptureStats thirty = stats;
     thirty.spokenSeconds = 30;
-    EXPECT_EQ(CaptureStatsBlockState::cells(thirty, english).at(1).help, u"4,321 words spoken over 1 minutes"_s);
+    EXPECT_EQ(CaptureStatsBlockState::cells(thirty, sectionsEnglish).at(1).help, u"4,321 words spoken over 1 minutes"_s);
     CaptureStats small = stats;
     small.totalWords = 9999;
-    EXPECT_EQ(CaptureStatsBlockState::cells(small, english).at(0).figure, u"9,999"_s);
+    EXPECT_EQ(CaptureStatsBlockState::cells(small, sectionsEnglish).at(0).figure, u"9,999"_s);
 }
 
 TEST(CaptureStatsBlockTest, WordsPerMinuteLeftOutWhenNothingWasSpoken)
 {
     for (double seconds : {0.0, -4.0, std::numeric_limits<double>::quiet_NaN()}) {
         CaptureStats stats{500, 0, seconds, 0, 2, 3};
-        const auto cells = CaptureStatsBlockState::cells(stats, english);
+        const auto cells = CaptureStatsBlockState::cells(stats, sectionsEnglish);
         ASSERT_EQ(cells.size(), 2) << seconds;
         EXPECT_EQ(cells.at(0).label, u"total words"_s);
         EXPECT_EQ(cells.at(1).label, u"day streak"_s);
@@ -101,7 +101,7 @@ TEST_F(ActivityHeatMapGridTest, EachMonthIsLabelledOnceAtItsFirstColumn)
     // 2024 starts on Monday: 1 March (a Friday) lies in column 8, which begins in February, so March is
     // labelled one column later. 2023 starts on Sunday: 1 March is a Wednesday in column 9.
     for (const Case c : {Case{2024, 9}, Case{2023, 10}}) {
-        const auto labels = ActivityHeatMapState::monthLabels(grid(c.year), c.year, utc, english);
+        const auto labels = ActivityHeatMapState::monthLabels(grid(c.year), c.year, utc, sectionsEnglish);
         ASSERT_EQ(labels.size(), 12) << c.year;
         EXPECT_EQ(labels.first(), (ActivityHeatMapState::MonthLabel{0, u"Jan"_s})) << c.year;
         EXPECT_EQ(labels.at(2), (ActivityHeatMapState::MonthLabel{c.marchColumn, u"Mar"_s})) << c.year;
@@ -118,10 +118,10 @@ TEST(ActivityHeatMapTooltipTest, PaddingEmptyDaysAndActiveDays)
     const QDate today(2026, 12, 15);
     const auto make = [&](int score, int focus) { return DailyActivityData::make(day, focus, 0, 0, 0, score, 0, ids); };
 
-    EXPECT_EQ(ActivityHeatMapState::tooltip(make(-1, 0), today, utc, english), QString());
-    EXPECT_EQ(ActivityHeatMapState::tooltip(make(0, 0), QDate(2026, 12, 16), utc, english),
+    EXPECT_EQ(ActivityHeatMapState::tooltip(make(-1, 0), today, utc, sectionsEnglish), QString());
+    EXPECT_EQ(ActivityHeatMapState::tooltip(make(0, 0), QDate(2026, 12, 16), utc, sectionsEnglish),
               u"Tue, 15 Dec 2026 — no activity"_s);
-    const QString active = ActivityHeatMapState::tooltip(make(47, 45), today, utc, english);
+    const QString active = ActivityHeatMapState::tooltip(make(47, 45), today, utc, sectionsEnglish);
     EXPECT_TRUE(active.startsWith(u"Today · Tue, 15 Dec 2026 — 47 min\n"_s)) << active.toStdString();
     EXPECT_EQ(active.section(u'\n', 1), make(47, 45).tooltip());
 }
