@@ -8,6 +8,7 @@
 #include "capture/VoiceCaptureCoordinator.h"
 #include "calls/TuvoCallPanelController.h"
 #include "crashreporting/RedactingMessageHandler.h"
+#include "demo/EntryPageDemoWindow.h"
 #include "readaloud/ReadAloudPanelController.h"
 #include "dictation/AppDictation.h"
 #include "dictation/AppLinkSave.h"
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
     quorvel::MenuBarWindowState &menuBarWindow = quorvel::sharedMenuBarWindowState();
     QQmlApplicationEngine engine;
     quorvel::setRecordingConsentAlertEngine(&engine);
+    // The note-page demonstrations open their windows in this engine, 1.5 s after launch.
+    quorvel::EntryPageDemo::setWindowEngine(&engine);
     // The stored appearance and "--appearance", then the main window in front when a route switch asks for it.
     macApp.setLaunchHook([&macApp, arguments] {
         quorvel::MainWindowActivator::shared().launchHook(arguments, quorvel::SettingsPreferences::standard(),

@@ -1,4 +1,5 @@
 #include "AppCaptureUploadQueue.h"
+#include "demo/ProbeFrame.h"
 
 #include "capture/PendingCaptureStore.h"
 #include "capture/SupabaseCaptureUploadBackend.h"
@@ -48,7 +49,7 @@ AppCaptureUploadQueue::AppCaptureUploadQueue(SupabaseService &supabase, QStringL
                                              QString workingFolder)
     : d(std::make_unique<Parts>())
 {
-    const bool demo = arguments.contains(u"--demo-pending-captures"_s);
+    const bool demo = hasLaunchSwitch(arguments, u"--demo-pending-captures"_s);
     QString storeFolder = QDir(workingFolder).filePath(u"pending"_s);
     CaptureUploadQueue::CaptureFolders folders{QDir(workingFolder).filePath(u"meetings"_s),
                                                QDir(workingFolder).filePath(u"recordings"_s)};

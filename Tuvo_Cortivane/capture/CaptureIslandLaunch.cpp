@@ -197,8 +197,8 @@ QCoro::Task<> runPasteProbe(QPointer<CaptureIslandState> island)
 
 bool clicksThroughTheCard(const QStringList &arguments)
 {
-    return arguments.contains(demoAttachmentsSwitch) || arguments.contains(importerProbeSwitch)
-           || arguments.contains(pasteProbeSwitch);
+    return hasLaunchSwitch(arguments, demoAttachmentsSwitch) || hasLaunchSwitch(arguments, importerProbeSwitch)
+           || hasLaunchSwitch(arguments, pasteProbeSwitch);
 }
 
 std::unique_ptr<QQuickWindow> showStandAloneIfRequested(QQmlEngine &engine, const QStringList &arguments)
@@ -234,7 +234,7 @@ QImage whiteboardPicture()
 
 void seedDemoAttachmentsIfRequested(CaptureIslandState &island)
 {
-    if (!island.arguments().contains(demoAttachmentsSwitch) || !island.composer().attachments().isEmpty())
+    if (!hasLaunchSwitch(island.arguments(), demoAttachmentsSwitch) || !island.composer().attachments().isEmpty())
         return;
     const QString folder = QDir::temp().filePath(QStringLiteral("capture-island-demo"));
     QDir().mkpath(folder);
@@ -260,7 +260,7 @@ void seedDemoAttachmentsIfRequested(CaptureIslandState &island)
 void startImporterProbeIfRequested(CaptureIslandState &island)
 {
     static bool started = false;
-    if (started || !island.arguments().contains(importerProbeSwitch))
+    if (started || !hasLaunchSwitch(island.arguments(), importerProbeSwitch))
         return;
     started = true;
     fireAndForget(runImporterProbe(QPointer<CaptureIslandState>(&island)), QStringLiteral("CaptureIsland"));
@@ -269,7 +269,7 @@ void startImporterProbeIfRequested(CaptureIslandState &island)
 void startPasteProbeIfRequested(CaptureIslandState &island)
 {
     static bool started = false;
-    if (started || !island.arguments().contains(pasteProbeSwitch))
+    if (started || !hasLaunchSwitch(island.arguments(), pasteProbeSwitch))
         return;
     started = true;
     fireAndForget(runPasteProbe(QPointer<CaptureIslandState>(&island)), QStringLiteral("CaptureIsland"));

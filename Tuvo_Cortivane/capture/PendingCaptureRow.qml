@@ -18,6 +18,8 @@ Item {
     signal showInFolderClicked()
     signal deleteConfirmed()
     property bool confirmingDelete: false
+    // A narrow list (the notes pane at its narrowest) keeps the texts readable: the buttons go under them.
+    readonly property bool narrow: content.width - 28 - buttons.implicitWidth - 2 * content.spacing < 150
 
     implicitHeight: content.implicitHeight + 16
 
@@ -44,7 +46,7 @@ Item {
 
         Column {
             id: texts
-            width: content.width - 28 - buttons.width - 2 * content.spacing
+            width: content.width - 28 - content.spacing - (row.narrow ? 0 : buttons.width + content.spacing)
             spacing: 2
             Label {
                 objectName: "pendingTitle"
@@ -61,6 +63,9 @@ Item {
                 text: row.detail
                 font.pixelSize: 12
                 color: Palette.secondaryText
+                // In a narrow list the line ends before the buttons instead of running under them.
+                maximumLineCount: 1
+                elide: Text.ElideRight
             }
             Label {
                 objectName: "pendingStatus"
@@ -76,8 +81,15 @@ Item {
 
         Row {
             id: buttons
-            anchors.verticalCenter: parent.verticalCenter
+            objectName: "pendingButtons"
+            parent: row.narrow ? texts : content
+            anchors.verticalCenter: row.narrow ? undefined : parent.verticalCenter
             spacing: 4
+            // Under the texts nothing places it across: it starts where they start.
+            Binding on x {
+                when: row.narrow
+                value: 0
+            }
             enabled: !row.isUploading
 
             Button {

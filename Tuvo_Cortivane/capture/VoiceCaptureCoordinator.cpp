@@ -1,4 +1,5 @@
 #include "VoiceCaptureCoordinator.h"
+#include "demo/ProbeFrame.h"
 
 #include "CaptureSurfaces.h"
 #include "capture/CaptureAnalytics.h"
@@ -260,11 +261,11 @@ void VoiceCaptureCoordinator::demoSilenceWarning()
 
 void VoiceCaptureCoordinator::runDemoSwitches(const QStringList &arguments)
 {
-    if (arguments.contains(QStringLiteral("--demo-companion-panel")))
+    if (hasLaunchSwitch(arguments, QStringLiteral("--demo-companion-panel")))
         demoCompanionPanel();
-    if (arguments.contains(QStringLiteral("--demo-silence-warning")))
+    if (hasLaunchSwitch(arguments, QStringLiteral("--demo-silence-warning")))
         demoSilenceWarning();
-    if (arguments.contains(QStringLiteral("--demo-stop-note")))
+    if (hasLaunchSwitch(arguments, QStringLiteral("--demo-stop-note")))
         limitReachedStop(14400);
 }
 

@@ -1,4 +1,5 @@
 #include "EntryPageDemo.h"
+#include "demo/ProbeFrame.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -39,10 +40,8 @@ std::optional<Mode> parseMode(const QString &text)
 
 std::optional<Mode> modeIn(const QStringList &arguments)
 {
-    const qsizetype index = arguments.indexOf(QStringLiteral("--demo-entry-page"));
-    if (index < 0 || index + 1 >= arguments.size())
-        return std::nullopt;
-    return parseMode(arguments[index + 1]);
+    const std::optional<QString> mode = launchValue(arguments, QStringLiteral("--demo-entry-page"));
+    return mode ? parseMode(*mode) : std::nullopt;
 }
 
 const std::optional<Mode> &requestedMode()

@@ -45,8 +45,10 @@ void FrameReporter::geometryChange(const QRectF &newGeometry, const QRectF &oldG
 void FrameReporter::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange)
+    if (change == ItemSceneChange || change == ItemParentHasChanged) {
+        m_moves.watch(this);
         report();
+    }
 }
 
 void FrameReporter::report()

@@ -5,6 +5,8 @@
 #include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 
+#include "SceneMoveWatch.h"
+
 namespace quorvel::EntryPageDemo {
 
 // Drawn behind a view of the note page while a note-page demonstration runs: records the view's frame in
@@ -34,6 +36,9 @@ protected:
 
 private:
     void report();
+
+    // The frame is a place on the screen: it also changes when an item above moves.
+    SceneMoveWatch m_moves{[this] { report(); }};
 
     QString m_key;
 };

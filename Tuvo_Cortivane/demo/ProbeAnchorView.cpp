@@ -1,4 +1,5 @@
 #include "ProbeAnchorView.h"
+#include "demo/ProbeFrame.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
@@ -25,7 +26,7 @@ QHash<QString, QPointer<QQuickItem>> &anchorTable()
 
 bool dodorInspectorProbeSwitchIn(const QStringList &arguments)
 {
-    return arguments.contains(QString::fromUtf16(ProbeAnchorView::dodorInspectorSwitch));
+    return hasLaunchSwitch(arguments, QString::fromUtf16(ProbeAnchorView::dodorInspectorSwitch));
 }
 
 bool dodorInspectorProbeEnabled()

@@ -82,6 +82,18 @@ void ProbeReport::log(const QString &line)
 
 std::optional<QString> writeProbeReport(const QStringList &lines, const QString &fileName, QString *error)
 {
+    const QString folder = probeReportFolder();
+    if (folder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no data folder on this computer");
+        return std::nullopt;
+    }
+    return writeProbeReportIn(folder, lines, fileName, error);
+}
+
+std::optional<QString> writeProbeReportIn(const QString &folder, const QStringList &lines, const QString &fileName,
+                                          QString *error)
+{
     const auto fail = [error](const QString &reason) -> std::optional<QString> {
         if (error)
             *error = reason;
@@ -90,7 +102,6 @@ std::optional<QString> writeProbeReport(const QStringList &lines, const QString 
     // Report names are the probes' own, but a name is a file in the folder and never a path elsewhere.
     if (fileName.isEmpty() || fileName.contains(u'/') || fileName == u"." || fileName == u"..")
         return fail(QStringLiteral("the report name must be a plain file name"));
-    const QString folder = probeReportFolder();
     if (folder.isEmpty())
         return fail(QStringLiteral("no data folder on this computer"));
     // A folder that cannot be made shows in the write that follows.

@@ -51,6 +51,9 @@ private:
 // Writes the lines joined by "\n" as `fileName` in the report folder, whole or not at all; answers the path
 // written, or none with the reason in `error`.
 std::optional<QString> writeProbeReport(const QStringList &lines, const QString &fileName, QString *error = nullptr);
+// The same into another folder (made when missing): a probe whose reports a test points elsewhere.
+std::optional<QString> writeProbeReportIn(const QString &folder, const QStringList &lines, const QString &fileName,
+                                          QString *error = nullptr);
 
 // Writes the report and quits the application, whether the write worked or not. `quit` stands in for the
 // application's own quit in tests.

@@ -66,8 +66,10 @@ void TodoReporter::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
 void TodoReporter::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange)
+    if (change == ItemSceneChange || change == ItemParentHasChanged) {
+        m_moves.watch(this);
         report();
+    }
 }
 
 void TodoReporter::report()

@@ -5,6 +5,8 @@
 #include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 
+#include "SceneMoveWatch.h"
+
 namespace quorvel::EntryPageDemo {
 
 // Drawn behind a to-do's completion button while a note-page demonstration runs: records the button's
@@ -39,8 +41,17 @@ protected:
 private:
     void report();
 
+    // The frame is a place on the screen: it also changes when an item above moves.
+    SceneMoveWatch m_moves{[this] { report(); }};
+
     QString m_taskId;
     bool m_completed = false;
 };
+
+// The to-do state registry: the completed state each to-do's row draws, by its id in upper case.
+inline const QHash<QString, bool> &todoStates()
+{
+    return TodoReporter::completions();
+}
 
 } // namespace quorvel::EntryPageDemo

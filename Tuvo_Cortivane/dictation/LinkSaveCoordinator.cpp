@@ -1,4 +1,5 @@
 #include "LinkSaveCoordinator.h"
+#include "demo/ProbeFrame.h"
 
 #include "ChatDetector.h"
 #include "ShareImportClient.h"
@@ -220,17 +221,16 @@ void LinkSaveCoordinator::dismiss()
 
 bool LinkSaveCoordinator::runLaunchProbe(const QStringList &arguments, const QString &probeFile)
 {
-    const qsizetype probe = arguments.indexOf(QStringLiteral("--probe-link-save"));
-    if (probe >= 0 && probe + 1 < arguments.size()) {
-        if (const std::optional<QUrl> url = LinkPaste::link(arguments.at(probe + 1))) {
+    if (const std::optional<QString> probe = launchValue(arguments, QStringLiteral("--probe-link-save"))) {
+        if (const std::optional<QUrl> url = LinkPaste::link(*probe)) {
             fireAndForget(writeProbe(*url, probeFile), QStringLiteral("link-save probe"));
             return true;
         }
     }
-    const qsizetype demo = arguments.indexOf(QStringLiteral("--demo-link-save"));
-    if (demo < 0 || demo + 1 >= arguments.size())
+    const std::optional<QString> demo = launchValue(arguments, QStringLiteral("--demo-link-save"));
+    if (!demo)
         return false;
-    const QString state = arguments.at(demo + 1);
+    const QString state = *demo;
     const QString family = QStringLiteral("Family group");
     if (state == u"saving")
         present({Phase::saving, demoHost}, false);
@@ -285,12 +285,8 @@ QCoro::Task<QString> LinkSaveCoordinator::runSaveProbe(QUrl url)
 QCoro::Task<> LinkSaveCoordinator::writeProbe(QUrl url, QString file)
 {
     const QString report = co_await runSaveProbe(url);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(report.toUtf8());
-        out.commit();
-    }
+    const QFileInfo where(file);
+    writeProbeReportIn(where.absolutePath(), report.split(u'\n'), where.fileName());
 }
 
 } // namespace quorvel

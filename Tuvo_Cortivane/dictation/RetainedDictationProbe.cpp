@@ -78,11 +78,11 @@ QStringList RetainedDictationProbe::run(DictationCoordinator &coordinator, const
     return lines;
 }
 
-void runRetainedDictationProbeIfRequested(const QStringList &arguments, DictationCoordinator &coordinator)
+bool runRetainedDictationProbeIfRequested(const QStringList &arguments, DictationCoordinator &coordinator)
 {
     static bool started = false;
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-dictation-retained")))
-        return;
+        return false;
     started = true;
     QPointer<DictationCoordinator> target(&coordinator);
     QTimer::singleShot(std::chrono::milliseconds(1500), [target] {
@@ -95,6 +95,7 @@ void runRetainedDictationProbeIfRequested(const QStringList &arguments, Dictatio
         quitAfterReport(lines, QStringLiteral("dictation-retained.txt"));
         QDir(scratch).removeRecursively();
     });
+    return true;
 }
 
 } // namespace quorvel

@@ -17,6 +17,7 @@ QStringList run(DictationCoordinator &coordinator, const QString &scratchFolder)
 
 } // namespace RetainedDictationProbe
 
-void runRetainedDictationProbeIfRequested(const QStringList &arguments, DictationCoordinator &coordinator);
+// Whether it started: once, and only with the switch.
+bool runRetainedDictationProbeIfRequested(const QStringList &arguments, DictationCoordinator &coordinator);
 
 } // namespace quorvel

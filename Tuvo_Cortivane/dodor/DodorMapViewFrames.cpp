@@ -1,6 +1,7 @@
 // The map screen's frame loop: the clock asks for a frame 30 times a second (15 with reduce motion)
 // while the window is active; each frame steps the engine and hands the renderer a fresh input.
 #include "DodorMapCanvas.h"
+#include "demo/ProbeFrame.h"
 #include "DodorMapFloatingLayersState.h"
 #include "DodorMapViewModel.h"
 #include "DodorMapViewState.h"
@@ -28,7 +29,7 @@ bool DodorMapViewState::isMotionPaused() const
 void DodorMapViewState::restartFrameLoop()
 {
     m_frameTimer.reset();
-    const bool flightProbe = m_arguments.contains(flightProbeSwitch);
+    const bool flightProbe = hasLaunchSwitch(m_arguments, flightProbeSwitch);
     if (!m_shown || (!m_windowActive && !flightProbe))
         return;
     const std::chrono::milliseconds interval(m_reduceMotion ? reducedFrameIntervalMs : frameIntervalMs);

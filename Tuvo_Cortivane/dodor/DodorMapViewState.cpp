@@ -1,4 +1,5 @@
 #include "DodorMapViewState.h"
+#include "demo/ProbeFrame.h"
 
 #include "AppAppearance.h"
 #include "DodorFlightProbe.h"
@@ -91,7 +92,7 @@ DodorMapViewState::DodorMapViewState(Collaborators collaborators, QObject *paren
     m_motionEnabled = m_preferences.boolValue(motionEnabledKey).value_or(true);
     wireModel();
     m_notifications.addObserver(openCompactInspectorNotification, this, [this](const Notification &) {
-        if (m_arguments.contains(inspectorProbeSwitch) && m_viewport.width() < dockingWidth)
+        if (hasLaunchSwitch(m_arguments, inspectorProbeSwitch) && m_viewport.width() < dockingWidth)
             setShowCompactInspector(true);
     });
 }
@@ -566,11 +567,11 @@ void DodorMapViewState::startLoad(bool force)
 
 void DodorMapViewState::startProbes()
 {
-    if (m_arguments.contains(inspectorProbeSwitch) && !inspectorProbeStarted) {
+    if (hasLaunchSwitch(m_arguments, inspectorProbeSwitch) && !inspectorProbeStarted) {
         inspectorProbeStarted = true;
         dodorMapScreenLog().info(u"🧪", u"The dodor inspector probe is not in this build"_s);
     }
-    if (m_arguments.contains(flightProbeSwitch) && !flightProbeStarted) {
+    if (hasLaunchSwitch(m_arguments, flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
         fireAndForget(DodorFlightProbe::run(m_vm, m_engine), u"DodorFlightProbe"_s);
     }

@@ -1,4 +1,5 @@
 #include "integrations/ClaudeCLI.h"
+#include "demo/ProbeFrame.h"
 
 #include "demo/ProbeFrame.h"
 

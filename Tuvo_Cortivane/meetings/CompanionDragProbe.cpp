@@ -189,23 +189,11 @@ QString CompanionDragProbe::className(const QQuickItem *item)
 
 void CompanionDragProbe::write()
 {
-    const QString path = reportPath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        probeConsole(QStringLiteral("🧪 [CompanionDragProbe] write failed: could not create ") + folder);
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        probeConsole(QStringLiteral("🧪 [CompanionDragProbe] write failed: ") + file.errorString());
-        return;
-    }
-    file.write(m_lines.join(QLatin1Char('\n')).toUtf8());
-    if (!file.commit()) {
-        probeConsole(QStringLiteral("🧪 [CompanionDragProbe] write failed: ") + file.errorString());
-        return;
-    }
-    probeConsole(QStringLiteral("🧪 [CompanionDragProbe] wrote → ") + path);
+    QString error;
+    if (const std::optional<QString> path = writeProbeReport(m_lines, QFileInfo(reportPath()).fileName(), &error))
+        probeConsole(QStringLiteral("🧪 [CompanionDragProbe] wrote → ") + *path);
+    else
+        probeConsole(QStringLiteral("🧪 [CompanionDragProbe] write failed: ") + error);
 }
 
 } // namespace quorvel

@@ -1,4 +1,5 @@
 #include "MeetingCompanionPanelController.h"
+#include "demo/ProbeFrame.h"
 
 #include "CompanionDragProbe.h"
 #include "CompanionKeyPanel.h"
@@ -105,7 +106,7 @@ PanelGeometry::Displays MeetingCompanionPanelController::displays() const
 
 bool MeetingCompanionPanelController::demo() const
 {
-    return m_setup.arguments.contains(QStringLiteral("--demo-companion-panel"));
+    return hasLaunchSwitch(m_setup.arguments, QStringLiteral("--demo-companion-panel"));
 }
 
 void MeetingCompanionPanelController::show(MeetingCompanionSession *session)
@@ -128,7 +129,7 @@ void MeetingCompanionPanelController::build(MeetingCompanionSession *session)
                                              storedCompanionText(m_setup.preferences, originKey))
                            .value_or(PanelGeometry::defaultAnchor(displays));
     const bool collapsed = (m_setup.preferences && m_setup.preferences->value(collapsedKey).toBool())
-        || m_setup.arguments.contains(QStringLiteral("--demo-companion-collapsed"));
+        || hasLaunchSwitch(m_setup.arguments, QStringLiteral("--demo-companion-collapsed"));
     m_session = session;
     m_chrome = std::make_unique<CompanionPanelChrome>(collapsed, PanelGeometry::heightForAnchor(displays, m_anchorTopRight));
     m_pillState = std::make_unique<MeetingCompanionPillState>(m_setup.coordinator);
@@ -178,7 +179,7 @@ void MeetingCompanionPanelController::build(MeetingCompanionSession *session)
     }
     watchScreens();
 
-    if (demo() && m_setup.arguments.contains(QStringLiteral("--probe-companion-drag")) && !m_probe)
+    if (demo() && hasLaunchSwitch(m_setup.arguments, QStringLiteral("--probe-companion-drag")) && !m_probe)
         m_probe = CompanionDragProbe::start(this, *m_setup.clock);
 }
 

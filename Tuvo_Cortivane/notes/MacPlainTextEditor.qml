@@ -7,6 +7,8 @@ import TuvoCortivane
 TextEdit {
     id: editor
     property string accessibleLabel
+    // How the note page demonstrations find the plain editors.
+    readonly property string probeRole: "plainEditor"
     property alias boundText: sync.text
     signal edited(string text)
 

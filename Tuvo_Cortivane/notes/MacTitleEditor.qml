@@ -58,6 +58,8 @@ FocusScope {
     TextEdit {
         id: editor
         objectName: "titleText"
+        // How the note page demonstrations find the title editor.
+        readonly property string probeRole: "titleEditor"
         anchors.fill: parent
         focus: true
         textFormat: TextEdit.PlainText

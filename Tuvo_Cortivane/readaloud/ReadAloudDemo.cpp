@@ -1,4 +1,5 @@
 #include "ReadAloudCoordinator.h"
+#include "demo/ProbeFrame.h"
 
 #include "NaturalSpeechEngine.h"
 #include "SpeechReader.h"
@@ -28,10 +29,10 @@ const QString readAloudDemoReadAlong = QStringLiteral(
 
 void ReadAloudCoordinator::runDemo(const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--demo-read-aloud"));
-    if (at < 0 || at + 1 >= arguments.size())
+    const std::optional<QString> demo = launchValue(arguments, QStringLiteral("--demo-read-aloud"));
+    if (!demo)
         return;
-    const QString mode = arguments.at(at + 1);
+    const QString mode = *demo;
     const auto sentencesOf = [](const QString &text) {
         return ReadAloudScript::splitSentences(ReadAloudScript::plainText(text));
     };

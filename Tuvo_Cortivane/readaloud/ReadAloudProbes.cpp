@@ -1,4 +1,5 @@
 #include "ReadAloudProbes.h"
+#include "demo/ProbeFrame.h"
 
 #include "NaturalSpeechEngine.h"
 #include "ReadAloudPanelPlacement.h"
@@ -114,17 +115,6 @@ void start(const QString &mode, ReadAloudCoordinator *coordinator, Setup setup)
         fireAndForget(probeVoiceSamples(std::move(setup)), tag);
     else if (mode == QStringLiteral("voicecheck"))
         fireAndForget(probeVoiceCheck(std::move(setup)), tag);
-}
-
-bool writeReport(const QString &folder, const QStringList &lines, const QString &name)
-{
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return false;
-    QSaveFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(lines.join(u'\n').toUtf8());
-    return file.commit();
 }
 
 QString optionalRectText(const std::optional<QRectF> &rect)
@@ -249,7 +239,7 @@ QCoro::Task<> probePanelPlacement(QPointer<ReadAloudCoordinator> coordinator, Se
         co_return;
     const std::optional<QRectF> frame = setup.panelFrame ? setup.panelFrame() : std::nullopt;
     const QList<QRectF> screens = setup.screens ? setup.screens() : QList<QRectF>{};
-    writeReport(setup.reportFolder, placementReport(coordinator->toolbarAnchor(), frame, screens),
+    writeProbeReportIn(setup.reportFolder, placementReport(coordinator->toolbarAnchor(), frame, screens),
                 QStringLiteral("dropdown.txt"));
 }
 
@@ -266,7 +256,7 @@ QCoro::Task<> probeTextRecognition(Setup setup)
                          && QFile::setPermissions(setup.scratchFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
                          && page.save(file, "PNG");
     if (!written) {
-        writeReport(setup.reportFolder, {QStringLiteral("FAIL — could not write the test page")},
+        writeProbeReportIn(setup.reportFolder, {QStringLiteral("FAIL — could not write the test page")},
                     QStringLiteral("ocrcheck.txt"));
         QFile::remove(file);
         co_return;
@@ -288,7 +278,7 @@ QCoro::Task<> probeTextRecognition(Setup setup)
                                || (setup.windowProbe && setup.windowProbe().value_or(false));
     lines << QStringLiteral("preflight=") + probeBool(preflight) + QStringLiteral(" windowProbe=") + optionalText(probe)
                  + QStringLiteral(" hasPermission=") + probeBool(hasPermission);
-    writeReport(setup.reportFolder, lines, QStringLiteral("ocrcheck.txt"));
+    writeProbeReportIn(setup.reportFolder, lines, QStringLiteral("ocrcheck.txt"));
     QFile::remove(file);
 }
 
@@ -313,7 +303,7 @@ QCoro::Task<> probeLongRead(Setup setup)
     while (!log->finished && !log->failure && clock->monotonic() - started < probeLongReadLimit)
         co_await clock->sleep(probeLongReadPoll);
     engine->stop();
-    writeReport(setup.reportFolder, longReadReport(*log, units.size(), probeSeconds(*clock, started)),
+    writeProbeReportIn(setup.reportFolder, longReadReport(*log, units.size(), probeSeconds(*clock, started)),
                 QStringLiteral("longread.txt"));
 }
 
@@ -337,7 +327,7 @@ QCoro::Task<> probeVoiceSamples(Setup setup)
         }
     }
     if (folderReady)
-        writeReport(setup.reportFolder, lines, QStringLiteral("voicesamples.txt"));
+        writeProbeReportIn(setup.reportFolder, lines, QStringLiteral("voicesamples.txt"));
 }
 
 QCoro::Task<> probeVoiceCheck(Setup setup)
@@ -352,7 +342,7 @@ QCoro::Task<> probeVoiceCheck(Setup setup)
     } catch (...) {
         line = QStringLiteral("FAIL ") + probeErrorText(std::current_exception());
     }
-    writeReport(setup.reportFolder, {line}, QStringLiteral("voicecheck.txt"));
+    writeProbeReportIn(setup.reportFolder, {line}, QStringLiteral("voicecheck.txt"));
 }
 
 } // namespace ReadAloudProbes

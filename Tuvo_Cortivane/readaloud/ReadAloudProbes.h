@@ -86,9 +86,6 @@ QString recognitionLine(const QString &label, const TextRecognitionResult &resul
 // The test page: white, the sentence 30 times in 15 px black type, 30 px inside the edges.
 QImage recognitionTestPage(qreal devicePixelRatio);
 
-// Lines joined with "\n", written atomically as `name` in `folder`; false when it could not be written.
-bool writeReport(const QString &folder, const QStringList &lines, const QString &name);
-
 } // namespace ReadAloudProbes
 
 } // namespace quorvel

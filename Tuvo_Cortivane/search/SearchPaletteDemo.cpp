@@ -1,4 +1,5 @@
 #include "SearchPaletteDemo.h"
+#include "demo/ProbeFrame.h"
 
 #include "components/UnbuiltFeatures.h"
 
@@ -30,10 +31,9 @@ SearchPaletteDemo::~SearchPaletteDemo() = default;
 
 std::optional<QString> SearchPaletteDemo::modeIn(const QStringList &arguments)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--demo-search-palette"));
-    if (at < 0)
+    if (!hasLaunchSwitch(arguments, QStringLiteral("--demo-search-palette")))
         return std::nullopt;
-    return at + 1 < arguments.size() ? arguments.at(at + 1) : QStringLiteral("open");
+    return launchValue(arguments, QStringLiteral("--demo-search-palette")).value_or(QStringLiteral("open"));
 }
 
 void SearchPaletteDemo::run()

@@ -2,6 +2,8 @@
 #include "demo/ProbeFrame.h"
 
 #include "AppAppearance.h"
+#include "calls/EchoSphereCapture.h"
+#include "calls/EchoSphereRenderer.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
@@ -20,6 +22,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace quorvel::WindowSnapshot {
 
@@ -49,7 +52,7 @@ QQuickWindow *snapshotWindowNamed(const QString &name, bool visibleOnly)
 
 QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &arguments)
 {
-    if (arguments.contains(QStringLiteral("--snapshot-sheet")))
+    if (hasLaunchSwitch(arguments, QStringLiteral("--snapshot-sheet")))
         // Sheets are items inside their window here, so the window's own picture holds them.
         snapshotSay(QStringLiteral("--snapshot-sheet passed but no sheet is attached"));
     if (const std::optional<QString> name = launchValue(arguments, QStringLiteral("--snapshot-window"))) {
@@ -58,7 +61,7 @@ QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &argument
             return window;
         }
     }
-    if (arguments.contains(QStringLiteral("--open-settings"))) {
+    if (hasLaunchSwitch(arguments, QStringLiteral("--open-settings"))) {
         for (QWindow *window : QGuiApplication::topLevelWindows())
             if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName().contains(u"settings", Qt::CaseInsensitive)) {
                 quick->resize(820, 760);
@@ -79,7 +82,68 @@ QString quotedWindowNames(const QStringList &names)
     return u'[' + quoted.join(QStringLiteral(", ")) + u']';
 }
 
-void writeCompositeNamed(QQuickWindow *mainWindow, const QStringList &names, const QString &pictureName)
+void collectAnimatedItems(QQuickItem *item, QList<QQuickItem *> &into)
+{
+    // isVisible() is the effective visibility: a hidden ancestor hides the whole branch.
+    if (!item || !item->isVisible())
+        return;
+    if (qobject_cast<EchoSphereRenderer *>(item) && item->width() > 0)
+        into.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectAnimatedItems(child, into);
+}
+
+void sayOnStandardError(const QString &line)
+{
+    const QByteArray out = (QStringLiteral("📸 [WindowSnapshot] ") + line + u'\n').toUtf8();
+    std::fwrite(out.constData(), 1, size_t(out.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+QList<QQuickItem *> animatedItems(const QList<QQuickWindow *> &windows)
+{
+    QList<QQuickItem *> items;
+    for (QQuickWindow *window : windows)
+        if (window && window->isVisible())
+            collectAnimatedItems(window->contentItem(), items);
+    return items;
+}
+
+QCoro::Task<AnimatedFrames> warmUpAnimatedItems(QList<QQuickWindow *> windows, Clock &clock)
+{
+    QList<QPointer<QQuickItem>> items;
+    for (QQuickItem *item : animatedItems(windows))
+        items.append(item);
+    if (items.isEmpty())
+        co_return AnimatedFrames{};
+    constexpr int warmUpFrames = 36;
+    constexpr auto frameGap = std::chrono::milliseconds(33);
+    for (int frame = 0; frame < warmUpFrames; ++frame) {
+        for (const QPointer<QQuickItem> &item : items)
+            if (item)
+                item->update();
+        co_await clock.sleep(frameGap);
+    }
+    AnimatedFrames counted{int(items.size()), 0};
+    constexpr int asks = 8;
+    constexpr auto askGap = std::chrono::milliseconds(60);
+    for (const QPointer<QQuickItem> &item : items) {
+        for (int ask = 0; ask < asks && item; ++ask) {
+            if (co_await EchoSphereCapture::image(item, clock)) {
+                ++counted.frames;
+                break;
+            }
+            if (ask + 1 < asks)
+                co_await clock.sleep(askGap);
+        }
+    }
+    sayOnStandardError(QStringLiteral("Metal: %1 view(s), %2 frame(s)").arg(counted.views).arg(counted.frames));
+    co_return counted;
+}
+
+std::optional<QString> writeComposite(QQuickWindow *mainWindow, const QStringList &names, const QString &pictureName)
 {
     QList<QQuickWindow *> chosen;
     for (const QString &name : names) {
@@ -89,16 +153,18 @@ void writeCompositeNamed(QQuickWindow *mainWindow, const QStringList &names, con
     }
     if (chosen.isEmpty()) {
         snapshotSay(QStringLiteral("--snapshot-composite found none of ") + quotedWindowNames(names));
-        return;
+        return std::nullopt;
     }
+    // The pictures are the windows' content, so the area and every offset come from the content rectangles:
+    // frames would shift each picture by its title bar.
     QRect area;
     for (QQuickWindow *window : chosen)
-        area = area.united(window->frameGeometry());
+        area = area.united(window->geometry());
     const qreal scale = chosen.constFirst()->devicePixelRatio();
     QImage canvas(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)), QImage::Format_ARGB32);
     if (canvas.isNull()) {
         snapshotSay(QStringLiteral("could not allocate the composite canvas"));
-        return;
+        return std::nullopt;
     }
     canvas.fill(QColor::fromRgbF(0.45f, 0.45f, 0.45f, 1.0f));
     QPainter painter(&canvas);
@@ -110,11 +176,9 @@ void writeCompositeNamed(QQuickWindow *mainWindow, const QStringList &names, con
         painter.drawImage(QPointF(offset.x() * scale, offset.y() * scale), picture);
     }
     painter.end();
-    writeBitmapPNG(canvas, pictureName,
-                   QStringLiteral("%1x%2 composite of %3 windows").arg(canvas.width()).arg(canvas.height()).arg(chosen.size()));
+    return writeBitmapPNG(canvas, pictureName,
+                          QStringLiteral("%1x%2 composite of %3 windows").arg(canvas.width()).arg(canvas.height()).arg(chosen.size()));
 }
-
-} // namespace
 
 
 double delaySeconds(const QStringList &arguments)
@@ -138,11 +202,12 @@ void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appear
         snapshotSay(QStringLiteral("unknown --appearance \"") + *value + u'"');
 }
 
-void scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock)
+bool scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock)
 {
     if (!launchValue(arguments, QStringLiteral("--snapshot")))
-        return;
+        return false;
     fireAndForget(snapshotAfterDelay(mainWindow, arguments, clock), QStringLiteral("WindowSnapshot"));
+    return true;
 }
 
 QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments, Clock &clock)
@@ -164,8 +229,13 @@ QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments
     }
     if (main)
         main->contentItem()->polish();
+    QList<QQuickWindow *> visible;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->isVisible())
+            visible.append(quick);
+    co_await warmUpAnimatedItems(visible, clock);
     if (const std::optional<QString> composite = launchValue(arguments, QStringLiteral("--snapshot-composite"))) {
-        writeCompositeNamed(main, composite->split(u',', Qt::SkipEmptyParts), *name);
+        writeComposite(main, composite->split(u',', Qt::SkipEmptyParts), *name);
         co_return;
     }
     QQuickWindow *window = chooseWindow(main, arguments);

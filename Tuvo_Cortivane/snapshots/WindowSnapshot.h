@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QQuickItem;
 class QQuickWindow;
 class QWindow;
 
@@ -24,8 +25,8 @@ namespace WindowSnapshot {
 void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appearance);
 
 // With "--snapshot <name>", photographs the chosen window after the delay (10 s when absent or not a
-// non-negative number). Nothing without the switch.
-void scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock);
+// non-negative number). Nothing without the switch; the answer says whether a picture was scheduled.
+bool scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock);
 QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments, Clock &clock);
 
 double delaySeconds(const QStringList &arguments);
@@ -35,6 +36,24 @@ std::optional<QString> picturePath(const QString &name);
 // The window a single picture shows: "--snapshot-window <objectName>", else the settings window (object name
 // "settingsWindow") with "--open-settings", else the main window.
 QQuickWindow *chooseWindow(QQuickWindow *mainWindow, const QStringList &arguments);
+
+// The voice spheres shown in these windows, depth first (an item before its children): visible ones with a
+// width only.
+QList<QQuickItem *> animatedItems(const QList<QQuickWindow *> &windows);
+
+struct AnimatedFrames
+{
+    int views = 0;
+    int frames = 0;
+};
+// With a sphere shown, its windows draw 36 frames 33 ms apart, so the picture shows the animation under way
+// and not its first frame; then each sphere is asked for a frame (8 asks, 60 ms apart) and the count goes to
+// standard error. Nothing (no line) without a sphere.
+QCoro::Task<AnimatedFrames> warmUpAnimatedItems(QList<QQuickWindow *> windows, Clock &clock);
+
+// The windows' content side by side as on screen, over grey; "<name>.png". Names are object names, "main"
+// the main window; none found is a line and no picture.
+std::optional<QString> writeComposite(QQuickWindow *mainWindow, const QStringList &names, const QString &pictureName);
 
 // Renders the window and writes "<name>.png"; answers the file written.
 std::optional<QString> writePNG(QQuickWindow *window, const QString &name);

@@ -1,4 +1,5 @@
 #include "StartupSequence.h"
+#include "demo/ProbeFrame.h"
 
 #include "integrations/GoogleRunEndpoint.h"
 #include "processes/ChildSubreaper.h"
@@ -8,6 +9,7 @@
 #include "CrashReporting.h"
 #include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
+#include "EntryPageDemoRun.h"
 #include "NotePageClicksProbe.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
@@ -21,8 +23,14 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "demo/AudioProcessListSpike.h"
+#include "demo/MeetingRateProbe.h"
+#include "demo/MeetingStartProbe.h"
+#include "demo/CaptureStartProbe.h"
+#include "demo/DictationStartProbe.h"
 #include "demo/ClaudeCodeProbe.h"
 #include "demo/PendingCapturesDemo.h"
+#include "demo/SystemAudioTapSpike.h"
 #include "demo/UploadQueueProbe.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
@@ -206,25 +214,41 @@ void StartupSequence::addSteps()
         startWatchDictations();
     });
     add(QStringLiteral("launchSwitchEntries"), [arguments] {
-        runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
-        runEntryAddProbeIfRequested(arguments);
+        SystemAudioTapSpike::runIfRequested(arguments);
+        runAudioProcessListSpikeIfRequested(arguments);
+        runMeetingStartProbeIfRequested(arguments);
+        runMeetingRateProbeIfRequested(arguments);
+        runKeepAliveRestartProbeIfRequested(arguments);
         UploadQueueProbe::runIfRequested(arguments);
+        runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
+        runCaptureStartProbeIfRequested(arguments, VoiceCaptureCoordinator::shared());
+        runDictationStartProbeIfRequested(arguments);
+        runEntryAddProbeIfRequested(arguments);
     });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
-        if (m_entryPageMode)
+        if (!m_entryPageMode)
+            return;
+        if (!EntryPageDemo::hasScript(*m_entryPageMode)) {
             Logger(QStringLiteral("QuorvelMacApp"))
                 .info(u"🧪", QStringLiteral("note-page demonstration \"%1\" is not part of this build")
                                  .arg(EntryPageDemo::toString(*m_entryPageMode)));
+            return;
+        }
+        if (m_startEntryPageDemo)
+            m_startEntryPageDemo(*m_entryPageMode);
+        else
+            fireAndForget(EntryPageDemo::run(*m_entryPageMode, arguments, Clock::system()),
+                          QStringLiteral("note-page demonstration"));
     });
     add(QStringLiteral("runNotePageClicksProbeIfRequested"), [arguments] { runNotePageClicksProbeIfRequested(arguments); });
     add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
     // The demonstration panels are windows: they open on the first turn of the event loop, once the
     // window engine is there.
     add(QStringLiteral("VoiceCaptureCoordinator.demoPanels"), [this, arguments] {
-        const bool companion = arguments.contains(QStringLiteral("--demo-companion-panel"));
-        const bool silence = arguments.contains(QStringLiteral("--demo-silence-warning"));
+        const bool companion = hasLaunchSwitch(arguments, QStringLiteral("--demo-companion-panel"));
+        const bool silence = hasLaunchSwitch(arguments, QStringLiteral("--demo-silence-warning"));
         if (!companion && !silence)
             return;
         QTimer::singleShot(0, this, [companion, silence, arguments] {
@@ -239,7 +263,7 @@ void StartupSequence::addSteps()
         });
     });
     add(QStringLiteral("demoStopNote"), [arguments] {
-        if (arguments.contains(QStringLiteral("--demo-stop-note")))
+        if (hasLaunchSwitch(arguments, QStringLiteral("--demo-stop-note")))
             VoiceCaptureCoordinator::shared().limitReachedStop(recordingLimitSeconds);
     });
     add(QStringLiteral("observeActivation"), [this] { whenActive(this, [this] { handleDidBecomeActive(); }); });

@@ -67,6 +67,8 @@ public:
     int activationsHandled() const { return m_activationsHandled; }
     // The note-page demonstration "--demo-entry-page" named, as the step read it.
     const std::optional<EntryPageDemo::Mode> &entryPageMode() const { return m_entryPageMode; }
+    // Starts a note-page demonstration this build has; by default its script on the system clock.
+    void setEntryPageDemoStarter(std::function<void(EntryPageDemo::Mode)> start) { m_startEntryPageDemo = std::move(start); }
 
 Q_SIGNALS:
     void activationHandled();
@@ -85,6 +87,7 @@ private:
     bool m_ran = false;
     int m_activationsHandled = 0;
     std::optional<EntryPageDemo::Mode> m_entryPageMode;
+    std::function<void(EntryPageDemo::Mode)> m_startEntryPageDemo;
 };
 
 } // namespace quorvel

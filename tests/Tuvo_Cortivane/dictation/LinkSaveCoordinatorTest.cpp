@@ -258,20 +258,20 @@ TEST_F(LinkSaveCoordinatorTest, OnlyTheNewestRunsResultReachesTheCard)
 
 TEST_F(LinkSaveCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport)
 {
-    EXPECT_TRUE(coordinator.runLaunchProbe({u"--demo-link-save"_s, u"chatAdded"_s}, {}));
+    EXPECT_TRUE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--demo-link-save"_s, u"chatAdded"_s}, {}));
     EXPECT_EQ(coordinator.phase(), Phase::chatAdded);
     EXPECT_EQ(coordinator.title(), u"Family group"_s);
     EXPECT_EQ(coordinator.count(), 12);
     clock.advance(1min);
     EXPECT_EQ(coordinator.phase(), Phase::chatAdded) << "no timer for a demonstration";
     // Not a link: no probe, the demo still runs.
-    EXPECT_TRUE(coordinator.runLaunchProbe({u"--probe-link-save"_s, u"not a link"_s, u"--demo-link-save"_s, u"error"_s}, {}));
+    EXPECT_TRUE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--probe-link-save"_s, u"not a link"_s, u"--demo-link-save"_s, u"error"_s}, {}));
     EXPECT_EQ(failureKind(), Kind::noLink);
-    EXPECT_FALSE(coordinator.runLaunchProbe({u"--demo-link-save"_s, u"other"_s}, {}));
+    EXPECT_FALSE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--demo-link-save"_s, u"other"_s}, {}));
 
     QTemporaryDir folder;
     const QString file = folder.filePath(u"snapshots/link-save.txt"_s);
-    ASSERT_TRUE(coordinator.runLaunchProbe({u"--probe-link-save"_s, u"https://probe.example/p"_s}, file));
+    ASSERT_TRUE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--probe-link-save"_s, u"https://probe.example/p"_s}, file));
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(file); }, 5000));
     QFile report(file);
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
@@ -285,7 +285,7 @@ TEST_F(LinkSaveCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport
     userId.reset();
     store.userId.reset();
     const QString second = folder.filePath(u"again.txt"_s);
-    ASSERT_TRUE(coordinator.runLaunchProbe({u"--probe-link-save"_s, u"https://probe.example/q"_s}, second));
+    ASSERT_TRUE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--probe-link-save"_s, u"https://probe.example/q"_s}, second));
     clock.advance(15s);
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(second); }, 5000));
     QFile signedOut(second);

@@ -157,7 +157,7 @@ TEST_F(PolishAndLinkSaveHUDTest, EveryLinkSaveDemoStateHasItsCard)
         {"chatUpToDate", "title", u"Up to date"_s, u"No new messages in Family group"_s},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(links.runLaunchProbe({u"--demo-link-save"_s, QString::fromLatin1(c.state)}, {})) << c.state;
+        ASSERT_TRUE(links.runLaunchProbe({u"tuvo-cortivane"_s, u"--demo-link-save"_s, QString::fromLatin1(c.state)}, {})) << c.state;
         ASSERT_TRUE(adopt(linkHud.panel())) << c.state;
         EXPECT_EQ(textOf(c.textItem), c.text) << c.state;
         EXPECT_EQ(textOf("subtitle"), c.subtitle) << c.state;
@@ -168,7 +168,7 @@ TEST_F(PolishAndLinkSaveHUDTest, EveryLinkSaveDemoStateHasItsCard)
     EXPECT_EQ(linkHud.bottomOffset(), 32);
     dictating = true;
     polish.runDemo({u"--demo-polish"_s, u"polishing"_s}, {});
-    links.runLaunchProbe({u"--demo-link-save"_s, u"saving"_s}, {});
+    links.runLaunchProbe({u"tuvo-cortivane"_s, u"--demo-link-save"_s, u"saving"_s}, {});
     EXPECT_EQ(linkHud.bottomOffset(), 32 + 92 + 92);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(linkHud.panel()->position(), FloatingPanel::bottomCentre(area, QSize(360, 76), 216));

@@ -1,9 +1,20 @@
 #include "WindowSnapshot.h"
 #include "AppAppearance.h"
+#include "EchoSphereRenderer.h"
+#include "EventWait.h"
 #include "LogCapture.h"
+#include "ManualClock.h"
 
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTemporaryFile>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +70,147 @@ TEST(WindowSnapshotTest, ABadNameIsAWriteFailureAndNothingIsWritten)
     const std::optional<QString> written = WindowSnapshot::writeBitmapPNG(image, u"tiny"_s, u"4x4 page with its popover"_s);
     ASSERT_TRUE(written);
     EXPECT_EQ(log.lines().last(), u"📸 [WindowSnapshot] wrote 4x4 page with its popover → "_s + *written);
+}
+
+// Standard error into a file for the life of the object.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        ::dup2(m_file.handle(), 2);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+TEST(WindowSnapshotTest, OnlyVisibleSpheresWithAWidthAreAnimatedItemsDepthFirst)
+{
+    QQuickWindow window;
+    window.resize(300, 200);
+    auto *outer = new EchoSphereRenderer(window.contentItem());
+    outer->setSize(QSizeF(100, 100));
+    auto *inner = new EchoSphereRenderer(outer);
+    inner->setSize(QSizeF(40, 40));
+    auto *hiddenBranch = new QQuickItem(window.contentItem());
+    hiddenBranch->setVisible(false);
+    (new EchoSphereRenderer(hiddenBranch))->setSize(QSizeF(50, 50));
+    new EchoSphereRenderer(window.contentItem()); // no width
+    (new QQuickItem(window.contentItem()))->setSize(QSizeF(60, 60)); // no sphere
+    EXPECT_TRUE(WindowSnapshot::animatedItems({&window}).isEmpty()) << "a window not shown shows nothing";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(WindowSnapshot::animatedItems({&window}), (QList<QQuickItem *>{outer, inner}));
+}
+
+TEST(WindowSnapshotTest, ASphereIsWarmedUpForThirtySixFramesThenAskedForAFrameAndCountedOnStandardError)
+{
+    QQuickWindow window;
+    window.resize(200, 200);
+    auto *sphere = new EchoSphereRenderer(window.contentItem());
+    sphere->setSize(QSizeF(120, 120));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::ManualClock clock;
+    const auto asked = [&] {
+        EchoSphereRenderer::CaptureHook held = sphere->takeCaptureNextFrame();
+        const bool request = bool(held);
+        if (held)
+            sphere->setCaptureNextFrame(std::move(held));
+        return request;
+    };
+    StandardErrorCapture errors;
+    std::optional<WindowSnapshot::AnimatedFrames> counted;
+    auto run = [&]() -> QCoro::Task<> { counted = co_await WindowSnapshot::warmUpAnimatedItems({&window}, clock); };
+    QCoro::Task<> task = run();
+    // 35 frames in, the animation still runs: nobody has asked the sphere for its picture yet.
+    for (int frame = 0; frame < 35; ++frame) {
+        clock.advance(std::chrono::milliseconds(33));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(asked());
+    EXPECT_FALSE(counted.has_value());
+    clock.advance(std::chrono::milliseconds(33));
+    QCoreApplication::processEvents();
+    // The request is there, unless the window drew a frame for it already.
+    if (EchoSphereRenderer::CaptureHook held = sphere->takeCaptureNextFrame()) {
+        QImage frame(8, 8, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::magenta);
+        held(frame);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return counted.has_value(); }, 10000));
+    EXPECT_EQ(counted->views, 1);
+    EXPECT_EQ(counted->frames, 1);
+    EXPECT_EQ(errors.text(), u"📸 [WindowSnapshot] Metal: 1 view(s), 1 frame(s)\n"_s);
+}
+
+TEST(WindowSnapshotTest, WithoutASphereThereIsNoWarmUpAndNoLine)
+{
+    QQuickWindow window;
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::ManualClock clock;
+    StandardErrorCapture errors;
+    std::optional<WindowSnapshot::AnimatedFrames> counted;
+    auto run = [&]() -> QCoro::Task<> { counted = co_await WindowSnapshot::warmUpAnimatedItems({&window}, clock); };
+    QCoro::Task<> task = run();
+    ASSERT_TRUE(counted.has_value()) << "at once, with no wait";
+    EXPECT_EQ(counted->views, 0);
+    EXPECT_EQ(errors.text(), QString());
+}
+
+TEST(WindowSnapshotTest, ACompositeLaysTheWindowsContentOutAsOnScreenOverGrey)
+{
+    QTemporaryDir dataHome;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    QQuickWindow main;
+    main.setColor(Qt::red);
+    main.setGeometry(QRect(0, 0, 100, 80));
+    QQuickWindow side;
+    side.setObjectName(u"side"_s);
+    side.setColor(Qt::blue);
+    side.setGeometry(QRect(150, 20, 50, 50));
+    main.show();
+    side.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&side));
+    test::LogCapture log;
+    const std::optional<QString> written = WindowSnapshot::writeComposite(&main, {u"main"_s, u"nowhere"_s, u"side"_s}, u"both"_s);
+    qputenv("XDG_DATA_HOME", previous);
+    ASSERT_TRUE(written) << log.lines().join(u'\n').toStdString();
+    const QImage picture(*written);
+    const qreal scale = main.devicePixelRatio();
+    const QRect area = main.geometry().united(side.geometry());
+    ASSERT_EQ(picture.size(), (area.size() * scale));
+    const auto at = [&](QPoint screen) { return picture.pixelColor(((screen - area.topLeft()) * scale)); };
+    EXPECT_EQ(at(main.geometry().topLeft() + QPoint(10, 10)), QColor(Qt::red));
+    EXPECT_EQ(at(side.geometry().topLeft() + QPoint(2, 2)), QColor(Qt::blue)) << "the side window's own corner";
+    EXPECT_EQ(at(side.geometry().bottomRight() - QPoint(2, 2)), QColor(Qt::blue));
+    EXPECT_EQ(at(QPoint(side.geometry().left() - 10, side.geometry().top() + 5)).red(), 115) << "grey between them";
+    EXPECT_EQ(log.lines().last(), u"📸 [WindowSnapshot] wrote %1x%2 composite of 2 windows → "_s.arg(picture.width()).arg(picture.height()) + *written);
 }
 
 } // namespace

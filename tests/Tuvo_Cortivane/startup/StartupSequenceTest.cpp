@@ -130,11 +130,14 @@ TEST(StartupSequenceTest, DemoEntryPageTodosIsReadOnceAsTodos)
         if (step.name != u"EntryPageDemo.requestedMode")
             sequence.replaceAction(step.name, [] {});
     EXPECT_EQ(sequence.entryPageMode(), std::nullopt) << "read by its step, not before";
+    QList<EntryPageDemo::Mode> started;
+    sequence.setEntryPageDemoStarter([&started](EntryPageDemo::Mode mode) { started.append(mode); });
     LogCapture log;
     sequence.run();
     EXPECT_FALSE(sequence.isNormalLaunch());
     EXPECT_EQ(sequence.entryPageMode(), EntryPageDemo::Mode::todos);
-    EXPECT_TRUE(log.contains(QStringLiteral("🧪 [QuorvelMacApp] note-page demonstration \"todos\" is not part of this build")));
+    EXPECT_EQ(started, QList<EntryPageDemo::Mode>{EntryPageDemo::Mode::todos});
+    EXPECT_FALSE(log.contains(QStringLiteral("is not part of this build")));
 }
 
 TEST(StartupSequenceTest, TheToolTipDelayIsRegisteredForTheWholeApp)

@@ -1,0 +1,32 @@
+#include "EntryPageDemoRun.h"
+
+#include "support/Clock.h"
+
+namespace quorvel::EntryPageDemo {
+
+bool hasScript(Mode mode)
+{
+    return mode == Mode::todos || mode == Mode::focus;
+}
+
+QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
+{
+    co_await clock.sleep(std::chrono::milliseconds(1500));
+    switch (mode) {
+    case Mode::todos:
+        co_await runTodoDemo(clock);
+        break;
+    case Mode::focus:
+        co_await runTitleFocusProbe(std::move(arguments), clock);
+        break;
+    case Mode::title:
+    case Mode::extras:
+    case Mode::failed:
+    case Mode::actions:
+    case Mode::handoff:
+    case Mode::project:
+        break;
+    }
+}
+
+} // namespace quorvel::EntryPageDemo

@@ -1,0 +1,270 @@
+#include "EntryPageDemoWindow.h"
+
+#include "DemoEntryDataStore.h"
+#include "DemoHandoffBriefs.h"
+#include "DemoOpenAIChat.h"
+#include "DemoTextToSpeech.h"
+
+#include "ChatDetailViewModel.h"
+#include "ChatDetailViewState.h"
+#include "ChatsViewModel.h"
+#include "MacEntryActionsModel.h"
+#include "MacTuvoActionsBackend.h"
+#include "shell/ModuleWindow.h"
+
+#include "editing/EntryActionService.h"
+#include "editing/EntryEditService.h"
+#include "editing/EntryManualEditService.h"
+#include "gateway/SupabaseService.h"
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+
+#include <vector>
+
+namespace quorvel::EntryPageDemo {
+
+namespace {
+
+QPointer<QQmlEngine> &windowEngine()
+{
+    static QPointer<QQmlEngine> engine;
+    return engine;
+}
+
+std::unique_ptr<QQuickWindow> &latestWindow()
+{
+    static std::unique_ptr<QQuickWindow> window;
+    return window;
+}
+
+// What the demonstration pages hold for the rest of the run.
+std::vector<std::shared_ptr<void>> &keptAlive()
+{
+    static std::vector<std::shared_ptr<void>> kept;
+    return kept;
+}
+
+// The page's notices stay inside the demonstration: a save's "JournalEntriesRefreshed" must not make the
+// app's own lists read the backend.
+NotificationCenter &demoNotifications()
+{
+    static NotificationCenter *center = new NotificationCenter;
+    return *center;
+}
+
+// The assistant strip of a fictional note: no actions, and every verb a no-op.
+class QuietActionsBackend final : public MacTuvoActionsBackend
+{
+public:
+    QCoro::Task<QList<TuvoAction>> fetchActions(QUuid) override { co_return QList<TuvoAction>(); }
+    QCoro::Task<QList<TuvoAction>> fetchCompletedTaskActions(QDateTime) override { co_return QList<TuvoAction>(); }
+    QCoro::Task<> approve(QUuid) override { co_return; }
+    QCoro::Task<> approveAll(QUuid) override { co_return; }
+    QCoro::Task<> skip(QUuid) override { co_return; }
+    QCoro::Task<UndoOutcome> undo(QUuid) override { co_return UndoOutcome::undone; }
+    QCoro::Task<> markTaskDone(QUuid) override { co_return; }
+    QCoro::Task<> snoozeTask(QUuid, qint64) override { co_return; }
+    QCoro::Task<bool> fetchEnabled() override { co_return false; }
+    QCoro::Task<> setEnabled(bool) override { co_return; }
+    QCoro::Task<> markHandoffReviewed(QUuid) override { co_return; }
+};
+
+struct ActionServiceParts
+{
+    std::unique_ptr<DemoOpenAIChat> chat;
+    std::unique_ptr<DemoTextToSpeech> speech;
+    std::unique_ptr<DemoHandoffBriefs> briefs;
+    std::optional<EntryActionService> service;
+};
+
+struct PageParts
+{
+    std::shared_ptr<EntryActionService> actions;
+    std::unique_ptr<EntryManualEditService> manualEdits;
+    std::unique_ptr<EntryEditService> edits;
+    QuietActionsBackend strip;
+    std::unique_ptr<MacEntryActionsModel> stripModel;
+};
+
+QCoro::Task<QList<Project>> noProjects()
+{
+    co_return QList<Project>();
+}
+
+QCoro::Task<std::optional<JournalEntry>> storedNote(DemoEntryDataStore *store, QUuid id)
+{
+    std::optional<JournalEntry> found;
+    if (id == store->entry.id)
+        found = store->entry;
+    co_return found;
+}
+
+QCoro::Task<std::optional<PublicShareService::ShareLinkInfo>> noShare()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<EntryCollaborator>> noCollaborators()
+{
+    co_return QList<EntryCollaborator>();
+}
+
+QCoro::Task<QList<ChatMessage>> noChat()
+{
+    throw DemoEntryDataStore::DemoError();
+    co_return QList<ChatMessage>();
+}
+
+QCoro::Task<> refused()
+{
+    throw DemoEntryDataStore::DemoError();
+    co_return;
+}
+
+} // namespace
+
+void keep(std::shared_ptr<void> object)
+{
+    keptAlive().push_back(std::move(object));
+}
+
+void setWindowEngine(QQmlEngine *engine)
+{
+    windowEngine() = engine;
+}
+
+QQuickWindow *window()
+{
+    return latestWindow().get();
+}
+
+QQuickWindow *makeWindow()
+{
+    QQmlEngine *engine = windowEngine();
+    if (!engine)
+        return nullptr;
+    QQuickWindow *made = createModuleWindow(*engine, QStringLiteral("demo/EntryPageDemoWindow.qml"));
+    if (!made)
+        return nullptr;
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), made->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        made->setPosition(frame.topLeft());
+    }
+    // The earlier window goes once this one is up (its page may still be finishing a turn).
+    if (std::unique_ptr<QQuickWindow> earlier = std::move(latestWindow()))
+        earlier.release()->deleteLater();
+    latestWindow().reset(made);
+    presentInFront(made);
+    return made;
+}
+
+void showPage(std::shared_ptr<ChatDetailViewModel> page, QQuickWindow *window)
+{
+    if (!window)
+        return;
+    if (auto *earlier = window->property("viewState").value<QObject *>()) {
+        window->setProperty("viewState", QVariant::fromValue<QObject *>(nullptr));
+        earlier->deleteLater();
+    }
+    if (!page)
+        return;
+    NotificationCenter &notifications = demoNotifications();
+    ChatDetailViewState::Collaborators collaborators;
+    collaborators.notifications = &notifications;
+    DemoEntryDataStore *store = dynamic_cast<DemoEntryDataStore *>(&page->manualEdits().dataStore());
+    if (store)
+        collaborators.fetchEntry = [store](QUuid id) { return storedNote(store, id); };
+    auto *state = new ChatDetailViewState(collaborators, window);
+    auto *chats = new ChatsViewModel(ChatsViewModel::Collaborators{.service = SupabaseService::shared(),
+                                                                   .notifications = &notifications},
+                                     std::nullopt, std::nullopt, state);
+    state->setChats(chats);
+    state->initWithModel(std::move(page));
+    window->setProperty("viewState", QVariant::fromValue<QObject *>(state));
+}
+
+QQuickWindow *openPage(std::shared_ptr<ChatDetailViewModel> page)
+{
+    QQuickWindow *made = makeWindow();
+    showPage(std::move(page), made);
+    return made;
+}
+
+std::shared_ptr<EntryActionService> makeActionService(DemoEntryDataStore &store, DemoOpenAIChat *chat,
+                                                      DemoTextToSpeech *speech, DemoHandoffBriefs *briefs)
+{
+    Clock &clock = Clock::system();
+    auto parts = std::make_shared<ActionServiceParts>();
+    if (!chat)
+        chat = (parts->chat = std::make_unique<DemoOpenAIChat>(clock)).get();
+    if (!speech)
+        speech = (parts->speech = std::make_unique<DemoTextToSpeech>(clock)).get();
+    if (!briefs)
+        briefs = (parts->briefs = std::make_unique<DemoHandoffBriefs>(store, clock)).get();
+    parts->service.emplace(store, *chat, *speech, *briefs);
+    return std::shared_ptr<EntryActionService>(parts, &*parts->service);
+}
+
+std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
+                                                   int &madeModels, int &sameService)
+{
+    Clock &clock = Clock::system();
+    auto parts = std::make_shared<PageParts>();
+    parts->actions = actions;
+    parts->manualEdits = std::make_unique<EntryManualEditService>(
+        EntryManualEditService::Collaborators{store, clock, UuidSource::system()});
+    parts->edits = std::make_unique<EntryEditService>(EntryEditService::Collaborators{store, clock});
+    MacEntryActionsModel::Collaborators strip;
+    strip.backend = &parts->strip;
+    strip.notificationCenter = &demoNotifications();
+    parts->stripModel = std::make_unique<MacEntryActionsModel>(store.entry.id, strip);
+
+    ChatDetailViewModel::Collaborators collaborators;
+    collaborators.manualEdits = parts->manualEdits.get();
+    collaborators.actions = actions.get();
+    collaborators.edits = parts->edits.get();
+    collaborators.tuvoActions = parts->stripModel.get();
+    collaborators.notifications = &demoNotifications();
+    DemoEntryDataStore *held = &store;
+    // The store stands for the server, and the user it reports is the page's signed-in user.
+    collaborators.currentUserId = [held] { return held->currentUserId(); };
+    ChatDetailBackend &backend = collaborators.backend;
+    backend.fetchProjects = [] { return noProjects(); };
+    backend.fetchEntryIfPresent = [held](QUuid id) { return storedNote(held, id); };
+    backend.currentShare = [](QUuid) { return noShare(); };
+    backend.entryCollaborators = [](QUuid) { return noCollaborators(); };
+    backend.chat = [](QUuid, QString) { return noChat(); };
+    backend.assignProject = [](QUuid, std::optional<QUuid>) { return refused(); };
+    backend.moveEntryToTheme = [](QString, std::optional<QString>) { return refused(); };
+    std::shared_ptr<ChatDetailViewModel> page = ChatDetailViewModel::create(store.entry, std::move(collaborators));
+    keptAlive().push_back(parts);
+    ++madeModels;
+    if (&page->actions() == actions.get())
+        ++sameService;
+    return page;
+}
+
+QCoro::Task<std::optional<QUuid>> waitForSignedInUserId(SupabaseService &service, Clock &clock)
+{
+    const auto signedIn = [&service]() -> std::optional<QUuid> {
+        if (const std::optional<BackendUser> &user = service.currentUser()) {
+            const QUuid id = QUuid::fromString(user->id);
+            if (!id.isNull())
+                return id;
+        }
+        return std::nullopt;
+    };
+    for (int attempt = 0; attempt < 30 && !signedIn(); ++attempt)
+        co_await clock.sleep(std::chrono::milliseconds(500));
+    co_return signedIn();
+}
+
+} // namespace quorvel::EntryPageDemo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace quorvel {
+
+class ChatDetailViewModel;
+class Clock;
+class DemoEntryDataStore;
+class DemoHandoffBriefs;
+class DemoOpenAIChat;
+class DemoTextToSpeech;
+class EntryActionService;
+class SupabaseService;
+
+namespace EntryPageDemo {
+
+// The engine the demonstration windows are made in (the app's); main sets it once it exists.
+void setWindowEngine(QQmlEngine *engine);
+
+// A demonstration window ("entry-demo", 900 × 820, centred, in front) with nothing in it; it replaces the
+// window of an earlier demonstration. None when no engine is set or the window does not load.
+QQuickWindow *makeWindow();
+// The latest demonstration window, kept open after its script ended.
+QQuickWindow *window();
+// Puts the real note page for `page` into the window (an empty window for none). Its notes list, its
+// notices and its app-wide reads are the demonstration's own: nothing the page does reaches the backend
+// but the signed-in user's id.
+void showPage(std::shared_ptr<ChatDetailViewModel> page, QQuickWindow *window);
+// A demonstration window with the real note page for `page`.
+QQuickWindow *openPage(std::shared_ptr<ChatDetailViewModel> page);
+
+// An extras service over the store and the stubs given; a fresh stub (0.4 s, no failure) for each one
+// not given. The fresh stubs live as long as the service.
+std::shared_ptr<EntryActionService> makeActionService(DemoEntryDataStore &store, DemoOpenAIChat *chat = nullptr,
+                                                      DemoTextToSpeech *speech = nullptr, DemoHandoffBriefs *briefs = nullptr);
+// A page model for a copy of the store's note: title, text and to-dos through a new manual-edit service over
+// the store, extras through `actions`, Retry through an edit service over the store, a quiet assistant strip;
+// its signed-in user is the one the store reports.
+// Counts the model in `madeModels`, and in `sameService` when its extras service is `actions`.
+std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
+                                                   int &madeModels, int &sameService);
+
+// Keeps what a demonstration page still uses (its store, its stubs) for the rest of the run.
+void keep(std::shared_ptr<void> object);
+
+// The signed-in user's id: asked up to 30 times, 0.5 s apart while nobody is signed in.
+QCoro::Task<std::optional<QUuid>> waitForSignedInUserId(SupabaseService &service, Clock &clock);
+
+} // namespace EntryPageDemo
+
+} // namespace quorvel
