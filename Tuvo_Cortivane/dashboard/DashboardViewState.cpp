@@ -2,6 +2,7 @@
 
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
+#include "ChatPreviewRowState.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "menubar/MeetingPlatformStyle.h"
 #include "meetings/MeetingStartTimeText.h"
@@ -11,7 +12,6 @@
 #include "shell/EntryOpenRequest.h"
 
 #include "gateway/SupabaseService.h"
-#include "notes/PlainPreviewText.h"
 #include "support/DateCoding.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -87,10 +87,10 @@ QVariantList DashboardViewState::recentEntries() const
 {
     QVariantList list;
     for (const JournalEntry &entry : m_model->recentEntries()) {
-        list.append(QVariantMap{{u"id"_s, upperText(entry.id)},
-                                {u"title"_s, entry.title.value_or(QString())},
-                                {u"preview"_s, plainPreviewText(entry.rawContent)},
-                                {u"projectId"_s, idText(entry.projectId)}});
+        QVariantMap row = ChatPreviewRowState::forEntry(entry, m_clock, QString::fromUtf8(m_zone.id())).toMap();
+        row.insert(u"id"_s, upperText(entry.id));
+        row.insert(u"projectId"_s, idText(entry.projectId));
+        list.append(row);
     }
     return list;
 }

@@ -28,7 +28,7 @@ class DashboardViewState : public QObject
     QML_ELEMENT
     Q_PROPERTY(CaptureStatsBlockState *statsBlock READ statsBlock CONSTANT)
     Q_PROPERTY(ActivityHeatMapState *heatMap READ heatMap CONSTANT)
-    // Maps of id, title, preview and projectId (empty without a project).
+    // The rows' forms (ChatPreviewRowState) with id and projectId (empty without a project).
     Q_PROPERTY(QVariantList recentEntries READ recentEntries NOTIFY recentEntriesChanged)
     // Maps of day, heading ("MMMM · EEE"), today and meetings (title, time, url, platformColor), in order.
     Q_PROPERTY(QVariantList upcomingDays READ upcomingDays NOTIFY upcomingDaysChanged)

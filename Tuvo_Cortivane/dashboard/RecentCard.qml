@@ -64,31 +64,15 @@ Item {
                     ItemDelegate {
                         objectName: "recentRow"
                         width: parent.width
-                        padding: 8
+                        padding: 0
                         onClicked: card.openEntry(rowEntry.modelData.id)
                         background: Rectangle {
                             radius: 8
                             color: parent.hovered ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05) : "transparent"
                         }
-                        contentItem: Column {
-                            spacing: 2
-                            Label {
-                                width: parent.width
-                                text: rowEntry.modelData.title.length > 0 ? rowEntry.modelData.title : "Untitled"
-                                elide: Text.ElideRight
-                                font.pixelSize: 14
-                                font.weight: Font.Medium
-                                color: Palette.text
-                            }
-                            Label {
-                                width: parent.width
-                                visible: text.length > 0
-                                text: rowEntry.modelData.preview
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.pixelSize: 12
-                                color: Palette.secondaryText
-                            }
+                        contentItem: ChatPreviewRow {
+                            entry: rowEntry.modelData
+                            onOpenProject: projectId => card.openProject(projectId)
                         }
                     }
                     Rectangle {

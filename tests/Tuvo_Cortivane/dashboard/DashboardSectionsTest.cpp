@@ -1,5 +1,8 @@
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
+#include "ChatPreviewRowState.h"
+#include "ManualClock.h"
+#include "notes/EntryFailure.h"
 #include "DashboardViewModel.h"
 #include "DashboardViewState.h"
 
@@ -139,6 +142,79 @@ TEST(DashboardRecentEmptyStateTest, KeyTextPrefersTheShortcutThenTheChord)
     EXPECT_EQ(DashboardViewState::recentEmptyKeyText(std::nullopt, true), u"Ctrl+Super"_s);
     EXPECT_EQ(DashboardViewState::recentEmptyKeyText(std::nullopt, false), u"—"_s);
     EXPECT_EQ(DashboardViewState::recentEmptyKeyText(QKeySequence(), false), u"—"_s);
+}
+
+TEST(ChatPreviewRowTest, EachNoteTakesTheFirstFormThatApplies)
+{
+    using Form = ChatPreviewRowState::Form;
+    struct Case
+    {
+        const char *why;
+        ProcessingStatus status;
+        EntrySourceType source;
+        QString rawContent;
+        Form form;
+        QString headline;
+        QString detail;
+        QString symbol;
+    };
+    const QString transcript = u"Call the plumber about the sink"_s;
+    const QString studio = QString::fromUtf8("\U0001F399\uFE0F Processing...");
+    const QString mic = QString::fromUtf8("\U0001F3A4 Transcribing");
+    const Case cases[] = {
+        {"typed, in progress", ProcessingStatus::processing, EntrySourceType::text, u"**Buy** milk"_s, Form::reading,
+         u"Reading your note…"_s, u"Buy milk"_s, u"keyboard"_s},
+        {"voice placeholder", ProcessingStatus::pending, EntrySourceType::voice, studio, Form::processing,
+         u"Processing voice note"_s, u"Transcribing. Usually under a minute."_s, u"waveform"_s},
+        {"meeting placeholder", ProcessingStatus::processing, EntrySourceType::meeting, mic, Form::processing,
+         u"Processing meeting"_s, u"Transcribing. Usually under a minute."_s, u"video.fill"_s},
+        {"shared link placeholder", ProcessingStatus::processing, EntrySourceType::share, u"  "_s, Form::processing,
+         u"Processing voice note"_s, u"Transcribing. Usually under a minute."_s, u"square.and.arrow.up"_s},
+        {"transcript in, summary pending", ProcessingStatus::processing, EntrySourceType::voice, transcript,
+         Form::processing, u"Transcribed, writing the summary…"_s, transcript, u"waveform"_s},
+        {"done", ProcessingStatus::completed, EntrySourceType::ixa, u"**Plan** the week"_s, Form::done, u"Weekly plan"_s,
+         u"Plan the week"_s, u"sparkles"_s},
+    };
+    ManualClock clock;
+    for (const Case &c : cases) {
+        JournalEntry entry;
+        entry.title = u"Weekly plan"_s;
+        entry.processingStatus = c.status;
+        entry.sourceType = c.source;
+        entry.rawContent = c.rawContent;
+        const ChatPreviewRowState row = ChatPreviewRowState::forEntry(entry, clock);
+        EXPECT_EQ(row.form, c.form) << c.why;
+        EXPECT_EQ(row.headline, c.headline) << c.why;
+        EXPECT_EQ(row.detail, c.detail) << c.why;
+        EXPECT_EQ(row.symbol, c.symbol) << c.why;
+        EXPECT_FALSE(row.failedBadge) << c.why;
+    }
+
+    // A summary wins over the text in the done form.
+    JournalEntry summarised;
+    summarised.processingStatus = ProcessingStatus::completed;
+    summarised.rawContent = u"long text"_s;
+    summarised.aiSummary = u"**Short** summary"_s;
+    EXPECT_EQ(ChatPreviewRowState::forEntry(summarised, clock).detail, u"Short summary"_s);
+}
+
+TEST(ChatPreviewRowTest, AFailedNoteShowsItsFailureAndNoRawError)
+{
+    ManualClock clock;
+    JournalEntry entry;
+    entry.title = u"Voice memo"_s;
+    entry.processingStatus = ProcessingStatus::failed;
+    entry.sourceType = EntrySourceType::voice;
+    entry.rawContent = u"HTTP 500 internal stack trace"_s;
+    const std::optional<EntryFailure> failure = EntryFailure::forEntry(entry);
+    ASSERT_TRUE(failure);
+    const ChatPreviewRowState row = ChatPreviewRowState::forEntry(entry, clock);
+    EXPECT_EQ(row.form, ChatPreviewRowState::Form::failed);
+    EXPECT_TRUE(row.failedBadge);
+    EXPECT_EQ(row.symbol, failure->symbolName);
+    EXPECT_EQ(row.failureLabel, failure->label + u". "_s);
+    EXPECT_EQ(row.detail, failure->reason);
+    EXPECT_FALSE(row.detail.contains(u"stack trace"_s));
 }
 
 } // namespace

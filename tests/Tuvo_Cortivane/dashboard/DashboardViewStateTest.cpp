@@ -144,8 +144,8 @@ TEST_F(DashboardViewStateTest, SectionsFollowTheModelAndTheActionsList)
 
     const QVariantList recent = state->recentEntries();
     ASSERT_EQ(recent.size(), 2);
-    EXPECT_EQ(recent.at(0).toMap().value(u"title"_s), u"Quarterly planning"_s);
-    EXPECT_EQ(recent.at(0).toMap().value(u"preview"_s), u"We agreed on the roadmap"_s);
+    EXPECT_EQ(recent.at(0).toMap().value(u"headline"_s), u"Quarterly planning"_s);
+    EXPECT_EQ(recent.at(0).toMap().value(u"detail"_s), u"We agreed on the roadmap"_s);
 
     const QVariantList days = state->upcomingDays();
     ASSERT_EQ(days.size(), 2);
