@@ -54,6 +54,9 @@ TEST(ProjectPicturesDemoRunTest, OnePictureOfTheSixHeadersInTheAskedAppearanceAn
         launch.stop();
         ASSERT_TRUE(photographed && launch.output().contains(line)) << launch.output().toStdString();
         EXPECT_TRUE(stillRunning) << "no demonstration quits the app";
+        for (const char16_t *view : {u"EntryPageDemoWindow.qml:", u"EntryPageDemoRow.qml:", u"MacNoteProjectMenu.qml:",
+                                     u"MacNoteDateRow.qml:"})
+            EXPECT_FALSE(launch.output().contains(QString::fromUtf16(view))) << "a QML warning: " << launch.output().toStdString();
         EXPECT_EQ(written, QStringList{run.picture + u".png"_s}) << "one picture and no report";
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), QSize(800, 940));
