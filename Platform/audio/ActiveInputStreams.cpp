@@ -59,7 +59,44 @@ void onListedSourceOutput(pa_context *, const pa_source_output_info *info, int e
         pa_threaded_mainloop_signal(listing->loop, 0);
 }
 
+void onEveryRecordingStream(pa_context *, const pa_source_output_info *info, int eol, void *data)
+{
+    auto *listing = static_cast<std::pair<pa_threaded_mainloop *, RecordingStreamListing *> *>(data);
+    if (info) {
+        RecordingStream stream;
+        bool numeric = false;
+        const qint64 pid = inputStreamProperty(info->proplist, PA_PROP_APPLICATION_PROCESS_ID).toLongLong(&numeric);
+        stream.processId = numeric ? pid : -1;
+        stream.program = inputStreamProperty(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
+        if (stream.program.isEmpty())
+            stream.program = inputStreamProperty(info->proplist, PA_PROP_APPLICATION_NAME);
+        stream.corked = info->corked != 0;
+        listing->second->streams.push_back(std::move(stream));
+    }
+    if (eol != 0)
+        pa_threaded_mainloop_signal(listing->first, 0);
+}
+
 } // namespace
+
+RecordingStreamListing listRecordingStreams()
+{
+    RecordingStreamListing listing;
+    try {
+        pulse::PulseConnection connection("quorvel.proc-list");
+        std::pair<pa_threaded_mainloop *, RecordingStreamListing *> answer{connection.loop(), &listing};
+        connection.lock();
+        if (!connection.await(
+                pa_context_get_source_output_info_list(connection.context(), &onEveryRecordingStream, &answer))) {
+            listing.failure = connection.lastError();
+            listing.streams.clear();
+        }
+        connection.unlock();
+    } catch (const AudioError &) {
+        listing.failure = PA_ERR_CONNECTIONREFUSED;
+    }
+    return listing;
+}
 
 std::vector<InputStreamProgram> activeInputBundleIds()
 {

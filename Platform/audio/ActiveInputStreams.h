@@ -2,6 +2,7 @@
 
 #include <QtCore/QString>
 
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -21,5 +22,23 @@ struct InputStreamProgram
 // nothing. Blocks for a round trip to the server, so call it off the UI thread. Any failure (no
 // server, a refused query) answers an empty list.
 std::vector<InputStreamProgram> activeInputBundleIds();
+
+// One recording stream as a diagnostic lists it: every stream, corked or not, of every process.
+struct RecordingStream
+{
+    qint64 processId = -1;  // -1 when the stream does not say
+    QString program;        // the binary's file name, else the application's name; empty when neither
+    bool corked = false;    // held, not taking audio
+};
+
+// The server's whole list of recording streams, or the code of the failure that stopped the reading.
+struct RecordingStreamListing
+{
+    std::optional<int> failure;
+    std::vector<RecordingStream> streams;
+};
+
+// Blocking: a round trip to the server.
+RecordingStreamListing listRecordingStreams();
 
 } // namespace quorvel

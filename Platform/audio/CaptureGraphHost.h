@@ -89,6 +89,8 @@ public:
     virtual bool connectionLost() = 0;
     // Starts the keep-alive again; throws CaptureGraphError (keepAliveFailed). Blocking.
     virtual void startKeepAlive() = 0;
+    // Stops the keep-alive alone, as a device that drops it would; the capture goes on. Blocking.
+    virtual void stopKeepAlive() = 0;
     // Stops the capture; no cycle reaches the sink once it returns. Blocking; failures are ignored.
     virtual void tearDown() = 0;
 };

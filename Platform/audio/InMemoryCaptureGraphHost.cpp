@@ -37,6 +37,11 @@ public:
             throw CaptureGraphError(CaptureGraphFailure::keepAliveFailed, 0, *restartRefusal);
         keepAlive = true;
     }
+    void stopKeepAlive() override
+    {
+        std::lock_guard guard(host.m_mutex);
+        keepAlive = false;
+    }
     void tearDown() override
     {
         std::lock_guard guard(host.m_mutex);

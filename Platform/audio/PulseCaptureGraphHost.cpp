@@ -1,6 +1,7 @@
 #include "audio/PulseCaptureGraphHost.h"
 
 #include "audio/PulseConnection.h"
+#include "audio/SilentOutputStream.h"
 
 #include <QtCore/QList>
 
@@ -145,13 +146,25 @@ public:
         m_connection->unlock();
         if (!started)
             throw CaptureGraphError(CaptureGraphFailure::captureFailed, code);
+        // Silence into the same sink keeps it rendering like a device while the call is quiet.
+        m_keepAlive = SilentOutputStream::start(m_sinkName);
     }
 
     std::optional<quint32> inputDevice() const override { return m_input; }
     quint32 outputDevice() const override { return m_output; }
-    // A monitor stream keeps its sink running by itself: there is no keep-alive to lose.
-    bool keepAliveRunning() override { return true; }
-    void startKeepAlive() override {}
+    bool keepAliveRunning() override { return m_keepAlive && m_keepAlive->isRunning(); }
+    void startKeepAlive() override
+    {
+        if (m_keepAlive)
+            m_keepAlive->restart();
+        else
+            m_keepAlive = SilentOutputStream::start(m_sinkName);
+    }
+    void stopKeepAlive() override
+    {
+        if (m_keepAlive)
+            m_keepAlive->stop();
+    }
 
     bool connectionLost() override
     {
@@ -166,6 +179,7 @@ public:
 
     void tearDown() override
     {
+        m_keepAlive.reset();
         if (!m_connection)
             return;
         m_connection->lock();
@@ -198,6 +212,7 @@ private:
         }
 
         m_output = sink.facts->index;
+        m_sinkName = sink.facts->name;
         m_rate = sink.facts->sampleFormat.rate;
         if (m_rate > PulseCaptureGraphHost::highestCaptureRate)
             m_rate = PulseCaptureGraphHost::resampledCaptureRate;
@@ -295,6 +310,8 @@ private:
 
     std::shared_ptr<CaptureCycleSink> m_sink;
     std::unique_ptr<PulseConnection> m_connection;
+    std::unique_ptr<SilentOutputStream> m_keepAlive;
+    QByteArray m_sinkName;
     pa_stream *m_monitor = nullptr;
     pa_stream *m_microphone = nullptr;
     quint32 m_output = PA_INVALID_INDEX;

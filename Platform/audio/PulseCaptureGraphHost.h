@@ -8,7 +8,8 @@ namespace quorvel {
 // is the default sink's monitor, the microphone the default source (left out when there is none or
 // it is itself a monitor). Both are read as float at the sink's rate on one thread per graph,
 // "quorvel.meeting.capture"; the monitor paces the cycles. Device changes come from the server's
-// subscription events. A sink's monitor also carries this application's own sounds.
+// subscription events. A sink's monitor also carries this application's own sounds. Each graph keeps its
+// sink rendering with a silent playback stream, its keep-alive.
 class PulseCaptureGraphHost final : public CaptureGraphHost
 {
 public:

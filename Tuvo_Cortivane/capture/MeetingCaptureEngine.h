@@ -77,6 +77,8 @@ public:
     // The silence warning's state without a recording ("--demo-silence-warning").
     void showSilenceForDemo() { setSilent(true); }
     int keepAliveRestarts() const { return m_keepAliveRestarts; }
+    // The running capture graph, whose `live` part also keeps the output alive; none between graphs.
+    const std::optional<CaptureGraph> &graph() const { return m_graph; }
 
     // Returns once the recording runs (at once when one already does); throws EngineError.
     QCoro::Task<> start();

@@ -23,10 +23,14 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "demo/AudioProcessListSpike.h"
+#include "demo/MeetingRateProbe.h"
+#include "demo/MeetingStartProbe.h"
 #include "demo/CaptureStartProbe.h"
 #include "demo/DictationStartProbe.h"
 #include "demo/ClaudeCodeProbe.h"
 #include "demo/PendingCapturesDemo.h"
+#include "demo/SystemAudioTapSpike.h"
 #include "demo/UploadQueueProbe.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
@@ -210,11 +214,16 @@ void StartupSequence::addSteps()
         startWatchDictations();
     });
     add(QStringLiteral("launchSwitchEntries"), [arguments] {
+        SystemAudioTapSpike::runIfRequested(arguments);
+        runAudioProcessListSpikeIfRequested(arguments);
+        runMeetingStartProbeIfRequested(arguments);
+        runMeetingRateProbeIfRequested(arguments);
+        runKeepAliveRestartProbeIfRequested(arguments);
+        UploadQueueProbe::runIfRequested(arguments);
         runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
         runCaptureStartProbeIfRequested(arguments, VoiceCaptureCoordinator::shared());
         runDictationStartProbeIfRequested(arguments);
         runEntryAddProbeIfRequested(arguments);
-        UploadQueueProbe::runIfRequested(arguments);
     });
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLibrary>
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
@@ -99,6 +100,15 @@ void AppLaunch::startWindowManager()
 void AppLaunch::setEnvironment(const QString &name, const QString &value)
 {
     m_environment.insert(name, value);
+}
+
+QString AppLaunch::signedInLaunchUnavailable()
+{
+    QLibrary libsecret(QStringLiteral("secret-1"), 0);
+    if (!libsecret.load())
+        return {};
+    libsecret.unload();
+    return QStringLiteral("libsecret is installed, so the keyring library would ask a Secret Service, not the test wallet");
 }
 
 void AppLaunch::useBackend(const QUrl &backend, const QByteArray &session)

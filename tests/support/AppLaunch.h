@@ -36,6 +36,10 @@ public:
 
     // Added to the app's environment for the next start (the backend double's address, a PulseAudio server).
     void setEnvironment(const QString &name, const QString &value);
+    // Empty where the keyring library speaks to the desktop wallet that `useBackend` stands in with; else why a
+    // signed-in launch cannot be staged here (with libsecret installed it talks to a Secret Service instead).
+    static QString signedInLaunchUnavailable();
+
     // Points the app at the backend double and gives it a private session bus whose wallet holds `session` (the
     // auth client's session JSON), so it starts signed in. Without a session it starts signed out.
     void useBackend(const QUrl &backend, const QByteArray &session = {});
@@ -83,3 +87,8 @@ private:
 };
 
 } // namespace quorvel::test
+
+// Skips the calling test where a launched app cannot be started signed in (see `signedInLaunchUnavailable`).
+#define QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH()                                                                  \
+    if (const QString unavailable = quorvel::test::AppLaunch::signedInLaunchUnavailable(); !unavailable.isEmpty()) \
+    GTEST_SKIP() << unavailable.toStdString()

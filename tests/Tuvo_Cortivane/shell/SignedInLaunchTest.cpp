@@ -34,6 +34,7 @@ TEST(SignedInLaunchTest, AStoredSignInStartsTheAppSignedIn)
     backend.on("GET", "/auth/v1/user",
                ScriptedReply::json(200, {{"id", launchUserId}, {"email", "launch@example.test"}}));
     AppLaunch launch(AppLaunch::Display::Offscreen);
+    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), quorvel::test::storedSession(launchUserId));
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
 
@@ -50,6 +51,7 @@ TEST(SignedInLaunchTest, WithoutAStoredSignInTheAppAsksNothingAsAUser)
 {
     BackendDouble backend;
     AppLaunch launch(AppLaunch::Display::Offscreen);
+    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url());
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
     // The keyring is asked once the auth client starts; by then a signed-in start would have asked as the user.
