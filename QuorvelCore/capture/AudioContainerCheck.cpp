@@ -385,7 +385,24 @@ std::optional<double> recordingLength(ByteSource &source, quint64 fileSize)
     return declared;
 }
 
+bool unfinishedFragmented(ByteSource &source, quint64 fileSize)
+{
+    const std::optional<double> declared = movieLength(source, fileSize);
+    return !(declared && *declared > 0) && fragmentedLength(source, fileSize).has_value();
+}
+
 } // namespace
+
+bool isUnfinishedFragmented(const QString &path)
+{
+    return withFile<bool>(path, unfinishedFragmented).value_or(false);
+}
+
+bool isUnfinishedFragmented(const QByteArray &bytes)
+{
+    BufferSource source(bytes);
+    return unfinishedFragmented(source, quint64(bytes.size()));
+}
 
 std::optional<double> containerDuration(const QString &path)
 {

@@ -41,6 +41,11 @@ Verdict inspect(const QByteArray &bytes);
 std::optional<double> containerDuration(const QString &path);
 std::optional<double> containerDuration(const QByteArray &bytes);
 
+// A fragmented file whose movie header declares no length: its recorder never finished it (killed, or
+// copied while it was still writing). Its audio lies in fragments that no index lists.
+bool isUnfinishedFragmented(const QString &path);
+bool isUnfinishedFragmented(const QByteArray &bytes);
+
 // The expected length is at least 30 s and the measured length is less than half of it.
 bool isCatastrophicallyShort(double containerSeconds, double timerSeconds);
 CaptureAssessment assess(std::optional<double> containerSeconds, double timerSeconds);

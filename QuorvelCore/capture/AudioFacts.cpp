@@ -1,6 +1,7 @@
 #include "capture/AudioFacts.h"
 
 #include "audio/AudioFileReader.h"
+#include "capture/AudioContainerCheck.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QDir>
@@ -20,6 +21,10 @@ AudioFacts AudioFacts::measure(const QString &path)
     facts.decodableSeconds = measured.decodableSeconds;
     facts.payloadBytes = measured.payloadBytes;
     facts.packets = measured.packets;
+    // The app's recorders write fragments and index them only when they finish: a file they left
+    // fragmented was cut off while being written, however much of it the reader can decode.
+    if (measured.packets && AudioContainerCheck::isUnfinishedFragmented(path))
+        facts.packets = 0;
     return facts;
 }
 

@@ -14,7 +14,8 @@ struct AudioFacts
     std::optional<qint64> byteSize;         // from the file system
     std::optional<double> decodableSeconds; // the length the audio reader can decode
     std::optional<quint64> payloadBytes;    // audio data bytes the container declares
-    std::optional<quint64> packets;         // audio packets the container declares
+    std::optional<quint64> packets;         // audio packets the container's index declares; none for a
+                                            // fragmented file its recorder never finished
 
     // Each field on its own; reads the file (call off the UI thread).
     static AudioFacts measure(const QString &path);

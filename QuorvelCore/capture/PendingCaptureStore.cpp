@@ -130,7 +130,8 @@ void PendingCaptureStore::save(const PendingCapture &capture) const
     const QByteArray bytes = QByteArray::fromStdString(json.dump());
     QSaveFile file(recordPath(capture.id));
     // Unbuffered, so a refused write shows at once and the old record is never replaced by a short one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+    if (m_recordWritesRefused || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+        || !file.commit())
         throw PendingCaptureStoreError(u"The record of a recording waiting to upload could not be written."_s);
     // Kept as a reader of the file would see it (dates to whole seconds); the file is written either way.
     try {

@@ -55,6 +55,9 @@ public:
     void discardUnreadable(const QUuid &id) const;
     // Forgets what was read; the next call reads the folder again.
     void reload() const;
+    // Refuses every record write as a read-only folder would, also for a user whom permissions do not
+    // stop (root); for the upload-queue probe's failed-write scenario.
+    void setRecordWritesRefused(bool refused) { m_recordWritesRefused = refused; }
 
 private:
     struct Contents
@@ -70,6 +73,7 @@ private:
     void forget(const QUuid &id) const;
 
     QString m_directory;
+    bool m_recordWritesRefused = false;
     mutable std::optional<Contents> m_contents;
 };
 

@@ -2,6 +2,7 @@
 
 #include "QuickActionsCoordinator.h"
 #include "QuickActionsPanelController.h"
+#include "RecentsBubblePanel.h"
 #include "VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
@@ -27,7 +28,8 @@ void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
         const bool debugFloating = arguments.contains(QStringLiteral("--debug-island-floating"));
         const bool noHousing = arguments.contains(QStringLiteral("--debug-no-housing"));
         const bool debugExpanded = arguments.contains(QStringLiteral("--debug-island-expanded"));
-        services.makeController = [&engine, debugFloating, noHousing, debugExpanded] {
+        const bool debugOpenRecents = arguments.contains(QStringLiteral("--debug-open-recents"));
+        services.makeController = [&engine, debugFloating, noHousing, debugExpanded, debugOpenRecents] {
             return std::make_unique<QuickActionsPanelController>(QuickActionsPanelController::Setup{
                 .engine = &engine,
                 .preferences = &SettingsPreferences::standard(),
@@ -37,6 +39,8 @@ void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
                 .noHousing = noHousing,
                 .services = IslandServices::app(),
                 .debugExpanded = debugExpanded,
+                .recentsBubble = [&engine] { return &RecentsBubblePanel::shared(engine); },
+                .debugOpenRecents = debugOpenRecents,
             });
         };
     } else {

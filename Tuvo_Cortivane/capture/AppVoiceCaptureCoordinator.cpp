@@ -23,7 +23,7 @@ struct AppCaptureEngines
 {
     PulseAudioInput microphone;
     PulseCaptureGraphHost soundSystem;
-    MacVoiceRecorder recorder{QStringLiteral("recordings"), 128000, microphone, Clock::system(),
+    MacVoiceRecorder recorder{QStringLiteral("recordings"), MacVoiceRecorder::voiceNoteBitRate, microphone, Clock::system(),
                               MacVoiceRecorder::defaultWorkingFolder()};
     MeetingCaptureEngine meetingEngine{soundSystem, Clock::system(), MacVoiceRecorder::defaultWorkingFolder()};
 };

@@ -51,7 +51,6 @@ AbstractButton {
     }
 
     onClicked: controls.activate(control)
-    onHoveredChanged: colors.setHoveredControl(hovered ? control : "")
 
     // The frame, kept up to date even while the group is hidden.
     function report() {

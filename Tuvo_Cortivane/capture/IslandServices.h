@@ -1,11 +1,13 @@
 #pragma once
 
+#include "dictation/DictationInsertPlan.h"
 #include "shortcuts/GlobalShortcutName.h"
 
 #include <QtCore/QString>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -40,6 +42,16 @@ struct IslandServices
     // Stores a typed note (no project, no folder); throws what the note service throws.
     std::function<QCoro::Task<>(QString title, QString text)> createNote;
     std::function<void(bool)> setIslandKeyFocus;
+    // A picked recent dictation: the process of the window in front, whether one of our windows holds the
+    // focus, bringing a process's window forward, and the insertion that keeps the text on the clipboard.
+    std::function<std::optional<qint32>()> frontProcess;
+    std::function<bool()> ownWindowHasFocus;
+    std::function<bool(qint32 pid)> activateProcess;
+    std::function<QCoro::Task<DictationInsertOutcome>(QString text, std::optional<qint32> targetPid)> insertKeepingText;
+    // Reads the recent dictations again (not awaited); the island opens its bubble.
+    std::function<void()> refreshRecents;
+    // The island expanded under the pointer (the island coordinator's hover flag).
+    std::function<void(bool)> islandHovered;
 
     static IslandServices app();
 };

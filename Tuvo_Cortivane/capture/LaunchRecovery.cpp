@@ -312,7 +312,10 @@ QCoro::Task<> CaptureUploadQueue::recoverLeftover(QPointer<CaptureUploadQueue> s
         }
     }
 
-    const bool playable = AudioContainerCheck::inspectFile(keep) == AudioContainerCheck::Verdict::ok;
+    // A raw meeting file cut off while being written is kept for the user, never converted or offered
+    // for upload: its length is unknown.
+    const bool cutOffRawMeeting = leftover.kind == LeftoverRecording::Kind::unfinishedMeeting && facts.isCutOffWhileWriting();
+    const bool playable = !cutOffRawMeeting && AudioContainerCheck::inspectFile(keep) == AudioContainerCheck::Verdict::ok;
     const QDateTime recordedAt = leftover.recordedAt ? *leftover.recordedAt : creationDate(path).value_or(now);
     if (Rules::isLeftAlone(playable, recordedAt, now)) {
         self->m_log.info(u"⬆️", u"left %1 alone — unplayable and older than 14 days"_s.arg(name));

@@ -49,6 +49,9 @@ class MacVoiceRecorder : public QObject
 public:
     // Re-kicks (one every 2 s) that find no sound server before the recording gives up.
     static constexpr int serverLostAttempts = 30;
+    // The app's voice notes; launch recovery tells a record-less voice note from a meeting by it, so it
+    // stays above RecordingRecoveryRules::voiceNoteBitRateBoundary (meetings are written below it).
+    static constexpr int voiceNoteBitRate = 128000;
     static inline const QString serverLostSentence = QStringLiteral(
         "The sound server stopped and didn't come back, so the recording ended. What was recorded is kept.");
 

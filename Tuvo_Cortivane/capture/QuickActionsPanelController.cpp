@@ -2,6 +2,7 @@
 
 #include "IslandDragFilter.h"
 #include "QuickActionsWidgetState.h"
+#include "RecentsBubblePanel.h"
 #include "assistant/IslandDockGuard.h"
 #include "hover/IslandTrace.h"
 #include "onboarding/IslandOnboardingCoordinator.h"
@@ -148,6 +149,28 @@ QString QuickActionsPanelController::placement() const
     return m_dockState.isMenuBarShelf ? QStringLiteral("shelf") : QStringLiteral("floating");
 }
 
+QuickActionsWidgetState::Setup::Bubble QuickActionsPanelController::recentsBubbleHooks()
+{
+    RecentsBubblePanel *bubble = m_setup.recentsBubble ? m_setup.recentsBubble() : nullptr;
+    if (!bubble)
+        return {};
+    const QPointer<QuickActionsPanelController> self(this);
+    return {
+        .show =
+            [self, bubble](std::optional<PickFeedback> feedback, std::function<void(const DictationRecord &)> onPick,
+                           std::function<void(bool)> onHoverChange) {
+                if (!self)
+                    return;
+                bubble->show(
+                    self, [self] { return self ? self->anchorBelowIsland() : std::nullopt; }, std::move(feedback),
+                    std::move(onPick), std::move(onHoverChange));
+            },
+        .hide = [bubble] { bubble->hide(); },
+        .updateFeedback = [bubble](std::optional<PickFeedback> feedback) { bubble->updateFeedback(std::move(feedback)); },
+        .reposition = [bubble] { bubble->reposition(); },
+    };
+}
+
 void QuickActionsPanelController::show()
 {
     if (m_panel) {
@@ -169,6 +192,8 @@ void QuickActionsPanelController::show()
                     self->setSurfaceFrame(frame);
             },
         .startExpanded = m_setup.debugExpanded,
+        .bubble = recentsBubbleHooks(),
+        .openRecents = m_setup.debugOpenRecents,
     });
     connect(this, &QuickActionsPanelController::dockStateChanged, widget.get(), &QuickActionsWidgetState::refresh);
     std::unique_ptr<QQuickWindow> window(createModuleWindow(*m_setup.engine, QStringLiteral("capture/QuickActionsIsland.qml"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IslandGeometry.h"
+#include "QuickActionsWidgetState.h"
 #include "IslandServices.h"
 
 #include <QtCore/QObject>
@@ -22,6 +23,7 @@ class ClockTimer;
 class IslandDragFilter;
 class Preferences;
 class QuickActionsWidgetState;
+class RecentsBubblePanel;
 
 // The capture island's window: one 520 × 460 translucent floating panel that never activates the app, on
 // every desktop, with the island drawn at its top centre and the rest of it letting clicks through (its
@@ -55,6 +57,10 @@ public:
         IslandServices services = {};
         // "--debug-island-expanded".
         bool debugExpanded = false;
+        // The recent-dictations bubble the island opens (none: no bubble).
+        std::function<RecentsBubblePanel *()> recentsBubble;
+        // "--debug-open-recents": the bubble opens with the island.
+        bool debugOpenRecents = false;
     };
 
     explicit QuickActionsPanelController(Setup setup, QObject *parent = nullptr);
@@ -120,6 +126,7 @@ Q_SIGNALS:
     void surfaceFrameChanged();
 
 private:
+    QuickActionsWidgetState::Setup::Bubble recentsBubbleHooks();
     void positionPanel();
     void movePanelProgrammatically();
     void scheduleDockSnap();

@@ -23,6 +23,33 @@ Item {
     palette.text: "#ffffff"
     palette.highlight: ws.brandColor
 
+    // The hover zone behind the surface: as large as the expanded island (and what is drawn), so the
+    // growing island never pushes the pointer out; it takes no clicks.
+    Item {
+        id: hoverZone
+        objectName: "quickActionsHoverZone"
+        width: widget.ws.hoverZoneWidth
+        height: widget.ws.hoverZoneHeight
+        x: islandSurface.x + (islandSurface.width - width) / 2
+        y: islandSurface.y
+        function reportOrigin() { widget.ws.setHoverZoneOrigin(Qt.point(x - islandSurface.x, y - islandSurface.y)) }
+        onXChanged: reportOrigin()
+        onYChanged: reportOrigin()
+        Component.onCompleted: reportOrigin()
+
+        AlwaysOnHoverReader {
+            objectName: "quickActionsHoverReader"
+            anchors.fill: parent
+            onChanged: inside => widget.ws.hoverChanged(inside)
+        }
+        PointerLocationReader {
+            id: pointerReader
+            objectName: "quickActionsPointerReader"
+            anchors.fill: parent
+            onChanged: widget.ws.pointerMoved(hasPoint, point)
+        }
+    }
+
     NotchIslandShapeItem {
         id: islandSurface
         objectName: "quickActionsIslandSurface"
@@ -51,11 +78,6 @@ Item {
         onWidthChanged: report()
         onHeightChanged: report()
         Component.onCompleted: report()
-
-        HoverHandler {
-            id: hover
-            onHoveredChanged: widget.ws.setHovering(hovered)
-        }
 
         // Taps outside the controls; the controls take their own clicks first.
         MouseArea {

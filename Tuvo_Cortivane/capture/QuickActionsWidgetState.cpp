@@ -2,12 +2,17 @@
 
 #include "CaptureUploadQueue.h"
 #include "IslandControlsState.h"
+#include "IslandHoverState.h"
+#include "IslandPickState.h"
 #include "IslandLiveStatesState.h"
 #include "IslandQuickNoteComposerState.h"
 #include "IslandStatusRowsState.h"
 #include "MeetingCaptureEngine.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "calls/TuvoCallIslandBodyState.h"
+#include "support/Clock.h"
+
+#include <QtCore/QPointer>
 
 namespace quorvel {
 
@@ -21,9 +26,27 @@ using VoicePhase = VoiceCaptureCoordinator::PhaseState;
 QuickActionsWidgetState::QuickActionsWidgetState(Setup setup, QObject *parent)
     : QObject(parent)
     , m_setup(std::move(setup))
-    , m_isHovering(m_setup.startExpanded)
 {
     const IslandServices &services = m_setup.services;
+    // The hover and pick delays run on real time unless a clock is given.
+    Clock *delays = services.clock ? services.clock : &Clock::system();
+    m_pick = std::make_unique<IslandPickState>(IslandPickState::Setup{
+        .clock = delays,
+        .insert = services.insertKeepingText,
+        .ownWindowHasFocus = services.ownWindowHasFocus,
+        .activate = services.activateProcess,
+        .finished = [this] { m_hover->dismissBubble(); },
+    });
+    m_hover = std::make_unique<IslandHoverState>(
+        IslandHoverState::Setup{
+            .clock = delays,
+            .frontProcess = services.frontProcess,
+            .refreshRecents = services.refreshRecents,
+            .controlFrames = [this] { return m_controls->controlFrames(); },
+        },
+        *m_pick);
+    if (m_setup.startExpanded)
+        m_hover->hoverChanged(true);
     m_composer = std::make_unique<IslandQuickNoteComposerState>(IslandQuickNoteComposerState::Setup{
         .clock = services.clock, .createNote = services.createNote, .setIslandKeyFocus = services.setIslandKeyFocus});
     m_controls = std::make_unique<IslandControlsState>(services, *m_composer);
@@ -39,9 +62,49 @@ QuickActionsWidgetState::QuickActionsWidgetState(Setup setup, QObject *parent)
     m_statusRows->update(m_conditions, m_inputs);
     m_liveStates->update(m_conditions, m_inputs);
     updateCallBody();
+    followHover();
 }
 
-QuickActionsWidgetState::~QuickActionsWidgetState() = default;
+QuickActionsWidgetState::~QuickActionsWidgetState()
+{
+    if (m_hover->showBubble() && m_setup.bubble.hide)
+        m_setup.bubble.hide();
+}
+
+void QuickActionsWidgetState::followHover()
+{
+    connect(m_hover.get(), &IslandHoverState::changed, this, &QuickActionsWidgetState::refresh);
+    connect(m_hover.get(), &IslandHoverState::isHoveringChanged, this, [this](bool hovering) {
+        if (m_setup.services.islandHovered)
+            m_setup.services.islandHovered(hovering);
+    });
+    connect(m_hover.get(), &IslandHoverState::showBubbleChanged, this, [this](bool shown) {
+        if (!shown) {
+            if (m_setup.bubble.hide)
+                m_setup.bubble.hide();
+            return;
+        }
+        if (!m_setup.bubble.show)
+            return;
+        const QPointer<QuickActionsWidgetState> self(this);
+        m_setup.bubble.show(
+            m_pick->feedback(),
+            [self](const DictationRecord &record) {
+                if (self)
+                    self->m_pick->pick(record.id, record.cleanedText, self->m_hover->bubbleTargetPid());
+            },
+            [self](bool inside) {
+                if (self)
+                    self->m_hover->bubbleHoverChanged(inside);
+            });
+    });
+    connect(m_pick.get(), &IslandPickState::feedbackChanged, this, [this] {
+        if (m_setup.bubble.updateFeedback)
+            m_setup.bubble.updateFeedback(m_pick->feedback());
+    });
+    if (m_setup.openRecents)
+        m_hover->openBubbleNow();
+}
 
 void QuickActionsWidgetState::observeServices()
 {
@@ -79,8 +142,9 @@ IslandInputs QuickActionsWidgetState::readInputs() const
         in.dock = m_setup.dock();
     in.noteMode = m_composer->isOpen();
     in.noteJustSaved = m_composer->justSaved();
-    in.isHovering = m_isHovering;
-    in.hoveredControl = m_hoveredControl;
+    in.isHovering = m_hover->isHovering();
+    in.showBubble = m_hover->showBubble();
+    in.hoveredControl = m_hover->hoveredControl();
     if (VoiceCaptureCoordinator *voice = s.voice) {
         in.voice = voice->phaseState();
         in.isMeeting = voice->isMeeting();
@@ -124,6 +188,18 @@ void QuickActionsWidgetState::refresh()
     m_statusRows->update(m_conditions, m_inputs);
     m_liveStates->update(m_conditions, m_inputs);
     updateCallBody();
+    m_hover->setConditions(IslandHoverState::Conditions{
+        .isExpanded = m_conditions.isExpanded,
+        .isBusy = m_conditions.isBusy,
+        .showsCallInIsland = m_conditions.showsCallInIsland,
+        .noteMode = m_inputs.noteMode,
+        .isWelded = m_conditions.isWelded,
+        .focusActive = m_conditions.focusActive,
+        .housingWidth = m_sizes.housingWidth,
+        .housingHeight = m_inputs.dock.weld ? m_inputs.dock.weld->housingHeight : 0,
+        .trayWidth = m_sizes.trayWidth,
+        .drawnSize = m_surfaceFrame.size(),
+    });
     Q_EMIT changed();
 }
 
@@ -180,23 +256,29 @@ QColor QuickActionsWidgetState::primaryColor() { return IslandColors::primary();
 QColor QuickActionsWidgetState::secondaryColor() { return IslandColors::secondary(); }
 QColor QuickActionsWidgetState::tertiaryColor() { return IslandColors::tertiary(); }
 
-void QuickActionsWidgetState::setHovering(bool hovering)
+void QuickActionsWidgetState::hoverChanged(bool inside)
 {
-    if (hovering == m_isHovering)
-        return;
-    m_isHovering = hovering;
-    if (!hovering)
-        m_hoveredControl.reset();
-    refresh();
+    m_hover->hoverChanged(inside);
 }
 
-void QuickActionsWidgetState::setHoveredControl(const QString &control)
+void QuickActionsWidgetState::pointerMoved(bool inside, QPointF location)
 {
-    const std::optional<IslandControl> hovered = IslandControls::parse(control);
-    if (hovered == m_hoveredControl)
-        return;
-    m_hoveredControl = hovered;
-    refresh();
+    m_hover->pointerMoved(inside ? std::optional<QPointF>(location) : std::nullopt);
+}
+
+void QuickActionsWidgetState::setHoverZoneOrigin(QPointF origin)
+{
+    m_hover->setHoverZoneOrigin(origin);
+}
+
+double QuickActionsWidgetState::hoverZoneWidth() const
+{
+    return m_hover->hoverZoneWidth();
+}
+
+double QuickActionsWidgetState::hoverZoneHeight() const
+{
+    return m_hover->hoverZoneHeight();
 }
 
 void QuickActionsWidgetState::islandTapped()
@@ -233,6 +315,8 @@ void QuickActionsWidgetState::reportSurfaceFrame(const QRectF &frame)
     m_surfaceFrame = frame;
     if (m_setup.onSurfaceFrameChange)
         m_setup.onSurfaceFrameChange(frame);
+    if (m_hover->showBubble() && m_setup.bubble.reposition)
+        m_setup.bubble.reposition();
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "IslandConditions.h"
 #include "IslandServices.h"
 #include "IslandSizeRules.h"
+#include "dictation/PickFeedback.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QRectF>
@@ -15,6 +16,9 @@
 namespace quorvel {
 
 class IslandControlsState;
+class IslandHoverState;
+class IslandPickState;
+struct DictationRecord;
 class IslandLiveStatesState;
 class IslandQuickNoteComposerState;
 class IslandStatusRowsState;
@@ -55,6 +59,8 @@ class QuickActionsWidgetState : public QObject
     Q_PROPERTY(double leftPadding READ leftPadding NOTIFY changed)
     Q_PROPERTY(double rightPadding READ rightPadding NOTIFY changed)
     Q_PROPERTY(double topPadding READ topPadding NOTIFY changed)
+    Q_PROPERTY(double hoverZoneWidth READ hoverZoneWidth NOTIFY changed)
+    Q_PROPERTY(double hoverZoneHeight READ hoverZoneHeight NOTIFY changed)
     Q_PROPERTY(quorvel::IslandControlsState *controls READ controls CONSTANT)
     Q_PROPERTY(quorvel::IslandStatusRowsState *statusRows READ statusRows CONSTANT)
     Q_PROPERTY(quorvel::IslandLiveStatesState *liveStates READ liveStates CONSTANT)
@@ -81,6 +87,18 @@ public:
         bool startExpanded = false;
         // Pictures and demonstrations: changes what was read from the services.
         std::function<void(IslandInputs &)> adjustInputs;
+        // The recent-dictations bubble hanging under the island.
+        struct Bubble
+        {
+            std::function<void(std::optional<PickFeedback>, std::function<void(const DictationRecord &)> onPick,
+                               std::function<void(bool)> onHoverChange)>
+                show;
+            std::function<void()> hide;
+            std::function<void(std::optional<PickFeedback>)> updateFeedback;
+            std::function<void()> reposition;
+        } bubble;
+        // "--debug-open-recents": the bubble opens at once.
+        bool openRecents = false;
     };
 
     explicit QuickActionsWidgetState(Setup setup, QObject *parent = nullptr);
@@ -114,6 +132,8 @@ public:
     double leftPadding() const { return m_sizes.leftPadding; }
     double rightPadding() const { return m_sizes.rightPadding; }
     double topPadding() const { return m_sizes.topPadding; }
+    double hoverZoneWidth() const;
+    double hoverZoneHeight() const;
 
     IslandControlsState *controls() const { return m_controls.get(); }
     IslandStatusRowsState *statusRows() const { return m_statusRows.get(); }
@@ -128,9 +148,15 @@ public:
     static QColor secondaryColor();
     static QColor tertiaryColor();
 
-    // The pointer over the island and over one of its controls.
-    Q_INVOKABLE void setHovering(bool hovering);
-    Q_INVOKABLE void setHoveredControl(const QString &control);
+    IslandHoverState &hover() const { return *m_hover; }
+    IslandPickState &pick() const { return *m_pick; }
+
+    // The pointer entered or left the hover zone behind the surface.
+    Q_INVOKABLE void hoverChanged(bool inside);
+    // The pointer inside the hover zone (its own coordinates), or gone.
+    Q_INVOKABLE void pointerMoved(bool inside, QPointF location);
+    // The hover zone's top-left in the surface's coordinates.
+    Q_INVOKABLE void setHoverZoneOrigin(QPointF origin);
     // A tap on the surface outside the controls.
     Q_INVOKABLE void islandTapped();
     // The surface's frame in the window, as drawn.
@@ -147,10 +173,11 @@ private:
     void observeServices();
     IslandInputs readInputs() const;
     void updateCallBody();
+    void followHover();
 
     Setup m_setup;
-    bool m_isHovering = false;
-    std::optional<IslandControl> m_hoveredControl;
+    std::unique_ptr<IslandPickState> m_pick;
+    std::unique_ptr<IslandHoverState> m_hover;
     IslandInputs m_inputs;
     IslandConditions m_conditions;
     IslandSizes m_sizes;

@@ -1,27 +1,13 @@
 #include "RecordingPanelController.h"
 
 #include "RecordingPanelState.h"
+#include "shell/FloatingPanel.h"
 #include "shell/ModuleWindow.h"
 
 #include <QtGui/QScreen>
 #include <QtQuick/QQuickWindow>
 
 namespace quorvel {
-
-namespace {
-
-// Top right of the screen's free area, clear of panels and docks.
-void placeAtTopRight(QQuickWindow &panel)
-{
-    const QScreen *screen = panel.screen();
-    if (!screen)
-        return;
-    constexpr int margin = 16;
-    const QRect area = screen->availableGeometry();
-    panel.setPosition(area.right() - panel.width() - margin + 1, area.top() + margin);
-}
-
-} // namespace
 
 RecordingPanelController::RecordingPanelController(QObject *coordinator, QQmlEngine &engine, QObject *parent)
     : QObject(parent)
@@ -46,13 +32,22 @@ void RecordingPanelController::show()
         if (!window)
             return;
         window->resize(panelWidth, panelHeight);
-        placeAtTopRight(*window);
+        // Placed once, at the bottom centre; where the user drags it, it stays until it is hidden.
+        const QScreen *screen = window->screen();
+        const QPoint where = screen ? placement(screen->availableGeometry(), window->size()) : window->position();
         m_state = std::move(state);
         m_panel = std::move(window);
+        FloatingPanel::show(m_panel.get(), where);
+        return;
     }
     // The panel never takes the focus from what the user is doing.
     m_panel->show();
     m_panel->raise();
+}
+
+QPoint RecordingPanelController::placement(const QRect &available, const QSize &size)
+{
+    return FloatingPanel::bottomCentre(available, size, bottomOffset);
 }
 
 void RecordingPanelController::hide()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
 #include <QtCore/QPointer>
 
 #include <memory>
@@ -22,6 +24,10 @@ class RecordingPanelController : public QObject
 public:
     static constexpr int panelWidth = 360;
     static constexpr int panelHeight = 180;
+    static constexpr int bottomOffset = 32;
+
+    // Horizontally centred, its bottom edge 32 px above the bottom of the screen's free area.
+    static QPoint placement(const QRect &available, const QSize &size);
 
     RecordingPanelController(QObject *coordinator, QQmlEngine &engine, QObject *parent = nullptr);
     ~RecordingPanelController() override;

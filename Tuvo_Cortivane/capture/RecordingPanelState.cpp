@@ -1,6 +1,7 @@
 #include "RecordingPanelState.h"
 
-#include "notes/NoteTextFormat.h"
+#include "dictation/DictationHUDController.h"
+
 #include "support/Logger.h"
 
 #include <QtCore/QMetaProperty>
@@ -87,7 +88,8 @@ QString RecordingPanelState::statusText() const
 
 QString RecordingPanelState::durationText() const
 {
-    return formatNoteDuration(m_duration);
+    // Minutes without a cap ("62:05" after an hour), as the dictation HUD's clock.
+    return DictationHUDController::clockFor(m_duration);
 }
 
 void RecordingPanelState::stop()

@@ -47,6 +47,15 @@ Plan standardPlan()
     plan.sections = {
         {u'A', &sectionA},
         {u'B', &sectionB},
+        {u'C', &sectionC},
+        {u'D', [](QString folder, Log *log, Clock *clock) { return sectionD(std::move(folder), log, clock, NetworkSource::system()); }},
+        {u'E', &sectionE},
+        {u'F', &sectionF},
+        {u'J', &sectionJ},
+        {u'K', &sectionK},
+        {u'L', &sectionL},
+        {u'M', [](QString folder, Log *log, Clock *clock) { return sectionM(std::move(folder), log, clock, NetworkSource::system()); }},
+        {u'N', &sectionN},
     };
     // The quick-note beat replays the first-run reducers; it joins the plan once they exist.
     return plan;

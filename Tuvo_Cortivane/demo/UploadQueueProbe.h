@@ -46,12 +46,12 @@ private:
 
 // One lettered section: given its own folder (the run folder plus its letter, not created yet), the log and
 // the clock every wait and scripted pause goes through. Throws only while laying out its fixtures.
-using SectionRun = QCoro::Task<> (*)(QString folder, Log *log, Clock *clock);
+using SectionRun = std::function<QCoro::Task<>(QString folder, Log *log, Clock *clock)>;
 
 struct Section
 {
     QChar letter;
-    SectionRun run = nullptr;
+    SectionRun run;
 };
 
 // What a run does: the lettered sections in order, then the closing section (log only) when none threw.

@@ -1,5 +1,7 @@
 #include "UploadQueueProbeFixtures.h"
 
+#include "MeetingRemux.h"
+#include "QueueEnvironment.h"
 #include "capture/PendingCaptureStore.h"
 #include "gateway/VoiceEntryUploadError.h"
 #include "support/Clock.h"
@@ -133,13 +135,15 @@ QCoro::Task<> ProbeBackend::requestTranscription(QString, QUuid entryId)
 }
 
 ProbeQueue::ProbeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend, std::shared_ptr<Account> account,
-                       std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env, Clock &clock)
+                       std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env, Clock &clock,
+                       std::unique_ptr<NetworkStatusMonitor> network)
     : account(std::move(account))
     , deletes(std::move(deletes))
     , env(std::move(env))
     , m_ownerBound(backend, store, [signedIn = this->account] { return signedIn->id; })
     , m_uploader(store, m_ownerBound, clock)
     , m_exitWork(clock)
+    , m_network(std::move(network))
 {
     const QString parent = QFileInfo(store.directory()).absolutePath();
     CaptureUploadQueue::Collaborators collaborators{
@@ -153,7 +157,9 @@ ProbeQueue::ProbeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend
     };
     collaborators.captureFolders = {QDir(parent).filePath(u"meetings"_s), QDir(parent).filePath(u"recordings"_s)};
     collaborators.captureFiles = [environment = this->env] { return environment->captureFiles; };
+    collaborators.remuxMeeting = MeetingRemux::remuxInBackground;
     collaborators.exitWork = &m_exitWork;
+    collaborators.network = m_network.get();
     m_queue = std::make_unique<CaptureUploadQueue>(std::move(collaborators));
 }
 
@@ -161,13 +167,15 @@ ProbeQueue::~ProbeQueue() = default;
 
 std::unique_ptr<ProbeQueue> makeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend,
                                       std::shared_ptr<Account> account, Clock &clock,
-                                      std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env)
+                                      std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env,
+                                      std::unique_ptr<NetworkStatusMonitor> network)
 {
     if (!deletes)
         deletes = std::make_shared<ServerDeletes>();
     if (!env)
         env = std::make_shared<Env>();
-    return std::make_unique<ProbeQueue>(store, backend, std::move(account), std::move(deletes), std::move(env), clock);
+    return std::make_unique<ProbeQueue>(store, backend, std::move(account), std::move(deletes), std::move(env), clock,
+                                        std::move(network));
 }
 
 QCoro::Task<> waitUntilIdle(CaptureUploadQueue *queue, std::chrono::milliseconds limit, Clock *clock)
@@ -201,12 +209,24 @@ bool hasLocalCaptureMode(const std::optional<Json> &metadata)
     }
 }
 
+NetworkSource NetworkSource::system()
+{
+    return {[] { return UploadQueueProbe::isOnline(); }, [] { return std::make_unique<QtNetworkStatusMonitor>(); }};
+}
+
 bool isOnline()
 {
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadBackendByName(u"networkmanager"_s);
     const QNetworkInformation *information = QNetworkInformation::instance();
     return information && information->reachability() == QNetworkInformation::Reachability::Online;
+}
+
+void writeDataFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw PendingCaptureStoreError(u"Couldn't write a probe file: %1"_s.arg(file.errorString()));
 }
 
 void setModificationDate(const QString &path, const QDateTime &date)

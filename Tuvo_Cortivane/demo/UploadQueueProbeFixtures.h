@@ -106,13 +106,26 @@ private:
     Clock &m_clock;
 };
 
+// Where the network sections read the network from: the app's own reading in the app, a stand-in in tests.
+struct NetworkSource
+{
+    // One reading now: true when the network can be used.
+    std::function<bool()> isOnline;
+    // The path monitor a queue's triggers listen to.
+    std::function<std::unique_ptr<NetworkStatusMonitor>()> makeMonitor;
+
+    // The app's QNetworkInformation reading.
+    static NetworkSource system();
+};
+
 // A private, unstarted queue with everything it holds: the owner check in front of the given backend, the
-// uploader, and a notification centre and exit work of its own (the app's lists never hear of it).
+// uploader, the app's conversion of raw meeting files, and a notification centre and exit work of its own (the app's lists never hear of it).
 class ProbeQueue
 {
 public:
     ProbeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend, std::shared_ptr<Account> account,
-               std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env, Clock &clock);
+               std::shared_ptr<ServerDeletes> deletes, std::shared_ptr<Env> env, Clock &clock,
+               std::unique_ptr<NetworkStatusMonitor> network = {});
     ~ProbeQueue();
 
     CaptureUploadQueue &queue() { return *m_queue; }
@@ -126,13 +139,18 @@ private:
     PendingCaptureUploader m_uploader;
     NotificationCenter m_notifications;
     ExitWork m_exitWork;
+    std::unique_ptr<NetworkStatusMonitor> m_network;
     std::unique_ptr<CaptureUploadQueue> m_queue;
 };
 
 // The capture folders "meetings" and "recordings" lie beside the store's folder; neither is created.
 std::unique_ptr<ProbeQueue> makeQueue(PendingCaptureStore &store, CaptureUploadBackend &backend,
                                       std::shared_ptr<Account> account, Clock &clock,
-                                      std::shared_ptr<ServerDeletes> deletes = {}, std::shared_ptr<Env> env = {});
+                                      std::shared_ptr<ServerDeletes> deletes = {}, std::shared_ptr<Env> env = {},
+                                      std::unique_ptr<NetworkStatusMonitor> network = {});
+
+// How long a section waits for the queue to go idle.
+inline constexpr std::chrono::seconds idleLimit{20};
 
 // Polls every 20 ms until no upload is active or the limit has passed; an idle queue returns at once.
 QCoro::Task<> waitUntilIdle(CaptureUploadQueue *queue, std::chrono::milliseconds limit, Clock *clock);
@@ -144,6 +162,8 @@ QCoro::Task<> waitUntilRecordGone(const PendingCaptureStore *store, QUuid id, st
 bool hasLocalCaptureMode(const std::optional<Json> &metadata);
 // One reading of the network's reachability ("networkmanager" backend); unknown counts as offline.
 bool isOnline();
+// Writes the bytes as the whole file; throws PendingCaptureStoreError when it cannot.
+void writeDataFile(const QString &path, const QByteArray &bytes);
 // Sets the file's modification time; throws PendingCaptureStoreError when the file system refuses.
 void setModificationDate(const QString &path, const QDateTime &date);
 

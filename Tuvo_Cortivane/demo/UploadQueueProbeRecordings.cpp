@@ -164,6 +164,14 @@ std::optional<PendingCapture> captureMatchingLeftover(const QString &path, const
     return std::nullopt;
 }
 
+bool anyLeftoverNamedAs(const QList<LeftoverRecording> &leftovers, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return std::any_of(leftovers.cbegin(), leftovers.cend(), [&name](const LeftoverRecording &leftover) {
+        return QFileInfo(leftover.url.toLocalFile()).fileName() == name;
+    });
+}
+
 bool ownedByAAndWaiting(const PendingCapture &capture)
 {
     return capture.userId == userA() && capture.status.isWaiting();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/LeftoverRecording.h"
 #include "capture/PendingCapture.h"
 
 #include <QtCore/QDateTime>
@@ -57,6 +58,8 @@ PendingCapture makeMeetingCapture(const QDateTime &recordedAt);
 
 // The first capture recorded less than a second from the time in the leftover's name.
 std::optional<PendingCapture> captureMatchingLeftover(const QString &path, const QList<PendingCapture> &captures);
+// Whether a leftover of the list has the file name of `path`.
+bool anyLeftoverNamedAs(const QList<LeftoverRecording> &leftovers, const QString &path);
 bool ownedByAAndWaiting(const PendingCapture &capture);
 // A backend upload hook: when the upload of `capture` begins, the account switches to B.
 std::function<void(const QUuid &)> switchAccountToB(const PendingCapture &capture, std::shared_ptr<Account> account);

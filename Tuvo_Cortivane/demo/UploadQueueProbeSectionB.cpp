@@ -17,7 +17,6 @@ namespace quorvel::UploadQueueProbe {
 
 namespace {
 
-constexpr std::chrono::seconds idleLimit{20};
 constexpr std::chrono::minutes settleLimit{5};
 
 QList<QUuid> idsOf(const QList<PendingCapture> &captures)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "UploadQueueProbe.h"
+#include "UploadQueueProbeFixtures.h"
 
 #include "VoiceCaptureCoordinator.h"
+#include "capture/PendingCaptureUploader.h"
 #include "onboarding/KeyCoachState.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -20,6 +23,33 @@ QCoro::Task<> sectionA(QString folder, Log *log, Clock *clock);
 // The queue signed in as A: the first attempt inside enqueue, unlisted first attempts, no Delete or Retry
 // while uploading, the offline row text, the back-off, Retry now, one upload at a time in order.
 QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock);
+// Launch recovery over the files a crash or an interrupted recording leaves in the capture folders, then
+// the user's Upload and Delete of what it recovered.
+QCoro::Task<> sectionC(QString folder, Log *log, Clock *clock);
+// The network trigger: the first satisfied report after the triggers are installed ends the back-off and
+// sends at once. Skipped when the source reads offline.
+QCoro::Task<> sectionD(QString folder, Log *log, Clock *clock, NetworkSource network);
+// Account ownership: another account's captures invisible and untouchable, signed-out captures
+// ownerless until a Retry claims them, the owner checked before every backend step.
+QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock);
+// Delete: the server entry first when something may be there, the local copy whatever the server says.
+QCoro::Task<> sectionF(QString folder, Log *log, Clock *clock);
+// A failed attempt whose record write fails too: the back-off is held in memory until a Retry.
+QCoro::Task<> sectionJ(QString folder, Log *log, Clock *clock);
+// Rescans in one run while the capture environment changes: a stop finishing, another copy, a live
+// capture's own file, a capture starting, a failed stop.
+QCoro::Task<> sectionK(QString folder, Log *log, Clock *clock);
+// Audio in the store folder without a record: which files are taken, and the records they get back.
+QCoro::Task<> sectionL(QString folder, Log *log, Clock *clock);
+// Another copy of the app running: only what the user starts in this copy is sent; the network trigger
+// neither sends nor clears a back-off. Its network part is skipped when the source reads offline.
+QCoro::Task<> sectionM(QString folder, Log *log, Clock *clock, NetworkSource network);
+// The capture origin, time zone and capture time every row insert carries.
+QCoro::Task<> sectionN(QString folder, Log *log, Clock *clock);
+
+// Whether the insert's metadata, stamped as the backend stamps a row, says `origin`, the current time
+// zone and a capture time (with or without fractional seconds) less than a second from `capturedAt`.
+bool rowStampMatches(const std::optional<PendingCaptureInsert> &insert, const QString &origin, const QDateTime &capturedAt);
 
 // The first-run quick-note beat: the key coach's stages for the coordinator's publications after a stop.
 

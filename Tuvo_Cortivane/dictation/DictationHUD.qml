@@ -72,13 +72,13 @@ Window {
                 spacing: 3
                 Layout.preferredHeight: 26
                 Repeater {
-                    model: [0.55, 0.8, 1.0, 0.7, 0.45]
+                    model: panel.hud.levelBarHeights
                     Rectangle {
                         required property real modelData
                         anchors.verticalCenter: parent.verticalCenter
                         width: 3.5
                         radius: 1.75
-                        height: panel.hud.level * modelData * 21 + 5
+                        height: modelData
                         color: Palette.brand
                         Behavior on height { NumberAnimation { duration: 60 } }
                     }

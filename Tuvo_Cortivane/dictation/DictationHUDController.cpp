@@ -1,5 +1,7 @@
 #include "DictationHUDController.h"
 
+#include "dictation/FallbackReasonTexts.h"
+
 #include "capture/MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/PasteRoute.h"
@@ -41,6 +43,23 @@ QString DictationHUDController::clockFor(double seconds)
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
+QList<double> DictationHUDController::levelBarHeights(double level)
+{
+    constexpr float weights[] = {0.55f, 0.8f, 1.0f, 0.7f, 0.45f};
+    QList<double> heights;
+    for (float weight : weights)
+        heights.append(double(float(level) * weight) * 21 + 5);
+    return heights;
+}
+
+QVariantList DictationHUDController::levelBarHeightList() const
+{
+    QVariantList list;
+    for (double height : levelBarHeights(level()))
+        list.append(height);
+    return list;
+}
+
 QString DictationHUDController::clockText() const
 {
     return clockFor(m_setup.recorder ? m_setup.recorder->recordingDuration() : 0);
@@ -62,17 +81,7 @@ QString DictationHUDController::hint() const
 
 QString DictationHUDController::headlineFor(DictationFallbackReason reason)
 {
-    switch (reason) {
-    case DictationFallbackReason::byPreference: return QStringLiteral("Copied to clipboard");
-    case DictationFallbackReason::noAccessibility: return QStringLiteral("Copied — auto-insert needs permission");
-    case DictationFallbackReason::secureField: return QStringLiteral("Paste blocked here — copied instead");
-    case DictationFallbackReason::appChanged: return QStringLiteral("App changed — copied instead");
-    case DictationFallbackReason::selectionChanged: return QStringLiteral("Selection changed — copied instead");
-    case DictationFallbackReason::severalLines: return QStringLiteral("Several lines — copied instead");
-    case DictationFallbackReason::unknownTerminal: return QStringLiteral("Unknown terminal — copied instead");
-    case DictationFallbackReason::clipboardUnavailable: return QStringLiteral("Clipboard busy — copied instead");
-    }
-    return {};
+    return FallbackReasonTexts::of(reason).headline;
 }
 
 QString DictationHUDController::fallbackHeadline() const

@@ -4,6 +4,7 @@
 #include "dictation/DictationInsertPlan.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QVariantList>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtQml/qqmlregistration.h>
@@ -30,6 +31,7 @@ class DictationHUDController : public QObject
     Q_PROPERTY(QObject *coordinator READ coordinatorObject CONSTANT)
     Q_PROPERTY(QString clockText READ clockText NOTIFY recorderChanged)
     Q_PROPERTY(double level READ level NOTIFY recorderChanged)
+    Q_PROPERTY(QVariantList levelBarHeights READ levelBarHeightList NOTIFY recorderChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY hintChanged)
     Q_PROPERTY(QString fallbackHeadline READ fallbackHeadline NOTIFY coordinatorChanged)
     Q_PROPERTY(QString pasteHint READ pasteHint NOTIFY coordinatorChanged)
@@ -80,6 +82,9 @@ public:
     static QString pasteHintFor(std::optional<PasteChord> chord, const QString &what);
     // "%d:%02d" of whole seconds, truncated (59.99 s → "0:59").
     static QString clockFor(double seconds);
+    // The five level bars: level × weight (single precision) × 21 + 5 px, a hump around the middle one.
+    static QList<double> levelBarHeights(double level);
+    QVariantList levelBarHeightList() const;
 
     Q_INVOKABLE void enableAutoInsert();
     // "Retry": sends the kept recording again.

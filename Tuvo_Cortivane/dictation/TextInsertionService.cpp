@@ -209,7 +209,8 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::insert(QString text, s
         }
     }
 
-    writeText(into.text, !keepOnClipboard);
+    // Marked transient either way: kept or given back, clipboard managers leave dictated words alone.
+    writeText(into.text, true);
     if (viaPrimary)
         writeText(into.text, true, PasteSelection::primary);
     const int countAfterWrite = m_changeCount;

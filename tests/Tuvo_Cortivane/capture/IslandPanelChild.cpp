@@ -227,7 +227,11 @@ int main(int argc, char *argv[])
     print("dropped.placement", controller.placement());
     // The pointer leaves, so the island rests as the pill again.
     pointer.moveTo(QPoint(900, 700));
-    waitFor([&] { return serverPosition(*hanging.panel()) == QPoint(222, 22); });
+    // The collapse waits its delay in virtual time once the exit is heard.
+    waitFor([&] {
+        clock.advance(300ms);
+        return serverPosition(*hanging.panel()) == QPoint(222, 22);
+    });
     print("hanging", point(serverPosition(*hanging.panel())));
     const QVariantMap saved = preferences.value(QStringLiteral("quickActionsWidget.topCenter")).toMap();
     print("saved", QStringLiteral("%1,%2").arg(saved.value(QStringLiteral("x")).toDouble()).arg(saved.value(QStringLiteral("y")).toDouble()));

@@ -130,20 +130,20 @@ TEST_F(RecordingPanelTest, StatusFollowsTheCoordinator)
     coordinator.publish();
     // The grab lays the panel out again for the wider time.
     harness.saveGrab(QStringLiteral("recording-panel-silent-meeting"));
-    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("10:02:03"));
+    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("602:03"));
     EXPECT_FALSE(item("recordingPanelStatus")->property("truncated").toBool());
     for (const char *name : {"recordingPanelStatus", "recordingPanelDuration"})
         EXPECT_TRUE(insideWindow(item(name))) << name;
 }
 
-TEST_F(RecordingPanelTest, LongMeetingShowsHoursAndStopsThroughTheToggle)
+TEST_F(RecordingPanelTest, LongMeetingCountsMinutesAndStopsThroughTheToggle)
 {
     coordinator.isPaused = false;
     record(true, 3723, 0.8f);
     QQuickWindow *panel = showPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(text("recordingPanelStatus"), QStringLiteral("Recording meeting"));
-    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("1:02:03"));
+    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("62:03"));
     QQuickItem *bars = item("recordingPanelWaveBars");
     ASSERT_NE(bars, nullptr);
     EXPECT_TRUE(bars->isVisible());
@@ -160,7 +160,7 @@ TEST_F(RecordingPanelTest, LongMeetingShowsHoursAndStopsThroughTheToggle)
 
     coordinator.recordingDuration = 3724;
     coordinator.publish();
-    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("1:02:04"));
+    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("62:04"));
 }
 
 TEST_F(RecordingPanelTest, ErrorWrapsInsideThePanelAndOnlyDiscardRemains)

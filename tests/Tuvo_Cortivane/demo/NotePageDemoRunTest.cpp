@@ -1,6 +1,7 @@
 // The note page demonstrations in the app as it is launched: the to-do clicks end in a report without a
 // failure and a picture of the ticked page; the focus probe names its report only from a note id.
 #include "AppLaunch.h"
+#include "ProbeRunHelpers.h"
 #include "BackendDouble.h"
 #include "StoredSession.h"
 
@@ -19,11 +20,6 @@ namespace {
 bool endsTheRun(const QString &line)
 {
     return line.startsWith(u"PASS \u2014"_s) || line == u"FAIL"_s || line.startsWith(u"FAILED \u2014"_s);
-}
-
-QStringList reportLines(const AppLaunch &launch, const QString &name)
-{
-    return AppLaunch::contents(launch.snapshot(name)).split(u'\n');
 }
 
 // Requests that would change a note or a to-do, store a file or run one of the note page's server functions

@@ -4,6 +4,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,10 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
     EXPECT_FALSE(report.endsWith(u'\n')) << "no line feed after the last line";
     EXPECT_EQ(lines.last(), u"RESULT PASS"_s) << report.toStdString();
 
-    const QStringList expected{
+    const QString crashedFigures = u"<the crashed meeting's figures>"_s;
+    const QString twoSeconds = u"<the recovered voice note's length>"_s;
+    const QString stampLine = u"<the row stamp with this computer's time zone>"_s;
+    QStringList expected{
         u"— A: uploader, insert fails once offline"_s,
         u"PASS  adopt moved the 1 s m4a into the store"_s,
         u"PASS  first attempt → retryLater"_s,
@@ -56,13 +61,135 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
         u"PASS  the second capture waits while the first uploads — neither listed, both on a first attempt"_s,
         u"PASS  both uploaded, in order"_s,
         u"PASS  never two uploads at once (max in flight 1)"_s,
+        u"— C: launch recovery"_s,
+        crashedFigures,
+        u"PASS  a file written in the last 120 s is left alone"_s,
+        u"PASS  10 candidates — the fresh file and the non-audio file skipped (10)"_s,
+        u"PASS  a readable voice note → recovered, awaiting confirmation"_s,
+        twoSeconds,
+        u"PASS  …voice placeholder, no metadata"_s,
+        u"PASS  a 0.3 s voice note is deleted silently"_s,
+        u"PASS  the fresh file is still in place, with no record"_s,
+        u"PASS  the non-audio file is untouched"_s,
+        u"PASS  an unfinalized m4a → Can't be recovered"_s,
+        u"PASS  a closed meeting CAF → remuxed to m4a, awaiting confirmation"_s,
+        u"PASS  …its CAF and the remux output are gone from meetings/"_s,
+        u"PASS  …2 s long, carrying the local-meeting metadata seed"_s,
+        u"PASS  a 0.1 s meeting CAF is deleted silently"_s,
+        u"PASS  an empty (header-only) meeting CAF is deleted silently"_s,
+        u"PASS  a crashed meeting CAF → kept as Can't be recovered, never deleted"_s,
+        u"PASS  a playable voice note from 3 weeks ago is still offered"_s,
+        u"PASS  an unplayable voice note from 3 weeks ago is left on disk, not listed"_s,
+        u"PASS  a crashed meeting CAF from 3 weeks ago is left on disk, not listed"_s,
+        u"PASS  5 records in all (5)"_s,
+        u"PASS  every one recovered and ownerless"_s,
+        u"PASS  recovered captures are never uploaded by themselves"_s,
+        u"PASS  Upload claims a recovered capture for the signed-in account"_s,
+        u"PASS  …and attempts it now"_s,
+        u"PASS  …and its row stays listed while it uploads (\"Uploading…\"), not gone for the whole attempt"_s,
+        u"PASS  …and it is uploaded"_s,
+        u"PASS  Upload does nothing for a capture that can't be recovered"_s,
+        u"PASS  Delete removes it"_s,
+        u"— D: network trigger"_s,
+    };
+    // Offline (this test's usual container) the network section says why it shows nothing.
+    const QString offline = u"SKIP  this computer is offline, so the network trigger can't be shown"_s;
+    if (lines.contains(offline))
+        expected.append(offline);
+    else
+        expected << u"PASS  a failed attempt waits about a minute"_s << u"PASS  the network report sent it at once, backoff or not"_s
+                 << u"PASS  …and the store is empty"_s;
+    expected << QStringList{
+        u"— E: account ownership"_s,
+        u"PASS  a capture owned by another account is never attempted"_s,
+        u"PASS  …nor shown"_s,
+        u"PASS  …and Retry, Upload and Delete leave it alone"_s,
+        u"PASS  A's capture is A's, waiting after a failed attempt"_s,
+        u"PASS  signed in as B, A's capture is not listed (nor B's, never tried yet: its first attempt is next)"_s,
+        u"PASS  B can't Retry A's capture"_s,
+        u"PASS  B's own capture uploads once B is signed in"_s,
+        u"PASS  A's capture was not attempted meanwhile"_s,
+        u"PASS  a capture made signed out is ownerless"_s,
+        u"PASS  signed out, only ownerless captures are shown, and nothing is attempted"_s,
+        u"PASS  A sees A's capture and the ownerless one"_s,
+        u"PASS  Retry claims the ownerless capture for A"_s,
+        u"PASS  …and its row stays listed while it uploads (\"Uploading…\"), though it was never tried before"_s,
+        u"PASS  …and both upload as A"_s,
+        u"PASS  a switch to B mid-upload stops the attempt before the row insert"_s,
+        u"PASS  …and A's Retry finishes it as A"_s,
+        u"— F: delete"_s,
+        u"PASS  (audio uploaded, row not inserted)"_s,
+        u"PASS  Delete takes it off the list at once"_s,
+        u"PASS  the server entry is deleted first"_s,
+        u"PASS  …then the local record and audio"_s,
+        u"PASS  (row inserted, transcription not requested)"_s,
+        u"PASS  a row on the server → its delete is attempted"_s,
+        u"PASS  a failed server delete still deletes it here"_s,
+        u"PASS  transcription requested → the server is left alone, the local copy goes"_s,
+        u"PASS  nothing on the server → a local delete only"_s,
+        u"PASS  a meeting's uploaded photos → the server entry is deleted too"_s,
+        u"— J: a failed attempt whose record write fails too (I1)"_s,
+        u"PASS  (an automatic attempt starts)"_s,
+        u"PASS  (its record couldn't be written: on disk it is still due now, never tried)"_s,
+        u"PASS  kick() doesn't send it again at once — the backoff is held in memory (uploads 1)"_s,
+        u"PASS  …and it is listed: its first attempt happened, though its record can't say so"_s,
+        u"PASS  a Retry clears the hold and sends it now"_s,
+        u"PASS  …uploaded"_s,
+        u"— K: rescans — once the freshness window has passed, and after a failed stop (I4)"_s,
+        u"PASS  at launch, the meeting a quit saved 30 s earlier is too fresh to take"_s,
+        u"PASS  while a stop is finalizing, the rescan waits and touches nothing"_s,
+        u"PASS  while another copy of the app runs, the rescan touches nothing"_s,
+        u"PASS  two minutes on, the second pass finds the quit-saved meeting (ran(leftovers: 1, orphans: 0))"_s,
+        u"PASS  …remuxed and listed as a recovered meeting in this session, not the next"_s,
+        u"PASS  the live capture's own file is left alone, however old it looks (a paused meeting)"_s,
+        u"PASS  while a capture is starting, even an after-error rescan takes no fresh file — the new one may not be reported yet"_s,
+        u"PASS  after a failed stop, the rescan takes the seconds-old file at once (ran(leftovers: 1, orphans: 0))"_s,
+        u"PASS  …listed as a recovered voice note"_s,
+        u"— L: audio in pending/ with no record beside it (29b)"_s,
+        u"PASS  3 record-less files — not a capture with its record, not a fresh one, not a name the store never writes (3)"_s,
+        u"PASS  a record-less file gets its record back — same id, ownerless, awaiting confirmation, not moved"_s,
+        u"PASS  …a 128 kbps file reads as a voice note, a 64 kbps one as a meeting"_s,
+        u"PASS  …the meeting carries the local-meeting metadata seed"_s,
+        u"PASS  a sub-second one is deleted"_s,
+        u"PASS  a fresh one waits for a later pass"_s,
+        u"PASS  a capture with its record, and a file that isn't ours, are left alone"_s,
+        u"PASS  …both recovered files are listed"_s,
+        u"— M: another copy of the app running (29c)"_s,
+        u"PASS  while another copy runs, a due capture is not sent by a timed or triggered kick"_s,
+        u"PASS  …but the stop the user just made in this copy is sent at once"_s,
+        u"PASS  …and only that: the kick after an attempt is automatic too, so the earlier capture still waits"_s,
+        u"PASS  a Retry in this copy is the user's: it goes"_s,
+    };
+    const QString offlineCopy = u"SKIP  network trigger with another copy running — this computer is offline"_s;
+    expected.append(lines.contains(offlineCopy)
+                        ? offlineCopy
+                        : u"PASS  the network trigger neither resets the backoff on disk nor sends anything while another copy runs"_s);
+    expected << QStringList{
+        u"— N: capture_origin, tz and captured_at on every insert (Core's CaptureMetadata)"_s,
+        u"PASS  a voice note stopped on this computer is sent as mic, at its own recording time, not the upload's"_s,
+        stampLine,
+        u"PASS  a meeting keeps its local-meeting seed, with the stamp beside it"_s,
+        u"PASS  a recovered recording the user uploads is sent as imported, never as a front door"_s,
         u"RESULT PASS"_s,
     };
-    EXPECT_EQ(lines, expected) << report.toStdString();
+    ASSERT_EQ(lines.size(), expected.size()) << report.toStdString();
+    // Lines whose figures depend on the encoder or the machine are matched by their pattern.
+    const QHash<QString, QRegularExpression> patterns{
+        {crashedFigures,
+         QRegularExpression(uR"(^PASS  a CAF copied mid-write holds audio bytes but no packets \(bytes [1-9][0-9]*, packets 0, decodes [0-9]+\.[0-9]{2} s\)$)"_s)},
+        {twoSeconds, QRegularExpression(uR"(^PASS  …2 s long \([12]\.[0-9]{2} s\), moved out of recordings/$)"_s)},
+        {stampLine, QRegularExpression(uR"(^PASS  …so its row says capture_origin mic, tz \S+, captured_at then$)"_s)},
+    };
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (patterns.contains(expected.at(i)))
+            EXPECT_TRUE(patterns.value(expected.at(i)).match(lines.at(i)).hasMatch()) << lines.at(i).toStdString();
+        else
+            EXPECT_EQ(lines.at(i), expected.at(i));
+    }
 
     // The console shows the same lines behind the tag; the file holds them bare.
     const QString output = launch.output();
-    for (const QString &line : expected)
+    for (const QString &line : lines)
         EXPECT_TRUE(output.contains(u"⬆️ [upload-queue-probe] "_s + line + u'\n')) << line.toStdString();
     EXPECT_FALSE(report.contains(u"[upload-queue-probe]"_s));
     EXPECT_TRUE(QDir(temporary).entryList({u"upload-queue-probe-*"_s}, QDir::AllEntries | QDir::Hidden).isEmpty())

@@ -10,7 +10,10 @@
 #include "UploadQueueProbeRecordings.h"
 #include "UploadQueueProbeSections.h"
 
+#include "MacVoiceRecorder.h"
+#include "MeetingCaptureEngine.h"
 #include "audio/AudioFileReader.h"
+#include "capture/CaptureMetadata.h"
 #include "capture/AudioContainerCheck.h"
 #include "capture/PendingCaptureStore.h"
 #include "gateway/VoiceEntryUploadError.h"
@@ -18,9 +21,12 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTimeZone>
+#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +68,54 @@ void runInVirtualTime(ManualClock &clock, QCoro::Task<> task)
         co_return true;
     };
     runInVirtualTime(clock, wrap(std::move(task)));
+}
+
+// Runs a section whose recovery measures files on a worker thread: virtual time moves on in 10 ms steps
+// while something sleeps on the clock, and otherwise the loop waits for the worker's answer (with a
+// generous ceiling), so files written by the section do not age while it waits.
+void runWithWorkers(ManualClock &clock, QCoro::Task<> task)
+{
+    auto outcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> running = trackOutcome(std::move(task), outcome);
+    QElapsedTimer ceiling;
+    ceiling.start();
+    while (!outcome->done && ceiling.elapsed() < 120000) {
+        QCoreApplication::processEvents();
+        if (outcome->done)
+            break;
+        if (clock.pendingCount() > 0) {
+            clock.advance(std::chrono::milliseconds(10));
+        } else {
+            QTimer wake;
+            wake.start(20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    ASSERT_TRUE(outcome->done) << "the section never ended";
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+}
+
+// A path monitor whose first report, soon after begin(), is the reading it was given.
+class FakePathMonitor final : public NetworkStatusMonitor
+{
+public:
+    explicit FakePathMonitor(bool satisfied)
+        : m_satisfied(satisfied)
+    {
+    }
+    void begin() override
+    {
+        QTimer::singleShot(0, this, [this] { Q_EMIT statusReported(m_satisfied); });
+    }
+
+private:
+    bool m_satisfied;
+};
+
+NetworkSource fakeNetwork(bool online)
+{
+    return {[online] { return online; }, [online] { return std::make_unique<FakePathMonitor>(online); }};
 }
 
 QStringList checkLines(const QStringList &lines)
@@ -464,4 +518,151 @@ TEST_F(UploadQueueProbeTest, CoachBeatReportNamesTheStagesSeen)
     ASSERT_EQ(old.size(), 3);
     EXPECT_EQ(old.at(1).phase, VoiceCaptureCoordinator::Phase::idle());
     EXPECT_EQ(old.at(2).noteId, note);
+}
+
+TEST_F(UploadQueueProbeTest, RecoveryOwnershipDeleteAndStampSectionsPassEveryCheckOverRealFiles)
+{
+    struct Case
+    {
+        QChar letter;
+        SectionRun run;
+        QString header;
+        qsizetype checks;
+    };
+    const Case cases[] = {
+        {u'C', &sectionC, u"— C: launch recovery"_s, 28},
+        {u'E', &sectionE, u"— E: account ownership"_s, 16},
+        {u'F', &sectionF, u"— F: delete"_s, 10},
+        {u'J', &sectionJ, u"— J: a failed attempt whose record write fails too (I1)"_s, 6},
+        {u'K', &sectionK, u"— K: rescans — once the freshness window has passed, and after a failed stop (I4)"_s, 9},
+        {u'L', &sectionL, u"— L: audio in pending/ with no record beside it (29b)"_s, 8},
+        {u'N', &sectionN, u"— N: capture_origin, tz and captured_at on every insert (Core's CaptureMetadata)"_s, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.letter).toStdString());
+        Log log;
+        runWithWorkers(clock, c.run(pathTo(QString(c.letter)), &log, &clock));
+        EXPECT_EQ(log.failures, 0) << log.lines().join(u'\n').toStdString();
+        ASSERT_FALSE(log.lines().isEmpty());
+        EXPECT_EQ(log.lines().first(), c.header);
+        const QStringList checks = checkLines(log.lines());
+        EXPECT_EQ(checks.size(), c.checks) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(std::all_of(checks.cbegin(), checks.cend(), [](const QString &line) { return line.startsWith(u"PASS  "_s); }));
+    }
+}
+
+TEST_F(UploadQueueProbeTest, AFileItsRecorderNeverFinishedReadsAsCutOffWhileWriting)
+{
+    // A meeting copied while its writer still had it open, as a crash leaves it, against finished files.
+    const AudioFacts live = AudioFacts::measure(writeLiveCopy(pathTo(u"meetings/meeting_1.caf"_s), 5.0));
+    EXPECT_TRUE(live.isCutOffWhileWriting());
+    EXPECT_GT(live.payloadBytes.value_or(0), 0u);
+    EXPECT_FALSE(live.isUnderASecond());
+    for (const double seconds : {2.0, 0.3, 0.0}) {
+        SCOPED_TRACE(seconds);
+        const AudioFacts finished = AudioFacts::measure(writeFixtureAudio(pathTo(u"finished.caf"_s), false, seconds));
+        EXPECT_FALSE(finished.isCutOffWhileWriting());
+        EXPECT_EQ(finished.isUnderASecond(), seconds < 1.0);
+    }
+    const AudioFacts unfinished = AudioFacts::measure(writeUnfinalizedM4A(pathTo(u"recording_1.m4a"_s)));
+    EXPECT_FALSE(unfinished.isCutOffWhileWriting()) << "no fragments: its audio cannot be read at all";
+    EXPECT_FALSE(AudioContainerCheck::isUnfinishedFragmented(QByteArray()));
+}
+
+TEST_F(UploadQueueProbeTest, VoiceNotesAreWrittenAboveTheBitRateThatTellsThemFromMeetings)
+{
+    static_assert(MacVoiceRecorder::voiceNoteBitRate >= RecordingRecoveryRules::voiceNoteBitRateBoundary);
+    static_assert(MeetingCaptureEngine::bitRate < RecordingRecoveryRules::voiceNoteBitRateBoundary);
+    // The fixtures stand for the two recorders: measured, each lands on its side of the boundary.
+    EXPECT_EQ(fixtureFormat(true).bitRate, MacVoiceRecorder::voiceNoteBitRate);
+    EXPECT_EQ(fixtureFormat(false).bitRate, MeetingCaptureEngine::bitRate);
+    EXPECT_TRUE(RecordingRecoveryRules::isVoiceNoteBitRate(AudioFacts::measure(writeFixtureAudio(pathTo(u"v.m4a"_s), true, 2.0))));
+    EXPECT_FALSE(RecordingRecoveryRules::isVoiceNoteBitRate(AudioFacts::measure(writeFixtureAudio(pathTo(u"m.m4a"_s), false, 2.0))));
+}
+
+TEST_F(UploadQueueProbeTest, RowStampMatchesTheStampTheBackendWrites)
+{
+    const QDateTime at = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0, 250), Qt::UTC);
+    const std::string zone = QTimeZone::systemTimeZone().id().toStdString();
+    const auto insert = [&at](std::optional<Json> metadata, CaptureOrigin origin) {
+        PendingCaptureInsert made;
+        made.metadata = std::move(metadata);
+        made.captureOrigin = origin;
+        made.recordedAt = at;
+        return std::optional<PendingCaptureInsert>(made);
+    };
+    struct Case
+    {
+        const char *name;
+        std::optional<PendingCaptureInsert> insert;
+        QString origin;
+        QDateTime capturedAt;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"no insert", std::nullopt, u"mic"_s, at, false},
+        {"no metadata: the stamp alone", insert(std::nullopt, CaptureOrigin::mic), u"mic"_s, at, true},
+        {"a meeting's seed keeps its members", insert(Json::parse(R"({"capture_mode":"local"})"), CaptureOrigin::mic), u"mic"_s, at, true},
+        {"another origin", insert(std::nullopt, CaptureOrigin::mic), u"imported"_s, at, false},
+        {"an origin already there is kept", insert(Json::parse(R"({"capture_origin":"watch"})"), CaptureOrigin::mic), u"watch"_s, at, true},
+        {"…except that imported always wins", insert(Json::parse(R"({"capture_origin":"mic"})"), CaptureOrigin::imported), u"imported"_s, at, true},
+        {"not an object: unchanged, no stamp", insert(Json::array({1}), CaptureOrigin::mic), u"mic"_s, at, false},
+        {"a second off", insert(std::nullopt, CaptureOrigin::mic), u"mic"_s, at.addMSecs(1000), false},
+        {"under a second off", insert(std::nullopt, CaptureOrigin::mic), u"mic"_s, at.addMSecs(999), true},
+        {"captured_at without fraction", insert(Json::parse(R"({"captured_at":"2026-03-01T09:00:00Z"})"), CaptureOrigin::mic), u"mic"_s, at, true},
+        {"captured_at that is no date", insert(Json::parse(R"({"captured_at":"yesterday"})"), CaptureOrigin::mic), u"mic"_s, at, false},
+        {"another time zone", insert(Json::object({{"tz", zone + "x"}}), CaptureOrigin::mic), u"mic"_s, at, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rowStampMatches(c.insert, c.origin, c.capturedAt), c.matches) << c.name;
+
+    // Stamping keeps a meeting's seed and writes the capture time with milliseconds.
+    const std::optional<Json> stamped = CaptureMetadata::merged(Json::parse(R"({"capture_mode":"local"})"), CaptureOrigin::mic,
+                                                                at, QTimeZone::systemTimeZone());
+    ASSERT_TRUE(stamped);
+    EXPECT_EQ((*stamped)["capture_mode"], "local");
+    EXPECT_EQ((*stamped)["captured_at"], "2026-03-01T09:00:00.250Z");
+    EXPECT_EQ((*stamped)["tz"], zone);
+}
+
+TEST_F(UploadQueueProbeTest, NetworkSectionSendsOnTheFirstReportOrSkipsOffline)
+{
+    struct Case
+    {
+        bool online;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {true,
+         {u"— D: network trigger"_s, u"PASS  a failed attempt waits about a minute"_s,
+          u"PASS  the network report sent it at once, backoff or not"_s, u"PASS  …and the store is empty"_s}},
+        {false, {u"— D: network trigger"_s, u"SKIP  this computer is offline, so the network trigger can't be shown"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.online);
+        Log log;
+        const QString folder = pathTo(c.online ? u"D-online"_s : u"D-offline"_s);
+        const auto start = clock.monotonic();
+        runWithWorkers(clock, sectionD(folder, &log, &clock, fakeNetwork(c.online)));
+        EXPECT_EQ(log.lines(), c.lines);
+        EXPECT_EQ(log.failures, 0);
+        // Sent on the report, not after the minute of back-off.
+        EXPECT_LT(clock.monotonic() - start, std::chrono::seconds(30));
+        if (!c.online)
+            EXPECT_FALSE(QFileInfo::exists(folder)) << "offline, the section makes nothing";
+    }
+}
+
+TEST_F(UploadQueueProbeTest, AnotherCopySectionSendsOnlyWhatTheUserStartsHere)
+{
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online);
+        Log log;
+        runWithWorkers(clock, sectionM(pathTo(online ? u"M-online"_s : u"M-offline"_s), &log, &clock, fakeNetwork(online)));
+        EXPECT_EQ(log.failures, 0) << log.lines().join(u'\n').toStdString();
+        const QStringList checks = checkLines(log.lines());
+        ASSERT_EQ(checks.size(), 5) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(checks.last(), online ? u"PASS  the network trigger neither resets the backoff on disk nor sends anything while another copy runs"_s
+                                        : u"SKIP  network trigger with another copy running — this computer is offline"_s);
+    }
 }

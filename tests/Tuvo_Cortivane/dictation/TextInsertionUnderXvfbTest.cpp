@@ -5,6 +5,8 @@
 #include "XTestKeyboard.h"
 
 #include "AppDictation.h"
+#include "capture/IslandPickState.h"
+#include "accessibility/WindowActivation.h"
 #include "TextInsertionService.h"
 #include "desktopapps/DesktopAppLookup.h"
 #include "accessibility/AccessibilityTrust.h"
@@ -95,6 +97,7 @@ public:
         return value;
     }
 
+    xcb_window_t window() const { return m_window; }
     void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
     xcb_keycode_t keycode(quint32 keysym) { return m_keyboard->keycode(keysym); }
@@ -668,6 +671,106 @@ TEST_F(TextInsertionUnderXvfbTest, TheTargetIsTheActiveWindowElseTheFocusWithIts
     xcb_delete_property(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root,
                         terminal.atom("_NET_ACTIVE_WINDOW"));
     xcb_flush(connection);
+}
+
+
+// A picked recent dictation under a real window manager: our own window took the focus, so the program
+// that was in front is activated again through the window manager (found by its _NET_WM_PID) and, once it
+// is active, receives the paste.
+TEST_F(TextInsertionUnderXvfbTest, APickedDictationActivatesTheTargetUnderOpenboxAndIsPastedThere)
+{
+    const QString openbox = QStandardPaths::findExecutable(u"openbox"_s);
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.path());
+    QProcess manager;
+    manager.setProcessEnvironment(environment);
+    manager.setProcessChannelMode(QProcess::MergedChannels);
+    manager.start(openbox, {});
+    ASSERT_TRUE(manager.waitForStarted(10000));
+    // Ended however the test ends: the other tests run without a window manager.
+    const std::shared_ptr<void> stopManager(nullptr, [&](void *) {
+        manager.terminate();
+        if (!manager.waitForFinished(5000))
+            manager.kill();
+        manager.waitForFinished(5000);
+        for (const char *name : {"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"}) {
+            xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
+            if (atom)
+                xcb_delete_property(connection, root, atom->atom);
+            std::free(atom);
+        }
+        xcb_flush(connection);
+    });
+    const auto rootWindowProperty = [&](const char *name) -> quint32 {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, id, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
+        const quint32 value = reply && xcb_get_property_value_length(reply) >= 4 ? *static_cast<const quint32 *>(xcb_get_property_value(reply)) : 0;
+        std::free(reply);
+        return value;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return rootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0; }, 10000))
+        << manager.readAll().toStdString();
+    // Openbox announces itself before it has finished starting.
+    QElapsedTimer started;
+    started.start();
+    while (started.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    {
+        OtherProgram editor("gedit", "Gedit", 4242);
+        OtherProgram ours("tuvo", "Tuvo", 5151);
+        X11WindowActivation activation(connection, root);
+        X11PasteKeyboard keyboard(connection, root);
+        // Openbox manages both; the second in front stands for our own window holding the focus.
+        ASSERT_TRUE(test::waitUntil([&] { return activation.activateProcess(5151); }, 10000))
+            << "clients: " << rootWindowProperty("_NET_CLIENT_LIST") << " " << manager.readAll().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] {
+            const std::optional<FrontWindow> front = keyboard.frontWindow();
+            return front && front->pid == 5151;
+        }, 10000));
+
+        auto insertion = service();
+        std::shared_ptr<std::optional<DictationInsertOutcome>> outcome = std::make_shared<std::optional<DictationInsertOutcome>>();
+        IslandPickState pick(IslandPickState::Setup{
+            .clock = &clock,
+            .insert = [&](QString text, std::optional<qint32> pid) { return insertion->insert(std::move(text), pid, true); },
+            .ownWindowHasFocus = [] { return true; },
+            .activate = [&](qint32 pid) { return activation.activateProcess(pid); },
+            .finished = {},
+        });
+        pick.pick(QUuid::createUuid(), u"Picked from the bubble"_s, 4242);
+        // The window manager acts on the request; the paste waits for the settle time.
+        ASSERT_TRUE(test::waitUntil([&] {
+            const std::optional<FrontWindow> front = keyboard.frontWindow();
+            return front && front->pid == 4242;
+        }, 10000));
+        // What the settle time is for: the window manager hands the keyboard focus to the target.
+        ASSERT_TRUE(test::waitUntil([&] {
+            xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            const bool onEditor = focus && focus->focus == editor.window();
+            std::free(focus);
+            return onEditor;
+        }, 10000));
+        clock.advance(150ms);
+        ASSERT_TRUE(pumpUntil(editor, [&] { return !editor.pasted.isEmpty(); }));
+        EXPECT_EQ(editor.pasted, QStringList{u"Picked from the bubble"_s});
+        ours.pump();
+        EXPECT_TRUE(ours.pasted.isEmpty());
+        ASSERT_TRUE(test::waitUntil([&] { return pick.feedback().has_value(); }, 5000));
+        EXPECT_EQ(pick.feedback()->text, u"Inserted · copied"_s);
+        // Kept on the clipboard after the paste, still marked for clipboard managers to skip.
+        clock.advance(1s);
+        EXPECT_EQ(clipboard->text(), u"Picked from the bubble"_s);
+        EXPECT_TRUE(clipboard->mimeData()->hasFormat(u"x-kde-passwordManagerHint"_s));
+    }
 }
 
 } // namespace

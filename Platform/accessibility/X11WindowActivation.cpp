@@ -1,0 +1,70 @@
+#include "accessibility/WindowActivation.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+template<typename Reply>
+std::unique_ptr<Reply, decltype(&std::free)> own(Reply *reply)
+{
+    return {reply, &std::free};
+}
+
+} // namespace
+
+X11WindowActivation::X11WindowActivation(xcb_connection_t *connection, quint32 rootWindow)
+    : m_connection(connection)
+    , m_root(rootWindow)
+{
+}
+
+quint32 X11WindowActivation::atom(const char *name)
+{
+    auto reply = own(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+bool X11WindowActivation::activateProcess(qint32 pid)
+{
+    if (!m_connection || xcb_connection_has_error(m_connection) || pid <= 0)
+        return false;
+    const quint32 clientList = atom("_NET_CLIENT_LIST");
+    const quint32 pidAtom = atom("_NET_WM_PID");
+    const quint32 activeAtom = atom("_NET_ACTIVE_WINDOW");
+    auto clients = own(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (!clients || clients->format != 32)
+        return false;
+    const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(clients.get()));
+    const int count = xcb_get_property_value_length(clients.get()) / 4;
+    // The newest client of that process is the likeliest to have been the one in front.
+    for (int i = count - 1; i >= 0; --i) {
+        auto owner = own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, windows[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (!owner || owner->format != 32 || xcb_get_property_value_length(owner.get()) < 4
+            || qint32(*static_cast<const quint32 *>(xcb_get_property_value(owner.get()))) != pid)
+            continue;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = windows[i];
+        message.type = activeAtom;
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(m_connection);
+        return true;
+    }
+    return false;
+}
+
+} // namespace quorvel

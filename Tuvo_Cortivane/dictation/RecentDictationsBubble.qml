@@ -1,0 +1,99 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The dark card of the latest dictations under the island: one row per dictation, its text on one line
+// and its age (or how the pick went), the row under the pointer lit; a click inserts it.
+Item {
+    id: card
+    objectName: "recentDictationsBubble"
+    required property RecentDictationsBubbleState bubbleState
+    readonly property color brand: Palette.brand
+
+    implicitWidth: 380
+    implicitHeight: column.implicitHeight + 8
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: Qt.rgba(0.04, 0.04, 0.05, 0.96)
+        border.color: Qt.rgba(1, 1, 1, 0.16)
+        border.width: 1
+    }
+
+    AlwaysOnHoverReader {
+        anchors.fill: parent
+        onChanged: inside => card.bubbleState.cardHoverChanged(inside)
+    }
+
+    Column {
+        id: column
+        x: 4
+        y: 4
+        width: parent.width - 8
+        spacing: 2
+
+        Text {
+            objectName: "recentDictationsEmpty"
+            visible: card.bubbleState.isEmpty
+            width: parent.width
+            padding: 10
+            text: card.bubbleState.emptyText
+            font.pixelSize: 11
+            color: Qt.rgba(1, 1, 1, 0.35)
+            wrapMode: Text.WordWrap
+        }
+
+        Repeater {
+            model: card.bubbleState.rows
+            delegate: AbstractButton {
+                id: row
+                required property var modelData
+                objectName: "recentDictationRow_" + modelData.id
+                width: column.width
+                implicitHeight: Math.max(label.implicitHeight, trailing.implicitHeight) + 14
+                hoverEnabled: true
+                ToolTip.text: card.bubbleState.rowTooltip
+                ToolTip.visible: hovered
+                ToolTip.delay: AppToolTip.delay
+                onClicked: card.bubbleState.pick(modelData.id)
+
+                background: Rectangle {
+                    radius: 8
+                    color: Qt.rgba(1, 1, 1, row.modelData.hovered ? 0.10 : 0)
+                }
+                contentItem: Item {
+                    Text {
+                        id: label
+                        objectName: "recentDictationText"
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, parent.width - 16 - 6 - trailing.implicitWidth)
+                        text: row.modelData.text
+                        font.pixelSize: 12
+                        color: "white"
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        id: trailing
+                        objectName: "recentDictationTrailing"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.modelData.trailing
+                        font.pixelSize: 10
+                        font.weight: row.modelData.isFeedback ? Font.DemiBold : Font.Medium
+                        font.family: row.modelData.isFeedback ? Qt.application.font.family : "monospace"
+                        color: row.modelData.isFeedback ? card.brand : Qt.rgba(1, 1, 1, 0.35)
+                    }
+                }
+
+                AlwaysOnHoverReader {
+                    anchors.fill: parent
+                    onChanged: inside => card.bubbleState.rowHoverChanged(row.modelData.id, inside)
+                }
+            }
+        }
+    }
+}
