@@ -3,6 +3,7 @@
 
 #include "AppAppearance.h"
 #include "DodorFlightProbe.h"
+#include "DodorInspectorProbe.h"
 #include "DodorMapCanvas.h"
 #include "DodorMapViewModel.h"
 #include "ReduceMotion.h"
@@ -11,7 +12,6 @@
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
-#include "support/Logger.h"
 #include "support/NotificationCenter.h"
 
 #include <QtGui/QGuiApplication>
@@ -21,12 +21,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-
-const Logger &dodorMapScreenLog()
-{
-    static const Logger log(u"DodorMap"_s);
-    return log;
-}
 
 // Each probe runs at most once per process.
 bool inspectorProbeStarted = false;
@@ -569,7 +563,7 @@ void DodorMapViewState::startProbes()
 {
     if (hasLaunchSwitch(m_arguments, inspectorProbeSwitch) && !inspectorProbeStarted) {
         inspectorProbeStarted = true;
-        dodorMapScreenLog().info(u"🧪", u"The dodor inspector probe is not in this build"_s);
+        fireAndForget(DodorInspectorProbe::run(m_vm), u"DodorInspectorProbe"_s);
     }
     if (hasLaunchSwitch(m_arguments, flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
