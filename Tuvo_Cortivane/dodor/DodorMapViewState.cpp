@@ -2,6 +2,7 @@
 #include "demo/ProbeFrame.h"
 
 #include "AppAppearance.h"
+#include "DodorActionsProbe.h"
 #include "DodorFlightProbe.h"
 #include "DodorInspectorProbe.h"
 #include "DodorMapCanvas.h"
@@ -25,6 +26,7 @@ namespace {
 // Each probe runs at most once per process.
 bool inspectorProbeStarted = false;
 bool flightProbeStarted = false;
+bool actionsProbeStarted = false;
 
 } // namespace
 
@@ -568,6 +570,10 @@ void DodorMapViewState::startProbes()
     if (hasLaunchSwitch(m_arguments, flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
         fireAndForget(DodorFlightProbe::run(m_vm, m_engine), u"DodorFlightProbe"_s);
+    }
+    if (hasLaunchSwitch(m_arguments, actionsProbeSwitch) && !actionsProbeStarted) {
+        actionsProbeStarted = true;
+        fireAndForget(DodorActionsProbe::run(m_vm, this), u"DodorActionsProbe"_s);
     }
 }
 
