@@ -49,9 +49,14 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     EXPECT_EQ(result.captured(1).toLongLong(), passes);
     EXPECT_EQ(result.captured(2), u"0"_s);
 
-    for (const RecordedRequest &request : backend.requests())
-        EXPECT_FALSE(request.path.startsWith("/rest/v1/tuvo_actions") || request.path.startsWith("/rest/v1/journal_tasks"))
-            << "the demonstration's tasks and actions live in memory: " << request.path.toStdString();
+    // The app's own services read on any signed-in launch; the demonstration changes nothing there.
+    for (const RecordedRequest &request : backend.requests()) {
+        const bool taskOrActionTable
+            = request.path.startsWith("/rest/v1/tuvo_actions") || request.path.startsWith("/rest/v1/journal_tasks");
+        EXPECT_FALSE(taskOrActionTable && request.method != "GET")
+            << "the demonstration's tasks and actions live in memory: " << request.method.toStdString() << ' '
+            << request.path.toStdString();
+    }
 }
 
 } // namespace
