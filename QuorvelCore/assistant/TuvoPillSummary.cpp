@@ -1,5 +1,7 @@
 #include "assistant/TuvoPillSummary.h"
 
+#include <QtCore/QStringList>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -107,6 +109,22 @@ QString TuvoPillSummary::accessibilityLabel() const
 bool TuvoPillSummary::needsAction() const
 {
     return attention.kind == Kind::waiting || attention.kind == Kind::notificationsOff;
+}
+
+QString TuvoPillSummary::pillLine() const
+{
+    const std::optional<QString> badge = badgeText();
+    const std::optional<QString> line = text();
+    QStringList parts{QStringLiteral("\u2726")};
+    if (badge)
+        parts.append(*badge);
+    if (badge && line)
+        parts.append(QStringLiteral("\u00B7"));
+    if (needsAction())
+        parts.append(QStringLiteral("\u2022"));
+    if (line)
+        parts.append(*line);
+    return parts.join(u' ');
 }
 
 } // namespace quorvel

@@ -46,6 +46,9 @@ struct TuvoPillSummary
     QString accessibilityLabel() const;
     // Waiting proposals or notifications off: the pill shows its attention dot.
     bool needsAction() const;
+    // The pill's one line: "✦", the badge, "·" between badge and text, "•" when it needs the user, the
+    // text; one space between neighbours.
+    QString pillLine() const;
 
     friend bool operator==(const TuvoPillSummary &, const TuvoPillSummary &) = default;
 };

@@ -1,12 +1,14 @@
 #include "EntryPageDemoRun.h"
 
+#include "TuvoActionsDemo.h"
+
 #include "support/Clock.h"
 
 namespace quorvel::EntryPageDemo {
 
 bool hasScript(Mode mode)
 {
-    return mode == Mode::todos || mode == Mode::focus || mode == Mode::project;
+    return mode == Mode::todos || mode == Mode::focus || mode == Mode::project || mode == Mode::actions;
 }
 
 QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
@@ -22,10 +24,12 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
     case Mode::project:
         co_await runProjectPictures(std::move(arguments), clock);
         break;
+    case Mode::actions:
+        co_await TuvoActionsDemo::run(clock);
+        break;
     case Mode::title:
     case Mode::extras:
     case Mode::failed:
-    case Mode::actions:
     case Mode::handoff:
         break;
     }

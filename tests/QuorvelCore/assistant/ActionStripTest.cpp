@@ -249,6 +249,30 @@ TEST(TuvoPillSummaryTest, CountsTextsAndLabels)
     EXPECT_NE(Attention::waiting(1), Attention::waiting(2));
 }
 
+TEST(TuvoPillSummaryTest, PillLineJoinsSignBadgeSeparatorDotAndText)
+{
+    struct Case
+    {
+        const char *name;
+        TuvoStripState state;
+        bool notificationsOff;
+        QString line;
+    };
+    const std::vector<Case> cases = {
+        {"three done, two waiting", stateWith(3, 0, 0, 2), false, u"\u2726 3 done \u00B7 \u2022 2 to approve"_s},
+        {"failed with badge and text has no dot", stateWith(1, 2, 0, std::nullopt), false,
+         u"\u2726 1 done \u00B7 2 didn't work"_s},
+        {"none gives the total alone", stateWith(3, 0, 1, std::nullopt), false, u"\u2726 4"_s},
+        {"text without badge has no separator", stateWith(0, 0, 0, 0), true, u"\u2726 \u2022 Turn on notifications"_s},
+        {"waiting without badge", stateWith(0, 0, 0, 3), false, u"\u2726 \u2022 3 to approve"_s},
+        {"failed without badge", stateWith(0, 1, 0, std::nullopt), false, u"\u2726 1 didn't work"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TuvoPillSummary(c.state, c.notificationsOff).pillLine(), c.line);
+    }
+}
+
 TEST(TuvoUndoChipLayoutTest, LargeTypeFromXxxLargeUp)
 {
     struct Case { double bodyPoints; bool large; };

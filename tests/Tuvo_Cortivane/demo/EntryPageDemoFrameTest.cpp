@@ -184,6 +184,7 @@ TEST(EntryPageDemoFrameTest, WithoutAModeNothingStartsAndNoReporterIsAskedFor)
         {{program, u"--demo-entry-page"_s, u"Todos"_s}, std::nullopt, false},
         {{program, u"--demo-entry-page"_s, u"todos"_s}, EntryPageDemo::Mode::todos, false},
         {{program, u"--demo-entry-page"_s, u"focus"_s, u"--open-entry"_s, u"x"_s}, EntryPageDemo::Mode::focus, false},
+        {{program, u"--demo-entry-page"_s, u"actions"_s}, EntryPageDemo::Mode::actions, false},
         {{program, u"--demo-entry-page"_s, u"title"_s}, std::nullopt, true},
     };
     for (const Row &row : rows) {

@@ -1,0 +1,23 @@
+#include "TuvoActionsDemoLog.h"
+
+namespace quorvel {
+
+void TuvoActionsDemoLog::check(bool ok, const QString &text)
+{
+    line((ok ? QStringLiteral("  PASS ") : QStringLiteral("  FAIL ")) + text);
+    ++(ok ? m_passed : m_failed);
+}
+
+void TuvoActionsDemoLog::finish(bool dark)
+{
+    line(QStringLiteral("RESULT %1 PASS, %2 FAIL").arg(m_passed).arg(m_failed));
+    // The verdicts already reached the console line by line; a missing file tells the reader.
+    writeProbeReport(lines(), reportName(dark));
+}
+
+QString TuvoActionsDemoLog::reportName(bool dark)
+{
+    return dark ? QStringLiteral("entry-actions-dark.txt") : QStringLiteral("entry-actions.txt");
+}
+
+} // namespace quorvel
