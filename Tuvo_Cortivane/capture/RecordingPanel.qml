@@ -104,6 +104,7 @@ ApplicationWindow {
                 implicitHeight: 44
 
                 Row {
+                    objectName: "recordingPanelBarRow"
                     anchors.centerIn: parent
                     spacing: 3
 
@@ -154,8 +155,12 @@ ApplicationWindow {
                 objectName: "recordingPanelStop"
                 text: panel.panelState.stopLabel
                 enabled: panel.panelState.stopEnabled
-                highlighted: true
-                palette.highlight: Palette.brand
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: 6
+                    color: Palette.brand
+                    opacity: parent.enabled ? (parent.down ? 0.8 : 1) : 0.45
+                }
                 focusPolicy: Qt.NoFocus
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1

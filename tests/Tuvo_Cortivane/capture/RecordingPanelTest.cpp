@@ -145,6 +145,13 @@ TEST_F(RecordingPanelTest, EachPhaseShowsItsRowAndButtons)
         ASSERT_EQ(bars.size(), 32) << c.name;
         EXPECT_NEAR(bars.first(), c.firstBar, 1e-6) << c.name;
         EXPECT_NEAR(state->barOpacity(), c.barOpacity, 1e-6) << c.name;
+        // The bars and the dot ease towards their targets; the picture shows where they settle.
+        QQuickItem *lastBar = nullptr;
+        for (QQuickItem *child : item("recordingPanelBarRow")->childItems())
+            if (child->objectName() == QLatin1String("recordingPanelBar31"))
+                lastBar = child;
+        ASSERT_NE(lastBar, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(lastBar->height() - bars.last()) < 0.01; }, 5000)) << c.name;
         harness.saveGrab(QStringLiteral("recording-panel-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
 
         for (const char *name : {"recordingPanelStop", "recordingPanelCancel"}) {
