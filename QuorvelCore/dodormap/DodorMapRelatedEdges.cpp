@@ -9,6 +9,8 @@
 #include <QtCore/QHash>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -115,8 +117,20 @@ QList<DodorMapEdge> relatedProjectEdges(const QSet<QString> &projectIds, const s
         edges.append({key.a, key.b, DodorMapEdge::Kind::related(signal.cosine, names, linkCount), strength, false});
     }
 
-    // Hash order made fixed first; then strongest first, equal strengths by edge id.
-    std::sort(edges.begin(), edges.end(), [](const DodorMapEdge &x, const DodorMapEdge &y) { return x.id() < y.id(); });
+    // Hash order made fixed first; then strongest first, equal strengths by edge id. Each id is made once,
+    // not at every comparison: the graph is rebuilt on every change of focus.
+    {
+        std::vector<std::pair<QString, qsizetype>> ids;
+        ids.reserve(size_t(edges.size()));
+        for (qsizetype i = 0; i < edges.size(); ++i)
+            ids.emplace_back(edges.at(i).id(), i);
+        std::sort(ids.begin(), ids.end());
+        QList<DodorMapEdge> byId;
+        byId.reserve(edges.size());
+        for (const auto &[id, index] : ids)
+            byId.append(std::move(edges[index]));
+        edges = std::move(byId);
+    }
     sortCanonically(edges, [](const DodorMapEdge &edge) { return edge.id(); });
     std::stable_sort(edges.begin(), edges.end(),
                      [](const DodorMapEdge &x, const DodorMapEdge &y) { return x.strength > y.strength; });

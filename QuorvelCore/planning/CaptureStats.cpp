@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-QString CaptureStats::compact(qint64 value)
+QString CaptureStats::compactCount(qint64 value)
 {
     if (value < 1)
         value = 0;

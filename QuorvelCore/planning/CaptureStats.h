@@ -17,8 +17,8 @@ struct CaptureStats
     int activeDays = 0;
 
     // Up to 9999 in the current locale's digits; above, "12.3K" / "2.5M" with "." whatever the locale.
-    static QString compact(qint64 value);
-    QString formattedTotalWords() const { return compact(totalWords); }
+    static QString compactCount(qint64 value);
+    QString formattedTotalWords() const { return compactCount(totalWords); }
 
     // All six keys are required.
     static CaptureStats fromJson(const Json &json, const JsonOptions &options = {});

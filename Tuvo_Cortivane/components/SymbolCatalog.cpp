@@ -132,6 +132,8 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("text.badge.checkmark"), 0xE065},       // playlist_add_check
         // The link-save card.
         {QStringLiteral("bubble.left.and.bubble.right"), 0xE0BF}, // forum
+        // The dashboard's empty Recent card.
+        {QStringLiteral("bubble.left"), 0xE0CB}, // chat_bubble_outline
         // The meeting companion: collapse and expand, the audio warning, the drop label.
         {QStringLiteral("arrow.down.right.and.arrow.up.left"), 0xE5D1}, // fullscreen_exit
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), 0xE5D0}, // fullscreen

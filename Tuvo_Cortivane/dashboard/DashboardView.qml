@@ -1,13 +1,28 @@
 import TuvoCortivane
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 
-// Stands in until its own issue builds the screen; the capture card already sits over its bottom edge.
-UnavailableScreen {
+// The home page: one scrolling column, at most 1100 px at the leading edge, with the capture card floating
+// over its bottom edge. Reloads whenever it comes on screen; F5 and Ctrl+R also load the task list again.
+Item {
     id: dashboard
     objectName: "dashboardView"
-    title: "Dashboard"
+    readonly property string title: "Dashboard"
     // Called with a route's id when the user follows a link to another destination.
     signal jumpTo(string routeId)
+
+    // Made anew each time the page comes on screen, so leaving and coming back loads everything again.
+    Loader {
+        anchors.fill: parent
+        active: dashboard.visible
+        sourceComponent: DashboardPage {
+            viewState: DashboardViewState {
+                onJumpTo: routeId => dashboard.jumpTo(routeId)
+                Component.onCompleted: refresh()
+            }
+        }
+    }
 
     // 40 px in from each side, 22 px above the bottom; made while the dashboard shows (its typed text goes
     // with it, as it does when the page goes). A question asked here opens Ask with it (the card's state

@@ -42,14 +42,6 @@ QCoro::Task<> pause(Clock::Duration duration)
     co_await Clock::system().sleep(duration);
 }
 
-QQuickWindow *mainWindow()
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows())
-        if (window->objectName().startsWith(QStringLiteral("main")) && window->isVisible())
-            return qobject_cast<QQuickWindow *>(window);
-    return nullptr;
-}
-
 void snapshot(int moment, QQuickWindow *window)
 {
     if (window)
@@ -176,7 +168,7 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
         writeAndQuit(report.lines());
         co_return;
     }
-    QQuickWindow *window = mainWindow();
+    QQuickWindow *window = probeMainWindow();
     if (model->centerId()) {
         model->clearSelection();
         co_await pause(3s);
@@ -220,7 +212,7 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
     model->clearSelection();
     co_await pause(2500ms);
 
-    window = mainWindow();
+    window = probeMainWindow();
     snapshot(0, window);
     QElapsedTimer sinceSecond;
     sinceSecond.start();
@@ -232,7 +224,7 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
         for (const int moment : {150, 400, 1000})
             if (elapsed >= moment && !taken.contains(moment)) {
                 taken.insert(moment);
-                snapshot(moment, mainWindow());
+                snapshot(moment, probeMainWindow());
             }
         co_await pause(20ms);
     }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QQuickWindow;
+
 namespace quorvel {
 
 class DodorMapCanvasEngine;
@@ -39,7 +41,6 @@ struct Analysis
 };
 
 bool isRequested();
-
 Analysis analyse(const QList<Sample> &samples, double startScale, double endScale);
 // The sample lines, the summary and the verdict.
 QStringList analysisLines(const QList<Sample> &samples, double startScale, double endScale);

@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtQuick/QQuickWindow>
@@ -60,6 +61,14 @@ QString probeReportFolder()
     if (base.isEmpty())
         return {};
     return base + QStringLiteral("/Quorvel/snapshots");
+}
+
+QQuickWindow *probeMainWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->objectName().startsWith(QStringLiteral("main")) && window->isVisible())
+            return qobject_cast<QQuickWindow *>(window);
+    return nullptr;
 }
 
 QString passLine(const QString &what) { return verdictLine(QStringLiteral("PASS"), what); }

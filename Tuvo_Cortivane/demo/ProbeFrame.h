@@ -26,6 +26,9 @@ std::optional<double> launchNumber(const QStringList &arguments, const QString &
 // The folder the reports and window pictures go to (empty when no data folder resolves); the writers make it.
 QString probeReportFolder();
 
+// The first visible window whose name begins with "main", or none.
+QQuickWindow *probeMainWindow();
+
 // Verdict words at the start of report lines.
 QString passLine(const QString &what);
 QString failLine(const QString &what);

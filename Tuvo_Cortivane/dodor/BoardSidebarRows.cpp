@@ -20,6 +20,14 @@ AreaRowState::AreaRowState(ThemeArea area, bool isSelected, QObject *parent)
 {
 }
 
+void AreaRowState::setSelected(bool selected)
+{
+    if (selected == m_isSelected)
+        return;
+    m_isSelected = selected;
+    Q_EMIT isSelectedChanged();
+}
+
 QString AreaRowState::countsLine() const
 {
     return QString::number(m_area.entryCount) + u" notes · "_s + QString::number(m_area.projectCount) + u" projects"_s;
@@ -31,6 +39,14 @@ ProjectRowState::ProjectRowState(HomeBoardProject card, bool isSelected, QDateTi
     , m_isSelected(isSelected)
     , m_ageLabel(ageLabel(m_card, now, zoneId))
 {
+}
+
+void ProjectRowState::setSelected(bool selected)
+{
+    if (selected == m_isSelected)
+        return;
+    m_isSelected = selected;
+    Q_EMIT isSelectedChanged();
 }
 
 std::optional<QString> ProjectRowState::ageLabel(const HomeBoardProject &card, const QDateTime &now, const QString &zoneId)

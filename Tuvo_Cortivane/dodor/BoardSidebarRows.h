@@ -48,7 +48,8 @@ class AreaRowState : public QObject
     Q_PROPERTY(QString emoji READ emoji CONSTANT)
     Q_PROPERTY(QString countsLine READ countsLine CONSTANT)
     Q_PROPERTY(int overdueCount READ overdueCount CONSTANT)
-    Q_PROPERTY(bool isSelected READ isSelected CONSTANT)
+    // Follows the page's selection; the row itself stays while the selection moves.
+    Q_PROPERTY(bool isSelected READ isSelected NOTIFY isSelectedChanged)
 
 public:
     AreaRowState(ThemeArea area, bool isSelected, QObject *parent = nullptr);
@@ -59,6 +60,10 @@ public:
     QString countsLine() const;
     int overdueCount() const { return int(m_area.overdueTaskCount); }
     bool isSelected() const { return m_isSelected; }
+    void setSelected(bool selected);
+
+Q_SIGNALS:
+    void isSelectedChanged();
 
 private:
     ThemeArea m_area;
@@ -80,7 +85,8 @@ class ProjectRowState : public QObject
     Q_PROPERTY(QString openText READ openText CONSTANT)
     Q_PROPERTY(QString ageLabel READ ageLabelText CONSTANT)
     Q_PROPERTY(int overdueCount READ overdueCount CONSTANT)
-    Q_PROPERTY(bool isSelected READ isSelected CONSTANT)
+    // Follows the page's selection; the row itself stays while the selection moves.
+    Q_PROPERTY(bool isSelected READ isSelected NOTIFY isSelectedChanged)
     Q_PROPERTY(QColor selectionColor READ selectionColor CONSTANT)
 
 public:
@@ -100,7 +106,11 @@ public:
     QString ageLabelText() const { return m_ageLabel.value_or(QString()); }
     int overdueCount() const { return int(m_card.overdueTaskCount); }
     bool isSelected() const { return m_isSelected; }
+    void setSelected(bool selected);
     QColor selectionColor() const;
+
+Q_SIGNALS:
+    void isSelectedChanged();
 
 private:
     HomeBoardProject m_card;

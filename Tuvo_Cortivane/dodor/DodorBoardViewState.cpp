@@ -99,8 +99,23 @@ void DodorBoardViewState::rebuildRows()
 {
     const std::optional<HomeBoard> &home = m_vm->homeBoard();
     const std::optional<BoardScope> &selection = m_vm->selection();
-    if (m_rowsBuilt && m_builtHome == home && m_builtAreas == m_vm->areas() && m_builtSelection == selection)
+    if (m_rowsBuilt && m_builtHome == home && m_builtAreas == m_vm->areas()) {
+        // A new selection marks other rows; making them all again would make every delegate again.
+        if (m_builtSelection != selection) {
+            m_builtSelection = selection;
+            for (QObject *row : std::as_const(m_areaRows)) {
+                auto *area = static_cast<AreaRowState *>(row);
+                area->setSelected(selection == BoardScope::area(area->areaId()));
+            }
+            for (QObject *row : std::as_const(m_projectRows)) {
+                auto *project = static_cast<ProjectRowState *>(row);
+                const std::optional<QString> id =
+                    project->isUnfiled() ? std::nullopt : std::optional(project->projectIdText());
+                project->setSelected(selection == BoardScope::project(id));
+            }
+        }
         return;
+    }
     m_rowsBuilt = true;
     m_builtHome = home;
     m_builtAreas = m_vm->areas();

@@ -104,7 +104,7 @@ Item {
             font.weight: Font.DemiBold
             color: Palette.text
             wrapMode: Text.Wrap
-            ProbeAnchorView { anchors.centerIn: parent; anchorId: "title" }
+            ProbeAnchorView { anchors.fill: parent; anchorId: "title" }
         }
 
         Text {
@@ -167,7 +167,7 @@ Item {
             visible: inspectorRoot.content.showsOpenProject
             text: "Open project"
             onClicked: inspectorState.openProject()
-            ProbeAnchorView { anchors.centerIn: parent; anchorId: "open-project" }
+            ProbeAnchorView { anchors.fill: parent; anchorId: "open-project" }
         }
     }
 

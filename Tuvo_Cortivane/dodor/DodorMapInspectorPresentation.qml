@@ -96,7 +96,7 @@ Item {
             Accessible.name: "Show dodor map details"
             background: Item {}
             contentItem: Symbol { name: "sidebar.right"; size: 18; color: Palette.text }
-            ProbeAnchorView { anchors.centerIn: parent; anchorId: "details-button" }
+            ProbeAnchorView { anchors.fill: parent; anchorId: "details-button" }
         }
     }
 

@@ -106,12 +106,15 @@ Item {
             widthLimit: root.Window.width - 32
             title: root.menuState.submenuTitle
             enabled: root.menuState.submenuEnabled
+            // Every project, the centred one hidden: a new centre shows and hides a row instead of making
+            // the whole list again.
             Repeater {
-                model: root.menuState.otherProjects
+                model: root.menuState.projects
                 delegate: DodorMapMenuItem {
                     required property var modelData
-                    required property int index
-                    objectName: "organizeProject_" + index
+                    objectName: "organizeProject_" + modelData.id
+                    visible: modelData.id !== root.menuState.currentProjectID
+                    enabled: visible
                     text: modelData.name
                     onTriggered: root.organizeProject(modelData.id)
                 }

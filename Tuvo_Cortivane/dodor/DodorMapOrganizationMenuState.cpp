@@ -34,6 +34,7 @@ void DodorMapOrganizationMenuState::setProjects(QList<DodorMapOrganizationProjec
     if (projects == m_projects)
         return;
     m_projects = std::move(projects);
+    Q_EMIT projectsChanged();
     Q_EMIT changed();
 }
 

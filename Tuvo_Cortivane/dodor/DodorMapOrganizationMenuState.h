@@ -31,7 +31,8 @@ class DodorMapOrganizationMenuState : public QObject
     Q_OBJECT
     QML_ELEMENT
     // id and name per project, in menu order.
-    Q_PROPERTY(QVariantList projects READ projectRows WRITE setProjectRows NOTIFY changed)
+    // Announced apart from the rest, so the submenu's rows are made again only when the projects change.
+    Q_PROPERTY(QVariantList projects READ projectRows WRITE setProjectRows NOTIFY projectsChanged)
     // Empty: the map has no centre.
     Q_PROPERTY(QString currentProjectID READ currentProjectIdText WRITE setCurrentProjectIdText NOTIFY changed)
     Q_PROPERTY(int unfiledCount READ unfiledCount WRITE setUnfiledCount NOTIFY changed)
@@ -76,6 +77,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void projectsChanged();
 
 private:
     QList<DodorMapOrganizationProject> m_projects;

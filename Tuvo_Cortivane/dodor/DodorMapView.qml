@@ -21,7 +21,7 @@ Item {
         state: root.state
         Accessible.role: Accessible.Graphic
         Accessible.name: "Dodor map"
-        ProbeAnchorView { anchors.centerIn: parent; anchorId: "canvas" }
+        ProbeAnchorView { anchors.fill: parent; anchorId: "canvas" }
     }
 
     // The floating layers go in here, in canvas coordinates.

@@ -29,7 +29,8 @@ bool DodorMapViewState::isMotionPaused() const
 void DodorMapViewState::restartFrameLoop()
 {
     m_frameTimer.reset();
-    const bool flightProbe = hasLaunchSwitch(m_arguments, flightProbeSwitch);
+    const bool flightProbe =
+        hasLaunchSwitch(m_arguments, flightProbeSwitch) || hasLaunchSwitch(m_arguments, actionsProbeSwitch);
     if (!m_shown || (!m_windowActive && !flightProbe))
         return;
     const std::chrono::milliseconds interval(m_reduceMotion ? reducedFrameIntervalMs : frameIntervalMs);

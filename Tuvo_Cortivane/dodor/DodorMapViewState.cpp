@@ -2,7 +2,9 @@
 #include "demo/ProbeFrame.h"
 
 #include "AppAppearance.h"
+#include "DodorActionsProbe.h"
 #include "DodorFlightProbe.h"
+#include "DodorInspectorProbe.h"
 #include "DodorMapCanvas.h"
 #include "DodorMapViewModel.h"
 #include "ReduceMotion.h"
@@ -11,7 +13,6 @@
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
-#include "support/Logger.h"
 #include "support/NotificationCenter.h"
 
 #include <QtGui/QGuiApplication>
@@ -22,15 +23,10 @@ namespace quorvel {
 
 namespace {
 
-const Logger &dodorMapScreenLog()
-{
-    static const Logger log(u"DodorMap"_s);
-    return log;
-}
-
 // Each probe runs at most once per process.
 bool inspectorProbeStarted = false;
 bool flightProbeStarted = false;
+bool actionsProbeStarted = false;
 
 } // namespace
 
@@ -569,11 +565,15 @@ void DodorMapViewState::startProbes()
 {
     if (hasLaunchSwitch(m_arguments, inspectorProbeSwitch) && !inspectorProbeStarted) {
         inspectorProbeStarted = true;
-        dodorMapScreenLog().info(u"🧪", u"The dodor inspector probe is not in this build"_s);
+        fireAndForget(DodorInspectorProbe::run(m_vm), u"DodorInspectorProbe"_s);
     }
     if (hasLaunchSwitch(m_arguments, flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
         fireAndForget(DodorFlightProbe::run(m_vm, m_engine), u"DodorFlightProbe"_s);
+    }
+    if (hasLaunchSwitch(m_arguments, actionsProbeSwitch) && !actionsProbeStarted) {
+        actionsProbeStarted = true;
+        fireAndForget(DodorActionsProbe::run(m_vm, this), u"DodorActionsProbe"_s);
     }
 }
 

@@ -54,7 +54,7 @@ Column {
         readonly property string accessibilityValue: disclosureState.accessibilityValue
         readonly property string accessibilityHint: disclosureState.accessibilityHint
 
-        ProbeAnchorView { anchors.centerIn: parent; anchorId: disclosure.probeId }
+        ProbeAnchorView { anchors.fill: parent; anchorId: disclosure.probeId }
 
         background: Item {}
         contentItem: Row {

@@ -21,7 +21,7 @@ Item {
         inspector: nodeRow.inspector
         space: nodeRow.space
     }
-    ProbeAnchorView { anchors.centerIn: parent; anchorId: nodeRow.row.probeId }
+    ProbeAnchorView { anchors.fill: parent; anchorId: nodeRow.row.probeId }
 
     AbstractButton {
         id: explore

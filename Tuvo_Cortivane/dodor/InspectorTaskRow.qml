@@ -24,7 +24,7 @@ Item {
             space: taskRow.space
         }
     }
-    ProbeAnchorView { anchors.centerIn: parent; anchorId: taskRow.row.probeId }
+    ProbeAnchorView { anchors.fill: parent; anchorId: taskRow.row.probeId }
     // A standalone task is no button, yet it explains itself on hover too.
     HoverHandler { id: taskHover }
     ToolTip.text: row.help

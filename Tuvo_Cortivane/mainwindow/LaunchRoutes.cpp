@@ -16,7 +16,8 @@ LaunchRoutes LaunchRoutes::read(const QStringList &arguments)
     {
         const char16_t *name;
         Kind kind;
-    } routeSwitches[] = {{u"--open-dodor", Kind::dodorGraph},
+    } routeSwitches[] = {{u"--open-dashboard", Kind::dashboard},
+                         {u"--open-dodor", Kind::dodorGraph},
                          {u"--open-media", Kind::media},
                          {u"--open-map", Kind::dodorGraph},
                          {u"--open-actions", Kind::actions}};

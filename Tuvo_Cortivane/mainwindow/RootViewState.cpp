@@ -336,6 +336,8 @@ void RootViewState::openMediaEntry(const QString &entryId)
 
 QString RootViewState::windowTitle() const
 {
+    if (content() == QStringLiteral("window") && detailScreen() == QStringLiteral("dashboard"))
+        return QStringLiteral("Dashboard");
     if (content() != QStringLiteral("window") || detailScreen() != QStringLiteral("project"))
         return QStringLiteral("Tuvo Cortivane");
     const QString themeName = detailThemeName();

@@ -13,11 +13,15 @@ QString meetingStartTimeText(const CalendarMeetingPreview &meeting, const Upcomi
     const std::optional<QDateTime> start = service.startDate(meeting);
     if (!start)
         return {};
-    const QLocale locale;
+    return shortTimeText(start->toTimeZone(service.zone()).time());
+}
+
+QString shortTimeText(const QTime &time, const QLocale &locale)
+{
     // Some locales' short form carries seconds.
     QString format = locale.timeFormat(QLocale::ShortFormat);
     format.remove(u":ss"_s);
-    return locale.toString(start->toTimeZone(service.zone()).time(), format);
+    return locale.toString(time, format);
 }
 
 } // namespace quorvel

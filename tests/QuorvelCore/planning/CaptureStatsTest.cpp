@@ -31,7 +31,7 @@ TEST_F(CaptureStatsTest, CompactNumbers)
         {12350, u"12.4K"_s}, {999949, u"999.9K"_s}, {999950, u"1.0M"_s}, {2500000, u"2.5M"_s},
     };
     for (const auto &[value, text] : cases)
-        EXPECT_EQ(CaptureStats::compact(value), text) << value;
+        EXPECT_EQ(CaptureStats::compactCount(value), text) << value;
     EXPECT_EQ((CaptureStats{12345, 0, 0, 0, 0, 0}).formattedTotalWords(), u"12.3K"_s);
 }
 

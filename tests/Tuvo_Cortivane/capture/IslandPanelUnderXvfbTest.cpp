@@ -2,10 +2,13 @@
 // tests' own application is offscreen): frameless, above a normal window, on every desktop, focused only
 // when asked, dragged with the server's own pointer, clamped at the edge and docked again near the top, a
 // card hanging under it following; the quick note typed into it with the server's own keys.
+#include "EventWait.h"
 #include "PrivateXServer.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +28,14 @@ TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDoc
     QProcess manager;
     manager.setProcessEnvironment(environment);
     manager.setProcessChannelMode(QProcess::MergedChannels);
-    manager.start(openbox, {});
+    // openbox runs its start-up command once it manages the screen; windows made before that go unmanaged.
+    QTemporaryDir marks;
+    const QString ready = marks.filePath(QStringLiteral("openbox-ready"));
+    manager.start(openbox, {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
     ASSERT_TRUE(manager.waitForStarted(10000));
+    ASSERT_TRUE(quorvel::test::waitUntil([&] { return QFile::exists(ready) || manager.state() == QProcess::NotRunning; }, 30000)
+                && QFile::exists(ready))
+        << "openbox did not start: " << manager.readAll().toStdString();
 
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess child;

@@ -126,7 +126,13 @@ TEST_F(BoardPageStateTest, HeaderSidebarAndDetailFollowTheModel)
 
     areaReply = ScriptedReply::json(200, Json{{"project", {{"name", "Area"}}}, {"themes", Json::array({Json{{"id", "t"}, {"name", "T"}}})},
                                                            {"entries", Json::array()}, {"tasks", Json::array()}, {"links", Json::array()}});
+    const QList<QObject *> rowsBefore = page->projectRows();
+    QObject *const areaRowBefore = page->areaRows().first();
     page->selectArea(u"area-home"_s);
+    // A new selection marks the rows it has; it makes none again.
+    EXPECT_EQ(page->projectRows(), rowsBefore);
+    EXPECT_EQ(page->areaRows().first(), areaRowBefore);
+    EXPECT_FALSE(qobject_cast<ProjectRowState *>(page->projectRows().first())->isSelected());
     EXPECT_EQ(page->detailState(), u"loading"_s);
     EXPECT_FALSE(page->showsReorganise());
     EXPECT_FALSE(page->showsFileThese());

@@ -62,3 +62,22 @@ TEST(DodorMapLargeAccountUnderXvfbTest, DISABLED_LongestFrameGapWhileCentring)
                 qPrintable(report.section(u'\n', 0, 2)));
     EXPECT_GT(frames, 0) << output.right(4000).toStdString();
 }
+
+// The four actions a user takes on the map (a project, one of its records, Escape back, the whole dodor), each
+// given 1.5 s: the longest time the UI thread was held and the longest gap between the frames the window swapped.
+TEST(DodorMapLargeAccountUnderXvfbTest, DISABLED_LongestFrameGapOverTheFourActions)
+{
+    BackendDouble backend;
+    quorvel::test::dodor_account::serveLarge(backend, 50, 10, 4531, 10000);
+    AppLaunch launch(AppLaunch::Display::WindowManaged, QStringLiteral("1920x1080x24"));
+    if (launch.missingTool())
+        GTEST_SKIP() << launch.problem().toStdString();
+    launch.useBackend(backend.url(), quorvel::test::storedSession("4f1c2d3e-0000-4000-8000-0000000b16a0"));
+    ASSERT_TRUE(launch.start({QStringLiteral("--open-dodor"), QStringLiteral("--probe-dodor-actions")}))
+        << launch.problem().toStdString();
+    ASSERT_TRUE(launch.waitForQuit(300000)) << launch.output().toStdString();
+
+    const QString report = AppLaunch::contents(launch.snapshot(QStringLiteral("dodor-actions.txt")));
+    std::printf("%s\n", qPrintable(report));
+    EXPECT_TRUE(report.contains(QStringLiteral("PASS"))) << launch.output().right(4000).toStdString();
+}

@@ -430,9 +430,21 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     EXPECT_EQ(others->property("title").toString(), u"Organize another project"_s);
     QMetaObject::invokeMethod(others, "open");
     ASSERT_TRUE(opens(others));
-    EXPECT_EQ(others->property("count").toInt(), 2);
+    // The centred project's row is there but hidden.
+    EXPECT_FALSE(menuRow(others, u"organizeProject_p2"_s)->isVisible());
+    EXPECT_TRUE(menuRow(others, u"organizeProject_p1"_s)->isVisible());
+    EXPECT_TRUE(menuRow(others, u"organizeProject_p3"_s)->isVisible());
+    // A new centre shows and hides rows; the rows themselves stay.
+    QQuickItem *roofRow = menuRow(others, u"organizeProject_p2"_s);
+    set("currentProject", u"p3"_s);
+    pump();
+    EXPECT_EQ(menuRow(others, u"organizeProject_p2"_s), roofRow);
+    EXPECT_TRUE(roofRow->isVisible());
+    EXPECT_FALSE(menuRow(others, u"organizeProject_p3"_s)->isVisible());
+    set("currentProject", u"p2"_s);
+    pump();
     render(u"organize-menu-open"_s);
-    QMetaObject::invokeMethod(menuRow(others, u"organizeProject_1"_s), "triggered");
+    QMetaObject::invokeMethod(menuRow(others, u"organizeProject_p3"_s), "triggered");
     QMetaObject::invokeMethod(direct, "triggered");
     QMetaObject::invokeMethod(menuRow(menu, u"organizeFileUnfiled"_s), "triggered");
     QMetaObject::invokeMethod(menuRow(menu, u"organizeGroupAreas"_s), "triggered");
@@ -499,7 +511,7 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuIsAsWideAsItsWidestRowAndWrapsWha
         pump();
         for (const auto &[in, row] : {std::pair{menu, u"organizeCurrentProject"_s},
                                       std::pair{menu, u"organizeFileUnfiled"_s},
-                                      std::pair{others, u"organizeProject_0"_s}}) {
+                                      std::pair{others, u"organizeProject_p2"_s}}) {
             QQuickItem *title = titleOf(in, row);
             ASSERT_NE(title, nullptr) << row.toStdString();
             EXPECT_FALSE(title->property("truncated").toBool()) << row.toStdString();

@@ -293,6 +293,7 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
         EXPECT_EQ(toolbarItems(), expected) << route.route;
         EXPECT_EQ(shows(u"hiddenSearchButton"_s), expected.size() == wholeToolbar.size() - 1) << route.route;
         if (id == u"dashboard"_s) {
+            EXPECT_EQ(window->title(), u"Dashboard"_s);
             // The capture card over the bottom of the dashboard, 40 px in from each side, 22 px above the bottom.
             ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardCaptureIsland"_s); }, 5000));
             EXPECT_TRUE(shows(u"captureField"_s));

@@ -120,7 +120,22 @@ Json themeAreas()
     return Json{{"areas", Json::array({home})}, {"ungroupedThemeCount", 2}, {"themeCount", 4}};
 }
 
-Json projectBoard(const Json &request)
+// The kitchen's open tasks: one that came from its first note, one of no note.
+Json kitchenTasks()
+{
+    int first = 0;
+    for (const Note &note : notes)
+        if (sameId(note.project, kitchen)) {
+            first = note.n;
+            break;
+        }
+    return Json::array({Json{{"id", "7a5c0000-0000-4000-8000-000000000001"}, {"title", "Ask the plumber for a quote"},
+                             {"isCompleted", false}, {"entryId", noteId(first).toStdString()}},
+                        Json{{"id", "7a5c0000-0000-4000-8000-000000000002"}, {"title", "Pick the tiles"},
+                             {"isCompleted", false}}});
+}
+
+Json projectBoard(const Json &request, bool withTasks)
 {
     const Json projectParam = request.value("p_project_id", Json());
     const std::string wanted = projectParam.is_string() ? projectParam.get<std::string>() : std::string();
@@ -144,7 +159,8 @@ Json projectBoard(const Json &request)
         entries.push_back(entry);
     }
     Json board{{"project", {{"name", name}}}, {"themes", themesOf(project)}, {"entries", entries},
-               {"tasks", Json::array()}, {"links", Json::array()}};
+               {"tasks", withTasks && sameId(project, kitchen) ? kitchenTasks() : Json::array()},
+               {"links", Json::array()}};
     if (project)
         board["project"]["id"] = project;
     return board;
@@ -190,13 +206,14 @@ Json entryCards(const Json &request)
 
 } // namespace
 
-void serve(BackendDouble &backend)
+void serve(BackendDouble &backend, Tasks tasks)
 {
+    const bool withTasks = tasks == Tasks::kitchen;
     const auto json = [](Json body) { return ScriptedReply::json(200, body); };
     backend.on("POST", "/rest/v1/rpc/fetch_home_board", json(homeBoard()));
     backend.on("POST", "/rest/v1/rpc/fetch_theme_areas", json(themeAreas()));
     backend.on("POST", "/rest/v1/rpc/fetch_project_board",
-               [json](const RecordedRequest &request) { return json(projectBoard(request.json())); });
+               [json, withTasks](const RecordedRequest &request) { return json(projectBoard(request.json(), withTasks)); });
     backend.on("POST", "/rest/v1/rpc/fetch_project_links", json(projectLinks()));
     backend.on("POST", "/rest/v1/rpc/fetch_dodor_links", json(dodorLinks()));
     backend.on("POST", "/rest/v1/rpc/fetch_entry_cards",

@@ -8,8 +8,11 @@ class BackendDouble;
 // their folders and notes, the unfiled notes, one area and the links between notes and projects.
 namespace dodor_account {
 
-// Scripts the board and link functions the dodor map asks for.
-void serve(BackendDouble &backend);
+enum class Tasks { none, kitchen };
+
+// Scripts the board and link functions the dodor map asks for; `Tasks::kitchen` gives the kitchen board two open
+// tasks, one of them from a note.
+void serve(BackendDouble &backend, Tasks tasks = Tasks::none);
 // A made-up account of any size: `projects` projects with `themesPerProject` folders each, `notes` notes spread
 // over them and the unfiled notes, and `links` links between notes.
 void serveLarge(BackendDouble &backend, int projects, int themesPerProject, int notes, int links);

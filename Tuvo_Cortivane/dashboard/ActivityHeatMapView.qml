@@ -1,0 +1,128 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The year's activity: a column of 8 px squares per week, Monday first, month labels above, the totals
+// and the legend below.
+Column {
+    id: map
+    objectName: "activityHeatMap"
+    property ActivityHeatMapState mapState
+    property var dayLabels: ["Mon", "", "Wed", "", "Fri", "", ""]
+    readonly property color emptyFill: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g,
+                                                Palette.secondaryText.b, 0.18)
+    spacing: 6
+
+    Flickable {
+        anchors.right: parent.right
+        width: Math.min(grid.implicitWidth, map.width > 0 ? map.width : grid.implicitWidth)
+        height: grid.implicitHeight
+        contentWidth: grid.implicitWidth
+        interactive: contentWidth > width
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Row {
+            id: grid
+            spacing: 4
+            Column {
+                width: 20
+                spacing: 2
+                Item { width: 1; height: 10 }
+                Repeater {
+                    model: map.dayLabels
+                    delegate: Label {
+                        required property string modelData
+                        width: 20
+                        height: 8
+                        horizontalAlignment: Text.AlignRight
+                        verticalAlignment: Text.AlignVCenter
+                        text: modelData
+                        font.pixelSize: 8
+                        color: Palette.tertiaryText
+                    }
+                }
+            }
+            Column {
+                spacing: 3
+                Item {
+                    objectName: "heatMapMonthLabels"
+                    width: weeksRow.implicitWidth
+                    height: 10
+                    Repeater {
+                        model: map.mapState ? map.mapState.monthLabels : []
+                        delegate: Label {
+                            required property var modelData
+                            x: 10 * modelData.column
+                            text: modelData.name
+                            font.pixelSize: 8
+                            color: Palette.tertiaryText
+                        }
+                    }
+                }
+                Row {
+                    id: weeksRow
+                    objectName: "heatMapWeeks"
+                    spacing: 2
+                    Repeater {
+                        model: map.mapState ? map.mapState.weeks : []
+                        delegate: Column {
+                            required property var modelData
+                            spacing: 2
+                            Repeater {
+                                model: parent.modelData
+                                delegate: Rectangle {
+                                    required property var modelData
+                                    width: 8
+                                    height: 8
+                                    radius: 2
+                                    color: modelData.score < 0 ? "transparent"
+                                         : modelData.score === 0 ? map.emptyFill : modelData.color
+                                    border.width: modelData.today ? 1.2 : 0
+                                    border.color: Palette.brand
+                                    HoverHandler { id: squareHover }
+                                    ToolTip.visible: squareHover.hovered && modelData.tooltip.length > 0
+                                    ToolTip.text: modelData.tooltip
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        spacing: 12
+        Label {
+            objectName: "heatMapTotals"
+            anchors.verticalCenter: parent.verticalCenter
+            text: map.mapState ? map.mapState.totalsLine : ""
+            font.pixelSize: 11
+            color: Palette.tertiaryText
+        }
+        Item { width: 8; height: 1 }
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Label { text: "Less"; font.pixelSize: 8; color: Palette.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
+            Repeater {
+                model: map.mapState ? map.mapState.legend : []
+                delegate: Rectangle {
+                    required property var modelData
+                    required property int index
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 8
+                    height: 8
+                    radius: 2
+                    color: index === 0 ? map.emptyFill : modelData.color
+                    HoverHandler { id: swatchHover }
+                    ToolTip.visible: swatchHover.hovered
+                    ToolTip.text: modelData.help
+                }
+            }
+            Label { text: "More"; font.pixelSize: 8; color: Palette.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
+        }
+    }
+}

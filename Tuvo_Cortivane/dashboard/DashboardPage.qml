@@ -1,0 +1,114 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The dashboard's scrolling column over its state: at most 1100 px at the leading edge, padded 40/32/132
+// (room for the capture card), 28 px between the sections.
+Item {
+    id: page
+    objectName: "dashboardPage"
+    required property DashboardViewState viewState
+
+    Binding {
+        target: page.viewState.heatMap
+        property: "dark"
+        value: Palette.dark
+    }
+
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        onActivated: page.viewState.refreshAll()
+    }
+
+    Loader {
+        objectName: "dashboardTaskSheetLoader"
+        active: page.viewState.detailTaskId.length > 0
+        sourceComponent: TaskDetailSheet {
+            taskId: page.viewState.detailTaskId
+            onClosed: page.viewState.detailTaskId = ""
+            onOpenEntry: (entryId, taskId) => page.viewState.openTaskEntry(entryId, taskId)
+            Component.onCompleted: open()
+        }
+    }
+
+    ScrollView {
+        id: scroll
+        objectName: "dashboardScroll"
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+        ColumnLayout {
+            id: column
+            objectName: "dashboardColumn"
+            x: 40
+            y: 32
+            width: Math.min(scroll.availableWidth, 1100) - 80
+            spacing: 28
+
+            // The setup banner, the capture-modes card and the focus brief come later; until they have
+            // content their places take no room and no spacing.
+            Item { objectName: "setupBannerPlace"; Layout.fillWidth: true; visible: children.length > 0 }
+            Item { objectName: "fourWaysPlace"; Layout.fillWidth: true; visible: children.length > 0 }
+
+            RowLayout {
+                objectName: "dashboardHeaderRow"
+                Layout.fillWidth: true
+                spacing: 32
+                CaptureStatsBlock {
+                    Layout.alignment: Qt.AlignBottom
+                    Layout.minimumWidth: implicitWidth
+                    cellsState: page.viewState.statsBlock
+                    availableWidth: column.width - heatMap.implicitWidth - 56
+                }
+                Item { Layout.fillWidth: true; Layout.minimumWidth: 24 }
+                ActivityHeatMapView {
+                    id: heatMap
+                    Layout.alignment: Qt.AlignBottom | Qt.AlignRight
+                    Layout.maximumWidth: 640
+                    Layout.preferredWidth: implicitWidth
+                    mapState: page.viewState.heatMap
+                }
+            }
+
+            ComingUpSection {
+                Layout.fillWidth: true
+                visible: days.length > 0
+                days: page.viewState.upcomingDays
+            }
+
+            Item { objectName: "focusBriefPlace"; Layout.fillWidth: true; visible: children.length > 0 }
+
+            RowLayout {
+                objectName: "dashboardBottomRow"
+                Layout.fillWidth: true
+                spacing: 16
+                RecentCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    entries: page.viewState.recentEntries
+                    emptyKeyText: page.viewState.recentEmptyKeyText
+                    onOpenProject: projectId => page.viewState.openProject(projectId)
+                    onOpenAll: page.viewState.openAllNotes()
+                    onOpenEntry: entryId => page.viewState.openRecentEntry(entryId)
+                }
+                ActionsCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    tasks: page.viewState.openTasks
+                    totalCount: page.viewState.openTaskCount
+                    onSeeAll: page.viewState.seeAllTasks()
+                    onComplete: taskId => page.viewState.completeTask(taskId)
+                    onOpenDetail: taskId => page.viewState.detailTaskId = taskId
+                    onOpenProject: projectId => page.viewState.openProject(projectId)
+                }
+            }
+
+            // Room below the last section for the floating capture card.
+            Item { Layout.preferredHeight: 132 - column.spacing }
+        }
+    }
+}

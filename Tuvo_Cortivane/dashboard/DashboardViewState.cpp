@@ -1,0 +1,238 @@
+#include "DashboardViewState.h"
+
+#include "ActivityHeatMapState.h"
+#include "CaptureStatsBlockState.h"
+#include "ChatPreviewRowState.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "menubar/MeetingPlatformStyle.h"
+#include "meetings/MeetingStartTimeText.h"
+#include "capture/QuickNoteChordTrigger.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+#include "shell/EntryOpenRequest.h"
+
+#include "gateway/SupabaseService.h"
+#include "support/DateCoding.h"
+#include "support/FireAndForget.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidText.h"
+#include "tasks/TaskStore.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QVariantMap>
+#include <QtGui/QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+DashboardViewState::Services sharedServices()
+{
+    return {{SupabaseService::shared()}, &TaskStore::shared(), &NotificationCenter::shared()};
+}
+
+QString idText(const std::optional<QUuid> &id)
+{
+    return id ? upperText(*id) : QString();
+}
+
+} // namespace
+
+DashboardViewState::DashboardViewState(QObject *parent)
+    : DashboardViewState(sharedServices(), parent)
+{
+}
+
+DashboardViewState::DashboardViewState(Services services, QObject *parent)
+    : QObject(parent)
+    , m_tasks(services.tasks ? *services.tasks : TaskStore::shared())
+    , m_shortcuts(services.shortcuts ? *services.shortcuts : GlobalShortcutRegistry::shared())
+    , m_preferences(services.model.service.standardPreferences())
+    , m_notifications(services.notifications ? *services.notifications : NotificationCenter::shared())
+    , m_clock(services.model.clock ? *services.model.clock : services.model.service.clock())
+    , m_zone(services.model.zone.value_or(QTimeZone::systemTimeZone()))
+    , m_statsBlock(new CaptureStatsBlockState(this))
+    , m_heatMap(new ActivityHeatMapState(this))
+{
+    if (!services.model.notifications)
+        services.model.notifications = &m_notifications;
+    m_model = std::make_unique<DashboardViewModel>(std::move(services.model));
+    connect(m_model.get(), &DashboardViewModel::captureStatsChanged, this,
+            [this] { m_statsBlock->setStats(m_model->captureStats()); });
+    connect(m_model.get(), &DashboardViewModel::activityWindowChanged, this, &DashboardViewState::updateHeatMap);
+    connect(m_model.get(), &DashboardViewModel::recentEntriesChanged, this, &DashboardViewState::recentEntriesChanged);
+    connect(m_model.get(), &DashboardViewModel::upcomingDaysChanged, this, &DashboardViewState::upcomingDaysChanged);
+    connect(&m_tasks, &TaskStore::tasksChanged, this, &DashboardViewState::tasksChanged);
+    // Coming back from another program reloads every time.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                refresh();
+        });
+    }
+    updateHeatMap();
+}
+
+DashboardViewState::~DashboardViewState() = default;
+
+void DashboardViewState::updateHeatMap()
+{
+    m_heatMap->setGrid(m_model->yearGrid(), m_model->activeDayCount(), m_model->totalActivityScore(), m_clock.now(),
+                       m_zone);
+}
+
+QVariantList DashboardViewState::recentEntries() const
+{
+    QVariantList list;
+    for (const JournalEntry &entry : m_model->recentEntries()) {
+        QVariantMap row = ChatPreviewRowState::forEntry(entry, m_clock, QString::fromUtf8(m_zone.id())).toMap();
+        row.insert(u"id"_s, upperText(entry.id));
+        row.insert(u"projectId"_s, idText(entry.projectId));
+        list.append(row);
+    }
+    return list;
+}
+
+QVariantList DashboardViewState::upcomingDays() const
+{
+    const DateCoding::CldrDateFormat heading(u"MMMM · EEE"_s, DateCoding::CldrDateFormat::currentLocaleId(), QString::fromUtf8(m_zone.id()));
+    QVariantList days;
+    for (const DashboardViewModel::UpcomingDay &day : m_model->upcomingDays()) {
+        QVariantList meetings;
+        for (const CalendarMeetingPreview &meeting : day.meetings) {
+            std::optional<QDateTime> start = DateCoding::parseInternetDateTimeWithFraction(meeting.start);
+            if (!start)
+                start = DateCoding::parseInternetDateTime(meeting.start);
+            meetings.append(QVariantMap{
+                {u"title"_s, meeting.title},
+                {u"time"_s, start ? shortTimeText(start->toTimeZone(m_zone).time()) : QString()},
+                {u"url"_s, meeting.meetingURL},
+                {u"platformColor"_s, meetingPlatformColor(meeting.platform)}});
+        }
+        days.append(QVariantMap{{u"heading"_s, heading.format(day.date)},
+                                {u"day"_s, day.date.toTimeZone(m_zone).date().day()},
+                                {u"today"_s, day.date.toTimeZone(m_zone).date() == m_clock.now().toTimeZone(m_zone).date()},
+                                {u"meetings"_s, meetings}});
+    }
+    return days;
+}
+
+QVariantList DashboardViewState::openTasks() const
+{
+    QVariantList list;
+    for (const JournalTask &task : openTaskList()) {
+        if (list.size() == shownTaskLimit)
+            break;
+        list.append(QVariantMap{{u"id"_s, upperText(task.id)}, {u"title"_s, task.title}});
+    }
+    return list;
+}
+
+QList<JournalTask> DashboardViewState::openTaskList() const
+{
+    QList<JournalTask> open = m_tasks.todoListTasks();
+    open.removeIf([](const JournalTask &task) { return task.isCompleted; });
+    return open;
+}
+
+int DashboardViewState::openTaskCount() const
+{
+    return int(openTaskList().size());
+}
+
+QString DashboardViewState::recentEmptyKeyText(const std::optional<QKeySequence> &startRecording, bool chordEnabled)
+{
+    if (startRecording && !startRecording->isEmpty())
+        return ShortcutText::displayText(startRecording);
+    if (chordEnabled)
+        return QString::fromUtf16(QuickNoteChordTrigger::chordText);
+    return u"—"_s;
+}
+
+QString DashboardViewState::recentEmptyKeyText() const
+{
+    return recentEmptyKeyText(m_shortcuts.shortcut(GlobalShortcutName::startRecording),
+                              QuickNoteChordTrigger::isEnabled(m_preferences));
+}
+
+void DashboardViewState::setDetailTaskId(const QString &taskId)
+{
+    if (taskId == m_detailTaskId)
+        return;
+    m_detailTaskId = taskId;
+    Q_EMIT detailTaskIdChanged();
+}
+
+void DashboardViewState::refresh()
+{
+    fireAndForget(m_model->refresh(), u"dashboard refresh"_s);
+}
+
+QCoro::Task<> DashboardViewState::refreshThenForceTasks()
+{
+    QPointer<DashboardViewState> self(this);
+    co_await m_model->refresh();
+    if (self)
+        co_await m_tasks.load(true);
+}
+
+void DashboardViewState::refreshAll()
+{
+    fireAndForget(refreshThenForceTasks(), u"dashboard refresh with tasks"_s);
+}
+
+void DashboardViewState::openAllNotes()
+{
+    Q_EMIT jumpTo(u"chats"_s);
+}
+
+void DashboardViewState::openRecentEntry(const QString &entryId)
+{
+    const std::optional<QUuid> id = parseUuidText(entryId);
+    if (!id)
+        return;
+    Q_EMIT jumpTo(u"chats"_s);
+    m_notifications.post(MainWindowRequests::openEntry, nullptr,
+                         MainWindowRequests::withPayload(QVariant::fromValue(EntryOpenRequest{*id, std::nullopt})));
+}
+
+void DashboardViewState::openProject(const QString &projectId)
+{
+    const std::optional<QUuid> id = parseUuidText(projectId);
+    if (!id)
+        return;
+    m_notifications.post(MainWindowRequests::openProject, nullptr,
+                         MainWindowRequests::withPayload(QVariant::fromValue(*id)));
+}
+
+void DashboardViewState::seeAllTasks()
+{
+    Q_EMIT jumpTo(u"actions"_s);
+}
+
+void DashboardViewState::completeTask(const QString &taskId)
+{
+    const std::optional<QUuid> id = parseUuidText(taskId);
+    if (!id)
+        return;
+    for (const JournalTask &task : m_tasks.tasks()) {
+        if (task.id == *id) {
+            fireAndForget(m_tasks.setCompleted(task, true), u"dashboard task completed"_s);
+            return;
+        }
+    }
+}
+
+void DashboardViewState::openTaskEntry(const QString &entryId, const QString &taskId)
+{
+    const std::optional<QUuid> entry = parseUuidText(entryId);
+    if (!entry)
+        return;
+    m_notifications.post(MainWindowRequests::openEntry, nullptr,
+                         MainWindowRequests::withPayload(
+                             QVariant::fromValue(EntryOpenRequest{*entry, parseUuidText(taskId)})));
+}
+
+} // namespace quorvel

@@ -1,0 +1,221 @@
+#include "ActivityHeatMapState.h"
+#include "CaptureStatsBlockState.h"
+#include "ChatPreviewRowState.h"
+#include "ManualClock.h"
+#include "notes/EntryFailure.h"
+#include "DashboardViewModel.h"
+#include "DashboardViewState.h"
+
+#include "shortcuts/ShortcutText.h"
+#include "support/UuidSource.h"
+
+#include <QtCore/QLocale>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+const QLocale sectionsEnglish(QLocale::English, QLocale::UnitedStates);
+
+TEST(CaptureStatsBlockTest, WithoutStatisticsThreeDashesWithoutTooltips)
+{
+    const QList<CaptureStatsBlockState::Cell> expected = {
+        {u"—"_s, u"total words"_s, {}}, {u"—"_s, u"wpm"_s, {}}, {u"—"_s, u"day streak"_s, {}}};
+    EXPECT_EQ(CaptureStatsBlockState::cells(std::nullopt, sectionsEnglish), expected);
+}
+
+TEST(CaptureStatsBlockTest, FiguresAndTooltipsFollowTheStatistics)
+{
+    const CaptureStats stats{12345, 4321, 29, 140, 7, 1234};
+    const QList<CaptureStatsBlockState::Cell> expected = {
+        {u"12.3K"_s, u"total words"_s, u"12,345 words"_s},
+        {u"140"_s, u"wpm"_s, u"4,321 words spoken over 0 minutes"_s},
+        {u"7"_s, u"day streak"_s, u"1,234 active days all time"_s},
+    };
+    EXPECT_EQ(CaptureStatsBlockState::cells(stats, sectionsEnglish), expected);
+
+    // Minutes round half away from zero, and are "minutes" for one too.
+    CaptureStats thirty = stats;
+    thirty.spokenSeconds = 30;
+    EXPECT_EQ(CaptureStatsBlockState::cells(thirty, sectionsEnglish).at(1).help, u"4,321 words spoken over 1 minutes"_s);
+    CaptureStats small = stats;
+    small.totalWords = 9999;
+    EXPECT_EQ(CaptureStatsBlockState::cells(small, sectionsEnglish).at(0).figure, u"9,999"_s);
+}
+
+TEST(CaptureStatsBlockTest, WordsPerMinuteLeftOutWhenNothingWasSpoken)
+{
+    for (double seconds : {0.0, -4.0, std::numeric_limits<double>::quiet_NaN()}) {
+        CaptureStats stats{500, 0, seconds, 0, 2, 3};
+        const auto cells = CaptureStatsBlockState::cells(stats, sectionsEnglish);
+        ASSERT_EQ(cells.size(), 2) << seconds;
+        EXPECT_EQ(cells.at(0).label, u"total words"_s);
+        EXPECT_EQ(cells.at(1).label, u"day streak"_s);
+    }
+}
+
+TEST(ActivityHeatMapTest, IntensityByScore)
+{
+    const QList<QPair<int, HeatMapIntensity>> cases = {
+        {0, HeatMapIntensity::none},     {1, HeatMapIntensity::minimal}, {10, HeatMapIntensity::minimal},
+        {11, HeatMapIntensity::low},     {30, HeatMapIntensity::low},    {31, HeatMapIntensity::medium},
+        {60, HeatMapIntensity::medium},  {61, HeatMapIntensity::high},   {120, HeatMapIntensity::high},
+        {121, HeatMapIntensity::veryHigh},
+    };
+    for (const auto &[score, level] : cases)
+        EXPECT_EQ(heatMapIntensity(score), level) << score;
+}
+
+class ActivityHeatMapGridTest : public ::testing::Test
+{
+protected:
+    QList<QList<DailyActivityData>> grid(int year) const
+    {
+        return DashboardViewModel::yearGrid({}, QDate(year, 6, 1).startOfDay(utc), utc, ids);
+    }
+
+    const QTimeZone utc = QTimeZone::utc();
+    mutable SequentialUuidSource ids;
+};
+
+TEST_F(ActivityHeatMapGridTest, ALeapYearStartingOnSundayHasFiftyFourColumns)
+{
+    // 2012 began on a Sunday and had 366 days.
+    const auto weeks = grid(2012);
+    ASSERT_EQ(weeks.size(), 54);
+    for (int at = 0; at < 6; ++at)
+        EXPECT_EQ(weeks.first().at(at).compositeScore, -1) << at;
+    EXPECT_EQ(weeks.first().at(6).compositeScore, 0);
+    EXPECT_EQ(weeks.last().first().date.date(), QDate(2012, 12, 31));
+}
+
+TEST_F(ActivityHeatMapGridTest, EachMonthIsLabelledOnceAtItsFirstColumn)
+{
+    struct Case
+    {
+        int year;
+        int marchColumn;
+    };
+    // 2024 starts on Monday: 1 March (a Friday) lies in column 8, which begins in February, so March is
+    // labelled one column later. 2023 starts on Sunday: 1 March is a Wednesday in column 9.
+    for (const Case c : {Case{2024, 9}, Case{2023, 10}}) {
+        const auto labels = ActivityHeatMapState::monthLabels(grid(c.year), c.year, utc, sectionsEnglish);
+        ASSERT_EQ(labels.size(), 12) << c.year;
+        EXPECT_EQ(labels.first(), (ActivityHeatMapState::MonthLabel{0, u"Jan"_s})) << c.year;
+        EXPECT_EQ(labels.at(2), (ActivityHeatMapState::MonthLabel{c.marchColumn, u"Mar"_s})) << c.year;
+        for (int at = 1; at < labels.size(); ++at)
+            EXPECT_GT(labels.at(at).column, labels.at(at - 1).column) << c.year;
+    }
+}
+
+TEST(ActivityHeatMapTooltipTest, PaddingEmptyDaysAndActiveDays)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    SequentialUuidSource ids;
+    const QDateTime day = QDate(2026, 12, 15).startOfDay(utc);
+    const QDate today(2026, 12, 15);
+    const auto make = [&](int score, int focus) { return DailyActivityData::make(day, focus, 0, 0, 0, score, 0, ids); };
+
+    EXPECT_EQ(ActivityHeatMapState::tooltip(make(-1, 0), today, utc, sectionsEnglish), QString());
+    EXPECT_EQ(ActivityHeatMapState::tooltip(make(0, 0), QDate(2026, 12, 16), utc, sectionsEnglish),
+              u"Tue, 15 Dec 2026 — no activity"_s);
+    const QString active = ActivityHeatMapState::tooltip(make(47, 45), today, utc, sectionsEnglish);
+    EXPECT_TRUE(active.startsWith(u"Today · Tue, 15 Dec 2026 — 47 min\n"_s)) << active.toStdString();
+    EXPECT_EQ(active.section(u'\n', 1), make(47, 45).tooltip());
+}
+
+TEST(ActivityHeatMapTooltipTest, TotalsLineIsUngrouped)
+{
+    EXPECT_EQ(ActivityHeatMapState::totalsLine(12, 340, 2026), u"12 active · 340 min · 2026"_s);
+    EXPECT_EQ(ActivityHeatMapState::totalsLine(250, 12345, 2026), u"250 active · 12345 min · 2026"_s);
+}
+
+TEST(DashboardRecentEmptyStateTest, KeyTextPrefersTheShortcutThenTheChord)
+{
+    EXPECT_EQ(DashboardViewState::recentEmptyKeyText(QKeySequence(u"Meta+Shift+R"_s), true),
+              ShortcutText::displayText(QKeySequence(u"Meta+Shift+R"_s)));
+    EXPECT_EQ(DashboardViewState::recentEmptyKeyText(std::nullopt, true), u"Ctrl+Super"_s);
+    EXPECT_EQ(DashboardViewState::recentEmptyKeyText(std::nullopt, false), u"—"_s);
+    EXPECT_EQ(DashboardViewState::recentEmptyKeyText(QKeySequence(), false), u"—"_s);
+}
+
+TEST(ChatPreviewRowTest, EachNoteTakesTheFirstFormThatApplies)
+{
+    using Form = ChatPreviewRowState::Form;
+    struct Case
+    {
+        const char *why;
+        ProcessingStatus status;
+        EntrySourceType source;
+        QString rawContent;
+        Form form;
+        QString headline;
+        QString detail;
+        QString symbol;
+    };
+    const QString transcript = u"Call the plumber about the sink"_s;
+    const QString studio = QString::fromUtf8("\U0001F399\uFE0F Processing...");
+    const QString mic = QString::fromUtf8("\U0001F3A4 Transcribing");
+    const Case cases[] = {
+        {"typed, in progress", ProcessingStatus::processing, EntrySourceType::text, u"**Buy** milk"_s, Form::reading,
+         u"Reading your note…"_s, u"Buy milk"_s, u"keyboard"_s},
+        {"voice placeholder", ProcessingStatus::pending, EntrySourceType::voice, studio, Form::processing,
+         u"Processing voice note"_s, u"Transcribing. Usually under a minute."_s, u"waveform"_s},
+        {"meeting placeholder", ProcessingStatus::processing, EntrySourceType::meeting, mic, Form::processing,
+         u"Processing meeting"_s, u"Transcribing. Usually under a minute."_s, u"video.fill"_s},
+        {"shared link placeholder", ProcessingStatus::processing, EntrySourceType::share, u"  "_s, Form::processing,
+         u"Processing voice note"_s, u"Transcribing. Usually under a minute."_s, u"square.and.arrow.up"_s},
+        {"transcript in, summary pending", ProcessingStatus::processing, EntrySourceType::voice, transcript,
+         Form::processing, u"Transcribed, writing the summary…"_s, transcript, u"waveform"_s},
+        {"done", ProcessingStatus::completed, EntrySourceType::ixa, u"**Plan** the week"_s, Form::done, u"Weekly plan"_s,
+         u"Plan the week"_s, u"sparkles"_s},
+    };
+    ManualClock clock;
+    for (const Case &c : cases) {
+        JournalEntry entry;
+        entry.title = u"Weekly plan"_s;
+        entry.processingStatus = c.status;
+        entry.sourceType = c.source;
+        entry.rawContent = c.rawContent;
+        const ChatPreviewRowState row = ChatPreviewRowState::forEntry(entry, clock);
+        EXPECT_EQ(row.form, c.form) << c.why;
+        EXPECT_EQ(row.headline, c.headline) << c.why;
+        EXPECT_EQ(row.detail, c.detail) << c.why;
+        EXPECT_EQ(row.symbol, c.symbol) << c.why;
+        EXPECT_FALSE(row.failedBadge) << c.why;
+    }
+
+    // A summary wins over the text in the done form.
+    JournalEntry summarised;
+    summarised.processingStatus = ProcessingStatus::completed;
+    summarised.rawContent = u"long text"_s;
+    summarised.aiSummary = u"**Short** summary"_s;
+    EXPECT_EQ(ChatPreviewRowState::forEntry(summarised, clock).detail, u"Short summary"_s);
+}
+
+TEST(ChatPreviewRowTest, AFailedNoteShowsItsFailureAndNoRawError)
+{
+    ManualClock clock;
+    JournalEntry entry;
+    entry.title = u"Voice memo"_s;
+    entry.processingStatus = ProcessingStatus::failed;
+    entry.sourceType = EntrySourceType::voice;
+    entry.rawContent = u"HTTP 500 internal stack trace"_s;
+    const std::optional<EntryFailure> failure = EntryFailure::forEntry(entry);
+    ASSERT_TRUE(failure);
+    const ChatPreviewRowState row = ChatPreviewRowState::forEntry(entry, clock);
+    EXPECT_EQ(row.form, ChatPreviewRowState::Form::failed);
+    EXPECT_TRUE(row.failedBadge);
+    EXPECT_EQ(row.symbol, failure->symbolName);
+    EXPECT_EQ(row.failureLabel, failure->label + u". "_s);
+    EXPECT_EQ(row.detail, failure->reason);
+    EXPECT_FALSE(row.detail.contains(u"stack trace"_s));
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,331 @@
+#include "DashboardViewState.h"
+
+#include "ActivityHeatMapState.h"
+#include "CaptureStatsBlockState.h"
+#include "EventWait.h"
+#include "QmlHarness.h"
+#include "SignedInGatewayFixture.h"
+#include "TaskRunner.h"
+
+#include "AppAppearance.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "shell/EntryOpenRequest.h"
+#include "shortcuts/InMemoryShortcutRegistry.h"
+#include "preferences/InMemoryPreferences.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+#include "tasks/InMemoryTaskDataStore.h"
+#include "tasks/TaskStore.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtQml/QQmlContext>
+#include <QtTest/QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QByteArray pageEntriesPath = "/rest/v1/journal_entries";
+const QByteArray pageActivityPath = "/rest/v1/rpc/get_composite_activity_stats";
+const QByteArray pageStatsPath = "/rest/v1/rpc/get_capture_stats";
+const QByteArray pageEventsPath = "/functions/v1/fetch-calendar-events";
+
+QUuid pageId(int n, const char *tail)
+{
+    return QUuid::fromString(QStringLiteral("%1-%2").arg(n, 8, 16, QLatin1Char('0')).arg(QLatin1String(tail)));
+}
+
+Json pageNoteRow(int n, const std::string &title, const std::string &content)
+{
+    return {{"id", lowerText(pageId(n, "1111-4111-8111-111111111111")).toStdString()},
+            {"user_id", "2b5a1c9e-0000-4000-8000-0000000000ab"},
+            {"title", title},
+            {"timestamp", "2026-12-18T08:00:00Z"},
+            {"raw_content", content},
+            {"processing_status", "completed"},
+            {"source_type", "voice"},
+            {"created_at", "2026-12-18T08:00:00Z"},
+            {"updated_at", "2026-12-18T08:00:00Z"}};
+}
+
+class DashboardViewStateTest : public SignedInGatewayTest
+{
+protected:
+    DashboardViewStateTest()
+    {
+        clock.advanceTo(QDateTime(QDate(2026, 12, 18), QTime(12, 0), QTimeZone::utc()));
+        signIn();
+        taskData.userId = QUuid::fromString(QString::fromLatin1(upperId));
+    }
+
+    // Every load answers, every time, with what the members hold now.
+    void scriptBackend()
+    {
+        backend.on("GET", pageEntriesPath, [this](const RecordedRequest &) { return ScriptedReply::json(200, notes); });
+        backend.on("POST", pageStatsPath, [this](const RecordedRequest &) {
+            return ScriptedReply::json(200, Json::array({{{"total_words", totalWords}, {"spoken_words", 5400},
+                                                          {"spoken_seconds", 2710}, {"words_per_minute", 120},
+                                                          {"current_streak", 6}, {"active_days", 48}}}));
+        });
+        backend.on("POST", pageActivityPath, [](const RecordedRequest &) {
+            Json days = Json::array();
+            for (int d = 0; d < 340; d += 3)
+                days.push_back({{"activity_date", QDate(2026, 1, 1).addDays(d).toString(Qt::ISODate).toStdString()},
+                                {"focus_minutes", d % 50}, {"agent_minutes", 0}, {"journal_entries", 1},
+                                {"completed_tasks", 0}, {"dictations", 0}, {"composite_score", (d * 7) % 140}});
+            return ScriptedReply::json(200, days);
+        });
+        backend.on("POST", pageEventsPath, [this](const RecordedRequest &) { return ScriptedReply::json(200, meetings); });
+    }
+
+    std::unique_ptr<DashboardViewState> makeState()
+    {
+        DashboardViewModel::Collaborators model{service};
+        model.reloadTasks = [this] { return store.load(false); };
+        model.notifications = &notifications;
+        model.clock = &clock;
+        model.uuids = &uuids;
+        model.zone = QTimeZone::utc();
+        return std::make_unique<DashboardViewState>(
+            DashboardViewState::Services{std::move(model), &store, &notifications, &shortcuts});
+    }
+
+    // Until every load of the refresh has answered.
+    void settle(DashboardViewState &state)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !state.model().isLoading(); }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    static JournalTask task(int n, bool onList = true, bool completed = false)
+    {
+        JournalTask made;
+        made.id = pageId(n, "2222-4222-8222-222222222222");
+        made.title = QStringLiteral("Task %1").arg(n);
+        made.addedToTodoList = onList;
+        made.isCompleted = completed;
+        made.createdAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(n);
+        return made;
+    }
+
+    qsizetype loadsOfNotes() const { return backend.requestsTo("GET", pageEntriesPath).size(); }
+
+    Json notes = Json::array({pageNoteRow(1, "Quarterly planning", "We **agreed** on the roadmap"),
+                              pageNoteRow(2, "خطة الأسبوع", "ملاحظات الاجتماع")});
+    Json meetings = Json::array({{{"id", "m1"}, {"title", "Design review"}, {"start", "2026-12-18T15:00:00Z"},
+                                  {"meeting_url", "https://meet.example.com/x"}, {"platform", "google_meet"},
+                                  {"dedupe_key", "m1"}},
+                                 {{"id", "m2"}, {"title", "Weekly sync"}, {"start", "2026-12-21T09:30:00Z"},
+                                  {"meeting_url", "https://zoom.example.com/y"}, {"platform", "zoom"},
+                                  {"dedupe_key", "m2"}}});
+    int totalWords = 12345;
+    SequentialUuidSource uuids;
+    InMemoryTaskDataStore taskData{clock};
+    TaskStore store{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone::utc()}};
+    InMemoryPreferences shortcutPreferences;
+    InMemoryShortcutRegistry shortcuts{shortcutPreferences};
+};
+
+TEST_F(DashboardViewStateTest, SectionsFollowTheModelAndTheActionsList)
+{
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= 10; ++n)
+        tasks << task(n);
+    tasks << task(11, true, true) << task(12, false);
+    taskData.tasks = tasks;
+    scriptBackend();
+    auto state = makeState();
+    state->refresh();
+    settle(*state);
+
+    const QVariantList recent = state->recentEntries();
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_EQ(recent.at(0).toMap().value(u"headline"_s), u"Quarterly planning"_s);
+    EXPECT_EQ(recent.at(0).toMap().value(u"detail"_s), u"We agreed on the roadmap"_s);
+
+    const QVariantList days = state->upcomingDays();
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days.at(0).toMap().value(u"heading"_s), u"December · Fri"_s);
+    EXPECT_TRUE(days.at(0).toMap().value(u"today"_s).toBool());
+    EXPECT_FALSE(days.at(1).toMap().value(u"today"_s).toBool());
+
+    EXPECT_EQ(state->statsBlock()->cellList().size(), 3);
+    EXPECT_EQ(state->statsBlock()->cellList().at(0).toMap().value(u"figure"_s), u"12.3K"_s);
+    EXPECT_TRUE(state->heatMap()->totalsLine().endsWith(u" · 2026"_s));
+
+    // Ten open tasks on the list (one done, one off the list): eight shown, all ten counted.
+    EXPECT_EQ(state->openTasks().size(), DashboardViewState::shownTaskLimit);
+    EXPECT_EQ(state->openTaskCount(), 10);
+    EXPECT_EQ(state->openTasks().first().toMap().value(u"title"_s), u"Task 1"_s);
+}
+
+TEST_F(DashboardViewStateTest, AFailedLoadKeepsWhatIsShown)
+{
+    scriptBackend();
+    auto state = makeState();
+    state->refresh();
+    settle(*state);
+    ASSERT_EQ(state->recentEntries().size(), 2);
+
+    backend.on("GET", pageEntriesPath, ScriptedReply::json(500, Json::object({{"message", "down"}})));
+    backend.on("POST", pageStatsPath, ScriptedReply::json(500, Json::object({{"message", "down"}})));
+    state->refresh();
+    settle(*state);
+    EXPECT_EQ(state->recentEntries().size(), 2);
+    EXPECT_EQ(state->statsBlock()->cellList().at(0).toMap().value(u"figure"_s), u"12.3K"_s);
+}
+
+TEST_F(DashboardViewStateTest, ActivationANewNoteAndTheRefreshKeyEachReload)
+{
+    scriptBackend();
+    auto state = makeState();
+    state->refresh();
+    settle(*state);
+    const qsizetype first = loadsOfNotes();
+
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    settle(*state);
+    EXPECT_EQ(loadsOfNotes(), first + 1) << "switching back to the app";
+
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    settle(*state);
+    EXPECT_EQ(loadsOfNotes(), first + 1) << "going to the background loads nothing";
+
+    notes.push_back(pageNoteRow(3, "Fresh upload", "just arrived"));
+    notifications.post(u"JournalEntriesRefreshed"_s);
+    settle(*state);
+    EXPECT_EQ(loadsOfNotes(), first + 2);
+    EXPECT_EQ(state->recentEntries().size(), 3);
+
+    // The refresh key also loads the task list again although it is loaded.
+    runTask(store.load(false));
+    taskData.calls.clear();
+    state->refreshAll();
+    ASSERT_TRUE(waitUntil([&] { return !taskData.calls.isEmpty(); }, 5000));
+    settle(*state);
+    EXPECT_EQ(loadsOfNotes(), first + 3);
+}
+
+TEST_F(DashboardViewStateTest, WaysOutOfThePage)
+{
+    taskData.tasks = {task(1)};
+    scriptBackend();
+    auto state = makeState();
+    state->refresh();
+    settle(*state);
+
+    QStringList order;
+    QList<Notification> posted;
+    QObject::connect(state.get(), &DashboardViewState::jumpTo, state.get(), [&](const QString &route) { order << route; });
+    for (const QString &name : {MainWindowRequests::openEntry, MainWindowRequests::openProject})
+        notifications.addObserver(name, state.get(), [&](const Notification &note) {
+            order << note.name;
+            posted << note;
+        });
+
+    const QString entry = state->recentEntries().first().toMap().value(u"id"_s).toString();
+    state->openRecentEntry(entry);
+    ASSERT_EQ(order, (QStringList{u"chats"_s, MainWindowRequests::openEntry}));
+    const auto request = EntryOpenRequest::from(posted.last());
+    ASSERT_TRUE(request);
+    EXPECT_EQ(upperText(request->entryId), entry);
+    EXPECT_FALSE(request->taskId);
+
+    const QUuid project = pageId(9, "3333-4333-8333-333333333333");
+    state->openProject(upperText(project));
+    EXPECT_EQ(MainWindowRequests::payload(posted.last()).value<QUuid>(), project);
+
+    state->openTaskEntry(entry, upperText(task(1).id));
+    EXPECT_EQ(EntryOpenRequest::from(posted.last())->taskId, task(1).id);
+
+    order.clear();
+    state->openAllNotes();
+    state->seeAllTasks();
+    EXPECT_EQ(order, (QStringList{u"chats"_s, u"actions"_s}));
+
+    // Ticking a task off leaves the card at once.
+    state->completeTask(upperText(task(1).id));
+    EXPECT_EQ(state->openTaskCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !store.writesInFlight().contains(task(1).id); }, 5000));
+    EXPECT_TRUE(taskData.tasks.first().isCompleted);
+}
+
+class DashboardRenderTest : public DashboardViewStateTest
+{
+protected:
+    ~DashboardRenderTest() override { AppAppearance::shared().setForced(m_appearanceBefore); }
+
+    QQuickWindow *load(DashboardViewState &state)
+    {
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"testDashboard"_s, &state);
+        QQuickWindow *window = harness.loadInline(R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 1600; height: 1000; visible: true
+    color: Palette.window
+    DashboardPage { anchors.fill: parent; viewState: testDashboard }
+}
+)");
+        if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+            window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+        return window;
+    }
+
+    // Made before the window and so gone after it.
+    std::unique_ptr<DashboardViewState> state;
+    QmlHarness harness;
+    const std::optional<ColorAppearance> m_appearanceBefore = AppAppearance::shared().forced();
+};
+
+TEST_F(DashboardRenderTest, ThePageLightAndDarkAndWithoutMeetings)
+{
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= 9; ++n)
+        tasks << task(n);
+    taskData.tasks = tasks;
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    QQuickWindow *window = load(*state);
+    ASSERT_TRUE(window);
+    QQuickItem *column = harness.findItem(u"dashboardColumn"_s);
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->x(), 40);
+    EXPECT_EQ(column->width(), 1100 - 80) << "the column keeps to 1100 px at the leading edge";
+    for (const char *place : {"setupBannerPlace", "fourWaysPlace", "focusBriefPlace", "comingUpSection"})
+        EXPECT_TRUE(harness.findItem(QString::fromLatin1(place))) << place;
+    EXPECT_TRUE(harness.findItem(u"comingUpSection"_s)->isVisible());
+    QQuickItem *seeAll = harness.findItem(u"actionsSeeAll"_s);
+    ASSERT_TRUE(seeAll);
+    EXPECT_TRUE(seeAll->isVisible()) << "nine open tasks offer the whole list";
+    EXPECT_EQ(seeAll->property("text").toString(), u"See all 9"_s);
+    harness.saveGrab(u"dashboard-light"_s);
+
+    AppAppearance::shared().setForced(ColorAppearance::dark);
+    QCoreApplication::processEvents();
+    harness.saveGrab(u"dashboard-dark"_s);
+
+    meetings = Json::array();
+    notes = Json::array();
+    taskData.tasks.clear();
+    state->refresh();
+    settle(*state);
+    runTask(store.load(true));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(harness.findItem(u"comingUpSection"_s)->isVisible()) << "no meetings, no \"Coming up\"";
+    EXPECT_TRUE(harness.findItem(u"recentEmptyState"_s)->isVisible());
+    EXPECT_TRUE(harness.findItem(u"actionsEmptyState"_s)->isVisible());
+    EXPECT_FALSE(seeAll->isVisible());
+    harness.saveGrab(u"dashboard-empty"_s);
+}
+
+} // namespace
+} // namespace quorvel::test
