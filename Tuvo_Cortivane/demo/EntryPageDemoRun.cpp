@@ -6,7 +6,7 @@ namespace quorvel::EntryPageDemo {
 
 bool hasScript(Mode mode)
 {
-    return mode == Mode::todos || mode == Mode::focus;
+    return mode == Mode::todos || mode == Mode::focus || mode == Mode::project;
 }
 
 QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
@@ -19,12 +19,14 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
     case Mode::focus:
         co_await runTitleFocusProbe(std::move(arguments), clock);
         break;
+    case Mode::project:
+        co_await runProjectPictures(std::move(arguments), clock);
+        break;
     case Mode::title:
     case Mode::extras:
     case Mode::failed:
     case Mode::actions:
     case Mode::handoff:
-    case Mode::project:
         break;
     }
 }

@@ -2,12 +2,19 @@
 
 #include "EntryPageDemo.h"
 
+#include "notes/EntrySourceType.h"
+
 #include <QtCore/QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+#include <optional>
+
 namespace quorvel {
 
+class ChatDetailViewModel;
 class Clock;
+struct Project;
 
 namespace EntryPageDemo {
 
@@ -19,6 +26,14 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock);
 // The scripts.
 QCoro::Task<> runTodoDemo(Clock &clock);
 QCoro::Task<> runTitleFocusProbe(QStringList arguments, Clock &clock);
+QCoro::Task<> runProjectPictures(QStringList arguments, Clock &clock);
+
+// One argument is exactly "dark".
+bool darkRequested(const QStringList &arguments);
+// A page model for a fresh fixture note of the project pictures (in `project`, or in none), over a store and
+// stubs of its own; its project list holds just that project.
+std::shared_ptr<ChatDetailViewModel> makeProjectRowModel(const std::optional<Project> &project, EntrySourceType sourceType,
+                                                         const QString &owner, Clock &clock);
 
 // "entry-focus-" + the first eight characters of the note id after "--open-entry" (lower case) + ".txt";
 // "entry-focus-none.txt" without one, or when the value is not a note id.

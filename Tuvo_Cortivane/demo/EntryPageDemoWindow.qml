@@ -1,7 +1,8 @@
 import TuvoCortivane
 import QtQuick
 
-// The window of a note page demonstration: the real note page over the demonstration's page state.
+// The window of a note page demonstration: the real note page over the demonstration's page state, or
+// labelled copies of note headers laid one under another.
 Window {
     id: root
     objectName: "entry-demo"
@@ -11,11 +12,35 @@ Window {
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint | Qt.WindowCloseButtonHint | Qt.WindowMaximizeButtonHint
     color: Palette.window
     property ChatDetailViewState viewState: null
+    // Each row: { id, label, vm, canModify, width }.
+    property var rows: []
 
     // An empty window until a page is given.
     Loader {
         anchors.fill: parent
         active: root.viewState !== null
         sourceComponent: ChatDetailView { viewState: root.viewState }
+    }
+
+    Column {
+        objectName: "entryDemoRows"
+        visible: root.rows.length > 0
+        x: 40
+        y: 40
+        width: 800 - 80
+        spacing: 26
+        Repeater {
+            model: root.rows
+            EntryPageDemoRow {
+                required property var modelData
+                required property int index
+                objectName: "entryDemoRow" + index
+                entryId: modelData.id
+                label: modelData.label
+                vm: modelData.vm
+                canModify: modelData.canModify
+                width: modelData.width
+            }
+        }
     }
 }

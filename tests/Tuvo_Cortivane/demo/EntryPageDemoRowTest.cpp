@@ -2,7 +2,10 @@
 #include "../notes/ChatDetailPageFixture.h"
 
 #include "DemoEntryDataStore.h"
+#include "EntryPageDemoRun.h"
 #include "EntryPageDemoWindow.h"
+
+#include "planning/Project.h"
 
 #include "editing/EntryActionService.h"
 
@@ -76,6 +79,50 @@ TEST(EntryPageDemoPageTest, APageModelWorksOnACopyOfTheStoresNoteThroughTheGiven
     EXPECT_TRUE(first->isOwner() && first->canEdit()) << "the store's user is the page's signed-in user, the note's owner";
     store.entry.title = u"Changed on the server"_s;
     EXPECT_EQ(first->entry().title, u"Planning"_s) << "the page holds its own copy";
+}
+
+TEST(EntryPageDemoPageTest, AProjectRowsModelListsJustItsProjectAndAnUnfiledOneNone)
+{
+    ManualClock clock;
+    const QString owner = u"5e0b6a2c-0000-4000-8000-00000000a001"_s;
+    Project hiring;
+    hiring.id = QUuid::createUuid();
+    hiring.userId = owner;
+    hiring.name = u"Hiring"_s;
+    hiring.emoji = u"\u2047"_s;
+
+    std::shared_ptr<ChatDetailViewModel> filed = EntryPageDemo::makeProjectRowModel(hiring, EntrySourceType::meeting, owner, clock);
+    EXPECT_EQ(filed->entry().projectId, hiring.id);
+    EXPECT_EQ(filed->entry().sourceType, EntrySourceType::meeting);
+    EXPECT_EQ(filed->entry().userId, owner);
+    EXPECT_EQ(filed->entry().audioDuration, 312.0);
+    ASSERT_EQ(filed->projects().size(), 1);
+    EXPECT_EQ(filed->projects().first().id, hiring.id);
+    EXPECT_FALSE(filed->isOwner()) << "the store's own user is not the fixture's owner";
+
+    std::shared_ptr<ChatDetailViewModel> unfiled = EntryPageDemo::makeProjectRowModel(std::nullopt, EntrySourceType::voice, owner, clock);
+    EXPECT_FALSE(unfiled->entry().projectId.has_value());
+    EXPECT_TRUE(unfiled->projects().isEmpty());
+    EXPECT_NE(unfiled->entry().id, filed->entry().id) << "each row has a fresh note";
+}
+
+TEST(EntryPageDemoPageTest, OnlyAnArgumentThatIsExactlyDarkAsksForTheDarkAppearance)
+{
+    const QString program = u"tuvo-cortivane"_s;
+    struct Row {
+        QStringList arguments;
+        bool dark;
+    };
+    const std::vector<Row> rows{
+        {{program, u"--demo-entry-page"_s, u"project"_s}, false},
+        {{program, u"--demo-entry-page"_s, u"project"_s, u"dark"_s}, true},
+        {{program, u"dark"_s, u"--demo-entry-page"_s, u"project"_s}, true},
+        {{program, u"--demo-entry-page"_s, u"project"_s, u"darkness"_s}, false},
+        {{program, u"--demo-entry-page"_s, u"project"_s, u"Dark"_s}, false},
+        {{program, u"--demo-entry-page"_s, u"project"_s, u"--dark"_s}, false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(EntryPageDemo::darkRequested(row.arguments), row.dark) << row.arguments.join(u' ').toStdString();
 }
 
 } // namespace
