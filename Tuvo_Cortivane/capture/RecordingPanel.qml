@@ -1,10 +1,10 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The floating recording panel: what is recording (or why it failed), for how long, the input level,
-// Stop and Discard. It stays above other windows, never takes the focus and moves by dragging.
+// Cancel and Stop. It stays above other windows, never takes the focus and moves by dragging.
 ApplicationWindow {
     id: panel
     objectName: "recordingPanel"
@@ -15,12 +15,14 @@ ApplicationWindow {
     flags: Qt.Tool | Qt.WindowStaysOnTopHint | Qt.FramelessWindowHint | Qt.WindowDoesNotAcceptFocus
     width: 360
     height: 180
+    color: "transparent"
 
-    Rectangle {
+    readonly property color symbolColour: panelState.symbolTone === "brand" ? Palette.brand
+                                        : panelState.symbolTone === "orange" ? "#FF9500" : Palette.secondaryText
+
+    GlassCard {
         anchors.fill: parent
-        color: "transparent"
-        border.color: Qt.rgba(0.5, 0.5, 0.5, 0.35)
-        border.width: 1
+        cornerRadius: 18
 
         PanelDragHandle {
             objectName: "recordingPanelDragHandle"
@@ -30,76 +32,99 @@ ApplicationWindow {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
+        anchors.margins: 18
+        spacing: 14
 
         RowLayout {
-            spacing: 10
             Layout.fillWidth: true
 
-            Rectangle {
-                objectName: "recordingPanelDot"
-                visible: !panel.panelState.isError
-                width: 10
-                height: 10
-                radius: 5
-                color: "#FF3B30"
-                Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 5
-            }
             Symbol {
-                visible: panel.panelState.isError
-                name: "waveform.badge.exclamationmark"
-                size: 20
-                color: "#FF3B30"
-                Layout.alignment: Qt.AlignTop
+                objectName: "recordingPanelSymbol"
+                name: panel.panelState.statusSymbol
+                size: 14
+                color: panel.symbolColour
                 Accessible.ignored: true
             }
             Label {
                 objectName: "recordingPanelStatus"
-                text: panel.panelState.statusText
-                font.pixelSize: 14
+                text: panel.panelState.title
+                font.pixelSize: 13
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
-                maximumLineCount: panel.panelState.isError ? 5 : 2
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
             }
             Label {
                 objectName: "recordingPanelDuration"
-                visible: !panel.panelState.isError
+                visible: panel.panelState.showsElapsed
                 text: panel.panelState.durationText
-                font.pixelSize: 22
-                Layout.alignment: Qt.AlignTop
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                font.family: "monospace"
+                color: Palette.secondaryText
             }
         }
 
-        Item {
+        RowLayout {
+            spacing: 14
             Layout.fillWidth: true
-            Layout.fillHeight: true
 
-            Button {
-                id: companionButton
-                objectName: "recordingPanelCompanion"
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                visible: panel.panelState.isMeeting && !panel.panelState.isError
-                // A single "&" would mark a mnemonic.
-                text: panel.panelState.companionButton.replace("&", "&&")
-                flat: true
-                font.pixelSize: 12
-                focusPolicy: Qt.NoFocus
-                onClicked: panel.panelState.showCompanion()
+            Item {
+                objectName: "recordingPanelLevelDot"
+                readonly property real levelScale: panel.panelState.dotScale
+                implicitWidth: 36
+                implicitHeight: 36
+
+                Rectangle {
+                    objectName: "recordingPanelHalo"
+                    anchors.centerIn: parent
+                    width: 36
+                    height: 36
+                    radius: 18
+                    color: Palette.brand
+                    opacity: 0.18
+                    scale: 1.15 * parent.levelScale
+                    Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
+                }
+                Rectangle {
+                    objectName: "recordingPanelCore"
+                    anchors.centerIn: parent
+                    width: 12
+                    height: 12
+                    radius: 6
+                    color: Palette.brand
+                    scale: parent.levelScale
+                    Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
+                }
             }
-            CaptureWaveBars {
-                objectName: "recordingPanelWaveBars"
-                anchors.centerIn: parent
-                anchors.horizontalCenterOffset: companionButton.visible ? (companionButton.width + 8) / 2 : 0
-                visible: !panel.panelState.isError
-                level: panel.panelState.level
-                time: panel.panelState.time
-                bars: 12
+            Item {
+                objectName: "recordingPanelLevelBars"
+                Layout.fillWidth: true
+                implicitHeight: 44
+
+                Row {
+                    objectName: "recordingPanelBarRow"
+                    anchors.centerIn: parent
+                    spacing: 3
+
+                    Repeater {
+                        model: panel.panelState.barHeights.length
+
+                        Rectangle {
+                            required property int index
+                            objectName: "recordingPanelBar" + index
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 3
+                            height: panel.panelState.barHeights[index]
+                            radius: 1.5
+                            color: panel.panelState.isRecording ? Palette.brand : Palette.secondaryText
+                            opacity: panel.panelState.barOpacity
+                            antialiasing: true
+                            Behavior on height { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
+                        }
+                    }
+                }
             }
         }
 
@@ -108,22 +133,56 @@ ApplicationWindow {
             Layout.fillWidth: true
 
             Button {
-                objectName: "recordingPanelDiscard"
-                text: panel.panelState.discardButton
-                enabled: panel.panelState.canDiscard
+                objectName: "recordingPanelCancel"
+                text: panel.panelState.cancelButton
                 focusPolicy: Qt.NoFocus
-                onClicked: panel.panelState.discard()
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                onClicked: panel.panelState.cancel()
+                contentItem: Item {
+                    implicitWidth: cancelContent.implicitWidth
+                    implicitHeight: cancelContent.implicitHeight
+                    Row {
+                        id: cancelContent
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Symbol { name: "xmark"; size: 14; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                        Label { text: panel.panelState.cancelButton; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                }
             }
-            Item { Layout.fillWidth: true }
             Button {
                 objectName: "recordingPanelStop"
-                visible: !panel.panelState.isError
-                text: panel.panelState.stopButton
-                enabled: panel.panelState.canStop
-                highlighted: true
+                text: panel.panelState.stopLabel
+                enabled: panel.panelState.stopEnabled
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: 6
+                    color: Palette.brand
+                    opacity: parent.enabled ? (parent.down ? 0.8 : 1) : 0.45
+                }
                 focusPolicy: Qt.NoFocus
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 onClicked: panel.panelState.stop()
+                contentItem: Item {
+                    implicitWidth: stopContent.implicitWidth
+                    implicitHeight: stopContent.implicitHeight
+                    Row {
+                        id: stopContent
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Symbol { name: panel.panelState.stopSymbol; size: 14; color: "white"; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                        Label { text: panel.panelState.stopLabel; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                }
             }
         }
+    }
+
+    // Escape cancels, as the Cancel button, though the panel never holds the keyboard focus itself.
+    Shortcut {
+        sequence: StandardKey.Cancel
+        onActivated: panel.panelState.cancel()
     }
 }

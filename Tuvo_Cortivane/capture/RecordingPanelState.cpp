@@ -6,13 +6,15 @@
 
 #include <QtCore/QMetaProperty>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorvel {
 
 namespace {
 
 constexpr const char *panelReadNames[] = {"phase",      "errorMessage", "isMeeting", "captureKind",
-                                          "recordingDuration", "audioLevel",   "isPaused",  "isSilent",
-                                          "isWaitingForDisk"};
+                                          "recordingDuration", "audioLevel",   "isWaitingForDisk"};
 
 // An enum property reads as its key ("recording"); anything else as its text.
 QString textOfProperty(const QObject *object, const char *name)
@@ -62,28 +64,42 @@ void RecordingPanelState::refresh()
     m_meeting = isMeeting.isValid() ? isMeeting.toBool() : textOfProperty(m_coordinator, "captureKind") == QLatin1String("meeting");
     m_duration = read("recordingDuration").toDouble();
     m_level = read("audioLevel").toDouble();
-    m_paused = read("isPaused").toBool();
-    m_silent = read("isSilent").toBool();
     m_waitingForDisk = read("isWaitingForDisk").toBool();
     Q_EMIT changed();
 }
 
-QString RecordingPanelState::statusText() const
+QString RecordingPanelState::statusSymbol() const
+{
+    if (isRecording())
+        return QStringLiteral("mic.fill");
+    if (isUploading())
+        return QStringLiteral("arrow.up.circle");
+    if (isError())
+        return QStringLiteral("exclamationmark.triangle.fill");
+    return QStringLiteral("mic");
+}
+
+QString RecordingPanelState::symbolTone() const
+{
+    if (isRecording())
+        return QStringLiteral("brand");
+    if (isError())
+        return QStringLiteral("orange");
+    return QStringLiteral("secondary");
+}
+
+QString RecordingPanelState::title() const
 {
     if (isError())
         return m_errorMessage.isEmpty() ? QStringLiteral("The recording failed.") : m_errorMessage;
-    if (m_phase == QLatin1String("uploading"))
-        return QStringLiteral("Saving…");
-    if (m_phase != QLatin1String("recording"))
-        return {};
+    if (isUploading())
+        return m_meeting ? QStringLiteral("Saving meeting…") : QStringLiteral("Saving quick note…");
+    if (!isRecording())
+        return QStringLiteral("Ready");
+    // A full disk pauses the recording: saying "Recording" then would be untrue.
     if (m_waitingForDisk)
         return diskFullText();
-    if (m_paused)
-        return QStringLiteral("Paused");
-    if (m_silent)
-        return m_meeting ? QStringLiteral("Recording meeting — no sound is coming in")
-                         : QStringLiteral("Recording — no sound is coming in");
-    return m_meeting ? QStringLiteral("Recording meeting") : QStringLiteral("Recording");
+    return m_meeting ? QStringLiteral("Recording meeting — mic + system audio") : QStringLiteral("Recording quick note");
 }
 
 QString RecordingPanelState::durationText() const
@@ -92,23 +108,51 @@ QString RecordingPanelState::durationText() const
     return DictationHUDController::clockFor(m_duration);
 }
 
+double RecordingPanelState::dotScale() const
+{
+    return isRecording() ? 0.7 + 0.9 * m_level : 0.7;
+}
+
+QList<double> RecordingPanelState::barHeights() const
+{
+    QList<double> heights(barCount, 3.0);
+    if (!isRecording())
+        return heights;
+    for (int i = 0; i < barCount; ++i)
+        heights[i] = std::max(4.0, 4.0 + 40.0 * m_level * (0.5 + 0.5 * std::sin(6.0 * m_duration + 0.55 * i)));
+    return heights;
+}
+
+double RecordingPanelState::barOpacity() const
+{
+    return isRecording() ? 0.55 + 0.35 * m_level : 0.35;
+}
+
+QString RecordingPanelState::stopLabel() const
+{
+    if (isUploading())
+        return QStringLiteral("Saving…");
+    if (isError())
+        return QStringLiteral("Dismiss");
+    return QStringLiteral("Stop");
+}
+
+QString RecordingPanelState::stopSymbol() const
+{
+    return isError() ? QStringLiteral("xmark.circle") : QStringLiteral("stop.fill");
+}
+
 void RecordingPanelState::stop()
 {
-    // In the error phase the same toggle would start a new capture.
-    if (canStop())
+    if (isError())
+        call("cancelCapture");
+    else if (isRecording())
         call("toggleVoiceNote");
 }
 
-void RecordingPanelState::discard()
+void RecordingPanelState::cancel()
 {
-    if (canDiscard())
-        call("cancelCapture");
-}
-
-void RecordingPanelState::showCompanion()
-{
-    if (m_meeting)
-        call("showCompanion");
+    call("cancelCapture");
 }
 
 void RecordingPanelState::call(const char *method) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -10,46 +11,67 @@ namespace quorvel {
 // What the floating recording panel shows of the capture coordinator and the two things it can ask of
 // it. Reads the coordinator's published `phase` ("idle", "recording", "uploading", "error"; an enum or its
 // text), `errorMessage`, `isMeeting` (or a `captureKind` text, "meeting"), `recordingDuration`,
-// `audioLevel`, `isPaused`, `isSilent` and `isWaitingForDisk`, and follows their change signals.
+// `audioLevel` and `isWaitingForDisk`, and follows their change signals. Everything shown is derived
+// here, per phase, so the view only lays it out.
 class RecordingPanelState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by RecordingPanelController")
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(QString statusSymbol READ statusSymbol NOTIFY changed)
+    Q_PROPERTY(QString symbolTone READ symbolTone NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool isError READ isError NOTIFY changed)
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY changed)
+    Q_PROPERTY(bool showsElapsed READ showsElapsed NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(double level READ level NOTIFY changed)
     Q_PROPERTY(double time READ time NOTIFY changed)
-    Q_PROPERTY(bool canStop READ canStop NOTIFY changed)
-    Q_PROPERTY(bool canDiscard READ canDiscard NOTIFY changed)
+    Q_PROPERTY(double dotScale READ dotScale NOTIFY changed)
+    Q_PROPERTY(QList<double> barHeights READ barHeights NOTIFY changed)
+    Q_PROPERTY(double barOpacity READ barOpacity NOTIFY changed)
+    Q_PROPERTY(QString stopLabel READ stopLabel NOTIFY changed)
+    Q_PROPERTY(QString stopSymbol READ stopSymbol NOTIFY changed)
+    Q_PROPERTY(bool stopEnabled READ stopEnabled NOTIFY changed)
     Q_PROPERTY(bool isMeeting READ isMeeting NOTIFY changed)
-    Q_PROPERTY(QString companionButton READ companionButton CONSTANT)
-    Q_PROPERTY(QString stopButton READ stopButton CONSTANT)
-    Q_PROPERTY(QString discardButton READ discardButton CONSTANT)
+    Q_PROPERTY(QString cancelButton READ cancelButton CONSTANT)
 
 public:
+    static constexpr int barCount = 32;
+
     explicit RecordingPanelState(QObject *coordinator, QObject *parent = nullptr);
 
-    QString statusText() const;
+    QString phase() const { return m_phase; }
+    QString statusSymbol() const;
+    // "brand", "orange" or "secondary": the view maps it to the palette.
+    QString symbolTone() const;
+    QString title() const;
     bool isError() const { return m_phase == QLatin1String("error"); }
+    bool isRecording() const { return m_phase == QLatin1String("recording"); }
+    bool isUploading() const { return m_phase == QLatin1String("uploading"); }
+    bool showsElapsed() const { return isRecording() || isUploading(); }
     QString durationText() const;
     double level() const { return m_level; }
     double time() const { return m_duration; }
-    bool canStop() const { return m_phase == QLatin1String("recording"); }
-    bool canDiscard() const { return canStop() || isError(); }
+    double dotScale() const;
+    QList<double> barHeights() const;
+    double barOpacity() const;
+    QString stopLabel() const;
+    QString stopSymbol() const;
+    // Idle has nothing to stop (the toggle would start a recording); saving cannot be stopped.
+    bool stopEnabled() const { return isRecording() || isError(); }
     bool isMeeting() const { return m_meeting; }
-    static QString stopButton() { return QStringLiteral("Stop"); }
+    static QString cancelButton() { return QStringLiteral("Cancel"); }
+    // The island and the menu bar window label their companion button with this.
     static QString companionButton() { return QStringLiteral("Meeting notes & attachments"); }
-    static QString discardButton() { return QStringLiteral("Discard"); }
     static QString diskFullText() { return QStringLiteral("The disk is full — recording paused until there is space."); }
 
-    // Stop and queue the running capture (the coordinator's toggle with no project or folder).
+    // Stop and queue the running capture (the coordinator's toggle with no project or folder); in the
+    // error phase, dismiss the failure.
     Q_INVOKABLE void stop();
-    // Drop the running capture, or leave the error.
-    Q_INVOKABLE void discard();
-    // The meeting's companion window, shown again after it was closed.
-    Q_INVOKABLE void showCompanion();
+    // Drop the capture; the coordinator ignores it while the recording is being saved.
+    Q_INVOKABLE void cancel();
 
 Q_SIGNALS:
     void changed();
@@ -67,8 +89,6 @@ private:
     bool m_meeting = false;
     double m_duration = 0;
     double m_level = 0;
-    bool m_paused = false;
-    bool m_silent = false;
     bool m_waitingForDisk = false;
 };
 

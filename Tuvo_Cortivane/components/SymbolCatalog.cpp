@@ -93,6 +93,7 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("doc"), 0xE24D},                // insert_drive_file
         {QStringLiteral("doc.text"), 0xEF42},           // article
         {QStringLiteral("xmark.circle.fill"), 0xE5C9},  // cancel
+        {QStringLiteral("xmark.circle"), 0xE888},       // highlight_off
         {QStringLiteral("link"), 0xE157},               // link
         {QStringLiteral("arrow.up.circle"), 0xF182},    // arrow_circle_up
         // The note body editor and the note's to-dos.

@@ -89,7 +89,7 @@ Window {
                 Label {
                     objectName: "clock"
                     text: panel.hud.clockText
-                    font.bold: true
+                    font.weight: Font.DemiBold
                     color: Palette.text
                 }
                 Label {

@@ -58,18 +58,18 @@ protected:
 
 } // namespace
 
-TEST_F(RecordingPanelOverCoordinatorTest, AVoiceNoteShowsItsTimeAndDiscardEndsIt)
+TEST_F(RecordingPanelOverCoordinatorTest, AVoiceNoteShowsItsTimeAndCancelEndsIt)
 {
     startLiveVoiceNote();
     QPointer<QQuickWindow> window = panel();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(text("recordingPanelStatus"), QStringLiteral("Recording"));
+    EXPECT_EQ(text("recordingPanelStatus"), QStringLiteral("Recording quick note"));
     runFor(std::chrono::milliseconds(2000));
     EXPECT_EQ(text("recordingPanelDuration"), MacVoiceRecorder::durationText(coordinator->recordingDuration()));
     EXPECT_NE(text("recordingPanelDuration"), QStringLiteral("0:00"));
 
-    click("recordingPanelDiscard");
+    click("recordingPanelCancel");
     settle();
     EXPECT_EQ(phase(), VoiceCaptureCoordinator::PhaseState::idle);
     EXPECT_FALSE(desktop->recordingPanel()->hasPanel());
@@ -84,7 +84,7 @@ TEST_F(RecordingPanelOverCoordinatorTest, AMeetingStopsFromThePanelAndIsQueued)
     deliverMeetingSecond();
     settle();
     ASSERT_NE(panel(), nullptr);
-    EXPECT_EQ(text("recordingPanelStatus"), QStringLiteral("Recording meeting"));
+    EXPECT_EQ(text("recordingPanelStatus"), QStringLiteral("Recording meeting — mic + system audio"));
 
     click("recordingPanelStop");
     ASSERT_TRUE(runUntil([this] { return phase() != VoiceCaptureCoordinator::PhaseState::uploading
@@ -104,7 +104,7 @@ TEST_F(RecordingPanelOverCoordinatorTest, AFailedStartKeepsThePanelWithTheSenten
     EXPECT_FALSE(coordinator->errorMessage().isEmpty());
     harness.saveGrab(QStringLiteral("recording-panel-start-failed"));
 
-    click("recordingPanelDiscard");
+    click("recordingPanelCancel");
     settle();
     EXPECT_EQ(phase(), VoiceCaptureCoordinator::PhaseState::idle);
     EXPECT_FALSE(desktop->recordingPanel()->hasPanel());

@@ -2,10 +2,13 @@
 #include "StandInCaptureCoordinator.h"
 
 #include "RecordingPanelController.h"
+#include "RecordingPanelState.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace quorvel;
 using Phase = test::StandInCaptureCoordinator::Phase;
@@ -88,126 +91,128 @@ TEST_F(RecordingPanelTest, ShowBuildsATopmostToolPanelAndHideDropsIt)
     EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("0:05"));
 }
 
-TEST_F(RecordingPanelTest, StatusFollowsTheCoordinator)
+TEST_F(RecordingPanelTest, EachPhaseShowsItsRowAndButtons)
 {
-    ASSERT_NE(showPanel(), nullptr);
-    struct Step
+    QQuickWindow *panel = showPanel();
+    ASSERT_NE(panel, nullptr);
+    auto *state = panel->property("panelState").value<RecordingPanelState *>();
+    ASSERT_NE(state, nullptr);
+    struct Case
     {
         const char *name;
         Phase phase;
         bool meeting;
-        bool paused;
-        bool silent;
-        const char *status;
+        float level;
+        const char *symbol;
+        const char *tone;
+        const char *title;
+        bool elapsed;
+        const char *stop;
+        const char *stopSymbol;
         bool stopEnabled;
-        bool discardEnabled;
+        int toggles; // after a click on Stop
+        int cancels; // after a click on Stop, then one on Cancel
+        double dotScale;
+        double firstBar;
+        double barOpacity;
     };
-    const Step steps[] = {
-        {"voice note", Phase::recording, false, false, false, "Recording", true, true},
-        {"meeting", Phase::recording, true, false, false, "Recording meeting", true, true},
-        {"paused meeting", Phase::recording, true, true, false, "Paused", true, true},
-        {"silent voice note", Phase::recording, false, false, true, "Recording — no sound is coming in", true, true},
-        {"silent meeting", Phase::recording, true, false, true, "Recording meeting — no sound is coming in", true, true},
-        {"saving", Phase::uploading, true, false, false, "Saving…", false, false},
+    const Case cases[] = {
+        {"idle", Phase::idle, false, 0.5f, "mic", "secondary", "Ready", false, "Stop", "stop.fill", false, 0, 1, 0.7, 3, 0.35},
+        {"voice note", Phase::recording, false, 1.0f, "mic.fill", "brand", "Recording quick note", true, "Stop", "stop.fill", true, 1, 1, 1.6, 24, 0.9},
+        {"silent meeting", Phase::recording, true, 0.0f, "mic.fill", "brand", "Recording meeting — mic + system audio", true, "Stop", "stop.fill", true, 1, 1, 0.7, 4, 0.55},
+        {"saving a note", Phase::uploading, false, 0.5f, "arrow.up.circle", "secondary", "Saving quick note…", true, "Saving…", "stop.fill", false, 0, 1, 0.7, 3, 0.35},
+        {"saving a meeting", Phase::uploading, true, 0.5f, "arrow.up.circle", "secondary", "Saving meeting…", true, "Saving…", "stop.fill", false, 0, 1, 0.7, 3, 0.35},
+        {"failed", Phase::error, false, 0.5f, "exclamationmark.triangle.fill", "orange", "No microphone.", false, "Dismiss", "xmark.circle", true, 0, 2, 0.7, 3, 0.35},
     };
-    for (const Step &step : steps) {
-        coordinator.phase = step.phase;
-        coordinator.isMeeting = step.meeting;
-        coordinator.isPaused = step.paused;
-        coordinator.isSilent = step.silent;
+    for (const Case &c : cases) {
+        coordinator.phase = c.phase;
+        coordinator.isMeeting = c.meeting;
+        coordinator.audioLevel = c.level;
+        coordinator.recordingDuration = 0;
+        coordinator.errorMessage = QStringLiteral("No microphone.");
+        coordinator.toggles = coordinator.cancels = 0;
         coordinator.publish();
-        EXPECT_EQ(text("recordingPanelStatus"), QString::fromUtf8(step.status)) << step.name;
-        EXPECT_EQ(item("recordingPanelStop")->isEnabled(), step.stopEnabled) << step.name;
-        EXPECT_EQ(item("recordingPanelDiscard")->isEnabled(), step.discardEnabled) << step.name;
-    }
+        EXPECT_EQ(item("recordingPanelSymbol")->property("name").toString(), QLatin1String(c.symbol)) << c.name;
+        EXPECT_EQ(state->symbolTone(), QLatin1String(c.tone)) << c.name;
+        EXPECT_EQ(text("recordingPanelStatus"), QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(shown("recordingPanelDuration"), c.elapsed) << c.name;
+        EXPECT_EQ(text("recordingPanelStop"), QString::fromUtf8(c.stop)) << c.name;
+        EXPECT_EQ(state->stopSymbol(), QLatin1String(c.stopSymbol)) << c.name;
+        EXPECT_EQ(item("recordingPanelStop")->isEnabled(), c.stopEnabled) << c.name;
+        EXPECT_TRUE(item("recordingPanelCancel")->isEnabled()) << c.name;
+        EXPECT_NEAR(item("recordingPanelLevelDot")->property("levelScale").toDouble(), c.dotScale, 1e-6) << c.name;
+        const QList<double> bars = state->barHeights();
+        ASSERT_EQ(bars.size(), 32) << c.name;
+        EXPECT_NEAR(bars.first(), c.firstBar, 1e-6) << c.name;
+        EXPECT_NEAR(state->barOpacity(), c.barOpacity, 1e-6) << c.name;
+        // The bars and the dot ease towards their targets; the picture shows where they settle.
+        QQuickItem *lastBar = nullptr;
+        for (QQuickItem *child : item("recordingPanelBarRow")->childItems())
+            if (child->objectName() == QLatin1String("recordingPanelBar31"))
+                lastBar = child;
+        ASSERT_NE(lastBar, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(lastBar->height() - bars.last()) < 0.01; }, 5000)) << c.name;
+        harness.saveGrab(QStringLiteral("recording-panel-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
 
-    // The longest status beside a ten-hour time still fits the panel.
-    coordinator.phase = Phase::recording;
-    coordinator.isMeeting = true;
-    coordinator.isPaused = false;
-    coordinator.isSilent = true;
-    coordinator.recordingDuration = 36123;
-    coordinator.publish();
-    // The grab lays the panel out again for the wider time.
-    harness.saveGrab(QStringLiteral("recording-panel-silent-meeting"));
-    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("602:03"));
-    EXPECT_FALSE(item("recordingPanelStatus")->property("truncated").toBool());
-    for (const char *name : {"recordingPanelStatus", "recordingPanelDuration"})
-        EXPECT_TRUE(insideWindow(item(name))) << name;
+        for (const char *name : {"recordingPanelStop", "recordingPanelCancel"}) {
+            QQuickItem *button = item(name);
+            QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                              button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        }
+        EXPECT_EQ(coordinator.toggles, c.toggles) << c.name << ": Stop never starts a recording";
+        EXPECT_EQ(coordinator.cancels, c.cancels) << c.name;
+    }
 }
 
-TEST_F(RecordingPanelTest, LongMeetingCountsMinutesAndStopsThroughTheToggle)
+TEST_F(RecordingPanelTest, LevelDrivesTheWaveAndTheDot)
 {
-    coordinator.isPaused = false;
-    record(true, 3723, 0.8f);
+    record(false, 0, 1.0f);
     QQuickWindow *panel = showPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(text("recordingPanelStatus"), QStringLiteral("Recording meeting"));
-    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("62:03"));
-    QQuickItem *bars = item("recordingPanelWaveBars");
-    ASSERT_NE(bars, nullptr);
-    EXPECT_TRUE(bars->isVisible());
-    EXPECT_NEAR(bars->property("level").toDouble(), 0.8, 1e-6);
-    EXPECT_DOUBLE_EQ(bars->property("time").toDouble(), 3723);
-    for (const char *name : {"recordingPanelStatus", "recordingPanelDuration", "recordingPanelStop", "recordingPanelDiscard"})
-        EXPECT_TRUE(insideWindow(item(name))) << name;
-    harness.saveGrab(QStringLiteral("recording-panel-meeting"));
-
-    QQuickItem *stop = item("recordingPanelStop");
-    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, stop->mapToScene(QPointF(stop->width() / 2, stop->height() / 2)).toPoint());
-    EXPECT_EQ(coordinator.toggles, 1);
-    EXPECT_EQ(coordinator.cancels, 0);
-
-    coordinator.recordingDuration = 3724;
-    coordinator.publish();
-    EXPECT_EQ(text("recordingPanelDuration"), QStringLiteral("62:04"));
+    auto *state = panel->property("panelState").value<RecordingPanelState *>();
+    // At full level the halo reaches 1.15 × 1.6 and the tallest bars 44.
+    EXPECT_NEAR(state->dotScale() * 1.15, 1.84, 1e-6);
+    double tallest = 0;
+    for (int t = 0; t < 20; ++t) {
+        record(false, t * 0.1, 1.0f);
+        for (double h : state->barHeights()) {
+            EXPECT_GE(h, 4.0);
+            EXPECT_LE(h, 44.0);
+            tallest = std::max(tallest, h);
+        }
+    }
+    EXPECT_GT(tallest, 43.5);
+    // Neighbouring bars are a phase step apart, and time moves the wave.
+    record(false, 0, 0.5f);
+    const QList<double> atZero = state->barHeights();
+    EXPECT_NEAR(atZero[3], 4 + 20 * (0.5 + 0.5 * std::sin(0.55 * 3)), 1e-9);
+    record(false, 0.25, 0.5f);
+    EXPECT_NE(state->barHeights()[3], atZero[3]);
 }
 
-TEST_F(RecordingPanelTest, ErrorWrapsInsideThePanelAndOnlyDiscardRemains)
+TEST_F(RecordingPanelTest, ElapsedTimeTruncatesToWholeSeconds)
 {
-    const QString sentence = QStringLiteral(
+    ASSERT_NE(showPanel(), nullptr);
+    const std::pair<double, const char *> cases[] = {{59.9, "0:59"}, {61, "1:01"}, {65, "1:05"}, {3600, "60:00"}, {3725, "62:05"}};
+    for (const auto &[seconds, shown] : cases) {
+        record(true, seconds, 0.3f);
+        EXPECT_EQ(text("recordingPanelDuration"), QLatin1String(shown)) << seconds;
+    }
+}
+
+TEST_F(RecordingPanelTest, AnErrorIsCutAfterTwoLines)
+{
+    coordinator.phase = Phase::error;
+    coordinator.errorMessage = QStringLiteral(
         "The microphone stopped supplying audio during this recording — only 0:42 of 12:05 was actually captured. "
         "The missing audio was never written and can't be recovered.");
-    coordinator.phase = Phase::error;
-    coordinator.errorMessage = sentence;
-    coordinator.recordingDuration = 725;
     coordinator.publish();
     QQuickWindow *panel = showPanel();
     ASSERT_NE(panel, nullptr);
-
     QQuickItem *status = item("recordingPanelStatus");
-    EXPECT_EQ(status->property("text").toString(), sentence);
-    EXPECT_GT(status->property("lineCount").toInt(), 1);
-    EXPECT_FALSE(status->property("truncated").toBool()) << "the whole sentence is readable";
-    EXPECT_TRUE(insideWindow(status));
-    EXPECT_FALSE(shown("recordingPanelDuration"));
-    EXPECT_FALSE(shown("recordingPanelWaveBars"));
-    EXPECT_FALSE(shown("recordingPanelStop"));
-    EXPECT_TRUE(insideWindow(item("recordingPanelDiscard")));
-    harness.saveGrab(QStringLiteral("recording-panel-error"));
-
-    // In the error phase the coordinator's toggle would start a new capture: Stop asks nothing.
-    QMetaObject::invokeMethod(item("recordingPanelStop"), "clicked");
-    EXPECT_EQ(coordinator.toggles, 0);
-    QQuickItem *discard = item("recordingPanelDiscard");
-    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
-                      discard->mapToScene(QPointF(discard->width() / 2, discard->height() / 2)).toPoint());
-    EXPECT_EQ(coordinator.cancels, 1);
-}
-
-TEST_F(RecordingPanelTest, AMeetingOffersItsCompanionAgain)
-{
-    record(false, 12, 0.3f);
-    QQuickWindow *panel = showPanel();
-    ASSERT_NE(panel, nullptr);
-    QQuickItem *companion = item("recordingPanelCompanion");
-    ASSERT_NE(companion, nullptr);
-    EXPECT_FALSE(companion->isVisible()) << "a voice note has no companion";
-
-    record(true, 12, 0.3f);
-    ASSERT_TRUE(companion->isVisible());
-    EXPECT_TRUE(insideWindow(companion));
-    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
-                      companion->mapToScene(QPointF(companion->width() / 2, companion->height() / 2)).toPoint());
-    EXPECT_EQ(coordinator.companionShows, 1);
+    EXPECT_EQ(status->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(status->property("truncated").toBool());
+    for (const char *name : {"recordingPanelStatus", "recordingPanelStop", "recordingPanelCancel", "recordingPanelLevelBars"})
+        EXPECT_TRUE(insideWindow(item(name))) << name;
+    harness.saveGrab(QStringLiteral("recording-panel-long-error"));
 }
