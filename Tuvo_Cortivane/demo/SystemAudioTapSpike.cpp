@@ -82,7 +82,7 @@ void printLine(const QString &line)
     printProbeLine(line);
 }
 
-// Everything the run made, undone in the Part's order: keep-alive, capture, the own-playback sink.
+// Everything the run made, undone in this order: keep-alive, capture, the own-playback sink.
 struct SpikeObjects
 {
     std::unique_ptr<SilentOutputStream> keepAlive;
