@@ -54,10 +54,12 @@ TEST(SignedInLaunchTest, WithoutAStoredSignInTheAppAsksNothingAsAUser)
     QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url());
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
-    // The keyring is asked once the auth client starts; by then a signed-in start would have asked as the user.
-    ASSERT_TRUE(quorvel::test::waitUntil([&] { return !launch.wallet()->calls().isEmpty(); }, 60000))
+    // Once the gateway has settled its start-up state, a signed-in start would have asked as the user.
+    ASSERT_TRUE(quorvel::test::waitUntil(
+        [&] { return launch.output().contains(QStringLiteral("Auth initialization complete - isAuthenticated: false")); },
+        60000))
         << launch.output().toStdString();
-    quorvel::test::waitUntil([] { return false; }, 3000);
+    EXPECT_FALSE(launch.wallet()->calls().isEmpty()) << "the keyring was asked";
     launch.stop();
     EXPECT_FALSE(askedAsTheUser(backend));
     EXPECT_FALSE(launch.output().contains(QStringLiteral("could not be read from the system keyring")))
