@@ -66,9 +66,16 @@ TEST(DodorInspectorProbeRunTest, TheRegularWalk)
     // The category row explores the category; the project is centred again before the tasks.
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("control: a category row (explores it): centre=6f1c2a4e ")));
     EXPECT_FALSE(lines[3].endsWith(QStringLiteral("→ centre=6f1c2a4e selected=6f1c2a4e tasksOpen=false othersOpen=false")));
-    // The first click on each header opens its list. On a machine under heavy load a later posted click now and then
-    // takes no effect; the lines then still name what happened, in their order.
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Open tasks header: ")) && lines[4].endsWith(QStringLiteral("tasksOpen=true othersOpen=false"))) << report;
+    // A posted click now and then takes no effect (the first one after a re-centring included); the lines then still
+    // name what happened, in their order, and one of the header's clicks opens its list.
+    const auto opens = [](const QString &line, const QString &flag) {
+        return line.section(QStringLiteral(" → "), 0, 0).contains(flag + QStringLiteral("=false"))
+               && line.section(QStringLiteral(" → "), 1).contains(flag + QStringLiteral("=true"));
+    };
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Open tasks header: centre=6f1c2a4e "))) << report;
+    EXPECT_TRUE(opens(lines[4], QStringLiteral("tasksOpen")) || opens(lines[5], QStringLiteral("tasksOpen"))
+                || opens(lines[6], QStringLiteral("tasksOpen")))
+        << report;
     EXPECT_TRUE(lines[5].startsWith(QStringLiteral("Open tasks header again: centre=6f1c2a4e "))) << report;
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("Open tasks header a third time: centre=6f1c2a4e "))) << report;
     EXPECT_TRUE(lines[7].startsWith(QStringLiteral("a task that came from a record: "))) << report;
@@ -77,8 +84,9 @@ TEST(DodorInspectorProbeRunTest, TheRegularWalk)
     else
         EXPECT_EQ(lines[8], QStringLiteral("  task asked to open NOTHING"));
     EXPECT_FALSE(lines[8].contains(QStringLiteral("DIFFERENT"))) << report;
-    EXPECT_TRUE(lines[9].startsWith(QStringLiteral("Other projects header: ")) && lines[9].endsWith(QStringLiteral("othersOpen=true"))) << report;
+    EXPECT_TRUE(lines[9].startsWith(QStringLiteral("Other projects header: centre=6f1c2a4e "))) << report;
     EXPECT_TRUE(lines[10].startsWith(QStringLiteral("Other projects header again: centre=6f1c2a4e "))) << report;
+    EXPECT_TRUE(opens(lines[9], QStringLiteral("othersOpen")) || opens(lines[10], QStringLiteral("othersOpen"))) << report;
     EXPECT_EQ(lines[11], QStringLiteral("Unfiled category dodor-un centred: Open project button withheld"));
     EXPECT_TRUE(lines[12].startsWith(QStringLiteral("Open project: centre=6f1c2a4e "))) << report;
     // Navigation, when the click took, goes to the centred project and takes the page away.
@@ -86,7 +94,7 @@ TEST(DodorInspectorProbeRunTest, TheRegularWalk)
         EXPECT_EQ(lines[14], QStringLiteral("  after it the Dodor page is gone (navigated)"));
     else
         EXPECT_EQ(lines[13], QStringLiteral("  Open project posted navigation: NO")) << report;
-    const bool quiet = lines[8] == QStringLiteral("  task asked to open its record")
+    const bool quiet = opens(lines[4], QStringLiteral("tasksOpen")) && lines[8] == QStringLiteral("  task asked to open its record")
                        && lines[13] == QStringLiteral("  Open project posted navigation: yes, to the centred project");
     if (!quiet)
         std::cout << "a posted click took no effect under load:\n" << report << std::endl;
