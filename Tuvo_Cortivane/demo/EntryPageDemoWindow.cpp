@@ -44,6 +44,30 @@ std::unique_ptr<QQuickWindow> &latestWindow()
     return window;
 }
 
+std::vector<std::unique_ptr<QQuickWindow>> &keptWindows()
+{
+    static std::vector<std::unique_ptr<QQuickWindow>> windows;
+    return windows;
+}
+
+QQuickWindow *createCentredWindow(std::optional<QSize> size)
+{
+    QQmlEngine *engine = windowEngine();
+    if (!engine)
+        return nullptr;
+    QQuickWindow *made = createModuleWindow(*engine, QStringLiteral("demo/EntryPageDemoWindow.qml"));
+    if (!made)
+        return nullptr;
+    if (size)
+        made->resize(*size);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), made->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        made->setPosition(frame.topLeft());
+    }
+    return made;
+}
+
 // What the demonstration pages hold for the rest of the run.
 std::vector<std::shared_ptr<void>> &keptAlive()
 {
@@ -89,7 +113,7 @@ struct PageParts
     std::shared_ptr<EntryActionService> actions;
     std::unique_ptr<EntryManualEditService> manualEdits;
     std::unique_ptr<EntryEditService> edits;
-    QuietActionsBackend strip;
+    QuietActionsBackend quietStrip;
     std::unique_ptr<MacEntryActionsModel> stripModel;
 };
 
@@ -145,19 +169,22 @@ QQuickWindow *window()
     return latestWindow().get();
 }
 
-QQuickWindow *makeWindow()
+QQuickWindow *makeKeptWindow(const QString &title, QSize size)
 {
-    QQmlEngine *engine = windowEngine();
-    if (!engine)
-        return nullptr;
-    QQuickWindow *made = createModuleWindow(*engine, QStringLiteral("demo/EntryPageDemoWindow.qml"));
+    QQuickWindow *made = createCentredWindow(size);
     if (!made)
         return nullptr;
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), made->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        made->setPosition(frame.topLeft());
-    }
+    made->setTitle(title);
+    keptWindows().emplace_back(made);
+    presentInFront(made);
+    return made;
+}
+
+QQuickWindow *makeWindow()
+{
+    QQuickWindow *made = createCentredWindow(std::nullopt);
+    if (!made)
+        return nullptr;
     // The earlier window goes once this one is up (its page may still be finishing a turn).
     if (std::unique_ptr<QQuickWindow> earlier = std::move(latestWindow()))
         earlier.release()->deleteLater();
@@ -214,7 +241,7 @@ std::shared_ptr<EntryActionService> makeActionService(DemoEntryDataStore &store,
 }
 
 std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
-                                                   int &madeModels, int &sameService)
+                                                   int &madeModels, int &sameService, PageStrip strip)
 {
     Clock &clock = Clock::system();
     auto parts = std::make_shared<PageParts>();
@@ -222,10 +249,11 @@ std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, st
     parts->manualEdits = std::make_unique<EntryManualEditService>(
         EntryManualEditService::Collaborators{store, clock, UuidSource::system()});
     parts->edits = std::make_unique<EntryEditService>(EntryEditService::Collaborators{store, clock});
-    MacEntryActionsModel::Collaborators strip;
-    strip.backend = &parts->strip;
-    strip.notificationCenter = &demoNotifications();
-    parts->stripModel = std::make_unique<MacEntryActionsModel>(store.entry.id, strip);
+    MacEntryActionsModel::Collaborators stripParts;
+    stripParts.backend = strip.backend ? strip.backend : &parts->quietStrip;
+    stripParts.taskStore = strip.taskStore;
+    stripParts.notificationCenter = strip.notifications ? strip.notifications : &demoNotifications();
+    parts->stripModel = std::make_unique<MacEntryActionsModel>(store.entry.id, stripParts);
 
     ChatDetailViewModel::Collaborators collaborators;
     collaborators.manualEdits = parts->manualEdits.get();
