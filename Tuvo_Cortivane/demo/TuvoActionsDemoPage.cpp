@@ -89,6 +89,21 @@ bool scrollToEnd(QQuickWindow *window)
     return end > 0;
 }
 
+QCoro::Task<> waitForLayout(Clock &clock, QQuickWindow *window)
+{
+    QPointer<QQuickWindow> guarded = window;
+    if (!guarded)
+        co_return;
+    // Items are polished just before the frame's animations are advanced.
+    auto frames = std::make_shared<int>(0);
+    QObject counting;
+    QObject::connect(guarded, &QQuickWindow::afterAnimating, &counting, [frames] { ++*frames; });
+    for (int asked = 0; asked < 50 && guarded && *frames < 2; ++asked) {
+        guarded->update();
+        co_await clock.sleep(std::chrono::milliseconds(20));
+    }
+}
+
 void postActionsChanged(const QUuid &entryId)
 {
     TuvoActionsSignal::postChanged(NotificationCenter::shared(), entryId);

@@ -38,6 +38,9 @@ QCoro::Task<> closePopover(Clock &clock, MacEntryActionsModel *model);
 std::optional<QRectF> pillScreenFrame(QQuickWindow *window);
 // Scrolls the window's tallest scrolling content to its end; false when nothing could scroll.
 bool scrollToEnd(QQuickWindow *window);
+// Waits (up to 1 s) until the window has laid out and drawn two frames: Qt places items at the next frame,
+// so a frame read right after a change may still be the old place.
+QCoro::Task<> waitForLayout(Clock &clock, QQuickWindow *window);
 // Announces a change of the note's actions on the app's notification centre, as Core does.
 void postActionsChanged(const QUuid &entryId);
 

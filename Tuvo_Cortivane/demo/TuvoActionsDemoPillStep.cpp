@@ -125,6 +125,7 @@ QCoro::Task<> pillStep(World &world, PageSession &session, TuvoActionsDemoLog &l
               QStringLiteral("the one Tuvo couldn't place says so, with no buttons"));
 
     co_await waitUntil(clock, 4, [] { return lastPill() && pillFrame(); });
+    co_await waitForLayout(clock, session.window);
     if (!guarded)
         co_return;
     const std::optional<PillDrawn> pill = lastPill();
@@ -141,6 +142,9 @@ QCoro::Task<> pillStep(World &world, PageSession &session, TuvoActionsDemoLog &l
     bool opened = co_await click(clock, QStringLiteral("tuvo.pill"), session.window);
     opened = opened && co_await waitUntil(clock, 4, showing);
     log.check(opened, QStringLiteral("a click on the pill opens the popover"));
+    co_await waitForLayout(clock, session.window);
+    if (!guarded)
+        co_return;
     const std::optional<Drawn> drawn = lastDrawn();
     log.check(drawn && drawn->content == expected && drawn->content.pending.size() == 2,
               QStringLiteral("it holds the 5 lines and both waiting items, each with its own Approve and Skip"));
