@@ -59,6 +59,9 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     ASSERT_TRUE(ended) << launch.output().toStdString();
     EXPECT_TRUE(stillRunning) << "the demonstration leaves the app running";
     EXPECT_FALSE(text.endsWith(u'\n')) << "no line feed after the last line";
+    for (const char16_t *view : {u"MacActionsPill.qml:", u"MacActionsPillSlot.qml:", u"MacActionsPopover.qml:",
+                                 u"ClickTarget.qml:", u"ChatDetailView.qml:"})
+        EXPECT_FALSE(launch.output().contains(QString::fromUtf16(view))) << "a QML warning: " << launch.output().toStdString();
 
     const QStringList lines = text.split(u'\n');
     EXPECT_EQ(lines.first(), u"Tuvo Actions on this computer, in memory only (light appearance)."_s);
