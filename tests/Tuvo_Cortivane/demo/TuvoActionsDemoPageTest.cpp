@@ -11,6 +11,7 @@
 #include "TuvoActionsDemoReporters.h"
 #include "TuvoActionsDemoTargets.h"
 
+#include "AppAppearance.h"
 #include "MacActionsPopoverState.h"
 
 #include "assistant/TuvoActionsSignal.h"
@@ -392,6 +393,13 @@ TEST_F(ReportersTest, aPictureWithThePopoverClosedIsThePlainPictureAndSaysSo)
     TuvoActionsDemoLog nothing;
     snapshotWindow(nullptr, u"none"_s, nothing);
     EXPECT_TRUE(nothing.lines().isEmpty());
+
+    // In the dark appearance the file and its line both carry "-dark".
+    AppAppearance::shared().setForced(ColorAppearance::dark);
+    snapshotWithPopover(window, u"demo-open"_s, log);
+    AppAppearance::shared().setForced(std::nullopt);
+    EXPECT_EQ(log.lines().last(), u"  (picture: snapshots/demo-open-dark.png, the popover open)"_s);
+    EXPECT_TRUE(QFileInfo::exists(folderPath + u"demo-open-dark.png"_s));
 }
 
 } // namespace
