@@ -20,6 +20,7 @@
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -50,11 +51,26 @@ std::vector<std::unique_ptr<QQuickWindow>> &keptWindows()
     return windows;
 }
 
+// The windows go while the app and its engine still exist: a window deleted with the statics after them
+// aborts the process.
+void releaseWindowsAtQuit()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        keptWindows().clear();
+        latestWindow().reset();
+    });
+}
+
 QQuickWindow *createCentredWindow(std::optional<QSize> size)
 {
     QQmlEngine *engine = windowEngine();
     if (!engine)
         return nullptr;
+    releaseWindowsAtQuit();
     QQuickWindow *made = createModuleWindow(*engine, QStringLiteral("demo/EntryPageDemoWindow.qml"));
     if (!made)
         return nullptr;

@@ -57,6 +57,9 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     const bool stillRunning = launch.app().state() == QProcess::Running;
     launch.stop();
     ASSERT_TRUE(ended) << launch.output().toStdString();
+    // The demonstration's windows go while the app still exists, so it quits cleanly afterwards.
+    EXPECT_EQ(launch.app().exitStatus(), QProcess::NormalExit) << launch.output().toStdString();
+    EXPECT_FALSE(launch.output().contains(u"Must construct a QGuiApplication"_s)) << launch.output().toStdString();
     EXPECT_TRUE(stillRunning) << "the demonstration leaves the app running";
     EXPECT_FALSE(text.endsWith(u'\n')) << "no line feed after the last line";
     for (const char16_t *view : {u"MacActionsPill.qml:", u"MacActionsPillSlot.qml:", u"MacActionsPopover.qml:",
