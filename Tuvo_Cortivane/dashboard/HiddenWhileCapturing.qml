@@ -5,10 +5,10 @@ import QtQuick
 // one runs the content is not even made.
 Loader {
     id: hidden
-    required property LiveCaptureState capture
+    required property LiveCaptureState voice
     property Component content
 
-    active: !capture.capturing
+    active: !voice.capturing
     visible: active
     sourceComponent: content
 }

@@ -4,6 +4,7 @@
 
 #include "appearance/Palette.h"
 
+#include <QtCore/QThread>
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QPainter>
@@ -50,12 +51,12 @@ QString LiveCaptureMeter::clockText(double seconds)
     return QString::asprintf("%lld:%02lld", whole / 60, whole % 60);
 }
 
-void LiveCaptureMeter::setCapture(LiveCaptureState *capture)
+void LiveCaptureMeter::setVoice(LiveCaptureState *voice)
 {
-    if (capture == m_capture)
+    if (voice == m_voice)
         return;
-    m_capture = capture;
-    Q_EMIT captureChanged();
+    m_voice = voice;
+    Q_EMIT voiceChanged();
     refresh();
 }
 
@@ -91,8 +92,9 @@ void LiveCaptureMeter::updateTimer()
 
 void LiveCaptureMeter::refresh()
 {
-    const QList<double> bars = barHeights(m_capture ? m_capture->audioLevel() : 0.0);
-    const QString text = clockText(m_capture ? m_capture->recordingDuration() : 0.0);
+    Q_ASSERT(QThread::currentThread() == thread());
+    const QList<double> bars = barHeights(m_voice ? m_voice->audioLevel() : 0.0);
+    const QString text = clockText(m_voice ? m_voice->recordingDuration() : 0.0);
     const bool changed = bars != m_bars || text != m_clockText;
     m_bars = bars;
     m_clockText = text;

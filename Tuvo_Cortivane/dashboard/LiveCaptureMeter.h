@@ -20,7 +20,7 @@ class LiveCaptureMeter : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(quorvel::LiveCaptureState *capture READ capture WRITE setCapture NOTIFY captureChanged)
+    Q_PROPERTY(quorvel::LiveCaptureState *voice READ voice WRITE setVoice NOTIFY voiceChanged)
     Q_PROPERTY(QColor clockColor READ clockColor WRITE setClockColor NOTIFY clockColorChanged)
     Q_PROPERTY(QString clockText READ clockText NOTIFY shownChanged)
     Q_PROPERTY(bool ticking READ ticking NOTIFY tickingChanged)
@@ -36,8 +36,8 @@ public:
     // "m:ss" of the whole seconds (none below zero); minutes are not capped.
     static QString clockText(double seconds);
 
-    LiveCaptureState *capture() const { return m_capture; }
-    void setCapture(LiveCaptureState *capture);
+    LiveCaptureState *voice() const { return m_voice; }
+    void setVoice(LiveCaptureState *voice);
     QColor clockColor() const { return m_clockColor; }
     void setClockColor(const QColor &color);
     QString clockText() const { return m_clockText; }
@@ -49,7 +49,7 @@ public:
     void paint(QPainter *painter) override;
 
 Q_SIGNALS:
-    void captureChanged();
+    void voiceChanged();
     void clockColorChanged();
     // The bars or the time moved.
     void shownChanged();
@@ -61,7 +61,7 @@ protected:
 private:
     void updateTimer();
 
-    QPointer<LiveCaptureState> m_capture;
+    QPointer<LiveCaptureState> m_voice;
     QColor m_clockColor;
     QTimer m_timer;
     QList<double> m_bars;

@@ -7,7 +7,7 @@ import QtQuick.Controls
 Row {
     id: row
     objectName: "liveCaptureRow"
-    required property LiveCaptureState capture
+    required property LiveCaptureState voice
 
     topPadding: 8
     bottomPadding: 8
@@ -21,7 +21,7 @@ Row {
         Symbol {
             objectName: "liveCaptureSymbol"
             anchors.centerIn: parent
-            name: row.capture.symbol
+            name: row.voice.symbol
             size: 16
             color: "white"
         }
@@ -35,7 +35,7 @@ Row {
             Label {
                 objectName: "liveCaptureTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                text: row.capture.title
+                text: row.voice.title
                 font.pixelSize: 14
                 font.weight: Font.Medium
                 color: Palette.text
@@ -44,11 +44,11 @@ Row {
             Loader {
                 objectName: "liveCaptureMeterLoader"
                 anchors.verticalCenter: parent.verticalCenter
-                active: row.capture.recording
+                active: row.voice.recording
                 visible: active
                 sourceComponent: LiveCaptureMeter {
                     objectName: "liveCaptureMeter"
-                    capture: row.capture
+                    voice: row.voice
                     clockColor: Palette.secondaryText
                 }
             }
@@ -56,7 +56,7 @@ Row {
         Label {
             objectName: "liveCaptureSubtitle"
             width: parent.width
-            text: row.capture.subtitle
+            text: row.voice.subtitle
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: Palette.secondaryText

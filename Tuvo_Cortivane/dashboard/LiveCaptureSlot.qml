@@ -7,7 +7,7 @@ import QtQuick.Controls
 Column {
     id: slot
     objectName: "liveCaptureSlot"
-    required property LiveCaptureState capture
+    required property LiveCaptureState voice
     property bool hasEntries: false
     readonly property bool showing: slotState.showing
 
@@ -17,13 +17,13 @@ Column {
 
     LiveCaptureSlotState {
         id: slotState
-        capture: slot.capture
+        voice: slot.voice
     }
 
     Loader {
         width: slot.width
         active: slot.showing
-        sourceComponent: LiveCaptureRow { capture: slot.capture }
+        sourceComponent: LiveCaptureRow { voice: slot.voice }
     }
     Rectangle {
         objectName: "liveCaptureDivider"

@@ -13,31 +13,31 @@ LiveCaptureSlotState::LiveCaptureSlotState(QObject *parent)
 
 LiveCaptureSlotState::~LiveCaptureSlotState() = default;
 
-void LiveCaptureSlotState::setCapture(LiveCaptureState *capture)
+void LiveCaptureSlotState::setVoice(LiveCaptureState *voice)
 {
-    if (capture == m_capture)
+    if (voice == m_voice)
         return;
-    if (m_capture)
-        disconnect(m_capture, nullptr, this, nullptr);
-    m_capture = capture;
+    if (m_voice)
+        disconnect(m_voice, nullptr, this, nullptr);
+    m_voice = voice;
     m_rechecks.clear();
-    if (m_capture) {
-        connect(m_capture, &LiveCaptureState::capturingChanged, this, &LiveCaptureSlotState::scheduleRecheck);
+    if (m_voice) {
+        connect(m_voice, &LiveCaptureState::capturingChanged, this, &LiveCaptureSlotState::scheduleRecheck);
         scheduleRecheck();
     }
-    Q_EMIT captureChanged();
+    Q_EMIT voiceChanged();
 }
 
 void LiveCaptureSlotState::scheduleRecheck()
 {
     // Fired timers are dropped here, never inside their own callback.
     m_rechecks.remove_if([](const std::unique_ptr<ClockTimer> &timer) { return !timer->isActive(); });
-    m_rechecks.push_back(m_capture->clock().singleShot(recheckDelay, [this] { recheck(); }));
+    m_rechecks.push_back(m_voice->clock().singleShot(recheckDelay, [this] { recheck(); }));
 }
 
 void LiveCaptureSlotState::recheck()
 {
-    const bool capturing = m_capture && m_capture->capturing();
+    const bool capturing = m_voice && m_voice->capturing();
     if (capturing == m_showing)
         return;
     m_showing = capturing;

@@ -21,7 +21,7 @@ class LiveCaptureSlotState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(quorvel::LiveCaptureState *capture READ capture WRITE setCapture NOTIFY captureChanged)
+    Q_PROPERTY(quorvel::LiveCaptureState *voice READ voice WRITE setVoice NOTIFY voiceChanged)
     Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
 
 public:
@@ -30,19 +30,19 @@ public:
     explicit LiveCaptureSlotState(QObject *parent = nullptr);
     ~LiveCaptureSlotState() override;
 
-    LiveCaptureState *capture() const { return m_capture; }
-    void setCapture(LiveCaptureState *capture);
+    LiveCaptureState *voice() const { return m_voice; }
+    void setVoice(LiveCaptureState *voice);
     bool showing() const { return m_showing; }
 
 Q_SIGNALS:
-    void captureChanged();
+    void voiceChanged();
     void showingChanged();
 
 private:
     void scheduleRecheck();
     void recheck();
 
-    QPointer<LiveCaptureState> m_capture;
+    QPointer<LiveCaptureState> m_voice;
     bool m_showing = false;
     std::list<std::unique_ptr<ClockTimer>> m_rechecks;
 };

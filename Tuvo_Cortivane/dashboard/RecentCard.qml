@@ -37,7 +37,7 @@ Item {
 
         LiveCaptureSlot {
             width: content.width
-            capture: card.liveCapture
+            voice: card.liveCapture
             hasEntries: card.entries.length > 0
         }
 
@@ -46,7 +46,7 @@ Item {
             active: card.entries.length === 0
             visible: active && item !== null && item.active
             sourceComponent: HiddenWhileCapturing {
-                capture: card.liveCapture
+                voice: card.liveCapture
                 content: Row {
                     objectName: "recentEmptyState"
                     topPadding: 6

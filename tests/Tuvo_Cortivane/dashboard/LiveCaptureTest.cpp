@@ -88,7 +88,7 @@ protected:
         auto scripted = std::make_unique<ScriptedIslandVoice>();
         voice = scripted.get();
         capture = std::make_unique<LiveCaptureState>(std::move(scripted), clock);
-        slot.setCapture(capture.get());
+        slot.setVoice(capture.get());
         QObject::connect(&slot, &LiveCaptureSlotState::showingChanged, &slot, [this] { shown << slot.showing(); });
     }
 
@@ -143,7 +143,7 @@ TEST_F(LiveCaptureSlotTest, ASlotMadeDuringACaptureShowsItAfterTheDelay)
 {
     LiveCaptureSlotState late;
     voice->publish(Phase::recording);
-    late.setCapture(capture.get());
+    late.setVoice(capture.get());
     EXPECT_FALSE(late.showing());
     clock.advance(450ms);
     EXPECT_TRUE(late.showing());
@@ -159,7 +159,7 @@ import TuvoCortivane
 import QtQuick
 Window {
     width: 200; height: 60; visible: true
-    LiveCaptureMeter { objectName: "meter"; x: 10; y: 10; capture: testCapture }
+    LiveCaptureMeter { objectName: "meter"; x: 10; y: 10; voice: testCapture }
 }
 )");
     if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
