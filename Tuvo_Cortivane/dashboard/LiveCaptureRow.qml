@@ -31,10 +31,14 @@ Row {
         width: row.width - 32 - row.spacing
         spacing: 3
         Row {
+            id: titleLine
+            width: parent.width
             spacing: 8
             Label {
                 objectName: "liveCaptureTitle"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, titleLine.width - (meterPlace.active ? meterPlace.width + titleLine.spacing : 0))
+                elide: Text.ElideRight
                 text: row.voice.title
                 font.pixelSize: 14
                 font.weight: Font.Medium
@@ -42,6 +46,7 @@ Row {
             }
             // Made only while recording: saving drops it, and with it its timer.
             Loader {
+                id: meterPlace
                 objectName: "liveCaptureMeterLoader"
                 anchors.verticalCenter: parent.verticalCenter
                 active: row.voice.recording

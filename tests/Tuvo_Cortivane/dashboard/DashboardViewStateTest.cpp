@@ -400,6 +400,10 @@ TEST_F(DashboardRenderTest, TheLiveRowWhileRecordingSavingAndAfter)
     EXPECT_TRUE(meter->ticking());
     ASSERT_TRUE(waitUntil([&] { return meter && meter->clockText() == u"1:23"_s; }, 10000));
     harness.saveGrab(u"dashboard-live-recording"_s);
+    AppAppearance::shared().setForced(ColorAppearance::dark);
+    QCoreApplication::processEvents();
+    harness.saveGrab(u"dashboard-live-recording-dark"_s);
+    AppAppearance::shared().setForced(m_appearanceBefore);
 
     voice->publish(Phase::uploading);
     pass(0ms);
