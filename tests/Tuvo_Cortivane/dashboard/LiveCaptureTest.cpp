@@ -149,6 +149,19 @@ TEST_F(LiveCaptureSlotTest, ASlotMadeDuringACaptureShowsItAfterTheDelay)
     EXPECT_TRUE(late.showing());
 }
 
+TEST_F(LiveCaptureSlotTest, ASlotGoneBeforeItsRecheckLeavesNothingBehind)
+{
+    auto gone = std::make_unique<LiveCaptureSlotState>();
+    gone->setVoice(capture.get());
+    voice->publish(Phase::recording);
+    gone.reset();
+    clock.advance(1s);
+    voice->publish(Phase::idle);
+    clock.advance(1s);
+    // The fixture's own slot still follows.
+    EXPECT_EQ(shown, (QList<bool>{true, false}));
+}
+
 TEST_F(LiveCaptureSlotTest, TheMeterTicksOnlyWhileVisibleInAWindow)
 {
     QmlHarness harness;
