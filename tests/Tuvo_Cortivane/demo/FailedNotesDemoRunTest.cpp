@@ -65,6 +65,9 @@ void runTheFailedDemonstration(const FailedRun &run)
     launch.stop();
     ASSERT_TRUE(ended) << launch.output().toStdString();
     EXPECT_TRUE(stillRunning) << "no demonstration quits the app";
+    for (const char16_t *view : {u"FailedNotesRowsWindow.qml:", u"EntryListRow.qml:", u"ChatPreviewRow.qml:",
+                                 u"EntryPageDemoWindow.qml:", u"ChatDetailView.qml:", u"MacNoteFailureBlock.qml:"})
+        EXPECT_FALSE(launch.output().contains(QString::fromUtf16(view))) << "a QML warning: " << launch.output().toStdString();
     EXPECT_EQ(lines.first(), u"Fictional failed notes, in memory only ("_s + (run.dark ? u"dark"_s : u"light"_s) + u" appearance)."_s);
     EXPECT_EQ(lines.last(), u"PASS \u2014 19 checks"_s) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(launch.output().contains(u"🧪 [failed-notes] PASS \u2014 19 checks"_s));

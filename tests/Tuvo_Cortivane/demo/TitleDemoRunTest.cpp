@@ -69,6 +69,8 @@ TEST(TitleDemoRunTest, TheFictionalNotesTitlePassesEveryCheckOffscreenAndInAMana
         launch.stop();
         ASSERT_TRUE(ended) << launch.output().toStdString();
         EXPECT_TRUE(stillRunning) << "no demonstration quits the app";
+        for (const char16_t *view : {u"MacTitleEditor.qml:", u"EntryPageDemoWindow.qml:", u"ChatDetailView.qml:"})
+            EXPECT_FALSE(launch.output().contains(QString::fromUtf16(view))) << "a QML warning: " << launch.output().toStdString();
         EXPECT_EQ(titleFailLines(lines), QStringList()) << lines.join(u'\n').toStdString();
         EXPECT_EQ(lines.last(), titleVerdict) << lines.join(u'\n').toStdString();
         EXPECT_EQ(lines.first(), u"entry source=voice status=completed hasTitle=true ownedByMe=true inMemory=true"_s);
