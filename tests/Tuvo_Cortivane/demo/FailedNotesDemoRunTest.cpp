@@ -71,6 +71,9 @@ void runTheFailedDemonstration(const FailedRun &run)
     EXPECT_EQ(lines.first(), u"Fictional failed notes, in memory only ("_s + (run.dark ? u"dark"_s : u"light"_s) + u" appearance)."_s);
     EXPECT_EQ(lines.last(), u"PASS \u2014 19 checks"_s) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(launch.output().contains(u"🧪 [failed-notes] PASS \u2014 19 checks"_s));
+    // One information line per failure, counted by neither tally.
+    EXPECT_TRUE(lines.contains(u"     Couldn't transcribe this meeting \u00b7 Transcription failed \u00b7 remedy retry(transcription)"_s));
+    EXPECT_TRUE(lines.contains(u"     No audio in this recording \u00b7 No audio \u00b7 remedy deleteEntry"_s));
     for (const QString &line : lines)
         EXPECT_FALSE(line.startsWith(u"  FAIL"_s)) << line.toStdString();
 
