@@ -9,6 +9,7 @@
 #include "ChatDetailViewState.h"
 #include "ChatsViewModel.h"
 #include "MacEntryActionsModel.h"
+#include "MacMeetingModel.h"
 #include "MacTuvoActionsBackend.h"
 #include "shell/ModuleWindow.h"
 
@@ -65,23 +66,13 @@ void releaseWindowsAtQuit()
     });
 }
 
-QQuickWindow *createCentredWindow(std::optional<QSize> size)
+void centreOnScreen(QQuickWindow *window)
 {
-    QQmlEngine *engine = windowEngine();
-    if (!engine)
-        return nullptr;
-    releaseWindowsAtQuit();
-    QQuickWindow *made = createModuleWindow(*engine, QStringLiteral("demo/EntryPageDemoWindow.qml"));
-    if (!made)
-        return nullptr;
-    if (size)
-        made->resize(*size);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), made->size());
+        QRect frame(QPoint(), window->size());
         frame.moveCenter(screen->availableGeometry().center());
-        made->setPosition(frame.topLeft());
+        window->setPosition(frame.topLeft());
     }
-    return made;
 }
 
 // What the demonstration pages hold for the rest of the run.
@@ -168,6 +159,27 @@ QCoro::Task<> refused()
     co_return;
 }
 
+QCoro::Task<std::optional<MeetingMetadata>> noMeetingDetails()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<ActionItemProposal>> noProposals()
+{
+    co_return QList<ActionItemProposal>();
+}
+
+QCoro::Task<QUuid> refusedProposal()
+{
+    throw DemoEntryDataStore::DemoError();
+    co_return QUuid();
+}
+
+QCoro::Task<> nothingToReload()
+{
+    co_return;
+}
+
 } // namespace
 
 void keep(std::shared_ptr<void> object)
@@ -185,20 +197,36 @@ QQuickWindow *window()
     return latestWindow().get();
 }
 
-QQuickWindow *makeKeptWindow(const QString &title, QSize size)
+std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file)
 {
-    QQuickWindow *made = createCentredWindow(size);
+    QQmlEngine *engine = windowEngine();
+    if (!engine)
+        return nullptr;
+    releaseWindowsAtQuit();
+    std::unique_ptr<QQuickWindow> made(createModuleWindow(*engine, file));
     if (!made)
         return nullptr;
-    made->setTitle(title);
-    keptWindows().emplace_back(made);
-    presentInFront(made);
+    centreOnScreen(made.get());
     return made;
+}
+
+QQuickWindow *makeKeptWindow(const QString &title, QSize size)
+{
+    std::unique_ptr<QQuickWindow> made = makeWindowFrom(QStringLiteral("demo/EntryPageDemoWindow.qml"));
+    if (!made)
+        return nullptr;
+    made->resize(size);
+    centreOnScreen(made.get());
+    made->setTitle(title);
+    QQuickWindow *kept = made.get();
+    keptWindows().push_back(std::move(made));
+    presentInFront(kept);
+    return kept;
 }
 
 QQuickWindow *makeWindow()
 {
-    QQuickWindow *made = createCentredWindow(std::nullopt);
+    QQuickWindow *made = makeWindowFrom(QStringLiteral("demo/EntryPageDemoWindow.qml")).release();
     if (!made)
         return nullptr;
     // The earlier window goes once this one is up (its page may still be finishing a turn).
@@ -225,6 +253,15 @@ void showPage(std::shared_ptr<ChatDetailViewModel> page, QQuickWindow *window)
     DemoEntryDataStore *store = dynamic_cast<DemoEntryDataStore *>(&page->manualEdits().dataStore());
     if (store)
         collaborators.fetchEntry = [store](QUuid id) { return storedNote(store, id); };
+    // A fictional meeting has no details or proposals on the server to read.
+    MacMeetingModel::Collaborators meeting;
+    meeting.fetchMetadata = [](QUuid) { return noMeetingDetails(); };
+    meeting.fetchProposals = [](QUuid) { return noProposals(); };
+    meeting.approve = [](ActionItemProposal, QString, QDateTime) { return refusedProposal(); };
+    meeting.dismiss = [](QUuid) { return refused(); };
+    meeting.undo = [](ActionItemProposal) { return refused(); };
+    meeting.reloadTasks = [] { return nothingToReload(); };
+    collaborators.meeting = std::move(meeting);
     auto *state = new ChatDetailViewState(collaborators, window);
     auto *chats = new ChatsViewModel(ChatsViewModel::Collaborators{.service = SupabaseService::shared(),
                                                                    .notifications = &notifications},

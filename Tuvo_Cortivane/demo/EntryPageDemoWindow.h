@@ -36,6 +36,8 @@ QQuickWindow *makeWindow();
 // A demonstration window ("entry-demo") of that title and content size, centred and in front, that no later
 // window replaces; it stays for the rest of the run.
 QQuickWindow *makeKeptWindow(const QString &title, QSize size);
+// A window from the module's `file`, centred, not yet shown; none when no engine is set or it does not load.
+std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file);
 // The latest demonstration window, kept open after its script ended.
 QQuickWindow *window();
 // Puts the real note page for `page` into the window (an empty window for none). Its notes list, its

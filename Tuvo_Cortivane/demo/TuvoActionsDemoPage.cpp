@@ -21,7 +21,7 @@ namespace quorvel::TuvoActionsDemo {
 
 namespace {
 
-constexpr auto settlePause = std::chrono::milliseconds(400);
+constexpr auto popoverSettlePause = std::chrono::milliseconds(400);
 
 } // namespace
 
@@ -60,7 +60,7 @@ QCoro::Task<> closePopover(Clock &clock, MacEntryActionsModel *model)
     if (model)
         model->setIsPopoverOpen(false);
     co_await waitUntil(clock, 3, [] { return !visiblePopoverWindow() && !lastDrawn(); });
-    co_await clock.sleep(settlePause);
+    co_await clock.sleep(popoverSettlePause);
 }
 
 std::optional<QRectF> pillScreenFrame(QQuickWindow *window)

@@ -17,20 +17,20 @@ namespace quorvel::TuvoActionsDemo {
 
 namespace {
 
-constexpr double canvasMargin = 12;
-constexpr double cardRadius = 10;
+constexpr double popoverCanvasMargin = 12;
+constexpr double popoverCardRadius = 10;
 
-QString pictureFile(const QString &name)
+QString demoPictureFile(const QString &name)
 {
     return isDarkAppearance() ? name + QStringLiteral("-dark") : name;
 }
 
-QRectF screenRect(const QQuickItem *item)
+QRectF popoverScreenRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).translated(item->window()->position());
 }
 
-QColor grey(double level)
+QColor canvasGrey(double level)
 {
     return QColor::fromRgbF(float(level), float(level), float(level), 1.0f);
 }
@@ -39,7 +39,7 @@ QColor grey(double level)
 
 QRectF popoverCanvas(const QRectF &page, const QRectF &popover)
 {
-    return page.united(popover.adjusted(-canvasMargin, -canvasMargin, canvasMargin, canvasMargin));
+    return page.united(popover.adjusted(-popoverCanvasMargin, -popoverCanvasMargin, popoverCanvasMargin, popoverCanvasMargin));
 }
 
 QSize canvasPixels(const QRectF &rect, double scale)
@@ -51,7 +51,7 @@ void snapshotWindow(QQuickWindow *window, const QString &name, TuvoActionsDemoLo
 {
     if (!window || !window->contentItem())
         return;
-    const QString file = pictureFile(name);
+    const QString file = demoPictureFile(name);
     WindowSnapshot::writePNG(window, file);
     // Said whether or not the file was written: the snapshot tool reports its own failures.
     log.line(QStringLiteral("  (picture: snapshots/%1.png)").arg(file));
@@ -67,7 +67,7 @@ void snapshotWithPopover(QQuickWindow *window, const QString &name, TuvoActionsD
         return;
     }
     const QRectF page(window->position(), window->size());
-    const QRectF card = screenRect(popover);
+    const QRectF card = popoverScreenRect(popover);
     const QRectF canvasRect = popoverCanvas(page, card);
     const double scale = window->devicePixelRatio();
     const QImage grab = window->grabWindow();
@@ -89,15 +89,15 @@ void snapshotWithPopover(QQuickWindow *window, const QString &name, TuvoActionsD
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.fillRect(QRectF(0, 0, canvas.width(), canvas.height()), grey(0.45));
+        painter.fillRect(QRectF(0, 0, canvas.width(), canvas.height()), canvasGrey(0.45));
         painter.drawImage(toCanvas(page), grab);
         QPainterPath path;
-        path.addRoundedRect(toCanvas(card), cardRadius * scale, cardRadius * scale);
-        painter.fillPath(path, grey(dark ? 0.17 : 0.99));
-        painter.strokePath(path, QPen(grey(dark ? 0.32 : 0.82), 1 * scale));
+        path.addRoundedRect(toCanvas(card), popoverCardRadius * scale, popoverCardRadius * scale);
+        painter.fillPath(path, canvasGrey(dark ? 0.17 : 0.99));
+        painter.strokePath(path, QPen(canvasGrey(dark ? 0.32 : 0.82), 1 * scale));
         painter.drawImage(toCanvas(shown), popoverImage);
     }
-    const QString file = pictureFile(name);
+    const QString file = demoPictureFile(name);
     WindowSnapshot::writeBitmapPNG(canvas, file,
                                    QStringLiteral("%1x%2 page with its popover").arg(canvas.width()).arg(canvas.height()));
     log.line(QStringLiteral("  (picture: snapshots/%1.png, the popover open)").arg(file));

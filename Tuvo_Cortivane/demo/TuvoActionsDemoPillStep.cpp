@@ -32,7 +32,7 @@ namespace quorvel::TuvoActionsDemo {
 
 namespace {
 
-constexpr auto clickGap = std::chrono::milliseconds(400);
+constexpr auto pillClickGap = std::chrono::milliseconds(400);
 
 const MacActionsStripContent::Row *lineWithId(const MacActionsStripContent &content, const QUuid &id)
 {
@@ -161,13 +161,13 @@ QCoro::Task<> pillStep(World &world, PageSession &session, TuvoActionsDemoLog &l
         log.check(false, QStringLiteral("the popover and the pill are on screen"));
     }
     snapshotWithPopover(session.window, QStringLiteral("entry-actions-pill-popover"), log);
-    co_await clock.sleep(clickGap);
+    co_await clock.sleep(pillClickGap);
 
     co_await click(clock, QStringLiteral("tuvo.pill"), session.window);
     const bool closed
         = co_await waitUntil(clock, 3, [guarded] { return guarded && !guarded->isPopoverOpen() && !lastDrawn(); });
     log.check(closed, QStringLiteral("a second click on the pill closes it"));
-    co_await clock.sleep(clickGap);
+    co_await clock.sleep(pillClickGap);
 
     bool reopened = co_await click(clock, QStringLiteral("tuvo.pill"), session.window);
     reopened = reopened && co_await waitUntil(clock, 4, showing);

@@ -9,7 +9,7 @@ namespace quorvel::TuvoActionsDemo {
 
 namespace {
 
-struct Reports
+struct DemoReports
 {
     std::optional<Drawn> drawn;
     std::optional<PillDrawn> pill;
@@ -17,13 +17,13 @@ struct Reports
     bool pillReset = false;
 };
 
-Reports &reports()
+DemoReports &demoReports()
 {
-    static Reports shared;
+    static DemoReports shared;
     return shared;
 }
 
-bool onScreen(const QQuickItem *item)
+bool reporterOnScreen(const QQuickItem *item)
 {
     return item->window() && item->isVisible();
 }
@@ -41,30 +41,30 @@ MacActionsPillState::Layout layoutNamed(const QString &name)
 
 const std::optional<Drawn> &lastDrawn()
 {
-    return reports().drawn;
+    return demoReports().drawn;
 }
 
 const std::optional<PillDrawn> &lastPill()
 {
-    return reports().pill;
+    return demoReports().pill;
 }
 
 const std::optional<QRectF> &pillFrame()
 {
-    return reports().pillFrame;
+    return demoReports().pillFrame;
 }
 
 void resetReports()
 {
-    reports().drawn.reset();
-    reports().pill.reset();
-    reports().pillFrame.reset();
-    reports().pillReset = true;
+    demoReports().drawn.reset();
+    demoReports().pill.reset();
+    demoReports().pillFrame.reset();
+    demoReports().pillReset = true;
 }
 
 bool pillRecordsReset()
 {
-    return reports().pillReset;
+    return demoReports().pillReset;
 }
 
 Reporter::Reporter(QQuickItem *parent)
@@ -96,7 +96,7 @@ Drawn Reporter::drawn() const
 
 void Reporter::appearAction(const Drawn &drawn)
 {
-    reports().drawn = drawn;
+    demoReports().drawn = drawn;
 }
 
 void Reporter::itemChange(ItemChange change, const ItemChangeData &value)
@@ -108,13 +108,13 @@ void Reporter::itemChange(ItemChange change, const ItemChangeData &value)
 
 void Reporter::follow()
 {
-    const bool shown = onScreen(this) && m_popover;
+    const bool shown = reporterOnScreen(this) && m_popover;
     if (shown) {
         const Drawn now = drawn();
-        if (!m_shown || reports().drawn != now)
+        if (!m_shown || demoReports().drawn != now)
             appearAction(now);
     } else if (m_shown) {
-        reports().drawn.reset();
+        demoReports().drawn.reset();
     }
     m_shown = shown;
 }
@@ -165,9 +165,9 @@ QRectF PillReporter::frame() const
 
 void PillReporter::appearAction(const PillDrawn &drawn, const QRectF &frame)
 {
-    reports().pill = drawn;
-    reports().pillFrame = frame;
-    reports().pillReset = false;
+    demoReports().pill = drawn;
+    demoReports().pillFrame = frame;
+    demoReports().pillReset = false;
 }
 
 void PillReporter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -187,24 +187,24 @@ void PillReporter::itemChange(ItemChange change, const ItemChangeData &value)
 
 void PillReporter::follow()
 {
-    const bool shown = onScreen(this) && m_pill;
+    const bool shown = reporterOnScreen(this) && m_pill;
     if (shown && !m_shown) {
         appearAction(drawn(), frame());
     } else if (shown) {
-        if (const PillDrawn now = drawn(); reports().pill != now)
-            reports().pill = now;
+        if (const PillDrawn now = drawn(); demoReports().pill != now)
+            demoReports().pill = now;
     } else if (m_shown) {
-        reports().pill.reset();
-        reports().pillFrame.reset();
+        demoReports().pill.reset();
+        demoReports().pillFrame.reset();
     }
     m_shown = shown;
 }
 
 void PillReporter::moved()
 {
-    if (m_shown && onScreen(this)) {
-        if (const QRectF now = frame(); reports().pillFrame != now)
-            reports().pillFrame = now;
+    if (m_shown && reporterOnScreen(this)) {
+        if (const QRectF now = frame(); demoReports().pillFrame != now)
+            demoReports().pillFrame = now;
     }
 }
 

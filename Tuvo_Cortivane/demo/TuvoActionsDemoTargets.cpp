@@ -11,7 +11,7 @@ namespace quorvel::TuvoActionsDemo {
 
 namespace {
 
-constexpr auto clickPause = std::chrono::milliseconds(400);
+constexpr auto targetClickPause = std::chrono::milliseconds(400);
 
 // The popover is an in-window popup; its item is what it draws in.
 QList<QObject *> popoversIn(QQuickWindow *window)
@@ -111,7 +111,7 @@ ClickTargetView *findTarget(const QString &key, QQuickWindow *window)
 QCoro::Task<bool> click(Clock &clock, QString key, QQuickWindow *window)
 {
     QPointer<QQuickWindow> given = window;
-    co_await clock.sleep(clickPause);
+    co_await clock.sleep(targetClickPause);
     if (window && !given)
         co_return false;
     ClickTargetView *target = findTarget(key, given);
