@@ -48,7 +48,8 @@ DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
                                                                               SettingsCategories::rawValue(SettingsCategory::dictation));
                                     if (QuorvelMacApp *app = QuorvelMacApp::instance())
                                         app->openSettings();
-                                }};
+                                },
+                                [] { TextInsertionService::shared().openAccessibilitySettings(); }};
     return collaborators;
 }
 
@@ -69,6 +70,7 @@ DictationHistoryView::DictationHistoryView(Collaborators collaborators, QObject 
     , m_takePendingDictionaryTab(std::move(collaborators.takePendingDictionaryTab))
     , m_copyToClipboard(std::move(collaborators.copyToClipboard))
     , m_openDictationSettings(std::move(collaborators.openDictationSettings))
+    , m_openAccessibilitySettings(std::move(collaborators.openAccessibilitySettings))
     , m_arguments(std::move(collaborators.arguments))
     , m_bannerDismissed(s_bannerDismissedThisLaunch)
 {
@@ -176,7 +178,8 @@ void DictationHistoryView::dismissBanner()
 
 void DictationHistoryView::enableAutoInsert()
 {
-    setAxTrusted(m_isProcessTrusted && m_isProcessTrusted());
+    if (m_openAccessibilitySettings)
+        m_openAccessibilitySettings();
 }
 
 void DictationHistoryView::openDictationSettings()

@@ -61,6 +61,8 @@ public:
         QGuiApplication *application = nullptr;
         // The settings window on its Dictation page.
         std::function<void()> openDictationSettings = {};
+        // "Enable auto-insert": the sheet that tells how to let dictations type themselves.
+        std::function<void()> openAccessibilitySettings = {};
     };
 
     // Over the app's shared services (QML creates it this way).
@@ -91,8 +93,7 @@ public:
     // The application became active again: the trust check and a new load.
     Q_INVOKABLE void becameActive();
     Q_INVOKABLE void dismissBanner();
-    // Nothing to grant on this desktop: typing into programs works where the display offers XTEST, so the
-    // check runs again.
+    // Shows the auto-insert sheet; the banner stays until a later trust check passes.
     Q_INVOKABLE void enableAutoInsert();
     Q_INVOKABLE void openDictationSettings();
     Q_INVOKABLE void copy(const QString &text, const QString &recordId);
@@ -122,6 +123,7 @@ private:
     std::function<bool()> m_takePendingDictionaryTab;
     std::function<void(const QString &)> m_copyToClipboard;
     std::function<void()> m_openDictationSettings;
+    std::function<void()> m_openAccessibilitySettings;
     QStringList m_arguments;
     QString m_tab = QString::fromUtf16(historyTab);
     bool m_axTrusted = false;
