@@ -20,6 +20,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
@@ -341,6 +342,33 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
 
 namespace quorvel::test {
 namespace {
+
+// Back from the desktop's settings: the application's return to the foreground checks the trust again and reloads.
+TEST_F(DictationHistoryViewRenderTest, ReturningToTheAppRechecksTheTrustAndReloads)
+{
+    int loads = 0;
+    backend.on("GET", "/rest/v1/dictations", [&](const RecordedRequest &) {
+        ++loads;
+        return ScriptedReply::json(200, Json::array());
+    });
+    bool trusted = false;
+    DictationHistoryView page(DictationHistoryView::Collaborators{
+        &historyModel, &dictionaryModel, shortcuts, notifications, clock, [&trusted] { return trusted; }, nullptr,
+        nullptr, {}, qobject_cast<QGuiApplication *>(QCoreApplication::instance())});
+    page.appear();
+    ASSERT_TRUE(test::waitUntil([&] { return loads > 0 && !historyModel.isLoading(); }, 5000)) << loads;
+    const int loadsBefore = loads;
+    EXPECT_TRUE(page.showsBanner());
+
+    trusted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "applicationStateChanged", Qt::DirectConnection,
+                              Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
+    EXPECT_TRUE(page.showsBanner()) << "going to the background changes nothing";
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "applicationStateChanged", Qt::DirectConnection,
+                              Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
+    EXPECT_FALSE(page.showsBanner());
+    EXPECT_TRUE(test::waitUntil([&] { return loads > loadsBefore; }, 5000));
+}
 
 // The page's own choices, without drawing it.
 TEST_F(DictationHistoryViewRenderTest, TheDictionaryTabIsChosenByTheLaunchSwitchOrAPendingRequest)
