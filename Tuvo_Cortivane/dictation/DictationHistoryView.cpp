@@ -8,7 +8,6 @@
 #include "settings/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
 #include "shell/QuorvelMacApp.h"
-#include "shell/MainWindowActivator.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 
@@ -18,6 +17,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+
+#include <utility>
 
 namespace quorvel {
 
@@ -35,7 +36,7 @@ DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
                                 NotificationCenter::shared(),
                                 Clock::system(),
                                 [] { return TextInsertionService::shared().isProcessTrusted(); },
-                                [] { return MainWindowActivator::shared().takePendingDictionaryTab(); },
+                                [] { return std::exchange(pendingOpenDictionary, false); },
                                 [](const QString &text) {
                                     if (QClipboard *clipboard = QGuiApplication::clipboard())
                                         clipboard->setText(text);

@@ -53,7 +53,7 @@ public:
         NotificationCenter &notifications;
         Clock &clock;
         std::function<bool()> isProcessTrusted;
-        // Reads and clears the window's request for the Dictionary tab.
+        // Reads and clears the request for the Dictionary tab (`pendingOpenDictionary` in the app).
         std::function<bool()> takePendingDictionaryTab;
         std::function<void(const QString &)> copyToClipboard;
         QStringList arguments;
@@ -100,6 +100,8 @@ public:
     Q_INVOKABLE void hoverEntered(const QString &recordId);
     Q_INVOKABLE void hoverLeft(const QString &recordId);
 
+    // A request for the Dictionary tab that no page has seen yet (the page shown next takes it); this run only.
+    static inline bool pendingOpenDictionary = false;
     // The user hid the banner during this run; later pages start with it hidden.
     static bool bannerDismissedThisLaunch();
     static void resetBannerForTests();

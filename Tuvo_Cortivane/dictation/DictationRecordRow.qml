@@ -101,13 +101,19 @@ Item {
                     onClicked: row.rowState.copy(row.modelData.text)
                 }
             }
-            Label {
+            // At most three lines; the words can be selected with the pointer and copied.
+            TextEdit {
                 objectName: row.objectName + "Text"
                 Layout.fillWidth: true
-                text: row.modelData.text
+                Layout.preferredHeight: Math.min(contentHeight, lines.lineSpacing * 3)
+                clip: true
+                readOnly: true
+                selectByMouse: true
                 wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
+                text: row.modelData.text
+                color: Palette.text
+                selectionColor: Palette.selection
+                FontMetrics { id: lines }
             }
         }
     }
