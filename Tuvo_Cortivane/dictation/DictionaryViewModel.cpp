@@ -4,6 +4,7 @@
 #include "gateway/SupabaseService.h"
 
 #include "support/Clock.h"
+#include "support/ExitWork.h"
 #include "support/FireAndForget.h"
 #include "support/QuorvelError.h"
 #include "support/TextRules.h"
@@ -56,7 +57,9 @@ DictionaryViewModel::DictionaryViewModel(Collaborators collaborators, QObject *p
     , m_gateway(collaborators.gateway)
     , m_profiles(collaborators.profiles)
     , m_clock(collaborators.clock)
+    , m_exitWork(collaborators.exitWork ? *collaborators.exitWork : ExitWork::shared())
 {
+    m_exitWork.addStep(this, ExitWork::Kind::dictionary, [this] { return flushForExit(); });
 }
 
 DictionaryViewModel::~DictionaryViewModel()
@@ -78,8 +81,15 @@ void DictionaryViewModel::flushPendingSaves()
         if (!save.debounce || !save.debounce->isActive())
             continue;
         save.debounce.reset();
-        fireAndForget(writeDetached(&m_profiles, list, m_words, m_replacements), QStringLiteral("DictionaryViewModel.flush"));
+        m_exitWork.track(ExitWork::Kind::dictionary, writeDetached(&m_profiles, list, m_words, m_replacements),
+                         QStringLiteral("DictionaryViewModel.flush"));
     }
+}
+
+QCoro::Task<> DictionaryViewModel::flushForExit()
+{
+    flushPendingSaves();
+    co_return;
 }
 
 QCoro::Task<> DictionaryViewModel::writeDetached(ProfileGateway *profiles, List list, QStringList words,

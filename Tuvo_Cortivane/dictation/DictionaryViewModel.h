@@ -18,6 +18,7 @@ namespace quorvel {
 
 class Clock;
 class ClockTimer;
+class ExitWork;
 class ProfileGateway;
 class SupabaseService;
 
@@ -50,6 +51,8 @@ public:
         SupabaseService &gateway;
         ProfileGateway &profiles;
         Clock &clock;
+        // Holds the end of the process for a write started as the page goes or the app quits; none: the app's.
+        ExitWork *exitWork = nullptr;
     };
 
     // Over the app's gateway (QML creates it this way).
@@ -124,14 +127,17 @@ private:
     PendingSave &pending(List list) { return list == List::words ? m_wordsSave : m_replacementsSave; }
     bool profileLoadedForCurrentUser() const;
     void takeLoadedLists(const std::optional<QUuid> &userId, const QString &failure);
-    // The page is going: a list still in its wait is written now, by a task that needs nothing of this model.
+    // The page or the app is going: a list still in its wait is written now, by a task that needs nothing of
+    // this model, and the process waits for it (bounded) at quit.
     void flushPendingSaves();
+    QCoro::Task<> flushForExit();
     static QCoro::Task<> writeDetached(ProfileGateway *profiles, List list, QStringList words,
                                        QList<VocabularyReplacement> replacements);
 
     SupabaseService &m_gateway;
     ProfileGateway &m_profiles;
     Clock &m_clock;
+    ExitWork &m_exitWork;
     QStringList m_words;
     QList<VocabularyReplacement> m_replacements;
     SaveState m_saveState;

@@ -2,6 +2,7 @@
 
 #include "account/ProfileGateway.h"
 #include "dictation/DictionaryViewModel.h"
+#include "support/ExitWork.h"
 #include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
@@ -264,6 +265,20 @@ TEST_F(DictionaryViewModelTest, AnEditStillWaitingIsWrittenWhenThePageGoes)
     EXPECT_EQ((*replacements)["vocabulary_replacements"], Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}}));
     advance(900ms);
     EXPECT_EQ(writes().size(), 2) << "nothing more once the wait would have ended";
+}
+
+TEST_F(DictionaryViewModelTest, QuittingWaitsForAnEditStillInItsWait)
+{
+    signIn();
+    backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Tuvo"}}})));
+    ExitWork exitWork{clock};
+    DictionaryViewModel page{{service, profiles, clock, &exitWork}};
+    runTask(page.load());
+    EXPECT_TRUE(page.addEntry(u"Quorvel"_s, {}));
+    const QMap<ExitWork::Kind, int> cutShort = runTask(exitWork.finish(std::chrono::seconds(5)));
+    EXPECT_TRUE(cutShort.isEmpty());
+    ASSERT_EQ(writes().size(), 1) << "written before the process ends, not 0.9 s later";
+    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
 }
 
 } // namespace
