@@ -338,6 +338,8 @@ QString RootViewState::windowTitle() const
 {
     if (content() == QStringLiteral("window") && detailScreen() == QStringLiteral("dashboard"))
         return QStringLiteral("Dashboard");
+    if (content() == QStringLiteral("window") && detailScreen() == QStringLiteral("dictation"))
+        return QStringLiteral("Dictation");
     if (content() != QStringLiteral("window") || detailScreen() != QStringLiteral("project"))
         return QStringLiteral("Tuvo Cortivane");
     const QString themeName = detailThemeName();
