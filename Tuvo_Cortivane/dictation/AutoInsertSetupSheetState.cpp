@@ -40,10 +40,13 @@ void AutoInsertSetupSheetState::setShown(bool shown)
 {
     if (shown == this->shown())
         return;
-    if (shown)
+    if (shown) {
+        // The sheet is made once per window and shown later: each showing starts from the answer of now.
+        poll();
         m_poll = m_services.clock.repeating(pollInterval, [this] { poll(); });
-    else
+    } else {
         m_poll.reset();
+    }
     Q_EMIT shownChanged();
 }
 

@@ -15,8 +15,8 @@ class ClockTimer;
 class GlobalShortcutRegistry;
 class Preferences;
 
-// What the auto-insert sheet shows and does: whether this process can type for the user (asked once at
-// creation, then every second while the sheet shows, both ways), "Not now" (remembered, so the start-up
+// What the auto-insert sheet shows and does: whether this process can type for the user (asked at creation and
+// at each showing, then every second while the sheet shows, both ways), "Not now" (remembered, so the start-up
 // chain offers the sheet no more) and "Done" (remembers nothing).
 class AutoInsertSetupSheetState : public QObject
 {

@@ -144,7 +144,9 @@ TEST(AutoInsertSetupSheetTest, ThePollTurnsTheSheetBothWaysEverySecondWhileShown
 
 TEST(AutoInsertSetupSheetTest, OpenedWhileTypingWorksItShowsOnlyTheConfirmation)
 {
-    AutoInsertSheetFixture f(true);
+    // Made while nothing could be typed, shown once it can: the showing asks again.
+    AutoInsertSheetFixture f(false);
+    f.trusted = true;
     ASSERT_TRUE(f.open());
     EXPECT_TRUE(f.shown("autoInsertConfirmation"));
     EXPECT_TRUE(f.shown("autoInsertDone"));
