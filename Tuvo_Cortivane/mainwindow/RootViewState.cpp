@@ -9,6 +9,7 @@
 #include "ProjectDialogs.h"
 #include "SidebarProjectsModel.h"
 #include "TextInsertionService.h"
+#include "shell/MainWindowActivator.h"
 
 #include "EntryOpenRequest.h"
 #include "PendingEntryOpen.h"
@@ -71,8 +72,12 @@ RootViewState::RootViewState(QObject *parent)
     : RootViewState(RootViewServices::forApp(), parent)
 {
     // Linux has no permission pane to open: asking for auto-insert shows this window's setup sheet.
-    connect(&TextInsertionService::shared(), &TextInsertionService::accessibilitySetupRequested, this,
-            &RootViewState::presentAutoInsertSetup);
+    connect(&TextInsertionService::shared(), &TextInsertionService::accessibilitySetupRequested, this, [this](bool userAsked) {
+        // "Enable" on a card: the sheet must be seen; a dictation's own fallback never takes the focus.
+        if (userAsked)
+            MainWindowActivator::shared().activate();
+        presentAutoInsertSetup();
+    });
 }
 
 RootViewState::RootViewState(RootViewServices services, QObject *parent)
