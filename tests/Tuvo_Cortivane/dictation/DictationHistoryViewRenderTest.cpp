@@ -343,6 +343,39 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
 namespace quorvel::test {
 namespace {
 
+TEST_F(DictationHistoryViewRenderTest, TheDictionaryFieldsWaitForTheListsAndReturnExplainsAShortTerm)
+{
+    backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array()));
+    backend.on("GET", "/rest/v1/profiles",
+               ScriptedReply::heldUntilReleased(ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Quorvel"}}}))));
+    show();
+    view->setTab(u"Dictionary"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !backend.requestsTo("GET", "/rest/v1/profiles").isEmpty(); }, 5000));
+    settle();
+    EXPECT_FALSE(item(u"dictionaryTermField"_s)->isEnabled()) << "an edit now would be overwritten by the load";
+    EXPECT_FALSE(item(u"dictionaryReplaceField"_s)->isEnabled());
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return dictionaryModel.editable(); }, 5000));
+    settle();
+    QQuickItem *term = item(u"dictionaryTermField"_s);
+    ASSERT_TRUE(term->isEnabled());
+    term->setProperty("text", u" x "_s);
+    settle();
+    EXPECT_FALSE(item(u"dictionaryAddButton"_s)->isEnabled());
+    term->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(textOf(u"dictionaryHint"_s), u"Terms need at least 2 characters."_s);
+    EXPECT_EQ(term->property("text").toString(), u" x "_s) << "the typed text stays";
+
+    term->setProperty("text", u"Tuvo"_s);
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dictionaryModel.words(), (QStringList{u"Quorvel"_s, u"Tuvo"_s}));
+    EXPECT_EQ(term->property("text").toString(), QString()) << "emptied for the next entry";
+    EXPECT_TRUE(term->hasActiveFocus());
+}
+
 // Back from the desktop's settings: the application's return to the foreground checks the trust again and reloads.
 TEST_F(DictationHistoryViewRenderTest, ReturningToTheAppRechecksTheTrustAndReloads)
 {
