@@ -3,6 +3,7 @@
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
 #include "ChatPreviewRowState.h"
+#include "FocusBriefCardState.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "menubar/MeetingPlatformStyle.h"
 #include "meetings/MeetingStartTimeText.h"
@@ -55,6 +56,9 @@ DashboardViewState::DashboardViewState(Services services, QObject *parent)
     , m_zone(services.model.zone.value_or(QTimeZone::systemTimeZone()))
     , m_statsBlock(new CaptureStatsBlockState(this))
     , m_heatMap(new ActivityHeatMapState(this))
+    , m_fourWays(services.fourWays ? new FourWaysCardViewState(std::move(*services.fourWays), this)
+                                   : new FourWaysCardViewState(this))
+    , m_focusBrief(new FocusBriefCardState(services.model.service, services.model.zone, this))
 {
     if (!services.model.notifications)
         services.model.notifications = &m_notifications;

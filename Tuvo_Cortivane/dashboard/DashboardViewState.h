@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashboardViewModel.h"
+#include "FourWaysCardViewState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -14,6 +15,7 @@ namespace quorvel {
 
 class ActivityHeatMapState;
 class CaptureStatsBlockState;
+class FocusBriefCardState;
 class GlobalShortcutRegistry;
 class NotificationCenter;
 class Preferences;
@@ -28,6 +30,8 @@ class DashboardViewState : public QObject
     QML_ELEMENT
     Q_PROPERTY(CaptureStatsBlockState *statsBlock READ statsBlock CONSTANT)
     Q_PROPERTY(ActivityHeatMapState *heatMap READ heatMap CONSTANT)
+    Q_PROPERTY(FourWaysCardViewState *fourWays READ fourWays CONSTANT)
+    Q_PROPERTY(FocusBriefCardState *focusBrief READ focusBrief CONSTANT)
     // The rows' forms (ChatPreviewRowState) with id and projectId (empty without a project).
     Q_PROPERTY(QVariantList recentEntries READ recentEntries NOTIFY recentEntriesChanged)
     // Maps of day, heading ("MMMM · EEE"), today and meetings (title, time, url, platformColor), in order.
@@ -50,6 +54,8 @@ public:
         NotificationCenter *notifications = nullptr;
         // None: the shared registry.
         GlobalShortcutRegistry *shortcuts = nullptr;
+        // None: the shared tracker, setup status and coordinators.
+        std::optional<FourWaysCardViewState::Collaborators> fourWays;
     };
 
     // The shared instances.
@@ -60,6 +66,8 @@ public:
     DashboardViewModel &model() const { return *m_model; }
     CaptureStatsBlockState *statsBlock() const { return m_statsBlock; }
     ActivityHeatMapState *heatMap() const { return m_heatMap; }
+    FourWaysCardViewState *fourWays() const { return m_fourWays; }
+    FocusBriefCardState *focusBrief() const { return m_focusBrief; }
     QVariantList recentEntries() const;
     QVariantList upcomingDays() const;
     QVariantList openTasks() const;
@@ -104,6 +112,9 @@ private:
     QTimeZone m_zone;
     QPointer<CaptureStatsBlockState> m_statsBlock;
     QPointer<ActivityHeatMapState> m_heatMap;
+    QPointer<FourWaysCardViewState> m_fourWays;
+    // Children of this state.
+    FocusBriefCardState *m_focusBrief = nullptr;
     QString m_detailTaskId;
 };
 
