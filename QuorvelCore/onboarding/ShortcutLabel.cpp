@@ -12,12 +12,13 @@ struct ModifierName
     std::array<const char16_t *, 3> spellings;
 };
 
-// The desktop names the logo key Meta; its keyboards print Super or a logo, so the cap says Super.
+// In the order the desktop writes them ("Meta+Ctrl+Alt+Shift+K"). It names the logo key Meta; its keyboards
+// print Super or a logo, so the cap says Super.
 const std::array<ModifierName, 4> modifierOrder = {{
+    {u"Super", {u"Meta", u"Super", u"Win"}},
     {u"Ctrl", {u"Ctrl", u"Control", nullptr}},
     {u"Alt", {u"Alt", u"AltGr", nullptr}},
     {u"Shift", {u"Shift", nullptr, nullptr}},
-    {u"Super", {u"Meta", u"Super", u"Win"}},
 }};
 
 int modifierIndex(const QString &token)

@@ -5,8 +5,8 @@
 
 namespace quorvel::ShortcutLabel {
 
-// The caps to draw for a shortcut's display text ("Meta+Shift+D" → "Shift", "Super", "D"): the modifiers
-// always in the order Ctrl, Alt, Shift, Super, then the key. A text without a modifier ("—", "Right Super")
+// The caps to draw for a shortcut's display text ("Meta+Shift+D" → "Super", "Shift", "D"): the modifiers
+// always in the order Super, Ctrl, Alt, Shift, then the key. A text without a modifier ("—", "Right Super")
 // stays one cap, unchanged.
 QStringList keyCaps(const QString &label);
 

@@ -29,13 +29,13 @@ AbstractButton {
             font.weight: Font.Medium
             color: button.tint
         }
-        BusyIndicator {
+        SmallSpinner {
             id: spinner
             anchors.centerIn: parent
             visible: button.busy
-            running: visible
             implicitWidth: 14
             implicitHeight: 14
+            color: button.tint
         }
     }
     background: Rectangle {

@@ -36,12 +36,10 @@ Item {
                 font.family: "serif"
                 color: Palette.text
             }
-            BusyIndicator {
+            SmallSpinner {
                 objectName: "focusBriefSpinner"
                 visible: card.cardState.isLoading || card.cardState.isRegenerating
-                running: visible
-                Layout.preferredWidth: 16
-                Layout.preferredHeight: 16
+                color: Palette.secondaryText
             }
             Item { Layout.fillWidth: true }
             ToolButton {
@@ -126,8 +124,9 @@ Item {
         RowLayout {
             objectName: "focusBriefLoading"
             spacing: 8
-            BusyIndicator { running: true; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
+            SmallSpinner { color: Palette.secondaryText }
             Label { text: "Loading your brief…"; font.pixelSize: 11; color: Palette.secondaryText }
+            Item { Layout.fillWidth: true }
         }
     }
 
@@ -161,16 +160,16 @@ Item {
             spacing: 10
             Repeater {
                 model: card.cardState.priorities
-                delegate: RowLayout {
+                // Placed by hand: a wrapping line inside nested layouts makes them measure each other in turn.
+                delegate: Item {
                     id: priority
                     required property var modelData
                     objectName: "focusPriority-" + modelData.id
                     Layout.fillWidth: true
-                    spacing: 10
+                    implicitHeight: Math.max(18, texts.implicitHeight, dismiss.implicitHeight)
                     Rectangle {
-                        Layout.alignment: Qt.AlignTop
-                        implicitWidth: 18
-                        implicitHeight: 18
+                        width: 18
+                        height: 18
                         radius: 9
                         color: Qt.rgba(card.pink.r, card.pink.g, card.pink.b, 0.15)
                         Label {
@@ -181,15 +180,16 @@ Item {
                             color: card.pink
                         }
                     }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignTop
+                    Column {
+                        id: texts
+                        x: 28
+                        width: Math.max(0, priority.width - x - 10 - dismiss.width)
                         spacing: 2
-                        RowLayout {
+                        Row {
                             spacing: 6
                             Label {
-                                Layout.fillWidth: true
-                                Layout.maximumWidth: implicitWidth
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, texts.width - (venture.visible ? venture.width + 6 : 0))
                                 text: priority.modelData.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
@@ -198,7 +198,9 @@ Item {
                                 color: Palette.text
                             }
                             Label {
+                                id: venture
                                 objectName: "focusPriorityVenture"
+                                anchors.verticalCenter: parent.verticalCenter
                                 visible: priority.modelData.venture.length > 0
                                 text: priority.modelData.venture
                                 textFormat: Text.PlainText
@@ -217,7 +219,7 @@ Item {
                         }
                         Label {
                             objectName: "focusPriorityWhy"
-                            Layout.fillWidth: true
+                            width: texts.width
                             visible: priority.modelData.why.length > 0
                             text: priority.modelData.why
                             textFormat: Text.PlainText
@@ -229,8 +231,9 @@ Item {
                         }
                     }
                     ToolButton {
+                        id: dismiss
                         objectName: "focusPriorityDismiss"
-                        Layout.alignment: Qt.AlignTop
+                        anchors.right: parent.right
                         flat: true
                         padding: 2
                         ToolTip.text: "Not today"

@@ -26,14 +26,23 @@ Item {
         y: cap.pressed ? 2 : 0
         Behavior on y { NumberAnimation { duration: 90; easing.type: Easing.OutQuad } }
 
+        // The tinted key with its face over it; the face fades out when pressed, so a change of appearance
+        // recolours at once.
         Rectangle {
             anchors.fill: parent
             radius: cap.measure.radius
-            color: cap.pressed ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.16) : Palette.raisedSurface
+            color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.16)
             border.width: 1
             border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.18)
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 1
+                radius: Math.max(0, cap.measure.radius - 1)
+                color: Palette.raisedSurface
+                opacity: cap.pressed ? 0 : 1
+                Behavior on opacity { NumberAnimation { duration: 90; easing.type: Easing.OutQuad } }
+            }
             antialiasing: true
-            Behavior on color { ColorAnimation { duration: 90; easing.type: Easing.OutQuad } }
         }
         Rectangle {
             objectName: "keyCapHighlight"
@@ -42,8 +51,9 @@ Item {
             y: 1
             width: Math.max(0, parent.width - 20)
             height: 1
-            color: Qt.rgba(1, 1, 1, cap.pressed ? 0.08 : 0.28)
-            Behavior on color { ColorAnimation { duration: 90; easing.type: Easing.OutQuad } }
+            color: "white"
+            opacity: cap.pressed ? 0.08 : 0.28
+            Behavior on opacity { NumberAnimation { duration: 90; easing.type: Easing.OutQuad } }
         }
         Text {
             id: label

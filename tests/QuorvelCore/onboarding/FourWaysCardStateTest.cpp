@@ -84,11 +84,11 @@ TEST(FourWaysCopyTest, DictationHintForAHeldKeyAndForAShortcut)
 TEST(ShortcutLabelTest, KeyCapsOfDisplayTexts)
 {
     const QList<QPair<QString, QStringList>> cases = {
-        {u"Meta+Shift+D"_s, {u"Shift"_s, u"Super"_s, u"D"_s}},
+        {u"Meta+Shift+D"_s, {u"Super"_s, u"Shift"_s, u"D"_s}},
         {u"—"_s, {u"—"_s}},
-        {u"Ctrl+Super"_s, {u"Ctrl"_s, u"Super"_s}},
+        {u"Ctrl+Super"_s, {u"Super"_s, u"Ctrl"_s}},
         // The caps keep the fixed modifier order, not the label's.
-        {u"Shift+Alt+Ctrl+F5"_s, {u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"F5"_s}},
+        {u"Shift+Alt+Ctrl+Meta+F5"_s, {u"Super"_s, u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"F5"_s}},
         {u"Ctrl++"_s, {u"Ctrl"_s, u"+"_s}},
         {u"Alt+Space"_s, {u"Alt"_s, u"Space"_s}},
         // A key name without a modifier is one cap, unchanged.

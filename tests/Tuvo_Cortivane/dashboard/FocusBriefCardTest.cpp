@@ -263,6 +263,8 @@ ApplicationWindow {
     {
         QCoreApplication::processEvents();
         AppAppearance::shared().setForced(ColorAppearance::light);
+        // Wrapped texts settle their height in the layout pass after the first frame.
+        harness.grab();
         QCoreApplication::processEvents();
         harness.saveGrab(name + u"-light"_s);
         AppAppearance::shared().setForced(ColorAppearance::dark);
@@ -289,6 +291,19 @@ TEST_F(FocusBriefCardRenderTest, EachBodyCollapsedAndWithTheBanner)
     EXPECT_TRUE(shown("focusBriefMissing"));
     EXPECT_FALSE(shown("focusBriefRegenerate"));
     grabBoth(u"focus-brief-none"_s);
+
+    // While a brief is being made the button turns into a spinner and waits.
+    script(Json(), Json());
+    backend.on("POST", "/functions/v1/generate-focus-brief",
+               ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::object())));
+    card->regenerate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(harness.findItem(u"focusBriefGenerate"_s)->isEnabled());
+    EXPECT_TRUE(shown("focusBriefSpinner"));
+    grabBoth(u"focus-brief-generating"_s);
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/functions/v1/generate-focus-brief").isEmpty(); }));
+    backend.releaseHeldReplies();
+    settle();
 
     script(briefRow("2026-12-17"), Json());
     card->appear();

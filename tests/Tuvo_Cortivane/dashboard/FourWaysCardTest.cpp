@@ -104,11 +104,11 @@ TEST_F(FourWaysCardTest, KeysOfEachColumn)
 {
     auto card = makeCard();
     EXPECT_EQ(card->shortcutPrefix(FourWaysMode::dictation), QString());
-    EXPECT_EQ(card->shortcutCaps(FourWaysMode::dictation), (QStringList{u"Shift"_s, u"Super"_s, u"D"_s}));
+    EXPECT_EQ(card->shortcutCaps(FourWaysMode::dictation), (QStringList{u"Super"_s, u"Shift"_s, u"D"_s}));
     EXPECT_EQ(card->tryPlaceholder(), u"Press Meta+Shift+D, talk, press again. Your words land here."_s);
-    EXPECT_EQ(card->shortcutCaps(FourWaysMode::quickNote), (QStringList{u"Ctrl"_s, u"Super"_s})) << "the chord";
-    EXPECT_EQ(card->shortcutCaps(FourWaysMode::call), (QStringList{u"Shift"_s, u"Super"_s, u"C"_s}));
-    EXPECT_EQ(card->shortcutCaps(FourWaysMode::meeting), (QStringList{u"Shift"_s, u"Super"_s, u"M"_s}));
+    EXPECT_EQ(card->shortcutCaps(FourWaysMode::quickNote), (QStringList{u"Super"_s, u"Ctrl"_s})) << "the chord";
+    EXPECT_EQ(card->shortcutCaps(FourWaysMode::call), (QStringList{u"Super"_s, u"Shift"_s, u"C"_s}));
+    EXPECT_EQ(card->shortcutCaps(FourWaysMode::meeting), (QStringList{u"Super"_s, u"Shift"_s, u"M"_s}));
 
     preferences.setString(QString::fromUtf16(DictationTriggerKeys::storageKey), u"rightCommand"_s);
     preferences.setBool(u"quickNote.chordEnabled"_s, false);
@@ -120,7 +120,7 @@ TEST_F(FourWaysCardTest, KeysOfEachColumn)
     EXPECT_EQ(card->shortcutCaps(FourWaysMode::call), (QStringList{u"—"_s}));
 
     shortcuts.setShortcut(GlobalShortcutName::startRecording, QKeySequence(u"Meta+Shift+R"_s));
-    EXPECT_EQ(card->shortcutCaps(FourWaysMode::quickNote), (QStringList{u"Shift"_s, u"Super"_s, u"R"_s}));
+    EXPECT_EQ(card->shortcutCaps(FourWaysMode::quickNote), (QStringList{u"Super"_s, u"Shift"_s, u"R"_s}));
 }
 
 TEST_F(FourWaysCardTest, ButtonsFollowWhatRunsAndCallTheirFeature)
@@ -238,6 +238,8 @@ ApplicationWindow {
     {
         QCoreApplication::processEvents();
         AppAppearance::shared().setForced(ColorAppearance::light);
+        // Wrapped texts settle their height in the layout pass after the first frame.
+        harness.grab();
         QCoreApplication::processEvents();
         harness.saveGrab(name + u"-light"_s);
         AppAppearance::shared().setForced(ColorAppearance::dark);
