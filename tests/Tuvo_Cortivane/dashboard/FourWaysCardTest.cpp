@@ -301,5 +301,45 @@ TEST_F(FourWaysCardRenderTest, ANarrowCardTakesTwoRowsOfTwo)
     EXPECT_EQ(harness.findItem(u"fourWaysCard"_s)->implicitHeight(), 0);
 }
 
+TEST_F(FourWaysCardRenderTest, TheCheatSheetAndTheKeyCapSizes)
+{
+    harness.engine().addImportPath(u"qrc:/"_s);
+    QQuickWindow *window = harness.loadInline(R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 560; height: 300; visible: true
+    color: Palette.window
+    Column {
+        x: 20; y: 20; width: 520; spacing: 16
+        CheatSheetView {
+            objectName: "cheatSheet"
+            width: parent.width
+            dictationKey: "Right Super"; dictationIsHeld: true
+            noteShortcut: "Ctrl+Super"; meetingShortcut: "Meta+Shift+M"
+        }
+        Row {
+            spacing: 16
+            KeyCaps { objectName: "heroCaps"; parts: ["Super", "Shift", "D"]; size: "hero"; pressed: [1, 7] }
+            KeyCaps { objectName: "largeCaps"; parts: ["—"]; size: "large" }
+            KeyCaps { objectName: "emptyCaps"; parts: []; size: "small" }
+        }
+    }
+}
+)");
+    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    ASSERT_TRUE(window);
+    QQuickItem *hero = harness.findItem(u"heroCaps"_s);
+    ASSERT_TRUE(hero);
+    const QList<QQuickItem *> caps = hero->childItems();
+    ASSERT_GE(caps.size(), 3);
+    EXPECT_EQ(caps.at(1)->property("pressed").toBool(), true);
+    EXPECT_EQ(caps.at(0)->property("pressed").toBool(), false) << "positions past the end press nothing extra";
+    EXPECT_EQ(harness.findItem(u"emptyCaps"_s)->implicitWidth(), 0);
+    grabBoth(u"cheat-sheet-and-key-caps"_s);
+}
+
 } // namespace
 } // namespace quorvel::test
