@@ -160,11 +160,12 @@ Item {
         Loader {
             id: tryLoader
             objectName: "fourWaysTryField"
-            active: card.cardState.tryFieldOpen
+            active: card.cardState.isTryFieldOpen
             visible: active
             Layout.fillWidth: true
             sourceComponent: RowLayout {
                 spacing: 8
+                readonly property bool tryFieldFocused: field.activeFocus
                 function takeFocus() { field.forceActiveFocus() }
                 Rectangle {
                     Layout.fillWidth: true
@@ -172,7 +173,7 @@ Item {
                     radius: 9
                     color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05)
                     border.width: 1
-                    border.color: Qt.rgba(card.pink.r, card.pink.g, card.pink.b, field.activeFocus ? 0.5 : 0.15)
+                    border.color: Qt.rgba(card.pink.r, card.pink.g, card.pink.b, parent.tryFieldFocused ? 0.5 : 0.15)
                     clip: true
                     TextArea {
                         id: field

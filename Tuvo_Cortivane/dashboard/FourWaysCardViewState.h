@@ -32,7 +32,7 @@ class FourWaysCardViewState : public QObject
     // Maps of mode, symbol, title, description, buttonTitle, enabled, done, prefix ("Hold" or empty) and
     // caps, in the modes' order.
     Q_PROPERTY(QVariantList rows READ rowsForView NOTIFY rowsChanged)
-    Q_PROPERTY(bool tryFieldOpen READ tryFieldOpen NOTIFY tryFieldChanged)
+    Q_PROPERTY(bool isTryFieldOpen READ isTryFieldOpen NOTIFY tryFieldChanged)
     Q_PROPERTY(QString tryText READ tryText WRITE setTryText NOTIFY tryTextChanged)
     Q_PROPERTY(QString tryPlaceholder READ tryPlaceholder NOTIFY rowsChanged)
 
@@ -77,7 +77,7 @@ public:
     // What a column's shortcut line shows: an optional word before the caps, and the caps.
     QString shortcutPrefix(FourWaysMode mode) const;
     QStringList shortcutCaps(FourWaysMode mode) const;
-    bool tryFieldOpen() const { return m_tryFieldOpen; }
+    bool isTryFieldOpen() const { return m_tryFieldOpen; }
     QString tryText() const { return m_tryText; }
     void setTryText(const QString &text);
     QString tryPlaceholder() const;

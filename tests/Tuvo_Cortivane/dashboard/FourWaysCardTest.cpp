@@ -171,12 +171,12 @@ TEST_F(FourWaysCardTest, DictationOpensTheTryFieldOrLeadsToWhatIsMissing)
     setMissing(false, false);
     QSignalSpy focus(card.get(), &FourWaysCardViewState::focusTryField);
     card->perform(u"dictation"_s);
-    EXPECT_TRUE(card->tryFieldOpen());
+    EXPECT_TRUE(card->isTryFieldOpen());
     EXPECT_EQ(focus.size(), 1);
     EXPECT_TRUE(calls.isEmpty());
     card->setTryText(u"hello there"_s);
     card->closeTryField();
-    EXPECT_FALSE(card->tryFieldOpen());
+    EXPECT_FALSE(card->isTryFieldOpen());
     EXPECT_EQ(card->tryText(), QString()) << "the text is not kept";
 
     // On screen and on every activation the setup is looked at again.
