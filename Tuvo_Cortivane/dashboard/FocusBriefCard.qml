@@ -102,7 +102,6 @@ Item {
             visible: card.cardState.expanded
             Layout.fillWidth: true
             implicitHeight: bodyLoader.item ? bodyLoader.item.implicitHeight : 0
-            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
             Loader {
                 id: bodyLoader
                 width: parent.width
