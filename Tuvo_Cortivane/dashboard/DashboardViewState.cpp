@@ -4,6 +4,9 @@
 #include "CaptureStatsBlockState.h"
 #include "ChatPreviewRowState.h"
 #include "FocusBriefCardState.h"
+#include "LiveCaptureState.h"
+#include "capture/CaptureIslandVoice.h"
+#include "capture/VoiceCaptureCoordinator.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "menubar/MeetingPlatformStyle.h"
 #include "meetings/MeetingStartTimeText.h"
@@ -31,7 +34,8 @@ namespace {
 
 DashboardViewState::Services sharedServices()
 {
-    return {{SupabaseService::shared()}, &TaskStore::shared(), &NotificationCenter::shared()};
+    return {{SupabaseService::shared()}, &TaskStore::shared(), &NotificationCenter::shared(), nullptr,
+            CaptureIslandVoice::over(VoiceCaptureCoordinator::shared())};
 }
 
 QString idText(const std::optional<QUuid> &id)
@@ -59,6 +63,7 @@ DashboardViewState::DashboardViewState(Services services, QObject *parent)
     , m_fourWays(services.fourWays ? new FourWaysCardViewState(std::move(*services.fourWays), this)
                                    : new FourWaysCardViewState(this))
     , m_focusBrief(new FocusBriefCardState(services.model.service, services.model.zone, this))
+    , m_liveCapture(new LiveCaptureState(std::move(services.voice), m_clock, this))
 {
     if (!services.model.notifications)
         services.model.notifications = &m_notifications;

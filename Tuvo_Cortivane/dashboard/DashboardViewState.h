@@ -2,6 +2,7 @@
 
 #include "DashboardViewModel.h"
 #include "FourWaysCardViewState.h"
+#include "LiveCaptureState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -43,6 +44,8 @@ class DashboardViewState : public QObject
     // The key named in the Recent card's empty state.
     Q_PROPERTY(QString recentEmptyKeyText READ recentEmptyKeyText NOTIFY recentEntriesChanged)
     Q_PROPERTY(QString detailTaskId READ detailTaskId WRITE setDetailTaskId NOTIFY detailTaskIdChanged)
+    // The running capture for the Recent card's live row.
+    Q_PROPERTY(LiveCaptureState *liveCapture READ liveCapture CONSTANT)
 
 public:
     static constexpr int shownTaskLimit = 8;
@@ -54,6 +57,8 @@ public:
         NotificationCenter *notifications = nullptr;
         // None: the shared registry.
         GlobalShortcutRegistry *shortcuts = nullptr;
+        // The capture coordinator as the live row reads it; none: no capture ever shows.
+        std::unique_ptr<CaptureIslandVoice> voice = nullptr;
         // None: the shared tracker, setup status and coordinators.
         std::optional<FourWaysCardViewState::Collaborators> fourWays;
     };
@@ -68,6 +73,7 @@ public:
     ActivityHeatMapState *heatMap() const { return m_heatMap; }
     FourWaysCardViewState *fourWays() const { return m_fourWays; }
     FocusBriefCardState *focusBrief() const { return m_focusBrief; }
+    LiveCaptureState *liveCapture() const { return m_liveCapture; }
     QVariantList recentEntries() const;
     QVariantList upcomingDays() const;
     QVariantList openTasks() const;
@@ -115,6 +121,7 @@ private:
     QPointer<FourWaysCardViewState> m_fourWays;
     // Children of this state.
     FocusBriefCardState *m_focusBrief = nullptr;
+    QPointer<LiveCaptureState> m_liveCapture;
     QString m_detailTaskId;
 };
 
