@@ -2,6 +2,7 @@
 
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
+#include "FocusBriefCardState.h"
 #include "EventWait.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
@@ -374,7 +375,8 @@ TEST_F(DashboardRenderTest, ThePageLightAndDarkAndWithoutMeetings)
     EXPECT_TRUE(seeAll->isVisible()) << "nine open tasks offer the whole list";
     EXPECT_EQ(seeAll->property("text").toString(), u"See all 9"_s);
     EXPECT_TRUE(harness.findItem(u"fourWaysCard"_s)->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return harness.findItem(u"focusBriefPriorities"_s) != nullptr; }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return harness.findItem(u"focusBriefPriorities"_s) && !state->focusBrief()->isLoading(); },
+                          5000))
         << "the focus card loads when it is shown";
     QCoreApplication::processEvents();
     harness.saveGrab(u"dashboard-light"_s);
