@@ -27,6 +27,7 @@ namespace {
 bool inspectorProbeStarted = false;
 bool flightProbeStarted = false;
 bool actionsProbeStarted = false;
+bool loadingProbeStarted = false;
 
 } // namespace
 
@@ -574,6 +575,10 @@ void DodorMapViewState::startProbes()
     if (hasLaunchSwitch(m_arguments, actionsProbeSwitch) && !actionsProbeStarted) {
         actionsProbeStarted = true;
         fireAndForget(DodorActionsProbe::run(m_vm, this), u"DodorActionsProbe"_s);
+    }
+    if (hasLaunchSwitch(m_arguments, loadingProbeSwitch) && !loadingProbeStarted) {
+        loadingProbeStarted = true;
+        fireAndForget(DodorActionsProbe::runWhileLoading(m_vm, this), u"DodorLoadingProbe"_s);
     }
 }
 
