@@ -234,7 +234,9 @@ void DodorMapViewState::groupAreas()
 
 bool DodorMapViewState::isInspectorDocked() const
 {
-    return m_viewport.width() >= dockingWidth && m_showsInspector && m_vm->exploration().has_value();
+    // A centre whose exploration a worker is building is framed as it will be shown.
+    return m_viewport.width() >= dockingWidth && m_showsInspector &&
+           (m_vm->exploration().has_value() || m_vm->isBuildingExploration());
 }
 
 void DodorMapViewState::setShowsInspector(bool shows)
