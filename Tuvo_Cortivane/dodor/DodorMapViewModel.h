@@ -364,6 +364,8 @@ private:
     // network is laid out again, and its exclusive boards made again, only when it moved on.
     quint64 m_networkInputs = 1;
     quint64 m_networkLaidOutFor = 0;
+    // The inputs the last worker layout was asked for: a rebuild meanwhile asks no second one.
+    quint64 m_networkLayoutAskedFor = 0;
     // A worker's layout was swapped in; the next graph rebuild announces it.
     bool m_networkSwappedIn = false;
     // Counts the layouts, for the summary.
