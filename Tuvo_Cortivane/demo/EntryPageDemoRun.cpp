@@ -1,5 +1,6 @@
 #include "EntryPageDemoRun.h"
 
+#include "EntryPageDemoExtras.h"
 #include "TuvoActionsDemo.h"
 
 #include "support/Clock.h"
@@ -8,7 +9,8 @@ namespace quorvel::EntryPageDemo {
 
 bool hasScript(Mode mode)
 {
-    return mode == Mode::todos || mode == Mode::focus || mode == Mode::project || mode == Mode::actions;
+    return mode == Mode::todos || mode == Mode::focus || mode == Mode::project || mode == Mode::actions
+           || mode == Mode::extras;
 }
 
 QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
@@ -27,8 +29,10 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
     case Mode::actions:
         co_await TuvoActionsDemo::run(clock);
         break;
-    case Mode::title:
     case Mode::extras:
+        co_await runExtras(clock);
+        break;
+    case Mode::title:
     case Mode::failed:
     case Mode::handoff:
         break;
