@@ -31,6 +31,8 @@ CaptureUploadFailure CaptureUploadFailure::classify(std::exception_ptr error)
     } catch (const VoiceEntryUploadError &uploadError) {
         if (uploadError.kind() == VoiceEntryUploadErrorKind::fileMissing)
             return {Case::unrecoverable, reason};
+    } catch (const CaptureUploadRefusal &) {
+        return {Case::refused, reason};
     } catch (...) {
     }
     return {Case::transient, reason};

@@ -111,6 +111,12 @@ PendingCaptureUploader::Outcome PendingCaptureUploader::handleFailure(PendingCap
         c.status = PendingCapture::Status::unrecoverable(failure.reason);
         c.nextAttemptAt.reset();
         outcome = Outcome::parked();
+    } else if (failure.kind == CaptureUploadFailure::Case::refused) {
+        // Still waiting, so the user's Retry starts it again; the queue holds it until then.
+        c.attempts += 1;
+        c.status = PendingCapture::Status::waiting();
+        c.nextAttemptAt.reset();
+        outcome = Outcome::parked();
     } else {
         c.attempts += 1;
         const qint64 delayMs = qint64(UploadRetrySchedule::delay(c.attempts) * 1000);

@@ -52,7 +52,8 @@ public:
 };
 
 // One upload attempt for one capture, saving progress after every step so a later attempt (even after a
-// crash) skips what is done. Never throws: failures become retryLater (with back-off) or parked.
+// crash) skips what is done. Never throws: failures become retryLater (with back-off) or parked (a missing
+// recording as unrecoverable, a refused step as still waiting, for the user's Retry).
 class PendingCaptureUploader
 {
 public:

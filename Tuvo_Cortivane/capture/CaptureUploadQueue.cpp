@@ -96,7 +96,8 @@ bool CaptureUploadQueue::isOnFirstAttempt(const PendingCapture &capture) const
 bool CaptureUploadQueue::isDue(const PendingCapture &capture, const QUuid &user, const QDateTime &now) const
 {
     return capture.userId == user && !m_deleting.contains(capture.id) && capture.status.isWaiting()
-           && capture.nextAttemptAt.value_or(distantPast) <= now && m_notBefore.value(capture.id, distantPast) <= now;
+           && capture.nextAttemptAt.value_or(distantPast) <= now && m_notBefore.value(capture.id, distantPast) <= now
+           && !m_heldForUser.contains(capture.id);
 }
 
 void CaptureUploadQueue::publish(const QList<PendingCapture> &captures)
@@ -204,6 +205,7 @@ QCoro::Task<> CaptureUploadQueue::runUpload(QPointer<CaptureUploadQueue> self, P
 void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const PendingCaptureUploader::Outcome &outcome)
 {
     m_userInitiated.remove(capture.id);
+    m_heldForUser.remove(capture.id);
     using Case = PendingCaptureUploader::Outcome::Case;
     switch (outcome.kind) {
     case Case::uploaded: {
@@ -219,9 +221,13 @@ void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const Pend
     case Case::retryLater:
         m_notBefore.insert(capture.id, outcome.retryAt);
         break;
-    case Case::parked:
+    case Case::parked: {
         m_notBefore.insert(capture.id, distantFuture);
+        const std::optional<PendingCapture> stored = m_store.find(capture.id);
+        if (stored && stored->status.isWaiting())
+            m_heldForUser.insert(capture.id);
         break;
+    }
     }
     setActiveId(std::nullopt);
     publish(m_store.all());
@@ -288,6 +294,7 @@ void CaptureUploadQueue::saveAndRetryNow(const PendingCapture &capture)
         return;
     }
     m_notBefore.remove(capture.id);
+    m_heldForUser.remove(capture.id);
     m_userInitiated.insert(capture.id);
     m_alwaysShown.insert(capture.id);
     publish(m_store.all());
@@ -332,6 +339,7 @@ void CaptureUploadQueue::deleteCapture(const QUuid &id)
         return;
     m_userInitiated.remove(id);
     m_notBefore.remove(id);
+    m_heldForUser.remove(id);
     m_alwaysShown.remove(id);
 
     const std::optional<QUuid> user = m_currentUserId();

@@ -269,6 +269,9 @@ private:
     QSet<QUuid> m_userInitiated;
     QSet<QUuid> m_deleting;
     QHash<QUuid, QDateTime> m_notBefore;
+    // Waiting captures whose last attempt was refused: only the user's Retry (or Delete) lets them go,
+    // whatever the network or the account do meanwhile.
+    QSet<QUuid> m_heldForUser;
     QSet<QUuid> m_alwaysShown;
     Logger m_log{QStringLiteral("CaptureUploadQueue")};
 };

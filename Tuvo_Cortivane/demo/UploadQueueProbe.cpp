@@ -51,6 +51,8 @@ Plan standardPlan()
         {u'D', [](QString folder, Log *log, Clock *clock) { return sectionD(std::move(folder), log, clock, NetworkSource::system()); }},
         {u'E', &sectionE},
         {u'F', &sectionF},
+        {u'G', [](QString folder, Log *log, Clock *clock) { return sectionG(std::move(folder), log, clock, AppQueueSource::system()); }},
+        {u'I', &sectionI},
         {u'J', &sectionJ},
         {u'K', &sectionK},
         {u'L', &sectionL},

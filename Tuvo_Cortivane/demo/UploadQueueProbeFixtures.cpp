@@ -2,6 +2,7 @@
 
 #include "MeetingRemux.h"
 #include "QueueEnvironment.h"
+#include "capture/CaptureUploadFailure.h"
 #include "capture/PendingCaptureStore.h"
 #include "gateway/VoiceEntryUploadError.h"
 #include "support/Clock.h"
@@ -76,6 +77,17 @@ std::exception_ptr ProbeBackend::fileDoesNotExistError()
     return std::make_exception_ptr(VoiceEntryUploadError(VoiceEntryUploadErrorKind::fileMissing));
 }
 
+std::exception_ptr ProbeBackend::errorFor(Failure failure)
+{
+    switch (failure) {
+    case Failure::offline:
+        return offlineError();
+    case Failure::refused:
+        return std::make_exception_ptr(CaptureUploadRefusal(u"The server turned the request down."_s));
+    }
+    return offlineError();
+}
+
 QCoro::Task<> ProbeBackend::pause()
 {
     QCoro::Task<> sleeping = m_clock.sleep(stepPause);
@@ -111,10 +123,8 @@ QCoro::Task<> ProbeBackend::insertRow(PendingCaptureInsert insert)
     co_await pause();
     ++inserts;
     insertsSeen.append(insert);
-    if (!insertFailures.isEmpty()) {
-        insertFailures.removeFirst();
-        std::rethrow_exception(offlineError());
-    }
+    if (!insertFailures.isEmpty())
+        std::rethrow_exception(errorFor(insertFailures.takeFirst()));
     rows.insert(insert.entryId, u"processing"_s);
 }
 
@@ -122,10 +132,8 @@ QCoro::Task<> ProbeBackend::requestTranscription(QString, QUuid entryId)
 {
     const InFlight call(*this);
     co_await pause();
-    if (!transcriptionFailures.isEmpty()) {
-        transcriptionFailures.removeFirst();
-        std::rethrow_exception(offlineError());
-    }
+    if (!transcriptionFailures.isEmpty())
+        std::rethrow_exception(errorFor(transcriptionFailures.takeFirst()));
     ++transcriptions;
     const auto row = rows.find(entryId);
     if (row == rows.end())

@@ -66,11 +66,13 @@ struct Observed
 };
 
 // The scripted upload backend: every step pauses 30 ms on the probe's clock, counts, keeps the rows of a
-// pretend server and fails as offline on its scripts. `maxInFlight` above 1 shows overlapping calls.
+// pretend server and fails on its scripts. `maxInFlight` above 1 shows overlapping calls.
 class ProbeBackend final : public CaptureUploadBackend
 {
 public:
-    enum class Failure { offline };
+    // offline: as if this computer had no connection; refused: the server turns the step down, and the
+    // capture waits for the user's Retry.
+    enum class Failure { offline, refused };
     static constexpr std::chrono::milliseconds stepPause{30};
 
     explicit ProbeBackend(Clock &clock);
@@ -84,6 +86,8 @@ public:
     static std::exception_ptr offlineError();
     // The error of an upload whose audio file is missing.
     static std::exception_ptr fileDoesNotExistError();
+    // The error a scripted failure fails with.
+    static std::exception_ptr errorFor(Failure failure);
 
     QList<Failure> insertFailures;
     QList<Failure> transcriptionFailures;

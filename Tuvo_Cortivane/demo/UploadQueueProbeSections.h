@@ -10,6 +10,10 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -34,6 +38,23 @@ QCoro::Task<> sectionD(QString folder, Log *log, Clock *clock, NetworkSource net
 QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock);
 // Delete: the server entry first when something may be there, the local copy whatever the server says.
 QCoro::Task<> sectionF(QString folder, Log *log, Clock *clock);
+// What the demo-backend section reads of the app itself: whether it was launched in the pending-captures
+// demo mode, its one upload queue (made on first use) and the account signed in to the gateway.
+struct AppQueueSource
+{
+    bool demoMode = false;
+    std::function<CaptureUploadQueue &()> queue;
+    std::function<std::optional<QUuid>()> signedInUser;
+
+    // This process's launch arguments, the app's shared queue and the shared gateway.
+    static AppQueueSource system();
+};
+// The demo backend sends nothing and a Retry through it only re-schedules; in demo mode the same holds for
+// the app's own queue, whose store must then be a temporary one (else nothing is added to it).
+QCoro::Task<> sectionG(QString folder, Log *log, Clock *clock, AppQueueSource app);
+// A note deleted on another device while its capture waited after a refused transcription: a Retry sends
+// audio and row again before the transcription; a delivered capture whose audio is gone just goes.
+QCoro::Task<> sectionI(QString folder, Log *log, Clock *clock);
 // A failed attempt whose record write fails too: the back-off is held in memory until a Retry.
 QCoro::Task<> sectionJ(QString folder, Log *log, Clock *clock);
 // Rescans in one run while the capture environment changes: a stop finishing, another copy, a live

@@ -1,6 +1,7 @@
 #include "backend/BackendError.h"
 #include "capture/CaptureMetadata.h"
 #include "capture/CaptureUploadFailure.h"
+#include "capture/SupabaseCaptureUploadBackend.h"
 #include "capture/PendingCapture.h"
 #include "capture/PendingVoiceUpload.h"
 #include "gateway/VoiceEntryUploadError.h"
@@ -190,6 +191,13 @@ TEST(CaptureUploadFailureTest, ClassifiesAndSpotsLostConnections)
     EXPECT_EQ(CaptureUploadFailure::classify(signedOut),
               (CaptureUploadFailure{CaptureUploadFailure::Case::transient, u"Sign in to save voice entries."_s}));
     EXPECT_EQ(CaptureUploadFailure::classify(badReply).kind, CaptureUploadFailure::Case::transient);
+    // Only a refusal the backend raises as such waits for the user; a server function's error status is retried.
+    EXPECT_EQ(CaptureUploadFailure::classify(std::make_exception_ptr(CaptureUploadRefusal(u"turned down"_s))),
+              (CaptureUploadFailure{CaptureUploadFailure::Case::refused, u"turned down"_s}));
+    EXPECT_EQ(CaptureUploadFailure::classify(std::make_exception_ptr(BackendError::functionsHttp(422, "{}"))).kind,
+              CaptureUploadFailure::Case::transient);
+    EXPECT_EQ(CaptureUploadFailure::classify(std::make_exception_ptr(TranscriptionRefusedError())).kind,
+              CaptureUploadFailure::Case::transient);
     EXPECT_NE((CaptureUploadFailure{CaptureUploadFailure::Case::transient, u"a"_s}),
               (CaptureUploadFailure{CaptureUploadFailure::Case::unrecoverable, u"a"_s}));
 

@@ -3,6 +3,7 @@
 #include "TaskRunner.h"
 #include "TempFolderTest.h"
 
+#include "capture/CaptureUploadFailure.h"
 #include "capture/PendingCaptureStore.h"
 #include "capture/PendingCaptureUploader.h"
 
@@ -159,6 +160,28 @@ TEST_F(PendingCaptureUploaderTest, AMissingAudioFileParksOrFinishes)
     EXPECT_EQ(run(delivered), Outcome::uploaded());
     EXPECT_EQ(backend.statusChecks, 0);
     EXPECT_EQ(store->all().size(), 1); // only the parked one
+}
+
+TEST_F(PendingCaptureUploaderTest, ARefusedStepParksTheCaptureStillWaitingWithItsProgress)
+{
+    PendingCapture capture = addCapture();
+    capture.nextAttemptAt = clock.now().addSecs(-5);
+    store->save(capture);
+    backend.transcriptionFailures = {std::make_exception_ptr(CaptureUploadRefusal(u"turned down"_s))};
+    EXPECT_EQ(run(capture), Outcome::parked());
+    const PendingCapture saved = reload(capture.id);
+    EXPECT_TRUE(saved.status.isWaiting()) << "so the user's Retry can start it again";
+    EXPECT_FALSE(saved.nextAttemptAt);
+    EXPECT_EQ(saved.attempts, 1);
+    EXPECT_EQ(saved.lastError, u"turned down"_s);
+    EXPECT_EQ(saved.lastErrorIsConnectivity, false);
+    EXPECT_TRUE(saved.uploadedPath && saved.rowInserted && !saved.transcriptionRequested);
+
+    // The next attempt sends only what is missing.
+    EXPECT_EQ(run(saved), Outcome::uploaded());
+    EXPECT_EQ(backend.uploads, 1);
+    EXPECT_EQ(backend.inserts, 1);
+    EXPECT_TRUE(store->all().isEmpty());
 }
 
 TEST_F(PendingCaptureUploaderTest, InsertCarriesTheCapturesSourceAndOrigin)

@@ -1,6 +1,7 @@
 #include "CaptureUploadQueueFixture.h"
 
 #include "capture/CaptureMetadata.h"
+#include "capture/CaptureUploadFailure.h"
 #include "support/DateCoding.h"
 
 #include <QtCore/QFileInfo>
@@ -510,6 +511,40 @@ TEST_F(CaptureUploadQueueTest, ParkedCapturesStayListedAndAreNeverRetried)
     queue->deleteCapture(gone.id);
     EXPECT_TRUE(store->all().isEmpty());
     EXPECT_FALSE(log.contains(lowerText(gone.id) + u" waits until"_s));
+}
+
+TEST_F(CaptureUploadQueueTest, ARefusedCaptureWaitsForTheUsersRetryWhateverTriggersTheQueue)
+{
+    backend.transcriptionFailures = {std::make_exception_ptr(CaptureUploadRefusal(u"turned down"_s))};
+    const PendingCapture refused = queue->enqueue(writeRecording(), makeVoiceCapture(300));
+    waitUntilIdle();
+    ASSERT_TRUE(record(refused.id));
+    EXPECT_TRUE(record(refused.id)->status.isWaiting());
+    EXPECT_EQ(itemIds(), QList<QUuid>{refused.id}) << "listed, for the user to retry";
+
+    // Neither time, the network's return nor the account signing in again starts it.
+    const int checks = backend.statusChecks;
+    clock.advance(std::chrono::hours(2));
+    queue->kick();
+    queue->releaseHolds();
+    queue->kick();
+    account.reset();
+    queue->kick();
+    account = userA;
+    queue->releaseHolds();
+    queue->kick();
+    EXPECT_FALSE(queue->activeId());
+    EXPECT_EQ(backend.statusChecks, checks);
+    // Another capture still goes past it.
+    const PendingCapture later = queue->enqueue(writeRecording(), makeVoiceCapture(100));
+    waitUntilIdle();
+    EXPECT_EQ(uploaded, QList<QUuid>{later.id});
+
+    queue->retry(refused.id);
+    EXPECT_EQ(queue->activeId(), refused.id);
+    waitUntilIdle();
+    EXPECT_EQ(uploaded, (QList<QUuid>{later.id, refused.id}));
+    EXPECT_EQ(backend.uploads, 2) << "its audio was not sent again";
 }
 
 TEST_F(CaptureUploadQueueTest, EnqueueIntoAStoreThatRefusesPutsTheAudioBack)

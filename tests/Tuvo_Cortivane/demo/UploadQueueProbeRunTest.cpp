@@ -1,6 +1,8 @@
 // The upload-queue probe as a user starts it: the app launched offscreen with the switch, no network and no
 // backend, runs the sections, writes its report and quits by itself.
 #include "AppLaunch.h"
+#include "BackendDouble.h"
+#include "StoredSession.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -128,6 +130,16 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
         u"PASS  transcription requested → the server is left alone, the local copy goes"_s,
         u"PASS  nothing on the server → a local delete only"_s,
         u"PASS  a meeting's uploaded photos → the server entry is deleted too"_s,
+        u"— G: demo backend"_s,
+        u"PASS  the offline backend: nothing sent, the capture waits"_s,
+        u"PASS  Retry only re-schedules it (attempts 2, next in ~5 min, audio kept)"_s,
+        u"SKIP  app queue in demo mode — run with --demo-pending-captures too"_s,
+        u"— I: the note deleted on another device"_s,
+        u"PASS  a refused transcription: audio and row are on the server, the capture waits for a Retry"_s,
+        u"PASS  Retry finds no row: the audio and the row are sent again (uploads 2, inserts 2)"_s,
+        u"PASS  transcription is never requested for a missing row"_s,
+        u"PASS  …the note is back on the server, and only then does the local copy go"_s,
+        u"PASS  a delivered capture whose audio is already gone just goes, nothing re-sent (29a)"_s,
         u"— J: a failed attempt whose record write fails too (I1)"_s,
         u"PASS  (an automatic attempt starts)"_s,
         u"PASS  (its record couldn't be written: on disk it is still due now, never tried)"_s,
@@ -194,4 +206,43 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
     EXPECT_FALSE(report.contains(u"[upload-queue-probe]"_s));
     EXPECT_TRUE(QDir(temporary).entryList({u"upload-queue-probe-*"_s}, QDir::AllEntries | QDir::Hidden).isEmpty())
         << "the run folder is removed";
+}
+
+// Launched in the pending-captures demo mode and signed in, the demo-backend section also drives the
+// app's own queue: a temporary store, and a Retry through the offline backend that only re-schedules.
+TEST(UploadQueueProbeRunTest, InDemoModeSignedInChecksTheAppsOwnQueue)
+{
+    const char *const userId = "4f1c2d3e-0000-4000-8000-00000000be70";
+    BackendDouble signedIn;
+    signedIn.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "probe@example.test"}}));
+    signedIn.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    AppLaunch launch(AppLaunch::Display::Offscreen);
+    ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
+    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
+    launch.useBackend(signedIn.url(), storedSession(userId));
+    QDir().mkpath(launch.homeFile(u"tmp"_s));
+    ASSERT_TRUE(launch.start({u"--probe-upload-queue"_s, u"--demo-pending-captures"_s})) << launch.problem().toStdString();
+    ASSERT_TRUE(launch.waitForQuit()) << launch.output().toStdString();
+
+    const QString report = AppLaunch::contents(launch.snapshot(u"upload-queue.txt"_s));
+    const QStringList lines = report.split(u'\n');
+    EXPECT_EQ(lines.last(), u"RESULT PASS"_s) << report.toStdString();
+    const qsizetype header = lines.indexOf(u"— G: demo backend"_s);
+    ASSERT_GE(header, 0) << report.toStdString();
+    ASSERT_EQ(lines.indexOf(u"— I: the note deleted on another device"_s), header + 5) << report.toStdString();
+    EXPECT_EQ(lines.at(header + 1), u"PASS  the offline backend: nothing sent, the capture waits"_s);
+    EXPECT_EQ(lines.at(header + 2), u"PASS  Retry only re-schedules it (attempts 2, next in ~5 min, audio kept)"_s);
+    const QRegularExpression temporaryStore(
+        uR"(^PASS  demo mode: the app's queue uses a temp store \((quorvel-demo-pending-[0-9a-f-]{36})\)$)"_s);
+    const QRegularExpressionMatch store = temporaryStore.match(lines.at(header + 3));
+    ASSERT_TRUE(store.hasMatch()) << lines.at(header + 3).toStdString();
+    EXPECT_TRUE(QRegularExpression(uR"(^PASS  demo mode: Retry on the app's queue re-schedules, nothing sent \(.+\)$)"_s)
+                    .match(lines.at(header + 4))
+                    .hasMatch())
+        << lines.at(header + 4).toStdString();
+    EXPECT_FALSE(lines.at(header + 4).endsWith(u"(no error)"_s));
+
+    EXPECT_TRUE(QDir(launch.homeFile(u"tmp/"_s + store.captured(1))).exists()) << "in this run's temporary folder";
+    // The account's own pending folder never sees the probe's captures.
+    EXPECT_TRUE(QDir(launch.dataFolder() + u"/pending"_s).entryList(QDir::Files).isEmpty());
 }

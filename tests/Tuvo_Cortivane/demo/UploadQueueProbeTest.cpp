@@ -14,6 +14,7 @@
 #include "MeetingCaptureEngine.h"
 #include "audio/AudioFileReader.h"
 #include "capture/CaptureMetadata.h"
+#include "capture/CaptureUploadFailure.h"
 #include "capture/AudioContainerCheck.h"
 #include "capture/PendingCaptureStore.h"
 #include "gateway/VoiceEntryUploadError.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimeZone>
 #include <QtCore/QTimer>
 
@@ -665,4 +667,76 @@ TEST_F(UploadQueueProbeTest, AnotherCopySectionSendsOnlyWhatTheUserStartsHere)
         EXPECT_EQ(checks.last(), online ? u"PASS  the network trigger neither resets the backoff on disk nor sends anything while another copy runs"_s
                                         : u"SKIP  network trigger with another copy running — this computer is offline"_s);
     }
+}
+
+TEST_F(UploadQueueProbeTest, NoteDeletedElsewhereSectionPassesEveryCheckAfterARefusedTranscription)
+{
+    Log log;
+    runInVirtualTime(clock, sectionI(pathTo(u"I"_s), &log, &clock));
+    EXPECT_EQ(log.failures, 0) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines(), (QStringList{
+                               u"— I: the note deleted on another device"_s,
+                               u"PASS  a refused transcription: audio and row are on the server, the capture waits for a Retry"_s,
+                               u"PASS  Retry finds no row: the audio and the row are sent again (uploads 2, inserts 2)"_s,
+                               u"PASS  transcription is never requested for a missing row"_s,
+                               u"PASS  …the note is back on the server, and only then does the local copy go"_s,
+                               u"PASS  a delivered capture whose audio is already gone just goes, nothing re-sent (29a)"_s,
+                           }));
+}
+
+TEST_F(UploadQueueProbeTest, DemoBackendSectionTouchesTheAppsQueueOnlyInDemoModeOverATemporaryStore)
+{
+    // Stand-ins for the app's queue: a temporary store named as the demo mode names it, and a store that
+    // may be the user's own.
+    QTemporaryDir demoFolder(QDir(QDir::tempPath()).filePath(u"quorvel-demo-pending-XXXXXX"_s));
+    ASSERT_TRUE(demoFolder.isValid());
+    const QString demoName = QFileInfo(demoFolder.path()).fileName();
+    const QString realStore = pathTo(u"Quorvel/pending"_s);
+    const QStringList privateLines{u"— G: demo backend"_s, u"PASS  the offline backend: nothing sent, the capture waits"_s,
+                                   u"PASS  Retry only re-schedules it (attempts 2, next in ~5 min, audio kept)"_s};
+    struct Case
+    {
+        const char *name;
+        bool demoMode;
+        QString sharedStore;
+        std::optional<QUuid> signedIn;
+        QStringList moreLines;
+        qint64 failures;
+    };
+    const Case cases[] = {
+        {"a normal launch", false, demoFolder.path(), userA(),
+         {u"SKIP  app queue in demo mode — run with --demo-pending-captures too"_s}, 0},
+        {"demo mode, signed out", true, demoFolder.path(), std::nullopt,
+         {u"PASS  demo mode: the app's queue uses a temp store (%1)"_s.arg(demoName),
+          u"SKIP  demo-mode Retry — nobody is signed in in this build"_s},
+         0},
+        {"demo mode, signed in", true, demoFolder.path(), userA(),
+         {u"PASS  demo mode: the app's queue uses a temp store (%1)"_s.arg(demoName),
+          u"PASS  demo mode: Retry on the app's queue re-schedules, nothing sent (%1)"_s.arg(
+              CaptureUploadFailure::describe(OfflineCaptureUploadBackend::offlineError()))},
+         0},
+        {"demo mode over a store that isn't temporary", true, realStore, userA(),
+         {u"FAIL  demo mode: the app's queue uses a temp store (pending)"_s}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingCaptureStore sharedStore(c.sharedStore);
+        OfflineCaptureUploadBackend offline;
+        auto account = std::make_shared<Account>(Account{c.signedIn});
+        const std::unique_ptr<ProbeQueue> shared = makeQueue(sharedStore, offline, account, clock);
+        AppQueueSource app{c.demoMode, [&shared]() -> CaptureUploadQueue & { return shared->queue(); },
+                           [account] { return account->id; }};
+        Log log;
+        const QString folder = pathTo(u"G-"_s + QString::fromLatin1(c.name).left(12));
+        runInVirtualTime(clock, sectionG(folder, &log, &clock, std::move(app)));
+        ASSERT_GE(log.lines().size(), 3) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.lines().mid(0, 3), privateLines);
+        EXPECT_EQ(log.lines().mid(3), c.moreLines);
+        EXPECT_EQ(log.failures, c.failures);
+        // The demo capture is taken out again; nothing is ever added to a store that may be the user's.
+        EXPECT_TRUE(sharedStore.all().isEmpty());
+        EXPECT_TRUE(shared->queue().items().isEmpty());
+        EXPECT_TRUE(QDir(sharedStore.directory()).entryList(QDir::Files).isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(realStore)) << "a store that may be the user's own is never even made";
 }
