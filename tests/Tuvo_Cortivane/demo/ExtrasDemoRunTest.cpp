@@ -3,6 +3,7 @@
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "ProbeRunHelpers.h"
+#include "NotePageDemoRequests.h"
 #include "StoredSession.h"
 
 #include <QtCore/QDir>
@@ -16,22 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
-
-// Requests that would write a note, store a file or run one of the note page's server functions (the app's
-// other services go on asking what they ask on any launch).
-QStringList noteWrites(const BackendDouble &backend)
-{
-    QStringList writes;
-    for (const RecordedRequest &request : backend.requests()) {
-        const bool noteTable = request.path.startsWith("/rest/v1/journal_") || request.path.startsWith("/rest/v1/entry_");
-        bool elsewhere = request.path.startsWith("/storage/");
-        for (const char *function : {"transcribe-audio", "process-entry-async", "entry-extras", "ai-proxy"})
-            elsewhere = elsewhere || request.path == QByteArray("/functions/v1/") + function;
-        if ((noteTable && request.method != "GET") || elsewhere)
-            writes.append(QString::fromLatin1(request.method + ' ' + request.path));
-    }
-    return writes;
-}
 
 int colourCount(const QImage &picture)
 {
