@@ -37,6 +37,12 @@ QCoro::Task<QList<Project>> noProjects()
     co_return QList<Project>();
 }
 
+template<typename T>
+QCoro::Task<> keepResult(QCoro::Task<T> task, std::optional<T> *result)
+{
+    result->emplace(co_await std::move(task));
+}
+
 class ExtrasDemoModelTest : public ::testing::Test
 {
 protected:
@@ -159,6 +165,46 @@ TEST_F(ExtrasDemoModelTest, AFailureWithNoPageOpenShowsOnTheNextPageOnce)
     EXPECT_FALSE(inFlight.unshownFailure(store.entry.id));
     EXPECT_EQ(open->selectedTab(), MacNoteTab::summary()) << "a first try that fails leaves no tab";
     EXPECT_FALSE(store.entry.emailDraft);
+}
+
+TEST_F(ExtrasDemoModelTest, TheTabWatchEndsWithTheMakingOrAtItsDeadlineAndTheTranslationWaitLooksOnceMore)
+{
+    std::shared_ptr<ChatDetailViewModel> page = openPage();
+    const auto watch = [&](double timeout) {
+        std::optional<EntryPageDemo::TabWatch> result;
+        QCoro::Task<> running = keepResult(EntryPageDemo::watchTab(ArtifactKind::linkedIn, page, timeout, clock), &result);
+        for (int step = 0; step < 200 && !result; ++step) {
+            clock.advance(10ms);
+            QCoreApplication::processEvents();
+        }
+        return result.value_or(EntryPageDemo::TabWatch{-1, -1, false});
+    };
+
+    // Nothing being made: one look.
+    EntryPageDemo::TabWatch watched = watch(8.0);
+    EXPECT_EQ(watched.samples, 1);
+    EXPECT_TRUE(watched.finished);
+
+    // Never done within the deadline: a look every 10 ms, the tab always there.
+    chat.delay = std::chrono::seconds(60);
+    page->generateExtra(ArtifactKind::linkedIn);
+    watched = watch(0.5);
+    EXPECT_FALSE(watched.finished);
+    EXPECT_GE(watched.samples, 45);
+    EXPECT_LE(watched.samples, 51);
+    EXPECT_EQ(watched.missing, 0);
+
+    // A translation that ends after the last look before the deadline still counts.
+    std::optional<bool> translated;
+    inFlight.startTranslating(store.entry.id);
+    QCoro::Task<> waiting = keepResult(EntryPageDemo::waitForTranslation(page, 0.05, clock, inFlight), &translated);
+    clock.advance(40ms);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(translated);
+    inFlight.finishTranslating(store.entry.id);
+    clock.advance(20ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(translated, true);
 }
 
 } // namespace
