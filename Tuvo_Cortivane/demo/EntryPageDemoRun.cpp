@@ -1,6 +1,7 @@
 #include "EntryPageDemoRun.h"
 
 #include "EntryPageDemoExtras.h"
+#include "FailedNoteDemo.h"
 #include "TuvoActionsDemo.h"
 
 #include "support/Clock.h"
@@ -9,7 +10,7 @@ namespace quorvel::EntryPageDemo {
 
 bool hasScript(Mode mode)
 {
-    return mode == Mode::todos || mode == Mode::focus || mode == Mode::project || mode == Mode::actions
+    return mode == Mode::todos || mode == Mode::title || mode == Mode::failed || mode == Mode::focus || mode == Mode::project || mode == Mode::actions
            || mode == Mode::extras;
 }
 
@@ -29,11 +30,15 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
     case Mode::actions:
         co_await TuvoActionsDemo::run(clock);
         break;
+    case Mode::title:
+        co_await runTitle(std::move(arguments), clock);
+        break;
+    case Mode::failed:
+        co_await FailedNoteDemo::run(clock);
+        break;
     case Mode::extras:
         co_await runExtras(clock);
         break;
-    case Mode::title:
-    case Mode::failed:
     case Mode::handoff:
         break;
     }
