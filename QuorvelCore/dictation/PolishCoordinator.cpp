@@ -329,8 +329,12 @@ bool PolishCoordinator::runDemo(const QStringList &arguments, const QString &pro
     const QString state = arguments.at(at + 1);
     if (state == u"polishing")
         showDemo(Phase::polishing);
+    else if (state == u"inserting")
+        showDemo(Phase::inserting);
     else if (state == u"success")
         showDemo(Phase::success, QStringLiteral("Thanks for the call today. I've attached the revised proposal and"));
+    else if (state == u"clean")
+        showDemo(Phase::alreadyClean);
     else if (state == u"copied")
         showDemo(Phase::copiedFallback, {}, DictationFallbackReason::appChanged);
     else if (state == u"error")

@@ -25,6 +25,7 @@ QString ExitWork::toString(Kind kind)
     case Kind::upload: return u"upload"_s;
     case Kind::codingJob: return u"coding job"_s;
     case Kind::analytics: return u"analytics batch"_s;
+    case Kind::dictionary: return u"dictionary save"_s;
     }
     return {};
 }

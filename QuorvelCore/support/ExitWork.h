@@ -22,7 +22,7 @@ class ExitWork : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { notePage, recording, upload, codingJob, analytics };
+    enum class Kind { notePage, recording, upload, codingJob, analytics, dictionary };
     static QString toString(Kind kind);
 
     // Keeps the process waiting while it lives; move-only.

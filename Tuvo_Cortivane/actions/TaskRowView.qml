@@ -187,7 +187,8 @@ Item {
                     }
                     Loader {
                         active: row.showsProjectChip
-                        visible: active && item && item.visible
+                        // The chip's own rule: its `visible` reads false while this loader is hidden.
+                        visible: active && item !== null && (item.chipState.showsChip || item.chipState.showsFallback)
                         Layout.maximumWidth: 220
                         sourceComponent: ProjectChip {
                             projectId: taskState.projectId

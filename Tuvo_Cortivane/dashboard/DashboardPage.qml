@@ -90,6 +90,7 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     entries: page.viewState.recentEntries
                     emptyKeyText: page.viewState.recentEmptyKeyText
+                    liveCapture: page.viewState.liveCapture
                     onOpenProject: projectId => page.viewState.openProject(projectId)
                     onOpenAll: page.viewState.openAllNotes()
                     onOpenEntry: entryId => page.viewState.openRecentEntry(entryId)

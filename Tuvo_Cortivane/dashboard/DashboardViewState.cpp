@@ -3,6 +3,9 @@
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
 #include "ChatPreviewRowState.h"
+#include "LiveCaptureState.h"
+#include "capture/CaptureIslandVoice.h"
+#include "capture/VoiceCaptureCoordinator.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "menubar/MeetingPlatformStyle.h"
 #include "meetings/MeetingStartTimeText.h"
@@ -30,7 +33,8 @@ namespace {
 
 DashboardViewState::Services sharedServices()
 {
-    return {{SupabaseService::shared()}, &TaskStore::shared(), &NotificationCenter::shared()};
+    return {{SupabaseService::shared()}, &TaskStore::shared(), &NotificationCenter::shared(), nullptr,
+            CaptureIslandVoice::over(VoiceCaptureCoordinator::shared())};
 }
 
 QString idText(const std::optional<QUuid> &id)
@@ -55,6 +59,7 @@ DashboardViewState::DashboardViewState(Services services, QObject *parent)
     , m_zone(services.model.zone.value_or(QTimeZone::systemTimeZone()))
     , m_statsBlock(new CaptureStatsBlockState(this))
     , m_heatMap(new ActivityHeatMapState(this))
+    , m_liveCapture(new LiveCaptureState(std::move(services.voice), m_clock, this))
 {
     if (!services.model.notifications)
         services.model.notifications = &m_notifications;

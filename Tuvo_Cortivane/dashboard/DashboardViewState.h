@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashboardViewModel.h"
+#include "LiveCaptureState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -39,6 +40,8 @@ class DashboardViewState : public QObject
     // The key named in the Recent card's empty state.
     Q_PROPERTY(QString recentEmptyKeyText READ recentEmptyKeyText NOTIFY recentEntriesChanged)
     Q_PROPERTY(QString detailTaskId READ detailTaskId WRITE setDetailTaskId NOTIFY detailTaskIdChanged)
+    // The running capture for the Recent card's live row.
+    Q_PROPERTY(LiveCaptureState *liveCapture READ liveCapture CONSTANT)
 
 public:
     static constexpr int shownTaskLimit = 8;
@@ -50,6 +53,8 @@ public:
         NotificationCenter *notifications = nullptr;
         // None: the shared registry.
         GlobalShortcutRegistry *shortcuts = nullptr;
+        // The capture coordinator as the live row reads it; none: no capture ever shows.
+        std::unique_ptr<CaptureIslandVoice> voice = nullptr;
     };
 
     // The shared instances.
@@ -60,6 +65,7 @@ public:
     DashboardViewModel &model() const { return *m_model; }
     CaptureStatsBlockState *statsBlock() const { return m_statsBlock; }
     ActivityHeatMapState *heatMap() const { return m_heatMap; }
+    LiveCaptureState *liveCapture() const { return m_liveCapture; }
     QVariantList recentEntries() const;
     QVariantList upcomingDays() const;
     QVariantList openTasks() const;
@@ -104,6 +110,7 @@ private:
     QTimeZone m_zone;
     QPointer<CaptureStatsBlockState> m_statsBlock;
     QPointer<ActivityHeatMapState> m_heatMap;
+    QPointer<LiveCaptureState> m_liveCapture;
     QString m_detailTaskId;
 };
 

@@ -9,6 +9,7 @@ Item {
     objectName: "recentCard"
     property var entries: []
     property string emptyKeyText: "—"
+    required property LiveCaptureState liveCapture
     signal openAll()
     signal openEntry(string entryId)
     signal openProject(string projectId)
@@ -34,19 +35,32 @@ Item {
 
         PendingCapturesSection { width: content.width; captures: PendingCapturesModel {} }
 
-        Row {
-            objectName: "recentEmptyState"
-            visible: card.entries.length === 0
-            topPadding: 6
-            bottomPadding: 6
-            spacing: 12
-            Symbol { name: "bubble.left"; size: 20; color: Palette.secondaryText; anchors.verticalCenter: parent.verticalCenter }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                width: content.width - 32
-                wrapMode: Text.Wrap
-                text: "No entries yet. Press " + card.emptyKeyText + " and say what's on your mind."
-                color: Palette.secondaryText
+        LiveCaptureSlot {
+            width: content.width
+            voice: card.liveCapture
+            hasEntries: card.entries.length > 0
+        }
+
+        // No notes: the empty state, gone at once while a capture runs.
+        Loader {
+            active: card.entries.length === 0
+            visible: active && item !== null && item.active
+            sourceComponent: HiddenWhileCapturing {
+                voice: card.liveCapture
+                content: Row {
+                    objectName: "recentEmptyState"
+                    topPadding: 6
+                    bottomPadding: 6
+                    spacing: 12
+                    Symbol { name: "bubble.left"; size: 20; color: Palette.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: card.width - 40 - 32
+                        wrapMode: Text.Wrap
+                        text: "No entries yet. Press " + card.emptyKeyText + " and say what's on your mind."
+                        color: Palette.secondaryText
+                    }
+                }
             }
         }
 

@@ -12,12 +12,9 @@
 #include "support/UuidText.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QFont>
-#include <QtGui/QFontMetricsF>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
-#include <cmath>
 
 namespace quorvel::EntryPageDemo {
 
@@ -38,17 +35,6 @@ std::optional<QUuid> focusEntryId(const QStringList &arguments)
     if (id.isNull())
         return std::nullopt;
     return id;
-}
-
-// The title editor's font as the page draws it, for its line height.
-QFont titleFont(QQuickWindow *window)
-{
-    if (QQuickItem *editor = firstTitleEditor(window->contentItem()))
-        return editor->property("font").value<QFont>();
-    QFont font(QStringLiteral("Noto Serif"));
-    font.setPixelSize(28);
-    font.setWeight(QFont::DemiBold);
-    return font;
 }
 
 } // namespace
@@ -87,7 +73,7 @@ QCoro::Task<> runTitleFocusProbe(QStringList arguments, Clock &clock)
     }
     // The reporter gives a screen place; the click is in the window's own, half a line into the title.
     const QRectF frame = reported->translated(-QPointF(window->position()));
-    const double lineHeight = std::ceil(QFontMetricsF(titleFont(window)).lineSpacing());
+    const double lineHeight = titleLineHeight(window);
     const QPointF point(frame.left() + std::min(120.0, frame.width() / 3), frame.top() + lineHeight / 2);
     lines.log(QStringLiteral("title editor frame ") + rectText(frame) + QStringLiteral("; click point hits ")
               + describeHit(hitItem(window, point)));

@@ -4,6 +4,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -12,6 +14,7 @@
 #include <QtQuick/QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel::EntryPageDemo {
 
@@ -160,6 +163,21 @@ bool hasProbeRole(const QQuickItem *item, const QString &role)
 QQuickItem *firstTitleEditor(QQuickItem *root)
 {
     return firstSubview(root, [](const QQuickItem *item) { return hasProbeRole(item, QStringLiteral("titleEditor")); });
+}
+
+QFont titleFont(QQuickWindow *window)
+{
+    if (QQuickItem *editor = window ? firstTitleEditor(window->contentItem()) : nullptr)
+        return editor->property("font").value<QFont>();
+    QFont font(QStringLiteral("Noto Serif"));
+    font.setPixelSize(28);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+double titleLineHeight(QQuickWindow *window)
+{
+    return std::ceil(QFontMetricsF(titleFont(window)).lineSpacing());
 }
 
 QQuickItem *firstPlainEditor(QQuickItem *root)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QFont;
 class QObject;
 class QQuickItem;
 class QQuickWindow;
@@ -38,6 +39,10 @@ bool hasProbeRole(const QQuickItem *item, const QString &role);
 QQuickItem *firstTitleEditor(QQuickItem *root);
 QQuickItem *firstPlainEditor(QQuickItem *root);
 QList<QQuickItem *> textFields(QQuickItem *root);
+// The title editor's font as the page draws it (the page's serif title font when there is no editor).
+QFont titleFont(QQuickWindow *window);
+// That font's line height, rounded up to a whole point.
+double titleLineHeight(QQuickWindow *window);
 QList<QQuickItem *> buttons(QQuickItem *root);
 
 struct ButtonDescription

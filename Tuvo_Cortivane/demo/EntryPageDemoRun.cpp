@@ -1,5 +1,6 @@
 #include "EntryPageDemoRun.h"
 
+#include "FailedNoteDemo.h"
 #include "TuvoActionsDemo.h"
 
 #include "support/Clock.h"
@@ -8,7 +9,7 @@ namespace quorvel::EntryPageDemo {
 
 bool hasScript(Mode mode)
 {
-    return mode == Mode::todos || mode == Mode::focus || mode == Mode::project || mode == Mode::actions;
+    return mode == Mode::todos || mode == Mode::title || mode == Mode::failed || mode == Mode::focus || mode == Mode::project || mode == Mode::actions;
 }
 
 QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
@@ -28,8 +29,12 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
         co_await TuvoActionsDemo::run(clock);
         break;
     case Mode::title:
-    case Mode::extras:
+        co_await runTitle(std::move(arguments), clock);
+        break;
     case Mode::failed:
+        co_await FailedNoteDemo::run(clock);
+        break;
+    case Mode::extras:
     case Mode::handoff:
         break;
     }

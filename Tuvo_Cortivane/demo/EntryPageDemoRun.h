@@ -5,6 +5,7 @@
 #include "notes/EntrySourceType.h"
 
 #include <QtCore/QStringList>
+#include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -27,6 +28,14 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock);
 QCoro::Task<> runTodoDemo(Clock &clock);
 QCoro::Task<> runTitleFocusProbe(QStringList arguments, Clock &clock);
 QCoro::Task<> runProjectPictures(QStringList arguments, Clock &clock);
+QCoro::Task<> runTitle(QStringList arguments, Clock &clock);
+
+// The note id after "--demo-entry-id"; none when the switch is absent or last, or the value is not a note id.
+std::optional<QUuid> titleEntryId(const QStringList &arguments);
+// The "--demo-entry-id" value is there but is not a note id: the run reports that and stops.
+bool titleEntryIdIsInvalid(const QStringList &arguments);
+// "entry-title", or "entry-title-" + the first eight characters of the note id in lower case.
+QString titleBaseName(const QStringList &arguments);
 
 // One argument is exactly "dark".
 bool darkRequested(const QStringList &arguments);

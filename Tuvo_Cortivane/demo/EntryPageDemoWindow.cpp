@@ -9,6 +9,7 @@
 #include "ChatDetailViewState.h"
 #include "ChatsViewModel.h"
 #include "MacEntryActionsModel.h"
+#include "MacMeetingModel.h"
 #include "MacTuvoActionsBackend.h"
 #include "shell/ModuleWindow.h"
 
@@ -128,6 +129,27 @@ QCoro::Task<> refused()
     co_return;
 }
 
+QCoro::Task<std::optional<MeetingMetadata>> noMeetingDetails()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<ActionItemProposal>> noProposals()
+{
+    co_return QList<ActionItemProposal>();
+}
+
+QCoro::Task<QUuid> refusedProposal()
+{
+    throw DemoEntryDataStore::DemoError();
+    co_return QUuid();
+}
+
+QCoro::Task<> nothingToReload()
+{
+    co_return;
+}
+
 } // namespace
 
 void keep(std::shared_ptr<void> object)
@@ -145,12 +167,12 @@ QQuickWindow *window()
     return latestWindow().get();
 }
 
-QQuickWindow *makeWindow()
+std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file)
 {
     QQmlEngine *engine = windowEngine();
     if (!engine)
         return nullptr;
-    QQuickWindow *made = createModuleWindow(*engine, QStringLiteral("demo/EntryPageDemoWindow.qml"));
+    std::unique_ptr<QQuickWindow> made(createModuleWindow(*engine, file));
     if (!made)
         return nullptr;
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -158,6 +180,14 @@ QQuickWindow *makeWindow()
         frame.moveCenter(screen->availableGeometry().center());
         made->setPosition(frame.topLeft());
     }
+    return made;
+}
+
+QQuickWindow *makeWindow()
+{
+    QQuickWindow *made = makeWindowFrom(QStringLiteral("demo/EntryPageDemoWindow.qml")).release();
+    if (!made)
+        return nullptr;
     // The earlier window goes once this one is up (its page may still be finishing a turn).
     if (std::unique_ptr<QQuickWindow> earlier = std::move(latestWindow()))
         earlier.release()->deleteLater();
@@ -182,6 +212,15 @@ void showPage(std::shared_ptr<ChatDetailViewModel> page, QQuickWindow *window)
     DemoEntryDataStore *store = dynamic_cast<DemoEntryDataStore *>(&page->manualEdits().dataStore());
     if (store)
         collaborators.fetchEntry = [store](QUuid id) { return storedNote(store, id); };
+    // A fictional meeting has no details or proposals on the server to read.
+    MacMeetingModel::Collaborators meeting;
+    meeting.fetchMetadata = [](QUuid) { return noMeetingDetails(); };
+    meeting.fetchProposals = [](QUuid) { return noProposals(); };
+    meeting.approve = [](ActionItemProposal, QString, QDateTime) { return refusedProposal(); };
+    meeting.dismiss = [](QUuid) { return refused(); };
+    meeting.undo = [](ActionItemProposal) { return refused(); };
+    meeting.reloadTasks = [] { return nothingToReload(); };
+    collaborators.meeting = std::move(meeting);
     auto *state = new ChatDetailViewState(collaborators, window);
     auto *chats = new ChatsViewModel(ChatsViewModel::Collaborators{.service = SupabaseService::shared(),
                                                                    .notifications = &notifications},

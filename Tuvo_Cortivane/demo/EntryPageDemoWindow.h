@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
@@ -28,6 +29,8 @@ void setWindowEngine(QQmlEngine *engine);
 // A demonstration window ("entry-demo", 900 × 820, centred, in front) with nothing in it; it replaces the
 // window of an earlier demonstration. None when no engine is set or the window does not load.
 QQuickWindow *makeWindow();
+// A window from the module's `file`, centred, not yet shown; none when no engine is set or it does not load.
+std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file);
 // The latest demonstration window, kept open after its script ended.
 QQuickWindow *window();
 // Puts the real note page for `page` into the window (an empty window for none). Its notes list, its

@@ -143,8 +143,7 @@ void DictationHUDController::position()
     QPoint where = m_panel->position();
     if (screen) {
         const bool island = m_setup.islandVisible && m_setup.islandVisible();
-        where = FloatingPanel::bottomCentre(screen->availableGeometry(), m_panel->size(),
-                                            island ? bottomOffsetOverIsland : bottomOffset);
+        where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), BottomHudStack::dictationOffset(island));
     }
     FloatingPanel::show(m_panel.get(), where);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accessibility/PasteKeyboard.h"
+#include "dictation/BottomHudStack.h"
 #include "dictation/DictationInsertPlan.h"
 
 #include <QtCore/QObject>
@@ -39,8 +40,8 @@ class DictationHUDController : public QObject
     Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY coordinatorChanged)
 
 public:
-    static constexpr int bottomOffset = 32;
-    static constexpr int bottomOffsetOverIsland = 116;
+    static constexpr int bottomOffset = BottomHudStack::base;
+    static constexpr int bottomOffsetOverIsland = BottomHudStack::baseOverIsland;
 
     struct Setup
     {

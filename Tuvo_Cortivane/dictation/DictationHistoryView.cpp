@@ -8,7 +8,6 @@
 #include "settings/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
 #include "shell/QuorvelMacApp.h"
-#include "shell/MainWindowActivator.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 
@@ -18,6 +17,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+
+#include <utility>
 
 namespace quorvel {
 
@@ -35,7 +36,7 @@ DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
                                 NotificationCenter::shared(),
                                 Clock::system(),
                                 [] { return TextInsertionService::shared().isProcessTrusted(); },
-                                [] { return MainWindowActivator::shared().takePendingDictionaryTab(); },
+                                [] { return std::exchange(pendingOpenDictionary, false); },
                                 [](const QString &text) {
                                     if (QClipboard *clipboard = QGuiApplication::clipboard())
                                         clipboard->setText(text);
@@ -48,7 +49,8 @@ DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
                                                                               SettingsCategories::rawValue(SettingsCategory::dictation));
                                     if (QuorvelMacApp *app = QuorvelMacApp::instance())
                                         app->openSettings();
-                                }};
+                                },
+                                [] { TextInsertionService::shared().openAccessibilitySettings(); }};
     return collaborators;
 }
 
@@ -69,6 +71,7 @@ DictationHistoryView::DictationHistoryView(Collaborators collaborators, QObject 
     , m_takePendingDictionaryTab(std::move(collaborators.takePendingDictionaryTab))
     , m_copyToClipboard(std::move(collaborators.copyToClipboard))
     , m_openDictationSettings(std::move(collaborators.openDictationSettings))
+    , m_openAccessibilitySettings(std::move(collaborators.openAccessibilitySettings))
     , m_arguments(std::move(collaborators.arguments))
     , m_bannerDismissed(s_bannerDismissedThisLaunch)
 {
@@ -176,7 +179,8 @@ void DictationHistoryView::dismissBanner()
 
 void DictationHistoryView::enableAutoInsert()
 {
-    setAxTrusted(m_isProcessTrusted && m_isProcessTrusted());
+    if (m_openAccessibilitySettings)
+        m_openAccessibilitySettings();
 }
 
 void DictationHistoryView::openDictationSettings()

@@ -53,7 +53,7 @@ public:
         NotificationCenter &notifications;
         Clock &clock;
         std::function<bool()> isProcessTrusted;
-        // Reads and clears the window's request for the Dictionary tab.
+        // Reads and clears the request for the Dictionary tab (`pendingOpenDictionary` in the app).
         std::function<bool()> takePendingDictionaryTab;
         std::function<void(const QString &)> copyToClipboard;
         QStringList arguments;
@@ -61,6 +61,8 @@ public:
         QGuiApplication *application = nullptr;
         // The settings window on its Dictation page.
         std::function<void()> openDictationSettings = {};
+        // "Enable auto-insert": the sheet that tells how to let dictations type themselves.
+        std::function<void()> openAccessibilitySettings = {};
     };
 
     // Over the app's shared services (QML creates it this way).
@@ -91,14 +93,15 @@ public:
     // The application became active again: the trust check and a new load.
     Q_INVOKABLE void becameActive();
     Q_INVOKABLE void dismissBanner();
-    // Nothing to grant on this desktop: typing into programs works where the display offers XTEST, so the
-    // check runs again.
+    // Shows the auto-insert sheet; the banner stays until a later trust check passes.
     Q_INVOKABLE void enableAutoInsert();
     Q_INVOKABLE void openDictationSettings();
     Q_INVOKABLE void copy(const QString &text, const QString &recordId);
     Q_INVOKABLE void hoverEntered(const QString &recordId);
     Q_INVOKABLE void hoverLeft(const QString &recordId);
 
+    // A request for the Dictionary tab that no page has seen yet (the page shown next takes it); this run only.
+    static inline bool pendingOpenDictionary = false;
     // The user hid the banner during this run; later pages start with it hidden.
     static bool bannerDismissedThisLaunch();
     static void resetBannerForTests();
@@ -122,6 +125,7 @@ private:
     std::function<bool()> m_takePendingDictionaryTab;
     std::function<void(const QString &)> m_copyToClipboard;
     std::function<void()> m_openDictationSettings;
+    std::function<void()> m_openAccessibilitySettings;
     QStringList m_arguments;
     QString m_tab = QString::fromUtf16(historyTab);
     bool m_axTrusted = false;

@@ -13,6 +13,8 @@ Item {
     readonly property bool onDictionary: page !== null && page.tab === "Dictionary"
     readonly property bool showsLoading: vm !== null && vm.isLoading && !vm.hasRecords
     property QtObject appeared: null
+    // The window toolbar's place for the page's search field; none: the field stays in the header.
+    property Item toolbarSlot: null
     // The dictation key, text insertion and formatting choices; made with the page unless given.
     property DictationSettingsState settings: DictationSettingsState {}
 
@@ -44,6 +46,7 @@ Item {
             spacing: 10
 
             RowLayout {
+                id: introRow
                 Layout.fillWidth: true
                 spacing: 10
                 Symbol {
@@ -74,13 +77,17 @@ Item {
                     text: "Settings"
                     onClicked: root.page.openDictationSettings()
                 }
-                TextField {
-                    objectName: "dictationSearchField"
-                    Layout.preferredWidth: 220
-                    placeholderText: root.page.searchPrompt
-                    text: root.vm.searchText
-                    onTextEdited: root.vm.searchText = text
-                }
+            }
+
+            // One search text for both tabs; switching tabs keeps it.
+            TextField {
+                objectName: "dictationSearchField"
+                parent: root.toolbarSlot ? root.toolbarSlot : introRow
+                width: 220
+                Layout.preferredWidth: 220
+                placeholderText: root.page.searchPrompt
+                text: root.vm.searchText
+                onTextEdited: root.vm.searchText = text
             }
 
             DictationSettingsRows {

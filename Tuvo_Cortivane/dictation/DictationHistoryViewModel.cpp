@@ -45,6 +45,7 @@ DictationHistoryViewModel::DictationHistoryViewModel(Collaborators collaborators
 void DictationHistoryViewModel::setSearchText(const QString &text)
 {
     m_searchText = text;
+    m_rows.reset();
     Q_EMIT searchTextChanged();
     Q_EMIT rowsChanged();
 }
@@ -52,6 +53,7 @@ void DictationHistoryViewModel::setSearchText(const QString &text)
 void DictationHistoryViewModel::setRecords(QList<DictationRecord> records)
 {
     m_records = std::move(records);
+    m_rows.reset();
     Q_EMIT rowsChanged();
 }
 
@@ -89,8 +91,10 @@ QList<DictationRecord> DictationHistoryViewModel::filteredRecords() const
     return kept;
 }
 
-QVariantList DictationHistoryViewModel::rows() const
+const QVariantList &DictationHistoryViewModel::rows() const
 {
+    if (m_rows)
+        return *m_rows;
     const QDateTime now = m_clock.now();
     QVariantList rows;
     for (const DictationRecord &record : filteredRecords()) {
@@ -106,7 +110,8 @@ QVariantList DictationHistoryViewModel::rows() const
             {QStringLiteral("icon"), icon.isEmpty() ? QString() : QUrl::fromLocalFile(icon).toString()},
         });
     }
-    return rows;
+    m_rows = std::move(rows);
+    return *m_rows;
 }
 
 QString DictationHistoryViewModel::appIcon(const DictationRecord &record)

@@ -60,7 +60,8 @@ public:
     // The records whose cleaned text, raw text or app name holds the trimmed search text, ignoring case.
     QList<DictationRecord> filteredRecords() const;
     // One map per filtered record for the list: id, appName, time, text, rawText, language, isPolish, icon.
-    QVariantList rows() const;
+    // Made again only when the records or the search change (each asks the desktop for the program's icon).
+    const QVariantList &rows() const;
 
     QCoro::Task<> load();
     QCoro::Task<> deleteRecord(DictationRecord record);
@@ -94,6 +95,7 @@ private:
     std::optional<QString> m_loadError;
     QString m_searchText;
     mutable QHash<QString, QString> m_appIconCache;
+    mutable std::optional<QVariantList> m_rows;
 };
 
 } // namespace quorvel

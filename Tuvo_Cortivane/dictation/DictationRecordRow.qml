@@ -11,14 +11,18 @@ Item {
     property DictationHistoryViewState page
     property DictationHistoryViewModel vm
     readonly property string recordId: modelData.recordId
-    readonly property bool copied: page.copiedRecordId === recordId
-    readonly property bool showActions: copied || page.hoveredRecordId === recordId
+    readonly property DictationRecordRowState rowState: DictationRecordRowState {
+        page: row.page
+        recordId: row.recordId
+        isPolish: row.modelData.isPolish
+    }
 
     objectName: "dictationRow" + index
     implicitHeight: layout.implicitHeight + 8
 
+    // The whole row, margins included, takes the pointer.
     HoverHandler {
-        onHoveredChanged: hovered ? row.page.hoverEntered(row.recordId) : row.page.hoverLeft(row.recordId)
+        onHoveredChanged: hovered ? row.rowState.pointerEntered() : row.rowState.pointerLeft()
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -72,6 +76,7 @@ Item {
                     color: Palette.secondaryText
                 }
                 Badge {
+                    objectName: row.objectName + "Language"
                     visible: row.modelData.language.length > 0
                     text: row.modelData.language
                 }
@@ -85,28 +90,30 @@ Item {
                 Item { Layout.fillWidth: true }
                 RowButton {
                     objectName: row.objectName + "Copy"
-                    visible: row.showActions
-                    symbol: row.copied ? "checkmark" : "doc.on.doc"
-                    tint: row.copied ? Palette.success : Palette.secondaryText
-                    tip: row.copied ? "Copied" : "Copy"
-                    onClicked: row.page.copy(row.modelData.text, row.recordId)
-                }
-                RowButton {
-                    objectName: row.objectName + "Delete"
-                    visible: row.showActions
-                    symbol: "trash"
-                    tint: Palette.secondaryText
-                    tip: "Delete"
-                    onClicked: row.vm.startDelete(row.recordId)
+                    // Hidden, it takes no click and is not announced; it stays while "Copied" shows.
+                    opacity: row.rowState.showActions ? 1 : 0
+                    enabled: row.rowState.showActions
+                    Accessible.ignored: !row.rowState.showActions
+                    Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                    symbol: row.rowState.copySymbol
+                    tint: row.rowState.copied ? Palette.success : Palette.secondaryText
+                    tip: row.rowState.copyTooltip
+                    onClicked: row.rowState.copy(row.modelData.text)
                 }
             }
-            Label {
+            // At most three lines; the words can be selected with the pointer and copied.
+            TextEdit {
                 objectName: row.objectName + "Text"
                 Layout.fillWidth: true
-                text: row.modelData.text
+                Layout.preferredHeight: Math.min(contentHeight, lines.lineSpacing * 3)
+                clip: true
+                readOnly: true
+                selectByMouse: true
                 wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
+                text: row.modelData.text
+                color: Palette.text
+                selectionColor: Palette.selection
+                FontMetrics { id: lines }
             }
         }
     }
@@ -122,15 +129,18 @@ Item {
     Menu {
         id: menu
         MenuItem {
+            objectName: row.objectName + "MenuCopy"
             text: "Copy"
-            onTriggered: row.page.copy(row.modelData.text, row.recordId)
+            onTriggered: row.rowState.copy(row.modelData.text)
         }
         MenuItem {
-            text: row.modelData.isPolish ? "Copy original" : "Copy raw transcript"
-            onTriggered: row.page.copy(row.modelData.rawText, row.recordId)
+            objectName: row.objectName + "MenuCopyOriginal"
+            text: row.rowState.secondCopyTitle
+            onTriggered: row.rowState.copy(row.modelData.rawText)
         }
         MenuSeparator {}
         MenuItem {
+            objectName: row.objectName + "MenuDelete"
             text: "Delete"
             onTriggered: row.vm.startDelete(row.recordId)
         }

@@ -9,13 +9,28 @@ Item {
     objectName: "dictionaryView"
     property DictionaryViewModel vm
     property string query
+    // The two fields and the rows under the pointer; the entries themselves are the model's.
+    property alias term: termField.text
+    property alias replaceWith: replaceField.text
+    readonly property bool termFocused: termField.activeFocus
+    property var hoveredWord: null
+    property var hoveredReplacement: null
+    readonly property bool editable: vm !== null && vm.editable
 
     function add() {
-        if (!vm.addEntry(termField.text, replaceField.text))
+        if (!vm || !vm.addEntry(term, replaceWith))
             return
-        termField.text = ""
-        replaceField.text = ""
+        term = ""
+        replaceWith = ""
         termField.forceActiveFocus()
+    }
+    // Entering a row takes the hover; leaving gives it up only if that row still holds it.
+    function enterWord(word) { hoveredWord = word }
+    function leaveWord(word) { if (hoveredWord === word) hoveredWord = null }
+    function enterReplacement(from, to) { hoveredReplacement = { from: from, to: to } }
+    function leaveReplacement(from, to) {
+        if (hoveredReplacement && hoveredReplacement.from === from && hoveredReplacement.to === to)
+            hoveredReplacement = null
     }
 
     onVisibleChanged: if (visible && vm) vm.startLoad()
@@ -37,6 +52,8 @@ Item {
                     objectName: "dictionaryTermField"
                     Layout.fillWidth: true
                     placeholderText: "Word or name"
+                    // Until the lists have loaded an edit would be overwritten by them.
+                    enabled: editor.editable
                     onAccepted: editor.add()
                 }
                 Symbol {
@@ -49,12 +66,13 @@ Item {
                     objectName: "dictionaryReplaceField"
                     Layout.fillWidth: true
                     placeholderText: "Replace with (optional)"
+                    enabled: editor.editable
                     onAccepted: editor.add()
                 }
                 Button {
                     objectName: "dictionaryAddButton"
                     text: "Add"
-                    enabled: editor.vm && editor.vm.canAdd(termField.text)
+                    enabled: editor.editable && editor.vm.canAdd(editor.term)
                     onClicked: editor.add()
                 }
                 Item {
@@ -80,9 +98,10 @@ Item {
                         visible: parent.state === "error"
                         name: "exclamationmark.triangle.fill"
                         color: Palette.warning
+                        readonly property string tooltipText: editor.vm ? editor.vm.saveStateMessage : ""
                         HoverHandler { id: errorHover }
                         ToolTip.visible: errorHover.hovered
-                        ToolTip.text: editor.vm ? editor.vm.saveStateMessage : ""
+                        ToolTip.text: tooltipText
                     }
                 }
             }
@@ -175,6 +194,10 @@ Item {
                             objectName: "dictionaryReplacement" + index
                             from: modelData.from
                             to: modelData.to
+                            hovered: editor.hoveredReplacement !== null && editor.hoveredReplacement.from === modelData.from
+                                     && editor.hoveredReplacement.to === modelData.to
+                            onPointerEntered: editor.enterReplacement(modelData.from, modelData.to)
+                            onPointerExited: editor.leaveReplacement(modelData.from, modelData.to)
                             onRemove: editor.vm.deleteReplacement(modelData.from, modelData.to)
                         }
                     }
@@ -193,6 +216,9 @@ Item {
                             required property int index
                             objectName: "dictionaryWord" + index
                             from: modelData
+                            hovered: editor.hoveredWord === modelData
+                            onPointerEntered: editor.enterWord(modelData)
+                            onPointerExited: editor.leaveWord(modelData)
                             onRemove: editor.vm.deleteWord(modelData)
                         }
                     }
@@ -212,10 +238,15 @@ Item {
         id: entry
         property string from
         property string to
+        property bool hovered
         signal remove()
+        signal pointerEntered()
+        signal pointerExited()
         Layout.fillWidth: true
         implicitHeight: 28
-        HoverHandler { id: entryHover }
+        HoverHandler {
+            onHoveredChanged: hovered ? entry.pointerEntered() : entry.pointerExited()
+        }
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: entryMenu.popup()
@@ -240,8 +271,10 @@ Item {
                 objectName: entry.objectName + "Delete"
                 implicitWidth: 22
                 implicitHeight: 18
-                opacity: entryHover.hovered ? 1 : 0
-                enabled: entryHover.hovered
+                opacity: entry.hovered ? 1 : 0
+                // A hidden button takes no click and is not announced.
+                enabled: entry.hovered && editor.editable
+                Accessible.ignored: !entry.hovered
                 ToolTip.visible: hovered
                 ToolTip.text: "Delete"
                 onClicked: entry.remove()
@@ -257,6 +290,7 @@ Item {
             id: entryMenu
             MenuItem {
                 text: "Delete"
+                enabled: editor.editable
                 onTriggered: entry.remove()
             }
         }

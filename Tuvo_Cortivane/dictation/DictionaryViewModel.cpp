@@ -4,6 +4,7 @@
 #include "gateway/SupabaseService.h"
 
 #include "support/Clock.h"
+#include "support/ExitWork.h"
 #include "support/FireAndForget.h"
 #include "support/QuorvelError.h"
 #include "support/TextRules.h"
@@ -56,10 +57,49 @@ DictionaryViewModel::DictionaryViewModel(Collaborators collaborators, QObject *p
     , m_gateway(collaborators.gateway)
     , m_profiles(collaborators.profiles)
     , m_clock(collaborators.clock)
+    , m_exitWork(collaborators.exitWork ? *collaborators.exitWork : ExitWork::shared())
 {
+    m_exitWork.addStep(this, ExitWork::Kind::dictionary, [this] { return flushForExit(); });
 }
 
-DictionaryViewModel::~DictionaryViewModel() = default;
+DictionaryViewModel::~DictionaryViewModel()
+{
+    flushPendingSaves();
+}
+
+bool DictionaryViewModel::PendingSave::waiting() const
+{
+    return writing || (debounce && debounce->isActive());
+}
+
+void DictionaryViewModel::flushPendingSaves()
+{
+    if (!profileLoadedForCurrentUser())
+        return;
+    for (const List list : {List::words, List::replacements}) {
+        PendingSave &save = pending(list);
+        if (!save.debounce || !save.debounce->isActive())
+            continue;
+        save.debounce.reset();
+        m_exitWork.track(ExitWork::Kind::dictionary, writeDetached(&m_profiles, list, m_words, m_replacements),
+                         QStringLiteral("DictionaryViewModel.flush"));
+    }
+}
+
+QCoro::Task<> DictionaryViewModel::flushForExit()
+{
+    flushPendingSaves();
+    co_return;
+}
+
+QCoro::Task<> DictionaryViewModel::writeDetached(ProfileGateway *profiles, List list, QStringList words,
+                                                 QList<VocabularyReplacement> replacements)
+{
+    if (list == List::words)
+        co_await profiles->saveCustomVocabulary(words);
+    else
+        co_await profiles->saveVocabularyReplacements(replacements);
+}
 
 void DictionaryViewModel::setWords(QStringList words)
 {
@@ -127,6 +167,8 @@ QCoro::Task<> DictionaryViewModel::load()
 {
     QPointer<DictionaryViewModel> self(this);
     const std::optional<QUuid> userId = m_gateway.currentUserId();
+    ++m_loadsRunning;
+    Q_EMIT editableChanged();
     QString failure;
     try {
         co_await m_profiles.loadUserProfileOrThrow();
@@ -135,9 +177,17 @@ QCoro::Task<> DictionaryViewModel::load()
     }
     if (!self)
         co_return;
+    --m_loadsRunning;
+    ++m_loadsFinished;
+    takeLoadedLists(userId, failure);
+    Q_EMIT editableChanged();
+}
+
+void DictionaryViewModel::takeLoadedLists(const std::optional<QUuid> &userId, const QString &failure)
+{
     // Another account signed in meanwhile: its own load follows.
     if (m_gateway.currentUserId() != userId)
-        co_return;
+        return;
     const std::optional<UserProfile> &profile = m_gateway.userProfile();
     const bool usable = userId && profile && profile->id == *userId;
     if (!usable) {
@@ -147,19 +197,25 @@ QCoro::Task<> DictionaryViewModel::load()
         setWords({});
         setReplacements({});
         setSaveState(SaveState::error(m_loadFailure));
-        co_return;
+        return;
     }
     // A failed reload of a profile loaded before still gives the lists this account has.
     m_loadedFor = userId;
     m_loadFailure.clear();
     if (m_saveState.kind == SaveState::Kind::error)
         setSaveState(SaveState::idle());
-    QStringList words = profile->customVocabulary.value_or(QStringList());
-    sortWords(words);
-    QList<VocabularyReplacement> replacements = VocabularyReplacement::sanitized(profile->vocabularyReplacements.value_or(QList<VocabularyReplacement>()));
-    sortReplacements(replacements);
-    setWords(std::move(words));
-    setReplacements(std::move(replacements));
+    // A list with a save on its way is newer than what the backend answered.
+    if (!m_wordsSave.waiting()) {
+        QStringList words = profile->customVocabulary.value_or(QStringList());
+        sortWords(words);
+        setWords(std::move(words));
+    }
+    if (!m_replacementsSave.waiting()) {
+        QList<VocabularyReplacement> replacements =
+            VocabularyReplacement::sanitized(profile->vocabularyReplacements.value_or(QList<VocabularyReplacement>()));
+        sortReplacements(replacements);
+        setReplacements(std::move(replacements));
+    }
 }
 
 QStringList DictionaryViewModel::filteredWords(const QString &query) const
@@ -206,6 +262,8 @@ bool DictionaryViewModel::refuse(const QString &message)
 
 bool DictionaryViewModel::addEntry(const QString &term, const QString &replacement)
 {
+    if (!editable())
+        return false;
     setInputError(std::nullopt);
     const QString from = trimmedWhitespaceAndNewlines(term);
     const QString to = trimmedWhitespaceAndNewlines(replacement);
@@ -247,6 +305,8 @@ bool DictionaryViewModel::addEntry(const QString &term, const QString &replaceme
 
 void DictionaryViewModel::deleteWord(const QString &word)
 {
+    if (!editable())
+        return;
     QStringList words = m_words;
     words.removeIf([&word](const QString &held) { return held.compare(word, Qt::CaseInsensitive) == 0; });
     setWords(std::move(words));
@@ -255,6 +315,8 @@ void DictionaryViewModel::deleteWord(const QString &word)
 
 void DictionaryViewModel::deleteReplacement(const QString &from, const QString &to)
 {
+    if (!editable())
+        return;
     QList<VocabularyReplacement> replacements = m_replacements;
     replacements.removeIf([&](const VocabularyReplacement &entry) { return entry.from == from && entry.to == to; });
     setReplacements(std::move(replacements));
@@ -294,6 +356,7 @@ QCoro::Task<> DictionaryViewModel::performSave(List list, quint64 generation)
         co_return;
     }
     setSaveState(SaveState::saving());
+    pending(list).writing = true;
     try {
         if (list == List::words)
             co_await m_profiles.saveCustomVocabulary(words);
@@ -301,14 +364,17 @@ QCoro::Task<> DictionaryViewModel::performSave(List list, quint64 generation)
             co_await m_profiles.saveVocabularyReplacements(replacements);
     } catch (const std::exception &) {
         const QString failure = describeError(std::current_exception());
-        if (self)
+        if (self) {
+            self->pending(list).writing = false;
             self->setSaveState(SaveState::error(failure));
+        }
         co_return;
     }
     if (!self)
         co_return;
-    setSaveState(SaveState::saved());
     PendingSave &save = pending(list);
+    save.writing = false;
+    setSaveState(SaveState::saved());
     if (save.generation != generation)
         co_return;
     save.backToIdle = m_clock.singleShot(savedShownFor, [this] {

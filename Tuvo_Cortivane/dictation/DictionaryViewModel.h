@@ -18,6 +18,7 @@ namespace quorvel {
 
 class Clock;
 class ClockTimer;
+class ExitWork;
 class ProfileGateway;
 class SupabaseService;
 
@@ -35,6 +36,7 @@ class DictionaryViewModel : public QObject
     Q_PROPERTY(QString saveStateName READ saveStateName NOTIFY saveStateChanged)
     Q_PROPERTY(QString saveStateMessage READ saveStateMessage NOTIFY saveStateChanged)
     Q_PROPERTY(QString inputError READ inputErrorText NOTIFY inputErrorChanged)
+    Q_PROPERTY(bool editable READ editable NOTIFY editableChanged)
 
 public:
     static constexpr int minTermLength = 2;
@@ -49,6 +51,8 @@ public:
         SupabaseService &gateway;
         ProfileGateway &profiles;
         Clock &clock;
+        // Holds the end of the process for a write started as the page goes or the app quits; none: the app's.
+        ExitWork *exitWork = nullptr;
     };
 
     // Over the app's gateway (QML creates it this way).
@@ -67,6 +71,9 @@ public:
     const std::optional<QString> &inputError() const { return m_inputError; }
     QString inputErrorText() const { return m_inputError.value_or(QString()); }
     bool isEmpty() const { return m_words.isEmpty() && m_replacements.isEmpty(); }
+    // Edits wait for the lists: none before the first load has finished, none while a load runs (its
+    // answer would overwrite them).
+    bool editable() const { return m_loadsFinished > 0 && m_loadsRunning == 0; }
 
     // Reloads the profile and takes both lists from it.
     QCoro::Task<> load();
@@ -78,7 +85,7 @@ public:
 
     // Whether the term, trimmed, is long enough for the Add button.
     Q_INVOKABLE bool canAdd(const QString &term) const;
-    // True when accepted (or already present as a word); false with `inputError` set.
+    // True when accepted (or already present as a word); false with `inputError` set, or while not editable.
     Q_INVOKABLE bool addEntry(const QString &term, const QString &replacement);
     // The editor's deletes: every word equal ignoring case / every entry equal on both sides.
     Q_INVOKABLE void deleteWord(const QString &word);
@@ -97,6 +104,7 @@ Q_SIGNALS:
     void listsChanged();
     void saveStateChanged();
     void inputErrorChanged();
+    void editableChanged();
 
 private:
     enum class List { words, replacements };
@@ -105,6 +113,9 @@ private:
         std::unique_ptr<ClockTimer> debounce;
         std::unique_ptr<ClockTimer> backToIdle;
         quint64 generation = 0;
+        // Between the end of the wait and the backend's answer.
+        bool writing = false;
+        bool waiting() const;
     };
 
     static Collaborators appCollaborators();
@@ -115,10 +126,18 @@ private:
     QCoro::Task<> performSave(List list, quint64 generation);
     PendingSave &pending(List list) { return list == List::words ? m_wordsSave : m_replacementsSave; }
     bool profileLoadedForCurrentUser() const;
+    void takeLoadedLists(const std::optional<QUuid> &userId, const QString &failure);
+    // The page or the app is going: a list still in its wait is written now, by a task that needs nothing of
+    // this model, and the process waits for it (bounded) at quit.
+    void flushPendingSaves();
+    QCoro::Task<> flushForExit();
+    static QCoro::Task<> writeDetached(ProfileGateway *profiles, List list, QStringList words,
+                                       QList<VocabularyReplacement> replacements);
 
     SupabaseService &m_gateway;
     ProfileGateway &m_profiles;
     Clock &m_clock;
+    ExitWork &m_exitWork;
     QStringList m_words;
     QList<VocabularyReplacement> m_replacements;
     SaveState m_saveState;
@@ -128,6 +147,8 @@ private:
     // Whose profile the lists were taken from; writes wait until it is the signed-in user's.
     std::optional<QUuid> m_loadedFor;
     QString m_loadFailure;
+    int m_loadsRunning = 0;
+    int m_loadsFinished = 0;
 };
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "LinkSaveHUDController.h"
 
-#include "DictationHUDController.h"
+#include "dictation/BottomHudStack.h"
 #include "LinkSaveCoordinator.h"
 #include "shell/FloatingPanel.h"
 #include "shell/ModuleWindow.h"
@@ -26,13 +26,9 @@ QObject *LinkSaveHUDController::coordinatorObject() const
 
 int LinkSaveHUDController::bottomOffset() const
 {
-    int offset = m_setup.islandVisible && m_setup.islandVisible() ? DictationHUDController::bottomOffsetOverIsland
-                                                                   : DictationHUDController::bottomOffset;
-    if (m_setup.dictationShowing && m_setup.dictationShowing())
-        offset += stackStep;
-    if (m_setup.polishShowing && m_setup.polishShowing())
-        offset += stackStep;
-    return offset;
+    return BottomHudStack::linkSaveOffset(m_setup.islandVisible && m_setup.islandVisible(),
+                                          m_setup.dictationShowing && m_setup.dictationShowing(),
+                                          m_setup.polishShowing && m_setup.polishShowing());
 }
 
 void LinkSaveHUDController::show()
@@ -47,7 +43,7 @@ void LinkSaveHUDController::show()
     }
     QPoint where = m_panel->position();
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        where = FloatingPanel::bottomCentre(screen->availableGeometry(), m_panel->size(), bottomOffset());
+        where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), bottomOffset());
     FloatingPanel::show(m_panel.get(), where);
 }
 

@@ -23,8 +23,6 @@ class LinkSaveHUDController : public QObject
     Q_PROPERTY(QObject *coordinator READ coordinatorObject CONSTANT)
 
 public:
-    static constexpr int stackStep = 92;
-
     struct Setup
     {
         QQmlEngine *engine = nullptr;

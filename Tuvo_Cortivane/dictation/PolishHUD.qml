@@ -114,6 +114,7 @@ Window {
             spacing: 12
             Symbol { name: "checkmark.circle.fill"; size: 20; color: "#34c759" }
             Label {
+                objectName: "cleanText"
                 text: qsTr("Already clean — nothing to change")
                 color: Palette.secondaryText
                 Layout.fillWidth: true

@@ -1,6 +1,7 @@
 #include "PolishHUDController.h"
 
 #include "DictationHUDController.h"
+#include "dictation/BottomHudStack.h"
 #include "dictation/PolishCoordinator.h"
 #include "shell/FloatingPanel.h"
 #include "shell/ModuleWindow.h"
@@ -56,11 +57,9 @@ void PolishHUDController::show()
     }
     QPoint where = m_panel->position();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        int offset = m_setup.islandVisible && m_setup.islandVisible() ? DictationHUDController::bottomOffsetOverIsland
-                                                                       : DictationHUDController::bottomOffset;
-        if (m_setup.dictationShowing && m_setup.dictationShowing())
-            offset += stackStep;
-        where = FloatingPanel::bottomCentre(screen->availableGeometry(), m_panel->size(), offset);
+        const int offset = BottomHudStack::polishOffset(m_setup.islandVisible && m_setup.islandVisible(),
+                                                        m_setup.dictationShowing && m_setup.dictationShowing());
+        where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), offset);
     }
     FloatingPanel::show(m_panel.get(), where);
 }

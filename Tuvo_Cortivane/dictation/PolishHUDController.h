@@ -29,8 +29,6 @@ class PolishHUDController : public QObject
     Q_PROPERTY(QString pasteHint READ pasteHint NOTIFY coordinatorChanged)
 
 public:
-    static constexpr int stackStep = 92;
-
     struct Setup
     {
         QQmlEngine *engine = nullptr;

@@ -251,7 +251,7 @@ void TextInsertionService::promptForAccessibility(bool force)
             return;
         m_preferences->setBool(key, true);
     }
-    Q_EMIT accessibilitySetupRequested();
+    Q_EMIT accessibilitySetupRequested(force);
 }
 
 TextInsertionService &TextInsertionService::shared()

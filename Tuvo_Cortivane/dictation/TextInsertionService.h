@@ -96,7 +96,8 @@ public:
     void openAccessibilitySettings() { promptForAccessibility(true); }
 
 Q_SIGNALS:
-    void accessibilitySetupRequested();
+    // `userAsked`: a click asked for it (the window comes forward); otherwise the sheet waits in the window.
+    void accessibilitySetupRequested(bool userAsked);
 
 private:
     void writeText(const QString &text, bool transient, PasteSelection selection = PasteSelection::clipboard);

@@ -76,7 +76,10 @@ Item {
     Loader {
         anchors.fill: parent
         active: detail.screen === "dictation"
-        sourceComponent: DictationHistoryView { page: DictationHistoryViewState {} }
+        sourceComponent: DictationHistoryView {
+            page: DictationHistoryViewState {}
+            toolbarSlot: detail.toolbarSlot
+        }
     }
     Repeater {
         model: detail.screen === "project" ? [detail.rootState.detailIdentity] : []

@@ -9,6 +9,7 @@
 #include "ProjectDialogs.h"
 #include "SidebarProjectsModel.h"
 #include "TextInsertionService.h"
+#include "shell/MainWindowActivator.h"
 
 #include "EntryOpenRequest.h"
 #include "PendingEntryOpen.h"
@@ -71,8 +72,12 @@ RootViewState::RootViewState(QObject *parent)
     : RootViewState(RootViewServices::forApp(), parent)
 {
     // Linux has no permission pane to open: asking for auto-insert shows this window's setup sheet.
-    connect(&TextInsertionService::shared(), &TextInsertionService::accessibilitySetupRequested, this,
-            &RootViewState::presentAutoInsertSetup);
+    connect(&TextInsertionService::shared(), &TextInsertionService::accessibilitySetupRequested, this, [this](bool userAsked) {
+        // "Enable" on a card: the sheet must be seen; a dictation's own fallback never takes the focus.
+        if (userAsked)
+            MainWindowActivator::shared().activate();
+        presentAutoInsertSetup();
+    });
 }
 
 RootViewState::RootViewState(RootViewServices services, QObject *parent)
@@ -338,6 +343,8 @@ QString RootViewState::windowTitle() const
 {
     if (content() == QStringLiteral("window") && detailScreen() == QStringLiteral("dashboard"))
         return QStringLiteral("Dashboard");
+    if (content() == QStringLiteral("window") && detailScreen() == QStringLiteral("dictation"))
+        return QStringLiteral("Dictation");
     if (content() != QStringLiteral("window") || detailScreen() != QStringLiteral("project"))
         return QStringLiteral("Tuvo Cortivane");
     const QString themeName = detailThemeName();

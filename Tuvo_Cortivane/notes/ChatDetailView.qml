@@ -211,6 +211,7 @@ Item {
                                 font.family: "Noto Serif"
                                 font.pixelSize: 28
                                 font.weight: Font.DemiBold
+                                color: Palette.text
                             }
                         }
                         MacNoteContextLine {

@@ -82,6 +82,7 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
+                color: Palette.text
                 maximumLineCount: 1
                 elide: Text.ElideRight
             }

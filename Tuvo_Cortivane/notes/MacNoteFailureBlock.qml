@@ -45,6 +45,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
+                color: Palette.text
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

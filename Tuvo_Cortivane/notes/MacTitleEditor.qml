@@ -75,12 +75,7 @@ FocusScope {
 
         Keys.onPressed: event => {
             if (event.matches(StandardKey.Paste)) {
-                const pasted = sync.pasteText()
-                if (editor.selectionStart !== editor.selectionEnd)
-                    editor.remove(editor.selectionStart, editor.selectionEnd)
-                const at = editor.cursorPosition
-                editor.insert(at, pasted)
-                editor.cursorPosition = at + pasted.length
+                root.paste(sync.pasteText())
                 event.accepted = true
             }
         }
@@ -89,6 +84,16 @@ FocusScope {
         Keys.onEscapePressed: root.focus = false
         Keys.onTabPressed: root.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
         Keys.onBacktabPressed: root.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+    }
+
+    // Plain text in place of the selection, its line breaks turned to spaces.
+    function paste(plainText) {
+        const pasted = sync.replacingLineBreaks(plainText)
+        if (editor.selectionStart !== editor.selectionEnd)
+            editor.remove(editor.selectionStart, editor.selectionEnd)
+        const at = editor.cursorPosition
+        editor.insert(at, pasted)
+        editor.cursorPosition = at + pasted.length
     }
 
     function commitAndLeave() {

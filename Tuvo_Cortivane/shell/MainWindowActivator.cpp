@@ -3,6 +3,7 @@
 #include "AppAppearance.h"
 #include "AppearancePreference.h"
 #include "WindowSnapshot.h"
+#include "dictation/DictationHistoryView.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -93,7 +94,7 @@ void MainWindowActivator::present(QQuickWindow *window)
 void MainWindowActivator::openDictionary()
 {
     activate();
-    m_pendingDictionaryTab = true;
+    DictationHistoryView::pendingOpenDictionary = true;
     QPointer<NotificationCenter> center = &m_collaborators.notifications;
     QMetaObject::invokeMethod(
         this,
@@ -102,11 +103,6 @@ void MainWindowActivator::openDictionary()
                 center->post(QString::fromUtf16(openDictionaryRequest));
         },
         Qt::QueuedConnection);
-}
-
-bool MainWindowActivator::takePendingDictionaryTab()
-{
-    return std::exchange(m_pendingDictionaryTab, false);
 }
 
 bool MainWindowActivator::launchRequestsMainWindow(const QStringList &arguments)

@@ -55,11 +55,9 @@ public:
     // Centred on the free area of the primary screen, at most 1440 × 960 and 80 less than the area each way.
     void present(QQuickWindow *window);
     static QRect presentedFrame(const QRect &availableArea);
-    // Activates, marks the Dictionary tab as asked for, and posts "Quorvel.OpenDictionary" on a later turn.
+    // Activates, sets `DictationHistoryView::pendingOpenDictionary` and posts "Quorvel.OpenDictionary" on a
+    // later turn.
     void openDictionary();
-    bool pendingDictionaryTab() const { return m_pendingDictionaryTab; }
-    // The dictation history page reads and clears it when it appears.
-    bool takePendingDictionaryTab();
 
     // Any argument beginning "--open-", or exactly "--new-project" or "--edit-first-project".
     static bool launchRequestsMainWindow(const QStringList &arguments);
@@ -88,7 +86,6 @@ public:
 private:
     Collaborators m_collaborators;
     std::function<void()> m_openMainWindow;
-    bool m_pendingDictionaryTab = false;
     Logger m_log{QStringLiteral("MainWindowActivator")};
 };
 

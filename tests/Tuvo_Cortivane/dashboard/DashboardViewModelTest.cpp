@@ -3,7 +3,10 @@
 #include "LogCapture.h"
 #include "SignedInGatewayFixture.h"
 
+#include "sharing/CollaborationService.h"
 #include "support/UuidSource.h"
+#include "tasks/SupabaseDataStores.h"
+#include "tasks/TaskStore.h"
 #include "support/UuidText.h"
 #include "EventWait.h"
 
@@ -24,6 +27,7 @@ const QByteArray dashboardEntriesPath = "/rest/v1/journal_entries";
 const QByteArray activityPath = "/rest/v1/rpc/get_composite_activity_stats";
 const QByteArray captureStatsPath = "/rest/v1/rpc/get_capture_stats";
 const QByteArray eventsPath = "/functions/v1/fetch-calendar-events";
+const QByteArray tasksPath = "/rest/v1/journal_tasks";
 
 QUuid recentId(int n)
 {
@@ -151,6 +155,60 @@ TEST_F(DashboardViewModelTest, eachOfTheFiveLoadsFailsOnItsOwn)
         EXPECT_EQ(model->recentEntries().size(), 2) << c.what;
         EXPECT_EQ(model->upcomingDays().size(), c.path == eventsPath ? 0 : 1) << c.what;
     }
+}
+
+TEST_F(DashboardViewModelTest, theFiveLoadsAskForTheSignedInUsersData)
+{
+    scriptAll();
+    backend.on("GET", tasksPath, ScriptedReply::json(200, Json::array()));
+    CollaborationService collaboration{service};
+    SupabaseTaskDataStore taskData{service, collaboration, &uuids};
+    TaskStore tasks{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone::utc()}};
+    DashboardViewModel::Collaborators collaborators{service};
+    collaborators.reloadTasks = [&tasks] { return tasks.load(false); };
+    collaborators.notifications = &notifications;
+    collaborators.clock = &clock;
+    collaborators.uuids = &uuids;
+    collaborators.zone = QTimeZone::utc();
+    DashboardViewModel model(std::move(collaborators));
+    runTask(model.refresh());
+
+    const auto only = [&](const QByteArray &method, const QByteArray &path) {
+        const QList<RecordedRequest> sent = backend.requestsTo(method, path);
+        EXPECT_EQ(sent.size(), 1) << path.constData();
+        return sent.isEmpty() ? RecordedRequest{} : sent.first();
+    };
+    const auto query = [](const RecordedRequest &request) {
+        return QUrl::fromPercentEncoding(request.rawQuery);
+    };
+    const std::string zone = QString::fromUtf8(QTimeZone::systemTimeZoneId()).toStdString();
+    const RecordedRequest activity = only("POST", activityPath);
+    const RecordedRequest stats = only("POST", captureStatsPath);
+    const RecordedRequest recent = only("GET", dashboardEntriesPath);
+    const RecordedRequest taskRows = only("GET", tasksPath);
+    const RecordedRequest events = only("POST", eventsPath);
+    EXPECT_EQ(activity.body.toStdString(), R"({"year_param":2026,"tz":")" + zone + R"("})");
+    EXPECT_EQ(stats.body.toStdString(), R"({"tz":")" + zone + R"("})");
+    // The newest notes the user can read, shared ones included: the backend's row rules decide.
+    EXPECT_EQ(query(recent), u"select=*&order=timestamp.desc&limit=5"_s);
+    EXPECT_EQ(query(taskRows), u"select=*,journal_entries(id,title,tags,project_id)"
+                               u"&or=(user_id.eq.2b5a1c9e-0000-4000-8000-0000000000ab,"
+                               u"assigned_to_user_id.eq.2b5a1c9e-0000-4000-8000-0000000000ab)"
+                               u"&order=scheduled_date.asc.nullslast"_s);
+    EXPECT_EQ(events.body, R"({"timeMin":"2026-01-05T09:00:00Z","timeMax":"2026-01-08T00:00:00Z"})");
+    // Every one goes as the signed-in user.
+    for (const RecordedRequest &request : {activity, stats, recent, taskRows, events})
+        EXPECT_EQ(request.header("Authorization"), "Bearer access-secret-1") << request.path.constData();
+
+    // Signed out, nothing of the user's is asked for.
+    service.publishSignedOut();
+    backend.clearRequests();
+    runTask(model.refresh());
+    EXPECT_TRUE(backend.requestsTo("GET", dashboardEntriesPath).isEmpty());
+    EXPECT_TRUE(backend.requestsTo("GET", tasksPath).isEmpty());
+    EXPECT_TRUE(backend.requestsTo("POST", eventsPath).isEmpty());
+    EXPECT_TRUE(backend.requestsTo("POST", activityPath).isEmpty());
+    EXPECT_TRUE(backend.requestsTo("POST", captureStatsPath).isEmpty());
 }
 
 TEST_F(DashboardViewModelTest, captureStatisticsAreReloadedOnceWhenTheLastRecentNoteFinishes)

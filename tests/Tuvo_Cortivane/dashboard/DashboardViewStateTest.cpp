@@ -6,10 +6,15 @@
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 #include "TaskRunner.h"
+#include "../capture/ScriptedIslandVoice.h"
 
 #include "AppAppearance.h"
+#include "LiveCaptureMeter.h"
+#include "LiveCaptureState.h"
+#include "TaskViewServices.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
+#include "sharing/CollaborationService.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/UuidSource.h"
@@ -23,6 +28,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace quorvel::test {
 namespace {
@@ -90,8 +96,10 @@ protected:
         model.clock = &clock;
         model.uuids = &uuids;
         model.zone = QTimeZone::utc();
+        auto scripted = std::make_unique<ScriptedIslandVoice>();
+        voice = scripted.get();
         return std::make_unique<DashboardViewState>(
-            DashboardViewState::Services{std::move(model), &store, &notifications, &shortcuts});
+            DashboardViewState::Services{std::move(model), &store, &notifications, &shortcuts, std::move(scripted)});
     }
 
     // Until every load of the refresh has answered.
@@ -128,6 +136,8 @@ protected:
     TaskStore store{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone::utc()}};
     InMemoryPreferences shortcutPreferences;
     InMemoryShortcutRegistry shortcuts{shortcutPreferences};
+    // The capture coordinator of the last state made, set by hand.
+    ScriptedIslandVoice *voice = nullptr;
 };
 
 TEST_F(DashboardViewStateTest, SectionsFollowTheModelAndTheActionsList)
@@ -257,7 +267,42 @@ TEST_F(DashboardViewStateTest, WaysOutOfThePage)
 class DashboardRenderTest : public DashboardViewStateTest
 {
 protected:
-    ~DashboardRenderTest() override { AppAppearance::shared().setForced(m_appearanceBefore); }
+    // The task rows read their tasks and where each comes from through the app's task views.
+    DashboardRenderTest() { setAppTaskViews(&views); }
+    ~DashboardRenderTest() override
+    {
+        setAppTaskViews(nullptr);
+        AppAppearance::shared().setForced(m_appearanceBefore);
+    }
+
+    // Shown in the window now: a cleared loader's item has left it.
+    bool shows(const QString &objectName) const
+    {
+        const QQuickItem *item = harness.findItem(objectName);
+        return item && item->window() && item->isVisible();
+    }
+    QString textOf(const QString &objectName) const
+    {
+        const QObject *item = harness.find(objectName);
+        return item ? item->property("text").toString() : QString();
+    }
+    // Lets virtual time pass and the page follow.
+    void pass(std::chrono::milliseconds span)
+    {
+        clock.advance(span);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static QQuickItem *findBelow(QQuickItem *root, const QString &objectName)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == objectName)
+                return child;
+            if (QQuickItem *found = findBelow(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
 
     QQuickWindow *load(DashboardViewState &state)
     {
@@ -278,6 +323,10 @@ ApplicationWindow {
         return window;
     }
 
+    CollaborationService collaboration{service};
+    TaskViewServices views{store, collaboration, clock, notifications,
+                           [] { return std::optional<QUuid>(QUuid::fromString(QString::fromLatin1(upperId))); },
+                           [] { return std::optional<SharedUserInfo>(); }, QTimeZone::utc()};
     // Made before the window and so gone after it.
     std::unique_ptr<DashboardViewState> state;
     QmlHarness harness;
@@ -325,6 +374,133 @@ TEST_F(DashboardRenderTest, ThePageLightAndDarkAndWithoutMeetings)
     EXPECT_TRUE(harness.findItem(u"actionsEmptyState"_s)->isVisible());
     EXPECT_FALSE(seeAll->isVisible());
     harness.saveGrab(u"dashboard-empty"_s);
+}
+
+TEST_F(DashboardRenderTest, TheLiveRowWhileRecordingSavingAndAfter)
+{
+    using Phase = CaptureIslandVoice::Phase;
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    ASSERT_TRUE(load(*state));
+    EXPECT_FALSE(shows(u"liveCaptureSlot"_s));
+
+    voice->publish(Phase::recording, 0.7f, 83);
+    pass(449ms);
+    EXPECT_FALSE(shows(u"liveCaptureSlot"_s)) << "the row waits 0.45 s";
+    pass(1ms);
+    ASSERT_TRUE(shows(u"liveCaptureSlot"_s));
+    EXPECT_EQ(harness.find(u"liveCaptureSymbol"_s)->property("name").toString(), u"mic.fill"_s);
+    EXPECT_EQ(textOf(u"liveCaptureTitle"_s), u"Recording quick note"_s);
+    EXPECT_EQ(textOf(u"liveCaptureSubtitle"_s), u"Press the shortcut again to stop"_s);
+    EXPECT_TRUE(shows(u"liveCaptureDivider"_s)) << "notes follow the row";
+    QPointer<LiveCaptureMeter> meter = qobject_cast<LiveCaptureMeter *>(harness.findItem(u"liveCaptureMeter"_s));
+    ASSERT_TRUE(meter);
+    EXPECT_TRUE(meter->ticking());
+    ASSERT_TRUE(waitUntil([&] { return meter && meter->clockText() == u"1:23"_s; }, 10000));
+    harness.saveGrab(u"dashboard-live-recording"_s);
+    AppAppearance::shared().setForced(ColorAppearance::dark);
+    QCoreApplication::processEvents();
+    harness.saveGrab(u"dashboard-live-recording-dark"_s);
+    AppAppearance::shared().setForced(m_appearanceBefore);
+
+    voice->publish(Phase::uploading);
+    pass(0ms);
+    EXPECT_TRUE(!meter || !meter->ticking()) << "saving drops the meter at once";
+    EXPECT_FALSE(shows(u"liveCaptureMeter"_s));
+    EXPECT_EQ(textOf(u"liveCaptureTitle"_s), u"Saving quick note…"_s);
+    EXPECT_EQ(textOf(u"liveCaptureSubtitle"_s), u"It will appear here in a moment, then the title and summary follow."_s);
+    harness.saveGrab(u"dashboard-live-saving"_s);
+
+    voice->publish(Phase::idle);
+    pass(0ms);
+    EXPECT_EQ(textOf(u"liveCaptureTitle"_s), u"Capture"_s) << "the last 0.45 s of the row";
+    pass(450ms);
+    EXPECT_FALSE(shows(u"liveCaptureSlot"_s));
+}
+
+TEST_F(DashboardRenderTest, AMeetingOnAnEmptyCardTakesThePlaceOfTheEmptyState)
+{
+    using Phase = CaptureIslandVoice::Phase;
+    notes = Json::array();
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    ASSERT_TRUE(load(*state));
+    ASSERT_TRUE(shows(u"recentEmptyState"_s));
+
+    voice->meeting = true;
+    voice->publish(Phase::recording, 0.3f, 5);
+    pass(0ms);
+    EXPECT_FALSE(shows(u"recentEmptyState"_s)) << "the empty state goes at once";
+    EXPECT_FALSE(shows(u"liveCaptureSlot"_s));
+    pass(450ms);
+    ASSERT_TRUE(shows(u"liveCaptureSlot"_s));
+    EXPECT_EQ(harness.find(u"liveCaptureSymbol"_s)->property("name").toString(), u"record.circle"_s);
+    EXPECT_EQ(textOf(u"liveCaptureTitle"_s), u"Recording meeting"_s);
+    EXPECT_EQ(textOf(u"liveCaptureSubtitle"_s), u"Mic + system audio"_s);
+    EXPECT_FALSE(shows(u"liveCaptureDivider"_s)) << "no notes, no divider";
+    harness.saveGrab(u"dashboard-live-meeting-empty"_s);
+
+    // A failed save brings the empty state back at once and takes the row away 0.45 s later.
+    voice->publish(Phase::error);
+    pass(0ms);
+    EXPECT_TRUE(shows(u"recentEmptyState"_s));
+    EXPECT_TRUE(shows(u"liveCaptureSlot"_s));
+    pass(450ms);
+    EXPECT_FALSE(shows(u"liveCaptureSlot"_s));
+}
+
+TEST_F(DashboardRenderTest, EachRecentRowForm)
+{
+    const auto note = [](int n, const std::string &title, const std::string &content, const char *status,
+                         const char *source) {
+        Json row = pageNoteRow(n, title, content);
+        row["processing_status"] = status;
+        row["source_type"] = source;
+        return row;
+    };
+    notes = Json::array({note(1, "Voice memo", "HTTP 500 stack trace", "failed", "voice"),
+                         note(2, "", "**Buy** milk and eggs\nand bread", "pending", "text"),
+                         note(3, "", "\U0001F399\uFE0F Processing voice note...", "processing", "voice"),
+                         note(4, "", "\U0001F3A4 Processing meeting recording", "processing", "meeting"),
+                         note(5, "", "Call the plumber about the sink before Friday", "processing", "voice")});
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    QStringList forms;
+    QStringList headlines;
+    for (const QVariant &row : state->recentEntries()) {
+        forms << row.toMap().value(u"form"_s).toString();
+        headlines << row.toMap().value(u"headline"_s).toString();
+    }
+    EXPECT_EQ(forms, (QStringList{u"failed"_s, u"reading"_s, u"processing"_s, u"processing"_s, u"processing"_s}));
+    EXPECT_EQ(headlines.mid(1), (QStringList{u"Reading your note…"_s, u"Processing voice note"_s,
+                                             u"Processing meeting"_s, u"Transcribed, writing the summary…"_s}));
+    ASSERT_TRUE(load(*state));
+    harness.saveGrab(u"dashboard-recent-forms"_s);
+}
+
+TEST_F(DashboardRenderTest, ActionRowsShowWhereTheirTaskComesFrom)
+{
+    taskData.tasks = {task(1), task(2)};
+    taskData.contexts = {{task(1).id, TaskContext{std::nullopt, pageId(1, "1111-4111-8111-111111111111"),
+                                                  u"Quarterly planning"_s}}};
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    ASSERT_TRUE(load(*state));
+    QQuickItem *list = harness.findItem(u"actionsList"_s);
+    ASSERT_TRUE(list);
+    const QQuickItem *source = findBelow(list, u"projectChipFallback"_s);
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->isVisible());
+    EXPECT_EQ(source->property("text").toString(), u"from · Quarterly planning"_s);
+    harness.saveGrab(u"dashboard-actions-context"_s);
 }
 
 } // namespace

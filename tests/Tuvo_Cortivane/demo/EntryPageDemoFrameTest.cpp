@@ -88,6 +88,34 @@ TEST(EntryPageDemoFrameTest, TheFocusReportIsNamedOnlyFromANoteId)
     }
 }
 
+TEST(EntryPageDemoFrameTest, TheTitleReportIsNamedOnlyFromTheFirstNoteIdInLowerCase)
+{
+    const QString program = u"tuvo-cortivane"_s;
+    const QString id = u"ABCDEF12-1111-4111-8111-111111111111"_s;
+    struct Row {
+        const char *why;
+        QStringList arguments;
+        QString name;
+        bool invalid;
+    };
+    const std::vector<Row> rows{
+        {"no switch", {program}, u"entry-title"_s, false},
+        {"the switch last", {program, u"--demo-entry-id"_s}, u"entry-title"_s, false},
+        {"an upper-case id", {program, u"--demo-entry-id"_s, id}, u"entry-title-abcdef12"_s, false},
+        {"an id in braces", {program, u"--demo-entry-id"_s, u"{"_s + id + u"}"_s}, u"entry-title-abcdef12"_s, false},
+        {"only the first switch counts",
+         {program, u"--demo-entry-id"_s, id, u"--demo-entry-id"_s, u"00000000-1111-4111-8111-111111111111"_s},
+         u"entry-title-abcdef12"_s, false},
+        {"a path", {program, u"--demo-entry-id"_s, u"../../x"_s}, u"entry-title"_s, true},
+        {"another switch", {program, u"--demo-entry-id"_s, u"--snapshot"_s}, u"entry-title"_s, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(EntryPageDemo::titleBaseName(row.arguments), row.name);
+        EXPECT_EQ(EntryPageDemo::titleEntryIdIsInvalid(row.arguments), row.invalid);
+    }
+}
+
 TEST(EntryPageDemoFrameTest, JudgementsHaveTheirTwoShapesAndTheReportHasNoTrailingLineBreak)
 {
     QTemporaryDir data;
@@ -185,7 +213,9 @@ TEST(EntryPageDemoFrameTest, WithoutAModeNothingStartsAndNoReporterIsAskedFor)
         {{program, u"--demo-entry-page"_s, u"todos"_s}, EntryPageDemo::Mode::todos, false},
         {{program, u"--demo-entry-page"_s, u"focus"_s, u"--open-entry"_s, u"x"_s}, EntryPageDemo::Mode::focus, false},
         {{program, u"--demo-entry-page"_s, u"actions"_s}, EntryPageDemo::Mode::actions, false},
-        {{program, u"--demo-entry-page"_s, u"title"_s}, std::nullopt, true},
+        {{program, u"--demo-entry-page"_s, u"title"_s}, EntryPageDemo::Mode::title, false},
+        {{program, u"--demo-entry-page"_s, u"failed"_s}, EntryPageDemo::Mode::failed, false},
+        {{program, u"--demo-entry-page"_s, u"handoff"_s}, std::nullopt, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.arguments.join(u' ').toStdString());

@@ -94,5 +94,37 @@ TEST(FailedNoteFixturesTest, JargonIsFoundCaseSensitivelyAsPartOfTheText)
         EXPECT_EQ(FailedNoteDemo::jargonIn(text), found) << text.toStdString();
 }
 
+TEST(FailedNoteFixturesTest, APlaceholderAnywhereInTheTitleOrTheWordProcessingMakesItAPlaceholder)
+{
+    const std::vector<std::pair<QString, bool>> rows{
+        {u"Meeting recording"_s, false},
+        {u"Voice note"_s, false},
+        {u"🎤 Processing voice note..."_s, true},
+        {u"Re: Waiting for notetaker to join"_s, true},
+        {u"Processing"_s, true},
+        {u"processing is lower case"_s, false},
+    };
+    for (const auto &[title, placeholder] : rows)
+        EXPECT_EQ(FailedNoteDemo::isUploadPlaceholderTitle(title), placeholder) << title.toStdString();
+}
+
+TEST(FailedNoteFixturesTest, TheRetryBodyIsJudgedParsedSoAnEscapedSlashStillCounts)
+{
+    const QString path = u"demo/quota-meeting.m4a"_s;
+    const std::vector<std::pair<QString, bool>> rows{
+        {uR"({"storage_path":"demo/quota-meeting.m4a","entry_id":"x","async":true})"_s, true},
+        {uR"({"async":true,"storage_path":"demo\/quota-meeting.m4a"})"_s, true},
+        {uR"({"storage_path":"demo/quota-meeting.m4a"})"_s, false},
+        {uR"({"storage_path":"demo/quota-meeting.m4a","async":"true"})"_s, false},
+        {uR"({"storage_path":"demo/quota-meeting.m4a","async":false})"_s, false},
+        {uR"({"storage_path":"demo/other.m4a","async":true})"_s, false},
+        {uR"({"path":"demo/quota-meeting.m4a","async":true})"_s, false},
+        {u"not json"_s, false},
+        {uR"(["demo/quota-meeting.m4a",true])"_s, false},
+    };
+    for (const auto &[body, asks] : rows)
+        EXPECT_EQ(FailedNoteDemo::asksBackgroundTranscription(body, path), asks) << body.toStdString();
+}
+
 } // namespace
 } // namespace quorvel::test

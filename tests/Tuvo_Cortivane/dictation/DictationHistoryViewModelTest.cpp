@@ -205,13 +205,18 @@ TEST(RelativeDateTextTest, NamesTheDayOrCountsInWords)
     const QDateTime now(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
     const struct
     {
-        qint64 secondsAgo;
+        qint64 msAgo;
         const char *text;
-    } cases[] = {{0, "now"},          {1, "1 second ago"},  {45, "45 seconds ago"}, {60, "1 minute ago"},
-                 {300, "5 minutes ago"}, {7200, "2 hours ago"}, {86400, "yesterday"},   {3 * 86400, "3 days ago"},
-                 {8 * 86400, "last week"}, {40 * 86400, "last month"}, {400 * 86400, "last year"}};
+    } cases[] = {{-300000, "now"},           {0, "now"},
+                 {1000, "1 second ago"},     {45000, "45 seconds ago"},
+                 {59900, "59 seconds ago"},  {60000, "1 minute ago"},
+                 {300000, "5 minutes ago"},  {3599000, "59 minutes ago"},
+                 {3600000, "1 hour ago"},    {7200000, "2 hours ago"},
+                 {86399000, "23 hours ago"}, {86400000, "yesterday"},
+                 {3 * 86400000LL, "3 days ago"}, {8 * 86400000LL, "last week"},
+                 {40 * 86400000LL, "last month"}, {400 * 86400000LL, "last year"}};
     for (const auto &c : cases)
-        EXPECT_EQ(relativeDateText(now.addSecs(-c.secondsAgo), now), QString::fromLatin1(c.text)) << c.secondsAgo;
+        EXPECT_EQ(relativeDateText(now.addMSecs(-c.msAgo), now), QString::fromLatin1(c.text)) << c.msAgo;
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -69,7 +71,7 @@ protected:
         view = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
             &historyModel, &dictionaryModel, shortcuts, notifications, clock, [trusted] { return trusted; },
             [] { return false; }, [this](const QString &text) { clipboard = text; }, {}, nullptr,
-            [this] { ++settingsOpens; }});
+            [this] { ++settingsOpens; }, [this] { ++autoInsertSheets; }});
         window = loadNoteViewHost(harness, temp, dictationPageHost);
         ASSERT_TRUE(window);
         window->setProperty("pageState", QVariant::fromValue(view.get()));
@@ -85,6 +87,18 @@ protected:
     {
         QQuickItem *found = item(name);
         return found && found->isVisible();
+    }
+    // An entry of a row's context menu (the menu is not in the drawn tree until it opens).
+    QObject *menuEntry(int row, const QString &name) const
+    {
+        QQuickItem *rowItem = item(u"dictationRow%1"_s.arg(row));
+        return rowItem ? rowItem->findChild<QObject *>(u"dictationRow%1"_s.arg(row) + name) : nullptr;
+    }
+    // Shown and taking clicks: the row's copy button fades instead of hiding.
+    bool actionable(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible() && found->isEnabled();
     }
     QString textOf(const QString &name) const
     {
@@ -118,6 +132,7 @@ protected:
     std::unique_ptr<DictationHistoryView> view;
     QString clipboard;
     int settingsOpens = 0;
+    int autoInsertSheets = 0;
     QmlHarness harness;
     QQuickWindow *window = nullptr;
 };
@@ -157,18 +172,80 @@ TEST_F(DictationHistoryViewRenderTest, LoadingThenADictationAndAPolishRow)
     EXPECT_FALSE(shown(u"dictationRow0Polished"_s));
     EXPECT_TRUE(shown(u"dictationRow1Fallback"_s)) << "the editor is not installed here";
 
+    EXPECT_EQ(textOf(u"dictationRow0Language"_s), u"EN"_s);
+    EXPECT_FALSE(shown(u"dictationRow1Language"_s));
+    EXPECT_FALSE(actionable(u"dictationRow0Copy"_s)) << "no copy button without the pointer";
+
     view->hoverEntered(u"00000000-0000-4000-8000-000000000001"_s);
     settle();
-    EXPECT_TRUE(shown(u"dictationRow0Copy"_s));
-    view->copy(u"Let's move"_s, u"00000000-0000-4000-8000-000000000001"_s);
+    EXPECT_TRUE(actionable(u"dictationRow0Copy"_s));
+    EXPECT_FALSE(actionable(u"dictationRow1Copy"_s));
+    EXPECT_EQ(item(u"dictationRow0Copy"_s)->property("tip").toString(), u"Copy"_s);
+    QMetaObject::invokeMethod(item(u"dictationRow0Copy"_s), "clicked");
     view->hoverLeft(u"00000000-0000-4000-8000-000000000001"_s);
     settle();
-    EXPECT_EQ(clipboard, u"Let's move"_s);
-    EXPECT_TRUE(shown(u"dictationRow0Copy"_s)) << "the check mark stays while copied";
+    EXPECT_EQ(clipboard, u"Let's move the design review to Thursday afternoon, and invite Priya."_s);
+    EXPECT_TRUE(actionable(u"dictationRow0Copy"_s)) << "the check mark stays while copied";
+    EXPECT_EQ(item(u"dictationRow0Copy"_s)->property("tip").toString(), u"Copied"_s);
+    EXPECT_EQ(item(u"dictationRow0Copy"_s)->property("symbol").toString(), u"checkmark"_s);
+    // The button fades in over 0.12 s of real time; the picture wants it there.
+    EXPECT_TRUE(test::waitUntil([&] { return item(u"dictationRow0Copy"_s)->opacity() == 1.0; }, 3000));
     save(u"dictation-rows"_s);
-    clock.advance(1500ms);
+
+    // The menu's second copy takes the raw words and moves the check mark; its title follows the kind.
+    ASSERT_TRUE(menuEntry(0, u"MenuCopyOriginal"_s) && menuEntry(1, u"MenuCopyOriginal"_s));
+    EXPECT_EQ(menuEntry(0, u"MenuCopyOriginal"_s)->property("text").toString(), u"Copy raw transcript"_s);
+    EXPECT_EQ(menuEntry(1, u"MenuCopyOriginal"_s)->property("text").toString(), u"Copy original"_s);
+    clock.advance(1000ms);
+    QMetaObject::invokeMethod(menuEntry(1, u"MenuCopyOriginal"_s), "triggered");
     settle();
-    EXPECT_FALSE(shown(u"dictationRow0Copy"_s));
+    EXPECT_EQ(clipboard, u"teh quartely numbers are in"_s);
+    EXPECT_FALSE(actionable(u"dictationRow0Copy"_s)) << "only the last row copied shows the check mark";
+    EXPECT_TRUE(actionable(u"dictationRow1Copy"_s));
+    clock.advance(1499ms);
+    settle();
+    EXPECT_TRUE(actionable(u"dictationRow1Copy"_s)) << "1.5 s from the latest copy";
+    clock.advance(1ms);
+    settle();
+    EXPECT_FALSE(actionable(u"dictationRow1Copy"_s));
+}
+
+TEST_F(DictationHistoryViewRenderTest, AProgramOfAnotherComputerShowsTheSymbolAndDeleteIsInTheMenu)
+{
+    setCloudSync(false);
+    DictationRecord mac = record(1, 120, u"Ship it on Friday."_s);
+    mac.appBundleId = u"com.tinyspeck.slackmacgap"_s;
+    mac.appName = u"Slack"_s;
+    DictationRecord here = record(2, 240, u"Draft the release notes."_s);
+    here.appBundleId = u"org.gnome.TextEditor"_s;
+    DictationRecord nameless = record(3, 360, {});
+    for (const DictationRecord &r : {mac, here, nameless})
+        history.append(r);
+    QTemporaryDir icons;
+    QImage icon(52, 52, QImage::Format_ARGB32);
+    icon.fill(QColor(u"#3b82f6"_s));
+    ASSERT_TRUE(icon.save(icons.filePath(u"editor.png"_s)));
+    apps.add(u"org.gnome.TextEditor"_s, DesktopApp{u"org.gnome.TextEditor"_s, u"Text Editor"_s, icons.filePath(u"editor.png"_s)});
+    show();
+    ASSERT_TRUE(test::waitUntil([&] { return historyModel.records().size() == 3; }, 5000));
+    settle();
+    EXPECT_TRUE(shown(u"dictationRow0Fallback"_s)) << "a macOS bundle id names nothing installed here";
+    EXPECT_FALSE(shown(u"dictationRow1Fallback"_s));
+    EXPECT_EQ(textOf(u"dictationRow1App"_s), u"Unknown app"_s);
+    EXPECT_EQ(textOf(u"dictationRow2Text"_s), QString());
+    EXPECT_FALSE(item(u"dictationRow0Delete"_s)) << "no delete button: the menu deletes";
+
+    view->hoverEntered(u"00000000-0000-4000-8000-000000000003"_s);
+    settle();
+    QMetaObject::invokeMethod(item(u"dictationRow2Copy"_s), "clicked");
+    EXPECT_EQ(clipboard, QString()) << "a record without text copies an empty string";
+
+    ASSERT_TRUE(menuEntry(0, u"MenuDelete"_s));
+    QMetaObject::invokeMethod(menuEntry(0, u"MenuDelete"_s), "triggered");
+    ASSERT_TRUE(test::waitUntil([&] { return historyModel.records().size() == 2; }, 5000));
+    settle();
+    EXPECT_EQ(textOf(u"dictationRow0Text"_s), u"Draft the release notes."_s);
+    save(u"dictation-rows-icons"_s);
 }
 
 TEST_F(DictationHistoryViewRenderTest, TheSettingsLinkOpensTheDictationSettings)
@@ -211,6 +288,10 @@ TEST_F(DictationHistoryViewRenderTest, ErrorRowWithRetryAndTheAutoInsertBanner)
     EXPECT_EQ(textOf(u"dictationIntroLine"_s).left(8), u"Press — "_s);
     save(u"dictation-error"_s);
 
+    QMetaObject::invokeMethod(item(u"autoInsertBannerButton"_s), "clicked");
+    EXPECT_EQ(autoInsertSheets, 1) << "Enable auto-insert shows the set-up sheet";
+    EXPECT_TRUE(shown(u"autoInsertBanner"_s)) << "until a later check passes";
+
     view->dismissBanner();
     settle();
     EXPECT_FALSE(shown(u"autoInsertBanner"_s));
@@ -243,6 +324,17 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
     ASSERT_TRUE(test::waitUntil([&] { return !backend.requestsTo("PATCH", "/rest/v1/profiles").isEmpty(); }, 5000));
     backend.releaseHeldReplies();
     ASSERT_TRUE(test::waitUntil([&] { return dictionaryModel.saveStateName() == u"saved"_s; }, 5000));
+
+    // A write the backend refuses: the triangle, its reason as the tooltip, the entries as edited.
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::json(500, {{"message", "profiles are read-only"}}));
+    EXPECT_TRUE(dictionaryModel.addEntry(u"Tuvo"_s, {}));
+    clock.advance(900ms);
+    ASSERT_TRUE(test::waitUntil([&] { return dictionaryModel.saveStateName() == u"error"_s; }, 5000));
+    settle();
+    EXPECT_TRUE(shown(u"dictionarySaveError"_s));
+    EXPECT_FALSE(item(u"dictionarySaveError"_s)->property("tooltipText").toString().isEmpty());
+    EXPECT_TRUE(shown(u"dictionaryWord3"_s)) << "four words on screen";
+    save(u"dictionary-save-error"_s);
 }
 
 } // namespace
@@ -250,6 +342,66 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
 
 namespace quorvel::test {
 namespace {
+
+TEST_F(DictationHistoryViewRenderTest, TheDictionaryFieldsWaitForTheListsAndReturnExplainsAShortTerm)
+{
+    backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array()));
+    backend.on("GET", "/rest/v1/profiles",
+               ScriptedReply::heldUntilReleased(ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Quorvel"}}}))));
+    show();
+    view->setTab(u"Dictionary"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !backend.requestsTo("GET", "/rest/v1/profiles").isEmpty(); }, 5000));
+    settle();
+    EXPECT_FALSE(item(u"dictionaryTermField"_s)->isEnabled()) << "an edit now would be overwritten by the load";
+    EXPECT_FALSE(item(u"dictionaryReplaceField"_s)->isEnabled());
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return dictionaryModel.editable(); }, 5000));
+    settle();
+    QQuickItem *term = item(u"dictionaryTermField"_s);
+    ASSERT_TRUE(term->isEnabled());
+    term->setProperty("text", u" x "_s);
+    settle();
+    EXPECT_FALSE(item(u"dictionaryAddButton"_s)->isEnabled());
+    term->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(textOf(u"dictionaryHint"_s), u"Terms need at least 2 characters."_s);
+    EXPECT_EQ(term->property("text").toString(), u" x "_s) << "the typed text stays";
+
+    term->setProperty("text", u"Tuvo"_s);
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dictionaryModel.words(), (QStringList{u"Quorvel"_s, u"Tuvo"_s}));
+    EXPECT_EQ(term->property("text").toString(), QString()) << "emptied for the next entry";
+    EXPECT_TRUE(term->hasActiveFocus());
+}
+
+// Back from the desktop's settings: the application's return to the foreground checks the trust again and reloads.
+TEST_F(DictationHistoryViewRenderTest, ReturningToTheAppRechecksTheTrustAndReloads)
+{
+    int loads = 0;
+    backend.on("GET", "/rest/v1/dictations", [&](const RecordedRequest &) {
+        ++loads;
+        return ScriptedReply::json(200, Json::array());
+    });
+    bool trusted = false;
+    DictationHistoryView page(DictationHistoryView::Collaborators{
+        &historyModel, &dictionaryModel, shortcuts, notifications, clock, [&trusted] { return trusted; }, nullptr,
+        nullptr, {}, qobject_cast<QGuiApplication *>(QCoreApplication::instance())});
+    page.appear();
+    ASSERT_TRUE(test::waitUntil([&] { return loads > 0 && !historyModel.isLoading(); }, 5000)) << loads;
+    const int loadsBefore = loads;
+    EXPECT_TRUE(page.showsBanner());
+
+    trusted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "applicationStateChanged", Qt::DirectConnection,
+                              Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
+    EXPECT_TRUE(page.showsBanner()) << "going to the background changes nothing";
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "applicationStateChanged", Qt::DirectConnection,
+                              Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
+    EXPECT_FALSE(page.showsBanner());
+    EXPECT_TRUE(test::waitUntil([&] { return loads > loadsBefore; }, 5000));
+}
 
 // The page's own choices, without drawing it.
 TEST_F(DictationHistoryViewRenderTest, TheDictionaryTabIsChosenByTheLaunchSwitchOrAPendingRequest)

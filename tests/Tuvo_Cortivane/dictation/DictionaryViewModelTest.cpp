@@ -2,6 +2,7 @@
 
 #include "account/ProfileGateway.h"
 #include "dictation/DictionaryViewModel.h"
+#include "support/ExitWork.h"
 #include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
@@ -190,6 +191,94 @@ TEST_F(DictionaryViewModelTest, SignedOutTheLoadFailsAndNothingIsSent)
     EXPECT_TRUE(model.addEntry(u"Quorvel"_s, {}));
     advance(900ms);
     EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+TEST_F(DictionaryViewModelTest, DeletingAWordTakesEverySpellingButAReplacementOnlyItsExactPair)
+{
+    signInAndLoad({{"custom_vocabulary", {"Tuvo", "tuvo", "TUVO", "Tuvon"}},
+                   {"vocabulary_replacements",
+                    Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}, {{"from", "kay eight"}, {"to", "k8s"}}})}});
+    const struct
+    {
+        const char *name;
+        QString from;
+        QString to;
+        int replacementsLeft;
+    } replacementCases[] = {
+        {"other case on the left", u"TAH VEE"_s, u"Tavi"_s, 2},
+        {"other case on the right", u"tah vee"_s, u"tavi"_s, 2},
+        {"the exact pair", u"tah vee"_s, u"Tavi"_s, 1},
+    };
+    for (const auto &c : replacementCases) {
+        model.deleteReplacement(c.from, c.to);
+        EXPECT_EQ(model.replacements().size(), c.replacementsLeft) << c.name;
+    }
+    model.deleteWord(u"tUVO"_s);
+    EXPECT_EQ(model.words(), QStringList{u"Tuvon"_s}) << "every spelling of the word, nothing that only contains it";
+    advance(900ms);
+    ASSERT_TRUE(test::waitUntil([&] { return writes().size() == 2; }, 5000));
+}
+
+TEST_F(DictionaryViewModelTest, EditsWaitForTheLoadAndAReloadKeepsAnEditNotYetWritten)
+{
+    signIn();
+    backend.on("GET", "/rest/v1/profiles",
+               ScriptedReply::heldUntilReleased(ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Tuvo"}}}))));
+    EXPECT_FALSE(model.editable()) << "nothing loaded yet";
+    model.startLoad();
+    ASSERT_TRUE(test::waitUntil([&] { return !backend.requestsTo("GET", "/rest/v1/profiles").isEmpty(); }, 5000));
+    EXPECT_FALSE(model.addEntry(u"Quorvel"_s, {})) << "the load's answer would overwrite it";
+    model.deleteWord(u"Tuvo"_s);
+    EXPECT_TRUE(model.words().isEmpty());
+    EXPECT_TRUE(model.inputErrorText().isEmpty());
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return model.editable(); }, 5000));
+    EXPECT_EQ(model.words(), QStringList{u"Tuvo"_s});
+
+    // An edit still in its wait survives a reload (the tab shown again) and is then written as edited.
+    EXPECT_TRUE(model.addEntry(u"Quorvel"_s, {}));
+    backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Tuvo"}}})));
+    runTask(model.load());
+    EXPECT_EQ(model.words(), (QStringList{u"Quorvel"_s, u"Tuvo"_s}));
+    advance(900ms);
+    ASSERT_TRUE(test::waitUntil([&] { return writes().size() == 1; }, 5000));
+    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
+}
+
+TEST_F(DictionaryViewModelTest, AnEditStillWaitingIsWrittenWhenThePageGoes)
+{
+    signIn();
+    backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Tuvo"}}})));
+    auto page = std::make_unique<DictionaryViewModel>(DictionaryViewModel::Collaborators{service, profiles, clock});
+    runTask(page->load());
+    EXPECT_TRUE(page->addEntry(u"tah vee"_s, u"Tavi"_s));
+    EXPECT_TRUE(page->addEntry(u"Quorvel"_s, {}));
+    advance(400ms);
+    page.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return writes().size() == 2; }, 5000)) << "both lists, at once";
+    QList<Json> bodies{writes()[0].json(), writes()[1].json()};
+    const auto words = std::find_if(bodies.begin(), bodies.end(), [](const Json &b) { return b.contains("custom_vocabulary"); });
+    const auto replacements =
+        std::find_if(bodies.begin(), bodies.end(), [](const Json &b) { return b.contains("vocabulary_replacements"); });
+    ASSERT_TRUE(words != bodies.end() && replacements != bodies.end());
+    EXPECT_EQ((*words)["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
+    EXPECT_EQ((*replacements)["vocabulary_replacements"], Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}}));
+    advance(900ms);
+    EXPECT_EQ(writes().size(), 2) << "nothing more once the wait would have ended";
+}
+
+TEST_F(DictionaryViewModelTest, QuittingWaitsForAnEditStillInItsWait)
+{
+    signIn();
+    backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Tuvo"}}})));
+    ExitWork exitWork{clock};
+    DictionaryViewModel page{{service, profiles, clock, &exitWork}};
+    runTask(page.load());
+    EXPECT_TRUE(page.addEntry(u"Quorvel"_s, {}));
+    const QMap<ExitWork::Kind, int> cutShort = runTask(exitWork.finish(std::chrono::seconds(5)));
+    EXPECT_TRUE(cutShort.isEmpty());
+    ASSERT_EQ(writes().size(), 1) << "written before the process ends, not 0.9 s later";
+    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
 }
 
 } // namespace

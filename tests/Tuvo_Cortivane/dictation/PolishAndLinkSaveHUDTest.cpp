@@ -91,7 +91,9 @@ TEST_F(PolishAndLinkSaveHUDTest, EveryPolishDemoStateHasItsCard)
     };
     const QList<Case> cases{
         {"polishing", "workingRow", "workingText", u"Polishing…"_s},
+        {"inserting", "workingRow", "workingText", u"Inserting…"_s},
         {"success", "successRow", "preview", u"Thanks for the call today. I've attached the revised proposal and"_s},
+        {"clean", "cleanRow", "cleanText", u"Already clean — nothing to change"_s},
         {"copied", "copiedRow", "headline", u"App changed — copied instead"_s},
         {"error", "errorRow", "failureMessage", u"That's 14,203 characters — Polish handles up to 12,000 at a time."_s},
     };

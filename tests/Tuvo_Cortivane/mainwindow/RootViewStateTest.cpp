@@ -177,6 +177,12 @@ TEST_F(RootViewSelection, theSearchItemIsAbsentOnMediaAndDictationOnly)
         const bool expected = QByteArray(id) != "media" && QByteArray(id) != "dictation";
         EXPECT_EQ(root->hasSearchItem(), expected) << id;
     }
+    root->appear();
+    signIn();
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(root->content(), u"window"_s);
+    EXPECT_EQ(root->windowTitle(), u"Dictation"_s) << "the page's own title";
 }
 
 TEST_F(RootViewSelection, aProjectRouteWaitsForItsProjectAndAFolderRouteForBoth)

@@ -1,4 +1,5 @@
 #include "MainWindowActivator.h"
+#include "dictation/DictationHistoryView.h"
 #include "AppAppearance.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
@@ -240,13 +241,14 @@ TEST_F(MainWindowActivatorTest, OpeningTheDictionaryMarksTheTabAndPostsOnALaterT
     int posted = 0;
     notifications.addObserver(u"Quorvel.OpenDictionary"_s, &context, [&](const Notification &) { ++posted; });
 
+    DictationHistoryView::pendingOpenDictionary = false;
     activator.openDictionary();
-    EXPECT_TRUE(activator.pendingDictionaryTab());
+    EXPECT_TRUE(DictationHistoryView::pendingOpenDictionary);
     EXPECT_EQ(posted, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(posted, 1);
-    EXPECT_TRUE(activator.takePendingDictionaryTab());
-    EXPECT_FALSE(activator.pendingDictionaryTab());
+    EXPECT_TRUE(DictationHistoryView::pendingOpenDictionary) << "only the page that shows next takes it";
+    DictationHistoryView::pendingOpenDictionary = false;
 }
 
 // A closed main window is hidden, not gone: a click on a reminder must bring it back, not only raise it.
