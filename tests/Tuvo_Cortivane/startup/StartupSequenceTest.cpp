@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 const QString program = QStringLiteral("/usr/bin/tuvo-cortivane");
 
-// The order of the 30 steps; the five normal-launch-only ones are marked.
+// The order of the 31 steps; the five normal-launch-only ones are marked.
 const QStringList allSteps{
     QStringLiteral("startCrashReporting"), QStringLiteral("migrateSandboxContainer"),
     QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
@@ -81,7 +81,7 @@ TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsFiveOnDemoAndProbeLaunches)
 {
     const TraceCase &c = GetParam();
     RecordedSequence recorded(c.arguments);
-    ASSERT_EQ(recorded.sequence.steps().size(), 30);
+    ASSERT_EQ(recorded.sequence.steps().size(), 31);
     recorded.sequence.run();
     recorded.sequence.run(); // once per process
 
