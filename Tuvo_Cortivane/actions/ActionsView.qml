@@ -420,6 +420,13 @@ FocusScope {
             }
         }
 
+        // In a demo run a probe finds the row's check box by its frame.
+        Loader {
+            anchors.fill: parent
+            active: page.pageState.reportsRowFrames && frame.taskId.length > 0
+            sourceComponent: ActionsDemoRowFrameReporter { taskId: frame.taskId }
+        }
+
         Rectangle {
             anchors.fill: parent
             radius: 6

@@ -4,6 +4,8 @@
 #include "MainWindowRequests.h"
 #include "TaskViewServices.h"
 
+#include "demo/ActionsDemo.h"
+
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -280,11 +282,18 @@ void ActionsViewState::appeared()
 
 QCoro::Task<> ActionsViewState::appearing()
 {
+    if (ActionsDemo::claimStart())
+        fireAndForget(ActionsDemo::start(*ActionsDemo::mode(), *ActionsDemo::store()), QStringLiteral("ActionsDemo"));
     QPointer<ActionsViewState> self(this);
     co_await m_services.store.load(false);
     if (!self)
         co_return;
     co_await m_model->loadTuvoCompletions(m_services.clock.now());
+}
+
+bool ActionsViewState::reportsRowFrames()
+{
+    return ActionsDemo::mode().has_value();
 }
 
 void ActionsViewState::becameActive()

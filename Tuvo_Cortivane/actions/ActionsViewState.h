@@ -50,6 +50,8 @@ class ActionsViewState : public QObject
     Q_PROPERTY(QString detailTaskId READ detailTaskId NOTIFY detailChanged)
     Q_PROPERTY(QString targetedEdgeId READ targetedEdgeId NOTIFY targetedEdgeChanged)
     Q_PROPERTY(bool targetedEdgeAbove READ targetedEdgeAbove NOTIFY targetedEdgeChanged)
+    // Rows tell where they are only in a demonstration run.
+    Q_PROPERTY(bool reportsRowFrames READ reportsRowFrames CONSTANT)
 
 public:
     // Until a row is measured its edge split lies at half this height.
@@ -93,6 +95,7 @@ public:
     QString detailTaskId() const;
     QString targetedEdgeId() const;
     bool targetedEdgeAbove() const { return m_edgeAbove; }
+    static bool reportsRowFrames();
 
     // Return in the field and Add.
     Q_INVOKABLE void submitDraft();

@@ -1,6 +1,9 @@
 #include "ProbeFrame.h"
 
+#include <QtGui/QKeySequence>
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
@@ -143,28 +146,69 @@ void postClick(QQuickWindow *window, QPointF point, InputDelivery delivery)
         window->raise();
         window->requestActivate();
     }
-    const QPointF global = window->mapToGlobal(point);
-    // Each event is made right before it is delivered: an event takes the pointer's state when it is built,
-    // and a release built before its press was delivered finds no control holding the pointer.
-    const auto deliver = [window, point, global](QEvent::Type type, Qt::MouseButtons buttons) {
-        QMouseEvent click(type, point, point, global, Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &click);
-    };
     if (delivery == InputDelivery::sent) {
-        deliver(QEvent::MouseButtonPress, Qt::LeftButton);
-        deliver(QEvent::MouseButtonRelease, Qt::NoButton);
+        sendMouseButton(window, point, true);
+        sendMouseButton(window, point, false);
         return;
     }
     // Posted: both halves wait at the back of the event queue, in order.
+    const QPointF global = window->mapToGlobal(point);
     QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, point, point, global, Qt::LeftButton,
                                                         Qt::LeftButton, Qt::NoModifier));
-    QMetaObject::invokeMethod(window, [deliver] { deliver(QEvent::MouseButtonRelease, Qt::NoButton); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window, [window, point] { sendMouseButton(window, point, false); }, Qt::QueuedConnection);
 }
+
+void sendMouseButton(QQuickWindow *window, QPointF point, bool pressed)
+{
+    if (!window)
+        return;
+    // Each event is made right before it is delivered: an event takes the pointer's state when it is built,
+    // and a release built before its press was delivered finds no control holding the pointer.
+    QMouseEvent click(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, point, point,
+                      window->mapToGlobal(point), Qt::LeftButton, pressed ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    // The system's uptime, as input events carry it: a press and release both at zero read as no time at all.
+    click.setTimestamp(quint64(QDeadlineTimer::current().deadline()));
+    QCoreApplication::sendEvent(window, &click);
+}
+
+namespace {
+
+QList<QKeySequence> sequencesOf(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::Int)
+        return QKeySequence::keyBindings(QKeySequence::StandardKey(value.toInt()));
+    if (value.canConvert<QString>() && !value.toString().isEmpty())
+        return {QKeySequence(value.toString())};
+    return {};
+}
+
+// The window's enabled shortcut for the key, found as the window's shortcut map would: an event sent to a
+// window reaches its items only, never the shortcuts the keyboard would trigger first.
+QObject *shortcutFor(QQuickWindow *window, const QKeySequence &pressed)
+{
+    for (QObject *candidate : window->contentItem()->findChildren<QObject *>()) {
+        if (!candidate->inherits("QQuickShortcut") || !candidate->property("enabled").toBool())
+            continue;
+        QList<QKeySequence> sequences = sequencesOf(candidate->property("sequence"));
+        for (const QVariant &one : candidate->property("sequences").toList())
+            sequences += sequencesOf(one);
+        if (sequences.contains(pressed))
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void pressKey(QQuickWindow *window, const QString &text, int key, Qt::KeyboardModifiers modifiers)
 {
     if (!window)
         return;
+    if (QObject *shortcut = shortcutFor(window, QKeySequence(QKeyCombination(modifiers, Qt::Key(key))))) {
+        QMetaObject::invokeMethod(shortcut, "activated");
+        return;
+    }
     QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
     QCoreApplication::sendEvent(window, &down);
     QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);

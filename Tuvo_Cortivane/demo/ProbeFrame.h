@@ -67,7 +67,11 @@ enum class InputDelivery { sent, posted };
 
 // A left click at a point in the window's own coordinates, sent to this app's window (never another program's).
 void postClick(QQuickWindow *window, QPointF point, InputDelivery delivery = InputDelivery::sent);
-// A key press and release with its text, delivered to this app's window.
+// One half of a left click at a point in the window's own coordinates, sent at once: a probe that pauses
+// between the press and the release.
+void sendMouseButton(QQuickWindow *window, QPointF point, bool pressed);
+// A key press and release with its text, delivered to this app's window; a key one of the window's enabled
+// shortcuts stands for triggers that shortcut instead, as the keyboard would.
 void pressKey(QQuickWindow *window, const QString &text, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 } // namespace quorvel

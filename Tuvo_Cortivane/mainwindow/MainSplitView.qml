@@ -12,6 +12,9 @@ Rectangle {
     required property MainToolbarState toolbarState
     required property RecordToolbarButtonState recordState
     required property var updater
+    // The sidebar's width and the two panes beside the divider, for the launch switch that sizes them.
+    property real sidebarWidth: 260
+    readonly property list<Item> panes: [sidebarPane, detailPane]
     color: Palette.window
 
     RowLayout {
@@ -19,10 +22,11 @@ Rectangle {
         spacing: 0
 
         MainSidebar {
+            id: sidebarPane
             rootState: split.rootState
             updater: split.updater
             Layout.fillHeight: true
-            Layout.preferredWidth: 260
+            Layout.preferredWidth: split.sidebarWidth
             Layout.minimumWidth: 220
         }
         Rectangle {
@@ -31,6 +35,7 @@ Rectangle {
             color: Palette.separator
         }
         ColumnLayout {
+            id: detailPane
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0

@@ -16,7 +16,7 @@ Item {
     signal presentRequested()
     // Given by tests; otherwise the palette's own over the note search.
     property SearchPaletteViewState search: SearchPaletteViewState {}
-    property SearchPaletteDemo demo: SearchPaletteDemo {}
+    property SearchPaletteDemo demo: SearchPaletteDemo { presented: presentation.presented }
 
     implicitHeight: paletteCard.height + 64
 

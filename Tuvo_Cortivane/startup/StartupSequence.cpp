@@ -23,6 +23,7 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/AppCaptureUploadQueue.h"
+#include "demo/ActionsDemo.h"
 #include "demo/AudioProcessListSpike.h"
 #include "demo/MeetingRateProbe.h"
 #include "demo/MeetingStartProbe.h"
@@ -150,6 +151,8 @@ void StartupSequence::addSteps()
     add(QStringLiteral("PendingCapturesDemo.seedIfRequested"), [arguments] {
         PendingCapturesDemo::seedIfRequested(arguments, AppCaptureUploadQueue::shared().queue(), SupabaseService::shared());
     });
+    // Before the window loads: the Actions page and its rows take the demonstration's tasks.
+    add(QStringLiteral("ActionsDemo.installTaskViews"), [] { ActionsDemo::installTaskViews(); });
     add(QStringLiteral("RecordingConsentGate.setPresenter"),
         [] { RecordingConsentGate::shared().installPresenter(&presentRecordingConsentAlert); });
     add(QStringLiteral("NSInitialToolTipDelay"), [] { AppToolTip::registerDefaultDelay(toolTipDelayMs); });

@@ -59,5 +59,28 @@ TEST(SearchPaletteDemoTest, OpensAfterThreeSecondsOncePerLaunchAndNeverWithoutTh
     EXPECT_FALSE(quiet);
 }
 
+TEST(SearchPaletteDemoTest, TheClickCheckWithoutAMainWindowReportsOnlyThat)
+{
+    ManualClock clock;
+    bool started = false;
+    SearchPaletteDemo clicks({u"app"_s, u"--demo-search-palette"_s, u"clicks"_s}, clock, started);
+    QSignalSpy written(&clicks, &SearchPaletteDemo::reportWritten);
+    clicks.run();
+    clock.advance(SearchPaletteDemo::openDelay + SearchPaletteDemo::clicksDelay - std::chrono::milliseconds(1));
+    EXPECT_EQ(written.count(), 0);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(written.count(), 1);
+    EXPECT_EQ(clicks.reportLines(), QStringList{u"FAILED \u2014 no main window"_s});
+
+    // Without "clicks" the palette only opens: no report.
+    bool again = false;
+    SearchPaletteDemo open({u"app"_s, u"--demo-search-palette"_s}, clock, again);
+    QSignalSpy openWritten(&open, &SearchPaletteDemo::reportWritten);
+    open.run();
+    clock.advance(std::chrono::seconds(10));
+    EXPECT_EQ(openWritten.count(), 0);
+    EXPECT_TRUE(open.reportLines().isEmpty());
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -1,5 +1,5 @@
 // The executable as a user starts it on an X display: empty XDG folders, no backend. Its window shows after
-// at most 5 s of the program's own processor time and the start-up trace lists all 30 steps in order. The
+// at most 5 s of the program's own processor time and the start-up trace lists all 31 steps in order. The
 // budget is counted in processor time: on a loaded machine the wall clock also counts time spent waiting
 // for a core, which says nothing about the start-up.
 #include <QtCore/QDir>
@@ -176,12 +176,12 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
 
     QStringList trace;
     for (const QString &line : output.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("startup ")) && line.contains(QStringLiteral("/30 ")))
+        if (line.contains(QStringLiteral("startup ")) && line.contains(QStringLiteral("/31 ")))
             trace.append(line.mid(line.indexOf(QStringLiteral("startup "))));
-    ASSERT_EQ(trace.size(), 30) << output.toStdString();
-    EXPECT_EQ(trace.first(), QStringLiteral("startup 1/30 startCrashReporting"));
-    EXPECT_EQ(trace[19], QStringLiteral("startup 20/30 MacReminderScheduler.start"));
-    EXPECT_EQ(trace.last(), QStringLiteral("startup 30/30 stateBindings"));
+    ASSERT_EQ(trace.size(), 31) << output.toStdString();
+    EXPECT_EQ(trace.first(), QStringLiteral("startup 1/31 startCrashReporting"));
+    EXPECT_EQ(trace[20], QStringLiteral("startup 21/31 MacReminderScheduler.start"));
+    EXPECT_EQ(trace.last(), QStringLiteral("startup 31/31 stateBindings"));
     EXPECT_FALSE(output.contains(QStringLiteral("skipped")));
     EXPECT_TRUE(output.contains(QStringLiteral("⚠️ [CrashReporting] TUVO_CRASH_ENDPOINT is missing from the build settings — crash reporting is off")))
         << output.toStdString();

@@ -27,12 +27,13 @@ using namespace std::chrono_literals;
 
 const QString program = QStringLiteral("/usr/bin/tuvo-cortivane");
 
-// The order of the 30 steps; the five normal-launch-only ones are marked.
+// The order of the 31 steps; the five normal-launch-only ones are marked.
 const QStringList allSteps{
     QStringLiteral("startCrashReporting"), QStringLiteral("migrateSandboxContainer"),
     QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
     QStringLiteral("VoiceCaptureCoordinator.shared"), QStringLiteral("CaptureUploadQueue.start"),
-    QStringLiteral("PendingCapturesDemo.seedIfRequested"), QStringLiteral("RecordingConsentGate.setPresenter"),
+    QStringLiteral("PendingCapturesDemo.seedIfRequested"), QStringLiteral("ActionsDemo.installTaskViews"),
+    QStringLiteral("RecordingConsentGate.setPresenter"),
     QStringLiteral("NSInitialToolTipDelay"), QStringLiteral("QuickNoteChordTrigger.start"),
     QStringLiteral("cancelDictation.clear"), QStringLiteral("hotKeyHandlers.register"),
     QStringLiteral("TuvoCallCoordinator.shared"), QStringLiteral("MacAnalytics.appOpened"),
@@ -80,7 +81,7 @@ TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsFiveOnDemoAndProbeLaunches)
 {
     const TraceCase &c = GetParam();
     RecordedSequence recorded(c.arguments);
-    ASSERT_EQ(recorded.sequence.steps().size(), 30);
+    ASSERT_EQ(recorded.sequence.steps().size(), 31);
     recorded.sequence.run();
     recorded.sequence.run(); // once per process
 
@@ -160,7 +161,7 @@ TEST(StartupSequenceTest, AStepThatThrowsIsLoggedAndTheNextStepsRun)
     LogCapture log;
     recorded.sequence.run();
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [QuorvelMacApp] MacReminderScheduler.start could not start: No backend is configured.")));
-    EXPECT_EQ(recorded.ran.size(), 29);
+    EXPECT_EQ(recorded.ran.size(), 30);
     EXPECT_EQ(recorded.ran.last(), QStringLiteral("stateBindings"));
 }
 
@@ -178,10 +179,10 @@ TEST(StartupSequenceTest, TheTraceIsOneDebugCategory)
     recorded.sequence.run();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    ASSERT_EQ(lines.size(), 30);
-    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/30 startCrashReporting"));
-    EXPECT_EQ(lines[14], QStringLiteral("startup 15/30 MacActionsSignals.shared (skipped: demo or probe launch)"));
-    EXPECT_EQ(lines.last(), QStringLiteral("startup 30/30 stateBindings"));
+    ASSERT_EQ(lines.size(), 31);
+    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/31 startCrashReporting"));
+    EXPECT_EQ(lines[15], QStringLiteral("startup 16/31 MacActionsSignals.shared (skipped: demo or probe launch)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("startup 31/31 stateBindings"));
 }
 
 // Activation over a real task list and analytics in virtual time; the activation observer is the real step.
