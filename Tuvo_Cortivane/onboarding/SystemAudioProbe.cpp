@@ -59,6 +59,9 @@ QCoro::Task<> SystemAudioProbe::run(QPointer<SystemAudioProbe> self, quint64 gen
         self->finish(false);
         co_return;
     }
+    // Released or cancelled while the capture started.
+    if (!current())
+        co_return;
     Clock &clock = self->m_services.clock;
     for (auto waited = std::chrono::milliseconds(0); waited < giveUpAfter; waited += checkInterval) {
         co_await clock.sleep(checkInterval);
