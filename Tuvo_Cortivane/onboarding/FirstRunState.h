@@ -1,8 +1,11 @@
 #pragma once
 
+#include "onboarding/DictationTrial.h"
 #include "onboarding/FirstRunTrials.h"
 #include "onboarding/OnboardingQuestionCatalog.h"
 #include "onboarding/OnboardingWalk.h"
+#include "onboarding/QuickNoteTrial.h"
+#include "onboarding/SystemAudioProbe.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -21,11 +24,8 @@ namespace quorvel {
 
 class Clock;
 class ClockTimer;
-class DictationTrial;
 class Preferences;
-class QuickNoteTrial;
 class SetupPermissionsStatus;
-class SystemAudioProbe;
 
 // The one model of the first-run wizard: where the walk stands, the permissions, the language and
 // preference choices, the answers, and the three try-outs it owns; it hands the current beat to the
