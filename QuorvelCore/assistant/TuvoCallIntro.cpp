@@ -56,6 +56,13 @@ std::optional<QUuid> firstRunNoteId(const QUuid &userId, const Preferences &pref
     return parseUuidText(*stored);
 }
 
+void recordFirstRunNote(const QUuid &noteId, const QUuid &userId, Preferences &preferences)
+{
+    const QString key = firstRunNoteKeyPrefix + lowerText(userId);
+    if (!preferences.contains(key))
+        preferences.setString(key, lowerText(noteId));
+}
+
 QString clockText(qint64 seconds)
 {
     const qint64 total = std::max<qint64>(seconds, 0);

@@ -33,6 +33,8 @@ void markHeard(const std::optional<QUuid> &userId, Preferences &preferences);
 inline const QString firstRunNoteKeyPrefix = QStringLiteral("tuvo_intro_first_run_note_v1_");
 // None when nothing, or no valid id, is stored for the user.
 std::optional<QUuid> firstRunNoteId(const QUuid &userId, const Preferences &preferences);
+// Remembers the user's first-run note; a note already remembered for the user stays.
+void recordFirstRunNote(const QUuid &noteId, const QUuid &userId, Preferences &preferences);
 
 // "m:ss" of a running call; a negative count reads as 0, minutes do not wrap into hours.
 QString clockText(qint64 seconds);

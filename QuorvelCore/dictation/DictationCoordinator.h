@@ -159,6 +159,8 @@ public:
     // The caller's hint while listening, when one was given.
     QString listeningHint() const { return m_listeningHint.value_or(QString()); }
     const QUuid &currentDictationKey() const { return m_currentDictationKey; }
+    // Seconds recorded so far by the dictation in progress (0 without a recorder).
+    double recordingDuration() const { return m_services.recorder ? m_services.recorder->recordingDuration() : 0.0; }
 
     // The island shows dictation itself: no HUD, the rest unchanged.
     bool widgetIsHandlingDictationUI = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "onboarding/OnboardingWalk.h"
+
 #include <QtCore/QString>
 
 #include <optional>
@@ -17,6 +19,17 @@ public:
     static KeyCoachBeat island() { return KeyCoachBeat(Kind::island, false); }
     static KeyCoachBeat quickNote() { return KeyCoachBeat(Kind::quickNote, false); }
     static KeyCoachBeat meeting() { return KeyCoachBeat(Kind::meeting, false); }
+    // The beat of an island step; `holdKey` is the user's dictation mode.
+    static KeyCoachBeat from(OnboardingBeat beat, bool holdKey)
+    {
+        switch (beat) {
+        case OnboardingBeat::island: return island();
+        case OnboardingBeat::dictate: return dictate(holdKey);
+        case OnboardingBeat::quickNote: return quickNote();
+        case OnboardingBeat::meeting: return meeting();
+        }
+        return island();
+    }
 
     Kind kind() const { return m_kind; }
     bool holdKey() const { return m_holdKey; }
@@ -73,6 +86,8 @@ struct KeyCoachState
     bool keyIsDown = false;
     std::optional<KeyCoachHint> hint;
     int attempts = 0;
+
+    bool isDelivered() const { return stage.kind() == KeyCoachStage::Kind::delivered; }
 
     friend bool operator==(const KeyCoachState &, const KeyCoachState &) = default;
 };

@@ -1,0 +1,242 @@
+#include "ManualClock.h"
+
+#include "dictation/DictationCoordinator.h"
+#include "onboarding/DictationTrial.h"
+#include "onboarding/FirstRunState.h"
+#include "onboarding/SystemAudioProbe.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+using K = OnboardingStep::Kind;
+
+// The wizard's state in virtual time over stand-ins for the permissions, the island and the backend.
+class FirstRunStateTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<FirstRunState> makeState(QStringList arguments = {})
+    {
+        FirstRunState::Services services{.clock = clock, .preferences = preferences, .arguments = std::move(arguments)};
+        services.dictationTrial = std::make_unique<DictationTrial>(dictation, clock);
+        services.systemAudio = std::make_unique<SystemAudioProbe>(
+            SystemAudioProbe::Services{.makeEngine = {}, .captureBusy = {}, .preferences = preferences, .clock = clock});
+        services.accessibilityTrusted = [this] { return accessibility; };
+        services.microphoneGranted = [this] { return microphone; };
+        services.islandAvailable = [this] { return island; };
+        services.beginIslandBeat = [this](OnboardingBeat beat, FirstRunTrials, std::function<void()> finished,
+                                          std::function<void()> skip) {
+            begun.append(beat);
+            onFinished = std::move(finished);
+            onSkip = std::move(skip);
+        };
+        services.endIslandBeat = [this] { ++ended; };
+        services.rearmTrigger = [this] { ++rearms; };
+        services.report = [this](const QString &event, const QVariantMap &properties) { reports.append({event, properties}); };
+        services.mergeAnswers = [this](FirstRunState::Answers answers) -> QCoro::Task<> {
+            merges.append(answers);
+            co_return;
+        };
+        services.savePrimaryLanguage = [this](std::optional<QString> code) -> QCoro::Task<> {
+            primaries.append(code);
+            co_return;
+        };
+        services.saveAdditionalLanguages = [this](QStringList codes) -> QCoro::Task<> {
+            additionals.append(codes);
+            co_return;
+        };
+        return std::make_unique<FirstRunState>(std::move(services));
+    }
+
+    void settle() { QCoreApplication::processEvents(); }
+
+    ManualClock clock;
+    InMemoryPreferences preferences;
+    DictationCoordinator dictation;
+    bool accessibility = false;
+    bool microphone = false;
+    bool island = true;
+    QList<OnboardingBeat> begun;
+    int ended = 0;
+    int rearms = 0;
+    std::function<void()> onFinished;
+    std::function<void()> onSkip;
+    QList<QPair<QString, QVariantMap>> reports;
+    QList<FirstRunState::Answers> merges;
+    QList<std::optional<QString>> primaries;
+    QList<QStringList> additionals;
+};
+
+TEST_F(FirstRunStateTest, NextLandsPastSatisfiedStepsPerPermissionsAndIsland)
+{
+    struct Case
+    {
+        bool accessibility, microphone, island;
+        int start;
+        int expected;
+    };
+    const QList<Case> cases{
+        {true, true, true, 3, 6},    {true, false, true, 3, 5},   {false, true, true, 3, 4},
+        {false, false, true, 3, 4},  {true, true, false, 3, 6},   {false, false, false, 0, 1},
+        {true, true, true, 11, 12},  {false, false, true, 12, 12}, {true, true, true, 5, 6},
+    };
+    for (const Case &c : cases) {
+        accessibility = c.accessibility;
+        microphone = c.microphone;
+        island = c.island;
+        auto state = makeState();
+        state->setIndex(c.start);
+        state->next();
+        EXPECT_EQ(state->index(), c.expected) << c.accessibility << c.microphone << c.island << " from " << c.start;
+    }
+    accessibility = microphone = true;
+    auto state = makeState();
+    state->setIndex(6);
+    state->back();
+    EXPECT_EQ(state->index(), 5) << "back does not skip";
+    state->setIndex(0);
+    state->back();
+    EXPECT_EQ(state->index(), 0);
+}
+
+TEST_F(FirstRunStateTest, ADelayedAdvanceIsDroppedWhenTheUserMovedOrOpenedTheSkipNotice)
+{
+    auto state = makeState();
+    const auto &role = OnboardingQuestionCatalog::role();
+    state->setIndex(7);
+    state->answer(role, role.options.at(0));
+    clock.advance(FirstRunState::advanceAfterAnswer);
+    EXPECT_EQ(state->index(), 8) << "a single-choice answer moves on 0.15 s later";
+
+    const auto &goal = OnboardingQuestionCatalog::goal();
+    state->setIndex(9);
+    state->answer(goal, goal.options.at(1));
+    state->back();
+    clock.advance(FirstRunState::advanceAfterAnswer);
+    EXPECT_EQ(state->index(), 8) << "the stale advance is dropped";
+
+    state->setIndex(2);
+    onFinished();
+    state->setShowingSkipNotice(true);
+    clock.advance(FirstRunState::advanceAfterBeat);
+    EXPECT_EQ(state->index(), 2) << "the skip notice holds the walk";
+    EXPECT_TRUE(state->completedBeats().contains(OnboardingBeat::quickNote));
+    state->setShowingSkipNotice(false);
+    onFinished();
+    clock.advance(FirstRunState::advanceAfterBeat - 1ms);
+    EXPECT_EQ(state->index(), 2);
+    clock.advance(1ms);
+    EXPECT_EQ(state->index(), 3);
+}
+
+TEST_F(FirstRunStateTest, ABurstOfAnswersIsOneMergeOfTheWholeMapAfterTheLast)
+{
+    auto state = makeState();
+    state->setIndex(7);
+    const auto &role = OnboardingQuestionCatalog::role();
+    const auto &referral = OnboardingQuestionCatalog::referralSource();
+    state->answer(role, role.options.at(0));
+    clock.advance(500ms);
+    state->answer(role, role.options.at(2));
+    clock.advance(500ms);
+    state->answer(referral, referral.options.at(4));
+    clock.advance(FirstRunState::answersSyncDelay - 1ms);
+    settle();
+    EXPECT_TRUE(merges.isEmpty());
+    clock.advance(1ms);
+    settle();
+    ASSERT_EQ(merges.size(), 1);
+    EXPECT_EQ(merges.first(), (FirstRunState::Answers{{QStringLiteral("role"), {QStringLiteral("creative")}},
+                                                      {QStringLiteral("referral_source"), {QStringLiteral("friend")}}}));
+    int answered = 0;
+    for (const auto &report : reports)
+        answered += report.first == QStringLiteral("question_answered");
+    EXPECT_EQ(answered, 3);
+
+    state->answer(role, role.options.at(1));
+    state->stopTrials();
+    clock.advance(2s);
+    settle();
+    EXPECT_EQ(merges.size(), 1) << "closing the wizard cancels a pending sync";
+}
+
+TEST_F(FirstRunStateTest, TheTriggerKeyIsWrittenOnlyWhenAbsent)
+{
+    makeState();
+    EXPECT_EQ(preferences.stringValue(FirstRunState::triggerKeyKey), QStringLiteral("rightCommand"));
+    EXPECT_EQ(rearms, 1);
+
+    preferences.setString(FirstRunState::triggerKeyKey, QStringLiteral("none"));
+    makeState();
+    EXPECT_EQ(preferences.stringValue(FirstRunState::triggerKeyKey), QStringLiteral("none")) << "a key set to none stays none";
+    EXPECT_EQ(rearms, 1);
+}
+
+TEST_F(FirstRunStateTest, LeavingTheLanguageStepClearsExtraLanguagesWhenThereAreNone)
+{
+    auto state = makeState();
+    state->setIndex(6);
+    state->languageChoice = QStringLiteral("de");
+    state->additionalLanguages = {QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("xx"), QStringLiteral("en")};
+    state->next();
+    settle();
+    EXPECT_EQ(primaries.last(), QStringLiteral("de"));
+    EXPECT_EQ(additionals.last(), (QStringList{QStringLiteral("en"), QStringLiteral("fr")})) << "catalogue order, no primary, no unknown code";
+    EXPECT_EQ(preferences.boolValue(FirstRunState::languageAskedKey), true);
+
+    state->additionalLanguages.clear();
+    state->markLanguageAsked();
+    settle();
+    EXPECT_EQ(additionals.last(), QStringList()) << "an empty list is sent, so the old extra languages go";
+
+    state->additionalLanguages = {QStringLiteral("fr")};
+    state->languageChoice = QStringLiteral("auto");
+    state->markLanguageAsked();
+    settle();
+    EXPECT_EQ(primaries.last(), std::nullopt);
+    EXPECT_EQ(additionals.last(), QStringList());
+}
+
+TEST_F(FirstRunStateTest, TheIslandBeatFollowsTheStepTheSkipNoticeAndTheSwitches)
+{
+    auto state = makeState();
+    state->setIndex(1);
+    EXPECT_EQ(begun, QList<OnboardingBeat>{OnboardingBeat::dictate});
+    EXPECT_TRUE(state->dictationTrial()->isActive());
+    state->setIndex(1);
+    EXPECT_EQ(begun.size(), 1) << "the same step again does not restart the coach";
+    state->setShowingSkipNotice(true);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(state->activeBeat());
+    EXPECT_FALSE(state->dictationTrial()->isActive());
+    state->setShowingSkipNotice(false);
+    EXPECT_EQ(begun.size(), 2);
+    onSkip();
+    EXPECT_EQ(state->index(), 2);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().first, QStringLiteral("onboarding_beat_result"));
+    EXPECT_EQ(reports.last().second.value(QStringLiteral("result")), QStringLiteral("skipped"));
+    EXPECT_EQ(reports.last().second.value(QStringLiteral("surface")), QStringLiteral("island"));
+
+    auto pinned = makeState({QStringLiteral("tuvo"), QStringLiteral("--wizard-island"), QStringLiteral("unavailable"),
+                             QStringLiteral("--demo-permissions"), QStringLiteral("granted"),
+                             QStringLiteral("--demo-permission-asked")});
+    EXPECT_FALSE(pinned->islandAvailable());
+    EXPECT_TRUE(pinned->accessibilityTrusted());
+    EXPECT_TRUE(pinned->micGranted());
+    EXPECT_TRUE(pinned->accessibilityRequested);
+    pinned->setIndex(1);
+    EXPECT_TRUE(pinned->dictationTrial()->isActive()) << "the try-out runs in the window without the island";
+    EXPECT_FALSE(pinned->activeBeat());
+    EXPECT_TRUE(pinned->progress().questionAnswered) << "not a question step";
+    EXPECT_EQ(pinned->walk().primaryTitle(4, pinned->progress()), QStringLiteral("Continue"));
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,100 @@
+#include "ManualClock.h"
+#include "TempFolderTest.h"
+
+#include "MeetingCaptureEngine.h"
+#include "audio/InMemoryCaptureGraphHost.h"
+#include "onboarding/SystemAudioProbe.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QThreadPool>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+// The probe over a meeting capture on the in-memory sound system, which plays nothing unless told; virtual time.
+class SystemAudioProbeTest : public TempFolderTest
+{
+protected:
+    void TearDown() override
+    {
+        probe.reset();
+        settleWorkers();
+        TempFolderTest::TearDown();
+    }
+
+    static void settleWorkers()
+    {
+        for (int round = 0; round < 20; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void makeProbe()
+    {
+        probe = std::make_unique<SystemAudioProbe>(SystemAudioProbe::Services{
+            .makeEngine =
+                [this](const QString &folder) {
+                    folders.append(folder);
+                    return std::make_unique<MeetingCaptureEngine>(host, clock, folder);
+                },
+            .captureBusy = {},
+            .preferences = preferences,
+            .clock = clock,
+        });
+    }
+
+    // Moves virtual time in probe checks, settling the engine's workers after each; answers the checks made.
+    int checksUntilSettled()
+    {
+        int checks = 0;
+        settleWorkers();
+        while (probe->state() == SystemAudioProbe::State::asking && checks < 100) {
+            clock.advance(SystemAudioProbe::checkInterval);
+            settleWorkers();
+            ++checks;
+        }
+        return checks;
+    }
+
+    ManualClock clock;
+    InMemoryCaptureGraphHost host;
+    InMemoryPreferences preferences;
+    QStringList folders;
+    std::unique_ptr<SystemAudioProbe> probe;
+};
+
+TEST_F(SystemAudioProbeTest, NoRecordedTimeWithinEightSecondsIsNotYetAndTheCaptureIsDiscarded)
+{
+    makeProbe();
+    probe->request();
+    EXPECT_EQ(checksUntilSettled(), 32) << "checks at 0.25 s, 0.5 s, … 8.0 s";
+    EXPECT_EQ(probe->state(), SystemAudioProbe::State::notYet);
+    EXPECT_FALSE(probe->isProbing());
+    EXPECT_FALSE(preferences.contains(SystemAudioProbe::capturedOnceKey));
+    settleWorkers();
+    EXPECT_FALSE(QDir(folders.first()).exists());
+
+    probe->request();
+    EXPECT_EQ(probe->state(), SystemAudioProbe::State::asking) << "from notYet a new request probes again";
+}
+
+TEST_F(SystemAudioProbeTest, ARefusedCaptureIsNotYet)
+{
+    host.setBuildFailure(CaptureGraphError(CaptureGraphFailure::systemAudioRefused));
+    makeProbe();
+    probe->request();
+    checksUntilSettled();
+    EXPECT_EQ(probe->state(), SystemAudioProbe::State::notYet);
+    EXPECT_FALSE(probe->isProbing());
+}
+
+} // namespace
+} // namespace quorvel::test
