@@ -2,6 +2,7 @@
 
 #include "EntryPageDemoWindow.h"
 #include "TuvoActionsDemoLog.h"
+#include "TuvoActionsDemoReminderSteps.h"
 #include "TuvoActionsDemoWorld.h"
 
 #include "appearance/AppAppearance.h"
@@ -81,6 +82,7 @@ QCoro::Task<> run(Clock &clock)
     world = makeWorld(signedIn.value_or(QUuid::createUuid()), clock);
     co_await world->taskStore().load(false);
     log.line(QStringLiteral("A fictional voice note, its tasks and what Tuvo did on it, all in memory."));
+    co_await remindersToSettingsSteps(*world, log, clock);
     log.finish(isDarkAppearance());
 }
 
