@@ -247,6 +247,7 @@ QCoro::Task<> remindersStep(World &world, TuvoActionsDemoLog &log, Clock &clock)
 QCoro::Task<> remindersToSettingsSteps(World &world, TuvoActionsDemoLog &log, Clock &clock)
 {
     co_await remindersStep(world, log, clock);
+    co_await taskRowStep(log, clock);
     // The world's backend posts on the app's notices (makeWorld).
     co_await actionsPageStep(world, log, clock, NotificationCenter::shared());
     co_await settingsStep(world.backend(), log, clock);

@@ -84,6 +84,7 @@ public:
                                           ? component.createWithInitialProperties({{u"taskId"_s, lowerText(taskId)},
                                                                                    {u"density"_s, u"compact"_s},
                                                                                    {u"showsProjectChip"_s, true},
+                                                                                   {u"showsOnActionsToggle"_s, false},
                                                                                    {u"width"_s, offeredWidth}})
                                           : nullptr);
         const auto *row = qobject_cast<QQuickItem *>(made.get());

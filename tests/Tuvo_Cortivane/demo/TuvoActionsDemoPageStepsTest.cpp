@@ -59,7 +59,7 @@ TEST(TaskReminderDisplayPinnedTest, BadgeWordsOnTheSofiaClock)
     }
 }
 
-TEST(TaskRowStepTest, DISABLED_EveryLinePassesAndTheWidthsAreMeasured)
+TEST(TaskRowStepTest, EveryLinePassesAndTheWidthsAreMeasured)
 {
     test::ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC));
     TuvoActionsDemoLog log;
