@@ -1,7 +1,9 @@
 #include "TuvoActionsDemo.h"
 
 #include "EntryPageDemoWindow.h"
+#include "HandoffDemoDrawn.h"
 #include "TuvoActionsDemoLog.h"
+#include "TuvoActionsDemoPage.h"
 #include "TuvoActionsDemoReminderSteps.h"
 #include "TuvoActionsDemoWorld.h"
 
@@ -52,6 +54,14 @@ QCoro::Task<bool> waitUntil(Clock &clock, double limitSeconds, std::function<boo
     co_return condition();
 }
 
+QCoro::Task<bool> waitForReadOnlyBrief(Clock &clock, double limitSeconds)
+{
+    co_return co_await waitUntil(clock, limitSeconds, [] {
+        const std::optional<HandoffDemo::Drawn> &drawn = HandoffDemo::lastDrawn();
+        return drawn && !drawn->editable;
+    });
+}
+
 Json sampleNotificationRow(const QString &type, const QUuid &entryId, const QDateTime &now)
 {
     Json row = Json::object();
@@ -82,6 +92,7 @@ QCoro::Task<> run(Clock &clock)
     world = makeWorld(signedIn.value_or(QUuid::createUuid()), clock);
     co_await world->taskStore().load(false);
     log.line(QStringLiteral("A fictional voice note, its tasks and what Tuvo did on it, all in memory."));
+    co_await pageSteps(*world, log, clock);
     co_await remindersToSettingsSteps(*world, log, clock);
     log.finish(isDarkAppearance());
 }
