@@ -46,6 +46,15 @@ BackendResponse responseOfFinishedReply(QNetworkReply &reply, bool timedOut)
     BackendResponse response;
     response.status = status.toInt();
     response.body = reply.readAll();
+    // A connection closed before the announced length now and then finishes without an error: the cut body
+    // must not pass for a whole answer. A head request, 204 and 304 have no body, and a compressed one is unpacked here.
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    const bool head = reply.operation() == QNetworkAccessManager::HeadOperation
+                      || reply.request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray() == "HEAD";
+    const bool bodiless = head || response.status == 204 || response.status == 304;
+    if (!bodiless && announced.isValid() && !reply.hasRawHeader("Content-Encoding")
+        && response.body.size() < announced.toLongLong())
+        throw BackendError(BackendErrorKind::connectionLost, u"Network failure (%1)"_s.arg(toString(BackendErrorKind::connectionLost)));
     for (const auto &pair : reply.rawHeaderPairs())
         response.headers.append(pair);
     return response;
