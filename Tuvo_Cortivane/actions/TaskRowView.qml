@@ -123,6 +123,9 @@ Item {
                     objectName: "taskRowMeta"
                     visible: row.full
                     spacing: 8
+                    // Within the row's width once it has one, so a narrow card shortens the reminder, not the row.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: row.width > 0 ? Math.max(0, row.width - (row.regular ? 60 : 28)) : implicitWidth
 
                     Row {
                         objectName: "taskRowDue"
@@ -141,13 +144,14 @@ Item {
                             color: taskState.dueIsPast ? Palette.destructive : Palette.secondaryText
                         }
                     }
-                    Row {
+                    RowLayout {
                         objectName: "taskRowReminder"
                         visible: taskState.hasReminder
                         spacing: 3
+                        Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
                         Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
+                            Layout.alignment: Qt.AlignVCenter
                             name: taskState.reminderMissed ? "bell.slash" : "bell"
                             size: 11
                             color: reminderText.color
@@ -155,7 +159,9 @@ Item {
                         Label {
                             id: reminderText
                             objectName: "taskRowReminderText"
+                            Layout.fillWidth: true
                             text: taskState.reminderText
+                            elide: Text.ElideRight
                             font.pixelSize: 11
                             font.weight: taskState.reminderMissed ? Font.DemiBold : Font.Normal
                             color: taskState.reminderMissed ? Palette.warning : Palette.secondaryText

@@ -3,6 +3,7 @@
 #include "TuvoActionsDemoTasks.h"
 
 #include "assistant/TuvoActionsSignal.h"
+#include "backend/BackendError.h"
 #include "support/CoreJsonCoders.h"
 #include "support/DateCoding.h"
 #include "support/NotificationCenter.h"
@@ -157,6 +158,12 @@ void DemoTuvoActionsBackend::setStatus(const QUuid &rowId, const QString &status
     row->status = status;
     if (row->kind == u"task.complete" && (status == u"done" || status == u"undone"))
         m_tasks.setCompleted(row->target, status == u"done");
+}
+
+std::exception_ptr DemoTuvoActionsBackend::offline()
+{
+    return std::make_exception_ptr(
+        BackendError(BackendErrorKind::unreachable, QStringLiteral("The internet connection appears to be offline.")));
 }
 
 QCoro::Task<> DemoTuvoActionsBackend::pause()

@@ -69,6 +69,8 @@ public:
     using RowOptions = DemoActionRowOptions;
 
     static constexpr Clock::Duration defaultDelay{150};
+    // A request that cannot reach the server, as without a network.
+    static std::exception_ptr offline();
 
     DemoTuvoActionsBackend(QUuid entryId, QUuid owner, TuvoActionsDemoTasks &tasks, Clock &clock,
                            NotificationCenter &center);

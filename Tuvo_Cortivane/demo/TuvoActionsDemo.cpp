@@ -4,6 +4,7 @@
 #include "HandoffDemoDrawn.h"
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoPage.h"
+#include "TuvoActionsDemoReminderSteps.h"
 #include "TuvoActionsDemoWorld.h"
 
 #include "appearance/AppAppearance.h"
@@ -92,6 +93,7 @@ QCoro::Task<> run(Clock &clock)
     co_await world->taskStore().load(false);
     log.line(QStringLiteral("A fictional voice note, its tasks and what Tuvo did on it, all in memory."));
     co_await pageSteps(*world, log, clock);
+    co_await remindersToSettingsSteps(*world, log, clock);
     log.finish(isDarkAppearance());
 }
 
