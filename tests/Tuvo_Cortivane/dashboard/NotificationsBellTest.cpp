@@ -419,7 +419,7 @@ TEST_F(NotificationsBellRenderTest, BellInboxAlertAndFocusBrief)
     bell->setPresented(true);
     QQuickItem *spinner = harness.findItem(u"notificationsLoading"_s);
     ASSERT_TRUE(spinner);
-    ASSERT_TRUE(waitUntil([&] { return spinner->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return spinner->isVisible() && harness.showsInk(spinner); }));
     EXPECT_FALSE(harness.findItem(u"notificationsMarkAllRead"_s)->isVisible());
     EXPECT_FALSE(harness.saveGrab(u"notifications-inbox-loading"_s).isEmpty());
 
