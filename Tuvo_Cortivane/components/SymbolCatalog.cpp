@@ -206,6 +206,9 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("plus.magnifyingglass"), 0xE8FF},  // zoom_in
         // The dodor map's search bar: the filter menu's symbol while a filter is set.
         {QStringLiteral("line.3.horizontal.decrease.circle.fill"), 0xEF4F}, // filter_alt
+        // The dashboard's focus brief.
+        {QStringLiteral("sun.max.fill"), 0xE430}, // wb_sunny
+        {QStringLiteral("target"), 0xE8E1},       // track_changes
     };
     return table;
 }

@@ -47,10 +47,15 @@ Item {
             width: Math.min(scroll.availableWidth, 1100) - 80
             spacing: 28
 
-            // The setup banner, the capture-modes card and the focus brief come later; until they have
-            // content their places take no room and no spacing.
+            // The setup banner comes later; until it has content its place takes no room and no spacing.
             Item { objectName: "setupBannerPlace"; Layout.fillWidth: true; visible: children.length > 0 }
-            Item { objectName: "fourWaysPlace"; Layout.fillWidth: true; visible: children.length > 0 }
+            Item {
+                objectName: "fourWaysPlace"
+                Layout.fillWidth: true
+                visible: fourWaysCard.visible
+                implicitHeight: fourWaysCard.implicitHeight
+                FourWaysCard { id: fourWaysCard; width: parent.width; cardState: page.viewState.fourWays }
+            }
 
             RowLayout {
                 objectName: "dashboardHeaderRow"
@@ -78,7 +83,12 @@ Item {
                 days: page.viewState.upcomingDays
             }
 
-            Item { objectName: "focusBriefPlace"; Layout.fillWidth: true; visible: children.length > 0 }
+            Item {
+                objectName: "focusBriefPlace"
+                Layout.fillWidth: true
+                implicitHeight: focusBriefCard.implicitHeight
+                FocusBriefCard { id: focusBriefCard; width: parent.width; cardState: page.viewState.focusBrief }
+            }
 
             RowLayout {
                 objectName: "dashboardBottomRow"

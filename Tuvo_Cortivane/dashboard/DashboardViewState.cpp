@@ -3,6 +3,7 @@
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
 #include "ChatPreviewRowState.h"
+#include "FocusBriefCardState.h"
 #include "LiveCaptureState.h"
 #include "capture/CaptureIslandVoice.h"
 #include "capture/VoiceCaptureCoordinator.h"
@@ -59,6 +60,9 @@ DashboardViewState::DashboardViewState(Services services, QObject *parent)
     , m_zone(services.model.zone.value_or(QTimeZone::systemTimeZone()))
     , m_statsBlock(new CaptureStatsBlockState(this))
     , m_heatMap(new ActivityHeatMapState(this))
+    , m_fourWays(services.fourWays ? new FourWaysCardViewState(std::move(*services.fourWays), this)
+                                   : new FourWaysCardViewState(this))
+    , m_focusBrief(new FocusBriefCardState(services.model.service, services.model.zone, this))
     , m_liveCapture(new LiveCaptureState(std::move(services.voice), m_clock, this))
 {
     if (!services.model.notifications)

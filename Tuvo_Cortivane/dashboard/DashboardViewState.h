@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashboardViewModel.h"
+#include "FourWaysCardViewState.h"
 #include "LiveCaptureState.h"
 
 #include <QtCore/QObject>
@@ -15,6 +16,7 @@ namespace quorvel {
 
 class ActivityHeatMapState;
 class CaptureStatsBlockState;
+class FocusBriefCardState;
 class GlobalShortcutRegistry;
 class NotificationCenter;
 class Preferences;
@@ -29,6 +31,8 @@ class DashboardViewState : public QObject
     QML_ELEMENT
     Q_PROPERTY(CaptureStatsBlockState *statsBlock READ statsBlock CONSTANT)
     Q_PROPERTY(ActivityHeatMapState *heatMap READ heatMap CONSTANT)
+    Q_PROPERTY(FourWaysCardViewState *fourWays READ fourWays CONSTANT)
+    Q_PROPERTY(FocusBriefCardState *focusBrief READ focusBrief CONSTANT)
     // The rows' forms (ChatPreviewRowState) with id and projectId (empty without a project).
     Q_PROPERTY(QVariantList recentEntries READ recentEntries NOTIFY recentEntriesChanged)
     // Maps of day, heading ("MMMM · EEE"), today and meetings (title, time, url, platformColor), in order.
@@ -55,6 +59,8 @@ public:
         GlobalShortcutRegistry *shortcuts = nullptr;
         // The capture coordinator as the live row reads it; none: no capture ever shows.
         std::unique_ptr<CaptureIslandVoice> voice = nullptr;
+        // None: the shared tracker, setup status and coordinators.
+        std::optional<FourWaysCardViewState::Collaborators> fourWays;
     };
 
     // The shared instances.
@@ -65,6 +71,8 @@ public:
     DashboardViewModel &model() const { return *m_model; }
     CaptureStatsBlockState *statsBlock() const { return m_statsBlock; }
     ActivityHeatMapState *heatMap() const { return m_heatMap; }
+    FourWaysCardViewState *fourWays() const { return m_fourWays; }
+    FocusBriefCardState *focusBrief() const { return m_focusBrief; }
     LiveCaptureState *liveCapture() const { return m_liveCapture; }
     QVariantList recentEntries() const;
     QVariantList upcomingDays() const;
@@ -110,6 +118,9 @@ private:
     QTimeZone m_zone;
     QPointer<CaptureStatsBlockState> m_statsBlock;
     QPointer<ActivityHeatMapState> m_heatMap;
+    QPointer<FourWaysCardViewState> m_fourWays;
+    // Children of this state.
+    FocusBriefCardState *m_focusBrief = nullptr;
     QPointer<LiveCaptureState> m_liveCapture;
     QString m_detailTaskId;
 };

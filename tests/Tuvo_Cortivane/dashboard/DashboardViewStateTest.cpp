@@ -2,6 +2,7 @@
 
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
+#include "FocusBriefCardState.h"
 #include "EventWait.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
@@ -9,6 +10,9 @@
 #include "../capture/ScriptedIslandVoice.h"
 
 #include "AppAppearance.h"
+#include "accessibility/AccessibilityTrust.h"
+#include "onboarding/ModeUsageTracker.h"
+#include "onboarding/SetupPermissionsStatus.h"
 #include "LiveCaptureMeter.h"
 #include "LiveCaptureState.h"
 #include "TaskViewServices.h"
@@ -98,8 +102,10 @@ protected:
         model.zone = QTimeZone::utc();
         auto scripted = std::make_unique<ScriptedIslandVoice>();
         voice = scripted.get();
-        return std::make_unique<DashboardViewState>(
-            DashboardViewState::Services{std::move(model), &store, &notifications, &shortcuts, std::move(scripted)});
+        FourWaysCardViewState::Collaborators fourWays{usage, setup, shortcutPreferences, shortcuts,
+                                                      [] {}, [] {}, [] {}, [] {}, [] {}};
+        return std::make_unique<DashboardViewState>(DashboardViewState::Services{
+            std::move(model), &store, &notifications, &shortcuts, std::move(scripted), std::move(fourWays)});
     }
 
     // Until every load of the refresh has answered.
@@ -136,6 +142,11 @@ protected:
     TaskStore store{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone::utc()}};
     InMemoryPreferences shortcutPreferences;
     InMemoryShortcutRegistry shortcuts{shortcutPreferences};
+    ModeUsageTracker usage{shortcutPreferences, false};
+    InMemoryAccessibilityTrust typingTrust;
+    SetupPermissionsStatus setup{SetupPermissionsStatus::Collaborators{
+        typingTrust, []() -> QCoro::Task<MicrophoneProbeResult> { co_return MicrophoneProbeResult::available; },
+        false, [] {}, [] { return true; }, [] {}}};
     // The capture coordinator of the last state made, set by hand.
     ScriptedIslandVoice *voice = nullptr;
 };
@@ -340,6 +351,13 @@ TEST_F(DashboardRenderTest, ThePageLightAndDarkAndWithoutMeetings)
         tasks << task(n);
     taskData.tasks = tasks;
     scriptBackend();
+    backend.on("GET", "/rest/v1/focus_briefs", ScriptedReply::json(200, Json::array({Json::parse(R"({
+        "id":"5e55a0b1-0000-4000-8000-0000000000a7","kind":"daily","brief_date":"2026-12-18",
+        "content":{"top_priorities":[{"id":"P-1","title":"Send the invoice","why":"Due today","venture":"Studio","rank":1},
+                                     {"id":"P-2","title":"Plan the week","rank":2}],
+                   "drift_flags":[{"message":"No note on the studio for nine days","severity":"high"}]}})")})));
+    backend.on("GET", "/rest/v1/user_focus", ScriptedReply::json(200, Json::array()));
+    usage.markUsed(FourWaysMode::call);
     state = makeState();
     state->refresh();
     settle(*state);
@@ -356,6 +374,11 @@ TEST_F(DashboardRenderTest, ThePageLightAndDarkAndWithoutMeetings)
     ASSERT_TRUE(seeAll);
     EXPECT_TRUE(seeAll->isVisible()) << "nine open tasks offer the whole list";
     EXPECT_EQ(seeAll->property("text").toString(), u"See all 9"_s);
+    EXPECT_TRUE(harness.findItem(u"fourWaysCard"_s)->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return harness.findItem(u"focusBriefPriorities"_s) && !state->focusBrief()->isLoading(); },
+                          5000))
+        << "the focus card loads when it is shown";
+    QCoreApplication::processEvents();
     harness.saveGrab(u"dashboard-light"_s);
 
     AppAppearance::shared().setForced(ColorAppearance::dark);
@@ -373,6 +396,10 @@ TEST_F(DashboardRenderTest, ThePageLightAndDarkAndWithoutMeetings)
     EXPECT_TRUE(harness.findItem(u"recentEmptyState"_s)->isVisible());
     EXPECT_TRUE(harness.findItem(u"actionsEmptyState"_s)->isVisible());
     EXPECT_FALSE(seeAll->isVisible());
+    // A hidden capture-modes card takes no room.
+    usage.dismissCard();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(harness.findItem(u"fourWaysPlace"_s)->isVisible());
     harness.saveGrab(u"dashboard-empty"_s);
 }
 

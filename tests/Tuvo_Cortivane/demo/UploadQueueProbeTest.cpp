@@ -718,6 +718,7 @@ TEST_F(UploadQueueProbeTest, DemoBackendSectionTouchesTheAppsQueueOnlyInDemoMode
         {"demo mode over a store that isn't temporary", true, realStore, userA(),
          {u"FAIL  demo mode: the app's queue uses a temp store (pending)"_s}, 1},
     };
+    int round = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PendingCaptureStore sharedStore(c.sharedStore);
@@ -727,7 +728,8 @@ TEST_F(UploadQueueProbeTest, DemoBackendSectionTouchesTheAppsQueueOnlyInDemoMode
         AppQueueSource app{c.demoMode, [&shared]() -> CaptureUploadQueue & { return shared->queue(); },
                            [account] { return account->id; }};
         Log log;
-        const QString folder = pathTo(u"G-"_s + QString::fromLatin1(c.name).left(12));
+        // A folder of its own per case: a capture left by an earlier case would be read as this one's.
+        const QString folder = pathTo(u"G-%1"_s.arg(++round));
         runInVirtualTime(clock, sectionG(folder, &log, &clock, std::move(app)));
         ASSERT_GE(log.lines().size(), 3) << log.lines().join(u'\n').toStdString();
         EXPECT_EQ(log.lines().mid(0, 3), privateLines);

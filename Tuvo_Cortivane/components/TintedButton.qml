@@ -1,0 +1,49 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// A small bordered button tinted with the brand colour; `busy` shows a spinner in place of its title.
+AbstractButton {
+    id: button
+    property bool busy: false
+    property color tint: Palette.brand
+
+    leftPadding: 10
+    rightPadding: 10
+    topPadding: 4
+    bottomPadding: 4
+    hoverEnabled: true
+    opacity: enabled ? 1 : 0.45
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    contentItem: Item {
+        implicitWidth: busy ? spinner.implicitWidth : title.implicitWidth
+        implicitHeight: Math.max(title.implicitHeight, busy ? spinner.implicitHeight : 0)
+        Label {
+            id: title
+            anchors.centerIn: parent
+            visible: !button.busy
+            text: button.text
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: button.tint
+        }
+        SmallSpinner {
+            id: spinner
+            anchors.centerIn: parent
+            visible: button.busy
+            implicitWidth: 14
+            implicitHeight: 14
+            color: button.tint
+        }
+    }
+    background: Rectangle {
+        radius: 6
+        color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b,
+                       button.down ? 0.24 : (button.hovered && button.enabled ? 0.18 : 0.12))
+        border.width: 1
+        border.color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.3)
+        antialiasing: true
+    }
+}

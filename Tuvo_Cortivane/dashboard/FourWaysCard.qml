@@ -1,0 +1,209 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The four ways to talk to Tuvo, one column each with its keys and a button that tries it; a practice field
+// for dictation opens inside. Draws nothing while the card is not to show.
+Item {
+    id: card
+    objectName: "fourWaysCard"
+    required property FourWaysCardViewState cardState
+    readonly property color pink: Palette.brand
+    // Four columns side by side need their ideal 200 px each; narrower, two by two.
+    readonly property bool oneRow: content.width >= 4 * 200 + 3 * 12
+
+    visible: cardState.shows
+    implicitHeight: visible ? content.implicitHeight + 40 : 0
+
+    Component.onCompleted: card.cardState.appear()
+
+    Connections {
+        target: card.cardState
+        function onFocusTryField() { Qt.callLater(() => { if (tryLoader.item) tryLoader.item.takeFocus() }) }
+    }
+
+    CardSurface { anchors.fill: parent; cornerRadius: 14 }
+
+    ColumnLayout {
+        id: content
+        x: 20
+        y: 20
+        width: card.width - 40
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                text: card.cardState.title
+                font.pixelSize: 19
+                font.weight: Font.DemiBold
+                font.family: "serif"
+                color: Palette.text
+            }
+            Item { Layout.fillWidth: true }
+            Row {
+                spacing: 14
+                Repeater {
+                    model: [
+                        { name: "fourWaysSettings", text: "Settings", help: "Change the shortcuts for all four" },
+                        { name: "fourWaysHide", text: "Hide", help: "Hide this card. Every shortcut stays under Settings, Help." }
+                    ]
+                    delegate: AbstractButton {
+                        required property var modelData
+                        objectName: modelData.name
+                        text: modelData.text
+                        hoverEnabled: true
+                        ToolTip.text: modelData.help
+                        ToolTip.visible: hovered
+                        Accessible.name: text
+                        contentItem: Label { text: parent.text; font.pixelSize: 11; color: Palette.secondaryText }
+                        onClicked: modelData.name === "fourWaysSettings" ? card.cardState.openSettings() : card.cardState.hide()
+                    }
+                }
+            }
+        }
+
+        GridLayout {
+            objectName: "fourWaysColumns"
+            Layout.fillWidth: true
+            columns: card.oneRow ? 4 : 2
+            columnSpacing: 12
+            rowSpacing: 12
+
+            Repeater {
+                model: card.cardState.rows
+                delegate: Rectangle {
+                    id: column
+                    required property var modelData
+                    objectName: "fourWaysColumn-" + modelData.mode
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 200
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: columnContent.implicitHeight + 24
+                    radius: 10
+                    color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b,
+                                   modelData.done ? 0.04 : 0.07)
+
+                    ColumnLayout {
+                        id: columnContent
+                        x: 12
+                        y: 12
+                        width: column.width - 24
+                        height: column.height - 24
+                        spacing: 8
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            opacity: column.modelData.done ? 0.75 : 1
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                Rectangle {
+                                    implicitWidth: 28
+                                    implicitHeight: 28
+                                    radius: 8
+                                    color: Qt.rgba(card.pink.r, card.pink.g, card.pink.b, 0.14)
+                                    Symbol { anchors.centerIn: parent; name: column.modelData.symbol; size: 15; color: card.pink }
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: column.modelData.title
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    color: Palette.text
+                                }
+                                Row {
+                                    objectName: "fourWaysDone"
+                                    visible: column.modelData.done
+                                    spacing: 3
+                                    Symbol { name: "checkmark.circle.fill"; size: 12; color: Palette.success; anchors.verticalCenter: parent.verticalCenter }
+                                    Label { text: "Done"; font.pixelSize: 11; color: Palette.success; anchors.verticalCenter: parent.verticalCenter }
+                                }
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: column.modelData.description
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 12
+                                color: Palette.secondaryText
+                            }
+                            Row {
+                                objectName: "fourWaysKeys"
+                                spacing: 6
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: column.modelData.prefix.length > 0
+                                    text: column.modelData.prefix
+                                    font.pixelSize: 11
+                                    color: Palette.secondaryText
+                                }
+                                KeyCaps { anchors.verticalCenter: parent.verticalCenter; parts: column.modelData.caps; size: "small" }
+                            }
+                        }
+                        Item { Layout.fillHeight: true }
+                        TintedButton {
+                            objectName: "fourWaysButton-" + column.modelData.mode
+                            text: column.modelData.buttonTitle
+                            enabled: column.modelData.enabled
+                            Accessible.description: column.modelData.title
+                            onClicked: card.cardState.perform(column.modelData.mode)
+                        }
+                    }
+                }
+            }
+        }
+
+        Loader {
+            id: tryLoader
+            objectName: "fourWaysTryField"
+            active: card.cardState.isTryFieldOpen
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: RowLayout {
+                spacing: 8
+                readonly property bool tryFieldFocused: field.activeFocus
+                function takeFocus() { field.forceActiveFocus() }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: Math.min(field.implicitHeight, 4 * field.font.pixelSize * 1.3 + 18)
+                    radius: 9
+                    color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05)
+                    border.width: 1
+                    border.color: Qt.rgba(card.pink.r, card.pink.g, card.pink.b, parent.tryFieldFocused ? 0.5 : 0.15)
+                    clip: true
+                    TextArea {
+                        id: field
+                        objectName: "fourWaysTryText"
+                        anchors.fill: parent
+                        leftPadding: 12
+                        rightPadding: 12
+                        topPadding: 9
+                        bottomPadding: 9
+                        background: null
+                        wrapMode: TextEdit.Wrap
+                        font.pixelSize: 14
+                        color: Palette.text
+                        placeholderText: card.cardState.tryPlaceholder
+                        placeholderTextColor: Palette.tertiaryText
+                        text: card.cardState.tryText
+                        onTextChanged: card.cardState.tryText = text
+                    }
+                }
+                ToolButton {
+                    objectName: "fourWaysTryClose"
+                    flat: true
+                    padding: 2
+                    ToolTip.text: "Close"
+                    ToolTip.visible: hovered
+                    Accessible.name: "Close"
+                    contentItem: Symbol { name: "xmark.circle.fill"; size: 17; color: Palette.secondaryText }
+                    onClicked: card.cardState.closeTryField()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// How to dictate, capture a quick note and record a meeting, each with its keys drawn as small caps. The
+// caller passes the display texts, "—" for an unset shortcut.
+ColumnLayout {
+    id: sheet
+    property string dictationKey
+    property bool dictationIsHeld: false
+    property string noteShortcut
+    property string meetingShortcut
+
+    spacing: 8
+
+    Repeater {
+        model: [
+            { symbol: "text.cursor", title: "Dictate into any app",
+              subtitle: sheet.dictationIsHeld ? "Hold, talk, let go. Double-tap to lock." : "Press, talk, press again.",
+              prefix: sheet.dictationIsHeld ? "Hold" : "",
+              parts: sheet.dictationIsHeld ? [sheet.dictationKey] : ShortcutLabels.keyCaps(sheet.dictationKey) },
+            { symbol: "mic.fill", title: "Capture a quick note",
+              subtitle: "Press to start, press to stop. Filed into Notes.", prefix: "",
+              parts: ShortcutLabels.keyCaps(sheet.noteShortcut) },
+            { symbol: "record.circle", title: "Record a meeting",
+              subtitle: "A card when a call starts, or from the tray.", prefix: "",
+              parts: ShortcutLabels.keyCaps(sheet.meetingShortcut) }
+        ]
+        delegate: Rectangle {
+            id: row
+            required property var modelData
+            Layout.fillWidth: true
+            implicitWidth: line.implicitWidth + 24
+            implicitHeight: line.implicitHeight + 18
+            radius: 8
+            color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.07)
+
+            RowLayout {
+                id: line
+                x: 12
+                y: 9
+                width: row.width - 24
+                spacing: 10
+
+                Rectangle {
+                    implicitWidth: 28
+                    implicitHeight: 28
+                    radius: 8
+                    color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.14)
+                    Symbol { anchors.centerIn: parent; name: row.modelData.symbol; size: 15; color: Palette.brand }
+                }
+                ColumnLayout {
+                    spacing: 1
+                    Label { text: row.modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Palette.text }
+                    Label { text: row.modelData.subtitle; font.pixelSize: 11; color: Palette.secondaryText }
+                }
+                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                Row {
+                    spacing: 4
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.modelData.prefix.length > 0
+                        text: row.modelData.prefix
+                        font.pixelSize: 11
+                        color: Palette.secondaryText
+                    }
+                    KeyCaps { anchors.verticalCenter: parent.verticalCenter; parts: row.modelData.parts; size: "small" }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,24 @@
+import TuvoCortivane
+import QtQuick
+
+// A row of key caps for one shortcut; `pressed` names the positions drawn held down.
+Row {
+    id: caps
+    property var parts: []
+    property string size: "small"
+    property var pressed: []
+
+    spacing: size === "hero" ? 6 : 3
+
+    Repeater {
+        model: caps.parts
+        delegate: KeyCap {
+            required property string modelData
+            required property int index
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            text: modelData
+            size: caps.size
+            pressed: caps.pressed.indexOf(index) >= 0
+        }
+    }
+}

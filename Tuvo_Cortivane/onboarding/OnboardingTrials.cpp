@@ -1,0 +1,45 @@
+#include "OnboardingTrials.h"
+
+#include "demo/ProbeFrame.h"
+#include "dictation/DictationTriggerKey.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace quorvel {
+
+namespace OnboardingTrials {
+
+std::optional<QString> launchArgumentValue(const QStringList &arguments, const QString &name)
+{
+    return launchValue(arguments, name);
+}
+
+std::optional<QString> launchArgumentValue(const QString &name)
+{
+    return launchArgumentValue(QCoreApplication::arguments(), name);
+}
+
+std::optional<QString> demoTrialState(const QStringList &arguments)
+{
+    return launchArgumentValue(arguments, QStringLiteral("--demo-trial"));
+}
+
+} // namespace OnboardingTrials
+
+bool dictationUsesSingleKeyTrigger(const Preferences &preferences)
+{
+    const DictationTriggerKey key = DictationTriggerKeys::current(preferences);
+    return key != DictationTriggerKey::none && key != DictationTriggerKey::globe;
+}
+
+QString dictationTriggerLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts)
+{
+    if (dictationUsesSingleKeyTrigger(preferences))
+        return DictationTriggerKeys::label(DictationTriggerKeys::current(preferences));
+    const QString shortcut = ShortcutText::displayText(shortcuts.shortcut(GlobalShortcutName::startDictation));
+    return shortcut.isEmpty() ? QStringLiteral("—") : shortcut;
+}
+
+} // namespace quorvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace quorvel {
+
+class GlobalShortcutRegistry;
+class Preferences;
+
+// What the try-outs and the screens that teach dictation share: launch switches and the trigger's label.
+namespace OnboardingTrials {
+
+// The argument after the first one equal to `name`; none when it is absent or last.
+std::optional<QString> launchArgumentValue(const QStringList &arguments, const QString &name);
+std::optional<QString> launchArgumentValue(const QString &name);
+
+// The try-out state a screenshot run asks for with "--demo-trial <state>", unchanged.
+std::optional<QString> demoTrialState(const QStringList &arguments);
+
+} // namespace OnboardingTrials
+
+// A held key's name ("Right Super"), else the dictation shortcut's text, else "—".
+QString dictationTriggerLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts);
+// Dictation starts by holding a key, not by pressing a shortcut. The Fn key never reaches programs here, so
+// a stored Fn counts as no key.
+bool dictationUsesSingleKeyTrigger(const Preferences &preferences);
+
+} // namespace quorvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace quorvel {
+
+// The key-cap split of a shortcut's display text, for views that draw shortcuts as keys.
+class ShortcutLabels : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE static QStringList keyCaps(const QString &label);
+};
+
+} // namespace quorvel
