@@ -7,6 +7,7 @@ import QtQuick.Layouts
 Popup {
     id: sheet
     objectName: "notificationsFocusBriefSheet"
+    required property FocusBriefCardState cardState
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.max(520, Math.min(600, parent ? parent.width - 40 : 600))
@@ -49,19 +50,14 @@ Popup {
                 contentWidth: availableWidth
                 ScrollBar.vertical.policy: ScrollBar.AsNeeded
                 Item {
-                    objectName: "notificationsFocusBriefBody"
                     width: parent.width
-                    implicitHeight: body.implicitHeight + 40
-                    Label {
-                        id: body
+                    implicitHeight: card.implicitHeight + 40
+                    FocusBriefCard {
+                        id: card
                         x: 20
                         y: 20
                         width: parent.width - 40
-                        text: "Today's focus"
-                        font.pixelSize: 17
-                        font.weight: Font.DemiBold
-                        color: Palette.text
-                        wrapMode: Text.Wrap
+                        cardState: sheet.cardState
                     }
                 }
             }

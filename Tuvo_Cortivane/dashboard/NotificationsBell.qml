@@ -84,8 +84,9 @@ ToolButton {
 
     Loader {
         objectName: "notificationsFocusBriefLoader"
-        active: bell.bellState.showFocusBrief
+        active: bell.bellState.showFocusBrief && bell.bellState.focusBrief !== null
         sourceComponent: NotificationFocusBriefSheet {
+            cardState: bell.bellState.focusBrief
             onClosed: bell.bellState.showFocusBrief = false
             Component.onCompleted: open()
         }

@@ -1,5 +1,6 @@
 #include "NotificationsBellState.h"
 
+#include "FocusBriefCardState.h"
 #include "NotificationListModel.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "settings/SettingsViewState.h"
@@ -50,6 +51,7 @@ NotificationsBellState::Services NotificationsBellState::Services::app()
     services.clock = &Clock::system();
     services.center = &NotificationCenter::shared();
     services.preferences = &SettingsPreferences::standard();
+    services.focusGateway = &SupabaseService::shared();
     services.entryExists = [](QUuid entryId) -> QCoro::Task<bool> {
         const std::optional<JournalEntry> entry =
             co_await NoteRowGateway(SupabaseService::shared()).fetchEntryIfPresent(entryId);
@@ -161,6 +163,14 @@ void NotificationsBellState::setShowFocusBrief(bool shown)
 {
     if (shown == m_showFocusBrief)
         return;
+    if (shown && m_services.focusGateway) {
+        // Each showing reads the brief afresh through a model of its own.
+        if (m_focusBrief)
+            m_focusBrief->deleteLater();
+        m_focusBrief = new FocusBriefCardState(*m_services.focusGateway, std::nullopt, this);
+        m_focusBrief->setExpanded(true);
+        Q_EMIT focusBriefChanged();
+    }
     m_showFocusBrief = shown;
     Q_EMIT showFocusBriefChanged();
 }

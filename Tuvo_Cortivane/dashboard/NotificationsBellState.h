@@ -14,10 +14,12 @@
 namespace quorvel {
 
 class Clock;
+class FocusBriefCardState;
 class NotificationCenter;
 class NotificationListModel;
 class NotificationsService;
 class Preferences;
+class SupabaseService;
 
 // The toolbar bell: the unread dot, the inbox popup, and carrying out a row's destination once the popup
 // has closed (the note, task, project, people page or focus brief), after checking that it still exists.
@@ -35,6 +37,8 @@ class NotificationsBellState : public QObject
     Q_PROPERTY(QString taskRequestId READ taskRequestId WRITE setTaskRequestId NOTIFY taskRequestIdChanged)
     Q_PROPERTY(bool showFocusBrief READ showFocusBrief WRITE setShowFocusBrief NOTIFY showFocusBriefChanged)
     Q_PROPERTY(bool showUnavailable READ showUnavailable WRITE setShowUnavailable NOTIFY showUnavailableChanged)
+    // The focus brief sheet's card, made anew (expanded) each time the sheet opens; null before.
+    Q_PROPERTY(FocusBriefCardState *focusBrief READ focusBrief NOTIFY focusBriefChanged)
 
 public:
     static constexpr int inboxLimit = 50;
@@ -46,6 +50,8 @@ public:
         Clock *clock = nullptr;
         NotificationCenter *center = nullptr;
         Preferences *preferences = nullptr;
+        // The gateway the focus brief sheet's card reads.
+        SupabaseService *focusGateway = nullptr;
         // Whether the note still exists for the user; throws when the check fails.
         std::function<QCoro::Task<bool>(QUuid)> entryExists;
         std::function<bool(QUuid)> taskInStore;
@@ -83,6 +89,7 @@ public:
     bool showUnavailable() const { return m_showUnavailable; }
     void setShowUnavailable(bool shown);
     const std::optional<NotificationRoute> &pendingRoute() const { return m_pendingRoute; }
+    FocusBriefCardState *focusBrief() const { return m_focusBrief; }
 
     // The route the launch switch names; nothing without the switch or for a value that names none.
     static std::optional<NotificationRoute> launchSwitchRoute(const QStringList &arguments);
@@ -106,6 +113,7 @@ Q_SIGNALS:
     void taskRequestIdChanged();
     void showFocusBriefChanged();
     void showUnavailableChanged();
+    void focusBriefChanged();
 
 private:
     QCoro::Task<> openEntryRoute(QUuid entryId);
@@ -120,6 +128,7 @@ private:
     std::optional<NotificationRoute> m_pendingRoute;
     std::optional<QUuid> m_taskRequest;
     bool m_showFocusBrief = false;
+    FocusBriefCardState *m_focusBrief = nullptr;
     bool m_showUnavailable = false;
 };
 

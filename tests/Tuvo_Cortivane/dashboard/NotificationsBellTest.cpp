@@ -6,6 +6,7 @@
 #include "SignedInGatewayFixture.h"
 
 #include "AppAppearance.h"
+#include "FocusBriefCardState.h"
 #include "NotificationListModel.h"
 #include "NotificationsBellState.h"
 #include "inbox/NotificationsService.h"
@@ -88,6 +89,7 @@ protected:
         services.clock = &clock;
         services.center = &notifications;
         services.preferences = &standard;
+        services.focusGateway = &service;
         services.entryExists = [this](QUuid) -> QCoro::Task<bool> {
             fake.presentedAtCheck.append(bell->isPresented());
             if (fake.entry == BellStandIns::Answer::fails)
@@ -465,7 +467,21 @@ TEST_F(NotificationsBellRenderTest, BellInboxAlertAndFocusBrief)
     ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }));
     EXPECT_FALSE(harness.saveGrab(u"notifications-bell-dot"_s).isEmpty());
 
+    // Today's brief, read by the sheet's own card.
+    const Json content = Json::parse(R"({"top_priorities":[
+        {"id":"P-1","title":"Send the invoice","why":"The client pays on receipt","venture":"Studio","rank":1},
+        {"id":"P-2","title":"Plan the week","rank":2}], "drift_flags":[]})");
+    backend.on("GET", "/rest/v1/focus_briefs",
+               ScriptedReply::json(200, Json::array({Json{{"id", "44444444-0000-4000-8000-000000000004"},
+                                                          {"kind", "daily"},
+                                                          {"brief_date", clock.now().toLocalTime().date().toString(Qt::ISODate).toStdString()},
+                                                          {"content", content},
+                                                          {"state", Json{{"dismissed_priority_ids", Json::array()}, {"order", Json::array()}}}}})));
+    backend.on("GET", "/rest/v1/user_focus", ScriptedReply::json(200, Json::array()));
     bell->setShowFocusBrief(true);
+    ASSERT_TRUE(bell->focusBrief());
+    EXPECT_TRUE(bell->focusBrief()->expanded());
+    ASSERT_TRUE(waitUntil([&] { return bell->focusBrief()->bodyName() == u"priorities"_s && !bell->focusBrief()->isLoading(); }));
     QQuickItem *done = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (done = harness.findItem(u"notificationsFocusBriefDone"_s)) && done->isVisible(); }));
     EXPECT_FALSE(harness.saveGrab(u"notifications-focus-brief-sheet"_s).isEmpty());
