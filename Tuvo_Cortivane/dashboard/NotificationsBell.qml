@@ -73,10 +73,10 @@ ToolButton {
 
     Loader {
         objectName: "notificationsTaskSheetLoader"
-        active: bell.bellState.taskRequestId.length > 0
+        active: bell.bellState.taskRequest.length > 0
         sourceComponent: TaskDetailSheet {
-            taskId: bell.bellState.taskRequestId
-            onClosed: bell.bellState.taskRequestId = ""
+            taskId: bell.bellState.taskRequest
+            onClosed: bell.bellState.taskRequest = ""
             onOpenEntry: (entryId, taskId) => bell.bellState.openTaskEntry(entryId)
             Component.onCompleted: open()
         }

@@ -145,18 +145,18 @@ void NotificationsBellState::setPresented(bool presented)
     }
 }
 
-QString NotificationsBellState::taskRequestId() const
+QString NotificationsBellState::taskRequest() const
 {
     return m_taskRequest ? upperText(*m_taskRequest) : QString();
 }
 
-void NotificationsBellState::setTaskRequestId(const QString &taskId)
+void NotificationsBellState::setTaskRequest(const QString &taskId)
 {
     const std::optional<QUuid> request = parseUuidText(taskId);
     if (request == m_taskRequest)
         return;
     m_taskRequest = request;
-    Q_EMIT taskRequestIdChanged();
+    Q_EMIT taskRequestChanged();
 }
 
 void NotificationsBellState::setShowFocusBrief(bool shown)
@@ -315,7 +315,7 @@ QCoro::Task<> NotificationsBellState::openTaskRoute(QUuid taskId)
     if (listed) {
         if (self) {
             self->m_taskRequest = taskId;
-            Q_EMIT self->taskRequestIdChanged();
+            Q_EMIT self->taskRequestChanged();
         }
         co_return;
     }

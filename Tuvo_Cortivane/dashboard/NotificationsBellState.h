@@ -34,7 +34,7 @@ class NotificationsBellState : public QObject
     Q_PROPERTY(NotificationListModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool isPresented READ isPresented WRITE setPresented NOTIFY isPresentedChanged)
     // The task of the task detail sheet as upper-case UUID text; empty while the sheet is not shown.
-    Q_PROPERTY(QString taskRequestId READ taskRequestId WRITE setTaskRequestId NOTIFY taskRequestIdChanged)
+    Q_PROPERTY(QString taskRequest READ taskRequest WRITE setTaskRequest NOTIFY taskRequestChanged)
     Q_PROPERTY(bool showFocusBrief READ showFocusBrief WRITE setShowFocusBrief NOTIFY showFocusBriefChanged)
     Q_PROPERTY(bool showUnavailable READ showUnavailable WRITE setShowUnavailable NOTIFY showUnavailableChanged)
     // The focus brief sheet's card, made anew (expanded) each time the sheet opens; null before.
@@ -82,8 +82,8 @@ public:
     NotificationListModel *rows() const { return m_rows; }
     bool isPresented() const { return m_isPresented; }
     void setPresented(bool presented);
-    QString taskRequestId() const;
-    void setTaskRequestId(const QString &taskId);
+    QString taskRequest() const;
+    void setTaskRequest(const QString &taskId);
     bool showFocusBrief() const { return m_showFocusBrief; }
     void setShowFocusBrief(bool shown);
     bool showUnavailable() const { return m_showUnavailable; }
@@ -110,7 +110,7 @@ public:
 Q_SIGNALS:
     void inboxChanged();
     void isPresentedChanged();
-    void taskRequestIdChanged();
+    void taskRequestChanged();
     void showFocusBriefChanged();
     void showUnavailableChanged();
     void focusBriefChanged();

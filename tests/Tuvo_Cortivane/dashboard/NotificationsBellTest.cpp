@@ -194,7 +194,7 @@ TEST_F(NotificationsBellTest, OpenRouteChecksTheTargetFirst)
         EXPECT_TRUE(log.contains(u"🔔 [NotificationsBell] opening "_s + c.route.toString()));
         EXPECT_EQ(fake.opened, c.opened);
         EXPECT_EQ(bell->showUnavailable(), c.alert);
-        EXPECT_EQ(bell->taskRequestId(), c.taskSheet);
+        EXPECT_EQ(bell->taskRequest(), c.taskSheet);
         EXPECT_EQ(fake.taskReloads, c.taskReloads);
         EXPECT_EQ(fake.taskFetches, c.taskFetches);
         EXPECT_EQ(fake.projectReloads, c.projectReloads);
@@ -226,8 +226,8 @@ TEST_F(NotificationsBellTest, PeopleAndFocusBriefAndTheTaskSheetsOwnOpen)
     runTask(bell->openRoute(NotificationRoute::task(bellTask)));
     bell->openTaskEntry(upperText(bellNote));
     EXPECT_EQ(requests, (QList<EntryOpenRequest>{{bellNote, bellTask}}));
-    bell->setTaskRequestId({});
-    EXPECT_TRUE(bell->taskRequestId().isEmpty());
+    bell->setTaskRequest({});
+    EXPECT_TRUE(bell->taskRequest().isEmpty());
 }
 
 TEST_F(NotificationsBellTest, LaunchSwitchValues)
