@@ -4,7 +4,8 @@
 // on one of its notes, Escape back to the project, and the whole dodor. Each counts the model's work, the
 // screen's queued reaction (record graph, positions, framing) and what the bindings of the bottom bar and
 // the floating layers read on every model signal. The figure is the UI thread's processor time, so that other
-// work on the machine does not count.
+// work on the machine does not count. The exploration around the new centre is built on a worker, as in the
+// app; its build is timed on the worker and printed apart.
 
 #include "BudgetReporter.h"
 
@@ -16,6 +17,7 @@
 #include "preferences/InMemoryPreferences.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
+#include "support/OffThread.h"
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -25,6 +27,7 @@
 #include <QtGui/QGuiApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -110,6 +113,20 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The processor time of the last exploration built on the worker, in ms.
+std::atomic<double> workerExplorationMs{0};
+
+QCoro::Task<std::optional<DodorMapExploration>> exploreTimed(DodorMapExplorationRequest request)
+{
+    QCoro::Task<std::optional<DodorMapExploration>> building = runOffThread([request = std::move(request)] {
+        const double start = threadSeconds();
+        std::optional<DodorMapExploration> built = request.build();
+        workerExplorationMs = (threadSeconds() - start) * 1e3;
+        return built;
+    });
+    co_return co_await std::move(building);
+}
+
 template<typename T>
 QCoro::Task<T> answered(T value)
 {
@@ -153,6 +170,7 @@ struct Screen
         services.entryCards = [](QStringList) { return answered(QList<EntryCard>()); };
         services.searchNotes = [](QString, int) { return answered(QList<JournalEntry>()); };
         services.fetchEntries = [](QList<QUuid>) { return answered(QList<JournalEntry>()); };
+        services.makeExploration = &exploreTimed;
         services.clock = &Clock::system();
         services.notifications = &notifications;
         state = std::make_unique<DodorMapViewState>(DodorMapViewState::Collaborators{
@@ -183,12 +201,24 @@ struct Screen
         settle();
     }
 
-    void settle() { QCoreApplication::processEvents(); }
+    // The screen's queued reaction, and the worker's exploration swapped in (the wait for it is the worker's
+    // time, not this thread's).
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        while (state->vm().isBuildingExploration())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+    }
 };
 
 enum Action { kProject = 0, kRecord = 1, kEscape = 2, kWholeDodor = 3 };
 const char *const kActionNames[] = {"centring on a project", "centring on a record", "Escape back",
                                     "the whole dodor"};
+
+// The worker's exploration builds of each action, summed over the iterations.
+double workerTotals[4] = {};
+double workerIterations[4] = {};
 
 // The four actions in turn; only the one asked for is timed.
 void BM_Centring(benchmark::State &benchState)
@@ -218,15 +248,21 @@ void BM_Centring(benchmark::State &benchState)
         screen.settle();
         return threadSeconds() - start;
     };
+    double workerMs = 0;
     for (auto _ : benchState) {
         double seconds = 0;
         for (int action = kProject; action <= kWholeDodor; ++action) {
+            workerExplorationMs = 0;
             const double taken = act(action);
-            if (action == timed)
+            if (action == timed) {
                 seconds = taken;
+                workerMs += workerExplorationMs;
+            }
         }
         benchState.SetIterationTime(seconds);
     }
+    workerTotals[timed] += workerMs;
+    workerIterations[timed] += double(benchState.iterations());
     if (vm.centerId())
         benchState.SkipWithError("the whole dodor left a centre");
 }
@@ -287,8 +323,9 @@ int main(int argc, char **argv)
     for (int action = kProject; action <= kWholeDodor; ++action) {
         const std::string name = "BM_Centring/" + std::to_string(action) + "/manual_time";
         if (const double milliseconds = reporter.seconds(name) * 1e3; milliseconds > 0)
-            std::printf("  %-22s %8.3f ms, %.2f of the frame\n", kActionNames[action], milliseconds,
-                        milliseconds / kFrameBudgetMilliseconds);
+            std::printf("  %-22s %8.3f ms, %.2f of the frame; the worker's exploration %.3f ms\n",
+                        kActionNames[action], milliseconds, milliseconds / kFrameBudgetMilliseconds,
+                        workerIterations[action] > 0 ? workerTotals[action] / workerIterations[action] : 0.0);
     }
     std::printf("Longest gap between the screen's frames over the four actions: %.0f ms (budget 50 ms; frames every "
                 "%d ms)\n",

@@ -3,11 +3,26 @@
 #include "backend/BackendError.h"
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
+#include "support/OffThread.h"
 #include "support/UuidText.h"
 
 #include <stdexcept>
 
 namespace quorvel {
+
+namespace {
+
+// A board of a hundred notes takes frames to parse and decode: a worker reads the reply's bytes, and the
+// error it throws reaches the caller unchanged.
+QCoro::Task<ProjectBoard> decodeProjectBoardOffThread(QByteArray body, JsonOptions decoder)
+{
+    // Named: GCC destroys a capturing lambda inside a co_await expression twice.
+    QCoro::Task<ProjectBoard> decoding = runOffThread(
+        [body = std::move(body), decoder] { return ProjectBoard::fromJson(parseJson(body), decoder); });
+    co_return co_await std::move(decoding);
+}
+
+} // namespace
 
 BoardService::BoardService(SupabaseService &gateway)
     : m_gateway(&gateway)
@@ -21,6 +36,7 @@ BoardService::BoardService(SupabaseService &gateway)
 
 BoardService::~BoardService()
 {
+    *m_alive = false;
     QObject::disconnect(m_userChange);
 }
 
@@ -76,12 +92,34 @@ bool BoardService::isFresh(const QDateTime &expiry) const
     return clock().now() < expiry;
 }
 
-QCoro::Task<Json> BoardService::callProcedure(QString name, Json params)
+QCoro::Task<QByteArray> BoardService::callProcedureBody(QString name, Json params)
 {
     SupabaseService &service = gateway();
     const PostgrestQuery call = service.client().rpc(name, std::move(params));
     const BackendResponse response = co_await call.execute();
-    co_return parseJson(response.body);
+    co_return response.body;
+}
+
+QCoro::Task<Json> BoardService::callProcedure(QString name, Json params)
+{
+    co_return parseJson(co_await callProcedureBody(std::move(name), std::move(params)));
+}
+
+QCoro::Task<ProjectBoard> BoardService::fetchBoardInto(QString procedure, Json params,
+                                                       QHash<QString, CachedBoard<ProjectBoard>> &cache, QString key)
+{
+    const quint64 generation = m_userGeneration;
+    // Taken before the first wait: the reply and its decoding end whether or not the service is still there,
+    // and a gone one has no caches to fill.
+    const std::shared_ptr<const bool> alive = m_alive;
+    const JsonOptions decoder = m_decoder;
+    const QByteArray reply = co_await callProcedureBody(std::move(procedure), std::move(params));
+    ProjectBoard board = co_await decodeProjectBoardOffThread(reply, decoder);
+    if (!*alive)
+        co_return board;
+    if (generation == m_userGeneration)
+        cache.insert(key, CachedBoard<ProjectBoard>{board, expiryFromNow()});
+    co_return board;
 }
 
 QCoro::Task<HomeBoard> BoardService::homeBoard(QUuid userId, bool force)
@@ -106,14 +144,9 @@ QCoro::Task<ProjectBoard> BoardService::projectBoard(std::optional<QUuid> projec
         if (cached != projectCache.cend() && isFresh(cached->expiry))
             co_return cached->board;
     }
-    const quint64 generation = m_userGeneration;
     JsonWriter params;
     params.setOptional("p_project_id", projectId).set("p_user_id", userId);
-    const Json reply = co_await callProcedure(QStringLiteral("fetch_project_board"), params.take());
-    ProjectBoard board = ProjectBoard::fromJson(reply, m_decoder);
-    if (generation == m_userGeneration)
-        projectCache.insert(key, CachedBoard<ProjectBoard>{board, expiryFromNow()});
-    co_return board;
+    co_return co_await fetchBoardInto(QStringLiteral("fetch_project_board"), params.take(), projectCache, key);
 }
 
 QCoro::Task<ThemeAreaBoard> BoardService::themeAreas(QUuid userId, bool force)
@@ -136,14 +169,9 @@ QCoro::Task<ProjectBoard> BoardService::areaBoard(QString areaId, QUuid userId, 
         if (cached != areaBoardCache.cend() && isFresh(cached->expiry))
             co_return cached->board;
     }
-    const quint64 generation = m_userGeneration;
     JsonWriter params;
     params.set("p_area_id", areaId).set("p_user_id", userId);
-    const Json reply = co_await callProcedure(QStringLiteral("fetch_area_board"), params.take());
-    ProjectBoard board = ProjectBoard::fromJson(reply, m_decoder);
-    if (generation == m_userGeneration)
-        areaBoardCache.insert(areaId, CachedBoard<ProjectBoard>{board, expiryFromNow()});
-    co_return board;
+    co_return co_await fetchBoardInto(QStringLiteral("fetch_area_board"), params.take(), areaBoardCache, areaId);
 }
 
 QCoro::Task<BoardService::ThemeRenameResult> BoardService::rename(QString procedure, std::string_view idKey, QString id,

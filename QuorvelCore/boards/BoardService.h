@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -23,9 +24,10 @@ class SupabaseService;
 
 // The boards the backend computes over the user's notes, each kept 60 s after it was fetched (on the
 // gateway's clock), and the edits of themes, areas and note filing, after each of which every board is
-// fetched again. UI thread only. Errors of the backend and of decoding reach the caller unchanged and
-// leave the caches as they were. The caches are emptied when the signed-in user changes. A service built
-// without a gateway keeps caches only; its backend calls throw.
+// fetched again. UI thread only; project and area boards are parsed and decoded on a worker. Errors of the
+// backend and of decoding reach the caller unchanged and leave the caches as they were. The caches are
+// emptied when the signed-in user changes. A service built without a gateway keeps caches only; its backend
+// calls throw.
 class BoardService
 {
 public:
@@ -97,6 +99,10 @@ private:
     const Clock &clock() const;
     QDateTime expiryFromNow() const;
     bool isFresh(const QDateTime &expiry) const;
+    QCoro::Task<QByteArray> callProcedureBody(QString name, Json params);
+    // A project or area board: fetched, decoded on a worker, then kept in `cache` under `key`.
+    QCoro::Task<ProjectBoard> fetchBoardInto(QString procedure, Json params,
+                                             QHash<QString, CachedBoard<ProjectBoard>> &cache, QString key);
     QCoro::Task<Json> callProcedure(QString name, Json params);
     QCoro::Task<ThemeRenameResult> rename(QString procedure, std::string_view idKey, QString id, QString name,
                                           std::optional<QString> emoji);
@@ -106,6 +112,8 @@ private:
     QMetaObject::Connection m_userChange;
     // Bumped when the signed-in user changes: a load that started before then does not fill the caches.
     quint64 m_userGeneration = 0;
+    // Cleared when the service goes: a board decoded on a worker afterwards fills no cache.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorvel

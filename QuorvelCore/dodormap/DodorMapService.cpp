@@ -3,6 +3,7 @@
 #include "boards/BoardDecoding.h"
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
+#include "support/OffThread.h"
 
 #include <stdexcept>
 
@@ -20,6 +21,7 @@ DodorMapService::DodorMapService(SupabaseService &gateway)
 
 DodorMapService::~DodorMapService()
 {
+    *m_alive = false;
     QObject::disconnect(m_userChange);
 }
 
@@ -46,12 +48,17 @@ bool DodorMapService::isFresh(const QDateTime &expires) const
     return clock().now() < expires;
 }
 
-QCoro::Task<Json> DodorMapService::callProcedure(QString name, Json params)
+QCoro::Task<QByteArray> DodorMapService::callProcedureBody(QString name, Json params)
 {
     SupabaseService &service = gateway();
     const PostgrestQuery call = service.client().rpc(name, std::move(params));
     const BackendResponse response = co_await call.execute();
-    co_return parseJson(response.body);
+    co_return response.body;
+}
+
+QCoro::Task<Json> DodorMapService::callProcedure(QString name, Json params)
+{
+    co_return parseJson(co_await callProcedureBody(std::move(name), std::move(params)));
 }
 
 template<typename T>
@@ -63,8 +70,16 @@ QCoro::Task<QList<T>> DodorMapService::cachedList(std::optional<CachedList<T>> &
         co_return cached;
     }
     const quint64 generation = m_userGeneration;
-    const Json reply = co_await callProcedure(procedure, Json::object());
-    QList<T> links = decodeJsonValue<QList<T>>(reply);
+    // Taken before the first wait: the reply and its decoding end whether or not the service is still there.
+    const std::shared_ptr<const bool> alive = m_alive;
+    const QByteArray reply = co_await callProcedureBody(procedure, Json::object());
+    // Ten thousand links take frames to parse and decode: a worker reads the reply's bytes, and the error it
+    // throws reaches the caller unchanged. Named: GCC destroys a capturing lambda inside a co_await twice.
+    QCoro::Task<QList<T>> decoding =
+        runOffThread([reply] { return decodeJsonValue<QList<T>>(parseJson(reply)); });
+    QList<T> links = co_await std::move(decoding);
+    if (!*alive)
+        co_return links;
     if (generation == m_userGeneration)
         slot = CachedList<T>{links, clock().now().addSecs(cacheTTL.count())};
     co_return links;

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -21,7 +22,8 @@ class Clock;
 class SupabaseService;
 
 // What the dodor map needs beside the boards: the similarity of projects and the links between notes,
-// each kept 60 s on the gateway's clock, and note cards fetched on demand. UI thread only. Failures reach
+// each kept 60 s on the gateway's clock, and note cards fetched on demand. UI thread only (the link lists are
+// parsed and decoded on a worker). Failures reach
 // the caller unchanged and leave the caches as they were; the caches are emptied when the signed-in user
 // changes. A service built without a gateway keeps caches only; its backend calls throw.
 class DodorMapService
@@ -60,6 +62,7 @@ private:
     SupabaseService &gateway() const;
     const Clock &clock() const;
     bool isFresh(const QDateTime &expires) const;
+    QCoro::Task<QByteArray> callProcedureBody(QString name, Json params);
     QCoro::Task<Json> callProcedure(QString name, Json params);
     template<typename T>
     QCoro::Task<QList<T>> cachedList(std::optional<CachedList<T>> &slot, QString procedure, bool force);
@@ -68,6 +71,8 @@ private:
     QMetaObject::Connection m_userChange;
     // Bumped when the signed-in user changes: a load that started before then does not fill the caches.
     quint64 m_userGeneration = 0;
+    // Cleared when the service goes: a list decoded on a worker afterwards fills no cache.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorvel

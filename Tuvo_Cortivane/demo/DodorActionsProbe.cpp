@@ -26,9 +26,15 @@ using namespace std::chrono_literals;
 
 const QString probeTag = QStringLiteral("🧪 [dodor-actions-probe] ");
 const QString reportName = QStringLiteral("dodor-actions.txt");
+const QString loadingProbeTag = QStringLiteral("🧪 [dodor-loading-probe] ");
+const QString loadingReportName = QStringLiteral("dodor-loading.txt");
 constexpr auto stampInterval = 5ms;
 constexpr auto actionSpan = 1500ms;
 constexpr int readyPolls = 240;
+// The boards arrive within seconds of the home board: polled closely so the actions start while they do.
+constexpr int loadingPolls = 6000;
+constexpr auto loadingActionSpan = 700ms;
+constexpr int loadingActionCap = 40;
 
 // Frames are swapped on the render thread; the stamps are read on the UI thread.
 struct FrameStamps
@@ -69,6 +75,65 @@ QString actionLine(const QString &name, const QList<ThreadStamp> &uiStamps, cons
         .arg(frameStamps.size());
 }
 
+namespace {
+
+// Stamps the UI thread every 5 ms with its processor time, and every frame the window swaps, over one action.
+class ActionMeter
+{
+public:
+    explicit ActionMeter(QQuickWindow *window)
+        : m_frames(std::make_shared<FrameStamps>())
+    {
+        m_since.start();
+        m_stamping = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [frames = m_frames, since = m_since] {
+                const std::lock_guard guard(frames->lock);
+                frames->stamps.append(since.elapsed());
+            },
+            Qt::DirectConnection);
+    }
+    ~ActionMeter() { QObject::disconnect(m_stamping); }
+    ActionMeter(const ActionMeter &) = delete;
+    ActionMeter &operator=(const ActionMeter &) = delete;
+
+    // Runs the action, then lets it play out for `span`; the action's report line.
+    QCoro::Task<QString> act(QString name, std::function<void()> action, std::chrono::milliseconds span)
+    {
+        Clock &clock = Clock::system();
+        QList<ThreadStamp> uiStamps{stamp()};
+        {
+            const std::lock_guard guard(m_frames->lock);
+            m_frames->stamps.clear();
+        }
+        const std::unique_ptr<ClockTimer> stamper =
+            clock.repeating(stampInterval, [this, &uiStamps] { uiStamps.append(stamp()); });
+        action();
+        co_await clock.sleep(span);
+        uiStamps.append(stamp());
+        QList<qint64> frameStamps;
+        {
+            const std::lock_guard guard(m_frames->lock);
+            frameStamps = m_frames->stamps;
+        }
+        co_return actionLine(name, uiStamps, frameStamps);
+    }
+
+private:
+    ThreadStamp stamp() const
+    {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return ThreadStamp{m_since.elapsed(), qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000};
+    }
+
+    QElapsedTimer m_since;
+    std::shared_ptr<FrameStamps> m_frames;
+    QMetaObject::Connection m_stamping;
+};
+
+} // namespace
+
 QCoro::Task<> run(QPointer<DodorMapViewModel> model, QPointer<DodorMapViewState> screen)
 {
     ProbeReport report(probeTag);
@@ -90,46 +155,15 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, QPointer<DodorMapViewState>
     // The last layout and the first cards settle before the first action.
     co_await clock.sleep(2s);
 
-    QElapsedTimer since;
-    since.start();
-    const auto frames = std::make_shared<FrameStamps>();
-    const QMetaObject::Connection stamping = QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [frames, since] {
-            const std::lock_guard guard(frames->lock);
-            frames->stamps.append(since.elapsed());
-        },
-        Qt::DirectConnection);
-
-    const auto stamp = [&since] {
-        timespec used{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-        return ThreadStamp{since.elapsed(), qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000};
-    };
-    const auto act = [&](QString name, std::function<void()> action) -> QCoro::Task<> {
-        QList<ThreadStamp> uiStamps{stamp()};
-        {
-            const std::lock_guard guard(frames->lock);
-            frames->stamps.clear();
-        }
-        const std::unique_ptr<ClockTimer> stamper =
-            clock.repeating(stampInterval, [&uiStamps, &stamp] { uiStamps.append(stamp()); });
-        action();
-        co_await clock.sleep(actionSpan);
-        uiStamps.append(stamp());
-        QList<qint64> frameStamps;
-        {
-            const std::lock_guard guard(frames->lock);
-            frameStamps = frames->stamps;
-        }
-        report.log(actionLine(name, uiStamps, frameStamps));
-    };
-
+    ActionMeter meter(window);
     QString record;
-    co_await act(QStringLiteral("centring on a project"), [&] {
-        if (model)
-            model->centerOn(project->id, true);
-    });
+    report.log(co_await meter.act(
+        QStringLiteral("centring on a project"),
+        [&] {
+            if (model)
+                model->centerOn(project->id, true);
+        },
+        actionSpan));
     if (model && model->exploration()) {
         // A project's exploration shows its folders; their records are in its catalog.
         for (const DodorMapNode &item : std::as_const(model->exploration()->catalog))
@@ -143,24 +177,72 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, QPointer<DodorMapViewState>
         quitAfterReport(report.lines(), reportName);
         co_return;
     }
-    co_await act(QStringLiteral("centring on a record"), [&] {
-        if (model)
-            model->centerOn(record, true);
-    });
-    co_await act(QStringLiteral("Escape back"), [&] {
-        if (screen)
-            screen->handleEscape();
-    });
+    report.log(co_await meter.act(
+        QStringLiteral("centring on a record"),
+        [&] {
+            if (model)
+                model->centerOn(record, true);
+        },
+        actionSpan));
+    report.log(co_await meter.act(
+        QStringLiteral("Escape back"),
+        [&] {
+            if (screen)
+                screen->handleEscape();
+        },
+        actionSpan));
     const bool backOnProject = model && model->centerId() == project->id;
-    co_await act(QStringLiteral("the whole dodor"), [&] {
-        if (model)
-            model->clearSelection();
-    });
+    report.log(co_await meter.act(
+        QStringLiteral("the whole dodor"),
+        [&] {
+            if (model)
+                model->clearSelection();
+        },
+        actionSpan));
     const bool whole = model && !model->centerId();
     report.log(backOnProject && whole ? passLine(QStringLiteral("four actions ran"))
                                       : failLine(QStringLiteral("Escape or the whole dodor left the wrong centre")));
-    QObject::disconnect(stamping);
     quitAfterReport(report.lines(), reportName);
+}
+
+QCoro::Task<> runWhileLoading(QPointer<DodorMapViewModel> model, QPointer<DodorMapViewState> screen)
+{
+    ProbeReport report(loadingProbeTag);
+    Clock &clock = Clock::system();
+    // The home board is in and the project boards are still arriving: the network shows the projects.
+    const auto loading = [&] {
+        return model && model->hasLoadedHome() && model->isLoadingNetwork() &&
+               DodorFlightProbe::chooseProject(model->network().graph.nodes);
+    };
+    for (int poll = 0; poll < loadingPolls && !loading(); ++poll)
+        co_await clock.sleep(20ms);
+    QPointer<QQuickWindow> window = probeMainWindow();
+    if (!loading() || !window || !screen) {
+        report.log(failedLine(QStringLiteral("no dodor loading its boards in a shown window")));
+        quitAfterReport(report.lines(), loadingReportName);
+        co_return;
+    }
+    ActionMeter meter(window);
+    int actions = 0;
+    while (model && model->isLoadingNetwork() && actions < loadingActionCap) {
+        const bool centre = actions % 2 == 0;
+        const std::optional<DodorMapNode> project = DodorFlightProbe::chooseProject(model->network().graph.nodes);
+        report.log(co_await meter.act(
+            centre ? QStringLiteral("centring on a project while loading") : QStringLiteral("the whole dodor while loading"),
+            [&] {
+                if (!model)
+                    return;
+                if (centre && project)
+                    model->centerOn(project->id, true);
+                else
+                    model->clearSelection();
+            },
+            loadingActionSpan));
+        ++actions;
+    }
+    report.log(actions > 0 && model ? passLine(QStringLiteral("%1 actions ran while the boards loaded").arg(actions))
+                                    : failLine(QStringLiteral("the boards finished loading before the first action")));
+    quitAfterReport(report.lines(), loadingReportName);
 }
 
 } // namespace DodorActionsProbe

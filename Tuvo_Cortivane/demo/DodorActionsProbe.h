@@ -38,6 +38,10 @@ std::pair<qint64, qint64> longestHold(const QList<ThreadStamp> &stamps);
 QString actionLine(const QString &name, const QList<ThreadStamp> &uiStamps, const QList<qint64> &frameStamps);
 
 QCoro::Task<> run(QPointer<DodorMapViewModel> model, QPointer<DodorMapViewState> screen);
+// "--probe-dodor-loading": from the moment the home board is in until every project board has arrived, centres
+// on the fullest project and goes back to the whole dodor in turn, 0.7 s each, timed as above; writes
+// "dodor-loading.txt" and quits.
+QCoro::Task<> runWhileLoading(QPointer<DodorMapViewModel> model, QPointer<DodorMapViewState> screen);
 
 } // namespace DodorActionsProbe
 

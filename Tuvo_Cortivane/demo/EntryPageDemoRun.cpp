@@ -1,5 +1,6 @@
 #include "EntryPageDemoRun.h"
 
+#include "EntryPageDemoExtras.h"
 #include "FailedNoteDemo.h"
 #include "TuvoActionsDemo.h"
 
@@ -9,7 +10,8 @@ namespace quorvel::EntryPageDemo {
 
 bool hasScript(Mode mode)
 {
-    return mode == Mode::todos || mode == Mode::title || mode == Mode::failed || mode == Mode::focus || mode == Mode::project || mode == Mode::actions;
+    return mode == Mode::todos || mode == Mode::title || mode == Mode::failed || mode == Mode::focus || mode == Mode::project || mode == Mode::actions
+           || mode == Mode::extras;
 }
 
 QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
@@ -35,6 +37,8 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
         co_await FailedNoteDemo::run(clock);
         break;
     case Mode::extras:
+        co_await runExtras(clock);
+        break;
     case Mode::handoff:
         break;
     }

@@ -200,9 +200,18 @@ void showPage(std::shared_ptr<ChatDetailViewModel> page, QQuickWindow *window)
 {
     if (!window)
         return;
-    if (auto *earlier = window->property("viewState").value<QObject *>()) {
-        window->setProperty("viewState", QVariant::fromValue<QObject *>(nullptr));
-        earlier->deleteLater();
+    if (auto *earlier = qobject_cast<ChatDetailViewState *>(window->property("viewState").value<QObject *>())) {
+        // The page leaves the screen now; its state goes only after the view made for it, which the engine
+        // removes later: a view that outlived its state would read an empty page.
+        earlier->disappear();
+        auto *loader = window->findChild<QObject *>(QStringLiteral("entryDemoPage"));
+        QPointer<QObject> shownView = loader ? loader->property("item").value<QObject *>() : nullptr;
+        // Typed, or the window's typed property refuses the empty value.
+        window->setProperty("viewState", QVariant::fromValue<ChatDetailViewState *>(nullptr));
+        if (shownView)
+            QObject::connect(shownView, &QObject::destroyed, earlier, &QObject::deleteLater);
+        else
+            earlier->deleteLater();
     }
     if (!page)
         return;

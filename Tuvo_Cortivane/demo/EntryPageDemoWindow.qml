@@ -17,9 +17,15 @@ Window {
 
     // An empty window until a page is given.
     Loader {
+        objectName: "entryDemoPage"
         anchors.fill: parent
         active: root.viewState !== null
-        sourceComponent: ChatDetailView { viewState: root.viewState }
+        // The page keeps the state it was made for: while a page is taken away, its view never sees the
+        // window's state go empty.
+        sourceComponent: ChatDetailView {
+            viewState: root.viewState
+            Component.onCompleted: viewState = viewState
+        }
     }
 
     Column {

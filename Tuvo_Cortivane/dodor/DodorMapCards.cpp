@@ -18,7 +18,8 @@ void DodorMapViewModel::hydrateMissingCards()
 
 void DodorMapViewModel::hydrateNow()
 {
-    if (!m_exploration)
+    // A worker's exploration asks for its own cards when it lands.
+    if (!m_exploration || m_explorationInFlight)
         return;
     QStringList missing;
     for (const DodorMapNode &item : std::as_const(m_exploration->items)) {

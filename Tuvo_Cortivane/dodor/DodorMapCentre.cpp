@@ -1,6 +1,9 @@
 #include "DodorMapViewModel.h"
 
+#include "support/FireAndForget.h"
+
 #include <QtCore/QHash>
+#include <QtCore/QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -166,12 +169,19 @@ void DodorMapViewModel::clearCenter()
 {
     m_centerId.reset();
     m_trail.clear();
-    m_constellation.reset();
-    m_exploration.reset();
-    ++m_explorationBuilds;
+    dropExploration();
     m_mapPage = 0;
     Q_EMIT centreChanged();
     Q_EMIT explorationChanged();
+}
+
+void DodorMapViewModel::dropExploration()
+{
+    ++m_explorationTicket;
+    m_explorationInFlight = false;
+    m_constellation.reset();
+    m_exploration.reset();
+    ++m_explorationBuilds;
 }
 
 void DodorMapViewModel::focusProject(std::optional<QString> projectId, std::optional<ProjectBoard> board)
@@ -250,10 +260,8 @@ const QHash<QString, ProjectBoard> &DodorMapViewModel::exclusiveBoards() const
 void DodorMapViewModel::buildExploration()
 {
     if (!m_centerId) {
-        if (m_constellation || m_exploration) {
-            m_constellation.reset();
-            m_exploration.reset();
-            ++m_explorationBuilds;
+        if (m_constellation || m_exploration || m_explorationInFlight) {
+            dropExploration();
             Q_EMIT explorationChanged();
         }
         return;
@@ -272,28 +280,75 @@ void DodorMapViewModel::buildExploration()
 
     if (owningKey && !board) {
         // Shown once the board has been loaded; the centre and trail stay.
-        m_constellation.reset();
-        m_exploration.reset();
-        ++m_explorationBuilds;
+        dropExploration();
         Q_EMIT explorationChanged();
         return;
     }
 
-    ConstellationContext context;
-    // Shared with the network's list unless the graph holds nodes the network lacks.
-    context.graph.nodes = m_network.graph.nodes;
-    if (!m_graphOnlyNodes.isEmpty())
-        context.graph.nodes.append(m_graphOnlyNodes);
-    context.graph.edges = m_network.graph.edges;
-    context.links = m_linkIndex;
-    if (board && (!centre || !centre->isDocument() || centreBoardListsEntry(*board, centreId)))
-        context.board = board;
-    context.cards = m_entryCards;
-    context.bridges = m_bridges;
-    context.now = now();
+    DodorMapExplorationRequest request = explorationRequest(centreId, centre, std::move(board));
+    const quint64 ticket = ++m_explorationTicket;
+    if (!m_services.makeExploration) {
+        applyExploration(request.build());
+        return;
+    }
+    const bool wasShowing = m_exploration.has_value() || m_explorationInFlight;
+    m_explorationInFlight = true;
+    if (!wasShowing)
+        Q_EMIT explorationChanged();
+    fireAndForget(awaitExploration(std::move(request), ticket), QStringLiteral("DodorMap"));
+}
 
-    m_exploration = DodorMapExploration::build(centreId, context, m_filter, m_mapPage, m_includeOtherProjects,
-                                               m_mapPageCapacity);
+DodorMapExplorationRequest DodorMapViewModel::explorationRequest(const QString &centreId,
+                                                                 const std::optional<DodorMapNode> &centre,
+                                                                 std::optional<ProjectBoard> board) const
+{
+    DodorMapExplorationRequest request;
+    request.centerId = centreId;
+    request.network = m_network.graph;
+    request.graphOnlyNodes = m_graphOnlyNodes;
+    request.links = m_linkIndex;
+    if (board && (!centre || !centre->isDocument() || centreBoardListsEntry(*board, centreId)))
+        request.board = std::move(board);
+    request.cards = m_entryCards;
+    request.bridges = m_bridges;
+    request.now = now();
+    request.filter = m_filter;
+    request.page = m_mapPage;
+    request.includeOtherProjects = m_includeOtherProjects;
+    request.pageCapacity = m_mapPageCapacity;
+    return request;
+}
+
+QCoro::Task<> DodorMapViewModel::awaitExploration(DodorMapExplorationRequest request, quint64 ticket)
+{
+    QPointer<DodorMapViewModel> self(this);
+    std::optional<DodorMapExploration> built;
+    bool answered = false;
+    try {
+        built = co_await m_services.makeExploration(std::move(request));
+        answered = true;
+    } catch (...) {
+    }
+    // A later build, a cleared centre or another account owns the exploration now; a model that is gone
+    // has nothing to update.
+    if (!self || ticket != m_explorationTicket)
+        co_return;
+    const Operation operation(*this);
+    if (!answered) {
+        // The former exploration stays; the next change asks again.
+        m_explorationInFlight = false;
+        Q_EMIT explorationChanged();
+        co_return;
+    }
+    applyExploration(std::move(built));
+    // The cards the new exploration misses, asked for once the operation ends.
+    hydrateMissingCards();
+}
+
+void DodorMapViewModel::applyExploration(std::optional<DodorMapExploration> built)
+{
+    m_explorationInFlight = false;
+    m_exploration = std::move(built);
     ++m_explorationBuilds;
     m_constellation = m_exploration ? std::optional(m_exploration->constellation) : std::nullopt;
     m_mapPage = m_exploration ? m_exploration->page : 0;

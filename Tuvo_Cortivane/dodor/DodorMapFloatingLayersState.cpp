@@ -125,7 +125,7 @@ QString DodorMapFloatingLayersState::homeError() const
 
 bool DodorMapFloatingLayersState::showsProjectCard() const
 {
-    return vm() && vm()->centerId() && !vm()->exploration() && vm()->hasLoadedHome();
+    return vm() && vm()->centerId() && !vm()->exploration() && !vm()->isBuildingExploration() && vm()->hasLoadedHome();
 }
 
 bool DodorMapFloatingLayersState::projectFailed() const

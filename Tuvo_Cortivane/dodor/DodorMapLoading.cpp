@@ -171,6 +171,7 @@ QCoro::Task<> DodorMapViewModel::layOutNetworkAndRebuild()
     // The layout of thousands of notes takes longer than a frame: a worker makes it from copies of the
     // data, and the UI thread swaps it in unless newer data has arrived since (whose own layout follows).
     const quint64 inputs = m_networkInputs;
+    m_networkLayoutAskedFor = inputs;
     QPointer<DodorMapViewModel> self(this);
     DodorMapNetwork network =
         co_await m_services.layOutNetwork(*m_home, m_networkBoards, m_allDodorLinks, m_filter, now());
@@ -258,7 +259,13 @@ void DodorMapViewModel::rebuildGraph()
     const QDateTime at = now();
     // Laid out again only when what it is made of changed: a new centre or focus leaves it as it is.
     bool relaid = std::exchange(m_networkSwappedIn, false);
-    if (m_networkLaidOutFor != m_networkInputs) {
+    // With a worker, only the home board's own network (no boards, no links: quick) is laid out here; the
+    // graph keeps the last layout until the worker's is swapped in.
+    const bool onWorker = m_services.layOutNetwork && !(m_networkBoards.isEmpty() && m_allDodorLinks.isEmpty());
+    if (m_networkLaidOutFor != m_networkInputs && onWorker) {
+        if (m_networkLayoutAskedFor != m_networkInputs)
+            fireAndForget(layOutNetworkAndRebuild(), QStringLiteral("DodorMap"));
+    } else if (m_networkLaidOutFor != m_networkInputs) {
         relaid = true;
         m_network = DodorMapNetwork::layout(*m_home, m_networkBoards, m_allDodorLinks, m_filter, at);
         m_networkLaidOutFor = m_networkInputs;

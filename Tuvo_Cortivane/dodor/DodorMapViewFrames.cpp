@@ -30,7 +30,8 @@ void DodorMapViewState::restartFrameLoop()
 {
     m_frameTimer.reset();
     const bool flightProbe =
-        hasLaunchSwitch(m_arguments, flightProbeSwitch) || hasLaunchSwitch(m_arguments, actionsProbeSwitch);
+        hasLaunchSwitch(m_arguments, flightProbeSwitch) || hasLaunchSwitch(m_arguments, actionsProbeSwitch) ||
+        hasLaunchSwitch(m_arguments, loadingProbeSwitch);
     if (!m_shown || (!m_windowActive && !flightProbe))
         return;
     const std::chrono::milliseconds interval(m_reduceMotion ? reducedFrameIntervalMs : frameIntervalMs);

@@ -8,6 +8,7 @@
 #include "notes/NoteRowGateway.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
+#include "support/OffThread.h"
 #include "support/TextRules.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -36,6 +37,15 @@ QCoro::Task<DodorMapNetwork> layOutOnWorker(HomeBoard home, QHash<QString, Proje
 
 } // namespace
 
+QCoro::Task<std::optional<DodorMapExploration>>
+DodorMapViewModel::Services::exploreOnWorker(DodorMapExplorationRequest request)
+{
+    // Named: GCC destroys a capturing lambda inside a co_await expression twice.
+    QCoro::Task<std::optional<DodorMapExploration>> building =
+        runOffThread([request = std::move(request)] { return request.build(); });
+    co_return co_await std::move(building);
+}
+
 DodorMapViewModel::Services DodorMapViewModel::Services::shared()
 {
     return over(SupabaseService::shared(), BoardService::shared(), DodorMapService::shared());
@@ -63,6 +73,7 @@ DodorMapViewModel::Services DodorMapViewModel::Services::over(SupabaseService &g
                                 DocumentFilter filter, QDateTime at) {
         return layOutOnWorker(std::move(home), std::move(boards), std::move(links), std::move(filter), std::move(at));
     };
+    services.makeExploration = &Services::exploreOnWorker;
     services.clock = &Clock::system();
     services.notifications = &NotificationCenter::shared();
     return services;
@@ -196,7 +207,6 @@ void DodorMapViewModel::resetToEmpty()
     m_networkSwappedIn = false;
     m_graphOnlyNodes.clear();
     ++m_graphRevision;
-    ++m_explorationBuilds;
     m_isLoadingNetwork = false;
     m_networkFailed = false;
     m_hasLoadedHome = false;
@@ -211,8 +221,7 @@ void DodorMapViewModel::resetToEmpty()
     m_selectedDocumentIds.clear();
     m_centerId.reset();
     m_trail.clear();
-    m_constellation.reset();
-    m_exploration.reset();
+    dropExploration();
     m_mapPage = 0;
     m_includeOtherProjects = false;
     m_hydrationFailed = false;

@@ -7,6 +7,7 @@
 #include "dodormap/DocumentFilter.h"
 #include "dodormap/DodorEntryLink.h"
 #include "dodormap/DodorMapExploration.h"
+#include "dodormap/DodorMapExplorationRequest.h"
 #include "dodormap/DodorMapGraph.h"
 #include "dodormap/DodorMapInputs.h"
 #include "dodormap/DodorMapNetwork.h"
@@ -99,11 +100,16 @@ public:
         std::function<QCoro::Task<DodorMapNetwork>(HomeBoard, QHash<QString, ProjectBoard>, QList<DodorEntryLink>,
                                                    DocumentFilter, QDateTime)>
             layOutNetwork;
+        // Builds the exploration around a centre from copies of its inputs; the app's runs on a worker
+        // thread. None: built on the calling thread.
+        std::function<QCoro::Task<std::optional<DodorMapExploration>>(DodorMapExplorationRequest)> makeExploration;
         Clock *clock = nullptr;
         NotificationCenter *notifications = nullptr;
         // None: the application's clipboard.
         QClipboard *clipboard = nullptr;
 
+        // The app's makeExploration: the request built on the global thread pool.
+        static QCoro::Task<std::optional<DodorMapExploration>> exploreOnWorker(DodorMapExplorationRequest request);
         // Over the process-wide gateway, board, link and search services.
         static Services shared();
         // Over the given gateway, boards and links (a page's own); search stays the process's.
@@ -160,6 +166,10 @@ public:
     const std::optional<Constellation> &constellation() const { return m_constellation; }
     QVariant constellationValue() const;
     const std::optional<DodorMapExploration> &exploration() const { return m_exploration; }
+    // A worker builds the exploration for the current centre; until it lands, the former one (or none) stays.
+    // Set with the change that asked for it (announced by explorationChanged when there was no exploration),
+    // cleared with the explorationChanged that swaps the answer in.
+    bool isBuildingExploration() const { return m_explorationInFlight; }
     QVariant explorationValue() const;
     qsizetype mapPage() const { return m_mapPage; }
     int mapPageInt() const { return int(m_mapPage); }
@@ -276,6 +286,13 @@ private:
     void recordsChanged();
     const QHash<QString, ProjectBoard> &exclusiveBoards() const;
     void buildExploration();
+    DodorMapExplorationRequest explorationRequest(const QString &centreId, const std::optional<DodorMapNode> &centre,
+                                                  std::optional<ProjectBoard> board) const;
+    // Newest wins: the answer lands only while no later build, clearing or reset came since.
+    QCoro::Task<> awaitExploration(DodorMapExplorationRequest request, quint64 ticket);
+    void applyExploration(std::optional<DodorMapExploration> built);
+    // Ends the exploration (a running build's answer included) without a centre change.
+    void dropExploration();
     void hydrateNow();
     // Where each id first appears in a list of nodes, made on the first look-up after the list changed.
     struct NodeIndex
@@ -347,6 +364,8 @@ private:
     // network is laid out again, and its exclusive boards made again, only when it moved on.
     quint64 m_networkInputs = 1;
     quint64 m_networkLaidOutFor = 0;
+    // The inputs the last worker layout was asked for: a rebuild meanwhile asks no second one.
+    quint64 m_networkLayoutAskedFor = 0;
     // A worker's layout was swapped in; the next graph rebuild announces it.
     bool m_networkSwappedIn = false;
     // Counts the layouts, for the summary.
@@ -361,6 +380,9 @@ private:
     bool m_explorationPending = false;
     bool m_hydrationPending = false;
     quint64 m_explorationBuilds = 0;
+    // Counts the explorations asked for; a worker's answer for an older one is dropped.
+    quint64 m_explorationTicket = 0;
+    bool m_explorationInFlight = false;
     quint64 m_graphRevision = 0;
     mutable NodeIndex m_catalogIndex;
     mutable NodeIndex m_networkIndex;

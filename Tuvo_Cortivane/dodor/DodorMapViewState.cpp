@@ -27,6 +27,7 @@ namespace {
 bool inspectorProbeStarted = false;
 bool flightProbeStarted = false;
 bool actionsProbeStarted = false;
+bool loadingProbeStarted = false;
 
 } // namespace
 
@@ -233,7 +234,9 @@ void DodorMapViewState::groupAreas()
 
 bool DodorMapViewState::isInspectorDocked() const
 {
-    return m_viewport.width() >= dockingWidth && m_showsInspector && m_vm->exploration().has_value();
+    // A centre whose exploration a worker is building is framed as it will be shown.
+    return m_viewport.width() >= dockingWidth && m_showsInspector &&
+           (m_vm->exploration().has_value() || m_vm->isBuildingExploration());
 }
 
 void DodorMapViewState::setShowsInspector(bool shows)
@@ -574,6 +577,10 @@ void DodorMapViewState::startProbes()
     if (hasLaunchSwitch(m_arguments, actionsProbeSwitch) && !actionsProbeStarted) {
         actionsProbeStarted = true;
         fireAndForget(DodorActionsProbe::run(m_vm, this), u"DodorActionsProbe"_s);
+    }
+    if (hasLaunchSwitch(m_arguments, loadingProbeSwitch) && !loadingProbeStarted) {
+        loadingProbeStarted = true;
+        fireAndForget(DodorActionsProbe::runWhileLoading(m_vm, this), u"DodorLoadingProbe"_s);
     }
 }
 

@@ -80,6 +80,7 @@ public:
     static inline const QString inspectorProbeSwitch = QStringLiteral("--probe-dodor-inspector");
     static inline const QString flightProbeSwitch = QStringLiteral("--probe-dodor-flight");
     static inline const QString actionsProbeSwitch = QStringLiteral("--probe-dodor-actions");
+    static inline const QString loadingProbeSwitch = QStringLiteral("--probe-dodor-loading");
     static inline const QString openCompactInspectorNotification = QStringLiteral("Quorvel.Probe.OpenCompactInspector");
 
     static constexpr double dockingWidth = 980;

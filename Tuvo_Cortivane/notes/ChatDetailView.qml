@@ -589,8 +589,11 @@ Item {
             }
             Button {
                 objectName: "extraConfirmationConfirm"
-                text: root.viewState && root.viewState.extraConfirmationRemoves ? qsTr("Remove") : qsTr("Regenerate")
-                highlighted: true
+                // Remove cannot be taken back: it says so in the destructive colour.
+                readonly property bool destructive: root.viewState !== null && root.viewState.extraConfirmationRemoves
+                text: destructive ? qsTr("Remove") : qsTr("Regenerate")
+                highlighted: !destructive
+                palette.buttonText: destructive ? Palette.destructive : Palette.text
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 onClicked: root.viewState.confirmExtra()
             }

@@ -92,6 +92,13 @@ ChatDetailViewState::~ChatDetailViewState()
     // A page destroyed while showing still writes what was typed.
     if (m_shown)
         disappear();
+    // The model, its player and its composer outlive the page, and a view that still holds the page hears
+    // of its end only in QObject's destructor: what they announce then must not reach this half-gone page.
+    if (m_vm) {
+        m_vm->disconnect(this);
+        m_vm->player().disconnect(this);
+    }
+    QObject::disconnect(m_composerBusy);
 }
 
 TaskStore &ChatDetailViewState::taskStore() const
@@ -623,7 +630,9 @@ void ChatDetailViewState::wireComposer()
     composer.onSent = [self, chats, store, id] {
         return detailViewReloadAfterSent(self && self->m_chats ? self->m_chats : chats, store, id);
     };
-    connect(&composer, &MacNoteComposer::busyChanged, this, &ChatDetailViewState::setComposerBusy, Qt::UniqueConnection);
+    if (QMetaObject::Connection busy =
+            connect(&composer, &MacNoteComposer::busyChanged, this, &ChatDetailViewState::setComposerBusy, Qt::UniqueConnection))
+        m_composerBusy = busy;
 }
 
 } // namespace quorvel

@@ -265,6 +265,7 @@ private:
     ExitWork &m_exitWork;
     // The closing save a quit starts while the page shows.
     quint64 m_exitStep = 0;
+    QMetaObject::Connection m_composerBusy;
     std::shared_ptr<ChatDetailViewModel> m_vm;
     MacMeetingModel *m_meeting = nullptr;
     QPointer<ChatsViewModel> m_chats;

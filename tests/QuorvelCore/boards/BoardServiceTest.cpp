@@ -166,6 +166,26 @@ TEST_F(BoardLoadingTest, AnUnreadableBoardFailsTheLoadAndStoresNothing)
     EXPECT_TRUE(boards.projectCache.isEmpty());
 }
 
+TEST_F(BoardLoadingTest, ABoardAnsweredAfterItsServiceWentIsStillHandedToItsCaller)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    ScriptedReply held = projectReply("Late");
+    held.hold = true;
+    backend.on("POST", project, held);
+    auto page = std::make_unique<BoardService>(service);
+    std::optional<ProjectBoard> answered;
+    auto outcome = std::make_shared<TaskOutcome>();
+    const auto load = [&]() -> QCoro::Task<> { answered = co_await page->projectBoard(projectX, user()); };
+    QCoro::Task<> loading = trackOutcome(load(), outcome);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
+    page.reset();
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
+    ASSERT_FALSE(outcome->error);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->project.name, u"Late"_s);
+}
+
 TEST_F(BoardLoadingTest, InvalidatingAProjectKeepsTheOtherProjectsBoards)
 {
     QUORVEL_SIGN_IN_OR_SKIP();

@@ -3,6 +3,7 @@
 #include "AppLaunch.h"
 #include "ProbeRunHelpers.h"
 #include "BackendDouble.h"
+#include "NotePageDemoRequests.h"
 #include "StoredSession.h"
 
 #include <QtCore/QDir>
@@ -20,22 +21,6 @@ namespace {
 bool endsTheRun(const QString &line)
 {
     return line.startsWith(u"PASS \u2014"_s) || line == u"FAIL"_s || line.startsWith(u"FAILED \u2014"_s);
-}
-
-// Requests that would change a note or a to-do, store a file or run one of the note page's server functions
-// (the app's other services go on asking what they ask on any launch).
-QStringList noteWrites(const BackendDouble &backend)
-{
-    QStringList writes;
-    for (const RecordedRequest &request : backend.requests()) {
-        const bool noteTable = request.path.startsWith("/rest/v1/journal_") || request.path.startsWith("/rest/v1/entry_");
-        bool elsewhere = request.path.startsWith("/storage/");
-        for (const char *function : {"transcribe-audio", "process-entry-async", "entry-extras", "ai-proxy"})
-            elsewhere = elsewhere || request.path == QByteArray("/functions/v1/") + function;
-        if ((noteTable && request.method != "GET") || elsewhere)
-            writes.append(QString::fromLatin1(request.method + ' ' + request.path));
-    }
-    return writes;
 }
 
 TEST(NotePageDemoRunTest, TheToDoClicksShowOnTheRowAndAreSavedInMemoryOnly)

@@ -16,6 +16,7 @@
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFuture>
@@ -436,10 +437,29 @@ TEST_F(TextInsertionUnderXvfbTest, ARealXtermGetsOneLineWithoutItsLineEndAndItsP
     ASSERT_TRUE(xterm.waitForStarted(10000));
     xcb_connection_t *connection = x11->connection();
     xcb_window_t window = 0;
+    // Stopped on every way out, so a failed step leaves no terminal behind.
+    const auto stopTerminal = qScopeGuard([&xterm] {
+        xterm.kill();
+        xterm.waitForFinished(10000);
+    });
     ASSERT_TRUE(test::waitUntil([&] { return (window = windowOfClass(connection, "XTerm")) != 0 && QFileInfo::exists(typed); }, 15000))
         << "xterm did not come up";
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    // Its class is set before it maps, and focus given to an unmapped window is refused: on a loaded machine
+    // the keys then went nowhere. Focus it once it is viewable, and until the server says it has the focus.
+    const auto focused = [&] {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!viewable)
+            return false;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const bool holds = focus && focus->focus == window;
+        std::free(focus);
+        return holds;
+    };
+    ASSERT_TRUE(test::waitUntil(focused, 15000)) << "xterm never took the keyboard focus";
     const auto bytes = [&] {
         QFile file(typed);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -464,8 +484,6 @@ TEST_F(TextInsertionUnderXvfbTest, ARealXtermGetsOneLineWithoutItsLineEndAndItsP
     EXPECT_EQ(bytes(), "ls -lapwd");
     clock.advance(400ms);
     ASSERT_TRUE(test::waitUntil([&] { return running.outcome->has_value(); }, 5000));
-    xterm.kill();
-    xterm.waitForFinished(10000);
 }
 
 TEST_F(TextInsertionUnderXvfbTest, AHeldShiftNeverReachesAnEditor)

@@ -81,3 +81,22 @@ TEST(DodorMapLargeAccountUnderXvfbTest, DISABLED_LongestFrameGapOverTheFourActio
     std::printf("%s\n", qPrintable(report));
     EXPECT_TRUE(report.contains(QStringLiteral("PASS"))) << launch.output().right(4000).toStdString();
 }
+
+// While the project boards arrive, three at a time: a project centred and the whole dodor again in turn, 0.7 s
+// each, with the same two figures per action.
+TEST(DodorMapLargeAccountUnderXvfbTest, DISABLED_LongestFrameGapWhileTheBoardsLoad)
+{
+    BackendDouble backend;
+    quorvel::test::dodor_account::serveLarge(backend, 50, 10, 4531, 10000);
+    AppLaunch launch(AppLaunch::Display::WindowManaged, QStringLiteral("1920x1080x24"));
+    if (launch.missingTool())
+        GTEST_SKIP() << launch.problem().toStdString();
+    launch.useBackend(backend.url(), quorvel::test::storedSession("4f1c2d3e-0000-4000-8000-0000000b16a0"));
+    ASSERT_TRUE(launch.start({QStringLiteral("--open-dodor"), QStringLiteral("--probe-dodor-loading")}))
+        << launch.problem().toStdString();
+    ASSERT_TRUE(launch.waitForQuit(300000)) << launch.output().toStdString();
+
+    const QString report = AppLaunch::contents(launch.snapshot(QStringLiteral("dodor-loading.txt")));
+    std::printf("%s\n", qPrintable(report));
+    EXPECT_TRUE(report.contains(QStringLiteral("PASS"))) << launch.output().right(4000).toStdString();
+}

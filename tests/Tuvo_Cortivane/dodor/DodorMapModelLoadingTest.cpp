@@ -66,6 +66,42 @@ TEST(DodorMapModelLoading, TheWorkersNetworkIsSwappedInAndALayoutOfOlderDataIsDr
     EXPECT_TRUE(f.model->recordGraph().nodes.size() >= f.model->network().graph.nodes.size());
 }
 
+TEST(DodorMapModelLoading, ARebuildWhileTheWorkerLaysOutLeavesTheLayoutToIt)
+{
+    DodorMapModelFixture f;
+    QList<std::shared_ptr<DodorHeldReply<bool>>> layouts;
+    DodorMapViewModel::Services services = f.services();
+    services.layOutNetwork = [&layouts](HomeBoard home, QHash<QString, ProjectBoard> boards,
+                                        QList<DodorEntryLink> links, DocumentFilter filter, QDateTime at) {
+        layouts.append(std::make_shared<DodorHeldReply<bool>>());
+        return heldLayout(layouts.last(), std::move(home), std::move(boards), std::move(links), std::move(filter),
+                          std::move(at));
+    };
+    f.model = std::make_unique<DodorMapViewModel>(std::move(services));
+    QCoro::Task<> load = f.model->load(false);
+    ASSERT_EQ(layouts.size(), 2);
+    const quint64 revision = f.model->networkRevision();
+
+    // A focus rebuilds the graph: the layout already asked for is awaited, not made here nor asked again.
+    f.model->focusProject(f.ids.p1, std::nullopt);
+    EXPECT_EQ(layouts.size(), 2);
+    EXPECT_EQ(f.model->networkRevision(), revision);
+    EXPECT_FALSE(firstDodorMapNodeWithId(f.model->network().graph.nodes, f.ids.n1));
+
+    // A board that changes the network's data asks for a layout of its own, which the older ones give way to.
+    ProjectBoard grown = f.boards.value(f.ids.p1);
+    grown.entries.append(dodorEntry(dodorId('3', 8), {}, QStringLiteral("Grown"), std::nullopt));
+    f.model->focusProject(f.ids.p1, grown);
+    ASSERT_EQ(layouts.size(), 3);
+    layouts.at(0)->answer(true);
+    layouts.at(1)->answer(true);
+    EXPECT_EQ(f.model->networkRevision(), revision);
+    layouts.at(2)->answer(true);
+    runTask(std::move(load));
+    EXPECT_EQ(f.model->networkRevision(), revision + 1);
+    EXPECT_TRUE(firstDodorMapNodeWithId(f.model->network().graph.nodes, dodorId('3', 8)));
+}
+
 TEST(DodorMapModelLoading, LoadsHomeChildrenAndEveryBoard)
 {
     DodorMapModelFixture f;

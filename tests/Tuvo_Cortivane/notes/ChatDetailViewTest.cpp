@@ -627,6 +627,24 @@ TEST_F(ChatDetailViewTest, theComposerReloadsTheTasksAndReportsBusy)
     EXPECT_FALSE(taskData.calls.isEmpty()) << "the tasks are read again after an addition";
 }
 
+TEST_F(ChatDetailViewTest, aPageEndingWhileItsViewStillHoldsItHearsNothingFromTheModel)
+{
+    page(voiceNote()).wireComposer();
+    ASSERT_TRUE(model->composer().onSent);
+    // A view that still holds the page learns of its end in QObject's destructor; hiding its composer bar
+    // then makes the composer report, and the model and player announce changes of their own.
+    int heard = 0;
+    QObject::connect(view.get(), &QObject::destroyed, [this, &heard] {
+        Q_EMIT model->composer().busyChanged(false);
+        Q_EMIT model->pageToastChanged();
+        Q_EMIT model->player().sourceChanged();
+        ++heard;
+    });
+    view.reset();
+    EXPECT_EQ(heard, 1);
+    settle();
+}
+
 TEST_F(ChatDetailViewTest, rendersATypedNoteWithoutSummary)
 {
     ChatDetailViewState &state = page(typedWithoutSummary());
