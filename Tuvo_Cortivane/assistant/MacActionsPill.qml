@@ -8,6 +8,8 @@ AbstractButton {
     id: root
     required property MacActionsPillState pillState
     property Component popoverContent: null
+    // A note page demonstration runs: the pill carries its click target and reports what it draws.
+    property bool demoRunning: false
     // The widest the pill may be; the label's layout is chosen for it.
     property real maxWidth: 720
     readonly property string layout: ["full", "compact", "count"][pillState.layoutFor(maxWidth - 28, full.implicitWidth, compact.implicitWidth)]
@@ -24,8 +26,9 @@ AbstractButton {
     opacity: pillState.countsAsHidden ? 0 : 1
     scale: pillState.countsAsHidden && !ReduceMotion.reduceMotion ? 0.94 : 1
     enabled: !pillState.countsAsHidden
-    Behavior on opacity { NumberAnimation { duration: root.spring; easing.type: Easing.OutCubic } }
-    Behavior on scale { NumberAnimation { duration: root.spring; easing.type: Easing.OutCubic } }
+    // Outside the note page demonstrations only: a demonstration checks the pill where it settles.
+    Behavior on opacity { enabled: !root.demoRunning; NumberAnimation { duration: root.spring; easing.type: Easing.OutCubic } }
+    Behavior on scale { enabled: !root.demoRunning; NumberAnimation { duration: root.spring; easing.type: Easing.OutCubic } }
 
     Accessible.role: Accessible.Button
     Accessible.name: pillState.accessibilityLabel
@@ -104,6 +107,14 @@ AbstractButton {
     }
     readonly property Item current: layout === "full" ? full : layout === "compact" ? compact : count
 
+    ClickTarget { key: "tuvo.pill"; running: root.demoRunning }
+    Loader {
+        anchors.fill: parent
+        z: -1
+        active: root.demoRunning
+        sourceComponent: Component { TuvoActionsPillReporter { pillState: root.pillState; layout: root.layout } }
+    }
+
     Popup {
         focus: true
         id: popup
@@ -113,7 +124,9 @@ AbstractButton {
         y: -height - 8
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: root.pillState.isPresented = false
+        // Only a close of its own (Escape, a press outside) goes back to the model: one the model made would
+        // loop through this binding.
+        onClosed: if (root.pillState.isPresented) root.pillState.isPresented = false
         background: Rectangle {
             radius: 12
             color: Palette.raisedSurface

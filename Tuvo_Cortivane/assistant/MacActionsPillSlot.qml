@@ -9,6 +9,7 @@ Item {
     property bool isOwner: false
     property bool isHidden: false
     property Component popoverContent: null
+    property bool demoRunning: false
     readonly property MacActionsPillState pillState: pill
 
     MacActionsPillState {
@@ -28,13 +29,15 @@ Item {
         visible: pill.isShown || fade.running
         opacity: pill.isShown ? 1 : 0
         scale: pill.isShown || ReduceMotion.reduceMotion ? 1 : 0.94
-        Behavior on opacity { NumberAnimation { id: fade; duration: ReduceMotion.reduceMotion ? 0 : 250 } }
-        Behavior on scale { NumberAnimation { duration: ReduceMotion.reduceMotion ? 0 : 250 } }
+        // A demonstration reads and pictures the pill as it settles: no fade there.
+        Behavior on opacity { enabled: !root.demoRunning; NumberAnimation { id: fade; duration: ReduceMotion.reduceMotion ? 0 : 250 } }
+        Behavior on scale { enabled: !root.demoRunning; NumberAnimation { duration: ReduceMotion.reduceMotion ? 0 : 250 } }
 
         MacActionsPill {
             id: pillView
             pillState: pill
             popoverContent: root.popoverContent
+            demoRunning: root.demoRunning
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
             maxWidth: Math.min(720, root.width)

@@ -90,6 +90,22 @@ bool MacActionsPillState::showsDot() const
     return kind == TuvoPillSummary::Attention::Kind::waiting || kind == TuvoPillSummary::Attention::Kind::notificationsOff;
 }
 
+QString MacActionsPillState::lineFor(Layout layout) const
+{
+    const TuvoPillSummary s = summary();
+    switch (layout) {
+    case Layout::full: return s.pillLine();
+    case Layout::compact: return QStringLiteral("\u2726 ") + s.compactText();
+    case Layout::count: break;
+    }
+    QStringList parts{QStringLiteral("\u2726")};
+    if (showsDot())
+        parts.append(QStringLiteral("\u2022"));
+    if (const QString count = s.countText(); !count.isEmpty())
+        parts.append(count);
+    return parts.join(u' ');
+}
+
 int MacActionsPillState::clearanceHeight() const
 {
     const bool hasStrip = m_model && !m_model->controller().state().isEmpty();

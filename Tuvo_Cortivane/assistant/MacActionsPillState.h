@@ -70,6 +70,8 @@ public:
     QString compactTail() const;
     QString countText() const { return summary().countText(); }
     bool showsDot() const;
+    // The line the pill shows in that layout, as one text.
+    QString lineFor(Layout layout) const;
     bool failed() const { return summary().attention.kind == TuvoPillSummary::Attention::Kind::failed; }
     QString accessibilityLabel() const { return summary().accessibilityLabel(); }
     QString accessibilityHint() const { return TuvoPillSummary::accessibilityHint; }

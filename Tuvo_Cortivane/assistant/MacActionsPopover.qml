@@ -13,6 +13,8 @@ Item {
     // The app's text size over its default; from the largest standard size up a done line's controls
     // go under its text.
     property real fontScale: Qt.application.font.pointSize > 0 ? Qt.application.font.pointSize / 11 : 1
+    // A note page demonstration runs: the buttons carry click targets and the popover reports what it draws.
+    property bool demoRunning: false
     signal openTask(string taskId)
     signal openHandoff()
     signal close()
@@ -30,6 +32,13 @@ Item {
 
     implicitWidth: 340
     implicitHeight: column.implicitHeight + 32
+
+    Loader {
+        anchors.fill: parent
+        z: -1
+        active: root.demoRunning
+        sourceComponent: Component { TuvoActionsReporter { popover: root.popoverState } }
+    }
 
     ColumnLayout {
         id: column
@@ -136,6 +145,7 @@ Item {
                                         palette.highlight: Palette.brand
                                         Accessible.name: "Approve: " + box.modelData.text
                                         onClicked: popover.approve(box.modelData.id)
+                                        ClickTarget { key: "tuvo.approve." + box.modelData.id; running: root.demoRunning }
                                     }
                                     Button {
                                         objectName: "skip" + box.index
@@ -143,6 +153,7 @@ Item {
                                         text: "Skip"
                                         Accessible.name: "Skip: " + box.modelData.text
                                         onClicked: popover.skip(box.modelData.id)
+                                        ClickTarget { key: "tuvo.skip." + box.modelData.id; running: root.demoRunning }
                                     }
                                 }
                             }
@@ -158,6 +169,7 @@ Item {
                             text: "Approve all"
                             enabled: !popover.isApprovingAll
                             onClicked: popover.approveAll()
+                            ClickTarget { key: "tuvo.approveAll"; running: root.demoRunning }
                         }
                         SmallSpinner { visible: popover.isApprovingAll; Layout.preferredWidth: 14; Layout.preferredHeight: 14 }
                     }
@@ -276,6 +288,7 @@ Item {
                                         ToolTip.delay: AppToolTip.delay
                                         ToolTip.text: "Show the note's Hand-off tab"
                                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: popover.openHandoff() }
+                                        ClickTarget { key: "tuvo.open." + line.modelData.id; running: root.demoRunning }
                                     }
                                     Label {
                                         visible: line.modelData.showsSeparator
@@ -298,6 +311,7 @@ Item {
                                         ToolTip.delay: AppToolTip.delay
                                         ToolTip.text: "Put it back the way it was"
                                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: popover.undo(line.modelData.id) }
+                                        ClickTarget { key: "tuvo.undo." + line.modelData.id; running: root.demoRunning }
                                     }
                                     Label {
                                         objectName: "doneDismiss" + line.index
@@ -312,6 +326,7 @@ Item {
                                         ToolTip.delay: AppToolTip.delay
                                         ToolTip.text: "Clear this from the note"
                                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: popover.dismiss(line.modelData.id) }
+                                        ClickTarget { key: "tuvo.dismiss." + line.modelData.id; running: root.demoRunning }
                                     }
                                 }
                             }

@@ -7,6 +7,8 @@
 
 #include <QtCore/QVariantMap>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -58,6 +60,15 @@ MacActionsStripContent MacActionsPopoverState::content() const
     if (!m_model)
         return {};
     return MacActionsStripContent::fromState(m_model->controller().state(), m_model->actions());
+}
+
+int MacActionsPopoverState::changedCount() const
+{
+    if (!m_model)
+        return 0;
+    const QSet<QUuid> &changed = m_model->controller().changedSinceIds();
+    const QList<MacActionsStripContent::Row> done = content().done;
+    return int(std::count_if(done.begin(), done.end(), [&](const auto &row) { return changed.contains(row.id); }));
 }
 
 QVariantList MacActionsPopoverState::pendingRows() const

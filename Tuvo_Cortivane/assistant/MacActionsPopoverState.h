@@ -37,6 +37,8 @@ public:
     void setModel(MacEntryActionsModel *model);
 
     MacActionsStripContent content() const;
+    // The done lines marked "Changed since.".
+    int changedCount() const;
     bool hasCard() const { return content().cardTitle.has_value(); }
     QVariantList pendingRows() const;
     QVariantList doneRows() const;

@@ -21,6 +21,7 @@
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -43,6 +44,35 @@ std::unique_ptr<QQuickWindow> &latestWindow()
 {
     static std::unique_ptr<QQuickWindow> window;
     return window;
+}
+
+std::vector<std::unique_ptr<QQuickWindow>> &keptWindows()
+{
+    static std::vector<std::unique_ptr<QQuickWindow>> windows;
+    return windows;
+}
+
+// The windows go while the app and its engine still exist: a window deleted with the statics after them
+// aborts the process.
+void releaseWindowsAtQuit()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        keptWindows().clear();
+        latestWindow().reset();
+    });
+}
+
+void centreOnScreen(QQuickWindow *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->setPosition(frame.topLeft());
+    }
 }
 
 // What the demonstration pages hold for the rest of the run.
@@ -90,7 +120,7 @@ struct PageParts
     std::shared_ptr<EntryActionService> actions;
     std::unique_ptr<EntryManualEditService> manualEdits;
     std::unique_ptr<EntryEditService> edits;
-    QuietActionsBackend strip;
+    QuietActionsBackend quietStrip;
     std::unique_ptr<MacEntryActionsModel> stripModel;
 };
 
@@ -172,15 +202,26 @@ std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file)
     QQmlEngine *engine = windowEngine();
     if (!engine)
         return nullptr;
+    releaseWindowsAtQuit();
     std::unique_ptr<QQuickWindow> made(createModuleWindow(*engine, file));
     if (!made)
         return nullptr;
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), made->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        made->setPosition(frame.topLeft());
-    }
+    centreOnScreen(made.get());
     return made;
+}
+
+QQuickWindow *makeKeptWindow(const QString &title, QSize size)
+{
+    std::unique_ptr<QQuickWindow> made = makeWindowFrom(QStringLiteral("demo/EntryPageDemoWindow.qml"));
+    if (!made)
+        return nullptr;
+    made->resize(size);
+    centreOnScreen(made.get());
+    made->setTitle(title);
+    QQuickWindow *kept = made.get();
+    keptWindows().push_back(std::move(made));
+    presentInFront(kept);
+    return kept;
 }
 
 QQuickWindow *makeWindow()
@@ -262,7 +303,7 @@ std::shared_ptr<EntryActionService> makeActionService(DemoEntryDataStore &store,
 }
 
 std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
-                                                   int &madeModels, int &sameService)
+                                                   int &madeModels, int &sameService, PageStrip strip)
 {
     Clock &clock = Clock::system();
     auto parts = std::make_shared<PageParts>();
@@ -270,10 +311,11 @@ std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, st
     parts->manualEdits = std::make_unique<EntryManualEditService>(
         EntryManualEditService::Collaborators{store, clock, UuidSource::system()});
     parts->edits = std::make_unique<EntryEditService>(EntryEditService::Collaborators{store, clock});
-    MacEntryActionsModel::Collaborators strip;
-    strip.backend = &parts->strip;
-    strip.notificationCenter = &demoNotifications();
-    parts->stripModel = std::make_unique<MacEntryActionsModel>(store.entry.id, strip);
+    MacEntryActionsModel::Collaborators stripParts;
+    stripParts.backend = strip.backend ? strip.backend : &parts->quietStrip;
+    stripParts.taskStore = strip.taskStore;
+    stripParts.notificationCenter = strip.notifications ? strip.notifications : &demoNotifications();
+    parts->stripModel = std::make_unique<MacEntryActionsModel>(store.entry.id, stripParts);
 
     ChatDetailViewModel::Collaborators collaborators;
     collaborators.manualEdits = parts->manualEdits.get();

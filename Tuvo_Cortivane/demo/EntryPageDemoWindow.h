@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
@@ -19,7 +20,10 @@ class DemoHandoffBriefs;
 class DemoOpenAIChat;
 class DemoTextToSpeech;
 class EntryActionService;
+class MacTuvoActionsBackend;
+class NotificationCenter;
 class SupabaseService;
+class TaskStore;
 
 namespace EntryPageDemo {
 
@@ -29,6 +33,9 @@ void setWindowEngine(QQmlEngine *engine);
 // A demonstration window ("entry-demo", 900 × 820, centred, in front) with nothing in it; it replaces the
 // window of an earlier demonstration. None when no engine is set or the window does not load.
 QQuickWindow *makeWindow();
+// A demonstration window ("entry-demo") of that title and content size, centred and in front, that no later
+// window replaces; it stays for the rest of the run.
+QQuickWindow *makeKeptWindow(const QString &title, QSize size);
 // A window from the module's `file`, centred, not yet shown; none when no engine is set or it does not load.
 std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file);
 // The latest demonstration window, kept open after its script ended.
@@ -44,12 +51,20 @@ QQuickWindow *openPage(std::shared_ptr<ChatDetailViewModel> page);
 // not given. The fresh stubs live as long as the service.
 std::shared_ptr<EntryActionService> makeActionService(DemoEntryDataStore &store, DemoOpenAIChat *chat = nullptr,
                                                       DemoTextToSpeech *speech = nullptr, DemoHandoffBriefs *briefs = nullptr);
+// Where a page's assistant strip reads and hears its actions; a quiet backend (no actions, verbs that do
+// nothing), the app's task list and the demonstration's own notices for any part not given.
+struct PageStrip
+{
+    MacTuvoActionsBackend *backend = nullptr;
+    TaskStore *taskStore = nullptr;
+    NotificationCenter *notifications = nullptr;
+};
 // A page model for a copy of the store's note: title, text and to-dos through a new manual-edit service over
-// the store, extras through `actions`, Retry through an edit service over the store, a quiet assistant strip;
-// its signed-in user is the one the store reports.
+// the store, extras through `actions`, Retry through an edit service over the store, the assistant strip over
+// `strip`; its signed-in user is the one the store reports.
 // Counts the model in `madeModels`, and in `sameService` when its extras service is `actions`.
 std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
-                                                   int &madeModels, int &sameService);
+                                                   int &madeModels, int &sameService, PageStrip strip = {});
 
 // Keeps what a demonstration page still uses (its store, its stubs) for the rest of the run.
 void keep(std::shared_ptr<void> object);

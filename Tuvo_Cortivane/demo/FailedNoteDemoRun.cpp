@@ -18,6 +18,7 @@
 #include "support/Json.h"
 #include "support/UuidText.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtQuick/QQuickWindow>
 
@@ -38,6 +39,13 @@ const QString failedQuotaRecording = QStringLiteral("demo/quota-meeting.m4a");
 std::unique_ptr<QQuickWindow> &failedRowsWindow()
 {
     static std::unique_ptr<QQuickWindow> window;
+    // It goes while the app still exists: a window deleted with the statics after it aborts the process.
+    static const bool releasedAtQuit = [] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { window.reset(); });
+        return true;
+    }();
+    Q_UNUSED(releasedAtQuit);
     return window;
 }
 

@@ -1,7 +1,9 @@
 #include "TuvoActionsDemo.h"
 
 #include "EntryPageDemoWindow.h"
+#include "HandoffDemoDrawn.h"
 #include "TuvoActionsDemoLog.h"
+#include "TuvoActionsDemoPage.h"
 #include "TuvoActionsDemoWorld.h"
 
 #include "appearance/AppAppearance.h"
@@ -51,6 +53,14 @@ QCoro::Task<bool> waitUntil(Clock &clock, double limitSeconds, std::function<boo
     co_return condition();
 }
 
+QCoro::Task<bool> waitForReadOnlyBrief(Clock &clock, double limitSeconds)
+{
+    co_return co_await waitUntil(clock, limitSeconds, [] {
+        const std::optional<HandoffDemo::Drawn> &drawn = HandoffDemo::lastDrawn();
+        return drawn && !drawn->editable;
+    });
+}
+
 Json sampleNotificationRow(const QString &type, const QUuid &entryId, const QDateTime &now)
 {
     Json row = Json::object();
@@ -81,6 +91,7 @@ QCoro::Task<> run(Clock &clock)
     world = makeWorld(signedIn.value_or(QUuid::createUuid()), clock);
     co_await world->taskStore().load(false);
     log.line(QStringLiteral("A fictional voice note, its tasks and what Tuvo did on it, all in memory."));
+    co_await pageSteps(*world, log, clock);
     log.finish(isDarkAppearance());
 }
 

@@ -36,6 +36,9 @@ QList<QPointer<QQuickWindow>> &windows();
 // Polls `condition` every 20 ms until it holds or `limitSeconds` have passed; then tests it once more.
 QCoro::Task<bool> waitUntil(Clock &clock, double limitSeconds, std::function<bool()> condition);
 
+// Waits up to `limitSeconds` for the hand-off tab to have drawn its brief as text, without an editor.
+QCoro::Task<bool> waitForReadOnlyBrief(Clock &clock, double limitSeconds);
+
 // One in-app notification row of `type` for the note, as the server sends it (twelve keys, its date in
 // ISO 8601 with milliseconds, UTC).
 Json sampleNotificationRow(const QString &type, const QUuid &entryId, const QDateTime &now);

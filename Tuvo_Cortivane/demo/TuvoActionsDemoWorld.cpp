@@ -6,6 +6,7 @@
 #include "assistant/MacActionsSignals.h"
 
 #include "support/Clock.h"
+#include "support/DateCoding.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -73,7 +74,12 @@ QString instantText(const QDateTime &date)
 
 QString timeText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale)
 {
-    return locale.toString(date.toTimeZone(zone).time(), QLocale::ShortFormat);
+    // The locale's short time through its CLDR pattern: Qt's own short format of the C locale has seconds.
+    QString text = DateCoding::CldrDateFormat::fromTemplate(QStringLiteral("jmm"), DateCoding::CldrDateFormat::localeId(locale),
+                                                            QString::fromUtf8(zone.id()))
+                       .format(date);
+    text.replace(QChar(0x202F), u' ');
+    return text;
 }
 
 World::World(QUuid ownerId, Clock &clock, NotificationCenter &center, QTimeZone zone, QLocale locale)

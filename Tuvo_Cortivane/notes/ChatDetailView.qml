@@ -273,9 +273,11 @@ Item {
                     model: root.viewState ? root.viewState.tuvoActions : null
                     isOwner: root.page ? root.page.isOwner : false
                     isHidden: root.viewState ? (root.viewState.isComposerBusy || root.viewState.isScrollingDown) : false
+                    demoRunning: root.demoRunning
                     popoverContent: Component {
                         MacActionsPopover {
                             model: root.viewState.tuvoActions
+                            demoRunning: root.demoRunning
                             onOpenTask: taskId => root.viewState.openTaskFromPopover(taskId)
                             onOpenHandoff: root.viewState.openHandoffFromPopover()
                             onClose: root.viewState.closeActionsPopover()

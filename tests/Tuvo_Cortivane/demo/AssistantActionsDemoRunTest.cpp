@@ -1,11 +1,17 @@
 // The assistant-actions demonstration in the app as it is launched: every check passes, the report ends
-// with its RESULT line, and nothing of the demonstration reaches the backend.
+// with its RESULT line, the pill's pictures show the page and its popover, and nothing of the
+// demonstration reaches the backend.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "StoredSession.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QImage>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +19,26 @@ namespace quorvel::test {
 namespace {
 
 const QRegularExpression resultLine(u"^RESULT (\\d+) PASS, (\\d+) FAIL$"_s);
+
+// Kept beside the other test pictures, for a person to look at.
+void keepPicture(const QImage &picture, const QString &name)
+{
+    const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
+    QDir().mkpath(output);
+    QFile::remove(output + u"/"_s + name);
+    picture.save(output + u"/"_s + name);
+}
+
+// The share of sampled pixels that differ between two pictures of one size, over the given rows.
+double changedShare(const QImage &a, const QImage &b, int fromRow, int toRow)
+{
+    int changed = 0;
+    int sampled = 0;
+    for (int y = fromRow; y < toRow; y += 4)
+        for (int x = 0; x < a.width(); x += 4, ++sampled)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    return sampled ? double(changed) / sampled : 0;
+}
 
 TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
 {
@@ -26,11 +52,19 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     const bool ended = launch.waitForReportLine(u"entry-actions.txt"_s,
                                                 [](const QString &line) { return resultLine.match(line).hasMatch(); });
     const QString text = AppLaunch::contents(launch.snapshot(u"entry-actions.txt"_s));
+    const QImage waiting(launch.snapshot(u"entry-actions-pill-waiting.png"_s));
+    const QImage withPopover(launch.snapshot(u"entry-actions-pill-popover.png"_s));
     const bool stillRunning = launch.app().state() == QProcess::Running;
     launch.stop();
     ASSERT_TRUE(ended) << launch.output().toStdString();
+    // The demonstration's windows go while the app still exists, so it quits cleanly afterwards.
+    EXPECT_EQ(launch.app().exitStatus(), QProcess::NormalExit) << launch.output().toStdString();
+    EXPECT_FALSE(launch.output().contains(u"Must construct a QGuiApplication"_s)) << launch.output().toStdString();
     EXPECT_TRUE(stillRunning) << "the demonstration leaves the app running";
     EXPECT_FALSE(text.endsWith(u'\n')) << "no line feed after the last line";
+    for (const char16_t *view : {u"MacActionsPill.qml:", u"MacActionsPillSlot.qml:", u"MacActionsPopover.qml:",
+                                 u"ClickTarget.qml:", u"ChatDetailView.qml:"})
+        EXPECT_FALSE(launch.output().contains(QString::fromUtf16(view))) << "a QML warning: " << launch.output().toStdString();
 
     const QStringList lines = text.split(u'\n');
     EXPECT_EQ(lines.first(), u"Tuvo Actions on this computer, in memory only (light appearance)."_s);
@@ -42,8 +76,45 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     for (const QString &check : {u"  PASS a burst of three signals reloads the task list once (1 reads)"_s,
                                  u"  PASS and it posts nothing of its own: three signals in, three heard (3)"_s,
                                  u"  PASS a later signal reloads it again"_s,
-                                 u"  PASS Core turns only an actions_ready row into the signal, never a reminder (3 rows decoded)"_s})
+                                 u"  PASS Core turns only an actions_ready row into the signal, never a reminder (3 rows decoded)"_s,
+                                 u"2. The pill above the Ask bar, and nothing of Tuvo's above the tabs"_s,
+                                 u"  PASS the page read the note's 7 actions (7)"_s,
+                                 u"  PASS from the demo's backend, not TuvoActionsService.shared"_s,
+                                 u"  PASS Core's strip model: 5 lines (3 done, a missed reminder, one Tuvo couldn't place) and 2 waiting"_s,
+                                 u"  PASS the three Tuvo did offer Undo"_s,
+                                 u"  PASS the one Tuvo couldn't place says so, with no buttons"_s,
+                                 u"  PASS the pill reads “✦ 3 done · • 2 to approve”, Core's words, with the pink dot"_s,
+                                 u"  PASS and VoiceOver hears one button: “Tuvo did 3 things on this note, 2 waiting for your approval”"_s,
+                                 u"  PASS the popover is closed when the page opens: nothing of Tuvo's is drawn on the page but the pill"_s,
+                                 u"  PASS 8pt above the Ask bar (8pt), centred over the reading column"_s,
+                                 u"  (picture: snapshots/entry-actions-pill-waiting.png)"_s,
+                                 u"  PASS a click on the pill opens the popover"_s,
+                                 u"  PASS it holds the 5 lines and both waiting items, each with its own Approve and Skip"_s,
+                                 u"  PASS the popover opens above the pill, its arrow on the pill"_s,
+                                 u"  (picture: snapshots/entry-actions-pill-popover.png, the popover open)"_s,
+                                 u"  PASS a second click on the pill closes it"_s,
+                                 u"  PASS and a third opens it again"_s})
         EXPECT_TRUE(lines.contains(check)) << check.toStdString() << "\n" << text.toStdString();
+    for (const QString &start : {u"  PASS the missed reminder offers Dismiss, not Undo (“"_s,
+                                 u"  PASS nothing under the title: the pill sits at the bottom of the page (title ends at "_s})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(start); }))
+            << start.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(lines.filter(u"   line: "_s).size(), 5) << text.toStdString();
+    EXPECT_EQ(lines.filter(u"   asks: "_s).size(), 2) << text.toStdString();
+
+    // The page with its pill, then the same page with the popover open above the pill on a grey canvas.
+    ASSERT_FALSE(waiting.isNull());
+    ASSERT_FALSE(withPopover.isNull());
+    keepPicture(waiting, u"entry-actions-pill-waiting.png"_s);
+    keepPicture(withPopover, u"entry-actions-pill-popover.png"_s);
+    EXPECT_EQ(waiting.size(), QSize(900, 900));
+    ASSERT_GE(withPopover.width(), waiting.width());
+    ASSERT_GE(withPopover.height(), waiting.height());
+    if (withPopover.size() == waiting.size()) {
+        EXPECT_GT(changedShare(waiting, withPopover, 0, waiting.height()), 0.05) << "the popover is drawn over the page";
+        EXPECT_LT(changedShare(waiting, withPopover, waiting.height() - 30, waiting.height()), 0.05)
+            << "the Ask bar at the foot stays as it was";
+    }
     const QRegularExpressionMatch result = resultLine.match(lines.last());
     ASSERT_TRUE(result.hasMatch()) << lines.last().toStdString();
     EXPECT_EQ(result.captured(1).toLongLong(), passes);

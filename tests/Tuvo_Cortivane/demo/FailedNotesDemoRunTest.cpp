@@ -65,6 +65,8 @@ void runTheFailedDemonstration(const FailedRun &run)
     launch.stop();
     ASSERT_TRUE(ended) << launch.output().toStdString();
     EXPECT_TRUE(stillRunning) << "no demonstration quits the app";
+    // Quitting after the demonstration is a normal exit: its windows go while the app still exists.
+    EXPECT_EQ(launch.app().exitStatus(), QProcess::NormalExit) << launch.output().toStdString();
     for (const char16_t *view : {u"FailedNotesRowsWindow.qml:", u"EntryListRow.qml:", u"ChatPreviewRow.qml:",
                                  u"EntryPageDemoWindow.qml:", u"ChatDetailView.qml:", u"MacNoteFailureBlock.qml:"})
         EXPECT_FALSE(launch.output().contains(QString::fromUtf16(view))) << "a QML warning: " << launch.output().toStdString();

@@ -268,10 +268,20 @@ TEST(TuvoActionsDemoWorldTest, FixtureDatesFollowTheLocalCalendarOnBothSidesOfTh
     }
     EXPECT_EQ(TuvoActionsDemo::instantText(QDateTime(QDate(2026, 10, 14), QTime(16, 0), QTimeZone("Europe/Berlin"))),
               u"2026-10-14T14:00:00Z"_s);
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(TuvoActionsDemo::timeText(QDateTime(QDate(2026, 10, 14), QTime(16, 0), Qt::UTC), QTimeZone("Pacific/Kiritimati"), us),
-              us.toString(QTime(6, 0), QLocale::ShortFormat))
-        << "the time of day in the user's zone";
+    const struct
+    {
+        QLocale locale;
+        QString text;
+    } times[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), u"6:00 AM"_s},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), u"06:00"_s},
+        // The C locale's short time has no seconds either.
+        {QLocale::c(), u"6:00 AM"_s},
+    };
+    for (const auto &t : times)
+        EXPECT_EQ(TuvoActionsDemo::timeText(QDateTime(QDate(2026, 10, 14), QTime(16, 0), Qt::UTC), QTimeZone("Pacific/Kiritimati"), t.locale),
+                  t.text)
+            << "the short time of day in the user's zone, " << t.locale.name().toStdString();
 }
 
 TEST(TuvoActionsDemoWorldTest, TheWorldHoldsSixTasksAndSevenRowsThatDecode)
