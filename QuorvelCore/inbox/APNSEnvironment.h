@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+#include <optional>
+
 namespace quorvel {
 
 // The environment a remote-notification device token belongs to.
@@ -10,6 +12,16 @@ enum class APNSEnvironment { sandbox, production };
 inline QString toString(APNSEnvironment environment)
 {
     return environment == APNSEnvironment::production ? QStringLiteral("production") : QStringLiteral("sandbox");
+}
+
+// Exact match of "sandbox" or "production".
+inline std::optional<APNSEnvironment> parseAPNSEnvironment(QStringView text)
+{
+    if (text == u"production")
+        return APNSEnvironment::production;
+    if (text == u"sandbox")
+        return APNSEnvironment::sandbox;
+    return std::nullopt;
 }
 
 } // namespace quorvel

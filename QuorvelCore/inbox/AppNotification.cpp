@@ -11,6 +11,28 @@ namespace quorvel {
 
 namespace {
 
+struct TypeSymbol
+{
+    NotificationType type;
+    QStringView symbol;
+};
+
+constexpr std::array<TypeSymbol, 13> typeSymbols{{
+    {NotificationType::connectionRequest, u"person.crop.circle.badge.plus"},
+    {NotificationType::connectionAccepted, u"checkmark.circle"},
+    {NotificationType::entryShared, u"doc.text"},
+    {NotificationType::projectShared, u"folder"},
+    {NotificationType::taskAssigned, u"checklist"},
+    {NotificationType::taskCompleted, u"checkmark.seal"},
+    {NotificationType::appInviteAccepted, u"person.fill.checkmark"},
+    {NotificationType::focusBriefReady, u"sun.max.fill"},
+    {NotificationType::shareReady, u"link.circle.fill"},
+    {NotificationType::taskReminder, u"alarm"},
+    {NotificationType::actionsReady, u"sparkles"},
+    {NotificationType::claudeCodeReply, u"bubble.left.and.text.bubble.right"},
+    {NotificationType::unknown, u"bell"},
+}};
+
 constexpr std::array<std::pair<NotificationType, QStringView>, 13> notificationTypeTexts{{
     {NotificationType::connectionRequest, u"connection_request"},
     {NotificationType::connectionAccepted, u"connection_accepted"},
@@ -45,6 +67,21 @@ std::optional<NotificationType> parseNotificationType(QStringView text)
             return value;
     }
     return std::nullopt;
+}
+
+QString symbolName(NotificationType type)
+{
+    for (const TypeSymbol &entry : typeSymbols) {
+        if (entry.type == type)
+            return entry.symbol.toString();
+    }
+    return u"bell"_s;
+}
+
+bool showsInInbox(NotificationType type)
+{
+    return type != NotificationType::taskReminder && type != NotificationType::actionsReady
+        && type != NotificationType::claudeCodeReply;
 }
 
 AppNotification AppNotification::fromJson(const Json &json, const JsonOptions &options)

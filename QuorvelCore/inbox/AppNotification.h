@@ -31,6 +31,12 @@ enum class NotificationType {
 QString toString(NotificationType type);
 // Exact, case-sensitive match of a wire value; "unknown" gives unknown, any other text nothing.
 std::optional<NotificationType> parseNotificationType(QStringView text);
+// The symbol an inbox row of this type shows ("doc.text", …; "bell" for unknown).
+QString symbolName(NotificationType type);
+// False for the three kinds the inbox never lists (reminders, ready actions, Claude Code replies).
+bool showsInInbox(NotificationType type);
+// Those three wire values in the list form of the backend's not-in filter on "type".
+inline const QString inboxExclusionFilter = QStringLiteral("(task_reminder,actions_ready,claude_code_reply)");
 
 // One row of the notification inbox. Identity and equality are the id alone, so a row read later
 // (with its readAt set) still equals its older copy.

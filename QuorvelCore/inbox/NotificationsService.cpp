@@ -269,8 +269,7 @@ void NotificationsService::handleDelete(const Json &oldRecord)
 
 bool NotificationsService::isInboxHidden(NotificationType type)
 {
-    return type == NotificationType::taskReminder || type == NotificationType::actionsReady
-        || type == NotificationType::claudeCodeReply;
+    return !showsInInbox(type);
 }
 
 QList<AppNotification> NotificationsService::visibleItems(const QList<AppNotification> &rows)

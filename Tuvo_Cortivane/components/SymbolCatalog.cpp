@@ -192,6 +192,13 @@ const QHash<QString, char16_t> &glyphs()
         {QStringLiteral("circle.grid.2x2.fill"), 0xE1A0}, // workspaces
         {QStringLiteral("folder.fill"), 0xE2C7},          // folder
         {QStringLiteral("sidebar.right"), 0xF114},        // view_sidebar
+        // The notification inbox's row types.
+        {QStringLiteral("person.crop.circle.badge.plus"), 0xE7FE}, // person_add
+        {QStringLiteral("checkmark.seal"), 0xEF76},                // verified
+        {QStringLiteral("person.fill.checkmark"), 0xE174},         // how_to_reg
+        {QStringLiteral("sun.max.fill"), 0xE430},                  // wb_sunny
+        {QStringLiteral("link.circle.fill"), 0xE157},              // link
+        {QStringLiteral("alarm"), 0xE855},                         // alarm
         // The dodor map's camera toolbar.
         {QStringLiteral("pause"), 0xE034},                 // pause
         {QStringLiteral("play"), 0xE037},                  // play_arrow

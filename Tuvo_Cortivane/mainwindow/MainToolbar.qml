@@ -53,7 +53,7 @@ Rectangle {
             onClicked: ReadAloudCoordinator.begin(true)
             ReadAloudToolbarAnchor { anchors.fill: parent }
         }
-        NotificationsBell {}
+        NotificationsBell { bellState: NotificationsBellState {} }
         ToolbarItem {
             objectName: "toolbarFocus"
             title: toolbar.toolbarState.focusTitle
