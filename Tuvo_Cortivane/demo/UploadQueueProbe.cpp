@@ -59,7 +59,7 @@ Plan standardPlan()
         {u'M', [](QString folder, Log *log, Clock *clock) { return sectionM(std::move(folder), log, clock, NetworkSource::system()); }},
         {u'N', &sectionN},
     };
-    // The quick-note beat replays the first-run reducers; it joins the plan once they exist.
+    plan.closing = &sectionH;
     return plan;
 }
 

@@ -1,5 +1,8 @@
 #include "UploadQueueProbeSections.h"
 
+#include "onboarding/KeyCoachReducer.h"
+#include "onboarding/QuickNoteTrialReducer.h"
+
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -29,7 +32,47 @@ QString caseName(KeyCoachStage::Kind kind)
     return {};
 }
 
+// The coordinator's stand-in for a recording's length; the coach shows it as the reacting stage's seconds.
+constexpr int recordingSeconds = 5;
+
+QuickNoteTrialEvent trialEvent(const Publish &publication)
+{
+    if (publication.kind == Publish::Case::noteId)
+        return QuickNoteTrialEvent::uploaded(publication.noteId);
+    using State = VoiceCaptureCoordinator::PhaseState;
+    switch (publication.phase.state) {
+    case State::idle:
+        return QuickNoteTrialEvent::coordinatorIdle();
+    case State::recording:
+        return QuickNoteTrialEvent::recording(recordingSeconds);
+    case State::uploading:
+        return QuickNoteTrialEvent::uploading();
+    case State::error:
+        return QuickNoteTrialEvent::failed(publication.phase.message);
+    }
+    return QuickNoteTrialEvent::coordinatorIdle();
+}
+
 } // namespace
+
+QList<KeyCoachStage> coachStages(const QList<Publish> &publications)
+{
+    QuickNoteTrialPhase trial = QuickNoteTrialPhase::idle();
+    KeyCoachState coach(KeyCoachBeat::quickNote());
+    QList<KeyCoachStage> stages;
+    for (const Publish &publication : publications) {
+        trial = QuickNoteTrialReducer::reduce(trial, trialEvent(publication));
+        coach = KeyCoachReducer::reduce(coach, KeyCoachEvent::signal(KeyCoachSignal::fromQuickNotePhase(trial)));
+        appendIfChanged(stages, coach.stage);
+    }
+    return stages;
+}
+
+void sectionH(Log &log)
+{
+    const QUuid noteId = QUuid::createUuid();
+    reportCoachBeat(log, coachStages(newOrderPublications(noteId)), coachStages(oldOrderPublications(noteId)));
+}
 
 QList<Publish> newOrderPublications(const QUuid &noteId)
 {

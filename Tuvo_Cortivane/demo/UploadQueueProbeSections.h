@@ -90,6 +90,13 @@ QList<Publish> newOrderPublications(const QUuid &noteId);
 // The order that once let the coach fall back: recording, idle, then the note's id.
 QList<Publish> oldOrderPublications(const QUuid &noteId);
 
+// The stages the quick-note coach shows while the publications arrive: the first publication's stage, then
+// each change once.
+QList<KeyCoachStage> coachStages(const QList<Publish> &publications);
+// The first-run quick-note beat replayed through the real reducers: the new order reaches delivered without
+// falling back, the old order does fall back (so the first check can fail).
+void sectionH(Log &log);
+
 // `["reacting", "working", "delivered"]`: the case names alone, quoted, in brackets.
 QString stageNames(const QList<KeyCoachStage> &stages);
 // Appends the stage unless it equals the last one listed (case and payload).

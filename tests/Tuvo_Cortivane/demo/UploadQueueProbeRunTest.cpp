@@ -182,6 +182,9 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
         stampLine,
         u"PASS  a meeting keeps its local-meeting seed, with the stamp beside it"_s,
         u"PASS  a recovered recording the user uploads is sent as imported, never as a front door"_s,
+        u"— H: first-run quick-note beat"_s,
+        u"PASS  stop → reacting, working, delivered ([\"reacting\", \"working\", \"delivered\"])"_s,
+        u"PASS  (the old order did drop back to waiting: [\"reacting\", \"waiting\", \"delivered\"])"_s,
         u"RESULT PASS"_s,
     };
     ASSERT_EQ(lines.size(), expected.size()) << report.toStdString();

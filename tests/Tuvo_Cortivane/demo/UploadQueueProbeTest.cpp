@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -520,6 +521,55 @@ TEST_F(UploadQueueProbeTest, CoachBeatReportNamesTheStagesSeen)
     ASSERT_EQ(old.size(), 3);
     EXPECT_EQ(old.at(1).phase, VoiceCaptureCoordinator::Phase::idle());
     EXPECT_EQ(old.at(2).noteId, note);
+}
+
+TEST_F(UploadQueueProbeTest, CoachStagesFollowThePublicationsThroughTheFirstRunReducers)
+{
+    using S = KeyCoachStage;
+    using Phase = VoiceCaptureCoordinator::Phase;
+    const QUuid note = QUuid::createUuid();
+    struct Case
+    {
+        const char *name;
+        QList<Publish> publications;
+        QList<S> stages;
+    };
+    const Case cases[] = {
+        {"a stop in the new order", newOrderPublications(note), {S::reacting(5), S::working(), S::delivered()}},
+        {"the old order falls back to waiting", oldOrderPublications(note), {S::reacting(5), S::waiting(), S::delivered()}},
+        {"nothing published", {}, {}},
+        {"the first publication's stage is listed even when it is the starting one", {Publish::of(Phase::idle())}, {S::waiting()}},
+        {"a repeated phase is listed once",
+         {Publish::of(Phase::recording()), Publish::of(Phase::recording()), Publish::of(Phase::uploading())},
+         {S::reacting(5), S::working()}},
+        {"an error shows its message, and idle after it keeps it",
+         {Publish::of(Phase::recording()), Publish::of(Phase::error(u"The microphone stopped."_s)), Publish::of(Phase::idle())},
+         {S::reacting(5), S::failed(u"The microphone stopped."_s)}},
+        {"a note id before any recording still delivers", {Publish::note(note)}, {S::delivered()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(coachStages(c.publications), c.stages);
+    }
+}
+
+TEST_F(UploadQueueProbeTest, ClosingSectionReplaysTheQuickNoteBeatLastInVirtualTime)
+{
+    const Plan standard = standardPlan();
+    ASSERT_TRUE(standard.closing);
+    EXPECT_TRUE(std::none_of(standard.sections.cbegin(), standard.sections.cend(),
+                             [](const Section &section) { return section.letter == u'H'; }))
+        << "the beat closes the run instead of taking a place among the lettered sections";
+
+    const QString runFolder = pathTo(u"run"_s);
+    const QStringList lines = runPlan(Plan{{}, standard.closing}, runFolder);
+    EXPECT_EQ(lines, (QStringList{
+                         u"— H: first-run quick-note beat"_s,
+                         u"PASS  stop → reacting, working, delivered ([\"reacting\", \"working\", \"delivered\"])"_s,
+                         u"PASS  (the old order did drop back to waiting: [\"reacting\", \"waiting\", \"delivered\"])"_s,
+                         u"RESULT PASS"_s,
+                     }));
+    EXPECT_FALSE(QFileInfo::exists(runFolder));
 }
 
 TEST_F(UploadQueueProbeTest, RecoveryOwnershipDeleteAndStampSectionsPassEveryCheckOverRealFiles)
