@@ -32,7 +32,7 @@ QString caseName(KeyCoachStage::Kind kind)
     return {};
 }
 
-// The coordinator's stand-in for a recording's length; the coach shows it as the reacting stage's seconds.
+// The replay stands for a five-second recording; the coach shows it as the reacting stage's seconds.
 constexpr int recordingSeconds = 5;
 
 QuickNoteTrialEvent trialEvent(const Publish &publication)
