@@ -239,7 +239,8 @@ QQuickWindow *makeKeptViewWindow(const QString &name, const QString &title, QSiz
     auto *view = qobject_cast<QQuickItem *>(made);
     if (!view) {
         delete made;
-        Logger(QStringLiteral("Demo")).error(u"❌", QStringLiteral("%1 could not be loaded: %2").arg(file, component.errorString()));
+        Logger(QStringLiteral("Demo"))
+            .error(u"❌", QStringLiteral("%1 could not be loaded: %2").arg(file, component.errorString()));
         return kept;
     }
     QQuickItem *content = kept->contentItem();

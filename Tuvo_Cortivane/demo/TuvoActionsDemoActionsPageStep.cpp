@@ -1,8 +1,8 @@
 #include "TuvoActionsDemoActionsPageStep.h"
 
 #include "DemoTuvoActionsBackend.h"
-#include "TuvoActionsDemo.h"
 #include "EntryPageDemoWindow.h"
+#include "TuvoActionsDemo.h"
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoPictures.h"
 #include "TuvoActionsDemoTasks.h"
@@ -103,9 +103,11 @@ QCoro::Task<> actionsPageStep(World &world, TuvoActionsDemoLog &log, Clock &cloc
     co_await store.load(true);
 
     const QUuid owner = world.owner;
-    auto owned = std::make_unique<ActionsViewModel>(ActionsViewModel::Collaborators{.store = store, .actions = &backend, .notificationCenter = &notices, .clock = &clock,
-                            .currentUserId = [owner] { return std::optional<QUuid>(owner); }},
-                                                   false);
+    // Owned here until the page shown at the end takes it.
+    auto owned = std::make_unique<ActionsViewModel>(
+        ActionsViewModel::Collaborators{.store = store, .actions = &backend, .notificationCenter = &notices,
+                                        .clock = &clock, .currentUserId = [owner] { return std::optional<QUuid>(owner); }},
+        false);
     ActionsViewModel &model = *owned;
     co_await model.loadTuvoCompletions(clock.now());
     const auto holds = [&model](const QUuid &taskId) { return model.tuvoCompletions().contains(taskId); };
