@@ -18,6 +18,7 @@
 #include "editing/EntryManualEditService.h"
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
+#include "support/Logger.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
 
@@ -25,7 +26,9 @@
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
 #include <vector>
@@ -221,6 +224,32 @@ QQuickWindow *makeKeptWindow(const QString &title, QSize size)
     QQuickWindow *kept = made.get();
     keptWindows().push_back(std::move(made));
     presentInFront(kept);
+    return kept;
+}
+
+QQuickWindow *makeKeptViewWindow(const QString &name, const QString &title, QSize size, const QString &file,
+                                 const QVariantMap &properties)
+{
+    QQuickWindow *kept = makeKeptWindow(title, size);
+    if (!kept)
+        return nullptr;
+    kept->setObjectName(name);
+    QQmlComponent component(windowEngine(), QUrl(QStringLiteral("qrc:/TuvoCortivane/") + file));
+    QObject *made = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+    auto *view = qobject_cast<QQuickItem *>(made);
+    if (!view) {
+        delete made;
+        Logger(QStringLiteral("Demo"))
+            .error(u"❌", QStringLiteral("%1 could not be loaded: %2").arg(file, component.errorString()));
+        return kept;
+    }
+    QQuickItem *content = kept->contentItem();
+    view->setParent(content);
+    view->setParentItem(content);
+    view->setSize(content->size());
+    QObject::connect(content, &QQuickItem::widthChanged, view, [view, content] { view->setWidth(content->width()); });
+    QObject::connect(content, &QQuickItem::heightChanged, view, [view, content] { view->setHeight(content->height()); });
+    view->forceActiveFocus();
     return kept;
 }
 

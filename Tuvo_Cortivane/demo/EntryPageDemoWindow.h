@@ -3,6 +3,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <QtCore/QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -36,6 +37,10 @@ QQuickWindow *makeWindow();
 // A demonstration window ("entry-demo") of that title and content size, centred and in front, that no later
 // window replaces; it stays for the rest of the run.
 QQuickWindow *makeKeptWindow(const QString &title, QSize size);
+// A kept window (as makeKeptWindow) named `name` whose whole content is the module's view `file`, made with
+// these initial properties. The window stays empty when the view does not load; none when no window does.
+QQuickWindow *makeKeptViewWindow(const QString &name, const QString &title, QSize size, const QString &file,
+                                 const QVariantMap &properties);
 // A window from the module's `file`, centred, not yet shown; none when no engine is set or it does not load.
 std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file);
 // The latest demonstration window, kept open after its script ended.

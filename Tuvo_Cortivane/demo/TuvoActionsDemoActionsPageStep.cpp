@@ -1,15 +1,23 @@
 #include "TuvoActionsDemoActionsPageStep.h"
 
 #include "DemoTuvoActionsBackend.h"
+#include "EntryPageDemoWindow.h"
 #include "TuvoActionsDemo.h"
 #include "TuvoActionsDemoLog.h"
+#include "TuvoActionsDemoPictures.h"
 #include "TuvoActionsDemoTasks.h"
 #include "TuvoActionsDemoWorld.h"
 
 #include "actions/ActionsViewModel.h"
+#include "actions/ActionsViewState.h"
+#include "actions/TaskViewServices.h"
 #include "support/Clock.h"
 #include "tasks/TaskDateBucket.h"
 #include "tasks/TaskStore.h"
+
+#include <QtQuick/QQuickWindow>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +59,30 @@ QUuid addCompletionRow(World &world, const QUuid &taskId, const QString &title, 
                                   {.hasUndo = hasUndo, .createdAt = (dayStart.isValid() ? dayStart : now).addSecs(3600)});
 }
 
+// The real Actions page over the step's model, in a window that stays for the rest of the run. Its rows read
+// their tasks through the app's task views, so the world's take their place from here on.
+QQuickWindow *showActionsPage(World &world, std::unique_ptr<ActionsViewModel> model, Clock &clock, NotificationCenter &notices)
+{
+    const TaskViewServices &app = appTaskViews();
+    const QUuid owner = world.owner;
+    auto services = std::make_shared<TaskViewServices>(TaskViewServices{
+        world.taskStore(), app.collaboration, clock, notices, [owner] { return std::optional<QUuid>(owner); },
+        []() -> std::optional<SharedUserInfo> { return std::nullopt; }, app.zone, &world.backend(), app.preferences});
+    EntryPageDemo::keep(services);
+    setAppTaskViews(services.get());
+    auto *state = new ActionsViewState(*services, std::move(model));
+    QQuickWindow *window = EntryPageDemo::makeKeptViewWindow(u"tuvo-actions-page"_s, u"Actions"_s, QSize(900, 1400),
+                                                             u"actions/ActionsView.qml"_s,
+                                                             {{u"pageState"_s, QVariant::fromValue(state)}});
+    if (!window) {
+        delete state;
+        return nullptr;
+    }
+    state->setParent(window);
+    windows().append(window);
+    return window;
+}
+
 } // namespace
 
 QCoro::Task<> actionsPageStep(World &world, TuvoActionsDemoLog &log, Clock &clock, NotificationCenter &notices)
@@ -71,9 +103,12 @@ QCoro::Task<> actionsPageStep(World &world, TuvoActionsDemoLog &log, Clock &cloc
     co_await store.load(true);
 
     const QUuid owner = world.owner;
-    ActionsViewModel model({.store = store, .actions = &backend, .notificationCenter = &notices, .clock = &clock,
-                            .currentUserId = [owner] { return std::optional<QUuid>(owner); }},
-                           false);
+    // Owned here until the page shown at the end takes it.
+    auto owned = std::make_unique<ActionsViewModel>(
+        ActionsViewModel::Collaborators{.store = store, .actions = &backend, .notificationCenter = &notices,
+                                        .clock = &clock, .currentUserId = [owner] { return std::optional<QUuid>(owner); }},
+        false);
+    ActionsViewModel &model = *owned;
     co_await model.loadTuvoCompletions(clock.now());
     const auto holds = [&model](const QUuid &taskId) { return model.tuvoCompletions().contains(taskId); };
     const auto inDone = [&model](const QUuid &taskId) { return listed(model.doneByTuvoToday(), taskId); };
@@ -164,6 +199,10 @@ QCoro::Task<> actionsPageStep(World &world, TuvoActionsDemoLog &log, Clock &cloc
         co_await undo(courier);
     log.check(model.tuvoUndoNoteText().contains(u"changed since"_s) && !holds(courier),
               u"an Undo refused because the task changed since says so, and its chip does not come back"_s);
+
+    QQuickWindow *window = showActionsPage(world, std::move(owned), clock, notices);
+    co_await clock.sleep(std::chrono::milliseconds(1500));
+    snapshotWindow(window, u"entry-actions-page"_s, log);
 }
 
 } // namespace quorvel::TuvoActionsDemo

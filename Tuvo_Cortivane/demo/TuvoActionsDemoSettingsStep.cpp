@@ -1,13 +1,50 @@
 #include "TuvoActionsDemoSettingsStep.h"
 
 #include "DemoTuvoActionsBackend.h"
+#include "EntryPageDemoWindow.h"
+#include "TuvoActionsDemo.h"
 #include "TuvoActionsDemoLog.h"
+#include "TuvoActionsDemoPictures.h"
 
+#include "notifications/InMemoryUserNotificationCenter.h"
 #include "settings/TuvoActionsSettingsModel.h"
+#include "settings/TuvoActionsSettingsPageState.h"
+#include "support/Clock.h"
+
+#include <QtQuick/QQuickWindow>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel::TuvoActionsDemo {
+
+namespace {
+
+// The real settings page over the model, in a window that stays for the rest of the run. Its notification
+// status comes from a centre of its own that has asked nothing yet, so no desktop service is touched.
+QQuickWindow *showSettingsPage(std::unique_ptr<TuvoActionsSettingsModel> model, Clock &clock)
+{
+    auto notifications = std::make_shared<InMemoryUserNotificationCenter>(clock);
+    notifications->status = NotificationAuthorizationStatus::notDetermined;
+    EntryPageDemo::keep(notifications);
+    auto *state = new TuvoActionsSettingsPageState(
+        model.get(), *notifications, SoundSettingsLauncher({}, TuvoActionsSettingsPageState::notificationSettingsPrograms()));
+    model.release()->setParent(state);
+    QQuickWindow *window
+        = EntryPageDemo::makeKeptViewWindow(u"tuvo-actions-settings"_s, u"Tuvo Actions"_s, QSize(620, 460),
+                                            u"settings/TuvoActionsSettingsPage.qml"_s,
+                                            {{u"pageState"_s, QVariant::fromValue(state)}});
+    if (!window) {
+        delete state;
+        return nullptr;
+    }
+    state->setParent(window);
+    windows().append(window);
+    return window;
+}
+
+} // namespace
 
 QCoro::Task<> settingsStep(DemoTuvoActionsBackend &backend, TuvoActionsDemoLog &log, Clock &clock)
 {
@@ -26,7 +63,9 @@ QCoro::Task<> settingsStep(DemoTuvoActionsBackend &backend, TuvoActionsDemoLog &
               u"the next read lands: the switch shows the server's setting (off)"_s);
 
     backend.enabled = true;
-    TuvoActionsSettingsModel second(backend, clock);
+    // Owned here until the page shown at the end takes it.
+    auto kept = std::make_unique<TuvoActionsSettingsModel>(backend, clock);
+    TuvoActionsSettingsModel &second = *kept;
     co_await second.load(1);
     log.check(second.hasLoaded() && second.enabled(), u"the switch reads the server's setting (on)"_s);
 
@@ -38,6 +77,10 @@ QCoro::Task<> settingsStep(DemoTuvoActionsBackend &backend, TuvoActionsDemoLog &
     co_await second.setEnabled(true);
     log.check(!second.enabled() && !second.errorText().isEmpty() && backend.enabledWrites == QList<bool>{false},
               u"a save that fails puts the switch back and says so"_s);
+
+    QQuickWindow *window = showSettingsPage(std::move(kept), clock);
+    co_await clock.sleep(std::chrono::milliseconds(1500));
+    snapshotWindow(window, u"entry-actions-settings"_s, log);
 }
 
 } // namespace quorvel::TuvoActionsDemo

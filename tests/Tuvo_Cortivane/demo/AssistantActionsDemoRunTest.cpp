@@ -54,6 +54,8 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     const QString text = AppLaunch::contents(launch.snapshot(u"entry-actions.txt"_s));
     const QImage waiting(launch.snapshot(u"entry-actions-pill-waiting.png"_s));
     const QImage withPopover(launch.snapshot(u"entry-actions-pill-popover.png"_s));
+    const QImage actionsPage(launch.snapshot(u"entry-actions-page.png"_s));
+    const QImage settingsPage(launch.snapshot(u"entry-actions-settings.png"_s));
     const bool stillRunning = launch.app().state() == QProcess::Running;
     launch.stop();
     ASSERT_TRUE(ended) << launch.output().toStdString();
@@ -63,7 +65,8 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     EXPECT_TRUE(stillRunning) << "the demonstration leaves the app running";
     EXPECT_FALSE(text.endsWith(u'\n')) << "no line feed after the last line";
     for (const char16_t *view : {u"MacActionsPill.qml:", u"MacActionsPillSlot.qml:", u"MacActionsPopover.qml:",
-                                 u"ClickTarget.qml:", u"ChatDetailView.qml:"})
+                                 u"ClickTarget.qml:", u"ChatDetailView.qml:", u"ActionsView.qml:", u"TaskRowView.qml:",
+                                 u"TuvoActionsSettingsPage.qml:"})
         EXPECT_FALSE(launch.output().contains(QString::fromUtf16(view))) << "a QML warning: " << launch.output().toStdString();
 
     const QStringList lines = text.split(u'\n');
@@ -115,6 +118,18 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
         EXPECT_LT(changedShare(waiting, withPopover, waiting.height() - 30, waiting.height()), 0.05)
             << "the Ask bar at the foot stays as it was";
     }
+    // The Actions page and the Tuvo Actions settings, each in its own window of the size it was given.
+    ASSERT_FALSE(actionsPage.isNull());
+    ASSERT_FALSE(settingsPage.isNull());
+    keepPicture(actionsPage, u"entry-actions-page.png"_s);
+    keepPicture(settingsPage, u"entry-actions-settings.png"_s);
+    EXPECT_EQ(actionsPage.size(), QSize(900, 1400));
+    EXPECT_EQ(settingsPage.size(), QSize(620, 460));
+    for (const QImage *picture : {&actionsPage, &settingsPage})
+        EXPECT_GT(changedShare(*picture, picture->copy(QRect(QPoint(0, 0), QSize(1, 1))).scaled(picture->size()), 0,
+                               picture->height()),
+                  0.02)
+            << "something is drawn, not one flat colour";
     // Steps 15 to 21, in order, right before the result.
     const QStringList laterSteps{
         u"15. Reminders on this computer"_s,
@@ -160,12 +175,14 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
         u"  PASS an Undo that really fails (no network) still says so, and the chip stays to try again"_s,
         u"  PASS Undo there goes through tuvo-action: the task is open again and leaves the group"_s,
         u"  PASS an Undo refused because the task changed since says so, and its chip does not come back"_s,
+        u"  (picture: snapshots/entry-actions-page.png)"_s,
         u"21. Settings → Tuvo Actions"_s,
         u"  PASS a read that fails says so, and nothing is saved before a read has landed"_s,
         u"  PASS the next read lands: the switch shows the server's setting (off)"_s,
         u"  PASS the switch reads the server's setting (on)"_s,
         u"  PASS turning it off saves off (settings_set false)"_s,
         u"  PASS a save that fails puts the switch back and says so"_s,
+        u"  (picture: snapshots/entry-actions-settings.png)"_s,
     };
     const qsizetype firstLater = lines.indexOf(laterSteps.first());
     ASSERT_GE(firstLater, 0) << text.toStdString();
