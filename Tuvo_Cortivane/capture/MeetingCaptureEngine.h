@@ -77,7 +77,7 @@ public:
     // The silence warning's state without a recording ("--demo-silence-warning").
     void showSilenceForDemo() { setSilent(true); }
     int keepAliveRestarts() const { return m_keepAliveRestarts; }
-    // The running capture graph, whose `live` part also keeps the output alive; none between graphs.
+    // The running capture graph, whose `live` member also keeps the output alive; none between graphs.
     const std::optional<CaptureGraph> &graph() const { return m_graph; }
 
     // Returns once the recording runs (at once when one already does); throws EngineError.

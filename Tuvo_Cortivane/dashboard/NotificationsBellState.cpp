@@ -226,7 +226,7 @@ std::optional<NotificationRoute> NotificationsBellState::launchSwitchRoute(const
     const qsizetype at = arguments.indexOf(launchSwitch);
     if (at < 0 || at + 1 >= arguments.size())
         return std::nullopt;
-    // Split once at ":", leaving out empty parts.
+    // Split once at ":", leaving out empty pieces of text.
     QStringView value = arguments.at(at + 1);
     while (value.startsWith(u':'))
         value = value.mid(1);

@@ -52,7 +52,7 @@ World &world()
     return *made;
 }
 
-// Shortest text that reads back exactly, always with a fractional part: 900.0, 912.5.
+// Shortest text that reads back exactly, always with a decimal: 900.0, 912.5.
 QString decimalText(double value)
 {
     QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);

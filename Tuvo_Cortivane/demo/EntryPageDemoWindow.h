@@ -57,7 +57,7 @@ QQuickWindow *openPage(std::shared_ptr<ChatDetailViewModel> page);
 std::shared_ptr<EntryActionService> makeActionService(DemoEntryDataStore &store, DemoOpenAIChat *chat = nullptr,
                                                       DemoTextToSpeech *speech = nullptr, DemoHandoffBriefs *briefs = nullptr);
 // Where a page's assistant strip reads and hears its actions; a quiet backend (no actions, verbs that do
-// nothing), the app's task list and the demonstration's own notices for any part not given.
+// nothing), the app's task list and the demonstration's own notices for whatever is not given.
 struct PageStrip
 {
     MacTuvoActionsBackend *backend = nullptr;

@@ -32,7 +32,7 @@ struct Fixture
     JournalEntry entry;
 };
 
-// Texts a failure's reason never shows the user (compared case-sensitively, as parts of the reason).
+// Texts a failure's reason never shows the user (compared case-sensitively, anywhere inside the reason).
 inline constexpr std::array<const char16_t *, 8> jargonWords{u"ElevenLabs", u"Scribe",         u"{",    u"401",
                                                              u"quota_exceeded", u"audio_unusable", u"kbps",
                                                              u"Internal server error"};

@@ -79,7 +79,7 @@ void snapshotWithPopover(QQuickWindow *window, const QString &name, TuvoActionsD
                       r.height() * scale);
     };
     const bool dark = isDarkAppearance();
-    // The part of the grab the popover covers (all of it: the popup stays inside its window).
+    // The area of the grab the popover covers (all of it: the popup stays inside its window).
     const QRectF shown = card.intersected(page);
     const double grabScale = grab.width() / std::max(1.0, page.width());
     const QRectF shownPixels((shown.x() - page.x()) * grabScale, (shown.y() - page.y()) * grabScale,

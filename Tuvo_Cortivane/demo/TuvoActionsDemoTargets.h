@@ -21,7 +21,7 @@ namespace TuvoActionsDemo {
 //   "tuvo.pill"                  the pill above the Ask bar
 //   "tuvo.approve." + action id  the Approve button of a waiting item
 //   "tuvo.skip." + action id     the Skip button of a waiting item
-//   "tuvo.approveAll"            the Approve all button of the waiting part
+//   "tuvo.approveAll"            the Approve all button of the waiting list
 //   "tuvo.undo." + line id       the Undo button of a done line
 //   "tuvo.dismiss." + line id    the Dismiss button of a line
 //   "tuvo.open." + line id       the Open button of a line that opens the note's hand-off tab

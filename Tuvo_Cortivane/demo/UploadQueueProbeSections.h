@@ -63,7 +63,7 @@ QCoro::Task<> sectionK(QString folder, Log *log, Clock *clock);
 // Audio in the store folder without a record: which files are taken, and the records they get back.
 QCoro::Task<> sectionL(QString folder, Log *log, Clock *clock);
 // Another copy of the app running: only what the user starts in this copy is sent; the network trigger
-// neither sends nor clears a back-off. Its network part is skipped when the source reads offline.
+// neither sends nor clears a back-off. Its network check is skipped when the source reads offline.
 QCoro::Task<> sectionM(QString folder, Log *log, Clock *clock, NetworkSource network);
 // The capture origin, time zone and capture time every row insert carries.
 QCoro::Task<> sectionN(QString folder, Log *log, Clock *clock);

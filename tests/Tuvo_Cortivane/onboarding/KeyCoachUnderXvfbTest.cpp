@@ -78,9 +78,11 @@ TEST_F(KeyCoachUnderXvfbTest, RightSuperAloneIsThePressAndHeldLongEnoughItIsNoHi
     ASSERT_TRUE(waitUntil([&] { return !coach.triggerKeyIsDown(); }, 10000));
     EXPECT_FALSE(coach.state().hint) << "held 0.9 s: long enough";
 
+    // The coach sees the left key come and go (its modifier held, then none) before the count is read.
     key(superL, true);
+    ASSERT_TRUE(waitUntil([&] { return coach.heldModifiers().testFlag(Qt::MetaModifier); }, 10000));
     key(superL, false);
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return coach.heldModifiers() == Qt::NoModifier; }, 10000));
     EXPECT_EQ(coach.state().attempts, 1) << "the left Super key is not the trigger";
 }
 
