@@ -215,6 +215,10 @@ Item {
                     TaskAssigneeChip {
                         taskId: row.taskId
                     }
+                    // Takes the room the others leave, so they stay packed at the leading edge.
+                    Item {
+                        Layout.fillWidth: true
+                    }
                 }
             }
         }
