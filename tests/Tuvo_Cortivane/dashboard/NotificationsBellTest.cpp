@@ -286,7 +286,8 @@ TEST_F(NotificationsBellTest, InboxOverTheBackendDouble)
     ASSERT_TRUE(waitUntil([&] { return inbox->subscribedForUserId().has_value(); }));
     ASSERT_FALSE(backend.requestsTo("GET", "/rest/v1/notifications").isEmpty());
     EXPECT_NE(backend.requestsTo("GET", "/rest/v1/notifications").constLast().rawQuery.indexOf("limit=50"), -1);
-    EXPECT_EQ(bell->unreadCount(), 2);
+    // The request is out once subscribed; its answer may still be on the way.
+    ASSERT_TRUE(waitUntil([&] { return bell->unreadCount() == 2; })) << bell->unreadCount();
     EXPECT_EQ(bell->helpText(), u"2 unread"_s);
 
     pushInsert(bellRow(3, "task_assigned", "Linus assigned you a task", {{"task_id", upperText(bellTask).toStdString()}}));
