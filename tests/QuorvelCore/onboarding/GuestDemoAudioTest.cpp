@@ -86,6 +86,11 @@ TEST_F(GuestDemoAudioTest, UnusableRecordingsAreRefused)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("This is a note, not a recording.\n");
     text.close();
+    // Opens as a subtitle track: a container without any audio.
+    QFile subtitles(pathTo(u"captions.srt"_s));
+    ASSERT_TRUE(subtitles.open(QIODevice::WriteOnly));
+    subtitles.write("1\n00:00:00,000 --> 00:00:03,000\nHello there.\n\n2\n00:00:03,500 --> 00:00:05,000\nBye.\n");
+    subtitles.close();
     QFile source(fixture("two-seconds-stereo-44k.m4a").toLocalFile());
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QFile cut(pathTo(u"cut.m4a"_s));
@@ -100,6 +105,7 @@ TEST_F(GuestDemoAudioTest, UnusableRecordingsAreRefused)
         EXPECT_EQ(error.kind(), GuestOnboardingErrorKind::invalidResult);
     }
     for (const QUrl &unreadable : {QUrl::fromLocalFile(text.fileName()), QUrl::fromLocalFile(cut.fileName()),
+                                   QUrl::fromLocalFile(subtitles.fileName()),
                                    QUrl::fromLocalFile(pathTo(u"missing.m4a"_s)), QUrl(u"https://example.com/a.m4a"_s)}) {
         try {
             GuestDemoAudio::wavData(unreadable);
