@@ -8,7 +8,9 @@ namespace quorvel {
 IntroTourState::IntroTourState(const std::optional<QString> &storyID, double startSeconds, QList<IntroStory> tour)
     : stories(std::move(tour))
 {
-    Q_ASSERT(!stories.isEmpty());
+    // The tour is never empty: without stories it is the welcome alone.
+    if (stories.isEmpty())
+        stories = {IntroStory::welcome()};
     if (storyID) {
         const auto found = std::find_if(stories.cbegin(), stories.cend(),
                                         [&](const IntroStory &story) { return story.id == *storyID; });

@@ -25,7 +25,7 @@ struct IntroTourState
     QList<IntroStory> stories;
 
     // Starts at the story with `storyID` (the first when none has it), at `seconds` held inside the
-    // story (up to 0.1 s before its end; 0 when not finite). `stories` must not be empty.
+    // story (up to 0.1 s before its end; 0 when not finite). No stories at all make a tour of the welcome.
     IntroTourState(const std::optional<QString> &storyID, double seconds, QList<IntroStory> stories);
 
     const IntroStory &story() const { return stories.at(index); }

@@ -1,6 +1,7 @@
 #include "onboarding/GuestOnboardingDraftStore.h"
 
 #include "support/FileReadError.h"
+#include "support/FileWriteError.h"
 #include "support/Json.h"
 
 #include "Gate.h"
@@ -310,6 +311,41 @@ TEST_F(GuestOnboardingDraftStoreTest, ImportClaimsRetriesAndLeavesAReceipt)
     guest.save(guestNote(u"0000000B-0000-4000-8000-000000000002"_s), recording());
     EXPECT_TRUE(guest.hasImported(accountA));
     EXPECT_FALSE(guest.draft()->ownerID);
+}
+
+// A file that cannot be replaced: a folder of the same name.
+TEST_F(GuestOnboardingDraftStoreTest, FailedWritesKeepThePreviousState)
+{
+    GuestOnboardingDraftStore guest(store(), clock);
+    guest.save(guestNote(), recording("first"));
+    const QByteArray firstDraft = contents(inStore(u"draft.json"_s));
+
+    // The draft file does not take the second note: the first stays, the new audio is left behind.
+    const QString secondAudio = u"0000000B-0000-4000-8000-000000000002.m4a"_s;
+    ASSERT_TRUE(QFile::rename(inStore(u"draft.json"_s), inStore(u"draft.json.kept"_s)));
+    ASSERT_TRUE(QDir().mkpath(inStore(u"draft.json"_s)));
+    EXPECT_THROW(guest.save(guestNote(u"0000000B-0000-4000-8000-000000000002"_s), recording("second")), FileWriteError);
+    EXPECT_EQ(guest.draft()->note, guestNote());
+    EXPECT_EQ(contents(inStore(noteAudio)), "first");
+    EXPECT_EQ(contents(inStore(secondAudio)), "second");
+    ASSERT_TRUE(QDir(inStore(u"draft.json"_s)).removeRecursively());
+    ASSERT_TRUE(QFile::rename(inStore(u"draft.json.kept"_s), inStore(u"draft.json"_s)));
+    EXPECT_EQ(contents(inStore(u"draft.json"_s)), firstDraft);
+
+    // The receipt cannot be written: the import can run again, the draft stays claimed.
+    ASSERT_TRUE(QDir().mkpath(inStore(u"imported.json"_s)));
+    auto script = std::make_shared<ImportScript>();
+    EXPECT_THROW(test::runTask(guest.importDraft(accountA, importerFor(script))), FileWriteError);
+    EXPECT_EQ(script->calls, 1);
+    EXPECT_FALSE(guest.importing());
+    EXPECT_FALSE(guest.receipt());
+    EXPECT_EQ(guest.draft()->ownerID, accountA);
+    EXPECT_TRUE(QFile::exists(inStore(noteAudio)));
+
+    ASSERT_TRUE(QDir(inStore(u"imported.json"_s)).removeRecursively());
+    test::runTask(guest.importDraft(accountA, importerFor(script)));
+    EXPECT_EQ(script->calls, 2);
+    EXPECT_TRUE(guest.hasImported(accountA));
 }
 
 TEST_F(GuestOnboardingDraftStoreTest, StagedRecordingTurnsStaleAfterSevenDays)

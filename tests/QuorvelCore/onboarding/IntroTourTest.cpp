@@ -93,6 +93,7 @@ TEST(IntroTourState, Creation)
     IntroStory blink = IntroStory::welcome();
     blink.duration = 0.05;
     EXPECT_EQ(IntroTourState(std::nullopt, 0.02, {blink}).seconds, 0);
+    EXPECT_EQ(IntroTourState(u"capture"_s, 1, {}).story(), IntroStory::welcome());
 }
 
 // Each row acts on the state left by the rows before it.
