@@ -12,8 +12,8 @@
 
 namespace quorvel {
 
-// The personalised copy shown after the quiz: a bridge part (headline, reflection of the answers,
-// example thoughts, two benefits, three next uses) and a value part (headline, introduction and the
+// The personalised copy shown after the quiz: a bridge half (headline, reflection of the answers,
+// example thoughts, two benefits, three next uses) and a value half (headline, introduction and the
 // guest's own note or the watched demonstration as evidence). Chosen from fixed English tables by the
 // use cases, the ADHD pain point and the name; computed once, pure.
 struct OnboardingValueContent
