@@ -24,7 +24,7 @@ namespace {
 const QUuid delegateTask = QUuid::fromString(u"0d1e2f30-4152-4637-8899-aabbccddeeff"_s);
 const QUuid delegateEntry = QUuid::fromString(u"11111111-2222-4333-8444-555555555555"_s);
 
-using Recorded = QPair<QString, QString>;
+using RecordedInteraction = QPair<QString, QString>;
 
 class RecordingNotificationAnalytics final : public NotificationAnalytics
 {
@@ -32,7 +32,7 @@ public:
     using NotificationAnalytics::NotificationAnalytics;
 
     QStringList delivered;
-    QList<Recorded> interacted;
+    QList<RecordedInteraction> interacted;
 
     void recordDelivered(const QString &type) override { delivered.append(type); }
     void recordInteracted(const QString &type, const std::optional<QString> &action) override
@@ -125,54 +125,54 @@ TEST_F(NotificationDelegateTest, RoutesEveryAnswerWithItsCountStateAndOneComplet
     };
     const QList<Row> rows = {
         {"meeting tap", u"meeting-alert-m-1"_s, u"MEETING_ALERT"_s, meetingInfo(), u"default"_s, u"meeting:tap"_s,
-         Recorded{u"unknown"_s, u"meeting_tap"_s}, true},
+         RecordedInteraction{u"unknown"_s, u"meeting_tap"_s}, true},
         {"meeting record", u"meeting-alert-m-1"_s, u"MEETING_ALERT"_s, meetingInfo(), u"MEETING_RECORD_ACTION"_s,
-         u"meeting:record"_s, Recorded{u"unknown"_s, u"meeting_record"_s}, true, {}, {}, {}, true},
+         u"meeting:record"_s, RecordedInteraction{u"unknown"_s, u"meeting_record"_s}, true, {}, {}, {}, true},
         {"meeting notetaker", u"meeting-alert-m-1"_s, u"MEETING_ALERT"_s, meetingInfo(), u"MEETING_NOTETAKER_ACTION"_s,
-         u"meeting:notetaker"_s, Recorded{u"unknown"_s, u"meeting_notetaker"_s}, true},
+         u"meeting:notetaker"_s, RecordedInteraction{u"unknown"_s, u"meeting_notetaker"_s}, true},
         {"meeting join", u"meeting-alert-m-1"_s, u"MEETING_ALERT"_s, meetingInfo(), u"MEETING_JOIN_ACTION"_s,
-         u"meeting:join"_s, Recorded{u"unknown"_s, u"meeting_join"_s}, true},
+         u"meeting:join"_s, RecordedInteraction{u"unknown"_s, u"meeting_join"_s}, true},
         {"meeting dismissed", u"meeting-alert-m-1"_s, u"MEETING_ALERT"_s, meetingInfo(), u"dismiss"_s, {},
-         Recorded{u"unknown"_s, u"dismiss"_s}},
+         RecordedInteraction{u"unknown"_s, u"dismiss"_s}},
         {"reminder done", u"task-reminder-"_s + task, u"TASK_REMINDER"_s, reminderInfo, u"TASK_REMINDER_DONE"_s,
-         u"task:done"_s, Recorded{u"unknown"_s, u"task_reminder_done"_s}, true},
+         u"task:done"_s, RecordedInteraction{u"unknown"_s, u"task_reminder_done"_s}, true},
         {"reminder snooze", u"task-reminder-"_s + task, u"TASK_REMINDER"_s, reminderInfo, u"TASK_REMINDER_SNOOZE"_s,
-         u"task:snooze"_s, Recorded{u"unknown"_s, u"task_reminder_snooze"_s}, true},
+         u"task:snooze"_s, RecordedInteraction{u"unknown"_s, u"task_reminder_snooze"_s}, true},
         {"reminder clicked: a remote route to the task", u"task-reminder-"_s + task, u"TASK_REMINDER"_s, reminderInfo,
-         u"default"_s, {}, Recorded{u"unknown"_s, u"tap"_s}, false, {}, NotificationRoute::task(delegateTask)},
+         u"default"_s, {}, RecordedInteraction{u"unknown"_s, u"tap"_s}, false, {}, NotificationRoute::task(delegateTask)},
         {"reminder without a task id", u"task-reminder-x"_s, u"TASK_REMINDER"_s, {{u"type"_s, u"task_reminder"_s}},
-         u"TASK_REMINDER_DONE"_s, {}, Recorded{u"unknown"_s, u"TASK_REMINDER_DONE"_s}},
+         u"TASK_REMINDER_DONE"_s, {}, RecordedInteraction{u"unknown"_s, u"TASK_REMINDER_DONE"_s}},
         {"activation tap", u"activation-1"_s, QString(), {{u"activationNudge"_s, u"activation_day1"_s}}, u"default"_s, {},
-         Recorded{u"unknown"_s, u"tap"_s}, true, {}, {}, NotificationDelegate::activationNudgeTapped, false, true,
+         RecordedInteraction{u"unknown"_s, u"tap"_s}, true, {}, {}, NotificationDelegate::activationNudgeTapped, false, true,
          u"activation_day1"_s},
         {"activation tap with a number", u"activation-2"_s, QString(), {{u"activationNudge"_s, 2}}, u"default"_s, {},
-         Recorded{u"unknown"_s, u"tap"_s}, true, {}, {}, NotificationDelegate::activationNudgeTapped, false, true},
+         RecordedInteraction{u"unknown"_s, u"tap"_s}, true, {}, {}, NotificationDelegate::activationNudgeTapped, false, true},
         {"activation dismissed", u"activation-1"_s, QString(), {{u"activationNudge"_s, u"activation_day1"_s}},
          u"dismiss"_s, {}, {}},
         {"evening tapped", evening, u"TASK_CARRYOVER"_s, {{u"carryoverType"_s, u"evening"_s}}, u"default"_s, {},
-         Recorded{u"task_carryover_evening"_s, u"tap"_s}, false, CarryoverType::evening, {},
+         RecordedInteraction{u"task_carryover_evening"_s, u"tap"_s}, false, CarryoverType::evening, {},
          NotificationDelegate::showTaskCarryoverPrompt},
         {"morning carry over", morning, u"TASK_CARRYOVER"_s, {{u"carryoverType"_s, u"morning"_s}},
-         u"CARRY_OVER_ACTION"_s, {}, Recorded{u"task_carryover_morning"_s, u"carry_over"_s}, false, CarryoverType::morning,
+         u"CARRY_OVER_ACTION"_s, {}, RecordedInteraction{u"task_carryover_morning"_s, u"carry_over"_s}, false, CarryoverType::morning,
          {}, NotificationDelegate::showTaskCarryoverPrompt},
         {"review later", evening, u"TASK_CARRYOVER"_s, {{u"carryoverType"_s, u"evening"_s}}, u"REVIEW_LATER_ACTION"_s,
-         {}, Recorded{u"task_carryover_evening"_s, u"review_later"_s}},
+         {}, RecordedInteraction{u"task_carryover_evening"_s, u"review_later"_s}},
         {"check-in dismissed", evening, u"TASK_CARRYOVER"_s, {{u"carryoverType"_s, u"evening"_s}}, u"dismiss"_s, {},
-         Recorded{u"task_carryover_evening"_s, u"dismiss"_s}},
+         RecordedInteraction{u"task_carryover_evening"_s, u"dismiss"_s}},
         {"check-in unknown action", evening, u"TASK_CARRYOVER"_s, {{u"carryoverType"_s, u"appLaunch"_s}},
-         u"SOMETHING"_s, {}, Recorded{u"task_carryover_evening"_s, u"SOMETHING"_s}},
+         u"SOMETHING"_s, {}, RecordedInteraction{u"task_carryover_evening"_s, u"SOMETHING"_s}},
         {"carry-over type in the wrong case goes on as remote", evening, u"TASK_CARRYOVER"_s,
-         {{u"carryoverType"_s, u"Evening"_s}}, u"default"_s, {}, Recorded{u"task_carryover_evening"_s, u"tap"_s}},
+         {{u"carryoverType"_s, u"Evening"_s}}, u"default"_s, {}, RecordedInteraction{u"task_carryover_evening"_s, u"tap"_s}},
         {"carry-over type as a number goes on as remote", evening, u"TASK_CARRYOVER"_s, {{u"carryoverType"_s, 1}},
-         u"default"_s, {}, Recorded{u"task_carryover_evening"_s, u"tap"_s}},
+         u"default"_s, {}, RecordedInteraction{u"task_carryover_evening"_s, u"tap"_s}},
         {"remote tap with a route", u"push-1"_s, QString(),
          {{u"type"_s, u"entry_shared"_s}, {u"entry_id"_s, u"11111111-2222-4333-8444-555555555555"_s}}, u"default"_s, {},
-         Recorded{u"unknown"_s, u"tap"_s}, false, {}, NotificationRoute::entry(delegateEntry)},
+         RecordedInteraction{u"unknown"_s, u"tap"_s}, false, {}, NotificationRoute::entry(delegateEntry)},
         {"remote tap without a route", u"push-2"_s, QString(), {{u"type"_s, 7}}, u"default"_s, {},
-         Recorded{u"unknown"_s, u"tap"_s}},
+         RecordedInteraction{u"unknown"_s, u"tap"_s}},
         {"remote dismissed", u"push-1"_s, QString(), {{u"type"_s, u"entry_shared"_s}}, u"dismiss"_s, {},
-         Recorded{u"unknown"_s, u"dismiss"_s}},
-        {"remote other action", u"push-1"_s, QString(), {}, u"OPEN_LATER"_s, {}, Recorded{u"unknown"_s, u"OPEN_LATER"_s}},
+         RecordedInteraction{u"unknown"_s, u"dismiss"_s}},
+        {"remote other action", u"push-1"_s, QString(), {}, u"OPEN_LATER"_s, {}, RecordedInteraction{u"unknown"_s, u"OPEN_LATER"_s}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -195,7 +195,7 @@ TEST_F(NotificationDelegateTest, RoutesEveryAnswerWithItsCountStateAndOneComplet
         EXPECT_EQ(completions, 1);
 
         EXPECT_EQ(handled, row.handler.isEmpty() ? QStringList() : QStringList{row.handler});
-        const QList<Recorded> recorded = row.recorded ? QList<Recorded>{*row.recorded} : QList<Recorded>{};
+        const QList<RecordedInteraction> recorded = row.recorded ? QList<RecordedInteraction>{*row.recorded} : QList<RecordedInteraction>{};
         EXPECT_EQ(analytics.interacted, recorded);
         EXPECT_EQ(delegate.pendingCarryoverType(), row.prompt);
         EXPECT_EQ(delegate.shouldShowCarryoverPrompt(), row.prompt.has_value());

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QUuid reminderTask = QUuid::fromString(u"AB12CD34-0000-4000-8000-00000000BEEF"_s);
+const QUuid answeredTaskId = QUuid::fromString(u"AB12CD34-0000-4000-8000-00000000BEEF"_s);
 const QString reminderLocalId = u"task-reminder-local-ab12cd34-0000-4000-8000-00000000beef"_s;
 
 class ScriptedReminderActions final : public TaskReminderActing
@@ -112,8 +112,8 @@ TEST(TaskReminderResponseTest, DecodesOnlyDoneAndSnoozeOfATaskReminderWithATextT
         std::optional<TaskReminderResponse> expected;
     };
     const QList<Case> cases = {
-        {u"TASK_REMINDER"_s, u"TASK_REMINDER_DONE"_s, withId, TaskReminderResponse::done(reminderTask)},
-        {u"TASK_REMINDER"_s, u"TASK_REMINDER_SNOOZE"_s, withId, TaskReminderResponse::snooze(reminderTask, 60)},
+        {u"TASK_REMINDER"_s, u"TASK_REMINDER_DONE"_s, withId, TaskReminderResponse::done(answeredTaskId)},
+        {u"TASK_REMINDER"_s, u"TASK_REMINDER_SNOOZE"_s, withId, TaskReminderResponse::snooze(answeredTaskId, 60)},
         {u"TASK_REMINDER"_s, u"default"_s, withId, std::nullopt},
         {u"TASK_REMINDER"_s, u"dismiss"_s, withId, std::nullopt},
         {u"TASK_REMINDER"_s, u"task_reminder_done"_s, withId, std::nullopt},
@@ -129,9 +129,9 @@ TEST(TaskReminderResponseTest, DecodesOnlyDoneAndSnoozeOfATaskReminderWithATextT
         EXPECT_EQ(TaskReminderResponse::parse(c.category, c.action, c.userInfo), c.expected)
             << c.category.toStdString() << " " << c.action.toStdString();
 
-    EXPECT_EQ(TaskReminderResponse::done(reminderTask).analyticsType(), u"task_reminder_done"_s);
-    EXPECT_EQ(TaskReminderResponse::snooze(reminderTask, 60).analyticsType(), u"task_reminder_snooze"_s);
-    EXPECT_NE(TaskReminderResponse::snooze(reminderTask, 60), TaskReminderResponse::snooze(reminderTask, 30));
+    EXPECT_EQ(TaskReminderResponse::done(answeredTaskId).analyticsType(), u"task_reminder_done"_s);
+    EXPECT_EQ(TaskReminderResponse::snooze(answeredTaskId, 60).analyticsType(), u"task_reminder_snooze"_s);
+    EXPECT_NE(TaskReminderResponse::snooze(answeredTaskId, 60), TaskReminderResponse::snooze(answeredTaskId, 30));
 }
 
 TEST(TaskReminderResponderTest, OutcomesAndWhatStaysPending)
@@ -145,8 +145,8 @@ TEST(TaskReminderResponderTest, OutcomesAndWhatStaysPending)
         std::function<void()> failure;
         Outcome expected;
     };
-    const TaskReminderResponse done = TaskReminderResponse::done(reminderTask);
-    const TaskReminderResponse snooze = TaskReminderResponse::snooze(reminderTask, 60);
+    const TaskReminderResponse done = TaskReminderResponse::done(answeredTaskId);
+    const TaskReminderResponse snooze = TaskReminderResponse::snooze(answeredTaskId, 60);
     const QList<Case> cases = {
         {"done", done, {}, Outcome::done},
         {"done not found", done, throwing(TuvoActionsError::notFound()), Outcome::doneRefused},
@@ -180,7 +180,7 @@ TEST(TaskReminderResponderTest, OutcomesAndWhatStaysPending)
             TaskReminderResponder responder(actions, scheduler);
 
             EXPECT_EQ(test::runTask(responder.handle(c.response, answeredReminder())), c.expected);
-            EXPECT_EQ(actions->calls, (QList<QPair<QUuid, qint64>>{{reminderTask, c.response.kind() == TaskReminderResponse::Kind::done ? -1 : 60}}));
+            EXPECT_EQ(actions->calls, (QList<QPair<QUuid, qint64>>{{answeredTaskId, c.response.kind() == TaskReminderResponse::Kind::done ? -1 : 60}}));
             ASSERT_EQ(scheduler->added.size(), 1) << "added before the backend was asked";
             EXPECT_EQ(pendingDuringCall.size(), addThrows ? 0 : 1);
 
@@ -200,7 +200,7 @@ TEST(TaskReminderResponderTest, TheFollowUpIsATimeSensitiveReminderUnderTheLocal
     TaskReminderResponder responder(actions, scheduler);
     actions->failure = [] { throw TuvoActionsError::server(500); };
 
-    EXPECT_EQ(test::runTask(responder.handle(TaskReminderResponse::done(reminderTask), answeredReminder())),
+    EXPECT_EQ(test::runTask(responder.handle(TaskReminderResponse::done(answeredTaskId), answeredReminder())),
               TaskReminderResponder::Outcome::doneRetryScheduled);
     ASSERT_EQ(scheduler->pending.size(), 1);
     const NotificationRequest &retry = scheduler->pending.constFirst();
@@ -214,7 +214,7 @@ TEST(TaskReminderResponderTest, TheFollowUpIsATimeSensitiveReminderUnderTheLocal
     EXPECT_EQ(retry.trigger, NotificationTrigger::afterSeconds(900));
 
     // A snooze repeats the reminder's own text; the backend gets the minutes unclamped.
-    EXPECT_EQ(test::runTask(responder.handle(TaskReminderResponse::snooze(reminderTask, 0), answeredReminder())),
+    EXPECT_EQ(test::runTask(responder.handle(TaskReminderResponse::snooze(answeredTaskId, 0), answeredReminder())),
               TaskReminderResponder::Outcome::snoozedOnThisDeviceOnly);
     ASSERT_EQ(scheduler->pending.size(), 1) << "the newer follow-up replaced the Done retry";
     EXPECT_EQ(scheduler->pending.constFirst().content.body, u"Before noon"_s);
@@ -230,7 +230,7 @@ TEST(TaskReminderResponderTest, TheFollowUpStaysPendingWhileTheBackendIsAskedAnd
     auto scheduler = std::make_shared<RecordingReminderScheduling>();
     actions->gate.emplace();
     auto responder = std::make_unique<TaskReminderResponder>(actions, scheduler);
-    QCoro::Task<TaskReminderResponder::Outcome> handling = responder->handle(TaskReminderResponse::done(reminderTask), answeredReminder());
+    QCoro::Task<TaskReminderResponder::Outcome> handling = responder->handle(TaskReminderResponse::done(answeredTaskId), answeredReminder());
     EXPECT_TRUE(actions->gate->isWaiting());
     EXPECT_EQ(scheduler->pending.size(), 1);
     responder.reset();

@@ -16,7 +16,7 @@ QDateTime berlinAt(QDate date, QTime time)
     return QDateTime(date, time, nudgeBerlin).toUTC();
 }
 
-QDateTime utcAt(QDate date, int hour, int minute)
+QDateTime nudgeUtc(QDate date, int hour, int minute)
 {
     return QDateTime(date, QTime(hour, minute), Qt::UTC);
 }
@@ -53,14 +53,14 @@ TEST(ActivationNudgePlanTest, PlansDayOneAndDayTwoFromTheStartOfTheAnchorsDay)
         {"hour -1", anchor, anchor, -1, 30, both},
         // Summer time starts on 29 March 2026 at 02:00: 02:30 does not exist, 03:00 is the next time.
         {"skipped time", berlinAt(QDate(2026, 3, 28), QTime(12, 0)), berlinAt(QDate(2026, 3, 28), QTime(12, 0)), 2, 30,
-         {{u"activation_day1"_s, utcAt(QDate(2026, 3, 29), 1, 0)},
-          {u"activation_day2"_s, utcAt(QDate(2026, 3, 30), 0, 30)}}},
+         {{u"activation_day1"_s, nudgeUtc(QDate(2026, 3, 29), 1, 0)},
+          {u"activation_day2"_s, nudgeUtc(QDate(2026, 3, 30), 0, 30)}}},
         // Winter time on 25 October 2026 at 03:00: 02:30 happens twice; the first is summer time's.
         {"repeated time", berlinAt(QDate(2026, 10, 24), QTime(12, 0)), berlinAt(QDate(2026, 10, 24), QTime(12, 0)), 2, 30,
-         {{u"activation_day1"_s, utcAt(QDate(2026, 10, 25), 0, 30)},
-          {u"activation_day2"_s, utcAt(QDate(2026, 10, 26), 1, 30)}}},
+         {{u"activation_day1"_s, nudgeUtc(QDate(2026, 10, 25), 0, 30)},
+          {u"activation_day2"_s, nudgeUtc(QDate(2026, 10, 26), 1, 30)}}},
         // Planned from the start of the anchor's day in its zone, not in UTC.
-        {"anchor's local day", utcAt(QDate(2026, 1, 4), 23, 30), utcAt(QDate(2026, 1, 4), 23, 30), std::nullopt, 0, both},
+        {"anchor's local day", nudgeUtc(QDate(2026, 1, 4), 23, 30), nudgeUtc(QDate(2026, 1, 4), 23, 30), std::nullopt, 0, both},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,12 +77,12 @@ TEST(ActivationNudgePlanTest, FirstMomentShowingAWallClockTime)
         QDateTime expected;
     };
     const QList<Case> cases = {
-        {QDate(2026, 3, 29), QTime(1, 59), utcAt(QDate(2026, 3, 29), 0, 59)},
-        {QDate(2026, 3, 29), QTime(2, 0), utcAt(QDate(2026, 3, 29), 1, 0)},
-        {QDate(2026, 3, 29), QTime(2, 59), utcAt(QDate(2026, 3, 29), 1, 0)},
-        {QDate(2026, 3, 29), QTime(3, 0), utcAt(QDate(2026, 3, 29), 1, 0)},
-        {QDate(2026, 10, 25), QTime(2, 0), utcAt(QDate(2026, 10, 25), 0, 0)},
-        {QDate(2026, 10, 25), QTime(3, 0), utcAt(QDate(2026, 10, 25), 2, 0)},
+        {QDate(2026, 3, 29), QTime(1, 59), nudgeUtc(QDate(2026, 3, 29), 0, 59)},
+        {QDate(2026, 3, 29), QTime(2, 0), nudgeUtc(QDate(2026, 3, 29), 1, 0)},
+        {QDate(2026, 3, 29), QTime(2, 59), nudgeUtc(QDate(2026, 3, 29), 1, 0)},
+        {QDate(2026, 3, 29), QTime(3, 0), nudgeUtc(QDate(2026, 3, 29), 1, 0)},
+        {QDate(2026, 10, 25), QTime(2, 0), nudgeUtc(QDate(2026, 10, 25), 0, 0)},
+        {QDate(2026, 10, 25), QTime(3, 0), nudgeUtc(QDate(2026, 10, 25), 2, 0)},
         {QDate(2026, 2, 30), QTime(9, 0), QDateTime()},
     };
     for (const Case &c : cases)
@@ -100,7 +100,7 @@ TEST(ActivationNudgePlanTest, DueIdsByCalendarDay)
     EXPECT_EQ(ActivationNudgePlan::dueIds(anchor, berlinAt(monday.addDays(2), QTime(23, 55)), nudgeBerlin),
               QSet<QString>{u"activation_day2"_s});
     // 23:30 UTC on Tuesday is already Wednesday in Berlin.
-    EXPECT_EQ(ActivationNudgePlan::dueIds(anchor, utcAt(monday.addDays(1), 23, 30), nudgeBerlin),
+    EXPECT_EQ(ActivationNudgePlan::dueIds(anchor, nudgeUtc(monday.addDays(1), 23, 30), nudgeBerlin),
               QSet<QString>{u"activation_day2"_s});
     EXPECT_TRUE(ActivationNudgePlan::dueIds(anchor, berlinAt(monday.addDays(3), QTime(12, 0)), nudgeBerlin).isEmpty());
 }
