@@ -7,9 +7,11 @@
 #include "DemoHandoffBriefs.h"
 #include "EntryPageDemoChecks.h"
 #include "HandoffDemo.h"
+#include "HandoffDemoReporter.h"
 
 #include "ChatDetailViewModel.h"
 #include "MacEntryActionsModel.h"
+#include "MacHandoffTabState.h"
 
 #include "ManualClock.h"
 
@@ -19,6 +21,8 @@
 #include "support/NotificationCenter.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
+#include <QtQuick/QQuickWindow>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -215,6 +219,44 @@ TEST_F(HandoffDemoModelTest, ALateBriefIsReadOnceAndNeitherAnEchoNorAReloadDurin
     EXPECT_TRUE(demo->briefRemovedWithToast(page));
     EXPECT_EQ(probe->reads, 1) << "the column is never read again";
     EXPECT_EQ(demo->backend->handoffRow()->status, TuvoActionStatus::skipped);
+}
+
+TEST_F(HandoffDemoModelTest, TheReporterPublishesWhatTheTabDrawsOnceShownAndKeepsItAfterTheTabIsGone)
+{
+    const std::shared_ptr<HandoffDemo::World> demo = world(5, false);
+    demo->model->setIsOwner(true);
+    demo->backend->reportBack(u"**Done.** PR #3."_s, clock.now());
+    demo->model->controller().scheduleReload();
+    advance(600ms);
+    ASSERT_FALSE(demo->model->actions().isEmpty());
+    MacHandoffTabState tab;
+    tab.setClock(&clock, u"UTC"_s);
+    tab.setPageObject(demo->page.get());
+    HandoffDemo::lastDrawn().reset();
+    QQuickWindow window;
+    {
+        HandoffDemo::Reporter reporter;
+        reporter.setTabObject(&tab);
+        EXPECT_FALSE(HandoffDemo::lastDrawn()) << "nothing until the tab is shown";
+        reporter.setParentItem(window.contentItem());
+        const QString byline = HandoffReport(u"**Done.** PR #3."_s, clock.now()).byline(clock.now(), u"UTC"_s, QLocale());
+        EXPECT_EQ(HandoffDemo::lastDrawn(), (HandoffDemo::Drawn{true, true, u"**Done.** PR #3."_s, byline}));
+        EXPECT_TRUE(byline.startsWith(u"From your AI \u00b7 "_s));
+
+        // A newer report is drawn as it arrives.
+        demo->backend->reportBack(u"Merged."_s, clock.now());
+        demo->model->controller().scheduleReload();
+        advance(600ms);
+        ASSERT_TRUE(HandoffDemo::lastDrawn());
+        EXPECT_EQ(HandoffDemo::lastDrawn()->report, u"Merged."_s);
+    }
+    EXPECT_EQ(HandoffDemo::lastDrawn()->report, u"Merged."_s) << "kept after the tab went";
+
+    // Someone else's note: the brief as text, no Send to row, no report.
+    const std::shared_ptr<HandoffDemo::World> shared = HandoffDemo::buildWorld(std::nullopt, 6, false, clock);
+    ASSERT_FALSE(shared->page->isOwner());
+    tab.setPageObject(shared->page.get());
+    EXPECT_EQ(HandoffDemo::Reporter::drawnOf(tab), (HandoffDemo::Drawn{false, false, std::nullopt, std::nullopt}));
 }
 
 } // namespace
