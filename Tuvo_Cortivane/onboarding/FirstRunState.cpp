@@ -280,6 +280,13 @@ void FirstRunState::primeCurrentStep()
     syncIslandBeat();
 }
 
+void FirstRunState::requestMicrophone()
+{
+    if (m_services.setupStatus)
+        m_services.setupStatus->resolve(SetupRequirement::microphone);
+    refreshPermissions();
+}
+
 void FirstRunState::loadLanguages()
 {
     if (const std::optional<QString> primary = m_services.profilePrimaryLanguage ? m_services.profilePrimaryLanguage() : std::nullopt;

@@ -112,6 +112,9 @@ public:
     OnboardingWalk::Progress progress() const;
     void primeCurrentStep();
     Q_INVOKABLE void refreshPermissions();
+    // The microphone step's button: leads to the desktop's sound settings (nobody is asked here), then
+    // reads the permissions again.
+    Q_INVOKABLE void requestMicrophone();
     void loadLanguages();
     void markLanguageAsked();
     QStringList additionalLanguagesToSave() const;
