@@ -1,4 +1,5 @@
 #include "ManualClock.h"
+#include "UpcomingMeetingsFixture.h"
 
 #include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationCoordinator.h"
@@ -32,6 +33,7 @@ protected:
         services.accessibilityTrusted = [this] { return accessibility; };
         services.microphoneGranted = [this] { return microphone; };
         services.setupStatus = &setupStatus;
+        services.calendar = &meetings.service;
         services.islandAvailable = [this] { return island; };
         services.beginIslandBeat = [this](OnboardingBeat beat, FirstRunTrials, std::function<void()> finished,
                                           std::function<void()> skip) {
@@ -65,6 +67,7 @@ protected:
     bool accessibility = false;
     bool microphone = false;
     bool island = true;
+    UpcomingMeetingsFixture meetings;
     InMemoryAccessibilityTrust trust;
     QStringList opened;
     bool soundSettingsInstalled = true;
@@ -274,6 +277,26 @@ TEST_F(FirstRunStateTest, AskingForTheMicrophoneOpensTheSoundSettingsAndReadsThe
     EXPECT_EQ(permissionChanges, 1);
     clock.advance(FirstRunState::advanceAfterBeat);
     EXPECT_EQ(state->index(), 6) << "a microphone granted on its own step moves on";
+}
+
+TEST_F(FirstRunStateTest, ACalendarChangeIsAnnouncedByTheWizardState)
+{
+    auto state = makeState();
+    state->setIndex(3);
+    int announced = 0;
+    QObject::connect(state.get(), &FirstRunState::calendarChanged, [&] { ++announced; });
+
+    meetings.events = {calendarEvent("standup", startIn(meetings.clock, 600))};
+    meetings.refresh();
+    EXPECT_GT(announced, 0);
+    ASSERT_EQ(state->calendar()->upcomingMeetings().size(), 1);
+    EXPECT_EQ(state->calendar()->upcomingMeetings().first().id, QStringLiteral("standup"));
+
+    const int before = announced;
+    meetings.events.clear();
+    meetings.refresh();
+    EXPECT_GT(announced, before) << "a cancelled meeting leaves the step too";
+    EXPECT_TRUE(state->calendar()->upcomingMeetings().isEmpty());
 }
 
 } // namespace
