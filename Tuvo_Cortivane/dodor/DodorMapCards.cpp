@@ -1,9 +1,12 @@
 #include "DodorMapViewModel.h"
 
+#include "dodormap/DodorMapDisposal.h"
 #include "dodormap/DodorMapRecordGraph.h"
 #include "support/FireAndForget.h"
 
 #include <QtCore/QPointer>
+
+#include <utility>
 
 namespace quorvel {
 
@@ -79,10 +82,18 @@ void DodorMapViewModel::recordsChanged()
 const DodorMapGraph &DodorMapViewModel::recordGraph() const
 {
     if (m_recordCache.revision != m_recordRevision) {
-        m_recordCache.graph =
-            DodorMapRecordGraph::build(m_network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now());
-        m_recordCache.positions.reset();
+        // The former graph dies on a worker: freeing thousands of nodes takes frames.
+        RecordCache former = std::exchange(m_recordCache, RecordCache{});
+        if (m_preparedRecords && m_preparedRecords->recordRevision == m_recordRevision
+            && m_preparedRecords->searchHits == searchHitNodes(m_graph)) {
+            m_recordCache.graph = m_preparedRecords->records.graph;
+            m_recordCache.positions = m_preparedRecords->records.positions;
+        } else {
+            m_recordCache.graph =
+                DodorMapRecordGraph::build(m_network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now());
+        }
         m_recordCache.revision = m_recordRevision;
+        disposeOnWorker(std::move(former));
     }
     return m_recordCache.graph;
 }
@@ -130,7 +141,10 @@ const DodorMapSummary &DodorMapViewModel::summary() const
             madeForRecord = true;
         }
     }
-    if (!madeForRecord)
+    if (!madeForRecord && m_preparedRecords && m_preparedRecords->networkRevision == m_networkRevision
+        && m_preparedRecords->centerId == m_centerId)
+        made.summary = m_preparedRecords->records.summary;
+    else if (!madeForRecord)
         made.summary = DodorMapSummary::make(m_network, m_home, m_centerId, m_filter);
     m_summaryCache = std::move(made);
     return m_summaryCache->summary;

@@ -1,5 +1,6 @@
 #include "DodorMapViewModel.h"
 
+#include "dodormap/DodorMapDisposal.h"
 #include "support/CanvasTuning.h"
 #include "support/FireAndForget.h"
 #include "support/UuidText.h"
@@ -177,10 +178,34 @@ QCoro::Task<> DodorMapViewModel::layOutNetworkAndRebuild()
         co_await m_services.layOutNetwork(*m_home, m_networkBoards, m_allDodorLinks, m_filter, now());
     if (!self || inputs != m_networkInputs || m_networkLaidOutFor == inputs)
         co_return;
-    m_network = std::move(network);
+    std::optional<PreparedRecords> prepared;
+    if (m_services.makeRecords) {
+        // What the canvas draws of the new network is made beside it too; cards or search hits that
+        // change meanwhile leave those records to be made when read.
+        const quint64 records = m_recordRevision;
+        prepared = PreparedRecords{0, 0, m_centerId, searchHitNodes(m_graph), {}};
+        DodorMapRecords made = co_await m_services.makeRecords(DodorMapRecordsRequest{
+            network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now(), m_home, m_centerId});
+        if (!self || inputs != m_networkInputs || m_networkLaidOutFor == inputs)
+            co_return;
+        if (records == m_recordRevision)
+            prepared->records = std::move(made);
+        else
+            prepared.reset();
+    }
+    // The former network dies on a worker: freeing thousands of nodes takes frames.
+    disposeOnWorker(std::exchange(m_network, std::move(network)));
     m_networkLaidOutFor = inputs;
     ++m_networkRevision;
     m_networkSwappedIn = true;
+    if (prepared) {
+        prepared->networkRevision = m_networkRevision;
+        // The swap's rebuild counts one change of the records.
+        prepared->recordRevision = m_recordRevision + 1;
+        m_networkIndex.revision = m_networkRevision;
+        disposeOnWorker(std::exchange(m_networkIndex.first, prepared->records.networkIndex));
+        disposeOnWorker(std::exchange(m_preparedRecords, std::move(prepared)));
+    }
     rebuildGraph();
 }
 
@@ -237,9 +262,7 @@ QCoro::Task<> DodorMapViewModel::loadNetwork(QUuid userId, bool force, quint64 g
     Q_EMIT loadStateChanged();
 }
 
-namespace {
-
-QList<DodorMapNode> searchHitNodes(const DodorMapGraph &graph)
+QList<DodorMapNode> DodorMapViewModel::searchHitNodes(const DodorMapGraph &graph)
 {
     QList<DodorMapNode> hits;
     for (const DodorMapNode &node : graph.nodes) {
@@ -248,8 +271,6 @@ QList<DodorMapNode> searchHitNodes(const DodorMapGraph &graph)
     }
     return hits;
 }
-
-} // namespace
 
 void DodorMapViewModel::rebuildGraph()
 {

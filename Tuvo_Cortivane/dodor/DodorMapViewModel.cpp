@@ -46,6 +46,13 @@ DodorMapViewModel::Services::exploreOnWorker(DodorMapExplorationRequest request)
     co_return co_await std::move(building);
 }
 
+QCoro::Task<DodorMapRecords> DodorMapViewModel::Services::recordsOnWorker(DodorMapRecordsRequest request)
+{
+    // Named: GCC destroys a capturing lambda inside a co_await expression twice.
+    QCoro::Task<DodorMapRecords> building = runOffThread([request = std::move(request)] { return request.build(); });
+    co_return co_await std::move(building);
+}
+
 DodorMapViewModel::Services DodorMapViewModel::Services::shared()
 {
     return over(SupabaseService::shared(), BoardService::shared(), DodorMapService::shared());
@@ -74,6 +81,7 @@ DodorMapViewModel::Services DodorMapViewModel::Services::over(SupabaseService &g
         return layOutOnWorker(std::move(home), std::move(boards), std::move(links), std::move(filter), std::move(at));
     };
     services.makeExploration = &Services::exploreOnWorker;
+    services.makeRecords = &Services::recordsOnWorker;
     services.clock = &Clock::system();
     services.notifications = &NotificationCenter::shared();
     return services;
@@ -239,6 +247,7 @@ void DodorMapViewModel::resetToEmpty()
     m_links.reset();
     m_focusedBoard.reset();
     m_searchHits.clear();
+    m_preparedRecords.reset();
     recordsChanged();
     announceAll();
 }

@@ -11,6 +11,7 @@
 #include "dodormap/DodorMapGraph.h"
 #include "dodormap/DodorMapInputs.h"
 #include "dodormap/DodorMapNetwork.h"
+#include "dodormap/DodorMapRecordsRequest.h"
 #include "dodormap/DodorMapSummary.h"
 #include "dodormap/EntryLinkIndex.h"
 
@@ -103,6 +104,9 @@ public:
         // Builds the exploration around a centre from copies of its inputs; the app's runs on a worker
         // thread. None: built on the calling thread.
         std::function<QCoro::Task<std::optional<DodorMapExploration>>(DodorMapExplorationRequest)> makeExploration;
+        // Makes a laid-out network's record graph, positions and summary from copies, before it is swapped
+        // in; the app's runs on a worker thread. None: made on the calling thread when first read.
+        std::function<QCoro::Task<DodorMapRecords>(DodorMapRecordsRequest)> makeRecords;
         Clock *clock = nullptr;
         NotificationCenter *notifications = nullptr;
         // None: the application's clipboard.
@@ -110,6 +114,8 @@ public:
 
         // The app's makeExploration: the request built on the global thread pool.
         static QCoro::Task<std::optional<DodorMapExploration>> exploreOnWorker(DodorMapExplorationRequest request);
+        // The app's makeRecords: the request built on the global thread pool.
+        static QCoro::Task<DodorMapRecords> recordsOnWorker(DodorMapRecordsRequest request);
         // Over the process-wide gateway, board, link and search services.
         static Services shared();
         // Over the given gateway, boards and links (a page's own); search stays the process's.
@@ -278,6 +284,7 @@ private:
     void applyDodorLinks(QList<DodorEntryLink> links);
     // After boards or links arrived: the network laid out (through layOutNetwork), then the graph.
     QCoro::Task<> layOutNetworkAndRebuild();
+    static QList<DodorMapNode> searchHitNodes(const DodorMapGraph &graph);
     void pruneSelection();
     void resetToEmpty();
     QDateTime now() const;
@@ -404,6 +411,17 @@ private:
         DodorMapSummary summary;
     };
     mutable RecordCache m_recordCache;
+    // A worker's records of the network just swapped in, taken by the first read that finds them current:
+    // the record revision the swap made and the search hits they were made with.
+    struct PreparedRecords
+    {
+        quint64 recordRevision = 0;
+        quint64 networkRevision = 0;
+        std::optional<QString> centerId;
+        QList<DodorMapNode> searchHits;
+        DodorMapRecords records;
+    };
+    mutable std::optional<PreparedRecords> m_preparedRecords;
     mutable std::optional<SummaryCache> m_summaryCache;
 };
 
