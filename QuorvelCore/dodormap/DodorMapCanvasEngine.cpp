@@ -1,5 +1,6 @@
 #include "dodormap/DodorMapCanvasEngine.h"
 
+#include "dodormap/DodorNetworkGraphTables.h"
 #include "support/CanvasTuning.h"
 #include "support/StableHash.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -157,6 +159,30 @@ void DodorMapCanvasEngine::setGraph(const DodorMapGraph &next)
 
     localLitNeedle.reset();
     localLitCache.clear();
+}
+
+DodorMapEngineGraph DodorMapCanvasEngine::adoptGraph(const DodorMapEngineGraph &prepared)
+{
+    DodorMapEngineGraph former;
+    if (prepared.graph.nodes == graph.nodes && prepared.graph.edges == graph.edges)
+        return former;
+    former.graph = std::exchange(graph, prepared.graph);
+    former.nodeIndex = std::exchange(nodeIndex, prepared.nodeIndex);
+    former.adjacency = std::exchange(adjacency, prepared.adjacency);
+    former.phases = std::exchange(phases, prepared.phases);
+    former.tables = std::exchange(drawTables_, {});
+    ++graphGeneration_;
+    if (prepared.tables) {
+        // A copy carries this engine's generation; its slots point into the shared index, which stays.
+        DodorNetworkGraphTables tables = *prepared.tables;
+        tables.generation = graphGeneration_;
+        drawTables_ = std::make_shared<const DodorNetworkGraphTables>(std::move(tables));
+    }
+    hitRegions.clear();
+    labelHitRegions.clear();
+    localLitNeedle.reset();
+    localLitCache.clear();
+    return former;
 }
 
 void DodorMapCanvasEngine::step(double now)

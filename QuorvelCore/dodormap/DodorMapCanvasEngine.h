@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dodormap/DodorMapCamera.h"
+#include "dodormap/DodorMapEngineGraph.h"
 #include "dodormap/DodorMapGraph.h"
 
 #include <QtCore/QHash>
@@ -70,6 +71,9 @@ public:
 
     // Does nothing for a graph equal to the current one, so the last draw's hit regions survive.
     void setGraph(const DodorMapGraph &next);
+    // The same for a graph whose state was made beforehand (`DodorMapEngineGraph::make`); hands back the
+    // former state, for the caller to free where it costs no frame. Takes nothing for an equal graph.
+    DodorMapEngineGraph adoptGraph(const DodorMapEngineGraph &prepared);
     // Advances the motion clock and both springs by the time since the previous step (0 ... 50 ms).
     void step(double frameSeconds);
     void animateCamera(const DodorMapCamera &target, double response);

@@ -11,6 +11,7 @@ DodorMapRecords DodorMapRecordsRequest::build() const
     made.positions = DodorMapRecordGraph::positions(network, made.graph);
     made.networkIndex = dodorMapFirstIndex(network.graph.nodes);
     made.summary = DodorMapSummary::make(network, home, centerId, filter);
+    made.engine = std::make_shared<const DodorMapEngineGraph>(DodorMapEngineGraph::make(made.graph));
     return made;
 }
 

@@ -4,6 +4,7 @@
 #include "boards/HomeBoard.h"
 #include "dodormap/DocumentFilter.h"
 #include "dodormap/DodorEntryLink.h"
+#include "dodormap/DodorMapEngineGraph.h"
 #include "dodormap/DodorMapGraph.h"
 #include "dodormap/DodorMapNetwork.h"
 #include "dodormap/DodorMapSummary.h"
@@ -14,20 +15,21 @@
 #include <QtCore/QPointF>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
 
 // What the map derives from a newly laid-out network: the record graph the canvas draws, its canvas
-// positions, where each network node id first appears, and the summary of the centre.
+// positions, the canvas engine's state of it, where each network node id first appears, and the summary of
+// the centre.
 struct DodorMapRecords
 {
     DodorMapGraph graph;
     QHash<QString, QPointF> positions;
     QHash<QString, qsizetype> networkIndex;
     DodorMapSummary summary;
-
-    friend bool operator==(const DodorMapRecords &, const DodorMapRecords &) = default;
+    std::shared_ptr<const DodorMapEngineGraph> engine;
 };
 
 // Copies (implicitly shared, so cheap to take) of what the records are made of, so a worker can make them

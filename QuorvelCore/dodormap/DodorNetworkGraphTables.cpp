@@ -10,10 +10,17 @@ namespace quorvel {
 DodorNetworkGraphTables DodorNetworkGraphTables::build(const DodorMapGraph &graph, const DodorMapCanvasEngine &engine,
                                                        quint64 generation)
 {
+    return build(graph, engine.nodeIndex, engine.phases, generation);
+}
+
+DodorNetworkGraphTables DodorNetworkGraphTables::build(const DodorMapGraph &graph,
+                                                       const QHash<QString, DodorMapNode> &index,
+                                                       const QHash<QString, double> &phases, quint64 generation)
+{
     DodorNetworkGraphTables tables;
     tables.graph = graph;
     tables.generation = generation;
-    tables.index = engine.nodeIndex;
+    tables.index = index;
 
     const qsizetype nodeCount = graph.nodes.size();
     tables.slotOf.reserve(nodeCount);
@@ -34,7 +41,7 @@ DodorNetworkGraphTables DodorNetworkGraphTables::build(const DodorMapGraph &grap
                     slot.amplitude = 1.2;
             }
             slot.hash = StableHash::fraction(node.id);
-            slot.phase = engine.phases.value(node.id, 0.0);
+            slot.phase = phases.value(node.id, 0.0);
             tables.slots.push_back(std::move(slot));
         }
         Slot &slot = tables.slots[size_t(*known)];

@@ -52,6 +52,9 @@ struct DodorNetworkGraphTables
 
     static DodorNetworkGraphTables build(const DodorMapGraph &graph, const DodorMapCanvasEngine &engine,
                                          quint64 generation);
+    // The same from an index and phases as the engine holds them for `graph`.
+    static DodorNetworkGraphTables build(const DodorMapGraph &graph, const QHash<QString, DodorMapNode> &index,
+                                         const QHash<QString, double> &phases, quint64 generation);
     bool isFor(const DodorMapGraph &other, quint64 currentGeneration) const;
     int slot(const QString &id) const { return slotOf.value(id, -1); }
 };

@@ -86,8 +86,11 @@ const DodorMapGraph &DodorMapViewModel::recordGraph() const
         RecordCache former = std::exchange(m_recordCache, RecordCache{});
         if (m_preparedRecords && m_preparedRecords->recordRevision == m_recordRevision
             && m_preparedRecords->searchHits == searchHitNodes(m_graph)) {
-            m_recordCache.graph = m_preparedRecords->records.graph;
-            m_recordCache.positions = m_preparedRecords->records.positions;
+            // Taken once: the summary stays for its reads, the rest would only keep the engine's tables shared.
+            DodorMapRecords &records = m_preparedRecords->records;
+            m_recordCache.graph = std::exchange(records.graph, {});
+            m_recordCache.positions = std::exchange(records.positions, {});
+            m_recordCache.engine = std::exchange(records.engine, {});
         } else {
             m_recordCache.graph =
                 DodorMapRecordGraph::build(m_network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now());
@@ -96,6 +99,14 @@ const DodorMapGraph &DodorMapViewModel::recordGraph() const
         disposeOnWorker(std::move(former));
     }
     return m_recordCache.graph;
+}
+
+std::shared_ptr<const DodorMapEngineGraph> DodorMapViewModel::recordEngineGraph() const
+{
+    const DodorMapGraph &records = recordGraph();
+    if (m_recordCache.engine && m_recordCache.engine->isOf(records))
+        return m_recordCache.engine;
+    return nullptr;
 }
 
 DodorMapNode DodorMapViewModel::recordNode(const EntryCard &card, const DodorMapGraph &network)

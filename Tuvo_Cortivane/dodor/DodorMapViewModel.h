@@ -234,6 +234,8 @@ public:
     const QHash<QString, QPointF> &canvasPositions() const;
     const DodorMapSummary &summary() const;
     const DodorMapGraph &recordGraph() const;
+    // The canvas engine's state of the record graph, when a worker made it with the graph; else none.
+    std::shared_ptr<const DodorMapEngineGraph> recordEngineGraph() const;
     // Counts the changes of what the record graph is made of.
     quint64 recordRevision() const { return m_recordRevision; }
     // Counts the networks laid out.
@@ -400,6 +402,7 @@ private:
         quint64 revision = 0;
         DodorMapGraph graph;
         std::optional<QHash<QString, QPointF>> positions;
+        std::shared_ptr<const DodorMapEngineGraph> engine;
     };
     struct SummaryCache
     {

@@ -9,6 +9,7 @@
 #include "DodorMapViewModel.h"
 #include "ReduceMotion.h"
 #include "dodormap/DodorMapCanvasEngine.h"
+#include "dodormap/DodorMapDisposal.h"
 #include "gateway/SupabaseService.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
@@ -388,9 +389,7 @@ void DodorMapViewState::appear()
     m_vm->onFocusRequest = m_actions.focusProject;
     m_vm->onOpenDocument = m_actions.openDocument;
     m_vm->focusProject(m_focusedProjectId, m_focusedBoard);
-    m_lastRecordGraph = m_vm->recordGraph();
-    m_lastRecordRevision = m_vm->recordRevision();
-    m_engine->setGraph(m_lastRecordGraph);
+    takeRecordGraph();
     syncCanvas();
     startProbes();
     canvasAppear();
@@ -431,9 +430,7 @@ void DodorMapViewState::canvasAppear()
         return;
     m_canvasAppeared = true;
     updatePageCapacity();
-    m_lastRecordGraph = m_vm->recordGraph();
-    m_lastRecordRevision = m_vm->recordRevision();
-    m_engine->setGraph(m_lastRecordGraph);
+    takeRecordGraph();
     syncCanvas();
     announceDocking();
 }
@@ -456,8 +453,7 @@ void DodorMapViewState::reactToRecordGraph()
     const DodorMapGraph &next = m_vm->recordGraph();
     if (next == m_lastRecordGraph)
         return;
-    m_lastRecordGraph = next;
-    m_engine->setGraph(m_lastRecordGraph);
+    takeRecordGraph();
     if (m_shown)
         syncCanvas();
     else
@@ -492,14 +488,24 @@ void DodorMapViewState::announceDocking()
         fitCurrentView(true, true);
 }
 
+void DodorMapViewState::takeRecordGraph()
+{
+    m_lastRecordGraph = m_vm->recordGraph();
+    m_lastRecordRevision = m_vm->recordRevision();
+    // A graph a worker made the engine's state for is taken as made; the former state dies on a worker.
+    if (const std::shared_ptr<const DodorMapEngineGraph> prepared = m_vm->recordEngineGraph();
+        prepared && prepared->isOf(m_lastRecordGraph))
+        disposeOnWorker(m_engine->adoptGraph(*prepared));
+    else
+        m_engine->setGraph(m_lastRecordGraph);
+}
+
 void DodorMapViewState::syncCanvas()
 {
     m_engine->isNeural = true;
     // An unchanged revision is the graph the engine holds; comparing thousands of nodes again would be waste.
     if (m_vm->recordRevision() != m_lastRecordRevision) {
-        m_lastRecordGraph = m_vm->recordGraph();
-        m_lastRecordRevision = m_vm->recordRevision();
-        m_engine->setGraph(m_lastRecordGraph);
+        takeRecordGraph();
     }
     m_engine->positions = m_vm->canvasPositions();
     const QString key = frameKey();

@@ -197,6 +197,8 @@ public:
     // The canvas area got its size (first time) or a new size.
     void canvasResized(QSizeF size);
     void syncCanvas();
+    // The model's record graph into the engine (with the state a worker made of it, when there is one).
+    void takeRecordGraph();
     Q_INVOKABLE void handleEscape();
     void applicationStateChanged(Qt::ApplicationState state);
 

@@ -169,6 +169,60 @@ TEST(DodorNetworkRendererTest, EmphasisFollowsFocusSearchAndProjects)
     }
 }
 
+// A graph whose engine state a worker made draws what the engine's own setGraph draws, and hands back the
+// former state; an equal graph takes nothing, so the last draw's hit regions stay.
+TEST(DodorNetworkRendererTest, AnAdoptedGraphDrawsAsASetOne)
+{
+    RendererFixture set;
+    RendererFixture adopted;
+    DodorMapGraph former = adopted.graph;
+    former.nodes.removeLast();
+    former.edges.removeLast();
+    adopted.engine.setGraph(former);
+    const DodorMapEngineGraph prepared = DodorMapEngineGraph::make(adopted.graph);
+    ASSERT_TRUE(prepared.isOf(adopted.graph));
+    const DodorMapEngineGraph handedBack = adopted.engine.adoptGraph(prepared);
+    EXPECT_EQ(handedBack.graph, former);
+    EXPECT_TRUE(handedBack.nodeIndex.contains(u"P1"_s));
+    EXPECT_EQ(adopted.engine.nodeIndex, set.engine.nodeIndex);
+    EXPECT_EQ(adopted.engine.adjacency, set.engine.adjacency);
+    EXPECT_EQ(adopted.engine.phases, set.engine.phases);
+
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused on P1" : "unfocused");
+        const auto input = [focused](const RendererFixture &f) {
+            DodorNetworkRenderInput in = f.input();
+            if (focused) {
+                in.focusedProjectIDs = {u"P1"_s};
+                in.selectedNodeId = u"D1"_s;
+            }
+            return in;
+        };
+        const DodorNetworkFrame a = set.renderer(input(set)).draw(rendererView);
+        const DodorNetworkFrame b = adopted.renderer(input(adopted)).draw(rendererView);
+        EXPECT_EQ(set.engine.hitRegions, adopted.engine.hitRegions);
+        ASSERT_EQ(a.nodeDiscs.size(), b.nodeDiscs.size());
+        for (qsizetype i = 0; i < a.nodeDiscs.size(); ++i) {
+            EXPECT_EQ(a.nodeDiscs.at(i).centre, b.nodeDiscs.at(i).centre) << i;
+            EXPECT_EQ(a.nodeDiscs.at(i).radius, b.nodeDiscs.at(i).radius) << i;
+            EXPECT_EQ(a.nodeDiscs.at(i).middle, b.nodeDiscs.at(i).middle) << i;
+        }
+        ASSERT_EQ(a.edges.size(), b.edges.size());
+        for (qsizetype i = 0; i < a.edges.size(); ++i) {
+            EXPECT_EQ(a.edges.at(i).p1, b.edges.at(i).p1) << i;
+            EXPECT_EQ(a.edges.at(i).width, b.edges.at(i).width) << i;
+            EXPECT_EQ(a.edges.at(i).startColour, b.edges.at(i).startColour) << i;
+        }
+        EXPECT_EQ(a.plates.size(), b.plates.size());
+    }
+
+    const QHash<QString, QRectF> regions = adopted.engine.hitRegions;
+    ASSERT_FALSE(regions.isEmpty());
+    const DodorMapEngineGraph again = adopted.engine.adoptGraph(DodorMapEngineGraph::make(adopted.graph));
+    EXPECT_TRUE(again.graph.nodes.isEmpty()) << "an equal graph hands nothing back";
+    EXPECT_EQ(adopted.engine.hitRegions, regions);
+}
+
 TEST(DodorNetworkRendererTest, EdgeOpacityAndWidth)
 {
     RendererFixture f;

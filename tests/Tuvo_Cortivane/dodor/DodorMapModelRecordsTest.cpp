@@ -140,10 +140,11 @@ TEST(DodorMapModelRecords, TheAppsWorkerMakesWhatTheRequestMakes)
     const DodorMapRecordsRequest request{model.network(), model.graph(), model.entryCards(), model.filter(),
                                          model.allDodorLinks(), reference.f.clock.now(), model.home(), std::nullopt};
     const DodorMapRecords made = runTask(DodorMapViewModel::Services::recordsOnWorker(request));
-    EXPECT_EQ(made, request.build());
     EXPECT_EQ(made.graph, model.recordGraph());
     EXPECT_EQ(made.positions, model.canvasPositions());
     EXPECT_EQ(made.summary, model.summary());
+    ASSERT_TRUE(made.engine);
+    EXPECT_TRUE(made.engine->isOf(made.graph));
     ASSERT_FALSE(model.network().graph.nodes.isEmpty());
     EXPECT_EQ(made.networkIndex.value(model.network().graph.nodes.last().id, -1),
               model.network().graph.nodes.size() - 1);
