@@ -12,13 +12,14 @@ namespace quorvel {
 
 namespace {
 
-// A board of a hundred notes takes frames to parse and decode: a worker reads the reply's bytes, and the
-// error it throws reaches the caller unchanged.
-QCoro::Task<ProjectBoard> decodeProjectBoardOffThread(QByteArray body, JsonOptions decoder)
+// A board of a hundred notes, or the home board and areas listing every project and folder, take frames to
+// parse and decode: a worker reads the reply's bytes, and the error it throws reaches the caller unchanged.
+template<typename Board>
+QCoro::Task<Board> decodeOffThread(QByteArray body, JsonOptions decoder)
 {
     // Named: GCC destroys a capturing lambda inside a co_await expression twice.
-    QCoro::Task<ProjectBoard> decoding = runOffThread(
-        [body = std::move(body), decoder] { return ProjectBoard::fromJson(parseJson(body), decoder); });
+    QCoro::Task<Board> decoding =
+        runOffThread([body = std::move(body), decoder] { return Board::fromJson(parseJson(body), decoder); });
     co_return co_await std::move(decoding);
 }
 
@@ -114,7 +115,7 @@ QCoro::Task<ProjectBoard> BoardService::fetchBoardInto(QString procedure, Json p
     const std::shared_ptr<const bool> alive = m_alive;
     const JsonOptions decoder = m_decoder;
     const QByteArray reply = co_await callProcedureBody(std::move(procedure), std::move(params));
-    ProjectBoard board = co_await decodeProjectBoardOffThread(reply, decoder);
+    ProjectBoard board = co_await decodeOffThread<ProjectBoard>(reply, decoder);
     if (!*alive)
         co_return board;
     if (generation == m_userGeneration)
@@ -128,10 +129,13 @@ QCoro::Task<HomeBoard> BoardService::homeBoard(QUuid userId, bool force)
     if (!force && homeCache && isFresh(homeCache->expiry))
         co_return HomeBoard(homeCache->board);
     const quint64 generation = m_userGeneration;
-    const Json reply = co_await callProcedure(QStringLiteral("fetch_home_board"),
-                                              JsonWriter().set("p_user_id", userId).take());
-    HomeBoard board = HomeBoard::fromJson(reply, m_decoder);
-    if (generation == m_userGeneration)
+    // Taken before the first wait: a service gone by the decoding's end has no cache to fill.
+    const std::shared_ptr<const bool> alive = m_alive;
+    const JsonOptions decoder = m_decoder;
+    const QByteArray reply = co_await callProcedureBody(QStringLiteral("fetch_home_board"),
+                                                        JsonWriter().set("p_user_id", userId).take());
+    HomeBoard board = co_await decodeOffThread<HomeBoard>(reply, decoder);
+    if (*alive && generation == m_userGeneration)
         homeCache = CachedBoard<HomeBoard>{board, expiryFromNow()};
     co_return board;
 }
@@ -154,10 +158,12 @@ QCoro::Task<ThemeAreaBoard> BoardService::themeAreas(QUuid userId, bool force)
     if (!force && areasCache && isFresh(areasCache->expiry))
         co_return ThemeAreaBoard(areasCache->board);
     const quint64 generation = m_userGeneration;
-    const Json reply = co_await callProcedure(QStringLiteral("fetch_theme_areas"),
-                                              JsonWriter().set("p_user_id", userId).take());
-    ThemeAreaBoard board = ThemeAreaBoard::fromJson(reply, m_decoder);
-    if (generation == m_userGeneration)
+    const std::shared_ptr<const bool> alive = m_alive;
+    const JsonOptions decoder = m_decoder;
+    const QByteArray reply = co_await callProcedureBody(QStringLiteral("fetch_theme_areas"),
+                                                        JsonWriter().set("p_user_id", userId).take());
+    ThemeAreaBoard board = co_await decodeOffThread<ThemeAreaBoard>(reply, decoder);
+    if (*alive && generation == m_userGeneration)
         areasCache = CachedBoard<ThemeAreaBoard>{board, expiryFromNow()};
     co_return board;
 }

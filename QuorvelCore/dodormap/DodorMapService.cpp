@@ -99,9 +99,12 @@ QCoro::Task<QList<EntryCard>> DodorMapService::entryCards(QStringList ids)
 {
     if (ids.isEmpty())
         co_return QList<EntryCard>{};
-    const Json reply =
-        co_await callProcedure(QStringLiteral("fetch_entry_cards"), JsonWriter().set("p_ids", ids).take());
-    co_return decodeJsonValue<QList<EntryCard>>(reply, BoardDecoding::makeDecoder());
+    const QByteArray reply =
+        co_await callProcedureBody(QStringLiteral("fetch_entry_cards"), JsonWriter().set("p_ids", ids).take());
+    // A page of cards is parsed and decoded on a worker, as the link lists are.
+    QCoro::Task<QList<EntryCard>> decoding = runOffThread(
+        [reply] { return decodeJsonValue<QList<EntryCard>>(parseJson(reply), BoardDecoding::makeDecoder()); });
+    co_return co_await std::move(decoding);
 }
 
 } // namespace quorvel

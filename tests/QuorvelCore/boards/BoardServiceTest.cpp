@@ -169,21 +169,43 @@ TEST_F(BoardLoadingTest, AnUnreadableBoardFailsTheLoadAndStoresNothing)
 TEST_F(BoardLoadingTest, ABoardAnsweredAfterItsServiceWentIsStillHandedToItsCaller)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
-    ScriptedReply held = projectReply("Late");
-    held.hold = true;
-    backend.on("POST", project, held);
-    auto page = std::make_unique<BoardService>(service);
-    std::optional<ProjectBoard> answered;
-    auto outcome = std::make_shared<TaskOutcome>();
-    const auto load = [&]() -> QCoro::Task<> { answered = co_await page->projectBoard(projectX, user()); };
-    QCoro::Task<> loading = trackOutcome(load(), outcome);
-    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
-    page.reset();
-    backend.releaseHeldReplies();
-    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
-    ASSERT_FALSE(outcome->error);
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(answered->project.name, u"Late"_s);
+    // Each is decoded on a worker after its reply: the service may be gone by either's end.
+    struct Case
+    {
+        const char *name;
+        QByteArray path;
+        ScriptedReply reply;
+        std::function<QCoro::Task<QString>(BoardService &, QUuid)> load;
+    };
+    const std::vector<Case> cases{
+        {"project board", project, projectReply("Late"),
+         [](BoardService &b, QUuid u) -> QCoro::Task<QString> { co_return (co_await b.projectBoard(projectX, u)).project.name; }},
+        {"home board", home, homeReply(7),
+         [](BoardService &b, QUuid u) -> QCoro::Task<QString> {
+             co_return QString::number((co_await b.homeBoard(u)).totals.noteCount);
+         }},
+        {"areas", areas, areasReply(5),
+         [](BoardService &b, QUuid u) -> QCoro::Task<QString> { co_return QString::number((co_await b.themeAreas(u)).themeCount); }},
+    };
+    const QStringList expected{u"Late"_s, u"7"_s, u"5"_s};
+    for (qsizetype i = 0; i < qsizetype(cases.size()); ++i) {
+        const Case &c = cases.at(size_t(i));
+        SCOPED_TRACE(c.name);
+        ScriptedReply held = c.reply;
+        held.hold = true;
+        backend.on("POST", c.path, held);
+        auto page = std::make_unique<BoardService>(service);
+        std::optional<QString> answered;
+        auto outcome = std::make_shared<TaskOutcome>();
+        const auto load = [&]() -> QCoro::Task<> { answered = co_await c.load(*page, user()); };
+        QCoro::Task<> loading = trackOutcome(load(), outcome);
+        ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 1; }, 10000));
+        page.reset();
+        backend.releaseHeldReplies();
+        ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
+        ASSERT_FALSE(outcome->error);
+        EXPECT_EQ(answered, expected.at(i));
+    }
 }
 
 TEST_F(BoardLoadingTest, InvalidatingAProjectKeepsTheOtherProjectsBoards)
