@@ -122,6 +122,7 @@ void DodorMapViewModel::centerOn(const QString &id, bool focus)
         card.themeId = found->kind.parentId;
         card.openTaskCount = int(found->openTaskCount);
         m_entryCards.insert(id, card);
+        ++m_cardsRevision;
         // The record graph leaves out cards of notes the network holds.
         if (!networkHolds(id))
             recordsChanged();

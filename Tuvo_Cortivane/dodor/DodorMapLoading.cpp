@@ -182,13 +182,11 @@ QCoro::Task<> DodorMapViewModel::layOutNetworkAndRebuild()
     if (m_services.makeRecords) {
         // What the canvas draws of the new network is made beside it too; cards or search hits that
         // change meanwhile leave those records to be made when read.
-        const quint64 records = m_recordRevision;
-        prepared = PreparedRecords{0, 0, m_centerId, searchHitNodes(m_graph), {}};
-        DodorMapRecords made = co_await m_services.makeRecords(DodorMapRecordsRequest{
-            network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now(), m_home, m_centerId});
+        prepared = PreparedRecords{0, m_cardsRevision, m_centerId, searchHitNodes(m_graph), {}};
+        DodorMapRecords made = co_await m_services.makeRecords(recordsRequest(network));
         if (!self || inputs != m_networkInputs || m_networkLaidOutFor == inputs)
             co_return;
-        if (records == m_recordRevision)
+        if (prepared->cardsRevision == m_cardsRevision)
             prepared->records = std::move(made);
         else
             prepared.reset();
@@ -200,13 +198,16 @@ QCoro::Task<> DodorMapViewModel::layOutNetworkAndRebuild()
     m_networkSwappedIn = true;
     if (prepared) {
         prepared->networkRevision = m_networkRevision;
-        // The swap's rebuild counts one change of the records.
-        prepared->recordRevision = m_recordRevision + 1;
         m_networkIndex.revision = m_networkRevision;
         disposeOnWorker(std::exchange(m_networkIndex.first, prepared->records.networkIndex));
         disposeOnWorker(std::exchange(m_preparedRecords, std::move(prepared)));
     }
     rebuildGraph();
+}
+
+DodorMapRecordsRequest DodorMapViewModel::recordsRequest(const DodorMapNetwork &network) const
+{
+    return DodorMapRecordsRequest{network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now(), m_home, m_centerId};
 }
 
 QCoro::Task<> DodorMapViewModel::loadNetwork(QUuid userId, bool force, quint64 generation)

@@ -241,6 +241,8 @@ void DodorMapViewModel::resetToEmpty()
     m_linkIndex = EntryLinkIndex();
     m_bridges.clear();
     m_entryCards.clear();
+    ++m_cardsRevision;
+    ++m_recordsTicket;
     m_hydrationAttempted.clear();
     m_home.reset();
     m_areas.reset();

@@ -286,6 +286,9 @@ private:
     void applyDodorLinks(QList<DodorEntryLink> links);
     // After boards or links arrived: the network laid out (through layOutNetwork), then the graph.
     QCoro::Task<> layOutNetworkAndRebuild();
+    // After cards arrived: the records made again on a worker, then announced; the former ones stay until then.
+    QCoro::Task<> remakeRecordsWithCards();
+    DodorMapRecordsRequest recordsRequest(const DodorMapNetwork &network) const;
     static QList<DodorMapNode> searchHitNodes(const DodorMapGraph &graph);
     void pruneSelection();
     void resetToEmpty();
@@ -414,17 +417,21 @@ private:
         DodorMapSummary summary;
     };
     mutable RecordCache m_recordCache;
-    // A worker's records of the network just swapped in, taken by the first read that finds them current:
-    // the record revision the swap made and the search hits they were made with.
+    // A worker's records, taken by the first read that finds them current: made of this network and these
+    // cards, with these search hits (the summary for this centre).
     struct PreparedRecords
     {
-        quint64 recordRevision = 0;
         quint64 networkRevision = 0;
+        quint64 cardsRevision = 0;
         std::optional<QString> centerId;
         QList<DodorMapNode> searchHits;
         DodorMapRecords records;
     };
     mutable std::optional<PreparedRecords> m_preparedRecords;
+    // Counts the changes of the fetched cards.
+    quint64 m_cardsRevision = 0;
+    // Counts the records asked of a worker after cards arrived; only the newest one's answer lands.
+    quint64 m_recordsTicket = 0;
     mutable std::optional<SummaryCache> m_summaryCache;
 };
 
