@@ -62,6 +62,11 @@ void DodorMapCanvas::updatePolish()
 void DodorMapCanvas::drawFrame()
 {
     const QSizeF size(width(), height());
+    // A frame asked for before the engine took its next graph draws that graph: the renderer's tables are
+    // made for the engine's graph, and positions are already the new graph's.
+    if (m_input.graph.nodes.constData() != m_engine->graph.nodes.constData()
+        || m_input.graph.edges.constData() != m_engine->graph.edges.constData())
+        m_input.graph = m_engine->graph;
     const DodorNetworkPalette palette =
         DodorNetworkPalette::forColorScheme(m_input.isDark ? ColorAppearance::dark : ColorAppearance::light);
     const DodorNetworkRenderer renderer(palette, *m_engine, m_input, [this](const QString &title, DodorLabelFont font) {

@@ -189,3 +189,29 @@ TEST(DodorMapCanvasTest, AFrameFillsThePassesAndWritesTheHitRegions)
     EXPECT_EQ(canvas.lastScene().batches[DodorCanvasScene::nodes][1].size(), 0);
     EXPECT_EQ(canvas.lastScene().vertexCount(), darkVertices);
 }
+
+// A frame asked for before the engine took its next graph (the input set at the former tick) draws the
+// engine's graph, at the new graph's positions, not the former one's nodes.
+TEST(DodorMapCanvasTest, AFrameDrawsTheGraphTheEngineHoldsNow)
+{
+    DodorMapCanvas canvas;
+    canvas.setSize(QSizeF(800, 600));
+    DodorMapGraph former;
+    former.nodes = {canvasTestNode(u"P"_s, DodorMapNode::Kind::project())};
+    DodorMapCanvasEngine &engine = *canvas.engine();
+    engine.setGraph(former);
+    engine.positions = {{u"P"_s, {-150, 0}}};
+    DodorNetworkRenderInput input;
+    input.graph = former;
+    canvas.setRenderInput(input);
+    canvas.drawFrame();
+    ASSERT_EQ(engine.hitRegions.size(), 1);
+
+    DodorMapGraph next = former;
+    next.nodes.append(canvasTestNode(u"Q"_s, DodorMapNode::Kind::project()));
+    engine.setGraph(next);
+    engine.positions = {{u"P"_s, {-150, 0}}, {u"Q"_s, {150, 0}}};
+    canvas.drawFrame();
+    EXPECT_EQ(engine.hitRegions.size(), 2);
+    EXPECT_TRUE(engine.hitRegions.contains(u"Q"_s));
+}
