@@ -12,6 +12,8 @@ DodorMapRecords DodorMapRecordsRequest::build() const
     made.networkIndex = dodorMapFirstIndex(network.graph.nodes);
     made.summary = DodorMapSummary::make(network, home, centerId, filter);
     made.engine = std::make_shared<const DodorMapEngineGraph>(DodorMapEngineGraph::make(made.graph));
+    if (boards && home)
+        made.exclusiveBoards = DodorMapNetwork::exclusiveBoards(*home, *boards);
     return made;
 }
 

@@ -2,6 +2,7 @@
 
 #include "boards/EntryCard.h"
 #include "boards/HomeBoard.h"
+#include "boards/ProjectBoard.h"
 #include "dodormap/DocumentFilter.h"
 #include "dodormap/DodorEntryLink.h"
 #include "dodormap/DodorMapEngineGraph.h"
@@ -30,6 +31,8 @@ struct DodorMapRecords
     QHash<QString, qsizetype> networkIndex;
     DodorMapSummary summary;
     std::shared_ptr<const DodorMapEngineGraph> engine;
+    // Of the request's boards, when it had them.
+    std::optional<QHash<QString, ProjectBoard>> exclusiveBoards;
 };
 
 // Copies (implicitly shared, so cheap to take) of what the records are made of, so a worker can make them
@@ -46,6 +49,8 @@ struct DodorMapRecordsRequest
     std::optional<HomeBoard> home;
     // The summary's centre; one the network lacks gets the whole network's counts, which the model drops.
     std::optional<QString> centerId;
+    // The network's boards, whose exclusive boards (what the exploration reads) are made too; none: not made.
+    std::optional<QHash<QString, ProjectBoard>> boards;
 
     DodorMapRecords build() const;
 };

@@ -1,5 +1,6 @@
 #include "DodorMapViewModel.h"
 
+#include "dodormap/DodorMapDisposal.h"
 #include "support/FireAndForget.h"
 
 #include <QtCore/QHash>
@@ -349,9 +350,11 @@ QCoro::Task<> DodorMapViewModel::awaitExploration(DodorMapExplorationRequest req
 void DodorMapViewModel::applyExploration(std::optional<DodorMapExploration> built)
 {
     m_explorationInFlight = false;
-    m_exploration = std::move(built);
+    // The former exploration (its catalog holds thousands of nodes) dies on a worker.
+    disposeOnWorker(std::exchange(m_exploration, std::move(built)));
     ++m_explorationBuilds;
-    m_constellation = m_exploration ? std::optional(m_exploration->constellation) : std::nullopt;
+    disposeOnWorker(std::exchange(
+        m_constellation, m_exploration ? std::optional(m_exploration->constellation) : std::nullopt));
     m_mapPage = m_exploration ? m_exploration->page : 0;
     if (!m_exploration) {
         m_centerId.reset();

@@ -183,7 +183,9 @@ QCoro::Task<> DodorMapViewModel::layOutNetworkAndRebuild()
         // What the canvas draws of the new network is made beside it too; cards or search hits that
         // change meanwhile leave those records to be made when read.
         prepared = PreparedRecords{0, m_cardsRevision, m_centerId, searchHitNodes(m_graph), {}};
-        DodorMapRecords made = co_await m_services.makeRecords(recordsRequest(network));
+        DodorMapRecordsRequest request = recordsRequest(network);
+        request.boards = m_networkBoards;
+        DodorMapRecords made = co_await m_services.makeRecords(std::move(request));
         if (!self || inputs != m_networkInputs || m_networkLaidOutFor == inputs)
             co_return;
         if (prepared->cardsRevision == m_cardsRevision)
@@ -198,6 +200,10 @@ QCoro::Task<> DodorMapViewModel::layOutNetworkAndRebuild()
     m_networkSwappedIn = true;
     if (prepared) {
         prepared->networkRevision = m_networkRevision;
+        if (prepared->records.exclusiveBoards) {
+            disposeOnWorker(std::exchange(m_exclusiveBoards, *prepared->records.exclusiveBoards));
+            m_exclusiveBoardsFor = inputs;
+        }
         m_networkIndex.revision = m_networkRevision;
         disposeOnWorker(std::exchange(m_networkIndex.first, prepared->records.networkIndex));
         disposeOnWorker(std::exchange(m_preparedRecords, std::move(prepared)));

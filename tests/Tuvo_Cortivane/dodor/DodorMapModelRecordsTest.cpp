@@ -61,6 +61,7 @@ void expectSameRecords(DodorMapViewModel &model, DodorMapViewModel &reference)
     EXPECT_EQ(model.recordGraph(), reference.recordGraph());
     EXPECT_EQ(model.canvasPositions(), reference.canvasPositions());
     EXPECT_EQ(model.summary(), reference.summary());
+    EXPECT_EQ(model.exploration(), reference.exploration());
 }
 
 TEST(DodorMapModelRecords, TheNewestNetworksRecordsAreTakenInEitherOrderAndEqualTheModelsOwn)
@@ -193,12 +194,14 @@ TEST(DodorMapModelRecords, TheAppsWorkerMakesWhatTheRequestMakes)
 {
     Reference reference;
     DodorMapViewModel &model = *reference.f.model;
-    const DodorMapRecordsRequest request{model.network(), model.graph(), model.entryCards(), model.filter(),
-                                         model.allDodorLinks(), reference.f.clock.now(), model.home(), std::nullopt};
+    const DodorMapRecordsRequest request{model.network(), model.graph(),         model.entryCards(),
+                                         model.filter(),  model.allDodorLinks(), reference.f.clock.now(),
+                                         model.home(),    std::nullopt,          model.networkBoards()};
     const DodorMapRecords made = runTask(DodorMapViewModel::Services::recordsOnWorker(request));
     EXPECT_EQ(made.graph, model.recordGraph());
     EXPECT_EQ(made.positions, model.canvasPositions());
     EXPECT_EQ(made.summary, model.summary());
+    EXPECT_EQ(made.exclusiveBoards, DodorMapNetwork::exclusiveBoards(*model.home(), model.networkBoards()));
     ASSERT_TRUE(made.engine);
     EXPECT_TRUE(made.engine->isOf(made.graph));
     ASSERT_FALSE(model.network().graph.nodes.isEmpty());
