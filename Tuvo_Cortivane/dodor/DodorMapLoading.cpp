@@ -148,16 +148,26 @@ QCoro::Task<> DodorMapViewModel::loadDodorLinks(bool force, quint64 generation)
         Q_EMIT loadStateChanged();
         co_return;
     }
-    applyDodorLinks(std::move(*links));
+    // Ten thousand links take frames to index: a worker does it where the app gives one.
+    std::pair<EntryLinkIndex, QList<ProjectBridge>> indexed;
+    if (m_services.indexLinks) {
+        indexed = co_await m_services.indexLinks(*links);
+        if (!self || generation != m_loadGeneration)
+            co_return;
+    } else {
+        indexed.first = EntryLinkIndex::build(*links);
+        indexed.second = indexed.first.projectBridges();
+    }
+    applyDodorLinks(std::move(*links), std::move(indexed.first), std::move(indexed.second));
     co_await layOutNetworkAndRebuild();
 }
 
-void DodorMapViewModel::applyDodorLinks(QList<DodorEntryLink> links)
+void DodorMapViewModel::applyDodorLinks(QList<DodorEntryLink> links, EntryLinkIndex index, QList<ProjectBridge> bridges)
 {
-    m_allDodorLinks = std::move(links);
+    // The former lists die on a worker.
+    disposeOnWorker(std::exchange(m_allDodorLinks, std::move(links)), std::exchange(m_linkIndex, std::move(index)),
+                    std::exchange(m_bridges, std::move(bridges)));
     ++m_networkInputs;
-    m_linkIndex = EntryLinkIndex::build(m_allDodorLinks);
-    m_bridges = m_linkIndex.projectBridges();
     m_dodorLinksLoaded = true;
 }
 

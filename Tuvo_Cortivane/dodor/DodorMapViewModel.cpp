@@ -53,6 +53,17 @@ QCoro::Task<DodorMapRecords> DodorMapViewModel::Services::recordsOnWorker(DodorM
     co_return co_await std::move(building);
 }
 
+QCoro::Task<std::pair<EntryLinkIndex, QList<ProjectBridge>>>
+DodorMapViewModel::Services::indexLinksOnWorker(QList<DodorEntryLink> links)
+{
+    QCoro::Task<std::pair<EntryLinkIndex, QList<ProjectBridge>>> indexing = runOffThread([links = std::move(links)] {
+        EntryLinkIndex index = EntryLinkIndex::build(links);
+        QList<ProjectBridge> bridges = index.projectBridges();
+        return std::pair(std::move(index), std::move(bridges));
+    });
+    co_return co_await std::move(indexing);
+}
+
 DodorMapViewModel::Services DodorMapViewModel::Services::shared()
 {
     return over(SupabaseService::shared(), BoardService::shared(), DodorMapService::shared());
@@ -82,6 +93,7 @@ DodorMapViewModel::Services DodorMapViewModel::Services::over(SupabaseService &g
     };
     services.makeExploration = &Services::exploreOnWorker;
     services.makeRecords = &Services::recordsOnWorker;
+    services.indexLinks = &Services::indexLinksOnWorker;
     services.clock = &Clock::system();
     services.notifications = &NotificationCenter::shared();
     return services;

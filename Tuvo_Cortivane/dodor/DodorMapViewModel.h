@@ -107,6 +107,9 @@ public:
         // Makes a laid-out network's record graph, positions and summary from copies, before it is swapped
         // in; the app's runs on a worker thread. None: made on the calling thread when first read.
         std::function<QCoro::Task<DodorMapRecords>(DodorMapRecordsRequest)> makeRecords;
+        // Indexes the note links (with the project bridges); the app's runs on a worker thread. None: on the
+        // calling thread.
+        std::function<QCoro::Task<std::pair<EntryLinkIndex, QList<ProjectBridge>>>(QList<DodorEntryLink>)> indexLinks;
         Clock *clock = nullptr;
         NotificationCenter *notifications = nullptr;
         // None: the application's clipboard.
@@ -116,6 +119,8 @@ public:
         static QCoro::Task<std::optional<DodorMapExploration>> exploreOnWorker(DodorMapExplorationRequest request);
         // The app's makeRecords: the request built on the global thread pool.
         static QCoro::Task<DodorMapRecords> recordsOnWorker(DodorMapRecordsRequest request);
+        // The app's indexLinks: the index built on the global thread pool.
+        static QCoro::Task<std::pair<EntryLinkIndex, QList<ProjectBridge>>> indexLinksOnWorker(QList<DodorEntryLink> links);
         // Over the process-wide gateway, board, link and search services.
         static Services shared();
         // Over the given gateway, boards and links (a page's own); search stays the process's.
@@ -283,7 +288,7 @@ private:
     QCoro::Task<> loadNetwork(QUuid userId, bool force, quint64 generation);
     QCoro::Task<> fetchCards(QStringList ids, quint64 userEpoch);
     QCoro::Task<> runSearch(QString query, std::shared_ptr<bool> cancelled);
-    void applyDodorLinks(QList<DodorEntryLink> links);
+    void applyDodorLinks(QList<DodorEntryLink> links, EntryLinkIndex index, QList<ProjectBridge> bridges);
     // After boards or links arrived: the network laid out (through layOutNetwork), then the graph.
     QCoro::Task<> layOutNetworkAndRebuild();
     // After cards arrived: the records made again on a worker, then announced; the former ones stay until then.

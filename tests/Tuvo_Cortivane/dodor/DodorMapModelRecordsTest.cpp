@@ -176,6 +176,69 @@ TEST(DodorMapModelRecords, CardsThatArriveAreJoinedByTheNewestWorkersRecords)
     }
 }
 
+// The note links are indexed on a worker: only the newest load's index lands, whichever answers first, and
+// a model gone meanwhile takes none.
+TEST(DodorMapModelRecords, NoteLinksIndexedOnAWorkerLandOnlyForTheNewestLoad)
+{
+    for (const bool newerFirst : {false, true}) {
+        SCOPED_TRACE(newerFirst ? "the newer answers first" : "the older answers first");
+        DodorMapModelFixture f;
+        QList<std::shared_ptr<DodorHeldReply<bool>>> held;
+        DodorMapViewModel::Services services = f.services();
+        services.indexLinks = [&held](QList<DodorEntryLink> links) {
+            held.append(std::make_shared<DodorHeldReply<bool>>());
+            return [](std::shared_ptr<DodorHeldReply<bool>> gate,
+                      QList<DodorEntryLink> links) -> QCoro::Task<std::pair<EntryLinkIndex, QList<ProjectBridge>>> {
+                co_await gate->gate;
+                EntryLinkIndex index = EntryLinkIndex::build(links);
+                co_return std::pair(index, index.projectBridges());
+            }(held.last(), std::move(links));
+        };
+        f.model = std::make_unique<DodorMapViewModel>(std::move(services));
+        QCoro::Task<> first = f.model->load(false);
+        const QList<DodorEntryLink> newer{dodorLink(f.ids.n2, f.ids.n3, 0.6, f.ids.p1, f.ids.p2)};
+        f.noteLinks.answer = newer;
+        QCoro::Task<> second = f.model->load(true);
+        ASSERT_EQ(held.size(), 2);
+        EXPECT_FALSE(f.model->dodorLinksLoaded()) << "nothing lands before its index";
+
+        held.at(newerFirst ? 1 : 0)->answer(true);
+        held.at(newerFirst ? 0 : 1)->answer(true);
+        runTask(std::move(first));
+        runTask(std::move(second));
+        EXPECT_EQ(f.model->allDodorLinks(), newer);
+        EXPECT_EQ(f.model->bridges(), EntryLinkIndex::build(newer).projectBridges());
+    }
+
+    DodorMapModelFixture f;
+    std::shared_ptr<DodorHeldReply<bool>> gate = std::make_shared<DodorHeldReply<bool>>();
+    DodorMapViewModel::Services services = f.services();
+    services.indexLinks = [gate](QList<DodorEntryLink> links) {
+        return [](std::shared_ptr<DodorHeldReply<bool>> held,
+                  QList<DodorEntryLink> links) -> QCoro::Task<std::pair<EntryLinkIndex, QList<ProjectBridge>>> {
+            co_await held->gate;
+            co_return std::pair(EntryLinkIndex::build(links), QList<ProjectBridge>());
+        }(gate, std::move(links));
+    };
+    f.model = std::make_unique<DodorMapViewModel>(std::move(services));
+    QCoro::Task<> load = f.model->load(false);
+    f.model.reset();
+    gate->answer(true);
+    runTask(std::move(load));
+}
+
+TEST(DodorMapModelRecords, TheAppsLinkIndexIsTheOneMadeHere)
+{
+    const DodorIds ids;
+    const QList<DodorEntryLink> links{dodorLink(ids.n1, ids.n3, 0.8, ids.p1, ids.p2),
+                                      dodorLink(ids.n2, ids.n3, 0.6, ids.p1, ids.p2)};
+    const auto [index, bridges] = runTask(DodorMapViewModel::Services::indexLinksOnWorker(links));
+    const EntryLinkIndex here = EntryLinkIndex::build(links);
+    EXPECT_EQ(bridges, here.projectBridges());
+    EXPECT_EQ(index.projectBridges(), here.projectBridges());
+    EXPECT_FALSE(bridges.isEmpty());
+}
+
 TEST(DodorMapModelRecords, AModelGoneWhileItsRecordsAreMadeTakesNoAnswer)
 {
     DodorMapModelFixture f;
