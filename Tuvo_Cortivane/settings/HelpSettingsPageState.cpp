@@ -1,0 +1,155 @@
+#include "settings/HelpSettingsPageState.h"
+
+#include "capture/QuickNoteChordTrigger.h"
+#include "dashboard/ActivityHeatMapState.h"
+#include "dashboard/CaptureStatsBlockState.h"
+#include "dashboard/DashboardViewState.h"
+#include "gateway/SupabaseService.h"
+#include "links/SafeLinkOpener.h"
+#include "onboarding/OnboardingTrials.h"
+#include "preferences/SettingsPreferences.h"
+#include "settings/AccountSettingsPageState.h"
+#include "settings/FeedbackFormState.h"
+#include "sharing/NoteLink.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSysInfo>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+HelpSettingsPageState::Services helpPageServices()
+{
+    return {SupabaseService::shared(), SettingsPreferences::standard(), GlobalShortcutRegistry::shared(),
+            SafeLinkOpener::shared(),
+            [](QString text) {
+                if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+                    clipboard->clear();
+                    clipboard->setText(text);
+                }
+            }};
+}
+
+} // namespace
+
+HelpSettingsPageState::HelpSettingsPageState(QObject *parent)
+    : HelpSettingsPageState(helpPageServices(), parent)
+{
+}
+
+HelpSettingsPageState::HelpSettingsPageState(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_feedback(m_services.feedback ? m_services.feedback : new FeedbackFormState(m_services.gateway))
+{
+    m_feedback->setParent(this);
+    connect(&m_services.gateway, &SupabaseService::currentUserChanged, this, &HelpSettingsPageState::accountChanged);
+    connect(&m_services.shortcuts, &GlobalShortcutRegistry::shortcutChanged, this,
+            &HelpSettingsPageState::shortcutsChanged);
+}
+
+HelpSettingsPageState::~HelpSettingsPageState() = default;
+
+QString HelpSettingsPageState::dictationKey() const
+{
+    return dictationTriggerLabel(m_services.preferences, m_services.shortcuts);
+}
+
+bool HelpSettingsPageState::dictationIsHeld() const
+{
+    return dictationUsesSingleKeyTrigger(m_services.preferences);
+}
+
+QString HelpSettingsPageState::noteShortcut() const
+{
+    return DashboardViewState::recentEmptyKeyText(m_services.shortcuts.shortcut(GlobalShortcutName::startRecording),
+                                                  QuickNoteChordTrigger::isEnabled(m_services.preferences));
+}
+
+QString HelpSettingsPageState::meetingShortcut() const
+{
+    const QString text = ShortcutText::displayText(m_services.shortcuts.shortcut(GlobalShortcutName::startMeetingRecording));
+    return text.isEmpty() ? u"—"_s : text;
+}
+
+bool HelpSettingsPageState::showsSignInNotice() const
+{
+    return !m_services.gateway.currentUser().has_value();
+}
+
+QString HelpSettingsPageState::supportAddress()
+{
+    return AccountSettingsPageState::supportAddress;
+}
+
+QString HelpSettingsPageState::versionStringOf(const QString &version, const QString &build)
+{
+    return (version.isEmpty() ? u"?"_s : version) + u" ("_s + (build.isEmpty() ? u"?"_s : build) + u')';
+}
+
+QString HelpSettingsPageState::versionString() const
+{
+    // The build carries one version and no separate build number.
+    return versionStringOf(QCoreApplication::applicationVersion(), QString());
+}
+
+QString HelpSettingsPageState::diagnostics() const
+{
+    const std::optional<UserProfile> &profile = m_services.gateway.userProfile();
+    const QString account = profile && profile->email && !profile->email->isEmpty() ? *profile->email : u"not signed in"_s;
+    return u"Tuvo for Linux "_s + versionString() + u'\n' + u"System: "_s + QSysInfo::prettyProductName() + u'\n'
+           + u"Account: "_s + account;
+}
+
+QUrl HelpSettingsPageState::siteUrl(QStringView path)
+{
+    return QUrl(u"https://"_s + NoteLink::webHost() + path.toString(), QUrl::StrictMode);
+}
+
+void HelpSettingsPageState::refreshShortcuts()
+{
+    Q_EMIT shortcutsChanged();
+}
+
+void HelpSettingsPageState::copyDiagnostics()
+{
+    if (m_services.copyText)
+        m_services.copyText(diagnostics());
+}
+
+void HelpSettingsPageState::emailSupport()
+{
+    const QString version = versionString();
+    m_services.links.openMailDraft(supportAddress(), u"Tuvo for Linux "_s + version, u"\n\n---\n"_s + diagnostics());
+}
+
+void HelpSettingsPageState::openRoadmap()
+{
+    openSitePage(roadmapPath);
+}
+
+void HelpSettingsPageState::openPrivacyPolicy()
+{
+    openSitePage(privacyPath);
+}
+
+void HelpSettingsPageState::openTerms()
+{
+    openSitePage(termsPath);
+}
+
+void HelpSettingsPageState::openSitePage(QStringView path)
+{
+    const QUrl url = siteUrl(path);
+    if (url.isValid())
+        m_services.links.open(url);
+}
+
+} // namespace quorvel
