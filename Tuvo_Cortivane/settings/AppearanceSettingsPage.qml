@@ -45,13 +45,15 @@ Item {
                         id: choice
                         required property var modelData
                         objectName: "appearanceOption_" + modelData.value
+                        // A text keeps the style's indicator at the leading edge.
+                        text: modelData.title
                         checked: page.pageState.selection === modelData.value
                         onClicked: page.pageState.selection = modelData.value
                         contentItem: RowLayout {
                             spacing: 6
-                            Item { Layout.preferredWidth: choice.indicator.width + 2 }
+                            Item { Layout.preferredWidth: choice.indicator.width + choice.spacing - 6 }
                             Symbol { name: choice.modelData.symbol; size: 15; color: Palette.secondaryText }
-                            Label { text: choice.modelData.title; color: Palette.text }
+                            Label { text: choice.text; color: Palette.text }
                         }
                     }
                 }

@@ -28,6 +28,7 @@ ColumnLayout {
                     text: modelData.label
                     checkable: true
                     checked: form.formState.kind === modelData.value
+                    highlighted: checked
                     onClicked: form.formState.kind = modelData.value
                 }
             }

@@ -27,8 +27,10 @@ Item {
             ColumnLayout {
                 spacing: 1
                 Layout.fillWidth: true
-                Label { text: link.title; color: Palette.text }
+                Label { text: link.title; color: Palette.text; Layout.fillWidth: true; elide: Text.ElideRight }
                 Label {
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
                     visible: link.subtitle !== ""
                     text: link.subtitle
                     font.pixelSize: 11

@@ -2,9 +2,12 @@
 // history's deletion here and on the server, and the export's outcomes, in virtual time.
 #include "EventWait.h"
 #include "Gate.h"
+#include "InlineWindow.h"
+#include "QmlHarness.h"
 #include "gateway/SignedInGatewayFixture.h"
 
 #include "account/ProfileGateway.h"
+#include "appearance/AppAppearance.h"
 #include "dictation/DictationService.h"
 #include "dictation/LocalDictationHistoryStore.h"
 #include "dictation/RecentDictationsStore.h"
@@ -15,6 +18,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlContext>
+#include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -273,6 +278,66 @@ TEST_F(PrivacySettingsPageTest, ExportAsksForAFolderWritesThereAndShowsBothFiles
     EXPECT_EQ(page->statusMessage(), QString());
     EXPECT_EQ(page->errorMessage(), u"Export failed: Sign in to export your data."_s);
     EXPECT_EQ(revealed.size(), 1);
+}
+
+TEST_F(PrivacySettingsPageTest, PicturesSignedOutSignedInAndAfterAnExportInLightAndDark)
+{
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> before = appearance.forced();
+    makePage();
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testPage"_s, page.get());
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import TuvoCortivane
+        import QtQuick
+        Window {
+            width: 640; height: 760; visible: true
+            color: Palette.window
+            PrivacySettingsPage { anchors.fill: parent; pageState: testPage }
+        })");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto prop = [&](const char *name, const char *property) {
+        return harness.find(QString::fromLatin1(name))->property(property);
+    };
+
+    appearance.setForced(ColorAppearance::light);
+
+    settlePalette();
+    EXPECT_FALSE(prop("deleteAudioSwitch", "checked").toBool());
+    EXPECT_FALSE(harness.saveGrab(u"privacy-page-signed-out-light"_s).isEmpty());
+    appearance.setForced(ColorAppearance::dark);
+    settlePalette();
+    EXPECT_FALSE(harness.saveGrab(u"privacy-page-signed-out-dark"_s).isEmpty());
+
+    signInWithFlags(true, true);
+    EXPECT_TRUE(waitUntil([&] { return prop("deleteAudioSwitch", "checked").toBool(); }));
+    EXPECT_TRUE(prop("cloudSyncSwitch", "checked").toBool());
+    EXPECT_FALSE(harness.saveGrab(u"privacy-page-signed-in-dark"_s).isEmpty());
+
+    page->askToDeleteHistory();
+    EXPECT_TRUE(waitUntil([&] { return prop("deleteHistoryConfirmDialog", "visible").toBool(); }));
+    EXPECT_FALSE(harness.saveGrab(u"privacy-page-delete-history-question"_s).isEmpty());
+    page->dismissDeleteHistory();
+    EXPECT_TRUE(waitUntil([&] { return !prop("deleteHistoryConfirmDialog", "visible").toBool(); }));
+
+    exportBundle = DataExportBundle{QUrl::fromLocalFile(u"/tmp/x/Tuvo-export.json"_s),
+                                    QUrl::fromLocalFile(u"/tmp/x/Tuvo-export.md"_s), 1284, 311, 9};
+    page->exportInto(u"/tmp/x"_s);
+    EXPECT_EQ(prop("exportButton", "text").toString(), u"Exporting…"_s);
+    EXPECT_FALSE(prop("exportButton", "enabled").toBool());
+    exportGates.last().release();
+    ASSERT_TRUE(waitUntil([&] { return prop("privacyStatus", "visible").toBool(); }));
+    EXPECT_EQ(prop("privacyStatus", "text").toString(), u"Exported 1284 entries, 311 tasks and 9 projects."_s);
+    backend.on("PATCH", profilesPath, ScriptedReply::json(500, Json{{"message", "boom"}}));
+    page->setDeleteAudioAfterTranscription(false);
+    ASSERT_TRUE(waitUntil([&] { return prop("privacyError", "visible").toBool(); }));
+    EXPECT_TRUE(prop("privacyStatus", "visible").toBool());
+    EXPECT_FALSE(harness.saveGrab(u"privacy-page-export-done-dark"_s).isEmpty());
+    appearance.setForced(ColorAppearance::light);
+    settlePalette();
+    EXPECT_FALSE(harness.saveGrab(u"privacy-page-export-done-light"_s).isEmpty());
+    appearance.setForced(before);
 }
 
 } // namespace
