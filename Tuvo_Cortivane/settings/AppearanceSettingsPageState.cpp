@@ -43,6 +43,11 @@ QVariantList AppearanceSettingsPageState::options()
     return options;
 }
 
+QString AppearanceSettingsPageState::rawPreference() const
+{
+    return m_preferences.stringValue(QString::fromUtf16(AppearancePreferences::storageKey)).value_or(u"system"_s);
+}
+
 AppearancePreference AppearanceSettingsPageState::selection() const
 {
     return AppearancePreferences::stored(m_preferences);

@@ -20,6 +20,8 @@ class AppearanceSettingsPageState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList options READ options CONSTANT)
+    // The stored text as it is ("system" when nothing is stored).
+    Q_PROPERTY(QString rawPreference READ rawPreference NOTIFY selectionChanged)
     Q_PROPERTY(QString selection READ selectionName WRITE setSelectionName NOTIFY selectionChanged)
 
 public:
@@ -30,7 +32,8 @@ public:
 
     // {value, title, symbol} per case, in case order.
     static QVariantList options();
-    // The stored text as it is; unknown and empty texts read as "system" without being rewritten.
+    QString rawPreference() const;
+    // Unknown and empty stored texts read as `system` without being rewritten.
     AppearancePreference selection() const;
     QString selectionName() const { return AppearancePreferences::toString(selection()); }
     void setSelection(AppearancePreference preference);

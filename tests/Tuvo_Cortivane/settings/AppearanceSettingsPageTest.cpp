@@ -83,7 +83,7 @@ TEST_F(AppearanceSettingsPageTest, PickingDarkRepaintsTheOpenWindowAndSystemFoll
     ASSERT_NE(open({u"tuvo-cortivane"_s}), nullptr);
     // An unknown stored text reads as System and is left as it is.
     EXPECT_EQ(state->selectionName(), u"system"_s);
-    EXPECT_EQ(preferences.stringValue(u"appearancePreference"_s), u"sepia"_s);
+    EXPECT_EQ(state->rawPreference(), u"sepia"_s);
     EXPECT_TRUE(isChecked(u"appearanceOption_system"_s));
     // Shown, the page applied the stored choice: System follows the desktop (light here).
     EXPECT_EQ(AppAppearance::shared().forced(), std::nullopt);
