@@ -10,7 +10,7 @@ Item {
     property HelpSettingsPageState pageState: HelpSettingsPageState {}
 
     objectName: "helpSettingsPage"
-    Component.onCompleted: pageState.refreshShortcuts()
+    Component.onCompleted: pageState.appear()
 
     // A whole-row button to an outside address: symbol, title with an optional subtitle, and an arrow.
     component LinkRow: ItemDelegate {

@@ -1,11 +1,23 @@
 #include "settings/HelpSettingsPageState.h"
 
 #include "capture/QuickNoteChordTrigger.h"
+#include "capture/VoiceCaptureCoordinator.h"
+#include "dictation/DictationCoordinator.h"
+#include "dictation/TextInsertionService.h"
+#include "notes/JournalEntry.h"
+#include "notes/NoteRowGateway.h"
+#include "support/Clock.h"
 #include "dashboard/ActivityHeatMapState.h"
 #include "dashboard/CaptureStatsBlockState.h"
 #include "dashboard/DashboardViewState.h"
 #include "gateway/SupabaseService.h"
 #include "links/SafeLinkOpener.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "onboarding/DictationTrial.h"
+#include "onboarding/QuickNoteTrial.h"
+#include "shell/EntryOpenRequest.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidText.h"
 #include "onboarding/OnboardingTrials.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/AccountSettingsPageState.h"
@@ -25,16 +37,37 @@ namespace quorvel {
 
 namespace {
 
+// Holds the gateway for the whole read: the try-out may be gone first.
+QCoro::Task<std::optional<JournalEntry>> fetchPractisedNote(QUuid id)
+{
+    NoteRowGateway notes(SupabaseService::shared());
+    co_return co_await notes.fetchEntryIfPresent(id);
+}
+
 HelpSettingsPageState::Services helpPageServices()
 {
-    return {SupabaseService::shared(), SettingsPreferences::standard(), GlobalShortcutRegistry::shared(),
+    const std::optional<QString> demoState = OnboardingTrials::demoTrialState(QCoreApplication::arguments());
+    return {SupabaseService::shared(),
+            SettingsPreferences::standard(),
+            GlobalShortcutRegistry::shared(),
             SafeLinkOpener::shared(),
             [](QString text) {
                 if (QClipboard *clipboard = QGuiApplication::clipboard()) {
                     clipboard->clear();
                     clipboard->setText(text);
                 }
-            }};
+            },
+            nullptr,
+            &NotificationCenter::shared(),
+            [demoState] { return std::make_unique<DictationTrial>(DictationCoordinator::shared(), Clock::system(), demoState); },
+            [demoState] {
+                return std::make_unique<QuickNoteTrial>(
+                    QuickNoteTrial::Services{VoiceCaptureCoordinator::shared(), &fetchPractisedNote,
+                                             [] { return SupabaseService::shared().currentUserId(); },
+                                             SettingsPreferences::standard(), Clock::system()},
+                    demoState);
+            },
+            [] { return TextInsertionService::shared().isProcessTrusted(); }};
 }
 
 } // namespace
@@ -56,6 +89,50 @@ HelpSettingsPageState::HelpSettingsPageState(Services services, QObject *parent)
 }
 
 HelpSettingsPageState::~HelpSettingsPageState() = default;
+
+QObject *HelpSettingsPageState::dictationTrialObject() const
+{
+    return m_dictationTrial.get();
+}
+
+QObject *HelpSettingsPageState::quickNoteTrialObject() const
+{
+    return m_quickNoteTrial.get();
+}
+
+void HelpSettingsPageState::appear()
+{
+    refreshShortcuts();
+    if (m_dictationTrial || m_quickNoteTrial)
+        return;
+    if (m_services.makeDictationTrial)
+        m_dictationTrial = m_services.makeDictationTrial();
+    if (m_services.makeQuickNoteTrial)
+        m_quickNoteTrial = m_services.makeQuickNoteTrial();
+    Q_EMIT trialsChanged();
+}
+
+void HelpSettingsPageState::startPractice(const QString &which)
+{
+    const QString next = which == u"dictation"_s || which == u"quickNote"_s ? which : QString();
+    if (!next.isEmpty())
+        m_accessibilityTrusted = m_services.accessibilityTrusted && m_services.accessibilityTrusted();
+    if (next == m_practice)
+        return;
+    m_practice = next;
+    Q_EMIT practiceChanged();
+}
+
+void HelpSettingsPageState::openPracticedNote(const QString &entryId)
+{
+    endPractice();
+    const std::optional<QUuid> id = parseUuidText(entryId);
+    if (!id || !m_services.notifications)
+        return;
+    const EntryOpenRequest request{*id, std::nullopt};
+    m_services.notifications->post(MainWindowRequests::openEntry, nullptr,
+                                   MainWindowRequests::withPayload(QVariant::fromValue(request)));
+}
 
 QString HelpSettingsPageState::dictationKey() const
 {

@@ -10,6 +10,8 @@
 #include "capture/QuickNoteChordTrigger.h"
 #include "dictation/DictationTriggerKey.h"
 #include "links/SafeLinkOpener.h"
+#include "mainwindow/MainWindowRequests.h"
+#include "shell/EntryOpenRequest.h"
 #include "settings/FeedbackFormState.h"
 #include "settings/HelpSettingsPageState.h"
 #include "sharing/NoteLink.h"
@@ -51,7 +53,8 @@ protected:
             return answer(nextIsNew);
         });
         page = std::make_unique<HelpSettingsPageState>(HelpSettingsPageState::Services{
-            service, standard, shortcuts, links, [this](QString text) { copied.append(text); }, form});
+            service, standard, shortcuts, links, [this](QString text) { copied.append(text); }, form, &notifications,
+            {}, {}, [this] { return trusted; }});
     }
 
     InMemoryShortcutRegistry shortcuts;
@@ -60,6 +63,7 @@ protected:
     QStringList copied;
     Gate gate;
     bool nextIsNew = true;
+    bool trusted = false;
     std::unique_ptr<HelpSettingsPageState> page;
 };
 
@@ -123,6 +127,35 @@ TEST_F(HelpSettingsPageTest, DiagnosticsMailAndSiteLinks)
     EXPECT_EQ(opened[1], QUrl(site + u"/roadmap"_s));
     EXPECT_EQ(opened[2], QUrl(site + u"/privacy"_s));
     EXPECT_EQ(opened[3], QUrl(site + u"/terms"_s));
+}
+
+TEST_F(HelpSettingsPageTest, APractisedNoteClosesTheSheetBeforeTheMainWindowIsAskedToOpenIt)
+{
+    makePage();
+    QStringList seen;
+    std::optional<EntryOpenRequest> request;
+    QObject::connect(page.get(), &HelpSettingsPageState::practiceChanged, [&] { seen << u"sheet:"_s + page->practice(); });
+    QObject observer;
+    notifications.addObserver(MainWindowRequests::openEntry, &observer, [&](const Notification &notification) {
+        seen << u"open"_s;
+        request = MainWindowRequests::payload(notification).value<EntryOpenRequest>();
+    });
+
+    trusted = true;
+    page->startPractice(u"dictation"_s);
+    EXPECT_TRUE(page->accessibilityTrusted());
+    page->endPractice();
+    trusted = false;
+    page->startPractice(u"quickNote"_s);
+    EXPECT_FALSE(page->accessibilityTrusted());
+    const QUuid id = QUuid::createUuid();
+    page->openPracticedNote(id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(seen, (QStringList{u"sheet:dictation"_s, u"sheet:"_s, u"sheet:quickNote"_s, u"sheet:"_s, u"open"_s}));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->entryId, id);
+    EXPECT_EQ(request->taskId, std::nullopt);
+    page->startPractice(u"bogus"_s);
+    EXPECT_EQ(page->practice(), QString());
 }
 
 TEST_F(HelpSettingsPageTest, PicturesSignedOutThenSentAndDuplicateInLightAndDark)
