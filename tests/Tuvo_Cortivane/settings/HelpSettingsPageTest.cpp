@@ -195,7 +195,15 @@ TEST_F(HelpSettingsPageTest, PicturesSignedOutThenSentAndDuplicateInLightAndDark
         EXPECT_TRUE(harness.find(u"feedbackSend"_s)->property("enabled").toBool());
         nextIsNew = true;
         gate = Gate();
-        page->feedback()->submit();
+        // Ctrl+Return sends from inside the details editor too, and only while sending is allowed.
+        harness.findItem(u"feedbackDetails"_s)->forceActiveFocus();
+        page->feedback()->editTitle(u"ab"_s);
+        QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_FALSE(page->feedback()->isSending());
+        page->feedback()->editTitle(u"Dark mode for the island"_s);
+        QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(page->feedback()->isSending());
+        EXPECT_EQ(page->feedback()->details(), QString());
         EXPECT_EQ(harness.find(u"feedbackSend"_s)->property("text").toString(), u"Sending…"_s);
         gate.release();
         ASSERT_TRUE(waitUntil([&] { return text("feedbackStatusText") == u"Sent — thank you"_s; }));
