@@ -1,12 +1,11 @@
-#include "DictationTrialFixture.h"
+#include "ManualClock.h"
+#include "EventWait.h"
+#include "ScriptedDictation.h"
 
+#include "dictation/DictationCoordinator.h"
 #include "onboarding/DictationTrial.h"
-#include "preferences/InMemoryPreferences.h"
-#include "support/UuidSource.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,32 @@ using namespace std::chrono_literals;
 
 namespace quorvel::test {
 namespace {
+
+using Phase = DictationCoordinator::Phase;
+
+// The practice dictation over the app's dictation coordinator, in virtual time.
+class DictationTrialTest : public ::testing::Test
+{
+protected:
+    // Press, record for `seconds`, press again, and let the words arrive.
+    void dictate(double seconds)
+    {
+        coordinator.toggle();
+        ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == Phase::listening; }, 5000));
+        recorder.duration = seconds;
+        coordinator.toggle();
+        ASSERT_TRUE(waitUntil([&] { return !DictationCoordinator::isBusy(coordinator.phase()); }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    ManualClock clock;
+    ScriptedDictation scripted{clock};
+    InstantRecorder &recorder = scripted.recorder;
+    DictationCoordinator &coordinator = scripted.coordinator;
+    QString &spoken = scripted.spoken;
+    bool &nothingHeard = scripted.nothingHeard;
+    QStringList &inserts = scripted.inserts;
+};
 
 TEST_F(DictationTrialTest, APracticeDictationFillsTheTrialNotTheFrontWindow)
 {

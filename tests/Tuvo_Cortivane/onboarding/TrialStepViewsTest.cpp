@@ -1,4 +1,4 @@
-#include "DictationTrialFixture.h"
+#include "ScriptedDictation.h"
 #include "StepViewsFixture.h"
 
 #include "dictation/DictationTriggerKey.h"
@@ -144,7 +144,7 @@ TEST(TrialLevelBarsRuleTest, HeightsFollowTheLevelAndTheWeights)
 }
 
 // The dictation step over a real coordinator whose recorder and transcription are stand-ins.
-class DictationTrialStepTest : public DictationTrialTest
+class DictationTrialStepTest : public ::testing::Test
 {
 protected:
     DictationTrialStepTest()
@@ -166,6 +166,10 @@ protected:
         return pill->mapToScene(QPointF(pill->width() / 2, pill->height() / 2)).toPoint();
     }
 
+    ManualClock clock;
+    ScriptedDictation scripted{clock};
+    InstantRecorder &recorder = scripted.recorder;
+    DictationCoordinator &coordinator = scripted.coordinator;
     DictationTrial trial{coordinator, clock};
     StepViews views;
 };
@@ -224,8 +228,8 @@ TEST_F(DictationTrialStepTest, APressAndReleaseOfHoldToTalkDictatesOnce)
     QTest::mouseMove(window, QPoint(5, 5));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(waitUntil([&] { return trial.phase().isInserted(); }, 5000));
-    EXPECT_EQ(trial.phase().text(), spoken);
-    EXPECT_TRUE(inserts.isEmpty()) << "nothing typed into the front window";
+    EXPECT_EQ(trial.phase().text(), scripted.spoken);
+    EXPECT_TRUE(scripted.inserts.isEmpty()) << "nothing typed into the front window";
 }
 
 TEST_F(DictationTrialStepTest, PressesWhileTheWordsAreOnTheirWayChangeNothing)

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "EventWait.h"
-#include "ManualClock.h"
-
 #include "dictation/DictationCoordinator.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/UuidSource.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include <QtCore/QUuid>
 
 namespace quorvel::test {
-
-using Phase = DictationCoordinator::Phase;
 
 // Records at once into a small file; the test sets how long it "recorded".
 class InstantRecorder final : public DictationRecorder
@@ -44,10 +37,9 @@ private:
 };
 
 // The app's dictation coordinator over a scripted transcription; `inserts` stands for the window in front.
-class DictationTrialTest : public ::testing::Test
+struct ScriptedDictation
 {
-protected:
-    DictationTrialTest()
+    explicit ScriptedDictation(Clock &clock)
     {
         DictationCoordinator::Services services;
         services.recorder = &recorder;
@@ -75,19 +67,7 @@ protected:
         coordinator.configure(std::move(services));
     }
 
-    // Press, record for `seconds`, press again, and let the words arrive.
-    void dictate(double seconds)
-    {
-        coordinator.toggle();
-        ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == Phase::listening; }, 5000));
-        recorder.duration = seconds;
-        coordinator.toggle();
-        ASSERT_TRUE(waitUntil([&] { return !DictationCoordinator::isBusy(coordinator.phase()); }, 5000));
-        QCoreApplication::processEvents();
-    }
-
     QTemporaryDir folder;
-    ManualClock clock;
     InMemoryPreferences preferences;
     SequentialUuidSource uuids;
     InstantRecorder recorder{folder.path()};
