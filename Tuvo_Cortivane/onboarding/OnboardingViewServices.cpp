@@ -5,9 +5,7 @@
 #include "dictation/AppDictation.h"
 #include "dictation/TextInsertionService.h"
 #include "capture/QuickNoteChordTrigger.h"
-#include "capture/SoundSettingsLauncher.h"
 #include "meetings/CalendarGateway.h"
-#include "meetings/UpcomingMeetingService.h"
 #include "onboarding/IPhonePresenceService.h"
 #include "onboarding/IPhoneStoreCode.h"
 #include "onboarding/SetupPermissionsStatus.h"
@@ -33,11 +31,9 @@ OnboardingViewServices &appOnboardingViews()
         .shortcuts = GlobalShortcutRegistry::shared(),
         .notifications = NotificationCenter::shared(),
         .openTypingSetup = [] { TextInsertionService::shared().openAccessibilitySettings(); },
-        .openSoundSettings = [] { return SoundSettingsLauncher().launch(); },
         .setup = &SetupPermissionsStatus::shared(),
         .languages = {},
         .dictationRecorder = [] { return dictationVoiceRecorder(); },
-        .calendar = &UpcomingMeetingService::shared(),
         .authorizeGoogleCalendar = []() -> QCoro::Task<> { co_await appCalendarGateway().authorizeGoogleCalendar(); },
         .iPhonePresence = &IPhonePresenceService::shared(),
         .iPhoneAppQRImage = [] { return IPhoneStoreCode::iPhoneAppQRImage(); },

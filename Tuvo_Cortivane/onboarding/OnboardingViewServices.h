@@ -17,10 +17,9 @@ class MacVoiceRecorder;
 class NotificationCenter;
 class Preferences;
 class SetupPermissionsStatus;
-class UpcomingMeetingService;
 
 // What the first-run step views read and ask beyond the wizard's state: the trigger and shortcut labels, the
-// typing setup, the sound settings, the calendar and the phone card. The app's shared instances unless a
+// typing setup, the last microphone check, the calendar sign-in and the phone card. The app's shared instances unless a
 // test or a picture run installs others before the views load.
 struct OnboardingViewServices
 {
@@ -29,16 +28,12 @@ struct OnboardingViewServices
     NotificationCenter &notifications;
     // Shows the auto-insert sheet's explanation of typing for the user (no system pane here).
     std::function<void()> openTypingSetup;
-    // The desktop's sound settings; false when none could be started.
-    std::function<bool()> openSoundSettings;
     // What dictation lacks, with the last microphone check; none: the microphone counts as not yet known.
     SetupPermissionsStatus *setup = nullptr;
     // The recording languages offered; empty: the catalogue.
     QList<RecordingLanguage::Option> languages;
     // The dictation's recorder, for its live level; none in tests and pictures.
     std::function<MacVoiceRecorder *()> dictationRecorder;
-    // None: the ready step shows no calendar row state beyond "Connect (optional)".
-    UpcomingMeetingService *calendar = nullptr;
     std::function<QCoro::Task<>()> authorizeGoogleCalendar;
     IPhonePresenceService *iPhonePresence = nullptr;
     std::function<std::optional<QImage>()> iPhoneAppQRImage;

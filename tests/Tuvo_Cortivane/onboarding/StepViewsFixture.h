@@ -103,6 +103,7 @@ public:
         made.systemAudio = std::move(probe);
         made.accessibilityTrusted = [this] { return accessibilityTrusted; };
         made.microphoneGranted = [this] { return microphoneGranted; };
+        made.setupStatus = services.setup;
         return std::make_unique<FirstRunState>(std::move(made));
     }
 
@@ -117,11 +118,6 @@ public:
         .shortcuts = shortcuts,
         .notifications = notifications,
         .openTypingSetup = [this] { calls.append(QStringLiteral("typing setup")); },
-        .openSoundSettings =
-            [this] {
-                calls.append(QStringLiteral("sound settings"));
-                return true;
-            },
     };
     // Made before the window and so gone after it.
     QmlHarness harness;
