@@ -168,7 +168,11 @@ ColumnLayout {
                     Layout.leftMargin: 8
                     text: viewState.buttonTitle
                     font.pixelSize: 12
-                    palette.buttonText: viewState.phase === "recording" ? Palette.destructive : Palette.text
+                    // "Stop" is tinted red.
+                readonly property color labelColor: viewState.phase === "recording" ? Palette.destructive : Palette.text
+                palette.buttonText: labelColor
+                palette.windowText: labelColor
+                palette.text: labelColor
                     onClicked: viewState.pressButton()
                 }
             }
