@@ -19,7 +19,11 @@ OneActionStepView {
             currentIndex: languageState.currentIndex
             displayText: currentIndex >= 0 ? currentText : ""
             Accessible.name: "Language"
-            onActivated: (index) => languageState.choose(index)
+            onActivated: (index) => {
+                languageState.choose(index)
+                // The state holds the choice; the picker keeps following it.
+                currentIndex = Qt.binding(() => languageState.currentIndex)
+            }
             contentItem: Text {
                 leftPadding: 10
                 rightPadding: picker.indicator ? picker.indicator.width + 6 : 6

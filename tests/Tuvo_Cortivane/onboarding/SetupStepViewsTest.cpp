@@ -239,10 +239,16 @@ TEST_F(SetupStepViewsTest, LanguagePickerShowsTheChoiceAndWritesOnlyTheChoice)
     EXPECT_EQ(picker->property("currentIndex").toInt(), -1);
     EXPECT_EQ(picker->property("displayText").toString(), QString()) << "a code of no option selects nothing";
 
-    LanguageStepState language(views.services);
-    language.setFirstRunState(state.get());
-    language.choose(language.entries().indexOf(u"German"_s));
+    // Choosing in the picker (as the control does: index, then "activated") writes only the choice, and the
+    // picker keeps following the state afterwards.
+    const int german = int(LanguageStepState(views.services).entries().indexOf(u"German"_s));
+    picker->setProperty("currentIndex", german);
+    QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, german));
+    views.settle();
     EXPECT_EQ(state->languageChoice, u"de"_s);
+    state->setProperty("languageChoice", u"fr"_s);
+    views.settle();
+    EXPECT_EQ(picker->property("displayText").toString(), u"French"_s);
     EXPECT_FALSE(views.preferences.contains(FirstRunState::languageAskedKey)) << "saving waits for the wizard to move on";
 }
 
