@@ -130,6 +130,37 @@ TEST(FirstRunRailTest, ChaptersByPosition)
     EXPECT_EQ(labels, (QStringList{u"Island"_s, u"Set up"_s, u"About you"_s, u"Ready"_s}));
 }
 
+TEST(OneActionScreenTest, EmptySlotsTakeNoRoomAndALongCaptionWrapsInside420Points)
+{
+    StepViews views;
+    ASSERT_TRUE(views.load(R"(
+property int presses: 0
+OneActionScreen {
+    anchors.fill: parent
+    headline: "A headline long enough to wrap over two lines in a narrow window like this one"
+    hero: Component { HeroGlyph { systemName: "globe" } }
+    control: Component { HeroButton { objectName: "go"; title: "Go"; onActivated: presses++ } }
+    caption: "A caption that goes on for a while, so that it has to wrap over several lines and must never be cut short by the screen it sits on."
+}
+)",
+                           480, 560));
+    QQuickItem *headline = views.item(u"oneActionHeadline"_s);
+    QQuickItem *control = views.item(u"oneActionControl"_s);
+    QQuickItem *caption = views.item(u"oneActionCaption"_s);
+    ASSERT_TRUE(headline && control && caption);
+    EXPECT_FALSE(views.shows(u"oneActionSentence"_s));
+    const qreal headlineBottom = headline->mapToScene(QPointF(0, headline->height())).y();
+    EXPECT_NEAR(control->mapToScene(QPointF(0, 0)).y() - headlineBottom, 18 + 4, 0.5)
+        << "no sentence: the control follows the headline";
+    EXPECT_GT(headline->property("lineCount").toInt(), 1);
+    EXPECT_LE(caption->width(), 420);
+    EXPECT_GT(caption->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(caption->property("truncated").toBool());
+    QTest::keyClick(views.harness.window(), Qt::Key_Return);
+    EXPECT_EQ(views.harness.window()->property("presses").toInt(), 1) << "Return presses the hero button once";
+    views.grabBoth(u"one-action-screen-long-texts"_s);
+}
+
 // The wizard's setup steps over a wizard state with stand-in permissions.
 class SetupStepViewsTest : public ::testing::Test
 {
