@@ -88,5 +88,32 @@ TEST_F(QuickNoteStepViewTest, StartRecordingTogglesAVoiceNoteAndLeavingStopsTheW
     EXPECT_FALSE(trial->isPolling()) << "gone: the note is no longer watched";
 }
 
+TEST_F(QuickNoteStepViewTest, AFailedStartShowsTheMessageAndRecordAgainStartsANewNote)
+{
+    std::unique_ptr<QuickNoteTrial> trial = makeTrial(std::nullopt);
+    ASSERT_TRUE(views.load("QuickNoteStep { x: 24; y: 24; width: 612; trial: testState }", 660, 520, trialObject(trial.get())));
+    QQuickItem *button = views.item(u"quickNoteButton"_s);
+    const auto press = [&] {
+        QTest::mouseClick(views.harness.window(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    };
+    microphone.available = false;
+    press();
+    ASSERT_TRUE(runUntil([&] { return trial->phase().kind() == QuickNoteTrialPhase::Kind::failed; }));
+    views.settle();
+    EXPECT_EQ(views.text(u"quickNotePrompt"_s), u"Something went wrong."_s);
+    EXPECT_EQ(views.text(u"quickNoteFailure"_s), trial->phase().text()) << "the message as the try-out wrote it";
+    EXPECT_FALSE(trial->phase().text().isEmpty());
+    EXPECT_EQ(views.text(u"quickNoteStatus"_s), u"Try once more."_s);
+    EXPECT_EQ(button->property("text").toString(), u"Record again"_s);
+    views.grabBoth(u"quick-note-step-failed"_s);
+
+    microphone.available = true;
+    press();
+    ASSERT_TRUE(runUntil([this] { return coordinator->engineLive(); }));
+    EXPECT_TRUE(trial->isRecordingVoiceNote());
+    stopAndSettle();
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -249,6 +249,25 @@ TEST_F(DictationTrialStepTest, PressesWhileTheWordsAreOnTheirWayChangeNothing)
     EXPECT_FALSE(trial.isActive());
 }
 
+TEST_F(DictationTrialStepTest, NothingHeardShowsItsSentenceAndTheButtonStillWorks)
+{
+    ASSERT_TRUE(loadStep(true));
+    scripted.nothingHeard = true;
+    coordinator.toggle();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == DictationCoordinator::Phase::listening; }, 5000));
+    recorder.duration = 2;
+    coordinator.toggle();
+    ASSERT_TRUE(waitUntil([&] { return trial.phase().kind() == DKind::failed; }, 5000));
+    views.settle();
+    EXPECT_EQ(views.text(u"dictationTrialStatus"_s), u"Nothing heard. Try once more, a little closer to the mic."_s);
+    EXPECT_TRUE(views.shows(u"dictationTrialPlaceholder"_s));
+    views.grabBoth(u"dictation-step-failed"_s);
+    // A press while the coordinator still shows the last error starts a new dictation.
+    stepState()->pressBegan();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == DictationCoordinator::Phase::listening; }, 5000));
+    coordinator.cancel();
+}
+
 TEST(HoldToTalkPillTest, APressBeginsAndEndsOnceEvenWhenReleasedOutside)
 {
     StepViews views;
