@@ -64,6 +64,21 @@ Item {
                     noteShortcut: page.pageState.noteShortcut
                     meetingShortcut: page.pageState.meetingShortcut
                 }
+                Row {
+                    spacing: 8
+                    Button {
+                        objectName: "practiceDictation"
+                        text: "Practice dictation"
+                        font.pixelSize: 12
+                        onClicked: page.pageState.startPractice("dictation")
+                    }
+                    Button {
+                        objectName: "practiceQuickNote"
+                        text: "Practice a quick note"
+                        font.pixelSize: 12
+                        onClicked: page.pageState.startPractice("quickNote")
+                    }
+                }
             }
 
             SettingsSection {
@@ -137,4 +152,6 @@ Item {
             Item { Layout.preferredHeight: 16 }
         }
     }
+
+    HelpPracticeSheet { pageState: page.pageState }
 }

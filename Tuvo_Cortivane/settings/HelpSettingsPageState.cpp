@@ -1,30 +1,26 @@
 #include "settings/HelpSettingsPageState.h"
 
-#include "capture/QuickNoteChordTrigger.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/TextInsertionService.h"
-#include "notes/JournalEntry.h"
-#include "notes/NoteRowGateway.h"
-#include "support/Clock.h"
-#include "dashboard/ActivityHeatMapState.h"
-#include "dashboard/CaptureStatsBlockState.h"
-#include "dashboard/DashboardViewState.h"
 #include "gateway/SupabaseService.h"
 #include "links/SafeLinkOpener.h"
 #include "mainwindow/MainWindowRequests.h"
+#include "notes/JournalEntry.h"
+#include "notes/NoteRowGateway.h"
 #include "onboarding/DictationTrial.h"
-#include "onboarding/QuickNoteTrial.h"
-#include "shell/EntryOpenRequest.h"
-#include "support/NotificationCenter.h"
-#include "support/UuidText.h"
 #include "onboarding/OnboardingTrials.h"
+#include "onboarding/OnboardingViewServices.h"
+#include "onboarding/QuickNoteTrial.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/AccountSettingsPageState.h"
 #include "settings/FeedbackFormState.h"
 #include "sharing/NoteLink.h"
+#include "shell/EntryOpenRequest.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
-#include "shortcuts/ShortcutText.h"
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidText.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
@@ -146,14 +142,12 @@ bool HelpSettingsPageState::dictationIsHeld() const
 
 QString HelpSettingsPageState::noteShortcut() const
 {
-    return DashboardViewState::recentEmptyKeyText(m_services.shortcuts.shortcut(GlobalShortcutName::startRecording),
-                                                  QuickNoteChordTrigger::isEnabled(m_services.preferences));
+    return quickNoteShortcutLabel(m_services.preferences, m_services.shortcuts);
 }
 
 QString HelpSettingsPageState::meetingShortcut() const
 {
-    const QString text = ShortcutText::displayText(m_services.shortcuts.shortcut(GlobalShortcutName::startMeetingRecording));
-    return text.isEmpty() ? u"—"_s : text;
+    return meetingShortcutLabel(m_services.shortcuts);
 }
 
 bool HelpSettingsPageState::showsSignInNotice() const
