@@ -121,5 +121,20 @@ TEST_F(HelpPracticeSheetTest, BothSheetsRunOverThePagesOwnTryOuts)
     EXPECT_EQ(quickNoteTrialsMade, 1);
 }
 
+TEST_F(HelpPracticeSheetTest, SwitchingAwayWithTheDictationSheetOpenLetsGoOfTheCoordinator)
+{
+    ASSERT_NE(views.load("HelpSettingsPage { anchors.fill: parent; pageState: testPage }", 720, 900,
+                         {{u"testPage"_s, QVariant::fromValue(page.get())}}),
+              nullptr);
+    click(u"practiceDictation"_s);
+    ASSERT_TRUE(waitUntil([&] { return views.shows(u"dictationTrialStep"_s); }));
+    EXPECT_TRUE(bool(dictation->coordinator.trialSink));
+    // The settings window makes a new page for the next category: this one, its sheet and try-outs go.
+    delete views.harness.window();
+    page.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bool(dictation->coordinator.trialSink));
+}
+
 } // namespace
 } // namespace quorvel::test
