@@ -181,8 +181,7 @@ void DodorMapViewModel::dropExploration()
 {
     ++m_explorationTicket;
     m_explorationInFlight = false;
-    m_constellation.reset();
-    m_exploration.reset();
+    disposeOnWorker(std::exchange(m_constellation, std::nullopt), std::exchange(m_exploration, std::nullopt));
     ++m_explorationBuilds;
 }
 

@@ -315,8 +315,9 @@ void DodorMapViewModel::rebuildGraph()
         focused = FocusedBoard{*m_focusedProjectId, *m_focusedBoard};
     const std::optional<QList<ProjectBridge>> bridges =
         m_dodorLinksLoaded ? std::optional(m_bridges) : std::nullopt;
-    m_graph = DodorMapGraph::build(*m_home, m_areas, m_links.value_or(QList<ProjectLink>()), bridges, focused,
-                                   m_searchHits, m_filter, at, DodorMapTuning::defaultTuning());
+    disposeOnWorker(std::exchange(
+        m_graph, DodorMapGraph::build(*m_home, m_areas, m_links.value_or(QList<ProjectLink>()), bridges, focused,
+                                      m_searchHits, m_filter, at, DodorMapTuning::defaultTuning())));
     ++m_graphRevision;
     m_graphOnlyNodes.clear();
     QSet<QString> gathered;
