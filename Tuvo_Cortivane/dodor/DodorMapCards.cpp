@@ -63,33 +63,11 @@ QCoro::Task<> DodorMapViewModel::fetchCards(QStringList ids, quint64 userEpoch)
         m_entryCards.insert(card.id, card);
     if (!cards->isEmpty()) {
         ++m_cardsRevision;
-        if (m_services.makeRecords)
-            fireAndForget(remakeRecordsWithCards(), QStringLiteral("DodorMap"));
-        else
-            recordsChanged();
+        recordsChanged();
     }
     m_hydrationFailed = cards->size() < asked;
     Q_EMIT hydrationChanged();
     rebuildExploration();
-}
-
-QCoro::Task<> DodorMapViewModel::remakeRecordsWithCards()
-{
-    // The record graph of thousands of nodes takes frames: a worker makes it with the new cards, and until it
-    // lands the canvas keeps the former one. Only the newest ask lands.
-    const quint64 ticket = ++m_recordsTicket;
-    PreparedRecords prepared{m_networkRevision, m_cardsRevision, m_centerId, searchHitNodes(m_graph), {}};
-    QPointer<DodorMapViewModel> self(this);
-    DodorMapRecords made = co_await m_services.makeRecords(recordsRequest(m_network));
-    if (!self || ticket != m_recordsTicket)
-        co_return;
-    if (prepared.networkRevision == m_networkRevision && prepared.cardsRevision == m_cardsRevision) {
-        prepared.records = std::move(made);
-        disposeOnWorker(std::exchange(m_preparedRecords, std::move(prepared)));
-    }
-    // Otherwise a network swapped in meanwhile: the read makes what its own records lack.
-    recordsChanged();
-    Q_EMIT hydrationChanged();
 }
 
 void DodorMapViewModel::retryHydration()

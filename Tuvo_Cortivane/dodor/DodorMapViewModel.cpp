@@ -254,7 +254,6 @@ void DodorMapViewModel::resetToEmpty()
     m_bridges.clear();
     m_entryCards.clear();
     ++m_cardsRevision;
-    ++m_recordsTicket;
     m_hydrationAttempted.clear();
     m_home.reset();
     m_areas.reset();

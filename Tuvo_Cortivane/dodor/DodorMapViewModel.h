@@ -291,8 +291,6 @@ private:
     void applyDodorLinks(QList<DodorEntryLink> links, EntryLinkIndex index, QList<ProjectBridge> bridges);
     // After boards or links arrived: the network laid out (through layOutNetwork), then the graph.
     QCoro::Task<> layOutNetworkAndRebuild();
-    // After cards arrived: the records made again on a worker, then announced; the former ones stay until then.
-    QCoro::Task<> remakeRecordsWithCards();
     DodorMapRecordsRequest recordsRequest(const DodorMapNetwork &network) const;
     static QList<DodorMapNode> searchHitNodes(const DodorMapGraph &graph);
     void pruneSelection();
@@ -435,8 +433,6 @@ private:
     mutable std::optional<PreparedRecords> m_preparedRecords;
     // Counts the changes of the fetched cards.
     quint64 m_cardsRevision = 0;
-    // Counts the records asked of a worker after cards arrived; only the newest one's answer lands.
-    quint64 m_recordsTicket = 0;
     mutable std::optional<SummaryCache> m_summaryCache;
 };
 

@@ -121,15 +121,13 @@ TEST(DodorMapModelRecords, SearchHitsThatChangeWhileTheRecordsAreMadeLeaveThemTo
     EXPECT_EQ(f.model->canvasPositions(), DodorMapRecordGraph::positions(f.model->network(), expected));
 }
 
-// Cards for an exploration: the records are made again on a worker, the former ones stay until the newest
-// ask lands, and what lands equals the model's own build with those cards.
-TEST(DodorMapModelRecords, CardsThatArriveAreJoinedByTheNewestWorkersRecords)
+// Cards that arrive after a network's records were made: the next read makes the records with them (a
+// worker's records without the cards are never taken), equal to the model's own build.
+TEST(DodorMapModelRecords, CardsThatArriveAfterTheWorkersRecordsJoinTheNextRead)
 {
     const QString far = dodorId('7', 1);
-    const QString farther = dodorId('7', 2);
     const auto prepare = [&](DodorMapModelFixture &f) {
-        f.noteLinks.answer = QList<DodorEntryLink>{dodorLink(f.ids.n1, far, 0.9, f.ids.p1, QStringLiteral("elsewhere")),
-                                                   dodorLink(f.ids.n3, farther, 0.8, f.ids.p2, QStringLiteral("elsewhere"))};
+        f.noteLinks.answer = QList<DodorEntryLink>{dodorLink(f.ids.n1, far, 0.9, f.ids.p1, QStringLiteral("elsewhere"))};
         f.cards.answer = QList<EntryCard>{dodorCard(far, QStringLiteral("elsewhere"))};
     };
     Reference reference;
@@ -137,12 +135,10 @@ TEST(DodorMapModelRecords, CardsThatArriveAreJoinedByTheNewestWorkersRecords)
     reference.f.loadAll();
     reference.f.model->setIncludeOtherProjects(true);
     reference.f.model->centerOn(reference.f.ids.n1, false);
-    reference.f.cards.answer = QList<EntryCard>{dodorCard(farther, QStringLiteral("elsewhere"))};
-    reference.f.model->centerOn(reference.f.ids.n3, false);
-    ASSERT_TRUE(reference.f.model->entryCards().contains(farther));
+    ASSERT_TRUE(reference.f.model->entryCards().contains(far));
 
-    for (const bool newerFirst : {false, true}) {
-        SCOPED_TRACE(newerFirst ? "the newer answers first" : "the older answers first");
+    for (const bool readBefore : {false, true}) {
+        SCOPED_TRACE(readBefore ? "records read before the cards" : "records first read after the cards");
         DodorMapModelFixture f;
         prepare(f);
         HeldRecords records;
@@ -152,26 +148,14 @@ TEST(DodorMapModelRecords, CardsThatArriveAreJoinedByTheNewestWorkersRecords)
         records.held.at(0)->answer(true);
         records.held.at(1)->answer(true);
         runTask(std::move(load));
-        const DodorMapGraph before = f.model->recordGraph();
-        const quint64 revision = f.model->recordRevision();
+        if (readBefore)
+            EXPECT_FALSE(firstDodorMapNodeWithId(f.model->recordGraph().nodes, far));
 
         f.model->setIncludeOtherProjects(true);
         f.model->centerOn(f.ids.n1, false);
         ASSERT_TRUE(f.model->entryCards().contains(far));
-        ASSERT_EQ(records.held.size(), 3) << "the card's arrival asks for records";
-        EXPECT_EQ(f.model->recordRevision(), revision) << "the former records stay meanwhile";
-        EXPECT_FALSE(firstDodorMapNodeWithId(f.model->recordGraph().nodes, far));
-        f.cards.answer = QList<EntryCard>{dodorCard(farther, QStringLiteral("elsewhere"))};
-        f.model->centerOn(f.ids.n3, false);
-        ASSERT_EQ(records.held.size(), 4);
-
-        records.held.at(newerFirst ? 3 : 2)->answer(true);
-        records.held.at(newerFirst ? 2 : 3)->answer(true);
-        QCoreApplication::processEvents();
-        EXPECT_NE(f.model->recordRevision(), revision);
-        EXPECT_EQ(f.model->recordGraph().nodes.constData(), records.made->at(newerFirst ? 2 : 3).graph.nodes.constData())
-            << "the newest ask's records are taken";
-        EXPECT_NE(f.model->recordGraph(), before);
+        EXPECT_EQ(records.held.size(), 2) << "cards ask the worker nothing";
+        EXPECT_TRUE(firstDodorMapNodeWithId(f.model->recordGraph().nodes, far));
         expectSameRecords(*f.model, *reference.f.model);
     }
 }
