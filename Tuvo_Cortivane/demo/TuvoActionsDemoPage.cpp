@@ -73,10 +73,15 @@ std::optional<QRectF> pillScreenFrame(QQuickWindow *window)
 
 bool scrollToEnd(QQuickWindow *window)
 {
-    if (!window || !window->contentItem())
+    return window && scrollToEnd(window->contentItem());
+}
+
+bool scrollToEnd(QQuickItem *root)
+{
+    if (!root)
         return false;
     const QList<QQuickItem *> scrollers = EntryPageDemo::subviews(
-        window->contentItem(), [](const QQuickItem *item) { return item->inherits("QQuickFlickable"); });
+        root, [](const QQuickItem *item) { return item->inherits("QQuickFlickable"); });
     QQuickItem *tallest = nullptr;
     for (QQuickItem *scroller : scrollers)
         if (!tallest || scroller->property("contentHeight").toDouble() > tallest->property("contentHeight").toDouble())

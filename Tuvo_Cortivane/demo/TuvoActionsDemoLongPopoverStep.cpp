@@ -1,0 +1,176 @@
+// Step 14d: a popover over sixteen lines and a waiting item keeps its height, stays in its window and
+// scrolls to its last line; a pill asked to step aside fades only while its popover is closed.
+#include "TuvoActionsDemoPage.h"
+
+#include "DemoTuvoActionsBackend.h"
+#include "EntryPageDemoWindow.h"
+#include "TuvoActionsDemo.h"
+#include "TuvoActionsDemoFixturePage.h"
+#include "TuvoActionsDemoLog.h"
+#include "TuvoActionsDemoPictures.h"
+#include "TuvoActionsDemoReporters.h"
+#include "TuvoActionsDemoTargets.h"
+#include "TuvoActionsDemoWorld.h"
+
+#include "MacEntryActionsModel.h"
+
+#include "shell/ModuleWindow.h"
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::TuvoActionsDemo {
+
+namespace {
+
+constexpr double popoverCap = 580;
+constexpr double listCap = 480;
+
+std::optional<QRectF> itemScreenFrame(const QQuickItem *item)
+{
+    if (!item || !item->window())
+        return std::nullopt;
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).translated(item->window()->position());
+}
+
+// Checks of the popover over the long list; the Undo of `lastLine` starts below the fold.
+QCoro::Task<> longListChecks(MacEntryActionsModel &model, QQuickWindow *window, const QUuid &lastLine,
+                             TuvoActionsDemoLog &log, Clock &clock)
+{
+    std::optional<QUuid> waitingId;
+    if (const std::optional<TuvoStripState::Card> &card = model.controller().state().card; card && !card->items.isEmpty())
+        waitingId = card->items.first().id;
+    QQuickItem *popover = visiblePopoverWindow();
+    const std::optional<QRectF> frame = itemScreenFrame(popover);
+    if (!frame || !window || !waitingId) {
+        log.check(false, u"the popover opened over the long list"_s);
+        co_return;
+    }
+    const QRectF shown = *frame;
+    const bool sixteen = lastDrawn() && lastDrawn()->content.done.size() == 16 && lastDrawn()->content.pending.size() == 1;
+    const bool capped = sixteen && shown.height() <= popoverCap;
+    QString height = u"16 lines and a waiting item: the popover is %1pt tall, its list capped at %2pt"_s.arg(qint64(shown.height()))
+                         .arg(qint64(listCap));
+    if (!capped)
+        height += u" [popover %1, %2 lines and %3 waiting drawn]"_s.arg(rectText(shown))
+                      .arg(lastDrawn() ? lastDrawn()->content.done.size() : 0)
+                      .arg(lastDrawn() ? lastDrawn()->content.pending.size() : 0);
+    log.check(capped, height);
+
+    // The popover is drawn inside its page's window: it must fit there.
+    const QRectF page(window->position(), window->size());
+    const bool fits = page.adjusted(-1, -1, 1, 1).contains(shown);
+    log.check(fits, u"and it fits in its window whole (popover %1...%2, window %3...%4)"_s.arg(qint64(shown.top()))
+                        .arg(qint64(shown.bottom()))
+                        .arg(qint64(page.top()))
+                        .arg(qint64(page.bottom()))
+                        + (fits ? QString() : u" [popover %1, window %2]"_s.arg(rectText(shown), rectText(page))));
+
+    const QString undoKey = targetKey(u"tuvo.undo."_s, lastLine);
+    const std::optional<QRectF> approve = targetScreenFrame(targetKey(u"tuvo.approve."_s, *waitingId));
+    const std::optional<QRectF> undo = targetScreenFrame(undoKey);
+    log.check(approve && shown.contains(*approve), u"Needs your yes is at the top, its Approve on screen"_s);
+    // Screen y grows downward: below the fold is an Undo whose top is at or under the popover's bottom.
+    const bool belowFold = undo && undo->top() >= shown.bottom() - 1;
+    log.check(belowFold, u"the last line is below the fold, reached by scrolling"_s
+                             + (belowFold ? QString()
+                                          : u" [popover %1, last Undo %2]"_s.arg(rectText(shown),
+                                                                                 undo ? rectText(*undo) : u"none"_s)));
+    snapshotWithPopover(window, u"entry-actions-pill-long-popover"_s, log);
+    const bool scrolled = scrollToEnd(popover);
+    co_await clock.sleep(500ms);
+    co_await waitForLayout(clock, window);
+    const std::optional<QRectF> undoAtEnd = targetScreenFrame(undoKey);
+    const std::optional<QRectF> frameAtEnd = itemScreenFrame(visiblePopoverWindow());
+    const bool reached = scrolled && undoAtEnd && frameAtEnd && frameAtEnd->contains(*undoAtEnd);
+    log.check(reached, u"the popover's list scrolls: at its end the last line's Undo is on screen"_s
+                           + (reached ? QString()
+                                      : u" [popover %1, last Undo %2]"_s.arg(frameAtEnd ? rectText(*frameAtEnd) : u"none"_s,
+                                                                             undoAtEnd ? rectText(*undoAtEnd) : u"none"_s)));
+    snapshotWithPopover(window, u"entry-actions-pill-long-popover-end"_s, log);
+}
+
+// The pill of a strip with one line that did not work, for the widths scene.
+QCoro::Task<std::shared_ptr<MacEntryActionsModel>> failedStrip(World &world, Clock &clock)
+{
+    auto backend = std::make_shared<DemoTuvoActionsBackend>(QUuid::createUuid(), world.owner, world.tasks(), clock,
+                                                            NotificationCenter::shared());
+    for (int n = 0; n < 3; ++n)
+        backend->addRow(u"task.create"_s, u"done"_s, QUuid::createUuid(), u"A line"_s, QString(), {.hasUndo = false});
+    backend->addRow(u"task.create"_s, u"failed"_s, QUuid::createUuid(), u"A line"_s, QString(), {.hasUndo = false});
+    EntryPageDemo::keep(backend);
+    auto model = std::make_shared<MacEntryActionsModel>(
+        backend->entryId, MacEntryActionsModel::Collaborators{backend.get(), &world.taskStore(), &NotificationCenter::shared(), &clock});
+    model->setIsOwner(true);
+    co_await model->reloadIfOwner();
+    co_return model;
+}
+
+} // namespace
+
+std::optional<QRectF> targetScreenFrame(const QString &key)
+{
+    return itemScreenFrame(findTarget(key));
+}
+
+QCoro::Task<> longPopover(World &world, QQuickWindow *window, TuvoActionsDemoLog &log, Clock &clock)
+{
+    QPointer<QQuickWindow> guarded = window;
+    log.line(u"14d. The popover over a long list, and the pill while the popover is open"_s);
+    const JournalEntry note = fixtureNote(world.owner, u"The week in one breath"_s,
+                                          u"Sixteen calls to make and the brief can wait."_s,
+                                          u"## The week\n\n- Sixteen supplier calls\n- The brief moves to Monday"_s, clock.now());
+    FixturePage made = makeFixturePage(world, note, world.owner, world.owner, clock);
+    made.backend->addRow(u"task.reschedule"_s, u"proposed"_s, world.brief.id, world.brief.title, u"the brief can wait"_s,
+                         {.detail = u"Monday"_s});
+    QUuid lastLine;
+    for (int n = 1; n <= 16; ++n)
+        lastLine = made.backend->addRow(u"task.create"_s, u"done"_s, QUuid::createUuid(),
+                                        u"Call supplier %1 about the spring order"_s.arg(n), u"call supplier %1"_s.arg(n));
+    QPointer<MacEntryActionsModel> model = made.actions;
+    if (guarded)
+        presentInFront(guarded);
+    showPage(made.page, guarded);
+    co_await waitUntil(clock, 8, [model] { return lastPill() && model && model->controller().state().rows.size() == 16; });
+    const bool opened = co_await openPopover(clock, model, guarded);
+    co_await clock.sleep(500ms);
+    co_await waitForLayout(clock, guarded);
+    if (opened && model)
+        co_await longListChecks(*model, guarded, lastLine, log, clock);
+    else
+        log.check(false, u"the popover opened over the long list"_s);
+    co_await closePopover(clock, model);
+
+    // The pill asked to step aside, on its own in the window.
+    resetReports();
+    showPage(nullptr, guarded);
+    QPointer<QQuickItem> scene = EntryPageDemo::fillWithView(guarded, u"demo/SteppedAsidePill.qml"_s,
+                                                             {{u"model"_s, QVariant::fromValue<QObject *>(model.data())}});
+    log.check(co_await waitUntil(clock, 4, [] { return lastPill() && lastPill()->hidden; }),
+              u"asked to step aside with the popover closed, the pill fades out"_s);
+    if (model)
+        model->setIsPopoverOpen(true);
+    log.check(co_await waitUntil(clock, 4, [] { return lastPill() && !lastPill()->hidden && visiblePopoverWindow(); }),
+              u"with the popover open the same pill stays, so the popover never points at nothing"_s);
+    co_await clock.sleep(400ms);
+    snapshotWithPopover(guarded, u"entry-actions-pill-kept-popover"_s, log);
+    if (model)
+        model->setIsPopoverOpen(false);
+    log.check(co_await waitUntil(clock, 4, [] { return lastPill() && lastPill()->hidden && !visiblePopoverWindow(); }),
+              u"the popover closed, it steps aside again"_s);
+
+    const std::shared_ptr<MacEntryActionsModel> failed = co_await failedStrip(world, clock);
+    EntryPageDemo::keep(failed);
+    if (scene)
+        scene->deleteLater();
+    EntryPageDemo::fillWithView(guarded, u"demo/FailedPillWidths.qml"_s, {{u"model"_s, QVariant::fromValue<QObject *>(failed.get())}});
+    co_await clock.sleep(800ms);
+    snapshotWindow(guarded, u"entry-actions-pill-failed-widths"_s, log);
+}
+
+} // namespace quorvel::TuvoActionsDemo
