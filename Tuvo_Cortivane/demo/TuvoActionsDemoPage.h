@@ -70,8 +70,11 @@ QCoro::Task<> answerSteps(World &world, PageSession &session, TuvoActionsDemoLog
 // Steps 10 to 14: approve all, answers the phone gave first, a refusal that stands, a note shared with
 // the user (shown in the same window when somebody is signed in).
 QCoro::Task<> approveAllToSharedSteps(World &world, PageSession &session, TuvoActionsDemoLog &log, Clock &clock);
-// Step 14c: the answered pill and a long note scrolled to its end, in the window.
+// Step 14c: the answered pill and a long note scrolled to its end in the window, and between them the
+// hand-off pill in the hand-off demonstration's own window, which is ordered out afterwards.
 QCoro::Task<> everyPillState(World &world, QQuickWindow *window, TuvoActionsDemoLog &log, Clock &clock);
+// The hand-off stage of step 14c.
+QCoro::Task<> handoffPill(TuvoActionsDemoLog &log, Clock &clock);
 // Step 14d: the popover over a long list, then the pill scenes; the window ends showing the pill widths.
 QCoro::Task<> longPopover(World &world, QQuickWindow *window, TuvoActionsDemoLog &log, Clock &clock);
 

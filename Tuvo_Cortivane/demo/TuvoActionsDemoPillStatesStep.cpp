@@ -1,5 +1,5 @@
-// Step 14c: the pill in the states the earlier steps do not reach: every action answered, and a long note
-// scrolled to its very end.
+// Step 14c: the pill in the states the earlier steps do not reach: every action answered, a note whose
+// only action is a hand-off brief, and a long note scrolled to its very end.
 #include "TuvoActionsDemoPage.h"
 
 #include "DemoTuvoActionsBackend.h"
@@ -122,6 +122,7 @@ QCoro::Task<> everyPillState(World &world, QQuickWindow *window, TuvoActionsDemo
 {
     QPointer<QQuickWindow> guarded = window;
     co_await answeredPill(world, guarded, log, clock);
+    co_await handoffPill(log, clock);
     co_await longNoteAtItsEnd(world, guarded, log, clock);
 }
 

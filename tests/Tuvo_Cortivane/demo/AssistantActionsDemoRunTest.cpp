@@ -69,7 +69,8 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     // The later page steps' pictures, kept for a person to look at: each page 900 × 900, more with its popover.
     const QStringList pagePictures{u"pill-failed"_s,         u"pill-failed-popover"_s,       u"changed"_s,
                                    u"approve-all"_s,         u"race"_s,                      u"pill-shared"_s,
-                                   u"pill-answered"_s,       u"pill-answered-popover"_s,     u"pill-bottom"_s,
+                                   u"pill-answered"_s,       u"pill-answered-popover"_s,     u"pill-handoff"_s,
+                                   u"pill-handoff-popover"_s, u"pill-handoff-open"_s,        u"pill-bottom"_s,
                                    u"pill-bottom-popover"_s, u"pill-long-popover"_s,         u"pill-long-popover-end"_s,
                                    u"pill-kept-popover"_s,   u"pill-failed-widths"_s};
     QList<QImage> pagePictureImages;
@@ -216,6 +217,13 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
         u"  (picture: snapshots/entry-actions-pill-answered.png)"_s,
         u"  PASS its popover: no Needs your yes, and the undone line struck out"_s,
         u"  (picture: snapshots/entry-actions-pill-answered-popover.png, the popover open)"_s,
+        u"  PASS a hand-off brief: “✦ 1”"_s,
+        u"  (picture: snapshots/entry-actions-pill-handoff.png)"_s,
+        u"  PASS its line, “Brief ready for your AI: Notes export”, offers Open"_s,
+        u"  (picture: snapshots/entry-actions-pill-handoff-popover.png, the popover open)"_s,
+        u"  PASS clicked Open"_s,
+        u"  PASS Open closes the popover and selects the Hand-off tab"_s,
+        u"  (picture: snapshots/entry-actions-pill-handoff-open.png)"_s,
         u"  PASS scrolled to the end, the last line (ends at *) clears the pill (from *) and the Ask bar"_s,
         u"  (picture: snapshots/entry-actions-pill-bottom.png)"_s,
         u"  (picture: snapshots/entry-actions-pill-bottom-popover.png, the popover open)"_s,
