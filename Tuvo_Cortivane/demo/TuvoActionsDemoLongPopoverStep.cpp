@@ -31,13 +31,6 @@ namespace {
 constexpr double popoverCap = 580;
 constexpr double listCap = 480;
 
-std::optional<QRectF> itemScreenFrame(const QQuickItem *item)
-{
-    if (!item || !item->window())
-        return std::nullopt;
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).translated(item->window()->position());
-}
-
 // Checks of the popover over the long list; the Undo of `lastLine` starts below the fold.
 QCoro::Task<> longListChecks(MacEntryActionsModel &model, QQuickWindow *window, const QUuid &lastLine,
                              TuvoActionsDemoLog &log, Clock &clock)
@@ -46,7 +39,7 @@ QCoro::Task<> longListChecks(MacEntryActionsModel &model, QQuickWindow *window, 
     if (const std::optional<TuvoStripState::Card> &card = model.controller().state().card; card && !card->items.isEmpty())
         waitingId = card->items.first().id;
     QQuickItem *popover = visiblePopoverWindow();
-    const std::optional<QRectF> frame = itemScreenFrame(popover);
+    const std::optional<QRectF> frame = screenFrame(popover);
     if (!frame || !window || !waitingId) {
         log.check(false, u"the popover opened over the long list"_s);
         co_return;
@@ -86,7 +79,7 @@ QCoro::Task<> longListChecks(MacEntryActionsModel &model, QQuickWindow *window, 
     co_await clock.sleep(500ms);
     co_await waitForLayout(clock, window);
     const std::optional<QRectF> undoAtEnd = targetScreenFrame(undoKey);
-    const std::optional<QRectF> frameAtEnd = itemScreenFrame(visiblePopoverWindow());
+    const std::optional<QRectF> frameAtEnd = screenFrame(visiblePopoverWindow());
     const bool reached = scrolled && undoAtEnd && frameAtEnd && frameAtEnd->contains(*undoAtEnd);
     log.check(reached, u"the popover's list scrolls: at its end the last line's Undo is on screen"_s
                            + (reached ? QString()
@@ -115,7 +108,7 @@ QCoro::Task<std::shared_ptr<MacEntryActionsModel>> failedStrip(World &world, Clo
 
 std::optional<QRectF> targetScreenFrame(const QString &key)
 {
-    return itemScreenFrame(findTarget(key));
+    return screenFrame(findTarget(key));
 }
 
 QCoro::Task<> longPopover(World &world, QQuickWindow *window, TuvoActionsDemoLog &log, Clock &clock)

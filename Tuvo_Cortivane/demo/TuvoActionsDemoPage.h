@@ -36,6 +36,8 @@ bool isPopoverShowing(MacEntryActionsModel &model);
 QCoro::Task<bool> openPopover(Clock &clock, MacEntryActionsModel *model, QQuickWindow *window);
 // Closes the popover through the model, waits up to 3 s for it to go, then 0.4 s more.
 QCoro::Task<> closePopover(Clock &clock, MacEntryActionsModel *model);
+// An item's bounds in screen coordinates (y grows downward); none for an item without a window.
+std::optional<QRectF> screenFrame(const QQuickItem *item);
 // The pill's click target in the window, in screen coordinates (y grows downward).
 std::optional<QRectF> pillScreenFrame(QQuickWindow *window);
 // Scrolls the window's tallest scrolling content to its end; false when nothing could scroll.

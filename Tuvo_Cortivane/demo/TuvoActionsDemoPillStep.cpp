@@ -158,9 +158,8 @@ QCoro::Task<> pillStep(World &world, PageSession &session, TuvoActionsDemoLog &l
     // Placement is read in screen coordinates with y downward: above the pill is a smaller y.
     const QQuickItem *popover = visiblePopoverWindow();
     const std::optional<QRectF> pillRect = pillScreenFrame(session.window);
-    if (popover && pillRect) {
-        const QRectF popoverRect = popover->mapRectToScene(QRectF(0, 0, popover->width(), popover->height()))
-                                       .translated(popover->window()->position());
+    if (const std::optional<QRectF> popoverFrame = screenFrame(popover); popoverFrame && pillRect) {
+        const QRectF popoverRect = *popoverFrame;
         log.check(popoverRect.bottom() <= pillRect->top() + 1 && std::abs(popoverRect.center().x() - pillRect->center().x()) <= 2,
                   QStringLiteral("the popover opens above the pill, its arrow on the pill"));
     } else {
