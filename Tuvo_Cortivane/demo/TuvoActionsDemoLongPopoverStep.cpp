@@ -6,6 +6,7 @@
 #include "EntryPageDemoWindow.h"
 #include "TuvoActionsDemo.h"
 #include "TuvoActionsDemoFixturePage.h"
+#include "TuvoActionsDemoLayoutChecks.h"
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoPictures.h"
 #include "TuvoActionsDemoReporters.h"
@@ -28,9 +29,6 @@ namespace quorvel::TuvoActionsDemo {
 
 namespace {
 
-constexpr double popoverCap = 580;
-constexpr double listCap = 480;
-
 // Checks of the popover over the long list; the Undo of `lastLine` starts below the fold.
 QCoro::Task<> longListChecks(MacEntryActionsModel &model, QQuickWindow *window, const QUuid &lastLine,
                              TuvoActionsDemoLog &log, Clock &clock)
@@ -45,35 +43,18 @@ QCoro::Task<> longListChecks(MacEntryActionsModel &model, QQuickWindow *window, 
         co_return;
     }
     const QRectF shown = *frame;
-    const bool sixteen = lastDrawn() && lastDrawn()->content.done.size() == 16 && lastDrawn()->content.pending.size() == 1;
-    const bool capped = sixteen && shown.height() <= popoverCap;
-    QString height = u"16 lines and a waiting item: the popover is %1pt tall, its list capped at %2pt"_s.arg(qint64(shown.height()))
-                         .arg(qint64(listCap));
-    if (!capped)
-        height += u" [popover %1, %2 lines and %3 waiting drawn]"_s.arg(rectText(shown))
-                      .arg(lastDrawn() ? lastDrawn()->content.done.size() : 0)
-                      .arg(lastDrawn() ? lastDrawn()->content.pending.size() : 0);
-    log.check(capped, height);
-
+    const LayoutVerdict height = popoverHeightVerdict(shown, lastDrawn() ? lastDrawn()->content.done.size() : 0,
+                                                      lastDrawn() ? lastDrawn()->content.pending.size() : 0);
+    log.check(height.passed, height.text);
     // The popover is drawn inside its page's window: it must fit there.
-    const QRectF page(window->position(), window->size());
-    const bool fits = page.adjusted(-1, -1, 1, 1).contains(shown);
-    log.check(fits, u"and it fits in its window whole (popover %1...%2, window %3...%4)"_s.arg(qint64(shown.top()))
-                        .arg(qint64(shown.bottom()))
-                        .arg(qint64(page.top()))
-                        .arg(qint64(page.bottom()))
-                        + (fits ? QString() : u" [popover %1, window %2]"_s.arg(rectText(shown), rectText(page))));
+    const LayoutVerdict fits = popoverFitVerdict(shown, QRectF(window->position(), window->size()));
+    log.check(fits.passed, fits.text);
 
     const QString undoKey = targetKey(u"tuvo.undo."_s, lastLine);
     const std::optional<QRectF> approve = targetScreenFrame(targetKey(u"tuvo.approve."_s, *waitingId));
-    const std::optional<QRectF> undo = targetScreenFrame(undoKey);
     log.check(approve && shown.contains(*approve), u"Needs your yes is at the top, its Approve on screen"_s);
-    // Screen y grows downward: below the fold is an Undo whose top is at or under the popover's bottom.
-    const bool belowFold = undo && undo->top() >= shown.bottom() - 1;
-    log.check(belowFold, u"the last line is below the fold, reached by scrolling"_s
-                             + (belowFold ? QString()
-                                          : u" [popover %1, last Undo %2]"_s.arg(rectText(shown),
-                                                                                 undo ? rectText(*undo) : u"none"_s)));
+    const LayoutVerdict fold = belowFoldVerdict(shown, targetScreenFrame(undoKey));
+    log.check(fold.passed, fold.text);
     snapshotWithPopover(window, u"entry-actions-pill-long-popover"_s, log);
     const bool scrolled = scrollToEnd(popover);
     co_await clock.sleep(500ms);

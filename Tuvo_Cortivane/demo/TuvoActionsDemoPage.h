@@ -92,8 +92,6 @@ bool drawnShows(qsizetype lines, qsizetype waiting);
 bool drawnWaiting(qsizetype waiting);
 // No popover drawn, or one without the waiting card.
 bool noWaitingCard();
-// "x,y w×h" in whole points, for a layout check's failure line.
-QString rectText(const QRectF &rect);
 // The long note's 2,276-character summary: nine sections of one paragraph, then its last line.
 QString longNoteSummary();
 

@@ -7,6 +7,7 @@
 #include "FrameReporter.h"
 #include "TuvoActionsDemo.h"
 #include "TuvoActionsDemoFixturePage.h"
+#include "TuvoActionsDemoLayoutChecks.h"
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoPictures.h"
 #include "TuvoActionsDemoReporters.h"
@@ -23,11 +24,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace quorvel::TuvoActionsDemo {
-
-QString rectText(const QRectF &rect)
-{
-    return u"%1,%2 %3×%4"_s.arg(qint64(rect.x())).arg(qint64(rect.y())).arg(qint64(rect.width())).arg(qint64(rect.height()));
-}
 
 QString longNoteSummary()
 {
@@ -97,17 +93,9 @@ QCoro::Task<> longNoteAtItsEnd(World &world, QQuickWindow *window, TuvoActionsDe
     if (!moved || !frames.contains(u"page-bottom"_s) || !pill || !frames.contains(u"composer"_s)) {
         log.check(false, u"the long note scrolled to its end, and the pill and the Ask bar reported their frames"_s);
     } else {
-        const QRectF bottom = frames.value(u"page-bottom"_s);
-        const QRectF composer = frames.value(u"composer"_s);
-        const bool clear = bottom.bottom() <= pill->top() && pill->bottom() < composer.top() && lastPill() && !lastPill()->hidden;
-        QString text = u"scrolled to the end, the last line (ends at %1) clears the pill (from %2) and the Ask bar"_s
-                           .arg(qint64(bottom.bottom()))
-                           .arg(qint64(pill->top()));
-        if (!clear)
-            text += u" [page-bottom %1, pill %2%3, Ask bar %4]"_s.arg(
-                rectText(bottom), rectText(*pill), lastPill() && lastPill()->hidden ? u" hidden"_s : QString(),
-                rectText(composer));
-        log.check(clear, text);
+        const LayoutVerdict end = pageEndVerdict(frames.value(u"page-bottom"_s), *pill, !lastPill() || lastPill()->hidden,
+                                                 frames.value(u"composer"_s));
+        log.check(end.passed, end.text);
     }
     snapshotWindow(window, u"entry-actions-pill-bottom"_s, log);
     co_await openPopover(clock, model, window);

@@ -8,6 +8,7 @@
 #include "EntryPageDemoWindow.h"
 #include "FrameReporter.h"
 #include "TuvoActionsDemo.h"
+#include "TuvoActionsDemoLayoutChecks.h"
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoPictures.h"
 #include "TuvoActionsDemoReporters.h"

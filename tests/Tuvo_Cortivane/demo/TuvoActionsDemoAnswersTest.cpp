@@ -1,9 +1,11 @@
 // What the assistant-actions demonstration's popover steps rely on, over its backend and world without a
 // window: one read after an Approve however many ask, a refused approve in Core's words, answers another
-// device gave first taken silently, and a model that is not the owner's reading nothing.
+// device gave first taken silently, and a model that is not the owner's reading nothing; and the layout
+// checks of the long note and the long popover at their edges, failures naming what they measured.
 #include "ManualClock.h"
 
 #include "DemoTuvoActionsBackend.h"
+#include "TuvoActionsDemoLayoutChecks.h"
 #include "TuvoActionsDemoPage.h"
 #include "TuvoActionsDemoTasks.h"
 #include "TuvoActionsDemoWorld.h"
@@ -152,4 +154,107 @@ TEST(TuvoActionsDemoLongNoteTest, TheSummaryIsNineSectionsAndItsLastLine)
     const QStringList sections = summary.split(u"## Part "_s, Qt::SkipEmptyParts);
     for (const QString &section : sections.first(8))
         EXPECT_EQ(section.size(), 1 + 237 + 2) << "its number, the paragraph and the break before the next";
+}
+
+TEST(TuvoActionsDemoLayoutTest, TheLongPopoverIsCappedFitsItsWindowAndHidesItsLastLine)
+{
+    using namespace TuvoActionsDemo;
+    const QRectF window(100, 50, 900, 900);
+    const auto popoverOf = [](double height) { return QRectF(330, 900 - height, 340, height); };
+    const struct
+    {
+        const char *name;
+        double height;
+        qsizetype lines;
+        qsizetype waiting;
+        bool passes;
+    } heights[] = {
+        {"580 passes", 580, 16, 1, true},
+        {"581 fails", 581, 16, 1, false},
+        {"580.5 fails, though written 580", 580.5, 16, 1, false},
+        {"15 lines fail", 400, 15, 1, false},
+        {"17 lines fail", 400, 17, 1, false},
+        {"no waiting item fails", 400, 16, 0, false},
+        {"two waiting items fail", 400, 16, 2, false},
+    };
+    for (const auto &c : heights) {
+        const LayoutVerdict v = popoverHeightVerdict(popoverOf(c.height), c.lines, c.waiting);
+        EXPECT_EQ(v.passed, c.passes) << c.name;
+        EXPECT_TRUE(v.text.startsWith(u"16 lines and a waiting item: the popover is %1pt tall, its list capped at 480pt"_s.arg(
+            qint64(c.height))))
+            << c.name << ": " << v.text.toStdString();
+        // A failure names what was measured.
+        EXPECT_EQ(v.text.contains(u" [popover "_s), !c.passes) << c.name;
+    }
+    EXPECT_EQ(popoverHeightVerdict(QRectF(330, 300.4, 340, 555.2), 16, 1).text,
+              u"16 lines and a waiting item: the popover is 555pt tall, its list capped at 480pt"_s);
+
+    const struct
+    {
+        const char *name;
+        QRectF popover;
+        bool fits;
+    } fits[] = {
+        {"inside", QRectF(430, 300, 340, 555), true},
+        {"1 px over the top", QRectF(430, 49, 340, 555), true},
+        {"1.5 px over the bottom", QRectF(430, 396.5, 340, 555), false},
+        {"2 px past the left edge", QRectF(98, 300, 340, 555), false},
+    };
+    for (const auto &c : fits) {
+        const LayoutVerdict v = popoverFitVerdict(c.popover, window);
+        EXPECT_EQ(v.passed, c.fits) << c.name;
+        EXPECT_EQ(v.text.contains(u"[popover "_s), !c.fits) << c.name << ": " << v.text.toStdString();
+    }
+    EXPECT_EQ(popoverFitVerdict(QRectF(430, 300, 340, 555), window).text,
+              u"and it fits in its window whole (popover 300...855, window 50...950)"_s);
+    EXPECT_EQ(popoverFitVerdict(QRectF(430, 30, 340, 555), window).text,
+              u"and it fits in its window whole (popover 30...585, window 50...950) [popover 430,30 340×555, window 100,50 900×900]"_s);
+
+    const QRectF popover(430, 300, 340, 555);
+    const struct
+    {
+        const char *name;
+        std::optional<QRectF> undo;
+        bool below;
+    } folds[] = {
+        {"wholly below", QRectF(700, 900, 30, 16), true},
+        {"its top 1 px above the bottom edge", QRectF(700, 854, 30, 16), true},
+        {"1.5 px above", QRectF(700, 853.5, 30, 16), false},
+        {"inside: all sixteen lines show", QRectF(700, 600, 30, 16), false},
+        {"no target", std::nullopt, false},
+    };
+    for (const auto &c : folds)
+        EXPECT_EQ(belowFoldVerdict(popover, c.undo).passed, c.below) << c.name;
+    EXPECT_TRUE(belowFoldVerdict(popover, std::nullopt).text.endsWith(u"last Undo none]"_s));
+}
+
+TEST(TuvoActionsDemoLayoutTest, AtThePageEndTheLastLineClearsThePillAndThePillTheAskBar)
+{
+    using namespace TuvoActionsDemo;
+    const QRectF composer(40, 844, 720, 38);
+    const QRectF pill(320, 804, 160, 32);
+    const struct
+    {
+        const char *name;
+        QRectF pageBottom;
+        QRectF pill;
+        bool hidden;
+        bool passes;
+    } cases[] = {
+        {"clear of both", QRectF(40, 700, 720, 1), pill, false, true},
+        {"the last line ends at the pill's top", QRectF(40, 803, 720, 1), pill, false, true},
+        {"the last line runs under the pill", QRectF(40, 803.5, 720, 1), pill, false, false},
+        {"the pill touches the Ask bar", QRectF(40, 700, 720, 1), QRectF(320, 812, 160, 32), false, false},
+        {"the pill stepped aside", QRectF(40, 700, 720, 1), pill, true, false},
+    };
+    for (const auto &c : cases) {
+        const LayoutVerdict v = pageEndVerdict(c.pageBottom, c.pill, c.hidden, composer);
+        EXPECT_EQ(v.passed, c.passes) << c.name;
+        EXPECT_EQ(v.text.contains(u"[page-bottom "_s), !c.passes) << c.name << ": " << v.text.toStdString();
+    }
+    EXPECT_EQ(pageEndVerdict(QRectF(40, 611.8, 720, 1), pill, false, composer).text,
+              u"scrolled to the end, the last line (ends at 612) clears the pill (from 804) and the Ask bar"_s)
+        << "a spacer ending at 612.8 is written as 612";
+    EXPECT_TRUE(pageEndVerdict(QRectF(40, 700, 720, 1), pill, true, composer).text.endsWith(
+        u"[page-bottom 40,700 720×1, pill 320,804 160×32 hidden, Ask bar 40,844 720×38]"_s));
 }
