@@ -65,8 +65,10 @@ public:
         std::function<bool()> accessibilityTrusted;
         std::function<bool()> microphoneGranted;
         SetupPermissionsStatus *setupStatus = nullptr;
-        // The island can host the coached beats.
+        // The island can host the coached beats, and its changes (delivered to the callback while the
+        // given object lives).
         std::function<bool()> islandAvailable;
+        std::function<void(QObject *, std::function<void(bool)>)> observeIslandAvailable;
         // Hands a beat to the island coach (with its try-outs, a finished and a skip callback) / ends it.
         std::function<void(OnboardingBeat, FirstRunTrials, std::function<void()>, std::function<void()>)> beginIslandBeat;
         std::function<void()> endIslandBeat;

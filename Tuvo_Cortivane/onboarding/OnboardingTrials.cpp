@@ -2,6 +2,7 @@
 
 #include "demo/ProbeFrame.h"
 #include "dictation/DictationTriggerKey.h"
+#include "onboarding/IslandCardDemo.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 
@@ -21,9 +22,13 @@ std::optional<QString> launchArgumentValue(const QString &name)
     return launchArgumentValue(QCoreApplication::arguments(), name);
 }
 
-std::optional<QString> demoTrialState(const QStringList &arguments)
+std::optional<QString> demoTrialState(const QStringList &arguments, bool hasTriggerKey)
 {
-    return launchArgumentValue(arguments, QStringLiteral("--demo-trial"));
+    if (std::optional<QString> state = launchArgumentValue(arguments, QStringLiteral("--demo-trial")))
+        return state;
+    const std::optional<QString> card = launchArgumentValue(arguments, QStringLiteral("--demo-island-card"));
+    const std::optional<IslandCardDemo> demo = card ? IslandCardDemo::parse(*card, hasTriggerKey) : std::nullopt;
+    return demo ? IslandCardDemo::trialPhaseName(*demo) : std::nullopt;
 }
 
 } // namespace OnboardingTrials
