@@ -42,6 +42,7 @@ Item {
         spacing: 8
         SmallSpinner { implicitWidth: 14; implicitHeight: 14; color: panel.secondary }
         Label { text: parent.text; font.pixelSize: 13; color: panel.secondary }
+        Item { Layout.fillWidth: true }
     }
 
     Component {
@@ -60,7 +61,7 @@ Item {
             }
             Label {
                 objectName: "cardElapsed"
-                text: IslandOnboardingCardState.elapsedText(parent.recorder ? parent.recorder.recordingDuration : 0)
+                text: panel.cardState.elapsedText(parent.recorder ? parent.recorder.recordingDuration : 0)
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 font.family: "monospace"
@@ -227,14 +228,11 @@ Item {
                     font.pixelSize: 13
                     color: "white"
                 }
-                Button {
+                IslandCardButton {
                     objectName: "cardAllowSystemAudio"
                     visible: parent.parent.audio === "unknown" || parent.parent.audio === "notYet"
                     text: "Allow system audio"
-                    highlighted: true
-                    palette.highlight: panel.brand
-                    palette.highlightedText: "white"
-                    font.pixelSize: 13
+                    large: true
                     onClicked: panel.cardState.allowSystemAudio()
                 }
                 Label {

@@ -157,18 +157,10 @@ Item {
                 onClicked: card.cardState.skip()
             }
 
-            Button {
+            IslandCardButton {
                 objectName: "cardPrimary"
                 visible: card.cardState ? card.cardState.primaryTitle.length > 0 : false
                 text: card.cardState ? card.cardState.primaryTitle : ""
-                highlighted: true
-                palette.highlight: card.brand
-                palette.highlightedText: "white"
-                font.pixelSize: 12
-                topPadding: 4
-                bottomPadding: 4
-                leftPadding: 12
-                rightPadding: 12
                 onClicked: card.cardState.finish()
             }
         }
@@ -190,6 +182,8 @@ Item {
             parts: card.cardState ? card.cardState.glyphParts : []
             pressed: card.cardState ? card.cardState.glyphPressed : []
             size: "hero"
+            ink: "white"
+            faceColor: "#2c2c30"
         }
     }
 
@@ -225,11 +219,21 @@ Item {
     Component {
         id: fallbackButton
         Button {
+            id: fallbackControl
             objectName: "cardFallbackButton"
             text: card.cardState ? card.cardState.fallbackTitle : ""
             font.pixelSize: 12
             topPadding: 4
             bottomPadding: 4
+            leftPadding: 12
+            rightPadding: 12
+            contentItem: Label { text: fallbackControl.text; font: fallbackControl.font; color: "white" }
+            background: Rectangle {
+                radius: 6
+                color: Qt.rgba(1, 1, 1, fallbackControl.down ? 0.22 : 0.12)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.2)
+            }
             onClicked: card.cardState.fallbackClicked()
         }
     }
