@@ -2,6 +2,7 @@
 
 #include "capture/RecordingLanguage.h"
 #include "dictation/DictationTriggerKey.h"
+#include "meetings/UpcomingMeetingService.h"
 #include "onboarding/DictationTrial.h"
 #include "onboarding/OnboardingTrials.h"
 #include "onboarding/QuickNoteTrial.h"
@@ -64,6 +65,8 @@ FirstRunState::FirstRunState(Services services, QObject *parent)
         connect(probe, &SystemAudioProbe::stateChanged, this, &FirstRunState::trialsChanged);
         connect(probe, &SystemAudioProbe::stateChanged, this, &FirstRunState::systemAudioChanged);
     }
+    if (UpcomingMeetingService *meetings = calendar())
+        connect(meetings, &UpcomingMeetingService::changed, this, &FirstRunState::calendarChanged);
 }
 
 FirstRunState::~FirstRunState()
@@ -283,6 +286,13 @@ void FirstRunState::primeCurrentStep()
     if (currentStep().beat())
         refreshPermissions();
     syncIslandBeat();
+}
+
+void FirstRunState::requestMicrophone()
+{
+    if (m_services.setupStatus)
+        m_services.setupStatus->resolve(SetupRequirement::microphone);
+    refreshPermissions();
 }
 
 void FirstRunState::loadLanguages()

@@ -26,6 +26,7 @@ class Clock;
 class ClockTimer;
 class Preferences;
 class SetupPermissionsStatus;
+class UpcomingMeetingService;
 
 // The one model of the first-run wizard: where the walk stands, the permissions, the language and
 // preference choices, the answers, and the three try-outs it owns; it hands the current beat to the
@@ -65,6 +66,8 @@ public:
         std::function<bool()> accessibilityTrusted;
         std::function<bool()> microphoneGranted;
         SetupPermissionsStatus *setupStatus = nullptr;
+        // The calendar the meetings and ready steps show; none without one.
+        UpcomingMeetingService *calendar = nullptr;
         // The island can host the coached beats, and its changes (delivered to the callback while the
         // given object lives).
         std::function<bool()> islandAvailable;
@@ -101,6 +104,7 @@ public:
     DictationTrial *dictationTrial() const { return m_services.dictationTrial.get(); }
     QuickNoteTrial *quickNoteTrial() const { return m_services.quickNoteTrial.get(); }
     SystemAudioProbe *systemAudio() const { return m_services.systemAudio.get(); }
+    UpcomingMeetingService *calendar() const { return m_services.calendar; }
 
     QString languageChoice = QStringLiteral("en");
     QSet<QString> additionalLanguages;
@@ -114,6 +118,9 @@ public:
     OnboardingWalk::Progress progress() const;
     void primeCurrentStep();
     Q_INVOKABLE void refreshPermissions();
+    // The microphone step's button: leads to the desktop's sound settings (nobody is asked here), then
+    // reads the permissions again.
+    Q_INVOKABLE void requestMicrophone();
     void loadLanguages();
     void markLanguageAsked();
     QStringList additionalLanguagesToSave() const;
@@ -134,6 +141,8 @@ Q_SIGNALS:
     void answersChanged();
     // A try-out changed; views that watch only this state refresh.
     void trialsChanged();
+    // The calendar announced a change, likewise.
+    void calendarChanged();
 
 private:
     void advanceAfter(std::chrono::milliseconds delay);

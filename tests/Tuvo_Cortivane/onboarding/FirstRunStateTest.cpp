@@ -1,8 +1,11 @@
 #include "ManualClock.h"
+#include "UpcomingMeetingsFixture.h"
 
+#include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationCoordinator.h"
 #include "onboarding/DictationTrial.h"
 #include "onboarding/FirstRunState.h"
+#include "onboarding/SetupPermissionsStatus.h"
 #include "onboarding/SystemAudioProbe.h"
 #include "preferences/InMemoryPreferences.h"
 
@@ -29,6 +32,8 @@ protected:
             SystemAudioProbe::Services{.makeEngine = {}, .captureBusy = {}, .preferences = preferences, .clock = clock});
         services.accessibilityTrusted = [this] { return accessibility; };
         services.microphoneGranted = [this] { return microphone; };
+        services.setupStatus = &setupStatus;
+        services.calendar = &meetings.service;
         services.islandAvailable = [this] { return island; };
         services.beginIslandBeat = [this](OnboardingBeat beat, FirstRunTrials, std::function<void()> finished,
                                           std::function<void()> skip) {
@@ -62,6 +67,18 @@ protected:
     bool accessibility = false;
     bool microphone = false;
     bool island = true;
+    UpcomingMeetingsFixture meetings;
+    InMemoryAccessibilityTrust trust;
+    QStringList opened;
+    bool soundSettingsInstalled = true;
+    SetupPermissionsStatus setupStatus{SetupPermissionsStatus::Collaborators{
+        trust, []() -> QCoro::Task<MicrophoneProbeResult> { co_return MicrophoneProbeResult::available; }, false,
+        [this] { opened.append(QStringLiteral("typing guide")); },
+        [this] {
+            opened.append(QStringLiteral("sound settings"));
+            return soundSettingsInstalled;
+        },
+        [this] { opened.append(QStringLiteral("recording page")); }}};
     QList<OnboardingBeat> begun;
     int ended = 0;
     int rearms = 0;
@@ -236,6 +253,50 @@ TEST_F(FirstRunStateTest, TheIslandBeatFollowsTheStepTheSkipNoticeAndTheSwitches
     EXPECT_FALSE(pinned->activeBeat());
     EXPECT_TRUE(pinned->progress().questionAnswered) << "not a question step";
     EXPECT_EQ(pinned->walk().primaryTitle(4, pinned->progress()), QStringLiteral("Continue"));
+}
+
+TEST_F(FirstRunStateTest, AskingForTheMicrophoneOpensTheSoundSettingsAndReadsThePermissionsAgain)
+{
+    auto state = makeState();
+    state->setIndex(5);
+    int permissionChanges = 0;
+    QObject::connect(state.get(), &FirstRunState::permissionsChanged, [&] { ++permissionChanges; });
+
+    state->requestMicrophone();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("sound settings")});
+    EXPECT_EQ(permissionChanges, 0);
+
+    // The user picked an input there and came back.
+    microphone = true;
+    soundSettingsInstalled = false;
+    state->requestMicrophone();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("sound settings"), QStringLiteral("sound settings"),
+                                   QStringLiteral("recording page")}))
+        << "without sound settings the app's own recording page";
+    EXPECT_TRUE(state->micGranted());
+    EXPECT_EQ(permissionChanges, 1);
+    clock.advance(FirstRunState::advanceAfterBeat);
+    EXPECT_EQ(state->index(), 6) << "a microphone granted on its own step moves on";
+}
+
+TEST_F(FirstRunStateTest, ACalendarChangeIsAnnouncedByTheWizardState)
+{
+    auto state = makeState();
+    state->setIndex(3);
+    int announced = 0;
+    QObject::connect(state.get(), &FirstRunState::calendarChanged, [&] { ++announced; });
+
+    meetings.events = {calendarEvent("standup", startIn(meetings.clock, 600))};
+    meetings.refresh();
+    EXPECT_GT(announced, 0);
+    ASSERT_EQ(state->calendar()->upcomingMeetings().size(), 1);
+    EXPECT_EQ(state->calendar()->upcomingMeetings().first().id, QStringLiteral("standup"));
+
+    const int before = announced;
+    meetings.events.clear();
+    meetings.refresh();
+    EXPECT_GT(announced, before) << "a cancelled meeting leaves the step too";
+    EXPECT_TRUE(state->calendar()->upcomingMeetings().isEmpty());
 }
 
 } // namespace

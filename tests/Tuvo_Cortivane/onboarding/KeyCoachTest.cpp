@@ -1,4 +1,6 @@
+#include "EventWait.h"
 #include "ManualClock.h"
+#include "ScriptedDictation.h"
 
 #include "dictation/DictationCoordinator.h"
 #include "onboarding/DictationTrial.h"
@@ -93,6 +95,62 @@ TEST_F(KeyCoachTest, AReactionWithoutASeenPressPulsesOnceAndFrozenIgnoresEveryth
     EXPECT_EQ(coach.state().attempts, 0);
     EXPECT_FALSE(coach.triggerKeyIsDown());
     coach.stop();
+}
+
+TEST_F(KeyCoachTest, WithoutAnArmedTriggerServiceTheCoachDrivesThePracticeDictation)
+{
+    using Phase = DictationCoordinator::Phase;
+    ScriptedDictation scripted(clock);
+    DictationTrial practice(scripted.coordinator, clock);
+    practice.activate();
+    bool armed = false;
+    KeyCoach fallback{KeyCoach::Services{clock, preferences, nullptr, [&] { return armed; }, nullptr}};
+    preferences.setString(QStringLiteral("dictation.triggerKey"), QStringLiteral("rightCommand"));
+    fallback.start(OnboardingBeat::dictate, FirstRunTrials{&practice, nullptr, nullptr}, true);
+    const auto superR = [&](QEvent::Type type, Qt::KeyboardModifiers modifiers) { key(type, Qt::Key_Super_R, 0xffec, modifiers); };
+    const auto listening = [&] { return waitUntil([&] { return scripted.coordinator.phase() == Phase::listening; }, 5000); };
+
+    // Hold to talk: the press starts the dictation, the release ends it and the words fill the try-out.
+    superR(QEvent::KeyPress, Qt::NoModifier);
+    ASSERT_TRUE(listening());
+    EXPECT_EQ(scripted.coordinator.listeningHint(), QStringLiteral("release to insert"));
+    scripted.recorder.duration = 2;
+    clock.advance(1s);
+    superR(QEvent::KeyRelease, Qt::MetaModifier);
+    ASSERT_TRUE(waitUntil([&] { return practice.phase().isInserted(); }, 5000));
+    EXPECT_EQ(practice.phase(), DictationTrialPhase::inserted(scripted.spoken));
+    EXPECT_TRUE(scripted.inserts.isEmpty()) << "nothing typed into the window in front";
+    ASSERT_TRUE(waitUntil([&] { return fallback.state().stage == KeyCoachStage::delivered(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !DictationCoordinator::isBusy(scripted.coordinator.phase()); }, 5000));
+
+    // Another key joins the held trigger: a chord, so the dictation is dropped unheard.
+    superR(QEvent::KeyPress, Qt::NoModifier);
+    ASSERT_TRUE(listening());
+    key(QEvent::KeyPress, Qt::Key_L, 0x6c, Qt::MetaModifier);
+    EXPECT_NE(scripted.coordinator.phase(), Phase::listening);
+    EXPECT_FALSE(fallback.triggerKeyIsDown());
+    superR(QEvent::KeyRelease, Qt::MetaModifier);
+    ASSERT_TRUE(waitUntil([&] { return !DictationCoordinator::isBusy(scripted.coordinator.phase()); }, 5000));
+    EXPECT_TRUE(scripted.inserts.isEmpty());
+
+    // A stop while the key is held ends the dictation the coach began.
+    superR(QEvent::KeyPress, Qt::NoModifier);
+    ASSERT_TRUE(listening());
+    fallback.stop();
+    EXPECT_NE(scripted.coordinator.phase(), Phase::listening);
+    ASSERT_TRUE(waitUntil([&] { return !DictationCoordinator::isBusy(scripted.coordinator.phase()); }, 5000));
+
+    // With the trigger service armed, the service dictates; the coach only watches.
+    armed = true;
+    fallback.start(OnboardingBeat::dictate, FirstRunTrials{&practice, nullptr, nullptr}, true);
+    const Phase settled = scripted.coordinator.phase();
+    superR(QEvent::KeyPress, Qt::NoModifier);
+    EXPECT_TRUE(fallback.triggerKeyIsDown());
+    EXPECT_EQ(fallback.state().stage, KeyCoachStage::pressed());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scripted.coordinator.phase(), settled) << "no dictation of the coach's own";
+    fallback.stop();
+    practice.deactivate();
 }
 
 } // namespace

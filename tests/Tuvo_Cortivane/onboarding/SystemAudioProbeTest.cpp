@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace quorvel::test {
@@ -84,6 +86,35 @@ TEST_F(SystemAudioProbeTest, NoRecordedTimeWithinEightSecondsIsNotYetAndTheCaptu
 
     probe->request();
     EXPECT_EQ(probe->state(), SystemAudioProbe::State::asking) << "from notYet a new request probes again";
+}
+
+TEST_F(SystemAudioProbeTest, SoundFirstRecordedForTheLastCheckIsGrantedAndRemembered)
+{
+    makeProbe();
+    probe->request();
+    settleWorkers();
+    for (int check = 1; check < 32; ++check) {
+        clock.advance(SystemAudioProbe::checkInterval);
+        settleWorkers();
+    }
+    ASSERT_EQ(probe->state(), SystemAudioProbe::State::asking) << "nothing recorded up to 7.75 s";
+
+    // One cycle of what this computer plays arrives just before the 8.0 s check.
+    const std::vector<float> microphone(480, 0.f);
+    const std::vector<float> output(480, 0.2f);
+    const CaptureBuffer buffers[2]{{microphone.data(), 480 * qsizetype(sizeof(float)), 1},
+                                   {output.data(), 480 * qsizetype(sizeof(float)), 1}};
+    ASSERT_TRUE(host.deliver(buffers, {}));
+    clock.advance(SystemAudioProbe::checkInterval);
+    settleWorkers();
+    EXPECT_EQ(probe->state(), SystemAudioProbe::State::granted) << "the 8.0 s check still counts";
+    EXPECT_FALSE(probe->isProbing());
+    EXPECT_EQ(preferences.boolValue(SystemAudioProbe::capturedOnceKey), true);
+    EXPECT_EQ(host.runningGraphCount(), 0);
+    EXPECT_FALSE(QDir(folders.first()).exists()) << "the probe's recording is thrown away";
+
+    makeProbe();
+    EXPECT_EQ(probe->state(), SystemAudioProbe::State::granted) << "a later run starts granted";
 }
 
 TEST_F(SystemAudioProbeTest, ARefusedCaptureIsNotYet)
