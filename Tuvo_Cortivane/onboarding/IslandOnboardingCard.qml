@@ -100,9 +100,34 @@ Item {
                 border.width: 1
                 border.color: keyField.activeFocus ? card.brand : Qt.rgba(1, 1, 1, 0.14)
             }
-            onActiveFocusChanged: if (!activeFocus && card.cardState) card.cardState.takeKeys(false)
-            Keys.onEscapePressed: keyField.focus = false
-            onPressed: if (card.cardState) card.cardState.takeKeys(true)
+            // Held from the click until Escape or until the user's keys go elsewhere (the window was active
+            // and no longer is).
+            property bool holding: false
+            property bool windowWasActive: false
+            function release() {
+                holding = false
+                windowWasActive = false
+                focus = false
+                if (card.cardState)
+                    card.cardState.takeKeys(false)
+            }
+            Keys.onEscapePressed: release()
+            onPressed: {
+                holding = true
+                if (card.cardState)
+                    card.cardState.takeKeys(true)
+            }
+            Connections {
+                target: card.Window.window
+                function onActiveChanged() {
+                    if (!keyField.holding)
+                        return
+                    if (card.Window.window.active)
+                        keyField.windowWasActive = true
+                    else if (keyField.windowWasActive)
+                        keyField.release()
+                }
+            }
         }
 
         RowLayout {

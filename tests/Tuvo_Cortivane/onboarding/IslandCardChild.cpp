@@ -85,12 +85,12 @@ QPoint serverPosition(QWindow &window)
     return at;
 }
 
-bool waitFor(const std::function<bool()> &condition)
+bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 20000)
+        if (timer.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
@@ -257,13 +257,59 @@ int main(int argc, char *argv[])
         std::printf("no key field\n");
         return 6;
     }
-    const QPoint fieldCentre = serverPosition(*card) + field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint();
-    pointer.moveTo(fieldCentre);
-    spin(100);
-    pointer.press();
-    pointer.release();
+    // The card's content and place settle over a few frames after the drag: aim at the field where it is
+    // when the pointer gets there, and press once the pointer is over it.
+    const auto fieldFrame = [&] {
+        const QPointF topLeft = field->mapToScene(QPointF(0, 0));
+        return QRect(serverPosition(*card) + topLeft.toPoint(), QSize(int(field->width()), int(field->height())));
+    };
+    QPoint fieldCentre;
+    bool pressed = false;
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+        fieldCentre = fieldFrame().center();
+        pointer.moveTo(fieldCentre);
+        spin(300);
+        if (!fieldFrame().contains(fieldCentre))
+            continue;
+        pointer.press();
+        spin(50);
+        pointer.release();
+        pressed = waitFor([&] { return field->property("holding").toBool() || isActive(*card); }, 3000);
+        std::fprintf(stderr, "key field press %d: %s\n", attempt + 1, pressed ? "taken" : "missed");
+    }
     const bool took = waitFor([&] { return isActive(*card) && field->hasActiveFocus(); });
     print("focus.clicked", took ? QStringLiteral("card") : QStringLiteral("elsewhere"));
+    if (!took) {
+        xcb_query_pointer_reply_t *under = xcb_query_pointer_reply(qtConnection(), xcb_query_pointer(qtConnection(), root()), nullptr);
+        std::fprintf(stderr, "under pointer %x at %d,%d; card %x island %x normal %x\n", under ? under->child : 0,
+                     under ? under->root_x : 0, under ? under->root_y : 0, quint32(card->winId()), quint32(islandWindow->winId()),
+                     quint32(normal.winId()));
+        if (under) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(qtConnection(), xcb_query_tree(qtConnection(), under->child), nullptr);
+            if (tree) {
+                const xcb_window_t *kids = xcb_query_tree_children(tree);
+                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+                    std::fprintf(stderr, "  frame child %x\n", kids[i]);
+                std::free(tree);
+            }
+            std::fprintf(stderr, "stacking:");
+            for (quint32 w : property(root(), "_NET_CLIENT_LIST_STACKING"))
+                std::fprintf(stderr, " %x", w);
+            std::fprintf(stderr, "\n");
+        }
+        std::free(under);
+    }
+    if (!took) {
+        QQuickItem *cardItem = findItem(card->contentItem(), QStringLiteral("islandOnboardingCard"));
+        std::fprintf(stderr, "window %dx%d card item %p %.0fx%.0f field y %.0f\n", card->width(), card->height(), (void *)cardItem,
+                     cardItem ? cardItem->width() : -1, cardItem ? cardItem->height() : -1, field->mapToScene(QPointF()).y());
+        std::fprintf(stderr, "field %.0fx%.0f visible %d\n", field->width(), field->height(), field->isVisible());
+    }
+    if (!took)
+        std::fprintf(stderr, "card active %d field focus %d holding %d flag %d at %d,%d card %d,%d\n", isActive(*card),
+                     field->hasActiveFocus(), field->property("holding").toBool(),
+                     card->flags().testFlag(Qt::WindowDoesNotAcceptFocus), fieldCentre.x(), fieldCentre.y(),
+                     serverPosition(*card).x(), serverPosition(*card).y());
     quorvel::test::XTestKeyboard keyboard(qtConnection());
     keyboard.chord({XK_Escape});
     const bool gaveBack = waitFor([&] { return isActive(normal); });
