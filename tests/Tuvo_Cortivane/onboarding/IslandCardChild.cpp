@@ -279,37 +279,11 @@ int main(int argc, char *argv[])
     }
     const bool took = waitFor([&] { return isActive(*card) && field->hasActiveFocus(); });
     print("focus.clicked", took ? QStringLiteral("card") : QStringLiteral("elsewhere"));
-    if (!took) {
-        xcb_query_pointer_reply_t *under = xcb_query_pointer_reply(qtConnection(), xcb_query_pointer(qtConnection(), root()), nullptr);
-        std::fprintf(stderr, "under pointer %x at %d,%d; card %x island %x normal %x\n", under ? under->child : 0,
-                     under ? under->root_x : 0, under ? under->root_y : 0, quint32(card->winId()), quint32(islandWindow->winId()),
-                     quint32(normal.winId()));
-        if (under) {
-            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(qtConnection(), xcb_query_tree(qtConnection(), under->child), nullptr);
-            if (tree) {
-                const xcb_window_t *kids = xcb_query_tree_children(tree);
-                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-                    std::fprintf(stderr, "  frame child %x\n", kids[i]);
-                std::free(tree);
-            }
-            std::fprintf(stderr, "stacking:");
-            for (quint32 w : property(root(), "_NET_CLIENT_LIST_STACKING"))
-                std::fprintf(stderr, " %x", w);
-            std::fprintf(stderr, "\n");
-        }
-        std::free(under);
-    }
-    if (!took) {
-        QQuickItem *cardItem = findItem(card->contentItem(), QStringLiteral("islandOnboardingCard"));
-        std::fprintf(stderr, "window %dx%d card item %p %.0fx%.0f field y %.0f\n", card->width(), card->height(), (void *)cardItem,
-                     cardItem ? cardItem->width() : -1, cardItem ? cardItem->height() : -1, field->mapToScene(QPointF()).y());
-        std::fprintf(stderr, "field %.0fx%.0f visible %d\n", field->width(), field->height(), field->isVisible());
-    }
+    // What the card and its field looked like when the keys were not taken (read with a failure).
     if (!took)
-        std::fprintf(stderr, "card active %d field focus %d holding %d flag %d at %d,%d card %d,%d\n", isActive(*card),
-                     field->hasActiveFocus(), field->property("holding").toBool(),
-                     card->flags().testFlag(Qt::WindowDoesNotAcceptFocus), fieldCentre.x(), fieldCentre.y(),
-                     serverPosition(*card).x(), serverPosition(*card).y());
+        std::fprintf(stderr, "card active %d, field focus %d, holding %d, field %.0fx%.0f at %d,%d, card at %d,%d\n",
+                     isActive(*card), field->hasActiveFocus(), field->property("holding").toBool(), field->width(),
+                     field->height(), fieldCentre.x(), fieldCentre.y(), serverPosition(*card).x(), serverPosition(*card).y());
     quorvel::test::XTestKeyboard keyboard(qtConnection());
     keyboard.chord({XK_Escape});
     const bool gaveBack = waitFor([&] { return isActive(normal); });
