@@ -349,7 +349,7 @@ bool IslandOnboardingCardState::showsKeyField() const
     return (m_beat == OnboardingBeat::dictate || m_beat == OnboardingBeat::quickNote) && !isComplete();
 }
 
-IslandPlacement IslandOnboardingCardState::placementOf(const QuickActionsPanelController *island)
+IslandPlacement IslandOnboardingCardState::currentPlacement(const QuickActionsPanelController *island)
 {
     if (!island)
         return IslandPlacement::floating;

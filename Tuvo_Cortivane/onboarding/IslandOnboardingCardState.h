@@ -121,7 +121,7 @@ public:
     bool showsKeyField() const;
 
     // Where the island sits: welded around the housing, the top strip, else (or with no island yet) the pill.
-    static IslandPlacement placementOf(const QuickActionsPanelController *island);
+    static IslandPlacement currentPlacement(const QuickActionsPanelController *island);
     // "%d:%02d" of the whole seconds.
     Q_INVOKABLE static QString elapsedText(double seconds);
 

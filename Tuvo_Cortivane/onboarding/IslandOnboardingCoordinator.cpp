@@ -162,7 +162,7 @@ void IslandOnboardingCoordinator::begin(OnboardingBeat beat, FirstRunTrials tria
 
 IslandPlacement IslandOnboardingCoordinator::placement() const
 {
-    return IslandOnboardingCardState::placementOf(islandController());
+    return IslandOnboardingCardState::currentPlacement(islandController());
 }
 
 IslandOnboardingCardState::Labels IslandOnboardingCoordinator::labels() const
@@ -184,7 +184,7 @@ void IslandOnboardingCoordinator::ensureCard()
     m_card = std::make_unique<IslandOnboardingCardState>(IslandOnboardingCardState::Services{
         .coach = *m_coach,
         .labels = m_services.labels,
-        .placement = [self] { return IslandOnboardingCardState::placementOf(self ? self->islandController() : nullptr); },
+        .placement = [self] { return IslandOnboardingCardState::currentPlacement(self ? self->islandController() : nullptr); },
         .dictationRecorder = m_services.dictationRecorder,
         .voiceRecorder = m_services.voiceRecorder,
         .finish =

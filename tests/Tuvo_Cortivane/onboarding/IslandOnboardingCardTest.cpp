@@ -337,7 +337,7 @@ TEST_F(IslandOnboardingCardTest, TheIslandStepPointsUpOrFallsBackToTheWindow)
         placement = p.placement;
         EXPECT_TRUE(quickNote->pointer().startsWith(QString::fromLatin1(p.begins))) << quickNote->pointer().toStdString();
     }
-    EXPECT_EQ(IslandOnboardingCardState::placementOf(nullptr), IslandPlacement::floating) << "no island panel yet";
+    EXPECT_EQ(IslandOnboardingCardState::currentPlacement(nullptr), IslandPlacement::floating) << "no island panel yet";
 
     FirstRunState::Services without{.clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s, u"--wizard-island"_s, u"unavailable"_s}};
     without.dictationTrial = std::make_unique<DictationTrial>(dictation, clock);

@@ -7,6 +7,7 @@
 #include "capture/QuickActionsWidgetState.h"
 #include "dictation/DictationCoordinator.h"
 #include "onboarding/DictationTrial.h"
+#include "onboarding/FirstRunState.h"
 #include "onboarding/IslandOnboardingCoordinator.h"
 #include "onboarding/QuickNoteTrial.h"
 #include "onboarding/SystemAudioProbe.h"
@@ -283,6 +284,61 @@ TEST_F(IslandOnboardingCoordinatorTest, TraceLinesOnlyWithTheirSwitch)
                          prefix + u"begin quickNote (active=dictate)"_s,
                          prefix + u"present available=true beat=quickNote trials=true anchor="_s + at,
                      }));
+}
+
+TEST_F(IslandOnboardingCoordinatorTest, TheWizardStateFollowsTheIslandAndHandsItItsBeats)
+{
+    make();
+    FirstRunState::Services services{.clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s}};
+    services.dictationTrial = std::make_unique<DictationTrial>(dictation, clock);
+    coach->connectFirstRun(services);
+    FirstRunState state(std::move(services));
+    EXPECT_FALSE(state.islandAvailable());
+    state.setIndex(1);
+    EXPECT_EQ(coach->activeBeat(), std::nullopt) << "no island, no coached beat";
+
+    island->show();
+    ASSERT_TRUE(waitUntil([&] { return state.islandAvailable(); })) << "the wizard hears the island appear";
+    EXPECT_EQ(coach->activeBeat(), OnboardingBeat::dictate);
+    ASSERT_TRUE(waitUntil([&] { return hangsUnderIsland(); }));
+    coach->card()->skip();
+    EXPECT_EQ(state.index(), 2) << "the card's Skip moves the wizard on";
+    EXPECT_EQ(coach->activeBeat(), OnboardingBeat::quickNote);
+    state.stopTrials();
+    EXPECT_EQ(coach->activeBeat(), std::nullopt);
+    EXPECT_FALSE(cardShown());
+}
+
+TEST_F(IslandOnboardingCoordinatorTest, ThePlacementLabelFollowsTheIslandsDock)
+{
+    IslandGeometry::IslandScreen housed = screen;
+    housed.auxiliaryTopLeftWidth = 620;
+    housed.auxiliaryTopRightWidth = 620;
+    housed.safeAreaTop = 32;
+    const struct
+    {
+        const char *what;
+        IslandGeometry::IslandScreen screen;
+        bool floating;
+        IslandPlacement placement;
+        QString label;
+    } cases[] = {
+        {"welded around the camera housing", housed, false, IslandPlacement::notch, u"Under your camera"_s},
+        {"docked along the top", screen, false, IslandPlacement::shelf, u"The strip at the top of your screen"_s},
+        {"dropped away from the top", screen, true, IslandPlacement::floating, u"The pill at the top of your screen"_s},
+    };
+    for (const auto &c : cases) {
+        QuickActionsPanelController controller(QuickActionsPanelController::Setup{.engine = &engine,
+                                                                                  .preferences = &preferences,
+                                                                                  .clock = &clock,
+                                                                                  .screens = [&c] { return QList{c.screen}; },
+                                                                                  .debugFloating = c.floating});
+        controller.show();
+        EXPECT_EQ(IslandOnboardingCardState::currentPlacement(&controller), c.placement) << c.what;
+        EXPECT_EQ(IslandPlacements::label(IslandOnboardingCardState::currentPlacement(&controller)), c.label) << c.what;
+        controller.hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
