@@ -105,16 +105,31 @@ Item {
         }
     }
 
+    // Without the island the beat's try-out runs in the window.
     Component {
         id: dictationFallback
-        UnavailableScreen { objectName: "islandStepDictation"; title: "Try dictation" }
+        Item {
+            DictationTrialStep {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 560)
+                trial: step.stepState.dictationTrial
+                accessibilityTrusted: step.stepState.firstRun.accessibilityTrusted
+                managesActivation: false
+            }
+        }
     }
     Component {
         id: quickNoteFallback
-        UnavailableScreen { objectName: "islandStepQuickNote"; title: "Try a quick note" }
+        Item {
+            QuickNoteStep {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 560)
+                trial: step.stepState.quickNoteTrial
+            }
+        }
     }
     Component {
         id: meetingFallback
-        UnavailableScreen { objectName: "islandStepMeetings"; title: "Record a meeting" }
+        MeetingsStep { firstRunState: step.stepState.firstRun }
     }
 }

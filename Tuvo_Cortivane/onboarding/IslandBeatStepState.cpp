@@ -1,6 +1,8 @@
 #include "onboarding/IslandBeatStepState.h"
 
+#include "onboarding/DictationTrial.h"
 #include "onboarding/FirstRunState.h"
+#include "onboarding/QuickNoteTrial.h"
 #include "onboarding/IslandOnboardingCopy.h"
 
 using namespace Qt::StringLiterals;
@@ -57,6 +59,16 @@ QVariantList IslandBeatStepState::checklist() const
 QObject *IslandBeatStepState::firstRun() const
 {
     return &m_services.state;
+}
+
+QObject *IslandBeatStepState::dictationTrial() const
+{
+    return m_services.state.dictationTrial();
+}
+
+QObject *IslandBeatStepState::quickNoteTrial() const
+{
+    return m_services.state.quickNoteTrial();
 }
 
 } // namespace quorvel

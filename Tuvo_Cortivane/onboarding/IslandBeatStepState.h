@@ -32,6 +32,9 @@ class IslandBeatStepState final : public QObject
     // One {text, done, current} per beat, island first.
     Q_PROPERTY(QVariantList checklist READ checklist NOTIFY changed)
     Q_PROPERTY(QObject *firstRun READ firstRun CONSTANT)
+    // The wizard's try-outs, for the in-window fall-backs.
+    Q_PROPERTY(QObject *dictationTrial READ dictationTrial CONSTANT)
+    Q_PROPERTY(QObject *quickNoteTrial READ quickNoteTrial CONSTANT)
 
 public:
     struct Services
@@ -51,6 +54,8 @@ public:
     QString pointer() const;
     QVariantList checklist() const;
     QObject *firstRun() const;
+    QObject *dictationTrial() const;
+    QObject *quickNoteTrial() const;
 
     void refresh() { Q_EMIT changed(); }
 

@@ -141,56 +141,12 @@ Item {
     Component {
         id: result
         // The note as it comes out: its title, summary and tasks (a spinner while it is processed).
-        Rectangle {
+        QuickNoteResultCard {
             objectName: "cardResult"
-            implicitHeight: resultColumn.implicitHeight + 20
-            radius: 10
-            color: Qt.rgba(1, 1, 1, 0.06)
-            border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.1)
-            ColumnLayout {
-                id: resultColumn
-                x: 10
-                y: 10
-                width: parent.width - 20
-                spacing: 4
-                RowLayout {
-                    spacing: 6
-                    SmallSpinner {
-                        visible: panel.cardState ? panel.cardState.panelProcessing : false
-                        implicitWidth: 12
-                        implicitHeight: 12
-                        color: panel.secondary
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: panel.cardState ? panel.cardState.panelText : ""
-                        elide: Text.ElideRight
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
-                        color: "white"
-                    }
-                }
-                Label {
-                    Layout.fillWidth: true
-                    visible: text.length > 0
-                    text: panel.cardState ? panel.cardState.panelDetail : ""
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
-                    font.pixelSize: 12
-                    color: panel.secondary
-                }
-                Repeater {
-                    model: panel.cardState ? panel.cardState.panelTasks : []
-                    delegate: RowLayout {
-                        required property string modelData
-                        spacing: 6
-                        Symbol { name: "circle"; size: 11; color: panel.secondary }
-                        Label { Layout.fillWidth: true; text: modelData; elide: Text.ElideRight; font.pixelSize: 12; color: "white" }
-                    }
-                }
-            }
+            title: panel.cardState ? panel.cardState.panelText : ""
+            summary: panel.cardState ? panel.cardState.panelDetail : ""
+            tasks: panel.cardState ? panel.cardState.panelTasks : []
+            processing: panel.cardState ? panel.cardState.panelProcessing : false
         }
     }
 

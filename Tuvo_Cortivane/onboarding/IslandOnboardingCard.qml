@@ -212,32 +212,13 @@ Item {
         }
     }
 
-    // Held down to talk; let go to insert.
     Component {
         id: holdToTalk
-        Rectangle {
+        HoldToTalkPill {
             objectName: "cardHoldToTalk"
-            readonly property bool listening: card.cardState ? card.cardState.fallbackListening : false
-            implicitWidth: holdLabel.implicitWidth + 24
-            implicitHeight: 26
-            radius: 13
-            color: listening ? card.brand : Qt.rgba(1, 1, 1, 0.1)
-            border.width: 1
-            border.color: listening ? card.brand : Qt.rgba(1, 1, 1, 0.2)
-            Label {
-                id: holdLabel
-                anchors.centerIn: parent
-                text: parent.listening ? "Listening…" : "Hold to talk"
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                color: "white"
-            }
-            MouseArea {
-                anchors.fill: parent
-                onPressed: card.cardState.fallbackPressBegan()
-                onReleased: card.cardState.fallbackPressEnded()
-                onCanceled: card.cardState.fallbackPressEnded()
-            }
+            isListening: card.cardState ? card.cardState.fallbackListening : false
+            onPressBegan: card.cardState.fallbackPressBegan()
+            onPressEnded: card.cardState.fallbackPressEnded()
         }
     }
 

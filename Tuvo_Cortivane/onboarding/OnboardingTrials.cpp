@@ -3,10 +3,13 @@
 #include "demo/ProbeFrame.h"
 #include "dictation/DictationTriggerKey.h"
 #include "onboarding/IslandCardDemo.h"
+#include "onboarding/IslandOnboardingCopy.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 
 #include <QtCore/QCoreApplication>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -32,6 +35,18 @@ std::optional<QString> demoTrialState(const QStringList &arguments, bool hasTrig
 }
 
 } // namespace OnboardingTrials
+
+QString onboardingDictationSample()
+{
+    // The island's coach card asks for the same sentence.
+    return QString::fromUtf16(IslandOnboardingCopy::sampleDictation);
+}
+
+QString trialElapsedText(int seconds)
+{
+    const int whole = std::max(0, seconds);
+    return QString::number(whole / 60) + u':' + QStringLiteral("%1").arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
 
 bool dictationUsesSingleKeyTrigger(const Preferences &preferences)
 {
