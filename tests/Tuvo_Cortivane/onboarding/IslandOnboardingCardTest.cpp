@@ -408,6 +408,15 @@ TEST_F(IslandOnboardingPicturesTest, TheCardPerBeatAndTheIslandStep)
     show(OnboardingBeat::quickNote, saving);
     ASSERT_TRUE(grabCard(u"island-card-quicknote-saving"_s));
 
+    makeTrials(std::nullopt, u"ready"_s, std::nullopt);
+    show(OnboardingBeat::quickNote, coachState(KeyCoachBeat::quickNote(), KeyCoachStage::delivered()));
+    ASSERT_TRUE(grabCard(u"island-card-quicknote-ready"_s));
+
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(true), KeyCoachStage::waiting(), KeyCoachHint::nothingHappened));
+    ASSERT_TRUE(grabCard(u"island-card-dictate-hold-stuck"_s));
+    EXPECT_NE(harness->findItem(u"cardHoldToTalk"_s), nullptr);
+
     makeTrials(std::nullopt, std::nullopt, u"asking"_s);
     show(OnboardingBeat::meeting, KeyCoachState(KeyCoachBeat::meeting()));
     ASSERT_TRUE(grabCard(u"island-card-meeting-asking"_s));
