@@ -42,7 +42,7 @@ IslandOnboardingCardState::Labels appLabels()
     IslandOnboardingCardState::Labels labels;
     labels.dictation = dictationTriggerLabel(preferences, GlobalShortcutRegistry::shared());
     labels.holdToTalk = dictationUsesSingleKeyTrigger(preferences);
-    labels.hasTriggerKey = DictationTriggerKeys::current(preferences) != DictationTriggerKey::none;
+    labels.hasTriggerKey = labels.holdToTalk;
     labels.startDictation = shortcutLabel(GlobalShortcutName::startDictation);
     labels.quickNote = shortcutLabel(GlobalShortcutName::startRecording);
     // Without a combination the quick note's key chord stands in, when it is on.

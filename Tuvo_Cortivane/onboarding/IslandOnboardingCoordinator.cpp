@@ -3,7 +3,6 @@
 #include "capture/IslandHangingPanel.h"
 #include "capture/QuickActionsCoordinator.h"
 #include "capture/QuickActionsPanelController.h"
-#include "dictation/DictationTriggerKey.h"
 #include "hover/IslandTrace.h"
 #include "onboarding/DictationTrial.h"
 #include "onboarding/OnboardingTrials.h"
@@ -67,7 +66,8 @@ IslandOnboardingCoordinator::~IslandOnboardingCoordinator()
 
 bool IslandOnboardingCoordinator::hasTriggerKey() const
 {
-    return DictationTriggerKeys::current(m_services.preferences) != DictationTriggerKey::none;
+    // A stored Globe key counts as none: Fn never reaches programs here.
+    return dictationUsesSingleKeyTrigger(m_services.preferences);
 }
 
 void IslandOnboardingCoordinator::setEngine(QQmlEngine *engine)
