@@ -47,8 +47,14 @@ Item {
             width: Math.min(scroll.availableWidth, 1100) - 80
             spacing: 28
 
-            // The setup banner comes later; until it has content its place takes no room and no spacing.
-            Item { objectName: "setupBannerPlace"; Layout.fillWidth: true; visible: children.length > 0 }
+            // While nothing is missing the banner's place takes no room and no spacing.
+            Item {
+                objectName: "setupBannerPlace"
+                Layout.fillWidth: true
+                visible: setupBanner.visible
+                implicitHeight: setupBanner.implicitHeight
+                SetupNeededBanner { id: setupBanner; width: parent.width; bannerState: page.viewState.setupBanner }
+            }
             Item {
                 objectName: "fourWaysPlace"
                 Layout.fillWidth: true

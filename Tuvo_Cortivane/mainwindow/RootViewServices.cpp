@@ -64,7 +64,9 @@ RootViewServices RootViewServices::forApp()
         NotificationCenter::shared(),
         arguments,
         [] { return TextInsertionService::shared().isProcessTrusted(); },
-        [&defaults, arguments](const BackendUser &user) { return FirstRunWizard::shouldShow(user, defaults, arguments); },
+        [&account, &defaults, arguments](const BackendUser &user) {
+            return FirstRunWizard::shouldShow(user, defaults, arguments, account.clock().now());
+        },
         [] {
             if (QuorvelMacApp *app = QuorvelMacApp::instance())
                 app->openSettings();
