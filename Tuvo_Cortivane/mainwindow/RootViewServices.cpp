@@ -3,6 +3,7 @@
 #include "MainWindowProjects.h"
 
 #include "FirstRunWizard.h"
+#include "FirstRunWizardState.h"
 #include "LaunchDemos.h"
 #include "MainWindowActivator.h"
 #include "ReadAloudCoordinator.h"
@@ -76,6 +77,7 @@ RootViewServices RootViewServices::forApp()
             ReadAloudCoordinator::shared().runDemo(launchArguments);
             runPolishAndLinkSaveLaunchDemos(launchArguments);
         },
+        [] { return std::make_unique<FirstRunWizardState>(FirstRunWizardState::Services::forApp()); },
     };
 }
 
