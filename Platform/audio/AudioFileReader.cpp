@@ -1,8 +1,10 @@
 #include "audio/AudioFileReader.h"
 
+#include "audio/AudioInput.h"
 #include "audio/FfmpegSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace quorvel::AudioFileReader {
@@ -22,58 +24,91 @@ std::unique_ptr<AVFormatContext, InputCloser> openInput(const QString &path)
     return input;
 }
 
+// The file's best audio track with its decoder open, or nothing.
+struct AudioTrack
+{
+    std::unique_ptr<AVFormatContext, InputCloser> input;
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder;
+    int index = -1;
+};
+
+std::optional<AudioTrack> openAudioTrack(const QString &path)
+{
+    AudioTrack track;
+    track.input = openInput(path);
+    if (!track.input)
+        return std::nullopt;
+    const AVCodec *codec = nullptr;
+    track.index = av_find_best_stream(track.input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (track.index < 0 || !codec)
+        return std::nullopt;
+    track.decoder.reset(avcodec_alloc_context3(codec));
+    if (avcodec_parameters_to_context(track.decoder.get(), track.input->streams[track.index]->codecpar) < 0
+        || avcodec_open2(track.decoder.get(), codec, nullptr) < 0)
+        return std::nullopt;
+    return track;
+}
+
+// Packed float frames with the decoder's own channels and rate; nothing when that cannot be set up.
+std::unique_ptr<SwrContext, ResamplerFreer> packedFloatResampler(AVCodecContext &decoder, int outputChannels)
+{
+    AVChannelLayout layout{};
+    if (outputChannels > 0)
+        av_channel_layout_default(&layout, outputChannels);
+    else if (av_channel_layout_copy(&layout, &decoder.ch_layout) < 0)
+        return {};
+    SwrContext *raw = nullptr;
+    const bool made = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLT, decoder.sample_rate, &decoder.ch_layout,
+                                          decoder.sample_fmt, decoder.sample_rate, 0, nullptr)
+            >= 0
+        && swr_init(raw) >= 0;
+    av_channel_layout_uninit(&layout);
+    if (!made) {
+        swr_free(&raw);
+        return {};
+    }
+    return std::unique_ptr<SwrContext, ResamplerFreer>(raw);
+}
+
 } // namespace
 
-bool decodeInPieces(const QString &path, const std::function<void(int, const float *, qsizetype)> &take)
+namespace {
+
+// Decodes the track into packed float frames of `outputChannels` (0: the track's own), handing each run
+// to `take` until it answers false. False when the audio does not decode.
+bool decodeFrames(AudioTrack &track, int outputChannels, const std::function<bool(const float *, qsizetype)> &take)
 {
-    auto input = openInput(path);
-    if (!input)
+    AVFormatContext *input = track.input.get();
+    AVCodecContext *decoder = track.decoder.get();
+    std::unique_ptr<SwrContext, ResamplerFreer> resampler = packedFloatResampler(*decoder, outputChannels);
+    if (!resampler)
         return false;
-    const AVCodec *codec = nullptr;
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (index < 0 || !codec)
-        return false;
-    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
-    if (avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0
-        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return false;
+    const int channels = outputChannels > 0 ? outputChannels : decoder->ch_layout.nb_channels;
 
-    AVChannelLayout mono;
-    av_channel_layout_default(&mono, 1);
-    SwrContext *rawResampler = nullptr;
-    if (swr_alloc_set_opts2(&rawResampler, &mono, AV_SAMPLE_FMT_FLT, decoder->sample_rate, &decoder->ch_layout,
-                            decoder->sample_fmt, decoder->sample_rate, 0, nullptr)
-            < 0
-        || swr_init(rawResampler) < 0) {
-        swr_free(&rawResampler);
-        return false;
-    }
-    std::unique_ptr<SwrContext, ResamplerFreer> resampler(rawResampler);
-
-    const int sampleRate = decoder->sample_rate;
     std::vector<float> piece;
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    bool wantsMore = true;
 
     auto drainFrames = [&]() -> bool {
-        int result;
-        while ((result = avcodec_receive_frame(decoder.get(), frame.get())) >= 0) {
+        int result = 0;
+        while (wantsMore && (result = avcodec_receive_frame(decoder, frame.get())) >= 0) {
             const int capacity = swr_get_out_samples(resampler.get(), frame->nb_samples);
-            piece.resize(size_t(std::max(capacity, 0)));
+            piece.resize(size_t(std::max(capacity, 0)) * size_t(channels));
             auto *out = reinterpret_cast<uint8_t *>(piece.data());
             const int converted = swr_convert(resampler.get(), &out, capacity,
                                               const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
             if (converted > 0)
-                take(sampleRate, piece.data(), converted);
+                wantsMore = take(piece.data(), converted);
             av_frame_unref(frame.get());
         }
-        return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
+        return !wantsMore || result == AVERROR(EAGAIN) || result == AVERROR_EOF;
     };
 
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == index) {
+    while (wantsMore && av_read_frame(input, packet.get()) >= 0) {
+        if (packet->stream_index == track.index) {
             // A damaged packet is skipped, as a player would.
-            avcodec_send_packet(decoder.get(), packet.get());
+            avcodec_send_packet(decoder, packet.get());
             if (!drainFrames()) {
                 av_packet_unref(packet.get());
                 return false;
@@ -81,11 +116,54 @@ bool decodeInPieces(const QString &path, const std::function<void(int, const flo
         }
         av_packet_unref(packet.get());
     }
-    avcodec_send_packet(decoder.get(), nullptr);
-    drainFrames();
+    if (wantsMore) {
+        avcodec_send_packet(decoder, nullptr);
+        drainFrames();
+    }
+    return true;
+}
+
+} // namespace
+
+bool decodeInPieces(const QString &path, const std::function<void(int, const float *, qsizetype)> &take)
+{
+    std::optional<AudioTrack> track = openAudioTrack(path);
+    if (!track)
+        return false;
+    const int sampleRate = track->decoder->sample_rate;
+    const bool decoded = decodeFrames(*track, 1, [&](const float *samples, qsizetype count) {
+        take(sampleRate, samples, count);
+        return true;
+    });
+    if (!decoded)
+        return false;
     // A file without a single decoded sample still names its rate.
     take(sampleRate, nullptr, 0);
     return true;
+}
+
+InterleavedAudio readLeading(const QString &path, double maxSeconds)
+{
+    std::optional<AudioTrack> track = openAudioTrack(path);
+    if (!track)
+        throw AudioError(AudioErrorKind::fileFailed, QStringLiteral("The recording can't be opened as audio."));
+    InterleavedAudio audio;
+    audio.sampleRate = track->decoder->sample_rate;
+    audio.channels = track->decoder->ch_layout.nb_channels;
+    if (audio.sampleRate <= 0 || audio.channels <= 0)
+        return InterleavedAudio{audio.sampleRate, audio.channels, {}};
+    const qsizetype maxFrames = qsizetype(std::floor(double(audio.sampleRate) * std::max(maxSeconds, 0.0)));
+    const bool decoded = decodeFrames(*track, 0, [&](const float *samples, qsizetype count) {
+        const qsizetype room = maxFrames - audio.frames();
+        const qsizetype taken = std::min(count, room);
+        const qsizetype start = audio.samples.size();
+        audio.samples.resize(start + taken * audio.channels);
+        std::copy_n(samples, taken * audio.channels, audio.samples.begin() + start);
+        return audio.frames() < maxFrames;
+    });
+    if (!decoded)
+        throw AudioError(AudioErrorKind::fileFailed, QStringLiteral("The recording's audio can't be decoded."));
+    return audio;
 }
 
 std::optional<DecodedAudio> decode(const QString &path)

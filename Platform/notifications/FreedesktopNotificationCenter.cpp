@@ -105,11 +105,14 @@ QCoro::Task<> FreedesktopNotificationCenter::add(NotificationRequest request)
     }
     if (!request.trigger->isValid())
         throw UserNotificationError::invalidTrigger();
-    const QDateTime instant = request.trigger->instantIn(zone());
-    if (instant.isValid() && m_schedule.deliveredFor(request.identifier) == instant) {
-        // Already shown for this very moment (a zone change or a launch makes the scheduler add it again).
-        removePendingRequests({request.identifier});
-        co_return;
+    QDateTime instant = m_clock.now();
+    if (request.trigger->kind() == NotificationTrigger::Kind::calendar) {
+        instant = request.trigger->nextFireDate({}, zone());
+        if (instant.isValid() && m_schedule.deliveredFor(request.identifier) == instant) {
+            // Already shown for this very moment (a zone change or a launch makes the scheduler add it again).
+            removePendingRequests({request.identifier});
+            co_return;
+        }
     }
     m_schedule.put(std::move(request), instant);
     deliverDue();
@@ -219,10 +222,18 @@ QCoro::Task<> FreedesktopNotificationCenter::showDue(QList<std::pair<Notificatio
         }
         if (!self)
             co_return;
+        // Only while it is still the request that was due: a remove or a new add took it out meanwhile.
+        const bool stillDue = m_showing.remove(identifier) && m_schedule.find(identifier) == request;
+        if (request.trigger && request.trigger->repeats()) {
+            // A daily request stays for its next day, counted from now: days missed while nothing ran
+            // give one notification, not one each.
+            if (stillDue && !keep)
+                m_schedule.markDelivered(identifier, m_clock.now());
+            continue;
+        }
         if (shown && at.isValid())
             m_schedule.markDelivered(identifier, at);
-        // Only while it is still the request that was due: a remove or a new add took it out meanwhile.
-        if (m_showing.remove(identifier) && !keep && m_schedule.find(identifier) == request)
+        if (stillDue && !keep)
             m_schedule.remove({identifier});
     }
     armTimer();
@@ -253,6 +264,8 @@ QCoro::Task<> FreedesktopNotificationCenter::show(NotificationRequest request)
     QVariantMap hints{{u"desktop-entry"_s, desktopEntry}};
     if (playsSound)
         hints.insert(u"sound-name"_s, soundName);
+    if (request.content.interruptionLevel == NotificationInterruptionLevel::timeSensitive)
+        hints.insert(u"urgency"_s, QVariant::fromValue(uchar(2)));
 
     const QString body = co_await bodyText(request.content.body);
     if (!self)

@@ -24,8 +24,10 @@ class ClockTimer;
 // earliest, and everything due is shown once the categories are registered (so their buttons come
 // with them), on deliverDue() (wake from sleep, a notification service that appears) and when the zone
 // changes, in which case dates follow the stored wall-clock components but never come before the
-// moment a request was made for. Each identifier is shown once for its moment; the service's ids of
-// shown notifications are kept in the schedule file, so their buttons answer after a restart.
+// moment a request was made for. Each identifier is shown once for its moment; a daily request stays for
+// its next day, an interval one counts from when it was added. The service's ids of shown notifications
+// are kept in the schedule file, so their buttons answer after a restart. Time-sensitive notifications
+// go out with urgency 2; the service has no badge.
 //
 // Answers are broadcasts anybody could send: only those from the current owner of the service name and
 // for notifications this process showed are taken, and the delegate gets the request we stored, never

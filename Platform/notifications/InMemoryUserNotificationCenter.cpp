@@ -35,6 +35,7 @@ QCoro::Task<> InMemoryUserNotificationCenter::add(NotificationRequest request)
     if (request.trigger && !request.trigger->isValid())
         throw UserNotificationError::invalidTrigger();
     m_pending.removeIf([&](const NotificationRequest &kept) { return kept.identifier == request.identifier; });
+    m_references.insert(request.identifier, m_clock.now());
     if (request.trigger)
         m_pending.append(std::move(request));
     else
@@ -42,11 +43,16 @@ QCoro::Task<> InMemoryUserNotificationCenter::add(NotificationRequest request)
     co_return;
 }
 
+QDateTime InMemoryUserNotificationCenter::nextFireDate(const NotificationRequest &request) const
+{
+    return request.trigger->nextFireDate(m_references.value(request.identifier), m_zone);
+}
+
 QCoro::Task<QList<PendingNotificationRequest>> InMemoryUserNotificationCenter::pendingRequests()
 {
     QList<PendingNotificationRequest> result;
     for (const NotificationRequest &request : std::as_const(m_pending))
-        result.append({request, request.trigger->instantIn(m_zone)});
+        result.append({request, nextFireDate(request)});
     co_return result;
 }
 
@@ -67,10 +73,13 @@ void InMemoryUserNotificationCenter::deliverDue()
     const QDateTime now = m_clock.now();
     QList<NotificationRequest> due;
     m_pending.removeIf([&](const NotificationRequest &request) {
-        if (request.trigger->instantIn(m_zone) > now)
+        if (nextFireDate(request) > now)
             return false;
         due.append(request);
-        return true;
+        if (!request.trigger->repeats())
+            return true;
+        m_references.insert(request.identifier, now);
+        return false;
     });
     for (const NotificationRequest &request : std::as_const(due))
         show(request);

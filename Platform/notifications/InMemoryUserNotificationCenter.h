@@ -2,6 +2,7 @@
 
 #include "notifications/UserNotificationCenter.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QTimeZone>
 
 #include <optional>
@@ -36,7 +37,7 @@ public:
     void setTimeZone(QTimeZone zone) { m_zone = std::move(zone); }
     const QList<NotificationRequest> &pending() const { return m_pending; }
 
-    // Shows the pending requests whose time has come in the centre's zone.
+    // Shows the pending requests whose time has come in the centre's zone; a daily one stays for its next day.
     void deliverDue();
     // The user answers the shown notification of `identifier`; nothing when none is shown.
     QCoro::Task<> respond(QString identifier, QString actionIdentifier);
@@ -52,10 +53,13 @@ public:
 
 private:
     void show(const NotificationRequest &request);
+    QDateTime nextFireDate(const NotificationRequest &request) const;
 
     Clock &m_clock;
     QTimeZone m_zone;
     QList<NotificationRequest> m_pending;
+    // When each daily or interval request was added, or a daily one last shown: its dates count from then.
+    QHash<QString, QDateTime> m_references;
     QList<NotificationCategory> m_categories;
 };
 

@@ -57,6 +57,50 @@ struct LocalDateTimeComponents
     friend bool operator==(const LocalDateTimeComponents &, const LocalDateTimeComponents &) = default;
 };
 
+// When a waiting request fires: once when the zone's clock shows date-time components; every day when it
+// shows an hour and minute; or once a number of seconds after it was added, which is elapsed time that a
+// change of zone does not move.
+class NotificationTrigger
+{
+public:
+    enum class Kind { calendar, daily, interval };
+
+    // Once at these components; implicit, as the one-time trigger is the common one.
+    NotificationTrigger(LocalDateTimeComponents components);
+    static NotificationTrigger daily(int hour, int minute);
+    static NotificationTrigger afterSeconds(qint64 seconds);
+
+    Kind kind() const { return m_kind; }
+    bool repeats() const { return m_kind == Kind::daily; }
+    // The whole date-time of a calendar trigger; only the hour and minute of a daily one.
+    const LocalDateTimeComponents &components() const { return m_components; }
+    qint64 intervalSeconds() const { return m_seconds; }
+    // Components that name a date-time, an hour of 0-23 and a minute of 0-59, or at least one second.
+    bool isValid() const;
+
+    // When it fires next in `zone`: a calendar trigger at its components; a daily one at the first moment
+    // after `reference` that shows its hour and minute; an interval `reference` + its seconds (`reference`
+    // being when it was added). Invalid when there is no such moment.
+    QDateTime nextFireDate(const QDateTime &reference, const QTimeZone &zone) const;
+
+    // A calendar trigger is its components' object, as schedule files have always held it.
+    static NotificationTrigger fromJson(const Json &json);
+    Json toJson() const;
+
+    friend bool operator==(const NotificationTrigger &, const NotificationTrigger &) = default;
+
+private:
+    NotificationTrigger(Kind kind, LocalDateTimeComponents components, qint64 seconds);
+
+    Kind m_kind = Kind::calendar;
+    LocalDateTimeComponents m_components;
+    qint64 m_seconds = 0;
+};
+
+// How a notification interrupts: time-sensitive ones go out with the service's urgency 2 ("critical"), which
+// desktops show through do-not-disturb and keep until answered.
+enum class NotificationInterruptionLevel { active, timeSensitive };
+
 struct NotificationContent
 {
     QString title;
@@ -68,17 +112,18 @@ struct NotificationContent
     QString threadIdentifier;
     // Texts, numbers and Booleans.
     QVariantMap userInfo;
+    NotificationInterruptionLevel interruptionLevel = NotificationInterruptionLevel::active;
 
     friend bool operator==(const NotificationContent &, const NotificationContent &) = default;
 };
 
-// One notification to show, now (no trigger) or once at a local date-time. A request with the
-// identifier of a pending or shown one replaces it.
+// One notification to show, now (no trigger) or when its trigger fires. A request with the identifier of a
+// pending or shown one replaces it.
 struct NotificationRequest
 {
     QString identifier;
     NotificationContent content;
-    std::optional<LocalDateTimeComponents> trigger;
+    std::optional<NotificationTrigger> trigger;
 
     friend bool operator==(const NotificationRequest &, const NotificationRequest &) = default;
 };
@@ -93,8 +138,11 @@ struct PendingNotificationRequest
 // The user's answer to a shown notification: one of its category's actions, or a click on it.
 struct NotificationResponse
 {
-    // A click on the notification itself.
+    // A click on the notification itself (the service's ActionInvoked "default").
     static inline const QString defaultActionIdentifier = QStringLiteral("default");
+    // Closed by the user (the service's NotificationClosed with reason 2). No category asks for it, so
+    // the centres never send it; delegates still handle it as the answer it would be.
+    static inline const QString dismissActionIdentifier = QStringLiteral("dismiss");
 
     NotificationRequest request;
     QString actionIdentifier;

@@ -90,6 +90,8 @@ Json NotificationSchedule::toJson(const NotificationRequest &request)
         .set("category", request.content.categoryIdentifier)
         .set("thread", request.content.threadIdentifier)
         .set("userInfo", userInfo);
+    if (request.content.interruptionLevel == NotificationInterruptionLevel::timeSensitive)
+        writer.set("interruption", u"timeSensitive"_s);
     if (request.trigger)
         writer.set("trigger", request.trigger->toJson());
     return writer.take();
@@ -111,8 +113,10 @@ NotificationRequest NotificationSchedule::requestFromJson(const Json &json)
                 request.content.userInfo.insert(QString::fromStdString(it.key()), value);
         }
     }
+    if (reader.valueOr<QString>("interruption", {}) == u"timeSensitive"_s)
+        request.content.interruptionLevel = NotificationInterruptionLevel::timeSensitive;
     if (reader.contains("trigger"))
-        request.trigger = reader.decodeWith("trigger", [](const Json &value) { return LocalDateTimeComponents::fromJson(value); });
+        request.trigger = reader.decodeWith("trigger", [](const Json &value) { return NotificationTrigger::fromJson(value); });
     return request;
 }
 
@@ -279,12 +283,26 @@ std::optional<QDateTime> NotificationSchedule::earliestAfter(const QDateTime &no
 
 QDateTime NotificationSchedule::fireAt(const NotificationRequest &request, const QTimeZone &zone) const
 {
-    const QDateTime wallClock = request.trigger ? request.trigger->instantIn(zone) : QDateTime();
-    if (!wallClock.isValid())
-        return wallClock;
-    // A zone further east shows the same wall-clock time earlier: the request still waits for its moment.
-    const auto made = m_instants.constFind(request.identifier);
-    return made != m_instants.cend() && *made > wallClock ? *made : wallClock;
+    if (!request.trigger)
+        return {};
+    const auto found = m_instants.constFind(request.identifier);
+    const QDateTime made = found != m_instants.cend() ? *found : QDateTime();
+    switch (request.trigger->kind()) {
+    case NotificationTrigger::Kind::calendar: {
+        const QDateTime wallClock = request.trigger->nextFireDate({}, zone);
+        // A zone further east shows the same wall-clock time earlier: the request still waits for its moment.
+        return wallClock.isValid() && made.isValid() && made > wallClock ? made : wallClock;
+    }
+    case NotificationTrigger::Kind::interval:
+        return request.trigger->nextFireDate(made, zone);
+    case NotificationTrigger::Kind::daily: {
+        // The next day's time once today's was shown.
+        const std::optional<QDateTime> shown = deliveredFor(request.identifier);
+        const QDateTime after = shown && (!made.isValid() || *shown > made) ? *shown : made;
+        return request.trigger->nextFireDate(after, zone);
+    }
+    }
+    return {};
 }
 
 void NotificationSchedule::setShown(QList<Shown> shown)

@@ -43,8 +43,9 @@ public:
     const QList<NotificationRequest> &requests() const { return m_requests; }
 
     // Adds the request or replaces the one with its identifier; throws UserNotificationError (notSaved)
-    // with the schedule unchanged when the file cannot be written. `instant` is the moment the request
-    // was made for: a later change of zone never makes it fire before that moment.
+    // with the schedule unchanged when the file cannot be written. `instant` is the moment a calendar
+    // request was made for (a later change of zone never makes it fire before that moment), and when a
+    // daily or interval request was added (which its dates count from).
     void put(NotificationRequest request, std::optional<QDateTime> instant = std::nullopt);
     // Withdraws the requests with these identifiers; answers how many went.
     qsizetype remove(const QStringList &identifiers);
@@ -54,8 +55,9 @@ public:
     QList<NotificationRequest> due(const QDateTime &now, const QTimeZone &zone) const;
     // The earliest moment in `zone` later than `now`.
     std::optional<QDateTime> earliestAfter(const QDateTime &now, const QTimeZone &zone) const;
-    // When the request fires in `zone`: its wall-clock time there, but never before the moment it was
-    // made for. Invalid when its components name no moment.
+    // When the request fires in `zone`: a calendar request at its wall-clock time there, but never before
+    // the moment it was made for; a daily one at its first time after it was added or last shown; an
+    // interval one its seconds after it was added. Invalid when its trigger names no moment.
     QDateTime fireAt(const NotificationRequest &request, const QTimeZone &zone) const;
 
     const QList<Shown> &shown() const { return m_shown; }

@@ -119,105 +119,146 @@ Item {
                     font.pixelSize: 12
                     color: Palette.secondaryText
                 }
-                RowLayout {
+                // Laid out by hand: a RowLayout shrinks only its fill-width pieces, so the others ran past a
+                // narrow row. Each piece keeps its natural width while the line has room; a narrow row cuts the
+                // note first, then the due day, and the reminder last.
+                Item {
+                    id: meta
                     objectName: "taskRowMeta"
                     visible: row.full
-                    spacing: 8
-                    // Within the row's width once it has one, so a narrow card shortens the reminder, not the row.
                     Layout.fillWidth: true
-                    Layout.maximumWidth: row.width > 0 ? Math.max(0, row.width - (row.regular ? 60 : 28)) : implicitWidth
+                    implicitWidth: naturalWidth
+                    implicitHeight: metaRow.implicitHeight
+                    clip: true
+
+                    readonly property real gap: metaRow.spacing
+                    // A bell or calendar and its spacing: what a cut label keeps.
+                    readonly property real iconWidth: 14
+                    readonly property bool showsPriority: taskState.priorityLabel.length > 0
+                    readonly property bool showsSource: !row.showsProjectChip && taskState.entryTitle.length > 0
+                    readonly property bool showsProject: projectLoader.wanted
+                    readonly property real dueNatural: iconWidth + dueText.implicitWidth
+                    readonly property real reminderNatural: taskState.hasReminder ? iconWidth + reminderText.implicitWidth : 0
+                    readonly property real noteNatural: showsProject ? Math.min(220, projectLoader.item.implicitWidth)
+                                                      : showsSource ? Math.min(220, sourceText.implicitWidth) : 0
+                    readonly property real fixedWidth: (showsPriority ? priority.implicitWidth + gap : 0)
+                                                       + assignee.implicitWidth + gap
+                    readonly property real naturalWidth: dueNatural + (reminderNatural > 0 ? reminderNatural + gap : 0)
+                                                         + (noteNatural > 0 ? noteNatural + gap : 0) + fixedWidth
+                    // What the note, the due day and the reminder get of this width: the note gives way first (and
+                    // goes, with its gap, once fewer than 40 px would stay), then the due day, then the reminder, each
+                    // down to its symbol.
+                    readonly property var cut: {
+                        let over = naturalWidth - width
+                        let note = noteNatural
+                        if (over > 0 && note > 0) {
+                            note = noteNatural - over >= 40 ? noteNatural - over : 0
+                            over -= note > 0 ? noteNatural - note : noteNatural + gap
+                        }
+                        const due = Math.max(iconWidth, dueNatural - Math.max(0, over))
+                        over -= dueNatural - due
+                        const reminder = Math.max(iconWidth, reminderNatural - Math.max(0, over))
+                        return { "note": note, "due": due, "reminder": reminder }
+                    }
 
                     Row {
-                        objectName: "taskRowDue"
-                        spacing: 3
-                        Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "calendar"
-                            size: 11
-                            color: dueText.color
+                        id: metaRow
+                        spacing: 8
+
+                        Row {
+                            objectName: "taskRowDue"
+                            spacing: 3
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "calendar"
+                                size: 11
+                                color: dueText.color
+                            }
+                            Label {
+                                id: dueText
+                                objectName: "taskRowDueText"
+                                width: Math.min(implicitWidth, meta.cut.due - meta.iconWidth)
+                                text: taskState.dueLabel
+                                elide: Text.ElideRight
+                                font.pixelSize: 11
+                                color: taskState.dueIsPast ? Palette.destructive : Palette.secondaryText
+                            }
+                        }
+                        Row {
+                            objectName: "taskRowReminder"
+                            visible: taskState.hasReminder
+                            spacing: 3
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: taskState.reminderMissed ? "bell.slash" : "bell"
+                                size: 11
+                                color: reminderText.color
+                            }
+                            Label {
+                                id: reminderText
+                                objectName: "taskRowReminderText"
+                                width: Math.min(implicitWidth, meta.cut.reminder - meta.iconWidth)
+                                text: taskState.reminderText
+                                elide: Text.ElideRight
+                                font.pixelSize: 11
+                                font.weight: taskState.reminderMissed ? Font.DemiBold : Font.Normal
+                                color: taskState.reminderMissed ? Palette.warning : Palette.secondaryText
+                            }
+                            HoverHandler { id: reminderHover }
+                            ToolTip.visible: reminderHover.hovered
+                            ToolTip.delay: AppToolTip.delay
+                            ToolTip.text: taskState.reminderMissed ? qsTr("Tuvo couldn't remind you in time")
+                                                                   : qsTr("Tuvo reminds you then")
+                            Accessible.name: "Reminder: " + taskState.reminderText.replace(/ · /g, ", ")
+                        }
+                        Rectangle {
+                            id: priority
+                            objectName: "taskRowPriority"
+                            visible: meta.showsPriority
+                            readonly property color tint: taskState.priorityLabel === "High" ? "#E5484D"
+                                : taskState.priorityLabel === "Low" ? "#3E7BFA" : "#8E8E93"
+                            implicitWidth: priorityText.implicitWidth + 10
+                            implicitHeight: priorityText.implicitHeight + 2
+                            radius: height / 2
+                            color: Qt.rgba(tint.r, tint.g, tint.b, 0.18)
+                            Label {
+                                id: priorityText
+                                anchors.centerIn: parent
+                                text: taskState.priorityLabel
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                color: parent.tint
+                            }
+                        }
+                        Loader {
+                            id: projectLoader
+                            // The chip's own rule: its `visible` reads false while this loader is hidden.
+                            readonly property bool wanted: active && item !== null
+                                                           && (item.chipState.showsChip || item.chipState.showsFallback)
+                            active: row.showsProjectChip
+                            visible: wanted && meta.cut.note > 0
+                            width: meta.cut.note
+                            sourceComponent: ProjectChip {
+                                projectId: taskState.projectId
+                                fallbackEntryTitle: taskState.entryTitle
+                                canOpen: row.canOpenProject
+                                onOpenProject: projectId => row.openProject(projectId)
+                            }
                         }
                         Label {
-                            id: dueText
-                            objectName: "taskRowDueText"
-                            text: taskState.dueLabel
-                            font.pixelSize: 11
-                            color: taskState.dueIsPast ? Palette.destructive : Palette.secondaryText
-                        }
-                    }
-                    RowLayout {
-                        objectName: "taskRowReminder"
-                        visible: taskState.hasReminder
-                        spacing: 3
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
-                        Symbol {
-                            Layout.alignment: Qt.AlignVCenter
-                            name: taskState.reminderMissed ? "bell.slash" : "bell"
-                            size: 11
-                            color: reminderText.color
-                        }
-                        Label {
-                            id: reminderText
-                            objectName: "taskRowReminderText"
-                            Layout.fillWidth: true
-                            text: taskState.reminderText
+                            id: sourceText
+                            objectName: "taskRowSource"
+                            visible: meta.showsSource && meta.cut.note > 0
+                            width: meta.cut.note
+                            text: qsTr("from · ") + taskState.entryTitle
                             elide: Text.ElideRight
                             font.pixelSize: 11
-                            font.weight: taskState.reminderMissed ? Font.DemiBold : Font.Normal
-                            color: taskState.reminderMissed ? Palette.warning : Palette.secondaryText
+                            color: Palette.tertiaryText
                         }
-                        HoverHandler { id: reminderHover }
-                        ToolTip.visible: reminderHover.hovered
-                        ToolTip.delay: AppToolTip.delay
-                        ToolTip.text: taskState.reminderMissed ? qsTr("Tuvo couldn't remind you in time")
-                                                               : qsTr("Tuvo reminds you then")
-                        Accessible.name: "Reminder: " + taskState.reminderText.replace(/ · /g, ", ")
-                    }
-                    Rectangle {
-                        objectName: "taskRowPriority"
-                        visible: taskState.priorityLabel.length > 0
-                        readonly property color tint: taskState.priorityLabel === "High" ? "#E5484D"
-                            : taskState.priorityLabel === "Low" ? "#3E7BFA" : "#8E8E93"
-                        implicitWidth: priorityText.implicitWidth + 10
-                        implicitHeight: priorityText.implicitHeight + 2
-                        radius: height / 2
-                        color: Qt.rgba(tint.r, tint.g, tint.b, 0.18)
-                        Label {
-                            id: priorityText
-                            anchors.centerIn: parent
-                            text: taskState.priorityLabel
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            color: parent.tint
+                        TaskAssigneeChip {
+                            id: assignee
+                            taskId: row.taskId
                         }
-                    }
-                    Loader {
-                        active: row.showsProjectChip
-                        // The chip's own rule: its `visible` reads false while this loader is hidden.
-                        visible: active && item !== null && (item.chipState.showsChip || item.chipState.showsFallback)
-                        Layout.maximumWidth: 220
-                        sourceComponent: ProjectChip {
-                            projectId: taskState.projectId
-                            fallbackEntryTitle: taskState.entryTitle
-                            canOpen: row.canOpenProject
-                            onOpenProject: projectId => row.openProject(projectId)
-                        }
-                    }
-                    Label {
-                        objectName: "taskRowSource"
-                        visible: !row.showsProjectChip && taskState.entryTitle.length > 0
-                        Layout.maximumWidth: 220
-                        text: qsTr("from · ") + taskState.entryTitle
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                        color: Palette.tertiaryText
-                    }
-                    TaskAssigneeChip {
-                        taskId: row.taskId
-                    }
-                    // Takes the room the others leave, so they stay packed at the leading edge.
-                    Item {
-                        Layout.fillWidth: true
                     }
                 }
             }

@@ -209,6 +209,20 @@ const QHash<QString, char16_t> &glyphs()
         // The dashboard's focus brief.
         {QStringLiteral("sun.max.fill"), 0xE430}, // wb_sunny
         {QStringLiteral("target"), 0xE8E1},       // track_changes
+        // The first-run questions' option icons.
+        {QStringLiteral("briefcase"), 0xE8F9},                       // work
+        {QStringLiteral("building.2"), 0xE0AF},                      // business
+        {QStringLiteral("paintbrush.pointed"), 0xE3AE},              // brush
+        {QStringLiteral("graduationcap"), 0xE80C},                   // school
+        {QStringLiteral("figure.2.and.child.holdinghands"), 0xF1A2}, // family_restroom
+        {QStringLiteral("dodor"), 0xEA4A},                           // psychology
+        {QStringLiteral("book.closed"), 0xE865},                     // book
+        {QStringLiteral("heart.circle"), 0xE87D},                    // favorite
+        {QStringLiteral("bolt"), 0xEA0B},                            // bolt
+        {QStringLiteral("camera"), 0xE412},                          // photo_camera
+        {QStringLiteral("f.circle"), 0xF234},                        // facebook
+        {QStringLiteral("arrow.down.app"), 0xE884},                  // get_app
+        {QStringLiteral("chevron.up.circle"), 0xF182},               // arrow_circle_up
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ActivityHeatMapState.h"
+#include "CaptureStatsBlockState.h"
 #include "DashboardViewModel.h"
 #include "FourWaysCardViewState.h"
 #include "LiveCaptureState.h"
@@ -15,8 +17,6 @@
 
 namespace quorvel {
 
-class ActivityHeatMapState;
-class CaptureStatsBlockState;
 class FocusBriefCardState;
 class GlobalShortcutRegistry;
 class NotificationCenter;

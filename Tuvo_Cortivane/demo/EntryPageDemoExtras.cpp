@@ -21,7 +21,6 @@
 #include "notes/TranslationKey.h"
 #include "support/Clock.h"
 
-#include <QtGui/QAccessible>
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -71,22 +70,6 @@ QQuickItem *shownEditor(QQuickWindow *window)
         return item->isVisible() && hasProbeRole(item, QStringLiteral("plainEditor"));
     })
                   : nullptr;
-}
-
-QString accessibleName(QQuickItem *item)
-{
-    QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return accessible ? accessible->text(QAccessible::Name) : QString();
-}
-
-// What an alert says: its title and its message, as whole texts, then any text fields in it.
-QStringList sheetTexts(const Sheet &sheet)
-{
-    QStringList texts{sheet.title};
-    texts += sheet.text.split(u'\n');
-    for (const QQuickItem *field : sheet.fields)
-        texts.append(field->property("text").toString());
-    return texts;
 }
 
 const QQuickItem *buttonTitled(const Sheet &sheet, const QString &title)

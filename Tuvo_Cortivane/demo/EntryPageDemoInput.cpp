@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QAccessible>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
@@ -261,6 +262,21 @@ std::optional<Sheet> sheet(QQuickWindow *window)
         return found;
     }
     return std::nullopt;
+}
+
+QStringList sheetTexts(const Sheet &sheet)
+{
+    QStringList texts{sheet.title};
+    texts += sheet.text.split(u'\n');
+    for (const QQuickItem *field : sheet.fields)
+        texts.append(field->property("text").toString());
+    return texts;
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 QString pointText(QPointF point)

@@ -4,6 +4,7 @@
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <optional>
@@ -69,6 +70,10 @@ struct Sheet
     QList<QQuickItem *> fields;
 };
 std::optional<Sheet> sheet(QQuickWindow *window);
+// What an alert says: its title and its message, as whole texts, then any text fields in it.
+QStringList sheetTexts(const Sheet &sheet);
+// The item's accessible name; empty for none.
+QString accessibleName(QQuickItem *item);
 
 // "{x, y}" and "{{x, y}, {width, height}}".
 QString pointText(QPointF point);

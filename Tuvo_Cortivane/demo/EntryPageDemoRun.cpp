@@ -2,6 +2,7 @@
 
 #include "EntryPageDemoExtras.h"
 #include "FailedNoteDemo.h"
+#include "HandoffDemo.h"
 #include "TuvoActionsDemo.h"
 
 #include "support/Clock.h"
@@ -11,7 +12,7 @@ namespace quorvel::EntryPageDemo {
 bool hasScript(Mode mode)
 {
     return mode == Mode::todos || mode == Mode::title || mode == Mode::failed || mode == Mode::focus || mode == Mode::project || mode == Mode::actions
-           || mode == Mode::extras;
+           || mode == Mode::extras || mode == Mode::handoff;
 }
 
 QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
@@ -40,6 +41,7 @@ QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock)
         co_await runExtras(clock);
         break;
     case Mode::handoff:
+        co_await HandoffDemo::run(clock);
         break;
     }
 }

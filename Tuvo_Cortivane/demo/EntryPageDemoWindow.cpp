@@ -331,10 +331,15 @@ std::shared_ptr<EntryActionService> makeActionService(DemoEntryDataStore &store,
     return std::shared_ptr<EntryActionService>(parts, &*parts->service);
 }
 
-std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
-                                                   int &madeModels, int &sameService, PageStrip strip)
+NotificationCenter &notifications()
 {
-    Clock &clock = Clock::system();
+    return demoNotifications();
+}
+
+std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
+                                                   int &madeModels, int &sameService, PageStrip strip, Clock *pageClock)
+{
+    Clock &clock = pageClock ? *pageClock : Clock::system();
     auto parts = std::make_shared<PageParts>();
     parts->actions = actions;
     parts->manualEdits = std::make_unique<EntryManualEditService>(
@@ -344,6 +349,7 @@ std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, st
     stripParts.backend = strip.backend ? strip.backend : &parts->quietStrip;
     stripParts.taskStore = strip.taskStore;
     stripParts.notificationCenter = strip.notifications ? strip.notifications : &demoNotifications();
+    stripParts.clock = &clock;
     parts->stripModel = std::make_unique<MacEntryActionsModel>(store.entry.id, stripParts);
 
     ChatDetailViewModel::Collaborators collaborators;
@@ -352,6 +358,7 @@ std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, st
     collaborators.edits = parts->edits.get();
     collaborators.tuvoActions = parts->stripModel.get();
     collaborators.notifications = &demoNotifications();
+    collaborators.clock = &clock;
     DemoEntryDataStore *held = &store;
     // The store stands for the server, and the user it reports is the page's signed-in user.
     collaborators.currentUserId = [held] { return held->currentUserId(); };

@@ -68,8 +68,12 @@ struct PageStrip
 // the store, extras through `actions`, Retry through an edit service over the store, the assistant strip over
 // `strip`; its signed-in user is the one the store reports.
 // Counts the model in `madeModels`, and in `sameService` when its extras service is `actions`.
+// Its services run on `clock` (the system's when none is given).
 std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,
-                                                   int &madeModels, int &sameService, PageStrip strip = {});
+                                                   int &madeModels, int &sameService, PageStrip strip = {},
+                                                   Clock *clock = nullptr);
+// The demonstrations' own notification centre: what their pages announce stays out of the app's lists.
+NotificationCenter &notifications();
 
 // Keeps what a demonstration page still uses (its store, its stubs) for the rest of the run.
 void keep(std::shared_ptr<void> object);

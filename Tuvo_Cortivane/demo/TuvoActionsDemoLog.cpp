@@ -10,9 +10,14 @@ void TuvoActionsDemoLog::check(bool ok, const QString &text)
 
 void TuvoActionsDemoLog::finish(bool dark)
 {
+    finish(reportName(dark));
+}
+
+void TuvoActionsDemoLog::finish(const QString &fileName)
+{
     line(QStringLiteral("RESULT %1 PASS, %2 FAIL").arg(m_passed).arg(m_failed));
     // The verdicts already reached the console line by line; a missing file tells the reader.
-    writeProbeReport(lines(), reportName(dark));
+    writeProbeReport(lines(), fileName);
 }
 
 QString TuvoActionsDemoLog::reportName(bool dark)

@@ -22,6 +22,8 @@ public:
     // "RESULT <passed> PASS, <failed> FAIL", then the lines as `reportName(dark)` in the report folder,
     // written whole; a report that cannot be written leaves only the console lines.
     void finish(bool dark);
+    // The same under another report name.
+    void finish(const QString &fileName);
 
     // "entry-actions.txt", or "entry-actions-dark.txt" under a dark appearance.
     static QString reportName(bool dark);

@@ -17,6 +17,7 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -57,11 +58,49 @@ std::optional<QDateTime> missedDaysAgo(const QDateTime &now)
     return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
 }
 
+void polishTree(QQuickItem *item)
+{
+    item->ensurePolished();
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        polishTree(child);
+}
+
+bool draws(const QQuickItem *item)
+{
+    return item->isVisible() && item->opacity() > 0 && item->width() > 0 && item->height() > 0;
+}
+
+// The right edge, in `root`'s coordinates, of the furthest drawn piece under `item`: a text counts as far
+// as its letters reach, a plain item (a filler) not at all, so a row that packs its pieces reads narrower
+// than the width it was offered and one whose pieces overflow reads wider.
+double drawnExtent(QQuickItem *root, QQuickItem *item)
+{
+    double extent = 0;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (!draws(child))
+            continue;
+        const QList<QQuickItem *> inner = child->childItems();
+        if (std::any_of(inner.cbegin(), inner.cend(), draws)) {
+            extent = std::max(extent, drawnExtent(root, child));
+            continue;
+        }
+        if (child->metaObject() == &QQuickItem::staticMetaObject)
+            continue;
+        const double reach = child->inherits("QQuickText")
+                                 ? std::min(child->width(), child->property("contentWidth").toDouble())
+                                 : child->width();
+        extent = std::max(extent, child->mapToItem(root, QPointF(reach, 0)).x());
+    }
+    return extent;
+}
+
 // The row reads its task through the task views; a store of its own holds the one task while it is measured.
 class MeasuredRow
 {
 public:
-    MeasuredRow(const JournalTask &task, Clock &clock)
+    MeasuredRow(const JournalTask &task, const QString &noteTitle, Clock &clock)
         : m_tasks(task.ownerUserId, {task}, clock)
         , m_store(TaskStore::Collaborators{m_tasks, clock, UuidSource::system(), m_analytics})
         , m_previous(&appTaskViews())
@@ -69,12 +108,14 @@ public:
                      m_previous->myIdentity}
     {
         m_store.setReportsAnalytics(false);
+        m_tasks.entryTitles.insert(task.id, noteTitle);
     }
     ~MeasuredRow() { setAppTaskViews(m_previous); }
 
     QCoro::Task<> load() { co_await m_store.load(true); }
 
-    double implicitWidth(const QUuid &taskId, double offeredWidth)
+    // The width the row's drawn content takes once laid out at `offeredWidth`.
+    double fittedWidth(const QUuid &taskId, double offeredWidth)
     {
         setAppTaskViews(&m_services);
         QQmlEngine engine;
@@ -87,8 +128,17 @@ public:
                                                                                    {u"showsOnActionsToggle"_s, false},
                                                                                    {u"width"_s, offeredWidth}})
                                           : nullptr);
-        const auto *row = qobject_cast<QQuickItem *>(made.get());
-        const double width = row ? row->implicitWidth() : 0;
+        auto *row = qobject_cast<QQuickItem *>(made.get());
+        double width = 0;
+        // Parents size their children and children's sizes move their parents' pieces, so the layouts are
+        // polished again until the row stops changing, as a window's polish passes would.
+        for (int pass = 0; row && pass < 8; ++pass) {
+            polishTree(row);
+            const double extent = drawnExtent(row, row);
+            if (pass > 0 && extent == width)
+                break;
+            width = extent;
+        }
         setAppTaskViews(m_previous);
         return width;
     }
@@ -119,9 +169,9 @@ QCoro::Task<double> compactRowWidth(std::optional<QDateTime> remindAt, double of
     const QDateTime now = clock.now();
     JournalTask task = probe(u"Send Anna the pitch deck"_s, std::move(remindAt), now.addSecs(-259'200));
     task.priority = TaskPriority::high;
-    MeasuredRow row(task, clock);
+    MeasuredRow row(task, u"Walk back from the harbour"_s, clock);
     co_await row.load();
-    co_return row.implicitWidth(task.id, offeredWidth);
+    co_return row.fittedWidth(task.id, offeredWidth);
 }
 
 QCoro::Task<> taskRowStep(TuvoActionsDemoLog &log, Clock &clock)

@@ -15,8 +15,8 @@ namespace TuvoActionsDemo {
 // 2026-10-`day` at `hour`:00 in Europe/Sofia.
 QDateTime octoberDate(int day, int hour);
 
-// The implicit width of the app's compact task row for an overdue, high-priority task with the reminder,
-// laid out offscreen at `offeredWidth`; 0 when the row cannot be made.
+// The width the app's compact task row draws for an overdue, high-priority task from a note, with the
+// reminder, laid out offscreen at `offeredWidth`; 0 when the row cannot be made.
 QCoro::Task<double> compactRowWidth(std::optional<QDateTime> remindAt, double offeredWidth, Clock &clock);
 
 // Step 19: the reminder badge of a task row on a pinned clock, its spoken label, and the compact row's

@@ -21,7 +21,9 @@ QCoro::Task<TaskList> TuvoActionsDemoTasks::fetchTasks()
     TaskList result{rows, {}};
     co_await m_clock.sleep(readDelay);
     for (const JournalTask &task : result.tasks)
-        result.contexts.insert(task.id, TaskContext{std::nullopt, task.entryId, std::nullopt});
+        result.contexts.insert(task.id, TaskContext{std::nullopt, task.entryId,
+                                                    entryTitles.contains(task.id) ? std::optional(entryTitles.value(task.id))
+                                                                                  : std::nullopt});
     co_return result;
 }
 

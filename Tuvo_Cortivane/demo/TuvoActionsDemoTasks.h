@@ -3,6 +3,7 @@
 #include "support/Clock.h"
 #include "tasks/TaskDataStore.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 
 #include <exception>
@@ -50,6 +51,8 @@ public:
     void setRemindAt(const QUuid &taskId, std::optional<QDateTime> remindAt);
 
     QList<JournalTask> rows;
+    // The title of the note a task came from, by task id, as each read's contexts carry it.
+    QHash<QUuid, QString> entryTitles;
     qint64 fetches = 0;
     std::exception_ptr failFetch;
 

@@ -10,6 +10,8 @@
 #include "support/FireAndForget.h"
 #include "support/TextRules.h"
 
+#include <QtCore/QCoreApplication>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -39,6 +41,27 @@ std::optional<QString> ChatDetailViewModel::handoffPrompt() const
     if (trimmedWhitespaceAndNewlines(brief).isEmpty())
         return std::nullopt;
     return HandoffPrompt::compose(brief, m_entry.id);
+}
+
+void ChatDetailViewModel::copyHandoffPrompt()
+{
+    if (!isOwner())
+        return;
+    const std::optional<QString> prompt = handoffPrompt();
+    if (!prompt)
+        return;
+    if (copyPlainText)
+        copyPlainText(*prompt);
+    showPageToast(u"Prompt copied"_s);
+}
+
+QStringList &ChatDetailViewModel::launchArguments()
+{
+    static std::optional<QStringList> arguments;
+    if (!arguments && QCoreApplication::instance())
+        arguments = QCoreApplication::arguments();
+    static QStringList beforeTheApp;
+    return arguments ? *arguments : beforeTheApp;
 }
 
 void ChatDetailViewModel::openHandoffInClaudeCode()
@@ -101,6 +124,9 @@ QCoro::Task<bool> ChatDetailViewModel::waitForHandoffSave()
 
 void ChatDetailViewModel::requestHandoffReview(bool force)
 {
+    // A headless snapshot run only looks: the owner has not seen anything.
+    if (launchArguments().contains(u"--snapshot"_s))
+        return;
     if (!isOwner() || !hasArtifact(m_entry, ArtifactKind::handoff))
         return;
     if (!force) {

@@ -358,6 +358,11 @@ public:
 
     // ---- Hand-off to Claude Code (ChatDetailHandoff.cpp) ----
     std::optional<QString> handoffPrompt() const;
+    // Copy as prompt: the owner's prompt to the copy hook, and its toast.
+    void copyHandoffPrompt();
+    // The launch arguments every page model reads, taken from the process on first use; a demonstration
+    // may replace them. With "--snapshot" among them no page tells the server a brief was seen.
+    static QStringList &launchArguments();
     // Waits up to handoffSaveWait for the brief to be saved, then opens Claude Code or copies the prompt.
     Q_INVOKABLE void openHandoffInClaudeCode();
     void requestHandoffReview(bool force);

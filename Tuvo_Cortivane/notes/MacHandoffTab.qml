@@ -16,6 +16,13 @@ ColumnLayout {
     }
     Component.onCompleted: tab.appeared()
 
+    // What the tab draws, for a running note-page demonstration; takes no room in the column.
+    Loader {
+        visible: false
+        active: tab.demoRunning
+        sourceComponent: HandoffDemoReporter { tab: root.tabState }
+    }
+
     spacing: 28
 
     MacPlainTextEditor {

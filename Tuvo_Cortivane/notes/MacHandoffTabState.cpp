@@ -1,6 +1,7 @@
 #include "MacHandoffTabState.h"
 
 #include "ChatDetailViewModel.h"
+#include "EntryPageDemo.h"
 #include "PageModelWatch.h"
 #include "assistant/HandoffAction.h"
 #include "assistant/MacEntryActionsModel.h"
@@ -96,16 +97,15 @@ QString MacHandoffTabState::reportMarkdown() const
     return shown ? shown->safeMarkdown() : QString();
 }
 
+bool MacHandoffTabState::demoRunning()
+{
+    return EntryPageDemo::requestedMode().has_value();
+}
+
 void MacHandoffTabState::copyAsPrompt()
 {
-    if (!m_page || !m_page->isOwner())
-        return;
-    const std::optional<QString> prompt = m_page->handoffPrompt();
-    if (!prompt)
-        return;
-    if (m_page->copyPlainText)
-        m_page->copyPlainText(*prompt);
-    m_page->showPageToast(QStringLiteral("Prompt copied"));
+    if (m_page)
+        m_page->copyHandoffPrompt();
 }
 
 void MacHandoffTabState::openInClaudeCode()

@@ -28,6 +28,8 @@ class MacHandoffTabState : public QObject
     Q_PROPERTY(bool hasReport READ hasReport NOTIFY contentChanged)
     Q_PROPERTY(QString byline READ byline NOTIFY contentChanged)
     Q_PROPERTY(QString reportMarkdown READ reportMarkdown NOTIFY contentChanged)
+    // A note-page demonstration runs: the tab carries the reporter of what it draws.
+    Q_PROPERTY(bool demoRunning READ demoRunning CONSTANT)
 
 public:
     explicit MacHandoffTabState(QObject *parent = nullptr);
@@ -49,6 +51,7 @@ public:
     bool hasReport() const { return report().has_value(); }
     QString byline() const;
     QString reportMarkdown() const;
+    static bool demoRunning();
 
     Q_INVOKABLE void copyAsPrompt();
     Q_INVOKABLE void openInClaudeCode();

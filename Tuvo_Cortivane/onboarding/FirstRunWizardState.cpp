@@ -9,6 +9,8 @@
 #include "meetings/UpcomingMeetingService.h"
 #include "onboarding/FirstRunWizard.h"
 #include "onboarding/OnboardingTrials.h"
+#include "onboarding/QuickNoteTrial.h"
+#include "onboarding/ReadyStepState.h"
 #include "onboarding/SetupPermissionsStatus.h"
 #include "onboarding/SetupRequirementTexts.h"
 #include "preferences/Preferences.h"
@@ -115,12 +117,23 @@ FirstRunWizardState::FirstRunWizardState(Services services, QObject *parent)
         else
             state()->setShowingSkipNotice(true);
     });
-    m_services.notifications.addObserver(openEntryNotification, this, [this](const Notification &notification) {
+    // The ready step posts the note of its try-out, in the user info under "object".
+    m_services.notifications.addObserver(ReadyStepState::openEntryNotification, this, [this](const Notification &notification) {
         receiveOpenEntry(MainWindowRequests::payload(notification));
     });
 }
 
 FirstRunWizardState::~FirstRunWizardState() = default;
+
+QObject *FirstRunWizardState::dictationTrialObject() const
+{
+    return state()->dictationTrial();
+}
+
+QObject *FirstRunWizardState::quickNoteTrialObject() const
+{
+    return state()->quickNoteTrial();
+}
 
 int FirstRunWizardState::index() const
 {

@@ -32,6 +32,9 @@ class FirstRunWizardState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(quorvel::FirstRunState *state READ state CONSTANT)
+    // The in-window try-outs of the dictation and quick-note steps; null where none runs.
+    Q_PROPERTY(QObject *dictationTrial READ dictationTrialObject CONSTANT)
+    Q_PROPERTY(QObject *quickNoteTrial READ quickNoteTrialObject CONSTANT)
     Q_PROPERTY(int index READ index NOTIFY stepChanged)
     Q_PROPERTY(int lastIndex READ lastIndex CONSTANT)
     // The view of the current step: "islandBeat", "accessibility", "microphone", "language", "question",
@@ -51,8 +54,6 @@ class FirstRunWizardState : public QObject
     Q_PROPERTY(QVariantList missingRows READ missingRows NOTIFY missingChanged)
 
 public:
-    // Posted by a step view with the id of a note made during a try-out (in the user info under "object").
-    static inline const QString openEntryNotification = QStringLiteral("macOpenEntry");
     static inline const QString stepSwitch = QStringLiteral("--wizard-step");
     static inline const QString skippedSwitch = QStringLiteral("--wizard-skipped");
     static constexpr std::chrono::milliseconds pollInterval{1000};
@@ -89,6 +90,8 @@ public:
     ~FirstRunWizardState() override;
 
     FirstRunState *state() const { return m_services.state.get(); }
+    QObject *dictationTrialObject() const;
+    QObject *quickNoteTrialObject() const;
     int index() const;
     int lastIndex() const;
     QString stepView() const;

@@ -7,6 +7,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace OnboardingTrials {
@@ -27,6 +29,18 @@ std::optional<QString> demoTrialState(const QStringList &arguments)
 }
 
 } // namespace OnboardingTrials
+
+QString onboardingDictationSample()
+{
+    return QStringLiteral("Hey Sam, Thursday at three works for me, umm, no, make it four. And remind me to send "
+                          "the deck before then.");
+}
+
+QString trialElapsedText(int seconds)
+{
+    const int whole = std::max(0, seconds);
+    return QString::number(whole / 60) + u':' + QStringLiteral("%1").arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
 
 bool dictationUsesSingleKeyTrigger(const Preferences &preferences)
 {

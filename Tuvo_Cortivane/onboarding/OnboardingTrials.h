@@ -22,6 +22,12 @@ std::optional<QString> demoTrialState(const QStringList &arguments);
 
 } // namespace OnboardingTrials
 
+// The sentence the dictation try-outs ask the user to say: spoken-style, with a filler word and a
+// correction, so that the cleaned-up words visibly differ from what was said.
+QString onboardingDictationSample();
+// Whole minutes, ":" and two-digit seconds ("0:07", "1:15", "60:00") of a running try-out.
+QString trialElapsedText(int seconds);
+
 // A held key's name ("Right Super"), else the dictation shortcut's text, else "—".
 QString dictationTriggerLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts);
 // Dictation starts by holding a key, not by pressing a shortcut. The Fn key never reaches programs here, so

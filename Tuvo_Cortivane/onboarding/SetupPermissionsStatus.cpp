@@ -93,6 +93,7 @@ QCoro::Task<> SetupPermissionsStatus::readMicrophone(quint64 generation)
     const MicrophoneProbeResult found = co_await std::move(probe);
     if (!self || generation != m_generation)
         co_return;
+    m_microphoneResult = found;
     QList<SetupRequirement> missing;
     if (!m_collaborators.trust.isProcessTrusted())
         missing.append(SetupRequirement::accessibility);

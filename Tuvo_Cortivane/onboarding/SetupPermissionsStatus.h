@@ -56,6 +56,8 @@ public:
 
     const QList<SetupRequirement> &missing() const { return m_missing; }
     QStringList missingNames() const;
+    // What the last microphone check found; none before the first answer.
+    std::optional<MicrophoneProbeResult> microphoneResult() const { return m_microphoneResult; }
 
     // Looks again; the new list is published, even when unchanged, once the microphone has answered. A later
     // refresh supersedes one still waiting.
@@ -72,6 +74,7 @@ private:
 
     Collaborators m_collaborators;
     QList<SetupRequirement> m_missing;
+    std::optional<MicrophoneProbeResult> m_microphoneResult;
     quint64 m_generation = 0;
 };
 

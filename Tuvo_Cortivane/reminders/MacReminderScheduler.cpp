@@ -6,8 +6,8 @@
 #include "QueueEnvironment.h"
 #include "SystemReminderCenter.h"
 
-#include "assistant/TuvoActionsError.h"
 #include "gateway/SupabaseService.h"
+#include "localnotifications/TaskReminderResponder.h"
 #include "support/FireAndForget.h"
 #include "support/QuorvelError.h"
 #include "tasks/TaskStore.h"
@@ -273,23 +273,7 @@ QCoro::Task<> MacReminderScheduler::refreshAfterWake()
 
 bool MacReminderScheduler::isFinalRefusal(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TuvoActionsError &refusal) {
-        switch (refusal.kind()) {
-        case TuvoActionsErrorKind::notFound:
-        case TuvoActionsErrorKind::conflict:
-        case TuvoActionsErrorKind::changed:
-        case TuvoActionsErrorKind::badRequest:
-            return true;
-        case TuvoActionsErrorKind::server:
-        case TuvoActionsErrorKind::unauthorized:
-        case TuvoActionsErrorKind::disabled:
-            return false;
-        }
-    } catch (...) {
-    }
-    return false;
+    return !TaskReminderResponder::isRetryable(error);
 }
 
 void MacReminderScheduler::rememberScheduled(const ReminderSchedulePlan::Reminder &reminder)

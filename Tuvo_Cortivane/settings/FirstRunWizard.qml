@@ -76,23 +76,10 @@ Item {
                     color: Palette.text
                 }
                 Item { Layout.fillWidth: true }
-                // The progress rail (FirstRunRail is not built yet): one dot per step, the current one filled.
-                Row {
-                    objectName: "firstRunRailPlaceholder"
+                FirstRunRail {
                     visible: wizard.wizardState !== null && !wizard.wizardState.showingSkipNotice
-                    spacing: 5
-                    Repeater {
-                        model: wizard.wizardState ? wizard.wizardState.lastIndex + 1 : 0
-                        Rectangle {
-                            required property int index
-                            width: 7
-                            height: 7
-                            radius: 3.5
-                            color: index <= wizard.wizardState.index
-                                   ? Palette.brand
-                                   : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.15)
-                        }
-                    }
+                    firstRunState: wizard.wizardState ? wizard.wizardState.state : null
+                    index: wizard.wizardState ? wizard.wizardState.index : 0
                 }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
@@ -144,7 +131,7 @@ Item {
         }
     }
 
-    // Step → view. A step whose view is not built yet shows its named placeholder.
+    // Step → view; every view is given the flow state.
     readonly property var stepViews: ({
         "islandBeat": islandBeatStep,
         "accessibility": accessibilityStep,
@@ -154,33 +141,64 @@ Item {
         "preferences": preferencesStep,
         "ready": readyStep
     })
+    // The island's beat page is not built yet: its in-window try-outs stand in for the three try-out beats.
     Component {
         id: islandBeatStep
+        Loader {
+            sourceComponent: wizard.wizardState.stepBeat === "dictate" ? dictationTrialStep
+                : wizard.wizardState.stepBeat === "quickNote" ? quickNoteStep
+                : wizard.wizardState.stepBeat === "meeting" ? meetingsStep
+                : islandBeatPlaceholder
+        }
+    }
+    Component {
+        id: islandBeatPlaceholder
         FirstRunStepPlaceholder { viewName: "IslandBeatStep"; detail: "beat " + wizard.wizardState.stepBeat }
     }
     Component {
+        id: dictationTrialStep
+        DictationTrialStep {
+            trial: wizard.wizardState.dictationTrial
+            accessibilityTrusted: wizard.wizardState.state.accessibilityTrusted
+            // The flow state attaches the try-out while its step shows.
+            managesActivation: false
+        }
+    }
+    Component {
+        id: quickNoteStep
+        QuickNoteStep {
+            trial: wizard.wizardState.quickNoteTrial
+            offersOpen: true
+            onOpenEntry: entryId => wizard.wizardState.openEntry(entryId)
+        }
+    }
+    Component {
+        id: meetingsStep
+        MeetingsStep { firstRunState: wizard.wizardState.state }
+    }
+    Component {
         id: accessibilityStep
-        FirstRunStepPlaceholder { viewName: "AccessibilityStep" }
+        AccessibilityStep { firstRunState: wizard.wizardState.state }
     }
     Component {
         id: microphoneStep
-        FirstRunStepPlaceholder { viewName: "MicrophoneStep" }
+        MicrophoneStep { firstRunState: wizard.wizardState.state }
     }
     Component {
         id: languageStep
-        FirstRunStepPlaceholder { viewName: "LanguageStep" }
+        LanguageStep { firstRunState: wizard.wizardState.state }
     }
     Component {
         id: questionStep
-        FirstRunStepPlaceholder { viewName: "QuestionStep"; detail: "question " + wizard.wizardState.questionIndex }
+        QuestionStep { firstRunState: wizard.wizardState.state; questionIndex: wizard.wizardState.questionIndex }
     }
     Component {
         id: preferencesStep
-        FirstRunStepPlaceholder { viewName: "PreferencesStep" }
+        PreferencesStep { firstRunState: wizard.wizardState.state }
     }
     Component {
         id: readyStep
-        FirstRunStepPlaceholder { viewName: "ReadyStep" }
+        ReadyStep { firstRunState: wizard.wizardState.state }
     }
 
     Component {

@@ -448,3 +448,76 @@ TEST_F(FreedesktopNotificationCenterTest, RemindersDueAtLaunchWaitForTheCategori
     EXPECT_EQ(standIn.closed, QList<uint>{id});
     EXPECT_EQ(standIn.notifies.size(), 1);
 }
+
+TEST_F(FreedesktopNotificationCenterTest, ADailyRequestIsShownEveryDayAtItsTimeAndDaysMissedGiveOne)
+{
+    startServer();
+    NotificationRequest checkIn = reminder(u"com.quorvel.evening-checkin"_s, std::nullopt, u"Wrap up your day 🌙"_s);
+    checkIn.content.categoryIdentifier = u"TASK_CARRYOVER"_s;
+    checkIn.content.userInfo = {{u"carryoverType"_s, u"evening"_s}};
+    checkIn.trigger = NotificationTrigger::daily(20, 0);
+    const auto eveningOf = [this](int day) { return QDateTime(QDate(2026, 1, day), QTime(20, 0), zone).toUTC(); };
+    {
+        auto center = makeCenter();
+        test::runTask(center->add(checkIn));
+        EXPECT_EQ(test::runTask(center->pendingRequests()).constFirst().nextTriggerDate, eveningOf(5));
+
+        clock.advanceTo(eveningOf(5).addSecs(-1));
+        barrier(*center);
+        EXPECT_TRUE(standIn.notifies.isEmpty());
+        clock.advanceTo(eveningOf(5));
+        ASSERT_TRUE(waitForNotifies(1));
+        EXPECT_EQ(standIn.notifies.constFirst().summary, u"Wrap up your day 🌙"_s);
+        barrier(*center);
+        const QList<PendingNotificationRequest> pending = test::runTask(center->pendingRequests());
+        ASSERT_EQ(pending.size(), 1) << "a daily request stays";
+        EXPECT_EQ(pending.constFirst().nextTriggerDate, eveningOf(6));
+
+        // The hour-long waits carry it through the night to the next evening.
+        clock.advanceTo(eveningOf(6));
+        ASSERT_TRUE(waitForNotifies(2));
+        barrier(*center);
+    }
+    // Three evenings pass with the application closed: one notification at the next start, then the
+    // next evening's.
+    clock.advanceTo(eveningOf(9).addSecs(3600));
+    auto center = makeCenter();
+    ASSERT_TRUE(waitForNotifies(3));
+    barrier(*center);
+    clock.advance(10min);
+    barrier(*center);
+    EXPECT_EQ(standIn.notifies.size(), 3);
+    EXPECT_EQ(test::runTask(center->pendingRequests()).constFirst().nextTriggerDate, eveningOf(10));
+    clock.advanceTo(eveningOf(10));
+    EXPECT_TRUE(waitForNotifies(4));
+}
+
+TEST_F(FreedesktopNotificationCenterTest, AnIntervalRequestCountsFromItsAddingAndATimeSensitiveOneIsUrgent)
+{
+    startServer();
+    NotificationRequest followUp = reminder(u"task-reminder-local-1"_s, std::nullopt);
+    followUp.trigger = NotificationTrigger::afterSeconds(900);
+    followUp.content.interruptionLevel = NotificationInterruptionLevel::timeSensitive;
+    const QDateTime due = clock.now().addSecs(900);
+    {
+        auto center = makeCenter();
+        test::runTask(center->add(followUp));
+        EXPECT_EQ(test::runTask(center->pendingRequests()).constFirst().nextTriggerDate, due);
+    }
+    // Read back after a restart, and elapsed time is not wall-clock time: a new zone does not move it.
+    zone = QTimeZone(QByteArrayLiteral("America/New_York"));
+    auto center = makeCenter();
+    ASSERT_EQ(test::runTask(center->pendingRequests()).size(), 1);
+    EXPECT_EQ(test::runTask(center->pendingRequests()).constFirst().request, followUp);
+    EXPECT_EQ(test::runTask(center->pendingRequests()).constFirst().nextTriggerDate, due);
+    clock.advanceTo(due.addSecs(-1));
+    barrier(*center);
+    EXPECT_TRUE(standIn.notifies.isEmpty());
+    clock.advanceTo(due);
+    ASSERT_TRUE(waitForNotifies(1));
+    const QVariant urgency = standIn.notifies.constFirst().hints.value(u"urgency"_s);
+    EXPECT_EQ(urgency.typeId(), QMetaType::UChar);
+    EXPECT_EQ(urgency.toInt(), 2);
+    barrier(*center);
+    EXPECT_TRUE(test::runTask(center->pendingRequests()).isEmpty());
+}

@@ -152,10 +152,99 @@ TEST_F(ActionsViewRenderTest, ThePageShowsItsGroupsRowsAndTheAssistantsCompletio
     EXPECT_EQ(counts, (QStringList{u"1"_s, u"2"_s, u"1"_s}));
     EXPECT_FALSE(shown.contains(u"Renew passport"_s)) << "the completed group starts closed";
     harness.saveGrab(u"actions-page"_s);
+    // The page's rows are laid out while the page finds its width; a wide row still shows its reminder whole.
+    QQuickItem *badge = itemNamed(itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(2)), u"taskRowReminderText"_s);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FALSE(badge->property("truncated").toBool()) << badge->width();
 
     pageState()->setCompletedExpanded(true);
     settle();
     EXPECT_TRUE(texts().contains(u"Renew passport"_s));
+}
+
+// The meta line of one row: its drawn pieces left to right, and what each shows.
+struct MetaLine
+{
+    QQuickItem *line = nullptr;
+    QList<QQuickItem *> pieces;
+
+    explicit MetaLine(QQuickItem *row)
+        : line(itemNamed(row, u"taskRowMeta"_s))
+    {
+        if (!line)
+            return;
+        for (QQuickItem *piece : line->childItems().constFirst()->childItems())
+            if (piece->isVisible() && piece->width() > 0)
+                pieces << piece;
+        std::sort(pieces.begin(), pieces.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+    }
+    bool truncated(const QString &label) const { return itemNamed(line, label)->property("truncated").toBool(); }
+    bool shows(const QString &label) const
+    {
+        QQuickItem *text = itemNamed(line, label);
+        return text && text->isVisible() && text->width() > 0;
+    }
+    double end() const { return pieces.isEmpty() ? 0 : pieces.constLast()->x() + pieces.constLast()->width(); }
+};
+
+TEST_F(ActionsViewRenderTest, AWideRowShowsEveryPieceWholeAndANarrowOneCutsTheReminderLast)
+{
+    JournalTask deck = task(1, -3, 0);
+    deck.title = u"Send Anna the pitch deck"_s;
+    deck.priority = TaskPriority::high;
+    deck.remindAt = noon().addDays(-3).addSecs(4 * 3600);
+    const QString note = u"Walk back from the harbour"_s;
+    loadTasks({deck}, {{deck.id, TaskContext{std::nullopt, std::nullopt, note}}});
+
+    struct Case
+    {
+        int width;
+        const char *density;
+        bool reminderWhole;
+        bool noteWhole;
+    };
+    const QList<Case> cases{{900, "compact", true, true},  {900, "regular", true, true},   {560, "compact", true, true},
+                            {400, "compact", true, false}, {230, "compact", false, false}, {230, "regular", false, false}};
+    QByteArray rows;
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        rows += "    TaskRowView { objectName: \"row" + QByteArray::number(i) + "\"; width: " +
+                QByteArray::number(cases[i].width) + "; density: \"" + cases[i].density + "\"; taskId: \"" +
+                viewTaskText(1).toLatin1() + "\"; showsProjectChip: true; showsOnActionsToggle: false }\n";
+    // One more is laid out narrow first and widened afterwards, as a page finding its width does.
+    rows += "    TaskRowView { objectName: \"grown\"; width: 169; density: \"regular\"; taskId: \"" +
+            viewTaskText(1).toLatin1() + "\"; showsProjectChip: true; showsOnActionsToggle: false }\n";
+    ASSERT_NE(load("Column {\n    spacing: 8\n" + rows + "}", 920, 640), nullptr);
+    settle();
+    harness.saveGrab(u"task-rows-narrow-first"_s);
+    harness.find(u"grown"_s)->setProperty("width", 820);
+    settle();
+    harness.saveGrab(u"task-rows-at-widths"_s);
+
+    for (qsizetype i = 0; i <= cases.size(); ++i) {
+        const bool grown = i == cases.size();
+        auto *row = qobject_cast<QQuickItem *>(harness.find(grown ? u"grown"_s : u"row%1"_s.arg(i)));
+        const Case c = grown ? Case{820, "regular", true, true} : cases[i];
+        const MetaLine meta(row);
+        ASSERT_NE(meta.line, nullptr);
+        const std::string where = std::to_string(c.width) + ' ' + c.density + (grown ? " grown" : "");
+        EXPECT_LE(meta.line->mapToItem(row, QPointF(meta.end(), 0)).x(), c.width + 0.5)
+            << where << ": the meta line stays inside the row";
+        EXPECT_TRUE(meta.shows(u"taskRowReminderText"_s)) << where << ": the reminder keeps some words";
+        EXPECT_TRUE(meta.shows(u"taskRowPriority"_s)) << where;
+        EXPECT_EQ(meta.truncated(u"taskRowReminderText"_s), !c.reminderWhole) << where;
+        EXPECT_EQ(meta.shows(u"projectChipFallback"_s) && !meta.truncated(u"projectChipFallback"_s), c.noteWhole) << where;
+        if (c.reminderWhole) {
+            EXPECT_FALSE(meta.truncated(u"taskRowDueText"_s)) << where;
+            // Packed at the leading edge: each piece follows the one before it by the line's spacing.
+            for (qsizetype n = 1; n < meta.pieces.size(); ++n)
+                EXPECT_NEAR(meta.pieces[n]->x(), meta.pieces[n - 1]->x() + meta.pieces[n - 1]->width() + 8, 0.5)
+                    << where << " piece " << n;
+        } else {
+            // The reminder goes last: by now the note is gone and the due day is cut.
+            EXPECT_FALSE(meta.shows(u"projectChipFallback"_s)) << where;
+            EXPECT_TRUE(meta.truncated(u"taskRowDueText"_s) || !meta.shows(u"taskRowDueText"_s)) << where;
+        }
+    }
 }
 
 TEST_F(ActionsViewRenderTest, AnEmptyListSaysSoWithAndWithoutAProject)

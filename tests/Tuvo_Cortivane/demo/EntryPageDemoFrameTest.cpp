@@ -215,7 +215,7 @@ TEST(EntryPageDemoFrameTest, WithoutAModeNothingStartsAndNoReporterIsAskedFor)
         {{program, u"--demo-entry-page"_s, u"actions"_s}, EntryPageDemo::Mode::actions, false},
         {{program, u"--demo-entry-page"_s, u"title"_s}, EntryPageDemo::Mode::title, false},
         {{program, u"--demo-entry-page"_s, u"failed"_s}, EntryPageDemo::Mode::failed, false},
-        {{program, u"--demo-entry-page"_s, u"handoff"_s}, std::nullopt, true},
+        {{program, u"--demo-entry-page"_s, u"handoff"_s}, EntryPageDemo::Mode::handoff, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.arguments.join(u' ').toStdString());

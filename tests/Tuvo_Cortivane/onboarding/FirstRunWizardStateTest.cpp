@@ -4,6 +4,7 @@
 #include "onboarding/FirstRunSetupGate.h"
 #include "onboarding/FirstRunWizard.h"
 #include "onboarding/OnboardingQuestionCatalog.h"
+#include "onboarding/ReadyStepState.h"
 #include "shell/EntryOpenRequest.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST(FirstRunWizardStateTest, EveryExitPathRecordsCompletionAndOnlyTheLastStepAp
          [](FirstRunWizardFixture &, FirstRunWizardState &w) { w.skipSetup(); }, false, false, 5, false},
         {"open-entry on step 0", 0, false, false,
          [triedNote](FirstRunWizardFixture &f, FirstRunWizardState &) {
-             f.notifications.post(FirstRunWizardState::openEntryNotification, nullptr,
+             f.notifications.post(ReadyStepState::openEntryNotification, nullptr,
                                   {{u"object"_s, QVariant::fromValue(triedNote)}});
          },
          false, false, 1, true},

@@ -2,6 +2,8 @@
 #include "FirstRunWizardFixture.h"
 #include "QmlHarness.h"
 
+#include "onboarding/OnboardingViewServices.h"
+
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -16,9 +18,17 @@ namespace {
 struct WizardView
 {
     FirstRunWizardFixture f;
+    OnboardingViewServices views{.preferences = f.preferences,
+                                 .shortcuts = f.shortcuts,
+                                 .notifications = f.notifications,
+                                 .openTypingSetup = [] {},
+                                 .setup = &f.setup};
     std::unique_ptr<FirstRunWizardState> wizard;
     QmlHarness harness;
     int finishes = 0;
+
+    WizardView() { setAppOnboardingViews(&views); }
+    ~WizardView() { setAppOnboardingViews(nullptr); }
 
     bool load(QStringList arguments = {})
     {
@@ -60,7 +70,9 @@ TEST(FirstRunWizardViewTest, EveryStepShowsInTheCardWithItsFooter)
         EXPECT_EQ(view.text(u"firstRunWizardFinish"_s), view.wizard->primaryTitle()) << index;
         QQuickItem *content = view.harness.findVisualItem(u"firstRunWizardContent"_s);
         ASSERT_TRUE(content);
-        EXPECT_TRUE(view.harness.findVisualItem(u"firstRunRailPlaceholder"_s)->isVisible());
+        QQuickItem *rail = view.harness.findVisualItem(u"firstRunRail"_s);
+        ASSERT_TRUE(rail);
+        EXPECT_TRUE(rail->isVisible());
         view.harness.saveGrab(u"first-run-step-%1"_s.arg(index, 2, 10, QLatin1Char('0')));
     }
 }
@@ -76,7 +88,8 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
     ASSERT_TRUE(view.load({u"--wizard-step"_s, u"4"_s, u"--wizard-skipped"_s}));
     QCoreApplication::processEvents();
     ASSERT_TRUE(view.harness.findVisualItem(u"firstRunSkipNotice"_s));
-    EXPECT_FALSE(view.harness.findVisualItem(u"firstRunRailPlaceholder"_s)->isVisible()) << "no rail over the notice";
+    ASSERT_TRUE(view.harness.findVisualItem(u"firstRunRail"_s));
+    EXPECT_FALSE(view.harness.findVisualItem(u"firstRunRail"_s)->isVisible()) << "no rail over the notice";
     EXPECT_TRUE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_accessibility"_s));
     EXPECT_TRUE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_microphone"_s));
     EXPECT_EQ(view.text(u"firstRunWizardSecondary"_s), u"Skip anyway"_s);
@@ -93,6 +106,9 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
     EXPECT_EQ(view.wizard->index(), 4);
 
     view.wizard->state()->setIndex(12);
+    QCoreApplication::processEvents();
+    // The earlier step's view (whose Return button would make the key ambiguous) goes as the event loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QPointer<QQuickWindow> window = view.harness.window();
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(view.finishes, 1) << "Return starts using Tuvo on the last step";

@@ -112,7 +112,7 @@ TEST(QmlSingletons, everySingletonQmlSeesIsTheObjectCppUses)
     // Rules and texts with no state: each engine may make its own.
     const QStringList stateless{u"AppToolTip"_s,      u"CaptureWaveBarsRule"_s, u"NotePageFormat"_s,
                                 u"NoteSectionRows"_s, u"ScrollIntoView"_s,      u"ShortcutLabels"_s,
-                                u"SymbolCatalog"_s,   u"UnbuiltFeatures"_s};
+                                u"SymbolCatalog"_s,   u"TrialLevelBarsRule"_s,  u"UnbuiltFeatures"_s};
 
     const QStringList registered = registeredSingletons();
     ASSERT_GE(registered.size(), qsizetype(cppInstances.size() + stateless.size())) << TUVO_APP_QMLTYPES;

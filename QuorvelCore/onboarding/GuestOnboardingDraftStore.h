@@ -1,0 +1,95 @@
+#pragma once
+
+#include "onboarding/GuestOnboardingNote.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+
+// A guest's note and its recording kept in one folder until the first account that signs in claims
+// and imports it: "draft.json", "<NOTE-ID>.m4a", a staged "pending.m4a" and the last import's receipt
+// "imported.json". Files are this user's only (0600 in a 0700 folder) and written atomically. An
+// unclaimed draft expires 7 days after its note was made. Used on the UI thread.
+class GuestOnboardingDraftStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Draft
+    {
+        GuestOnboardingNote note;
+        std::optional<QUuid> ownerID; // absent until an account claims the draft
+        QString audioName;            // always the note id's upper-case text + ".m4a"
+
+        static Draft fromJson(const Json &json, const JsonOptions &options = {});
+        Json toJson(const JsonOptions &options = {}) const;
+
+        friend bool operator==(const Draft &, const Draft &) = default;
+    };
+
+    struct Receipt
+    {
+        QUuid ownerID;
+        QUuid noteID;
+
+        static Receipt fromJson(const Json &json, const JsonOptions &options = {});
+        Json toJson(const JsonOptions &options = {}) const;
+
+        friend bool operator==(const Receipt &, const Receipt &) = default;
+    };
+
+    // Makes the claimed draft a note of the account; throws when the note was not made, and may run
+    // again for the same draft after a failure.
+    using Importer = std::function<QCoro::Task<>(Draft claimed, QUrl audioURL, QUuid ownerID)>;
+
+    static constexpr qint64 expirySeconds = 604'800;
+
+    // Loads what `directory` holds; unreadable or invalid files count as absent and stay on disk.
+    GuestOnboardingDraftStore(QString directory, const Clock &clock, QObject *parent = nullptr);
+
+    const std::optional<Draft> &draft() const { return m_draft; }
+    const QString &directory() const { return m_directory; }
+    bool importing() const { return m_importing; }
+    const std::optional<Receipt> &receipt() const { return m_receipt; }
+
+    std::optional<QUrl> audioURL() const;
+    // "pending.m4a" while it is younger than 7 days.
+    std::optional<QUrl> pendingAudioURL() const;
+
+    // Copies a local recording to "pending.m4a". Throws FileReadError or FileWriteError.
+    void stagePendingAudio(const QUrl &recording);
+    // Makes the note and a copy of its recording the unclaimed draft, replacing an unclaimed one.
+    // Throws GuestOnboardingError (invalidResult, alreadyImporting, differentAccount, missingAudio for
+    // an empty recording), FileReadError or FileWriteError.
+    void save(const GuestOnboardingNote &note, const QUrl &audioAt);
+    // Claims the draft for `ownerID` and runs `importer`; on success writes the receipt and removes
+    // the draft's files. Does nothing without a draft. A failure leaves the draft claimed.
+    QCoro::Task<> importDraft(QUuid ownerID, Importer importer);
+
+    bool hasImported(const QUuid &ownerID) const;
+    std::optional<QUuid> importedNoteID(const QUuid &ownerID) const;
+
+    void clearDraft();
+    // clearDraft and the staged recording; the receipt stays.
+    void clearAll();
+
+private:
+    QString pathOf(const QString &name) const;
+    void makeFolder() const;
+    void load();
+
+    QString m_directory;
+    const Clock &m_clock;
+    std::optional<Draft> m_draft;
+    bool m_importing = false;
+    std::optional<Receipt> m_receipt;
+};
+
+} // namespace quorvel

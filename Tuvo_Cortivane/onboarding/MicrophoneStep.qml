@@ -1,0 +1,10 @@
+import TuvoCortivane
+import QtQuick
+
+// Access to the microphone: granted, or the way to the sound settings.
+OneActionStepView {
+    id: step
+    objectName: "microphoneStep"
+    property QtObject firstRunState
+    stepState: MicrophoneStepState { firstRunState: step.firstRunState }
+}

@@ -1,0 +1,124 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One question of "About you": its options as rows, ticked when chosen; a row's click records it.
+ColumnLayout {
+    id: step
+    objectName: "questionStep"
+    property QtObject firstRunState
+    // The question's catalogue position.
+    property int questionIndex: 0
+
+    spacing: 14
+
+    QuestionStepState {
+        id: questionState
+        firstRunState: step.firstRunState
+        questionIndex: step.questionIndex
+    }
+
+    ColumnLayout {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
+        Layout.maximumWidth: 440
+        Layout.fillHeight: true
+        spacing: 14
+
+        Label {
+            objectName: "questionTitle"
+            Layout.fillWidth: true
+            text: questionState.title
+            font.pixelSize: 30
+            font.weight: Font.DemiBold
+            color: Palette.text
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "questionSubtitle"
+            visible: questionState.subtitle.length > 0
+            Layout.fillWidth: true
+            text: questionState.subtitle
+            font.pixelSize: 15
+            color: Palette.secondaryText
+            wrapMode: Text.Wrap
+        }
+        ScrollView {
+            objectName: "questionOptions"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            clip: true
+
+            Column {
+                width: parent ? parent.width : 0
+                spacing: 8
+                Repeater {
+                    model: questionState.options
+                    delegate: AbstractButton {
+                        id: option
+                        required property var modelData
+                        required property int index
+                        readonly property bool selected: modelData.selected
+                        objectName: "questionOption-" + modelData.value
+                        width: parent.width
+                        implicitHeight: line.implicitHeight + 20
+                        Accessible.name: modelData.text
+                        Accessible.checked: selected
+                        onClicked: questionState.choose(index)
+                        background: Rectangle {
+                            radius: 8
+                            color: option.selected
+                                   ? Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.08)
+                                   : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.08)
+                        }
+                        contentItem: Item {}
+                        RowLayout {
+                            id: line
+                            x: 10
+                            y: 10
+                            width: option.width - 20
+                            spacing: 10
+                            Symbol {
+                                Layout.preferredWidth: 18
+                                name: option.modelData.icon
+                                size: 15
+                                color: option.selected ? Palette.brand : Palette.secondaryText
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 1
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: option.modelData.text
+                                    font.pixelSize: 13
+                                    font.weight: Font.Medium
+                                    color: Palette.text
+                                    wrapMode: Text.Wrap
+                                }
+                                Label {
+                                    visible: option.modelData.subtitle.length > 0
+                                    Layout.fillWidth: true
+                                    text: option.modelData.subtitle
+                                    font.pixelSize: 11
+                                    color: Palette.secondaryText
+                                    wrapMode: Text.Wrap
+                                }
+                            }
+                            Symbol {
+                                objectName: "questionTick"
+                                visible: option.selected
+                                name: "checkmark.circle.fill"
+                                size: 15
+                                color: Palette.brand
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

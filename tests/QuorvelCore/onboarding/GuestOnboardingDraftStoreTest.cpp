@@ -1,0 +1,373 @@
+#include "onboarding/GuestOnboardingDraftStore.h"
+
+#include "support/FileReadError.h"
+#include "support/FileWriteError.h"
+#include "support/Json.h"
+
+#include "Gate.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "TaskErrors.h"
+#include "TaskRunner.h"
+#include "TempFolderTest.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel {
+namespace {
+
+using Draft = GuestOnboardingDraftStore::Draft;
+using Kind = GuestOnboardingErrorKind;
+
+const QUuid accountA = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-00000000000A"_s);
+const QUuid accountB = QUuid::fromString(u"BBBBBBBB-0000-4000-8000-00000000000B"_s);
+const QString noteAudio = u"5F0E0C1A-0000-4000-8000-000000000001.m4a"_s;
+const QDateTime noteMade(QDate(2026, 12, 16), QTime(9, 0), Qt::UTC);
+
+GuestOnboardingNote guestNote(const QString &id = u"5f0e0c1a-0000-4000-8000-000000000001"_s)
+{
+    return GuestOnboardingNote{QUuid::fromString(id),
+                               noteMade,
+                               u"Secret plans about the printer flyers."_s,
+                               u"Printer flyers"_s,
+                               u"Call the printer about the flyers."_s,
+                               {u"Call the printer"_s},
+                               u"Who do I call?"_s,
+                               u"The printer on Elm Street."_s,
+                               12};
+}
+
+// What the importer saw and how it ends.
+struct ImportScript
+{
+    int calls = 0;
+    bool fails = false;
+    std::optional<test::Gate> gate;
+    QList<Draft> drafts;
+    QList<QUrl> audio;
+};
+
+QCoro::Task<> runImport(std::shared_ptr<ImportScript> script, Draft claimed, QUrl audioURL)
+{
+    ++script->calls;
+    script->drafts.append(claimed);
+    script->audio.append(audioURL);
+    if (script->gate)
+        co_await *script->gate;
+    if (script->fails)
+        throw std::runtime_error("the backend refused the note");
+}
+
+GuestOnboardingDraftStore::Importer importerFor(const std::shared_ptr<ImportScript> &script)
+{
+    return [script](Draft claimed, QUrl audioURL, QUuid) { return runImport(script, std::move(claimed), std::move(audioURL)); };
+}
+
+class GuestOnboardingDraftStoreTest : public test::TempFolderTest
+{
+protected:
+    QString store() const { return pathTo(u"guest/draft"_s); }
+    QString inStore(const QString &name) const { return QDir(store()).filePath(name); }
+
+    QUrl recording(const QByteArray &bytes = "m4a bytes of the thought", const QString &name = u"take.m4a"_s) const
+    {
+        QFile file(pathTo(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void writeFile(const QString &path, const QByteArray &bytes) const
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    template<typename F>
+    static std::optional<Kind> guestErrorOf(F &&action)
+    {
+        try {
+            action();
+        } catch (const GuestOnboardingError &error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    }
+
+    test::ManualClock clock{noteMade.addSecs(60)};
+};
+
+TEST_F(GuestOnboardingDraftStoreTest, SavedDraftIsUserOnlyAndReloads)
+{
+    const test::LogCapture log;
+    {
+        GuestOnboardingDraftStore guest(store(), clock);
+        guest.stagePendingAudio(recording("staged", u"staged.m4a"_s));
+        ASSERT_TRUE(guest.pendingAudioURL());
+        guest.save(guestNote(), recording());
+
+        ASSERT_TRUE(guest.draft());
+        EXPECT_EQ(guest.draft()->audioName, noteAudio);
+        EXPECT_EQ(guest.audioURL(), QUrl::fromLocalFile(inStore(noteAudio)));
+        EXPECT_FALSE(guest.pendingAudioURL());
+        EXPECT_FALSE(QFile::exists(inStore(u"pending.m4a"_s)));
+    }
+    EXPECT_EQ(contents(inStore(noteAudio)), "m4a bytes of the thought");
+    EXPECT_EQ(QFileInfo(store()).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString &name : {noteAudio, u"draft.json"_s})
+        EXPECT_EQ(QFileInfo(inStore(name)).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << qPrintable(name);
+
+    const QByteArray written = contents(inStore(u"draft.json"_s));
+    EXPECT_FALSE(written.contains('\n'));
+    const Json json = parseJson(written);
+    EXPECT_EQ(json.size(), 2u);
+    EXPECT_FALSE(json.contains("ownerID"));
+    EXPECT_EQ(json.at("audioName"), noteAudio.toStdString());
+    EXPECT_EQ(json.at("note").at("id"), "5F0E0C1A-0000-4000-8000-000000000001");
+    // Seconds since 1 January 2001.
+    EXPECT_DOUBLE_EQ(json.at("note").at("createdAt").get<double>(), double(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).secsTo(noteMade)));
+
+    const GuestOnboardingDraftStore reloaded(store(), clock);
+    ASSERT_TRUE(reloaded.draft());
+    EXPECT_EQ(reloaded.draft()->note, guestNote());
+    EXPECT_FALSE(reloaded.draft()->ownerID);
+
+    for (const QString &line : log.lines()) {
+        for (const QString &text : {u"Secret"_s, u"Printer"_s, u"printer"_s, u"Elm"_s, u"Who do"_s})
+            EXPECT_FALSE(line.contains(text)) << qPrintable(line);
+    }
+}
+
+TEST_F(GuestOnboardingDraftStoreTest, UnclaimedDraftExpiresAfterSevenDays)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 ageSeconds;
+        std::optional<QUuid> owner;
+        bool stays;
+    };
+    const QList<Case> cases = {
+        {"exactly seven days", 604'800, std::nullopt, true},
+        {"one second more", 604'801, std::nullopt, false},
+        {"claimed, a month old", 30 * 86'400, accountA, true},
+    };
+    for (const Case &c : cases) {
+        const Draft draft{guestNote(), c.owner, noteAudio};
+        writeFile(inStore(u"draft.json"_s), QByteArray::fromStdString(draft.toJson().dump()));
+        writeFile(inStore(noteAudio), "audio");
+        clock.setWallTime(noteMade.addSecs(c.ageSeconds));
+
+        const GuestOnboardingDraftStore guest(store(), clock);
+        EXPECT_EQ(guest.draft().has_value(), c.stays) << c.name;
+        EXPECT_EQ(QFile::exists(inStore(u"draft.json"_s)), c.stays) << c.name;
+        EXPECT_EQ(QFile::exists(inStore(noteAudio)), c.stays) << c.name;
+        if (c.stays)
+            EXPECT_EQ(guest.draft()->ownerID, c.owner) << c.name;
+    }
+}
+
+TEST_F(GuestOnboardingDraftStoreTest, UnusableDraftFileIsIgnoredAndLeftOnDisk)
+{
+    Draft pointsElsewhere{guestNote(), std::nullopt, u"../../escape.m4a"_s};
+    Draft lowerCaseName{guestNote(), std::nullopt, noteAudio.toLower()};
+    GuestOnboardingNote tooShort = guestNote();
+    tooShort.duration = 1;
+    const QList<std::pair<const char *, QByteArray>> cases = {
+        {"audio name of another file", QByteArray::fromStdString(pointsElsewhere.toJson().dump())},
+        {"audio name in lower case", QByteArray::fromStdString(lowerCaseName.toJson().dump())},
+        {"unusable note", QByteArray::fromStdString(Draft{tooShort, std::nullopt, noteAudio}.toJson().dump())},
+        {"no audio name", R"({"note":{}})"},
+        {"not JSON", "{draft"},
+    };
+    for (const auto &[name, bytes] : cases) {
+        writeFile(inStore(u"draft.json"_s), bytes);
+        writeFile(inStore(noteAudio), "audio");
+        writeFile(inStore(u"imported.json"_s), R"({"ownerID":"not an id"})");
+        const GuestOnboardingDraftStore guest(store(), clock);
+        EXPECT_FALSE(guest.draft()) << name;
+        EXPECT_FALSE(guest.receipt()) << name;
+        EXPECT_EQ(contents(inStore(u"draft.json"_s)), bytes) << name;
+        EXPECT_TRUE(QFile::exists(inStore(noteAudio))) << name;
+    }
+}
+
+TEST_F(GuestOnboardingDraftStoreTest, SaveRefusals)
+{
+    GuestOnboardingDraftStore guest(store(), clock);
+    GuestOnboardingNote unusable = guestNote();
+    unusable.transcript = u"  "_s;
+    EXPECT_EQ(guestErrorOf([&] { guest.save(unusable, recording()); }), Kind::invalidResult);
+    EXPECT_FALSE(QFile::exists(store()));
+
+    EXPECT_EQ(guestErrorOf([&] { guest.save(guestNote(), recording("")); }), Kind::missingAudio);
+    EXPECT_TRUE(QFileInfo(store()).isDir());
+    EXPECT_TRUE(QDir(store()).isEmpty());
+    EXPECT_THROW(guest.save(guestNote(), QUrl::fromLocalFile(pathTo(u"gone.m4a"_s))), FileReadError);
+    EXPECT_FALSE(guest.draft());
+
+    // A second note replaces the first and its audio.
+    guest.stagePendingAudio(recording("staged", u"staged.m4a"_s));
+    guest.save(guestNote(), recording("first"));
+    const GuestOnboardingNote second = guestNote(u"0000000B-0000-4000-8000-000000000002"_s);
+    guest.stagePendingAudio(recording("staged", u"staged.m4a"_s));
+    guest.save(second, recording("second"));
+    EXPECT_EQ(guest.draft()->note, second);
+    EXPECT_FALSE(QFile::exists(inStore(noteAudio)));
+    EXPECT_EQ(contents(inStore(u"0000000B-0000-4000-8000-000000000002.m4a"_s)), "second");
+    EXPECT_FALSE(QFile::exists(inStore(u"pending.m4a"_s)));
+
+    // A claimed draft is never replaced, not even by its owner's next recording.
+    auto failing = std::make_shared<ImportScript>();
+    failing->fails = true;
+    EXPECT_THROW(test::runTask(guest.importDraft(accountA, importerFor(failing))), std::runtime_error);
+    const QByteArray claimedOnDisk = contents(inStore(u"draft.json"_s));
+    EXPECT_EQ(guestErrorOf([&] { guest.save(guestNote(), recording("third")); }), Kind::differentAccount);
+    EXPECT_EQ(contents(inStore(u"draft.json"_s)), claimedOnDisk);
+    EXPECT_FALSE(QFile::exists(inStore(noteAudio)));
+}
+
+TEST_F(GuestOnboardingDraftStoreTest, ImportClaimsRetriesAndLeavesAReceipt)
+{
+    GuestOnboardingDraftStore guest(store(), clock);
+    auto script = std::make_shared<ImportScript>();
+    test::runTask(guest.importDraft(accountA, importerFor(script)));
+    EXPECT_EQ(script->calls, 0);
+    EXPECT_FALSE(guest.hasImported(accountA));
+
+    guest.save(guestNote(), recording());
+    QFile::remove(inStore(noteAudio));
+    auto missing = test::errorOf<GuestOnboardingError>(guest.importDraft(accountA, importerFor(script)));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->kind(), Kind::missingAudio);
+    EXPECT_FALSE(parseJson(contents(inStore(u"draft.json"_s))).contains("ownerID"));
+    EXPECT_EQ(script->calls, 0);
+
+    guest.save(guestNote(), recording());
+    script->fails = true;
+    EXPECT_THROW(test::runTask(guest.importDraft(accountA, importerFor(script))), std::runtime_error);
+    EXPECT_EQ(script->calls, 1);
+    EXPECT_FALSE(guest.importing());
+    EXPECT_EQ(guest.draft()->ownerID, accountA);
+    EXPECT_EQ(script->drafts.first().ownerID, accountA);
+    EXPECT_EQ(script->audio.first(), QUrl::fromLocalFile(inStore(noteAudio)));
+    EXPECT_EQ(parseJson(contents(inStore(u"draft.json"_s))).at("ownerID"), "AAAAAAAA-0000-4000-8000-00000000000A");
+    EXPECT_EQ(GuestOnboardingDraftStore(store(), clock).draft()->ownerID, accountA);
+
+    auto other = test::errorOf<GuestOnboardingError>(guest.importDraft(accountB, importerFor(script)));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->kind(), Kind::differentAccount);
+    EXPECT_EQ(script->calls, 1);
+
+    // While the owner's retry runs, a save and a second import are refused.
+    script->fails = false;
+    script->gate.emplace();
+    auto outcome = std::make_shared<test::TaskOutcome>();
+    QCoro::Task<> running = test::trackOutcome(guest.importDraft(accountA, importerFor(script)), outcome);
+    EXPECT_TRUE(guest.importing());
+    EXPECT_EQ(guestErrorOf([&] { guest.save(guestNote(), recording()); }), Kind::alreadyImporting);
+    auto twice = test::errorOf<GuestOnboardingError>(guest.importDraft(accountA, importerFor(script)));
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->kind(), Kind::alreadyImporting);
+    script->gate->release();
+    ASSERT_TRUE(outcome->done);
+    EXPECT_FALSE(outcome->error);
+    EXPECT_EQ(script->calls, 2);
+
+    EXPECT_FALSE(guest.importing());
+    EXPECT_FALSE(guest.draft());
+    for (const QString &name : {u"draft.json"_s, noteAudio, u"pending.m4a"_s})
+        EXPECT_FALSE(QFile::exists(inStore(name))) << qPrintable(name);
+    const Json receipt = parseJson(contents(inStore(u"imported.json"_s)));
+    EXPECT_EQ(receipt, (Json{{"ownerID", "AAAAAAAA-0000-4000-8000-00000000000A"},
+                             {"noteID", "5F0E0C1A-0000-4000-8000-000000000001"}}));
+    EXPECT_EQ(QFileInfo(inStore(u"imported.json"_s)).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    const GuestOnboardingDraftStore later(store(), clock);
+    EXPECT_TRUE(later.hasImported(accountA));
+    EXPECT_FALSE(later.hasImported(accountB));
+    EXPECT_EQ(later.importedNoteID(accountA), guestNote().id);
+    EXPECT_EQ(later.importedNoteID(accountB), std::nullopt);
+
+    // A new guest note after the import starts a fresh draft; the receipt stays.
+    guest.save(guestNote(u"0000000B-0000-4000-8000-000000000002"_s), recording());
+    EXPECT_TRUE(guest.hasImported(accountA));
+    EXPECT_FALSE(guest.draft()->ownerID);
+}
+
+// A file that cannot be replaced: a folder of the same name.
+TEST_F(GuestOnboardingDraftStoreTest, FailedWritesKeepThePreviousState)
+{
+    GuestOnboardingDraftStore guest(store(), clock);
+    guest.save(guestNote(), recording("first"));
+    const QByteArray firstDraft = contents(inStore(u"draft.json"_s));
+
+    // The draft file does not take the second note: the first stays, the new audio is left behind.
+    const QString secondAudio = u"0000000B-0000-4000-8000-000000000002.m4a"_s;
+    ASSERT_TRUE(QFile::rename(inStore(u"draft.json"_s), inStore(u"draft.json.kept"_s)));
+    ASSERT_TRUE(QDir().mkpath(inStore(u"draft.json"_s)));
+    EXPECT_THROW(guest.save(guestNote(u"0000000B-0000-4000-8000-000000000002"_s), recording("second")), FileWriteError);
+    EXPECT_EQ(guest.draft()->note, guestNote());
+    EXPECT_EQ(contents(inStore(noteAudio)), "first");
+    EXPECT_EQ(contents(inStore(secondAudio)), "second");
+    ASSERT_TRUE(QDir(inStore(u"draft.json"_s)).removeRecursively());
+    ASSERT_TRUE(QFile::rename(inStore(u"draft.json.kept"_s), inStore(u"draft.json"_s)));
+    EXPECT_EQ(contents(inStore(u"draft.json"_s)), firstDraft);
+
+    // The receipt cannot be written: the import can run again, the draft stays claimed.
+    ASSERT_TRUE(QDir().mkpath(inStore(u"imported.json"_s)));
+    auto script = std::make_shared<ImportScript>();
+    EXPECT_THROW(test::runTask(guest.importDraft(accountA, importerFor(script))), FileWriteError);
+    EXPECT_EQ(script->calls, 1);
+    EXPECT_FALSE(guest.importing());
+    EXPECT_FALSE(guest.receipt());
+    EXPECT_EQ(guest.draft()->ownerID, accountA);
+    EXPECT_TRUE(QFile::exists(inStore(noteAudio)));
+
+    ASSERT_TRUE(QDir(inStore(u"imported.json"_s)).removeRecursively());
+    test::runTask(guest.importDraft(accountA, importerFor(script)));
+    EXPECT_EQ(script->calls, 2);
+    EXPECT_TRUE(guest.hasImported(accountA));
+}
+
+TEST_F(GuestOnboardingDraftStoreTest, StagedRecordingTurnsStaleAfterSevenDays)
+{
+    GuestOnboardingDraftStore guest(store(), clock);
+    EXPECT_FALSE(guest.pendingAudioURL());
+    guest.stagePendingAudio(recording("staged"));
+    const QString pending = inStore(u"pending.m4a"_s);
+    EXPECT_EQ(contents(pending), "staged");
+    EXPECT_EQ(QFileInfo(pending).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QDateTime staged = QFileInfo(pending).lastModified().toUTC();
+
+    clock.setWallTime(staged.addSecs(604'799));
+    EXPECT_EQ(guest.pendingAudioURL(), QUrl::fromLocalFile(pending));
+    clock.setWallTime(staged.addSecs(604'800));
+    EXPECT_FALSE(guest.pendingAudioURL());
+    EXPECT_TRUE(QFile::exists(pending));
+
+    EXPECT_THROW(guest.stagePendingAudio(QUrl(u"https://example.com/take.m4a"_s)), FileReadError);
+    guest.clearAll();
+    EXPECT_FALSE(QFile::exists(pending));
+}
+
+} // namespace
+} // namespace quorvel
