@@ -22,18 +22,30 @@ const Logger &languagePromptLog()
     return logger;
 }
 
+// Each write holds its own gateway over the shared service, so a sheet gone meanwhile takes nothing away.
+QCoro::Task<> savePrimaryToProfile(std::optional<QString> code)
+{
+    ProfileGateway profiles(SupabaseService::shared());
+    QCoro::Task<> save = profiles.savePrimaryRecordingLanguage(std::move(code));
+    co_await std::move(save);
+}
+
+QCoro::Task<> saveAdditionalToProfile(QStringList codes)
+{
+    ProfileGateway profiles(SupabaseService::shared());
+    QCoro::Task<> save = profiles.saveAdditionalRecordingLanguages(std::move(codes));
+    co_await std::move(save);
+}
+
 RecordingLanguagePromptState::Collaborators languagePromptServices()
 {
-    // The gateway is held by each write, so a sheet gone meanwhile does not take it away.
-    auto profiles = std::make_shared<ProfileGateway>(SupabaseService::shared());
     return {SettingsPreferences::standard(),
             []() -> std::optional<QString> {
                 const std::optional<UserProfile> &profile = SupabaseService::shared().userProfile();
                 return profile ? profile->primaryRecordingLanguage : std::nullopt;
             },
-            [profiles] { return profiles->additionalRecordingLanguages(); },
-            [profiles](std::optional<QString> code) { return profiles->savePrimaryRecordingLanguage(std::move(code)); },
-            [profiles](QStringList codes) { return profiles->saveAdditionalRecordingLanguages(std::move(codes)); }};
+            [] { return ProfileGateway(SupabaseService::shared()).additionalRecordingLanguages(); },
+            savePrimaryToProfile, saveAdditionalToProfile};
 }
 
 // True when the write went through; the failure's text goes to the log only.
