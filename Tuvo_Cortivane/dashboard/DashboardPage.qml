@@ -51,7 +51,8 @@ Item {
             Item {
                 objectName: "setupBannerPlace"
                 Layout.fillWidth: true
-                visible: setupBanner.visible
+                // The state, not the banner's own visibility, which follows this place's.
+                visible: page.viewState.setupBanner.isShown
                 implicitHeight: setupBanner.implicitHeight
                 SetupNeededBanner { id: setupBanner; width: parent.width; bannerState: page.viewState.setupBanner }
             }

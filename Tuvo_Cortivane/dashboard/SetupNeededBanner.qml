@@ -11,7 +11,7 @@ Rectangle {
     required property SetupNeededBannerState bannerState
 
     visible: bannerState.isShown
-    implicitHeight: visible ? column.implicitHeight + 24 : 0
+    implicitHeight: bannerState.isShown ? column.implicitHeight + 24 : 0
     radius: 10
     color: Qt.rgba(Palette.warning.r, Palette.warning.g, Palette.warning.b, 0.10)
 

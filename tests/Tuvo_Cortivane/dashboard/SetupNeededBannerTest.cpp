@@ -53,7 +53,7 @@ struct BannerFixture
                            "Window { id: root; width: 760; height: 200; visible: true; color: Palette.window;"
                            " required property SetupNeededBannerState bannerState;"
                            " ColumnLayout { x: 20; y: 20; width: 720; spacing: 28;"
-                           "  Item { objectName: 'place'; Layout.fillWidth: true; visible: banner.visible;"
+                           "  Item { objectName: 'place'; Layout.fillWidth: true; visible: root.bannerState.isShown;"
                            "   implicitHeight: banner.implicitHeight;"
                            "   SetupNeededBanner { id: banner; width: parent.width; bannerState: root.bannerState } }"
                            "  Rectangle { objectName: 'below'; Layout.fillWidth: true; implicitHeight: 20; color: 'grey' } } }");
@@ -79,9 +79,10 @@ struct BannerFixture
 TEST(SetupNeededBannerTest, TheHeadlineAndRowsFollowWhatIsMissing)
 {
     BannerFixture f;
-    f.set(false, false);
+    f.trust.trusted = false;
     ASSERT_TRUE(f.load());
-    EXPECT_GE(f.probes, 2) << "coming on screen reads the permissions again";
+    EXPECT_GE(f.probes, 1) << "coming on screen reads the permissions";
+    EXPECT_TRUE(f.item(u"setupNeededBanner"_s)->isVisible()) << "missing found only once on screen still shows";
 
     struct Case
     {
