@@ -176,6 +176,8 @@ TEST_F(BoardPageViewsTest, TheSidebarShowsLoadingErrorEmptyAndTheLoadedBoard)
     EXPECT_TRUE(shows(u"dodorMapLens"_s)) << "the map lens by default";
     render(u"sidebar-loading"_s);
     ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() >= 1; }));
+    // Only the first answer is held: a later ask (the signed-in user published after the first load) answers at once.
+    homeReply = ScriptedReply::json(200, viewsHomeJson());
     backend.releaseHeldReplies();
     ASSERT_TRUE(waitUntil([&] {
         return shows(u"dodorSidebarList"_s) && !page->vm()->isLoadingHome() && page->vm()->board() && !page->vm()->isLoadingBoard();
