@@ -1,5 +1,7 @@
 #include "QueueEnvironment.h"
 
+#include "links/FileManagerReveal.h"
+
 #include "support/Logger.h"
 
 #include <QtCore/QDir>
@@ -110,21 +112,8 @@ void revealInFolder(const QString &filePath, const QString &storeDirectory, QDBu
     if (!openFolder)
         openFolder = [](QString path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     const QString file = QDir(*folder).filePath(QFileInfo(filePath).fileName());
-    if (!bus.isConnected()) {
-        openFolder(*folder);
-        return;
-    }
     // The file manager selects the file itself; without one on the bus the folder opens instead.
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
-                                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
-    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder = *folder, openFolder](QDBusPendingCallWatcher *finished) {
-                         finished->deleteLater();
-                         if (finished->isError())
-                             openFolder(folder);
-                     });
+    showInFileManager({file}, std::move(bus), std::move(openFolder));
 }
 
 } // namespace quorvel

@@ -209,6 +209,13 @@ const QHash<QString, char16_t> &glyphs()
         // The dashboard's focus brief.
         {QStringLiteral("sun.max.fill"), 0xE430}, // wb_sunny
         {QStringLiteral("target"), 0xE8E1},       // track_changes
+        // The Appearance, Privacy and Help & Feedback settings pages.
+        {QStringLiteral("moon.fill"), 0xE51C},                              // dark_mode
+        {QStringLiteral("envelope"), 0xE0E1},                               // mail_outline
+        {QStringLiteral("map"), 0xE55B},                                    // map
+        {QStringLiteral("hand.raised"), 0xE764},                            // back_hand
+        {QStringLiteral("info.circle"), 0xE88F},                            // info_outline
+        {QStringLiteral("person.crop.circle.badge.questionmark"), 0xE94C}, // contact_support
         // The first-run questions' option icons.
         {QStringLiteral("briefcase"), 0xE8F9},                       // work
         {QStringLiteral("building.2"), 0xE0AF},                      // business

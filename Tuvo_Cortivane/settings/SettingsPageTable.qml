@@ -16,6 +16,9 @@ QtObject {
     readonly property Component dictation: Component { DictationSettingsPage {} }
     readonly property Component readAloud: Component { ReadAloudSettingsPage {} }
     readonly property Component recording: Component { RecordingSettingsPage {} }
+    readonly property Component appearance: Component { AppearanceSettingsPage {} }
+    readonly property Component privacy: Component { PrivacySettingsPage {} }
+    readonly property Component help: Component { HelpSettingsPage {} }
     readonly property Component claudeCode: Component {
         ClaudeCodeSettingsPage {
             pageState: ClaudeCodeSettingsPageState {}
@@ -36,6 +39,9 @@ QtObject {
         "dictation": dictation,
         "readAloud": readAloud,
         "recording": recording,
+        "appearance": appearance,
+        "privacy": privacy,
+        "help": help,
         "claudeCode": claudeCode
     })
 

@@ -1,5 +1,7 @@
 #include "QmlHarness.h"
 
+#include <set>
+
 #include <QtCore/QDir>
 #include <QtQml/QQmlComponent>
 
@@ -92,6 +94,15 @@ QString QmlHarness::saveGrab(const QString &name) const
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     return grab().save(path) ? path : QString();
+}
+
+int sampledColourCount(const QImage &picture)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 5)
+        for (int x = 0; x < picture.width(); x += 5)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
 }
 
 } // namespace quorvel::test

@@ -38,4 +38,7 @@ private:
     QQuickWindow *m_window = nullptr;
 };
 
+// The colours of every fifth pixel in each direction: a drawn picture has many, an empty window one.
+int sampledColourCount(const QImage &picture);
+
 } // namespace quorvel::test

@@ -4,6 +4,7 @@
 #include "EventWait.h"
 
 #include "QueueEnvironment.h"
+#include "links/FileManagerReveal.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -83,6 +84,20 @@ TEST_F(RevealInFileManagerTest, WithoutAFileManagerTheFolderOpens)
     revealInFolder(audio, store, *client, [&opened](QString path) { opened.append(path); });
     ASSERT_TRUE(test::waitUntil([&opened] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, QStringList{QFileInfo(store).canonicalFilePath()});
+}
+
+TEST_F(RevealInFileManagerTest, AnExportShowsBothFilesInOneCallInTheirOrder)
+{
+    ASSERT_TRUE(service->registerService(u"org.freedesktop.FileManager1"_s));
+    ASSERT_TRUE(service->registerObject(u"/org/freedesktop/FileManager1"_s, &standIn, QDBusConnection::ExportAllSlots));
+    const QString json = folder.filePath(u"Tuvo-export-2026-12-19.json"_s);
+    const QString markdown = folder.filePath(u"Tuvo-export-2026-12-19.md"_s);
+    QStringList opened;
+    showInFileManager({json, markdown}, *client, [&opened](QString path) { opened.append(path); });
+    ASSERT_TRUE(test::waitUntil([this] { return !standIn.shown.isEmpty(); }, 5000));
+    EXPECT_EQ(standIn.shown.first(),
+              (QStringList{QUrl::fromLocalFile(json).toString(), QUrl::fromLocalFile(markdown).toString()}));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 #include "RevealInFileManagerTest.moc"

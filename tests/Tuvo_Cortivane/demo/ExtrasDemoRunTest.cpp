@@ -4,6 +4,7 @@
 #include "BackendDouble.h"
 #include "ProbeRunHelpers.h"
 #include "NotePageDemoRequests.h"
+#include "QmlHarness.h"
 #include "StoredSession.h"
 
 #include <QtCore/QDir>
@@ -11,21 +12,11 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
-#include <set>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
-
-int colourCount(const QImage &picture)
-{
-    std::set<QRgb> colours;
-    for (int y = 0; y < picture.height(); y += 5)
-        for (int x = 0; x < picture.width(); x += 5)
-            colours.insert(picture.pixel(x, y));
-    return int(colours.size());
-}
 
 TEST(ExtrasDemoRunTest, MakesTypesRegeneratesRemovesTranslatesAndSurvivesSlowAndFailingExtras)
 {
@@ -107,7 +98,7 @@ TEST(ExtrasDemoRunTest, MakesTypesRegeneratesRemovesTranslatesAndSurvivesSlowAnd
         } else {
             EXPECT_EQ(picture.size(), QSize(900, 820));
         }
-        EXPECT_GT(colourCount(picture), 8) << "drawn, not an empty window";
+        EXPECT_GT(sampledColourCount(picture), 8) << "drawn, not an empty window";
         // Kept beside the other test pictures, for a person to look at.
         QFile::remove(kept + u'/' + names.at(index) + u".png"_s);
         picture.save(kept + u'/' + names.at(index) + u".png"_s);

@@ -4,6 +4,7 @@
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "NotePageDemoRequests.h"
+#include "QmlHarness.h"
 #include "ProbeRunHelpers.h"
 #include "StoredSession.h"
 
@@ -13,7 +14,6 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
-#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -22,15 +22,6 @@ namespace {
 
 const QStringList handoffPictures{u"entry-handoff-1-made"_s, u"entry-handoff-2-typed"_s, u"entry-handoff-3-send-to"_s,
                                   u"entry-handoff-4-report"_s, u"entry-handoff-5-shared"_s, u"entry-handoff-snapshot"_s};
-
-int drawnColourCount(const QImage &picture)
-{
-    std::set<QRgb> colours;
-    for (int y = 0; y < picture.height(); y += 5)
-        for (int x = 0; x < picture.width(); x += 5)
-            colours.insert(picture.pixel(x, y));
-    return int(colours.size());
-}
 
 // The mean lightness (0–255) of a strip down the middle of the page, where the window's background shows
 // between the lines.
@@ -118,7 +109,7 @@ void runTheHandoffDemonstration(bool dark)
         const QImage &picture = pictures.at(index);
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), QSize(900, 900));
-        EXPECT_GT(drawnColourCount(picture), 8) << "drawn, not an empty window";
+        EXPECT_GT(sampledColourCount(picture), 8) << "drawn, not an empty window";
         EXPECT_EQ(meanLightness(picture) < 128, dark);
         // Kept beside the other test pictures, for a person to look at.
         QFile::remove(kept + u'/' + name + u".png"_s);

@@ -15,4 +15,11 @@ inline QQuickWindow *loadInlineWindow(QmlHarness &harness, const QByteArray &qml
     return window;
 }
 
+// The controls take a new application palette from posted events: let them arrive before a picture.
+inline void settlePalette()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+}
+
 } // namespace quorvel::test

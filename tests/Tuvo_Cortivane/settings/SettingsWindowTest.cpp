@@ -192,7 +192,9 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
                             {u"dictation"_s, u"dictationSettingsPage"_s},
                             {u"readAloud"_s, u"readAloudSettingsPage"_s},
                             {u"recording"_s, u"recordingSettingsPage"_s},
-                            {u"help"_s, u"settingsUnavailable"_s}};
+                            {u"appearance"_s, u"appearanceSettingsPage"_s},
+                            {u"privacy"_s, u"privacySettingsPage"_s},
+                            {u"help"_s, u"helpSettingsPage"_s}};
     for (const Case &scenario : cases) {
         state.setStoredCategory(scenario.category);
         QObject *loaded = harness.find(u"settingsPageLoader"_s)->property("item").value<QObject *>();
@@ -202,7 +204,6 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
             EXPECT_EQ(harness.find(u"modePicker"_s)->property("currentText"), u"As is"_s);
         EXPECT_FALSE(harness.saveGrab(u"settings-window-"_s + scenario.category).isEmpty());
     }
-    EXPECT_EQ(harness.find(u"settingsUnavailableTitle"_s)->property("text"), u"Help & Feedback"_s);
 
     window->resize(1200, 700);
     EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"settingsPageLoader"_s)->width() > 900; }));
