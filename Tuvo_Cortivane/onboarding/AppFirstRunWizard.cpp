@@ -7,12 +7,14 @@
 #include "capture/MeetingCaptureEngine.h"
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
+#include "dictation/DictationTriggerKey.h"
 #include "dictation/DictationTriggerService.h"
 #include "dictation/TextInsertionService.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/UpcomingMeetingService.h"
 #include "notes/NoteRowGateway.h"
 #include "onboarding/DictationTrial.h"
+#include "onboarding/IslandOnboardingCoordinator.h"
 #include "onboarding/OnboardingContentService.h"
 #include "onboarding/OnboardingTrials.h"
 #include "onboarding/QuickNoteTrial.h"
@@ -49,7 +51,8 @@ std::unique_ptr<FirstRunState> makeAppFirstRunState(const QStringList &arguments
     Clock &clock = Clock::system();
     VoiceCaptureCoordinator &voice = VoiceCaptureCoordinator::shared();
     SetupPermissionsStatus &setup = SetupPermissionsStatus::shared();
-    const std::optional<QString> demoTrial = OnboardingTrials::demoTrialState(arguments);
+    const std::optional<QString> demoTrial =
+        OnboardingTrials::demoTrialState(arguments, DictationTriggerKeys::current(preferences) != DictationTriggerKey::none);
     // The gateway is held by each write, so the wizard gone meanwhile does not take it away.
     auto profiles = std::make_shared<ProfileGateway>(SupabaseService::shared());
 
@@ -94,7 +97,8 @@ std::unique_ptr<FirstRunState> makeAppFirstRunState(const QStringList &arguments
         return profile ? profile->primaryRecordingLanguage : std::nullopt;
     };
     services.profileAdditionalLanguages = [profiles] { return profiles->additionalRecordingLanguages(); };
-    // The island's coach has no beats yet: the try-outs show in the window.
+    // The island: whether it can host the beats (and its changes), and beginning and ending them.
+    IslandOnboardingCoordinator::shared().connectFirstRun(services);
     return std::make_unique<FirstRunState>(std::move(services));
 }
 
@@ -123,6 +127,8 @@ FirstRunWizardState::Services FirstRunWizardState::Services::forApp()
                 return OnboardingContentService::shared().createWelcomeContentIfNeeded(
                     WelcomePlatform::mac(std::move(dictationKey), std::move(quickNoteKey)));
             },
+        .islandLabels = [] { return IslandOnboardingCoordinator::shared().labels(); },
+        .islandPlacement = [] { return IslandOnboardingCoordinator::shared().placement(); },
     };
 }
 

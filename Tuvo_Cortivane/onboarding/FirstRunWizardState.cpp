@@ -8,6 +8,7 @@
 #include "mainwindow/MainWindowRequests.h"
 #include "meetings/UpcomingMeetingService.h"
 #include "onboarding/FirstRunWizard.h"
+#include "onboarding/IslandBeatStepState.h"
 #include "onboarding/OnboardingTrials.h"
 #include "onboarding/QuickNoteTrial.h"
 #include "onboarding/ReadyStepState.h"
@@ -300,6 +301,20 @@ void FirstRunWizardState::skipSetup()
     // Decided once the status has looked again (at once when forced, else after the microphone answered).
     m_waitingForSkipCheck = true;
     m_services.setupStatus.refresh();
+}
+
+QObject *FirstRunWizardState::makeIslandBeatStep(QObject *view, const QString &)
+{
+    if (m_islandBeatStep)
+        m_islandBeatStep->deleteLater();
+    const std::optional<OnboardingBeat> beat = state()->currentStep().beat();
+    if (!beat)
+        return nullptr;
+    m_islandBeatStep = new IslandBeatStepState(
+        IslandBeatStepState::Services{
+            .state = *state(), .beat = *beat, .labels = m_services.islandLabels, .placement = m_services.islandPlacement},
+        view);
+    return m_islandBeatStep;
 }
 
 void FirstRunWizardState::openEntry(const QString &entryId)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "onboarding/FirstRunState.h"
+#include "onboarding/IslandOnboardingCardState.h"
+#include "onboarding/IslandPlacement.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QUuid>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -79,6 +82,9 @@ public:
         std::function<QCoro::Task<>(FirstRunState::Answers)> mergeAnswers;
         // The dictation key's and the quick note's labels.
         std::function<QCoro::Task<>(QString, QString)> seedWelcomeContent;
+        // What the island's beat page names and where it points; none: the defaults.
+        std::function<IslandOnboardingCardState::Labels()> islandLabels;
+        std::function<IslandPlacement()> islandPlacement;
 
         // The app's shared instances and a flow state over them.
         static Services forApp();
@@ -115,6 +121,9 @@ public:
     // "Skip anyway", "Skip setup" or "Back", as the footer shows.
     Q_INVOKABLE void secondaryAction();
     Q_INVOKABLE void skipSetup();
+    // The page of the current island beat (`beat`, its raw value, as the view last read it), owned by `view`;
+    // the previous page goes. Null off those steps.
+    Q_INVOKABLE QObject *makeIslandBeatStep(QObject *view, const QString &beat);
     // A step view asks to open a note it made (the same as "macOpenEntry").
     Q_INVOKABLE void openEntry(const QString &entryId);
     void close();
@@ -136,6 +145,7 @@ private:
 
     Services m_services;
     std::unique_ptr<ClockTimer> m_permissionPoll;
+    QPointer<QObject> m_islandBeatStep;
     bool m_startedTracked = false;
     std::optional<QUuid> m_pendingOpenEntry;
     bool m_waitingForSkipCheck = false;

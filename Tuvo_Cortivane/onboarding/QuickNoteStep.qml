@@ -169,10 +169,13 @@ ColumnLayout {
                     text: viewState.buttonTitle
                     font.pixelSize: 12
                     // "Stop" is tinted red.
-                readonly property color labelColor: viewState.phase === "recording" ? Palette.destructive : Palette.text
-                palette.buttonText: labelColor
-                palette.windowText: labelColor
-                palette.text: labelColor
+                    readonly property color labelColor: viewState.phase === "recording" ? Palette.destructive : Palette.text
+                    // Each role it reads is bound here: inside a sheet, a role left to inheritance keeps the
+                    // appearance the button was made in.
+                    palette.button: Palette.surface
+                    palette.buttonText: labelColor
+                    palette.windowText: labelColor
+                    palette.text: labelColor
                     onClicked: viewState.pressButton()
                 }
             }

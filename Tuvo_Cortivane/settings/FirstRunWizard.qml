@@ -141,40 +141,13 @@ Item {
         "preferences": preferencesStep,
         "ready": readyStep
     })
-    // The island's beat page is not built yet: its in-window try-outs stand in for the three try-out beats.
     Component {
         id: islandBeatStep
-        Loader {
-            sourceComponent: wizard.wizardState.stepBeat === "dictate" ? dictationTrialStep
-                : wizard.wizardState.stepBeat === "quickNote" ? quickNoteStep
-                : wizard.wizardState.stepBeat === "meeting" ? meetingsStep
-                : islandBeatPlaceholder
+        IslandBeatStep {
+            id: beatPage
+            // A page state per beat: the binding reads the beat, so moving to the next beat makes a new one.
+            stepState: wizard.wizardState.makeIslandBeatStep(beatPage, wizard.wizardState.stepBeat)
         }
-    }
-    Component {
-        id: islandBeatPlaceholder
-        FirstRunStepPlaceholder { viewName: "IslandBeatStep"; detail: "beat " + wizard.wizardState.stepBeat }
-    }
-    Component {
-        id: dictationTrialStep
-        DictationTrialStep {
-            trial: wizard.wizardState.dictationTrial
-            accessibilityTrusted: wizard.wizardState.state.accessibilityTrusted
-            // The flow state attaches the try-out while its step shows.
-            managesActivation: false
-        }
-    }
-    Component {
-        id: quickNoteStep
-        QuickNoteStep {
-            trial: wizard.wizardState.quickNoteTrial
-            offersOpen: true
-            onOpenEntry: entryId => wizard.wizardState.openEntry(entryId)
-        }
-    }
-    Component {
-        id: meetingsStep
-        MeetingsStep { firstRunState: wizard.wizardState.state }
     }
     Component {
         id: accessibilityStep
