@@ -4,6 +4,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -110,13 +111,26 @@ QVariantMap eventProperties(const QString &event, const QVariantMap &properties)
     return allowed;
 }
 
+namespace {
+
+// The first-run answers, one text of option values per catalogue question.
+const QSet<QString> &onboardingAnswerProperties()
+{
+    static const QSet<QString> keys{u"onboarding_role"_s, u"onboarding_capture_method"_s, u"onboarding_goal"_s,
+                                    u"onboarding_referral_source"_s};
+    return keys;
+}
+
+} // namespace
+
 QVariantMap peopleProperties(const QVariantMap &properties)
 {
     QVariantMap allowed;
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
         const bool firstUseDate = it.key().startsWith(u"first_") && it.key().endsWith(u"_at")
             && it.value().typeId() == QMetaType::QDateTime;
-        if (firstUseDate)
+        const bool onboardingAnswer = onboardingAnswerProperties().contains(it.key()) && it.value().typeId() == QMetaType::QString;
+        if (firstUseDate || onboardingAnswer)
             allowed.insert(it.key(), it.value());
         else
             log().warning(u"🚫", u"Dropped the profile property "_s + it.key());

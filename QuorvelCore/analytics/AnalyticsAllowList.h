@@ -14,7 +14,8 @@ namespace AnalyticsAllowList {
 bool isCatalogueEvent(const QString &event);
 // The event's properties that its list allows; "is_first" is allowed on the first-use events.
 QVariantMap eventProperties(const QString &event, const QVariantMap &properties);
-// The profile carries only first-use dates ("first_" … "_at").
+// The profile carries only first-use dates ("first_" … "_at") and the first-run answers ("onboarding_" and a
+// question's key, as text).
 QVariantMap peopleProperties(const QVariantMap &properties);
 
 } // namespace AnalyticsAllowList

@@ -32,7 +32,7 @@ std::optional<QString> label(const QString &code)
     return std::nullopt;
 }
 
-QString summary(const QStringList &codes)
+QString displayList(const QStringList &codes)
 {
     QStringList labels;
     for (const QString &code : codes) {

@@ -24,7 +24,7 @@ inline const QString autoDetectCode = QStringLiteral("auto");
 const QList<Option> &options();
 std::optional<QString> label(const QString &code);
 // "None", "English", "English and Russian", "German, French and Spanish".
-QString summary(const QStringList &codes);
+QString displayList(const QStringList &codes);
 
 // The code of the first preferred language when it is one of the options. The overload without
 // arguments reads the desktop's preferred languages.

@@ -25,6 +25,7 @@ void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
     QuickActionsCoordinator &coordinator = QuickActionsCoordinator::shared();
     QuickActionsCoordinator::Services services;
     if (islandWindowSupported()) {
+        IslandOnboardingCoordinator::shared().setEngine(&engine);
         const bool debugFloating = arguments.contains(QStringLiteral("--debug-island-floating"));
         const bool noHousing = arguments.contains(QStringLiteral("--debug-no-housing"));
         const bool debugExpanded = arguments.contains(QStringLiteral("--debug-island-expanded"));
@@ -41,6 +42,7 @@ void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
                 .debugExpanded = debugExpanded,
                 .recentsBubble = [&engine] { return &RecentsBubblePanel::shared(engine); },
                 .debugOpenRecents = debugOpenRecents,
+                .endOnboarding = [] { IslandOnboardingCoordinator::shared().end(); },
             });
         };
     } else {

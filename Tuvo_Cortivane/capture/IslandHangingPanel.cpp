@@ -122,6 +122,10 @@ void IslandHangingPanel::reanchor()
 void IslandHangingPanel::islandMoved()
 {
     reanchor();
+    // The island's window is larger than what it draws and, framed by a window manager, catches the
+    // pointer over its clear area: the card stays above it.
+    if (m_panel && m_panel->isVisible())
+        m_panel->raise();
 }
 
 void IslandHangingPanel::dismiss()

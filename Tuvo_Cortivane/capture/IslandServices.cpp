@@ -14,6 +14,7 @@
 #include "dictation/TextInsertionService.h"
 #include "editing/EntryManualEditService.h"
 #include "focus/FocusTimerService.h"
+#include "onboarding/IslandOnboardingCoordinator.h"
 #include "shell/MainWindowActivator.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
@@ -84,7 +85,7 @@ IslandServices IslandServices::app()
     services.chordAvailable = [] { return QuickNoteChordTrigger::shared().isChordAvailable(); };
     services.openMainWindow = [] { MainWindowActivator::shared().activate(); };
     services.createNote = createIslandNote;
-    services.setIslandKeyFocus = QuickActionsPanelController::setIslandKeyFocus;
+    services.setIslandKeyFocus = [](bool focus) { QuickActionsPanelController::setIslandKeyFocus(focus); };
     services.frontProcess = []() -> std::optional<qint32> {
         PasteKeyboard *reader = frontWindowReader();
         const std::optional<FrontWindow> front = reader ? reader->frontWindow() : std::nullopt;
@@ -100,6 +101,7 @@ IslandServices IslandServices::app()
     };
     services.refreshRecents = [] { RecentDictationsStore::shared().refresh(); };
     services.islandHovered = [](bool hovered) { QuickActionsCoordinator::shared().setIslandHovered(hovered); };
+    services.onboarding = &IslandOnboardingCoordinator::shared();
     return services;
 }
 

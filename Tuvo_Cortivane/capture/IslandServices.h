@@ -16,6 +16,7 @@ class Clock;
 class DictationCoordinator;
 class FocusTimerService;
 class GlobalShortcutRegistry;
+class IslandOnboardingCoordinator;
 class MacVoiceRecorder;
 class TuvoCallCoordinator;
 class VoiceCaptureCoordinator;
@@ -52,6 +53,8 @@ struct IslandServices
     std::function<void()> refreshRecents;
     // The island expanded under the pointer (the island coordinator's hover flag).
     std::function<void(bool)> islandHovered;
+    // The first-run coach: keeps the island open and lights one of its controls while it teaches.
+    IslandOnboardingCoordinator *onboarding = nullptr;
 
     static IslandServices app();
 };

@@ -5,7 +5,6 @@
 #include "RecentsBubblePanel.h"
 #include "assistant/IslandDockGuard.h"
 #include "hover/IslandTrace.h"
-#include "onboarding/IslandOnboardingCoordinator.h"
 #include "preferences/Preferences.h"
 #include "shell/FloatingPanel.h"
 #include "shell/ModuleWindow.h"
@@ -241,7 +240,8 @@ void QuickActionsPanelController::hide()
     m_userDragging = false;
     if (!m_panel)
         return;
-    IslandOnboardingCoordinator::shared().stop();
+    if (m_setup.endOnboarding)
+        m_setup.endOnboarding();
     QQuickWindow *window = m_panel.release();
     m_dragFilter.reset();
     window->disconnect(this);
@@ -507,21 +507,29 @@ void QuickActionsPanelController::applyInputShape()
 
 void QuickActionsPanelController::setIslandKeyFocus(bool focus)
 {
-    allowsKey = focus;
+    setIslandKeyFocus(focus, nullptr);
+}
+
+void QuickActionsPanelController::setIslandKeyFocus(bool focus, QWindow *hanging)
+{
     QuickActionsPanelController *controller = currentController.data();
-    QQuickWindow *panel = controller ? controller->panel() : nullptr;
+    QWindow *panel = hanging;
+    if (!hanging) {
+        allowsKey = focus;
+        panel = controller ? controller->panel() : nullptr;
+    }
     if (!panel)
         return;
     panel->setFlag(Qt::WindowDoesNotAcceptFocus, !focus);
     // Qt writes the window type again with the flags.
-    if (controller->m_appliedDocked)
+    if (!hanging && controller->m_appliedDocked)
         setWindowType(panel, *controller->m_appliedDocked);
     xcb_connection_t *connection = x11Connection();
-    const xcb_window_t island = xcb_window_t(panel->winId());
+    const xcb_window_t taker = xcb_window_t(panel->winId());
     if (focus) {
         if (connection) {
             const xcb_window_t active = activeWindow(connection);
-            if (active != island)
+            if (active != taker)
                 keyboardBefore = active;
         }
         panel->show();
@@ -529,9 +537,9 @@ void QuickActionsPanelController::setIslandKeyFocus(bool focus)
         panel->requestActivate();
         return;
     }
-    // Giving the keys back: the window that had them before, if the island still holds them.
+    // Giving the keys back: the window that had them before, if the taker still holds them.
     const xcb_window_t before = std::exchange(keyboardBefore, xcb_window_t(XCB_WINDOW_NONE));
-    if (connection && before != XCB_WINDOW_NONE && activeWindow(connection) == island)
+    if (connection && before != XCB_WINDOW_NONE && activeWindow(connection) == taker)
         activate(connection, before);
 }
 

@@ -15,6 +15,7 @@
 
 class QQmlEngine;
 class QQuickWindow;
+class QWindow;
 
 namespace quorvel {
 
@@ -61,6 +62,8 @@ public:
         std::function<RecentsBubblePanel *()> recentsBubble;
         // "--debug-open-recents": the bubble opens with the island.
         bool debugOpenRecents = false;
+        // The first-run coach ends its beat when the island is torn down.
+        std::function<void()> endOnboarding;
     };
 
     explicit QuickActionsPanelController(Setup setup, QObject *parent = nullptr);
@@ -117,6 +120,8 @@ public:
 
     // Lets the island's panel take the keyboard focus (true) or gives it back (false).
     static void setIslandKeyFocus(bool focus);
+    // The same for a window hanging under the island (the first-run coach card), in the island's place.
+    static void setIslandKeyFocus(bool focus, QWindow *hanging);
     static bool islandKeyFocus();
 
 Q_SIGNALS:

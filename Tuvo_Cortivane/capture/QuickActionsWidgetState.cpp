@@ -10,6 +10,7 @@
 #include "MeetingCaptureEngine.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "calls/TuvoCallIslandBodyState.h"
+#include "onboarding/IslandOnboardingCoordinator.h"
 #include "support/Clock.h"
 
 #include <QtCore/QPointer>
@@ -132,6 +133,8 @@ void QuickActionsWidgetState::observeServices()
         follow(uploads, &CaptureUploadQueue::itemsChanged);
     if (TuvoCallCoordinator *call = s.call)
         follow(call, &TuvoCallCoordinator::callStateChanged);
+    if (IslandOnboardingCoordinator *onboarding = s.onboarding)
+        follow(onboarding, &IslandOnboardingCoordinator::islandHintsChanged);
 }
 
 IslandInputs QuickActionsWidgetState::readInputs() const
@@ -171,6 +174,10 @@ IslandInputs QuickActionsWidgetState::readInputs() const
         in.callInIsland = call->callInIsland();
         in.hasCallSession = call->hasSession();
         in.isCallCompact = call->isCallCompact();
+    }
+    if (IslandOnboardingCoordinator *onboarding = s.onboarding) {
+        in.pinsIslandOpen = onboarding->pinsIslandOpen();
+        in.highlightedControl = onboarding->highlightedControl();
     }
     if (m_setup.adjustInputs)
         m_setup.adjustInputs(in);

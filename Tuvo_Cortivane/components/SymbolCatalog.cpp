@@ -87,6 +87,9 @@ const QHash<QString, char16_t> &glyphs()
         // The capture card: mode chips, round buttons, attach menu and chips.
         {QStringLiteral("square.and.pencil"), 0xE745},  // edit_note
         {QStringLiteral("arrow.up"), 0xE5D8},           // arrow_upward
+        // The island's first-run card and step.
+        {QStringLiteral("cursorarrow.motionlines"), 0xE323}, // mouse
+        {QStringLiteral("circle.inset.filled"), 0xE837},     // radio_button_checked
         {QStringLiteral("photo"), 0xE3F4},              // image
         {QStringLiteral("photo.stack"), 0xE413},        // photo_library
         {QStringLiteral("square.on.square"), 0xE3E0},   // filter_none

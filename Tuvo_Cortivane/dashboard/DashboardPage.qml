@@ -47,8 +47,15 @@ Item {
             width: Math.min(scroll.availableWidth, 1100) - 80
             spacing: 28
 
-            // The setup banner comes later; until it has content its place takes no room and no spacing.
-            Item { objectName: "setupBannerPlace"; Layout.fillWidth: true; visible: children.length > 0 }
+            // While nothing is missing the banner's place takes no room and no spacing.
+            Item {
+                objectName: "setupBannerPlace"
+                Layout.fillWidth: true
+                // The state, not the banner's own visibility, which follows this place's.
+                visible: page.viewState.setupBanner.isShown
+                implicitHeight: setupBanner.implicitHeight
+                SetupNeededBanner { id: setupBanner; width: parent.width; bannerState: page.viewState.setupBanner }
+            }
             Item {
                 objectName: "fourWaysPlace"
                 Layout.fillWidth: true

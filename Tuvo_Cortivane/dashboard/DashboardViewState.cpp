@@ -14,6 +14,9 @@
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "shell/EntryOpenRequest.h"
+#include "settings/SettingsCategory.h"
+#include "settings/SettingsViewState.h"
+#include "preferences/Preferences.h"
 
 #include "gateway/SupabaseService.h"
 #include "support/DateCoding.h"
@@ -50,6 +53,27 @@ DashboardViewState::DashboardViewState(QObject *parent)
 {
 }
 
+namespace {
+
+// The banner follows the same setup status as the capture-modes card.
+SetupNeededBannerState::Collaborators setupBannerCollaborators(const DashboardViewState::Services &services)
+{
+    if (services.setupBanner)
+        return *services.setupBanner;
+    if (!services.fourWays)
+        return SetupNeededBannerState::sharedCollaborators();
+    Preferences *preferences = &services.fourWays->preferences;
+    std::function<void()> show = services.fourWays->showStoredCategory;
+    return {services.fourWays->permissions, [preferences, show] {
+                preferences->setString(QString::fromUtf16(SettingsViewState::categoryKey),
+                                       SettingsCategories::rawValue(SettingsCategory::dictation));
+                if (show)
+                    show();
+            }};
+}
+
+} // namespace
+
 DashboardViewState::DashboardViewState(Services services, QObject *parent)
     : QObject(parent)
     , m_tasks(services.tasks ? *services.tasks : TaskStore::shared())
@@ -60,8 +84,9 @@ DashboardViewState::DashboardViewState(Services services, QObject *parent)
     , m_zone(services.model.zone.value_or(QTimeZone::systemTimeZone()))
     , m_statsBlock(new CaptureStatsBlockState(this))
     , m_heatMap(new ActivityHeatMapState(this))
-    , m_fourWays(services.fourWays ? new FourWaysCardViewState(std::move(*services.fourWays), this)
+    , m_fourWays(services.fourWays ? new FourWaysCardViewState(*services.fourWays, this)
                                    : new FourWaysCardViewState(this))
+    , m_setupBanner(new SetupNeededBannerState(setupBannerCollaborators(services), this))
     , m_focusBrief(new FocusBriefCardState(services.model.service, services.model.zone, this))
     , m_liveCapture(new LiveCaptureState(std::move(services.voice), m_clock, this))
 {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ActivityHeatMapState.h"
+#include "CaptureStatsBlockState.h"
 #include "DashboardViewModel.h"
 #include "FourWaysCardViewState.h"
 #include "LiveCaptureState.h"
+#include "SetupNeededBannerState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -14,8 +17,6 @@
 
 namespace quorvel {
 
-class ActivityHeatMapState;
-class CaptureStatsBlockState;
 class FocusBriefCardState;
 class GlobalShortcutRegistry;
 class NotificationCenter;
@@ -32,6 +33,7 @@ class DashboardViewState : public QObject
     Q_PROPERTY(CaptureStatsBlockState *statsBlock READ statsBlock CONSTANT)
     Q_PROPERTY(ActivityHeatMapState *heatMap READ heatMap CONSTANT)
     Q_PROPERTY(FourWaysCardViewState *fourWays READ fourWays CONSTANT)
+    Q_PROPERTY(SetupNeededBannerState *setupBanner READ setupBanner CONSTANT)
     Q_PROPERTY(FocusBriefCardState *focusBrief READ focusBrief CONSTANT)
     // The rows' forms (ChatPreviewRowState) with id and projectId (empty without a project).
     Q_PROPERTY(QVariantList recentEntries READ recentEntries NOTIFY recentEntriesChanged)
@@ -61,6 +63,8 @@ public:
         std::unique_ptr<CaptureIslandVoice> voice = nullptr;
         // None: the shared tracker, setup status and coordinators.
         std::optional<FourWaysCardViewState::Collaborators> fourWays;
+        // None: over the four-ways card's setup status when that is given, else the shared one.
+        std::optional<SetupNeededBannerState::Collaborators> setupBanner;
     };
 
     // The shared instances.
@@ -72,6 +76,7 @@ public:
     CaptureStatsBlockState *statsBlock() const { return m_statsBlock; }
     ActivityHeatMapState *heatMap() const { return m_heatMap; }
     FourWaysCardViewState *fourWays() const { return m_fourWays; }
+    SetupNeededBannerState *setupBanner() const { return m_setupBanner; }
     FocusBriefCardState *focusBrief() const { return m_focusBrief; }
     LiveCaptureState *liveCapture() const { return m_liveCapture; }
     QVariantList recentEntries() const;
@@ -119,6 +124,7 @@ private:
     QPointer<CaptureStatsBlockState> m_statsBlock;
     QPointer<ActivityHeatMapState> m_heatMap;
     QPointer<FourWaysCardViewState> m_fourWays;
+    SetupNeededBannerState *m_setupBanner = nullptr;
     // Children of this state.
     FocusBriefCardState *m_focusBrief = nullptr;
     QPointer<LiveCaptureState> m_liveCapture;

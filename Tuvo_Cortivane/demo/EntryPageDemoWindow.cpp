@@ -234,6 +234,15 @@ QQuickWindow *makeKeptViewWindow(const QString &name, const QString &title, QSiz
     if (!kept)
         return nullptr;
     kept->setObjectName(name);
+    if (QQuickItem *view = fillWithView(kept, file, properties))
+        view->forceActiveFocus();
+    return kept;
+}
+
+QQuickItem *fillWithView(QQuickWindow *window, const QString &file, const QVariantMap &properties)
+{
+    if (!window || !window->contentItem())
+        return nullptr;
     QQmlComponent component(windowEngine(), QUrl(QStringLiteral("qrc:/TuvoCortivane/") + file));
     QObject *made = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto *view = qobject_cast<QQuickItem *>(made);
@@ -241,16 +250,15 @@ QQuickWindow *makeKeptViewWindow(const QString &name, const QString &title, QSiz
         delete made;
         Logger(QStringLiteral("Demo"))
             .error(u"❌", QStringLiteral("%1 could not be loaded: %2").arg(file, component.errorString()));
-        return kept;
+        return nullptr;
     }
-    QQuickItem *content = kept->contentItem();
+    QQuickItem *content = window->contentItem();
     view->setParent(content);
     view->setParentItem(content);
     view->setSize(content->size());
     QObject::connect(content, &QQuickItem::widthChanged, view, [view, content] { view->setWidth(content->width()); });
     QObject::connect(content, &QQuickItem::heightChanged, view, [view, content] { view->setHeight(content->height()); });
-    view->forceActiveFocus();
-    return kept;
+    return view;
 }
 
 QQuickWindow *makeWindow()

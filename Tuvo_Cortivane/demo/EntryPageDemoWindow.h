@@ -10,6 +10,7 @@
 #include <optional>
 
 class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 
 namespace quorvel {
@@ -41,6 +42,9 @@ QQuickWindow *makeKeptWindow(const QString &title, QSize size);
 // these initial properties. The window stays empty when the view does not load; none when no window does.
 QQuickWindow *makeKeptViewWindow(const QString &name, const QString &title, QSize size, const QString &file,
                                  const QVariantMap &properties);
+// Makes the module's view `file` (with these initial properties) the whole content of the window, over
+// whatever else it holds, following its size; none when the view does not load (the failure is logged).
+QQuickItem *fillWithView(QQuickWindow *window, const QString &file, const QVariantMap &properties);
 // A window from the module's `file`, centred, not yet shown; none when no engine is set or it does not load.
 std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file);
 // The latest demonstration window, kept open after its script ended.

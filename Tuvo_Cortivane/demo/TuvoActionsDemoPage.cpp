@@ -63,20 +63,29 @@ QCoro::Task<> closePopover(Clock &clock, MacEntryActionsModel *model)
     co_await clock.sleep(popoverSettlePause);
 }
 
+std::optional<QRectF> screenFrame(const QQuickItem *item)
+{
+    if (!item || !item->window())
+        return std::nullopt;
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).translated(item->window()->position());
+}
+
 std::optional<QRectF> pillScreenFrame(QQuickWindow *window)
 {
-    ClickTargetView *target = findTarget(QStringLiteral("tuvo.pill"), window);
-    if (!target || !target->window())
-        return std::nullopt;
-    return target->mapRectToScene(QRectF(0, 0, target->width(), target->height())).translated(target->window()->position());
+    return screenFrame(findTarget(QStringLiteral("tuvo.pill"), window));
 }
 
 bool scrollToEnd(QQuickWindow *window)
 {
-    if (!window || !window->contentItem())
+    return window && scrollToEnd(window->contentItem());
+}
+
+bool scrollToEnd(QQuickItem *root)
+{
+    if (!root)
         return false;
     const QList<QQuickItem *> scrollers = EntryPageDemo::subviews(
-        window->contentItem(), [](const QQuickItem *item) { return item->inherits("QQuickFlickable"); });
+        root, [](const QQuickItem *item) { return item->inherits("QQuickFlickable"); });
     QQuickItem *tallest = nullptr;
     for (QQuickItem *scroller : scrollers)
         if (!tallest || scroller->property("contentHeight").toDouble() > tallest->property("contentHeight").toDouble())

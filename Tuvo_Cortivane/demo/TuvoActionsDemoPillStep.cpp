@@ -8,6 +8,7 @@
 #include "EntryPageDemoWindow.h"
 #include "FrameReporter.h"
 #include "TuvoActionsDemo.h"
+#include "TuvoActionsDemoLayoutChecks.h"
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoPictures.h"
 #include "TuvoActionsDemoReporters.h"
@@ -67,8 +68,10 @@ void framesChecks(TuvoActionsDemoLog &log)
                   .arg(qint64(title.bottom()))
                   .arg(qint64(pill->top())));
     const double gap = composer.top() - pill->bottom();
-    log.check(std::abs(gap - 8) <= 1 && std::abs(pill->center().x() - composer.center().x()) <= 1,
-              QStringLiteral("8pt above the Ask bar (%1pt), centred over the reading column").arg(qint64(std::round(gap))));
+    const bool placed = std::abs(gap - 8) <= 1 && std::abs(pill->center().x() - composer.center().x()) <= 1;
+    log.check(placed, QStringLiteral("8pt above the Ask bar (%1pt), centred over the reading column").arg(qint64(std::round(gap)))
+                          + (placed ? QString()
+                                    : QStringLiteral(" [pill %1, Ask bar %2]").arg(rectText(*pill), rectText(composer))));
 }
 
 } // namespace
@@ -78,6 +81,10 @@ QCoro::Task<> pageSteps(World &world, TuvoActionsDemoLog &log, Clock &clock)
     // The page steps share one page for the rest of the run.
     static PageSession session;
     co_await pillStep(world, session, log, clock);
+    co_await answerSteps(world, session, log, clock);
+    co_await approveAllToSharedSteps(world, session, log, clock);
+    co_await everyPillState(world, session.window, log, clock);
+    co_await longPopover(world, session.window, log, clock);
 }
 
 QCoro::Task<> pillStep(World &world, PageSession &session, TuvoActionsDemoLog &log, Clock &clock)
@@ -152,9 +159,8 @@ QCoro::Task<> pillStep(World &world, PageSession &session, TuvoActionsDemoLog &l
     // Placement is read in screen coordinates with y downward: above the pill is a smaller y.
     const QQuickItem *popover = visiblePopoverWindow();
     const std::optional<QRectF> pillRect = pillScreenFrame(session.window);
-    if (popover && pillRect) {
-        const QRectF popoverRect = popover->mapRectToScene(QRectF(0, 0, popover->width(), popover->height()))
-                                       .translated(popover->window()->position());
+    if (const std::optional<QRectF> popoverFrame = screenFrame(popover); popoverFrame && pillRect) {
+        const QRectF popoverRect = *popoverFrame;
         log.check(popoverRect.bottom() <= pillRect->top() + 1 && std::abs(popoverRect.center().x() - pillRect->center().x()) <= 2,
                   QStringLiteral("the popover opens above the pill, its arrow on the pill"));
     } else {

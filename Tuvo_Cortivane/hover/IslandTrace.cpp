@@ -53,7 +53,11 @@ QString line(const QDateTime &at, const QString &message)
 
 void write(const QString &message)
 {
-    const QString text = line(QDateTime::currentDateTimeUtc(), message);
+    writeLine(line(QDateTime::currentDateTimeUtc(), message));
+}
+
+void writeLine(const QString &text)
+{
     if (traceOverride() && traceOverride()->sink) {
         traceOverride()->sink(text);
         return;

@@ -22,6 +22,8 @@ bool enabled();
 // "🏝️ <seconds since 2001-01-01 with three decimals> <message>"
 QString line(const QDateTime &at, const QString &message);
 void write(const QString &message);
+// A finished line, as it stands (to the test sink when one is set).
+void writeLine(const QString &line);
 
 QString text(QPointF point);
 QString text(QRectF rect);

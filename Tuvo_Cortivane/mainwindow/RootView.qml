@@ -42,7 +42,11 @@ Item {
     }
     Component {
         id: wizard
-        FirstRunWizard { onFinish: view.rootState.finishFirstRunWizard() }
+        FirstRunWizard {
+            id: firstRun
+            wizardState: view.rootState.makeFirstRunWizard(firstRun)
+            onFinish: view.rootState.finishFirstRunWizard()
+        }
     }
     Component {
         id: pending

@@ -3,6 +3,7 @@
 #include "MainWindowProjects.h"
 
 #include "FirstRunWizard.h"
+#include "FirstRunWizardState.h"
 #include "LaunchDemos.h"
 #include "MainWindowActivator.h"
 #include "ReadAloudCoordinator.h"
@@ -64,7 +65,9 @@ RootViewServices RootViewServices::forApp()
         NotificationCenter::shared(),
         arguments,
         [] { return TextInsertionService::shared().isProcessTrusted(); },
-        [&defaults, arguments](const BackendUser &user) { return FirstRunWizard::shouldShow(user, defaults, arguments); },
+        [&account, &defaults, arguments](const BackendUser &user) {
+            return FirstRunWizard::shouldShow(user, defaults, arguments, account.clock().now());
+        },
         [] {
             if (QuorvelMacApp *app = QuorvelMacApp::instance())
                 app->openSettings();
@@ -74,6 +77,7 @@ RootViewServices RootViewServices::forApp()
             ReadAloudCoordinator::shared().runDemo(launchArguments);
             runPolishAndLinkSaveLaunchDemos(launchArguments);
         },
+        [] { return std::make_unique<FirstRunWizardState>(FirstRunWizardState::Services::forApp()); },
     };
 }
 

@@ -3,6 +3,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quorvel {
 
@@ -11,6 +12,7 @@ class NotificationCenter;
 class Preferences;
 class SupabaseService;
 class ThemeStore;
+class FirstRunWizardState;
 struct BackendUser;
 
 // What the main window's content is built over; the app's shared instances by default (forApp), private
@@ -31,6 +33,8 @@ struct RootViewServices
     std::function<void()> openDictionary;
     // The other screens' demonstration hooks; each acts only under its own launch switch.
     std::function<void(const QStringList &)> runLaunchDemos;
+    // The state of a first-run wizard coming on screen; none: the wizard shows without one.
+    std::function<std::unique_ptr<FirstRunWizardState>()> makeFirstRunWizard;
 
     static RootViewServices forApp();
 };

@@ -16,6 +16,7 @@
 
 #include "folders/ThemeStore.h"
 #include "gateway/SupabaseService.h"
+#include "onboarding/FirstRunWizardState.h"
 #include "preferences/Preferences.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -382,6 +383,15 @@ void RootViewState::clearAskPin()
 void RootViewState::finishFirstRunWizard()
 {
     setShowFirstRunWizard(false);
+}
+
+FirstRunWizardState *RootViewState::makeFirstRunWizard(QObject *view) const
+{
+    if (!m_services.makeFirstRunWizard)
+        return nullptr;
+    std::unique_ptr<FirstRunWizardState> state = m_services.makeFirstRunWizard();
+    state->setParent(view);
+    return state.release();
 }
 
 void RootViewState::dismissAnalyticsConsent()

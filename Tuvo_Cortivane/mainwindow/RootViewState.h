@@ -17,6 +17,7 @@
 
 namespace quorvel {
 
+class FirstRunWizardState;
 class ProjectDetailViewState;
 struct Notification;
 
@@ -27,6 +28,7 @@ class RootViewState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("onboarding/FirstRunWizardState.h")
     // "signIn", "wizard", "pending" (first-run not decided yet) or "window".
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
     // The selected route's id; empty when nothing is selected.
@@ -121,6 +123,8 @@ public:
     Q_INVOKABLE void openSearchResult(const QString &entryId);
     Q_INVOKABLE void clearAskPin();
     Q_INVOKABLE void finishFirstRunWizard();
+    // A new wizard state owned by `view` (the wizard coming on screen); null without a maker.
+    Q_INVOKABLE quorvel::FirstRunWizardState *makeFirstRunWizard(QObject *view) const;
     Q_INVOKABLE void openSearchPalette() { setShowSearchPalette(true); }
     Q_INVOKABLE void openSettings() { m_services.openSettings(); }
     // Dismissals of the three first-run sheets; the first two go on with the chain.

@@ -50,12 +50,27 @@ ColumnLayout {
                     color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.14)
                     Symbol { anchors.centerIn: parent; name: row.modelData.symbol; size: 15; color: Palette.brand }
                 }
+                // The texts take what the keys leave and wrap: a narrow sheet never pushes the keys out.
                 ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.rightMargin: 8
                     spacing: 1
-                    Label { text: row.modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Palette.text }
-                    Label { text: row.modelData.subtitle; font.pixelSize: 11; color: Palette.secondaryText }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.modelData.title
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: Palette.text
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.modelData.subtitle
+                        font.pixelSize: 11
+                        color: Palette.secondaryText
+                        wrapMode: Text.WordWrap
+                    }
                 }
-                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
                 Row {
                     spacing: 4
                     Label {

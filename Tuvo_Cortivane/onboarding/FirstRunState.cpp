@@ -45,12 +45,17 @@ FirstRunState::FirstRunState(Services services, QObject *parent)
         accessibilityRequested = true;
 
     const std::optional<QString> island = OnboardingTrials::launchArgumentValue(m_services.arguments, QStringLiteral("--wizard-island"));
-    if (island == QStringLiteral("available") || island == QStringLiteral("unavailable"))
+    if (island == QStringLiteral("available") || island == QStringLiteral("unavailable")) {
         m_islandAvailable = *island == QStringLiteral("available");
-    else if (OnboardingTrials::demoTrialState(m_services.arguments))
+    } else if (OnboardingTrials::demoTrialState(
+                   m_services.arguments, DictationTriggerKeys::current(m_services.preferences) != DictationTriggerKey::none)) {
         m_islandAvailable = false;
-    else
+    } else {
         m_islandAvailable = m_services.islandAvailable && m_services.islandAvailable();
+        // Neither a launch switch nor a demonstration decided: follow the island.
+        if (m_services.observeIslandAvailable)
+            m_services.observeIslandAvailable(this, [this](bool available) { setIslandAvailable(available); });
+    }
 
     if (DictationTrial *dictation = dictationTrial())
         connect(dictation, &DictationTrial::phaseChanged, this, &FirstRunState::trialsChanged);

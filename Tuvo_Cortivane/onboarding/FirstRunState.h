@@ -68,8 +68,10 @@ public:
         SetupPermissionsStatus *setupStatus = nullptr;
         // The calendar the meetings and ready steps show; none without one.
         UpcomingMeetingService *calendar = nullptr;
-        // The island can host the coached beats.
+        // The island can host the coached beats, and its changes (delivered to the callback while the
+        // given object lives).
         std::function<bool()> islandAvailable;
+        std::function<void(QObject *, std::function<void(bool)>)> observeIslandAvailable;
         // Hands a beat to the island coach (with its try-outs, a finished and a skip callback) / ends it.
         std::function<void(OnboardingBeat, FirstRunTrials, std::function<void()>, std::function<void()>)> beginIslandBeat;
         std::function<void()> endIslandBeat;

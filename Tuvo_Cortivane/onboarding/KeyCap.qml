@@ -8,6 +8,10 @@ Item {
     property string text
     property string size: "small"
     property bool pressed: false
+    // The key's text and tint, and its face: the palette's unless drawn on a surface of its own (the dark
+    // island card).
+    property color ink: Palette.text
+    property color faceColor: Palette.raisedSurface
 
     readonly property var measures: ({
         small: { font: 12, padX: 6, padY: 1, radius: 5 },
@@ -31,14 +35,14 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: cap.measure.radius
-            color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.16)
+            color: Qt.rgba(cap.ink.r, cap.ink.g, cap.ink.b, 0.16)
             border.width: 1
-            border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.18)
+            border.color: Qt.rgba(cap.ink.r, cap.ink.g, cap.ink.b, 0.18)
             Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 radius: Math.max(0, cap.measure.radius - 1)
-                color: Palette.raisedSurface
+                color: cap.faceColor
                 opacity: cap.pressed ? 0 : 1
                 Behavior on opacity { NumberAnimation { duration: 90; easing.type: Easing.OutQuad } }
             }
@@ -62,7 +66,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: cap.measure.font
             font.weight: Font.Medium
-            color: Palette.text
+            color: cap.ink
         }
     }
 }

@@ -7,6 +7,8 @@ Row {
     property var parts: []
     property string size: "small"
     property var pressed: []
+    property color ink: Palette.text
+    property color faceColor: Palette.raisedSurface
 
     spacing: size === "hero" ? 6 : 3
 
@@ -19,6 +21,8 @@ Row {
             text: modelData
             size: caps.size
             pressed: caps.pressed.indexOf(index) >= 0
+            ink: caps.ink
+            faceColor: caps.faceColor
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "demo/ProbeFrame.h"
 #include "dictation/DictationTriggerKey.h"
+#include "onboarding/IslandCardDemo.h"
+#include "onboarding/IslandOnboardingCopy.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 
@@ -23,17 +25,21 @@ std::optional<QString> launchArgumentValue(const QString &name)
     return launchArgumentValue(QCoreApplication::arguments(), name);
 }
 
-std::optional<QString> demoTrialState(const QStringList &arguments)
+std::optional<QString> demoTrialState(const QStringList &arguments, bool hasTriggerKey)
 {
-    return launchArgumentValue(arguments, QStringLiteral("--demo-trial"));
+    if (std::optional<QString> state = launchArgumentValue(arguments, QStringLiteral("--demo-trial")))
+        return state;
+    const std::optional<QString> card = launchArgumentValue(arguments, QStringLiteral("--demo-island-card"));
+    const std::optional<IslandCardDemo> demo = card ? IslandCardDemo::parse(*card, hasTriggerKey) : std::nullopt;
+    return demo ? IslandCardDemo::trialPhaseName(*demo) : std::nullopt;
 }
 
 } // namespace OnboardingTrials
 
 QString onboardingDictationSample()
 {
-    return QStringLiteral("Hey Sam, Thursday at three works for me, umm, no, make it four. And remind me to send "
-                          "the deck before then.");
+    // The island's coach card asks for the same sentence.
+    return QString::fromUtf16(IslandOnboardingCopy::sampleDictation);
 }
 
 QString trialElapsedText(int seconds)

@@ -17,8 +17,9 @@ namespace OnboardingTrials {
 std::optional<QString> launchArgumentValue(const QStringList &arguments, const QString &name);
 std::optional<QString> launchArgumentValue(const QString &name);
 
-// The try-out state a screenshot run asks for with "--demo-trial <state>", unchanged.
-std::optional<QString> demoTrialState(const QStringList &arguments);
+// The try-out state a screenshot run asks for: "--demo-trial <state>" unchanged, else the phase a
+// "--demo-island-card <beat:state>" stands for; `hasTriggerKey`: a dictation trigger key is configured.
+std::optional<QString> demoTrialState(const QStringList &arguments, bool hasTriggerKey);
 
 } // namespace OnboardingTrials
 

@@ -3,27 +3,242 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The first-run wizard fills the window; it stands in until its own issue builds it.
+// The first-run wizard fills the window: the 680×560 card with its header, the current step's view (or the
+// skip notice) and the footer's two buttons, over a brand glow from the top edge.
 Item {
     id: wizard
     objectName: "firstRunWizard"
+    required property FirstRunWizardState wizardState
     signal finish()
 
-    Rectangle { anchors.fill: parent; color: Palette.window }
+    Component.onCompleted: if (wizardState) wizardState.appear()
+    Component.onDestruction: if (wizardState) wizardState.disappear()
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 12
-        UnavailableScreen {
-            objectName: "firstRunWizardScreen"
-            title: "Welcome to Tuvo Cortivane"
-            note: "The first-run wizard is not available yet."
+    Connections {
+        target: wizard.wizardState
+        // After the close has run to its end: the presenter removes this view.
+        function onFinished() { Qt.callLater(wizard.finish) }
+    }
+
+    Rectangle { anchors.fill: parent; color: Palette.window }
+    Canvas {
+        id: glow
+        anchors.fill: parent
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const gradient = ctx.createRadialGradient(width / 2, 0, 0, width / 2, 0, 520)
+            gradient.addColorStop(0, Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.16))
+            gradient.addColorStop(1, Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0))
+            ctx.fillStyle = gradient
+            ctx.fillRect(0, 0, width, height)
         }
-        Button {
-            objectName: "firstRunWizardFinish"
-            Layout.alignment: Qt.AlignHCenter
-            text: "Continue"
-            onClicked: wizard.finish()
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: wizard.wizardState !== null && !wizard.wizardState.primaryIsLink
+        onActivated: wizard.wizardState.primaryAction()
+    }
+
+    Rectangle {
+        id: card
+        objectName: "firstRunWizardCard"
+        anchors.centerIn: parent
+        // A window smaller than the card keeps a margin around it.
+        width: Math.min(680, wizard.width - 24)
+        height: Math.min(560, wizard.height - 24)
+        radius: 14
+        color: Palette.window
+        border.width: 1
+        border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.08)
+        clip: true
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 1
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 18
+                Layout.rightMargin: 18
+                Layout.topMargin: 12
+                Layout.bottomMargin: 12
+                spacing: 10
+                Symbol { name: "dodor.head.profile"; color: Palette.brand }
+                Label {
+                    text: "Set up Tuvo"
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: Palette.text
+                }
+                Item { Layout.fillWidth: true }
+                FirstRunRail {
+                    visible: wizard.wizardState !== null && !wizard.wizardState.showingSkipNotice
+                    firstRunState: wizard.wizardState ? wizard.wizardState.state : null
+                    index: wizard.wizardState ? wizard.wizardState.index : 0
+                }
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Loader {
+                    id: content
+                    objectName: "firstRunWizardContent"
+                    anchors.fill: parent
+                    anchors.topMargin: 22
+                    anchors.leftMargin: 26
+                    anchors.rightMargin: 26
+                    anchors.bottomMargin: 18
+                    sourceComponent: !wizard.wizardState ? null
+                        : wizard.wizardState.showingSkipNotice ? skipNotice
+                        : wizard.stepViews[wizard.wizardState.stepView] || null
+                }
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 18
+                Layout.rightMargin: 18
+                Layout.topMargin: 12
+                Layout.bottomMargin: 12
+                Button {
+                    objectName: "firstRunWizardSecondary"
+                    readonly property bool link: wizard.wizardState !== null && wizard.wizardState.secondaryIsLink
+                    text: wizard.wizardState ? wizard.wizardState.secondaryTitle : ""
+                    flat: link
+                    palette.buttonText: link ? Palette.brand : Palette.text
+                    onClicked: wizard.wizardState.secondaryAction()
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "firstRunWizardFinish"
+                    readonly property bool link: wizard.wizardState === null || wizard.wizardState.primaryIsLink
+                    text: wizard.wizardState ? wizard.wizardState.primaryTitle : "Continue"
+                    flat: link
+                    highlighted: !link
+                    palette.button: link ? "transparent" : Palette.brand
+                    palette.buttonText: link ? Palette.secondaryText : "white"
+                    onClicked: wizard.wizardState ? wizard.wizardState.primaryAction() : wizard.finish()
+                }
+            }
+        }
+    }
+
+    // Step → view; every view is given the flow state.
+    readonly property var stepViews: ({
+        "islandBeat": islandBeatStep,
+        "accessibility": accessibilityStep,
+        "microphone": microphoneStep,
+        "language": languageStep,
+        "question": questionStep,
+        "preferences": preferencesStep,
+        "ready": readyStep
+    })
+    Component {
+        id: islandBeatStep
+        IslandBeatStep {
+            id: beatPage
+            // A page state per beat: the binding reads the beat, so moving to the next beat makes a new one.
+            stepState: wizard.wizardState.makeIslandBeatStep(beatPage, wizard.wizardState.stepBeat)
+        }
+    }
+    Component {
+        id: accessibilityStep
+        AccessibilityStep { firstRunState: wizard.wizardState.state }
+    }
+    Component {
+        id: microphoneStep
+        MicrophoneStep { firstRunState: wizard.wizardState.state }
+    }
+    Component {
+        id: languageStep
+        LanguageStep { firstRunState: wizard.wizardState.state }
+    }
+    Component {
+        id: questionStep
+        QuestionStep { firstRunState: wizard.wizardState.state; questionIndex: wizard.wizardState.questionIndex }
+    }
+    Component {
+        id: preferencesStep
+        PreferencesStep { firstRunState: wizard.wizardState.state }
+    }
+    Component {
+        id: readyStep
+        ReadyStep { firstRunState: wizard.wizardState.state }
+    }
+
+    Component {
+        id: skipNotice
+        ColumnLayout {
+            objectName: "firstRunSkipNotice"
+            spacing: 14
+            Label {
+                Layout.fillWidth: true
+                text: "Tuvo won't be able to hear you yet"
+                font.pixelSize: 24
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
+                color: Palette.text
+            }
+            Label {
+                objectName: "firstRunSkipNoticeMessage"
+                Layout.fillWidth: true
+                text: wizard.wizardState.skipNoticeMessage
+                wrapMode: Text.Wrap
+                color: Palette.secondaryText
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 10
+                Repeater {
+                    model: wizard.wizardState.missingRows
+                    RowLayout {
+                        required property var modelData
+                        objectName: "firstRunSkipNoticeRow_" + modelData.name
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Item {
+                            Layout.alignment: Qt.AlignTop
+                            implicitWidth: 18
+                            implicitHeight: mark.implicitHeight
+                            Symbol { id: mark; anchors.horizontalCenter: parent.horizontalCenter; name: "exclamationmark.circle"; color: Palette.warning }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                text: modelData.title
+                                font.pixelSize: 13
+                                font.weight: Font.Medium
+                                color: Palette.text
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: modelData.detail
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 11
+                                color: Palette.secondaryText
+                            }
+                        }
+                    }
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "You can do this any time in Settings → Dictation, and Tuvo will remind you on the Dashboard until it's done."
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                color: Palette.tertiaryText
+            }
+            Item { Layout.fillHeight: true }
         }
     }
 }

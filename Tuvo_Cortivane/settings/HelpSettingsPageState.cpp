@@ -42,7 +42,8 @@ QCoro::Task<std::optional<JournalEntry>> fetchPractisedNote(QUuid id)
 
 HelpSettingsPageState::Services helpPageServices()
 {
-    const std::optional<QString> demoState = OnboardingTrials::demoTrialState(QCoreApplication::arguments());
+    const std::optional<QString> demoState = OnboardingTrials::demoTrialState(
+        QCoreApplication::arguments(), dictationUsesSingleKeyTrigger(SettingsPreferences::standard()));
     return {SupabaseService::shared(),
             SettingsPreferences::standard(),
             GlobalShortcutRegistry::shared(),

@@ -108,7 +108,7 @@ QStringList RecordingLanguageSettings::additionalLanguages() const
 
 QString RecordingLanguageSettings::additionalTitle() const
 {
-    return RecordingLanguage::summary(additionalLanguages());
+    return RecordingLanguage::displayList(additionalLanguages());
 }
 
 QVariantList RecordingLanguageSettings::additionalItems() const

@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLibrary>
+#include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
@@ -130,6 +131,7 @@ void AppLaunch::useBackend(const QUrl &backend, const QByteArray &session)
         m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
     }
     if (!session.isEmpty()) {
+        m_restoresSession = true;
         // The auth client's key for a project address: "sb-<first label of the host>-auth-token".
         const QString key = QStringLiteral("sb-%1-auth-token").arg(backend.host().section(u'.', 0, 0));
         m_wallet->put(QStringLiteral("Quorvel"), key, session);
@@ -140,6 +142,13 @@ bool AppLaunch::start(const QStringList &arguments)
 {
     if (!m_problem.isEmpty())
         return false;
+    if (m_restoresSession) {
+        QDir().mkpath(homeFile(QStringLiteral("xdg_config_home/Quorvel")));
+        QSettings preferences(homeFile(QStringLiteral("xdg_config_home/Quorvel/preferences.conf")), QSettings::IniFormat);
+        if (!preferences.contains(QStringLiteral("mac.firstRun.completed.v1")))
+            preferences.setValue(QStringLiteral("mac.firstRun.completed.v1"), true);
+        preferences.sync();
+    }
     m_app.setProcessEnvironment(m_environment);
     m_app.setProcessChannelMode(QProcess::MergedChannels);
     // A file, not a pipe: while a test waits on another run, nothing reads this one's output.

@@ -41,7 +41,9 @@ public:
     static QString signedInLaunchUnavailable();
 
     // Points the app at the backend double and gives it a private session bus whose wallet holds `session` (the
-    // auth client's session JSON), so it starts signed in. Without a session it starts signed out.
+    // auth client's session JSON), so it starts signed in. Without a session it starts signed out. A signed-in
+    // run is someone who finished the first-run walk on an earlier day, unless the test wrote
+    // "mac.firstRun.completed.v1" itself.
     void useBackend(const QUrl &backend, const QByteArray &session = {});
     // The run's wallet once `useBackend` gave it one, else null.
     FakeWallet *wallet() { return m_wallet.get(); }
@@ -83,6 +85,7 @@ private:
     QProcess m_app;
     QProcessEnvironment m_environment;
     QString m_problem;
+    bool m_restoresSession = false;
     bool m_missingTool = false;
 };
 

@@ -38,6 +38,28 @@ QObject *QmlHarness::find(const QString &objectName) const
     return m_window->findChild<QObject *>(objectName);
 }
 
+namespace {
+
+QQuickItem *visualItemNamed(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = visualItemNamed(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *QmlHarness::findVisualItem(const QString &objectName) const
+{
+    return m_window ? visualItemNamed(m_window->contentItem(), objectName) : nullptr;
+}
+
 QImage QmlHarness::grab() const
 {
     return m_window ? m_window->grabWindow() : QImage();

@@ -23,6 +23,8 @@ public:
     QQuickWindow *window() const { return m_window; }
     QObject *find(const QString &objectName) const;
     QQuickItem *findItem(const QString &objectName) const { return qobject_cast<QQuickItem *>(find(objectName)); }
+    // Searches the visual tree, which also holds the delegates of repeaters and views (they have no QObject parent).
+    QQuickItem *findVisualItem(const QString &objectName) const;
 
     QImage grab() const;
     // Whether the item's rectangle shows more than one colour in a grab: an animated item (a spinner) has

@@ -211,12 +211,15 @@ TEST_F(ConsentAnalyticsServiceTest, OnlyAllowedKeysAndTypesReachTheClientOrTheBu
     service.track(QStringLiteral("task_created"), task);
     service.track(QStringLiteral("note_saved"), {{QStringLiteral("text"), QStringLiteral("secret words")}});
     service.setPeopleProperties({{QStringLiteral("email"), QStringLiteral("ada@example.com")},
-                                 {QStringLiteral("first_task_at"), clock.now()}});
+                                 {QStringLiteral("first_task_at"), clock.now()},
+                                 {QStringLiteral("onboarding_goal"), QStringLiteral("focus")},
+                                 {QStringLiteral("onboarding_role"), 3},
+                                 {QStringLiteral("onboarding_notes"), QStringLiteral("free text")}});
     const QList<BufferedItem> items = fileItems();
     ASSERT_EQ(items.size(), 2); // the event outside the catalogue is dropped whole
     EXPECT_EQ(items[0].properties(), (QVariantMap{{QStringLiteral("source"), QStringLiteral("manual")},
                                                   {QStringLiteral("priority"), QStringLiteral("high")}}));
-    EXPECT_EQ(items[1].properties().keys(), QStringList{QStringLiteral("first_task_at")});
+    EXPECT_EQ(items[1].properties().keys(), (QStringList{QStringLiteral("first_task_at"), QStringLiteral("onboarding_goal")}));
     EXPECT_TRUE(logs.contains(QStringLiteral("title")));
     EXPECT_FALSE(logs.contains(QStringLiteral("dentist")));
     EXPECT_FALSE(logs.contains(QStringLiteral("ada@example.com")));

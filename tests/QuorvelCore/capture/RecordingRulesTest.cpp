@@ -44,7 +44,7 @@ TEST(RecordingLanguageTest, OptionsLabelsAndSummaries)
         {{QStringLiteral("de"), QStringLiteral("de")}, QStringLiteral("German and German")},
     };
     for (const auto &[codes, text] : summaries)
-        EXPECT_EQ(RecordingLanguage::summary(codes), text) << codes.join(u',').toStdString();
+        EXPECT_EQ(RecordingLanguage::displayList(codes), text) << codes.join(u',').toStdString();
 }
 
 TEST(RecordingLanguageTest, DeviceLanguageComesFirst)

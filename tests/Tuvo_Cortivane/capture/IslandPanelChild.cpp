@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
     quorvel::IslandServices services;
     services.clock = &clock;
     services.createNote = [](QString, QString) -> QCoro::Task<> { co_return; };
-    services.setIslandKeyFocus = quorvel::QuickActionsPanelController::setIslandKeyFocus;
+    services.setIslandKeyFocus = [](bool focus) { quorvel::QuickActionsPanelController::setIslandKeyFocus(focus); };
     quorvel::QuickActionsPanelController controller(quorvel::QuickActionsPanelController::Setup{
         .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = {}, .services = services});
     controller.show();

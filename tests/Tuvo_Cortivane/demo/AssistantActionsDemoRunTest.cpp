@@ -40,6 +40,16 @@ double changedShare(const QImage &a, const QImage &b, int fromRow, int toRow)
     return sampled ? double(changed) / sampled : 0;
 }
 
+// The report line as wanted, each "*" a measured whole number (negative on a screen left or above).
+bool sameLine(const QString &want, const QString &got)
+{
+    if (!want.contains(u'*'))
+        return got == want;
+    QString pattern = QRegularExpression::escape(want);
+    pattern.replace(u"\\*"_s, u"-?\\d+"_s);
+    return QRegularExpression(u"^"_s + pattern + u"$"_s).match(got).hasMatch();
+}
+
 TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
 {
     const char *const userId = "9b2c1f00-0000-4000-8000-000000000002";
@@ -56,6 +66,16 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
     const QImage withPopover(launch.snapshot(u"entry-actions-pill-popover.png"_s));
     const QImage actionsPage(launch.snapshot(u"entry-actions-page.png"_s));
     const QImage settingsPage(launch.snapshot(u"entry-actions-settings.png"_s));
+    // The later page steps' pictures, kept for a person to look at: each page 900 × 900, more with its popover.
+    const QStringList pagePictures{u"pill-failed"_s,         u"pill-failed-popover"_s,       u"changed"_s,
+                                   u"approve-all"_s,         u"race"_s,                      u"pill-shared"_s,
+                                   u"pill-answered"_s,       u"pill-answered-popover"_s,     u"pill-handoff"_s,
+                                   u"pill-handoff-popover"_s, u"pill-handoff-open"_s,        u"pill-bottom"_s,
+                                   u"pill-bottom-popover"_s, u"pill-long-popover"_s,         u"pill-long-popover-end"_s,
+                                   u"pill-kept-popover"_s,   u"pill-failed-widths"_s};
+    QList<QImage> pagePictureImages;
+    for (const QString &name : pagePictures)
+        pagePictureImages.append(QImage(launch.snapshot(u"entry-actions-"_s + name + u".png"_s)));
     const bool stillRunning = launch.app().state() == QProcess::Running;
     launch.stop();
     ASSERT_TRUE(ended) << launch.output().toStdString();
@@ -118,6 +138,15 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
         EXPECT_LT(changedShare(waiting, withPopover, waiting.height() - 30, waiting.height()), 0.05)
             << "the Ask bar at the foot stays as it was";
     }
+    for (qsizetype i = 0; i < pagePictures.size(); ++i) {
+        const QImage &picture = pagePictureImages.at(i);
+        EXPECT_FALSE(picture.isNull()) << pagePictures.at(i).toStdString();
+        if (picture.isNull())
+            continue;
+        keepPicture(picture, u"entry-actions-"_s + pagePictures.at(i) + u".png"_s);
+        EXPECT_GE(picture.width(), 900) << pagePictures.at(i).toStdString();
+        EXPECT_GE(picture.height(), 900) << pagePictures.at(i).toStdString();
+    }
     // The Actions page and the Tuvo Actions settings, each in its own window of the size it was given.
     ASSERT_FALSE(actionsPage.isNull());
     ASSERT_FALSE(settingsPage.isNull());
@@ -130,6 +159,88 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
                                picture->height()),
                   0.02)
             << "something is drawn, not one flat colour";
+    // Steps 3 to 14d, in order, right after step 2 and before step 15; "*" stands for a measured number.
+    const QStringList pageSteps{
+        u"3. Approve the first, in the popover"_s,
+        u"  PASS clicked Approve on “Book the photographer for the pricing page”"_s,
+        u"  PASS Approve asked the backend once, for that action"_s,
+        u"  PASS the task it completes is ticked off in the task list (the signal reloaded TaskStore)"_s,
+        u"  PASS the popover stays open: 6 lines, and the one left waiting"_s,
+        u"  PASS one read after the Approve, though Core's signal and the page both asked (1)"_s,
+        u"  PASS the pill: “✦ 4 done · • 1 to approve”"_s,
+        u"4. Skip the other"_s,
+        u"  PASS clicked Skip on “Draft the autumn campaign brief”"_s,
+        u"  PASS Skip told the backend, and Needs your yes is gone"_s,
+        u"  PASS the last one answered, the pill loses its dot: “✦ 4 done · 2 didn't work”"_s,
+        u"  (picture: snapshots/entry-actions-pill-failed.png)"_s,
+        u"  (picture: snapshots/entry-actions-pill-failed-popover.png, the popover open)"_s,
+        u"5. Undo the completed invoice, in the popover"_s,
+        u"  PASS clicked Undo on the invoice"_s,
+        u"  PASS Undo asked the backend, which put it back"_s,
+        u"  PASS the invoice task is open again in the task list"_s,
+        u"  PASS its line is struck out, with no Undo"_s,
+        u"  PASS the pill counts it out of done: “✦ 3 done · 2 didn't work”"_s,
+        u"6. Undo a move whose task changed since"_s,
+        u"  PASS clicked Undo on the move"_s,
+        u"  PASS “Changed since.” under that line, and its Undo is gone"_s,
+        u"  PASS and Open goes to the task it moved"_s,
+        u"  (picture: snapshots/entry-actions-changed.png, the popover open)"_s,
+        u"7. A failure"_s,
+        u"  PASS clicked Undo on the reminder, offline"_s,
+        u"  PASS one line in the popover says so, in Core's words (“Couldn’t undo that. Try again.”)"_s,
+        u"  PASS and the pill does not change for it"_s,
+        u"8. Dismiss the missed reminder"_s,
+        u"  PASS clicked Dismiss on the missed reminder"_s,
+        u"  PASS Dismiss skips it, and the line goes"_s,
+        u"9. A new Add's actions arrive"_s,
+        u"  PASS another note's signal reads nothing"_s,
+        u"  PASS this note's signal reloads it: the Add's two wait for a yes"_s,
+        u"  PASS and the pill has its dot again: “✦ 3 done · • 2 to approve”"_s,
+        u"10. Approve all"_s,
+        u"  PASS clicked Approve all"_s,
+        u"  PASS Approve all asked once for each waiting item, and Needs your yes is gone"_s,
+        u"  PASS both are listed as done"_s,
+        u"  (picture: snapshots/entry-actions-approve-all.png, the popover open)"_s,
+        u"11. The iPhone answered first"_s,
+        u"  PASS the popover shows both as waiting"_s,
+        u"  PASS Approve on one the iPhone already approved: a 409, read again, shown done, nothing said"_s,
+        u"  PASS Skip on one the iPhone already skipped: the same, and Needs your yes is gone"_s,
+        u"  (picture: snapshots/entry-actions-race.png, the popover open)"_s,
+        u"12. A refusal that stands"_s,
+        u"  PASS a 409 while the item still waits: one line says what happened"_s,
+        u"14. A note shared with you"_s,
+        u"  PASS reads nothing and shows nothing"_s,
+        u"  PASS a note shared with you shows no pill, though its actions are not empty"_s,
+        u"  (picture: snapshots/entry-actions-pill-shared.png)"_s,
+        u"14c. Every pill state (waiting, didn't work and the popover are above)"_s,
+        u"  PASS everything answered: “✦ 4”, every line counted (the undone one too), no dot"_s,
+        u"  (picture: snapshots/entry-actions-pill-answered.png)"_s,
+        u"  PASS its popover: no Needs your yes, and the undone line struck out"_s,
+        u"  (picture: snapshots/entry-actions-pill-answered-popover.png, the popover open)"_s,
+        u"  PASS a hand-off brief: “✦ 1”"_s,
+        u"  (picture: snapshots/entry-actions-pill-handoff.png)"_s,
+        u"  PASS its line, “Brief ready for your AI: Notes export”, offers Open"_s,
+        u"  (picture: snapshots/entry-actions-pill-handoff-popover.png, the popover open)"_s,
+        u"  PASS clicked Open"_s,
+        u"  PASS Open closes the popover and selects the Hand-off tab"_s,
+        u"  (picture: snapshots/entry-actions-pill-handoff-open.png)"_s,
+        u"  PASS scrolled to the end, the last line (ends at *) clears the pill (from *) and the Ask bar"_s,
+        u"  (picture: snapshots/entry-actions-pill-bottom.png)"_s,
+        u"  (picture: snapshots/entry-actions-pill-bottom-popover.png, the popover open)"_s,
+        u"14d. The popover over a long list, and the pill while the popover is open"_s,
+        u"  PASS 16 lines and a waiting item: the popover is *pt tall, its list capped at 480pt"_s,
+        u"  PASS and it fits in its window whole (popover *...*, window *...*)"_s,
+        u"  PASS Needs your yes is at the top, its Approve on screen"_s,
+        u"  PASS the last line is below the fold, reached by scrolling"_s,
+        u"  (picture: snapshots/entry-actions-pill-long-popover.png, the popover open)"_s,
+        u"  PASS the popover's list scrolls: at its end the last line's Undo is on screen"_s,
+        u"  (picture: snapshots/entry-actions-pill-long-popover-end.png, the popover open)"_s,
+        u"  PASS asked to step aside with the popover closed, the pill fades out"_s,
+        u"  PASS with the popover open the same pill stays, so the popover never points at nothing"_s,
+        u"  (picture: snapshots/entry-actions-pill-kept-popover.png, the popover open)"_s,
+        u"  PASS the popover closed, it steps aside again"_s,
+        u"  (picture: snapshots/entry-actions-pill-failed-widths.png)"_s,
+    };
     // Steps 15 to 21, in order, right before the result.
     const QStringList laterSteps{
         u"15. Reminders on this computer"_s,
@@ -160,8 +271,8 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
         u"  PASS more than two hours past and never sent: Missed (painted orange), and the screen reader hears it once"_s,
         u"  PASS one that went off: its time, not Missed"_s,
         u"  PASS a done task, or one with no reminder: nothing"_s,
-        u"  PASS a compact row (an overdue, high priority task) fits a 230pt card without a reminder (*"_s,
-        u"  PASS and with a reminder missed days ago the row still fits, the reminder truncating last (*"_s,
+        u"  PASS a compact row (an overdue, high priority task) fits a 230pt card without a reminder (*pt)"_s,
+        u"  PASS and with a reminder missed days ago the row still fits, the reminder truncating last (*pt)"_s,
         u"20. Actions: what Tuvo completed today stays in view, with Undo"_s,
         u"  PASS a task Tuvo completed today sits under Done by Tuvo today, not folded into Completed"_s,
         u"  PASS one you ticked yourself stays in Completed, with no chip"_s,
@@ -184,15 +295,15 @@ TEST(AssistantActionsDemoRunTest, EveryCheckPassesAndTheReportEndsWithItsResult)
         u"  PASS a save that fails puts the switch back and says so"_s,
         u"  (picture: snapshots/entry-actions-settings.png)"_s,
     };
+    const qsizetype firstPage = lines.indexOf(pageSteps.first());
     const qsizetype firstLater = lines.indexOf(laterSteps.first());
-    ASSERT_GE(firstLater, 0) << text.toStdString();
+    ASSERT_GT(firstPage, lines.indexOf(u"  PASS and a third opens it again"_s)) << text.toStdString();
+    ASSERT_EQ(firstLater, firstPage + pageSteps.size()) << text.toStdString();
     ASSERT_EQ(lines.size(), firstLater + laterSteps.size() + 1) << text.toStdString();
-    for (qsizetype i = 0; i < laterSteps.size(); ++i) {
-        const QString &want = laterSteps.at(i);
-        const QString &got = lines.at(firstLater + i);
-        // A measured width ends its line: only the words before it are fixed.
-        const bool same = want.endsWith(u'*') ? got.startsWith(want.chopped(1)) && got.endsWith(u"pt)"_s) : got == want;
-        EXPECT_TRUE(same) << "want: " << want.toStdString() << "\ngot:  " << got.toStdString();
+    for (qsizetype i = 0; i < pageSteps.size() + laterSteps.size(); ++i) {
+        const QString &want = i < pageSteps.size() ? pageSteps.at(i) : laterSteps.at(i - pageSteps.size());
+        const QString &got = lines.at(firstPage + i);
+        EXPECT_TRUE(sameLine(want, got)) << "want: " << want.toStdString() << "\ngot:  " << got.toStdString();
     }
     const QRegularExpressionMatch result = resultLine.match(lines.last());
     ASSERT_TRUE(result.hasMatch()) << lines.last().toStdString();

@@ -1,5 +1,7 @@
 #include "RootViewFixture.h"
 
+#include "onboarding/FirstRunWizardState.h"
+
 #include "support/UuidText.h"
 
 #include <QtCore/QCoreApplication>
@@ -76,6 +78,7 @@ std::unique_ptr<RootViewState> RootViewRig::makeRoot(QStringList arguments)
         [this] { ++settingsOpened; },
         [this] { ++dictionaryOpened; },
         [this](const QStringList &launch) { demoRuns.append(launch); },
+        [this] { return makeWizard ? makeWizard() : nullptr; },
     };
     return std::make_unique<RootViewState>(std::move(services));
 }

@@ -67,6 +67,8 @@ struct RootViewRig : BackendServiceRig
     ScriptedProjects projects;
     InMemoryAccessibilityTrust trust;
     bool wizardWanted = false;
+    // The first-run wizard's state; none: the wizard shows without one.
+    std::function<std::unique_ptr<FirstRunWizardState>()> makeWizard;
     int settingsOpened = 0;
     int dictionaryOpened = 0;
     QList<QStringList> demoRuns;

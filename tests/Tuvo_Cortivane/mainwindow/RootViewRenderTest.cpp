@@ -1,4 +1,6 @@
 #include "RootViewFixture.h"
+#include "../onboarding/FirstRunWizardFixture.h"
+#include "onboarding/OnboardingViewServices.h"
 #include "../capture/VoiceCaptureCoordinatorFixture.h"
 
 #include "../notes/NoteViewHost.h"
@@ -245,14 +247,26 @@ TEST_F(RootViewRenderTest, theSearchPaletteOpensFromTheToolbarOrTheLaunchDemonst
 
 TEST_F(RootViewRenderTest, theFirstRunWizardFillsTheWindowUntilItFinishes)
 {
+    FirstRunWizardFixture firstRun;
+    OnboardingViewServices stepServices{.preferences = firstRun.preferences,
+                                        .shortcuts = firstRun.shortcuts,
+                                        .notifications = firstRun.notifications,
+                                        .openTypingSetup = [] {},
+                                        .setup = &firstRun.setup};
+    setAppOnboardingViews(&stepServices);
     rig.wizardWanted = true;
+    rig.makeWizard = [&firstRun] { return firstRun.makeWizard({u"--wizard-step"_s, u"12"_s}); };
     show();
     signInToWindow();
     EXPECT_TRUE(shows(u"firstRunWizard"_s));
+    EXPECT_TRUE(shows(u"readyStep"_s)) << "the wizard's own state, on the step the switch asked for";
     EXPECT_FALSE(item(u"mainToolbar"_s));
     render(u"wizard"_s);
     click(u"firstRunWizardFinish"_s);
-    EXPECT_TRUE(shows(u"mainToolbar"_s));
+    EXPECT_TRUE(waitUntil([&] { return shows(u"mainToolbar"_s); }));
+    EXPECT_EQ(firstRun.finishedCount, 1);
+    EXPECT_EQ(firstRun.preferences.boolValue(u"mac.firstRun.completed.v1"_s), true);
+    setAppOnboardingViews(nullptr);
 }
 
 TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMediaAndDictation)

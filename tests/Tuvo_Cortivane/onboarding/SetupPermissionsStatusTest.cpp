@@ -143,8 +143,30 @@ TEST(OnboardingTrialsTest, LaunchValuesAndTheDemoTrial)
     EXPECT_EQ(OnboardingTrials::launchArgumentValue(arguments, u"--demo-trial"_s), u"recording"_s);
     EXPECT_EQ(OnboardingTrials::launchArgumentValue(arguments, u"--last"_s), std::nullopt);
     EXPECT_EQ(OnboardingTrials::launchArgumentValue(arguments, u"--absent"_s), std::nullopt);
-    EXPECT_EQ(OnboardingTrials::demoTrialState(arguments), u"recording"_s);
-    EXPECT_EQ(OnboardingTrials::demoTrialState({u"tuvo"_s, u"--demo-trial"_s}), std::nullopt);
+    EXPECT_EQ(OnboardingTrials::demoTrialState(arguments, true), u"recording"_s);
+    EXPECT_EQ(OnboardingTrials::demoTrialState({u"tuvo"_s, u"--demo-trial"_s}, true), std::nullopt);
+}
+
+TEST(OnboardingTrialsTest, TheIslandCardStandsForATrialPhaseUnlessTheTrialIsNamed)
+{
+    const struct
+    {
+        QStringList arguments;
+        std::optional<QString> state;
+    } cases[] = {
+        {{u"--demo-island-card"_s, u"dictate:reacting"_s}, u"listening"_s},
+        {{u"--demo-island-card"_s, u"dictate:working"_s}, u"transcribing"_s},
+        {{u"--demo-island-card"_s, u"quickNote:delivered"_s}, u"ready"_s},
+        {{u"--demo-island-card"_s, u"quickNote:stuck"_s}, std::nullopt},
+        {{u"--demo-island-card"_s, u"meeting:waiting"_s}, std::nullopt},
+        {{u"--demo-island-card"_s, u"dictate:listening"_s}, std::nullopt},
+        {{u"--demo-island-card"_s}, std::nullopt},
+        {{u"--demo-island-card"_s, u"quickNote:working"_s, u"--demo-trial"_s, u"recording"_s}, u"recording"_s},
+        {{u"--demo-trial"_s, u"transcribed"_s, u"--demo-island-card"_s, u"dictate:reacting"_s}, u"transcribed"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OnboardingTrials::demoTrialState(QStringList{u"tuvo"_s} + c.arguments, true), c.state)
+            << c.arguments.join(u' ').toStdString();
 }
 
 TEST(OnboardingTrialsTest, TheDictationTriggersLabelAndWhetherItIsHeld)

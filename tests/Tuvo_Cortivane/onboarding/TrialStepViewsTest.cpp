@@ -180,7 +180,7 @@ TEST_F(DictationTrialStepTest, FollowsTheTryOutFromWaitingToInsertedAndDrawsEach
     EXPECT_TRUE(trial.isActive()) << "shown: the step attaches the try-out";
     EXPECT_EQ(views.text(u"dictationTrialStatus"_s), u"Waiting for you"_s);
     EXPECT_TRUE(views.shows(u"dictationTrialPlaceholder"_s));
-    EXPECT_TRUE(views.text(u"dictationTrialPrompt"_s).contains(u"umm, no"_s));
+    EXPECT_TRUE(views.text(u"dictationTrialPrompt"_s).contains(u"umm no"_s));
     EXPECT_EQ(views.text(u"dictationTrialKey"_s), u"Right Super"_s);
     views.grabBoth(u"dictation-step-waiting"_s);
 

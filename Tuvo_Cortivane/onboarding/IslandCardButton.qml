@@ -1,0 +1,25 @@
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+// The coach card's prominent button: white title on the brand colour, in a small or large size.
+Button {
+    id: button
+    property bool large: false
+    font.pixelSize: large ? 13 : 12
+    topPadding: large ? 7 : 4
+    bottomPadding: large ? 7 : 4
+    leftPadding: large ? 16 : 12
+    rightPadding: large ? 16 : 12
+    hoverEnabled: true
+    contentItem: Label {
+        text: button.text
+        font: button.font
+        color: "white"
+        horizontalAlignment: Text.AlignHCenter
+    }
+    background: Rectangle {
+        radius: button.large ? 8 : 6
+        color: button.down ? Qt.darker(Palette.brand, 1.2) : button.hovered ? Qt.lighter(Palette.brand, 1.08) : Palette.brand
+    }
+}

@@ -1,0 +1,119 @@
+#include "EventWait.h"
+#include "FirstRunWizardFixture.h"
+#include "QmlHarness.h"
+
+#include "onboarding/OnboardingViewServices.h"
+
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+// The wizard's frame offscreen over the stand-in state: every step, the skip notice and the footer's keys.
+struct WizardView
+{
+    FirstRunWizardFixture f;
+    OnboardingViewServices views{.preferences = f.preferences,
+                                 .shortcuts = f.shortcuts,
+                                 .notifications = f.notifications,
+                                 .openTypingSetup = [] {},
+                                 .setup = &f.setup};
+    std::unique_ptr<FirstRunWizardState> wizard;
+    QmlHarness harness;
+    int finishes = 0;
+
+    WizardView() { setAppOnboardingViews(&views); }
+    ~WizardView() { setAppOnboardingViews(nullptr); }
+
+    bool load(QStringList arguments = {})
+    {
+        wizard = f.makeWizard(std::move(arguments));
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().setInitialProperties({{u"wizardState"_s, QVariant::fromValue<QObject *>(wizard.get())}});
+        harness.loadInline("import TuvoCortivane\nimport QtQuick\n"
+                           "Window { id: root; width: 900; height: 680; visible: true; color: Palette.window;"
+                           " required property FirstRunWizardState wizardState; signal finished();"
+                           " FirstRunWizard { anchors.fill: parent; wizardState: root.wizardState; onFinish: root.finished() } }");
+        if (!harness.window() && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))
+            harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+        if (!harness.window())
+            return false;
+        QObject::connect(harness.window(), SIGNAL(finished()), harness.window(), SLOT(deleteLater()));
+        QObject::connect(wizard.get(), &FirstRunWizardState::finished, [this] { ++finishes; });
+        return QTest::qWaitForWindowExposed(harness.window());
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *item = harness.findVisualItem(name);
+        return item ? item->property("text").toString() : u"<missing>"_s;
+    }
+};
+
+TEST(FirstRunWizardViewTest, EveryStepShowsInTheCardWithItsFooter)
+{
+    WizardView view;
+    view.f.setPermissions(false, false);
+    ASSERT_TRUE(view.load());
+    QQuickItem *card = view.harness.findVisualItem(u"firstRunWizardCard"_s);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->width(), 680);
+    EXPECT_EQ(card->height(), 560);
+    for (int index = 0; index <= view.wizard->lastIndex(); ++index) {
+        view.wizard->state()->setIndex(index);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.text(u"firstRunWizardSecondary"_s), view.wizard->secondaryTitle()) << index;
+        EXPECT_EQ(view.text(u"firstRunWizardFinish"_s), view.wizard->primaryTitle()) << index;
+        QQuickItem *content = view.harness.findVisualItem(u"firstRunWizardContent"_s);
+        ASSERT_TRUE(content);
+        QQuickItem *rail = view.harness.findVisualItem(u"firstRunRail"_s);
+        ASSERT_TRUE(rail);
+        EXPECT_TRUE(rail->isVisible());
+        view.harness.saveGrab(u"first-run-step-%1"_s.arg(index, 2, 10, QLatin1Char('0')));
+    }
+}
+
+TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
+{
+    WizardView view;
+    view.f.setPermissions(true, false);
+    view.f.shortcuts.setShortcut(GlobalShortcutName::startDictation, QKeySequence(u"Ctrl+Alt+D"_s));
+    view.f.shortcuts.setShortcut(GlobalShortcutName::startRecording, QKeySequence(u"Ctrl+Alt+N"_s));
+    view.f.trust.trusted = false;
+    view.f.setup.refresh();
+    ASSERT_TRUE(view.load({u"--wizard-step"_s, u"4"_s, u"--wizard-skipped"_s}));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.harness.findVisualItem(u"firstRunSkipNotice"_s));
+    ASSERT_TRUE(view.harness.findVisualItem(u"firstRunRail"_s));
+    EXPECT_FALSE(view.harness.findVisualItem(u"firstRunRail"_s)->isVisible()) << "no rail over the notice";
+    EXPECT_TRUE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_accessibility"_s));
+    EXPECT_TRUE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_microphone"_s));
+    EXPECT_EQ(view.text(u"firstRunWizardSecondary"_s), u"Skip anyway"_s);
+    EXPECT_EQ(view.text(u"firstRunWizardFinish"_s), u"Set up now"_s);
+    view.harness.saveGrab(u"first-run-skip-notice"_s);
+
+    QTest::keyClick(view.harness.window(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.wizard->showingSkipNotice());
+    EXPECT_EQ(view.wizard->index(), 4);
+    // "Later" is a quiet link: Return does nothing there.
+    EXPECT_TRUE(view.wizard->primaryIsLink());
+    QTest::keyClick(view.harness.window(), Qt::Key_Return);
+    EXPECT_EQ(view.wizard->index(), 4);
+
+    view.wizard->state()->setIndex(12);
+    QCoreApplication::processEvents();
+    // The earlier step's view (whose Return button would make the key ambiguous) goes as the event loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPointer<QQuickWindow> window = view.harness.window();
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(view.finishes, 1) << "Return starts using Tuvo on the last step";
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the presenter is told after the close";
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,0 +1,299 @@
+// Runs the first-run coach card under the capture island on a real X11 display (QT_QPA_PLATFORM=xcb)
+// under the window manager the test started, and prints one "name value" line per fact read back from
+// the X server: where the card hangs, that it follows an XTEST drag of the island, and that it never takes
+// the keyboard until its key field is clicked, giving it back on Escape.
+#include "capture/IslandHangingPanel.h"
+#include "capture/QuickActionsCoordinator.h"
+#include "capture/QuickActionsPanelController.h"
+#include "dictation/DictationCoordinator.h"
+#include "onboarding/DictationTrial.h"
+#include "onboarding/IslandOnboardingCoordinator.h"
+#include "onboarding/SystemAudioProbe.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include "ManualClock.h"
+#include "XTestKeyboard.h"
+#include "XTestPointer.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QRasterWindow>
+#include <QtQml/QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <xcb/xcb.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+
+namespace {
+
+using namespace std::chrono_literals;
+
+xcb_connection_t *qtConnection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t root()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(qtConnection())).data->root;
+}
+
+xcb_atom_t atom(const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        qtConnection(), xcb_intern_atom(qtConnection(), 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+QList<quint32> property(xcb_window_t window, const char *name)
+{
+    xcb_flush(qtConnection());
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        qtConnection(), xcb_get_property(qtConnection(), 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    QList<quint32> values;
+    if (reply && reply->format == 32) {
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            values.append(data[i]);
+    }
+    std::free(reply);
+    return values;
+}
+
+QPoint serverPosition(QWindow &window)
+{
+    xcb_connection_t *connection = qtConnection();
+    xcb_flush(connection);
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root(), 0, 0), nullptr);
+    if (!reply)
+        return QPoint(-100000, -100000);
+    const QPoint at(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return at;
+}
+
+bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The window manager's client that holds our window (openbox reparents it into a frame).
+bool isActive(QWindow &window)
+{
+    const QList<quint32> active = property(root(), "_NET_ACTIVE_WINDOW");
+    return !active.isEmpty() && active.first() == quint32(window.winId());
+}
+
+int stackIndex(QWindow &window)
+{
+    return int(property(root(), "_NET_CLIENT_LIST_STACKING").indexOf(quint32(window.winId())));
+}
+
+// Items a Loader made are visual children only: walk the item tree.
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void print(const char *name, const QString &value)
+{
+    std::printf("%s %s\n", name, qPrintable(value));
+    std::fflush(stdout);
+}
+
+QString point(QPoint p)
+{
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+}
+
+
+// The card's frame as the hanging panel places it from the island's anchor now.
+QRect expectedCard(quorvel::QuickActionsPanelController &controller, QWindow &card)
+{
+    const std::optional<QPointF> anchor = controller.anchorBelowIsland();
+    if (!anchor)
+        return {};
+    return quorvel::IslandHangingPanel::frameFor(*anchor, card.size(), true,
+                                                 quorvel::QuickActionsPanelController::applicationScreens())
+        .toRect();
+}
+
+bool hangs(quorvel::QuickActionsPanelController &controller, QWindow &card)
+{
+    const QRect expected = expectedCard(controller, card);
+    return card.isExposed() && !expected.isEmpty() && serverPosition(card) == expected.topLeft();
+}
+
+void spin(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (!qtConnection()) {
+        std::printf("no X11 connection\n");
+        return 2;
+    }
+    QRasterWindow normal;
+    normal.setGeometry(100, 200, 600, 400);
+    normal.show();
+    normal.requestActivate();
+    if (!waitFor([&] { return normal.isExposed() && isActive(normal); })) {
+        std::printf("the normal window did not show\n");
+        return 3;
+    }
+
+    QQmlEngine engine;
+    quorvel::InMemoryPreferences preferences;
+    quorvel::test::ManualClock clock;
+    quorvel::DictationCoordinator dictation;
+    quorvel::DictationTrial trial(dictation, clock);
+    quorvel::SystemAudioProbe probe(
+        quorvel::SystemAudioProbe::Services{.makeEngine = {}, .captureBusy = {}, .preferences = preferences, .clock = clock});
+    quorvel::QuickActionsCoordinator island(nullptr);
+    std::unique_ptr<quorvel::IslandOnboardingCoordinator> coach;
+    coach = std::make_unique<quorvel::IslandOnboardingCoordinator>(quorvel::IslandOnboardingCoordinator::Services{
+        .arguments = {QStringLiteral("child")},
+        .preferences = preferences,
+        .island = &island,
+        .coach = quorvel::KeyCoach::Services{clock, preferences, nullptr, [] { return true; }, &island},
+        .engine = &engine,
+        .screens = {},
+        .labels = [] { return quorvel::IslandOnboardingCardState::Labels{}; },
+        .setKeyFocus = [](QWindow *card, bool focus) { quorvel::QuickActionsPanelController::setIslandKeyFocus(focus, card); },
+    });
+    island.setServices({.makeController =
+                            [&] {
+                                quorvel::IslandServices services;
+                                services.clock = &clock;
+                                services.onboarding = coach.get();
+                                return std::make_unique<quorvel::QuickActionsPanelController>(
+                                    quorvel::QuickActionsPanelController::Setup{.engine = &engine,
+                                                                                .preferences = &preferences,
+                                                                                .clock = &clock,
+                                                                                .screens = {},
+                                                                                .services = services,
+                                                                                .endOnboarding = [&] { coach->end(); }});
+                            },
+                        .setWidgetHandling = {},
+                        .startOnboarding = {}});
+    island.show();
+    quorvel::QuickActionsPanelController &controller = *island.panelController();
+    QQuickWindow *islandWindow = controller.panel();
+    if (!islandWindow || !waitFor([&] { return islandWindow->isExposed() && coach->isAvailable(); })) {
+        std::printf("the island did not show\n");
+        return 4;
+    }
+    coach->begin(quorvel::OnboardingBeat::dictate, quorvel::FirstRunTrials{&trial, nullptr, &probe}, {}, {});
+    QQuickWindow *card = coach->panel() ? coach->panel()->panel() : nullptr;
+    if (!card || !waitFor([&] { return hangs(controller, *card); })) {
+        std::printf("the card did not hang under the island\n");
+        return 5;
+    }
+    print("card", QStringLiteral("under-island"));
+    print("card.width", QString::number(card->width()));
+    spin(200);
+    print("focus.shown", isActive(normal) ? QStringLiteral("other") : QStringLiteral("taken"));
+
+    // Drag the island down and left with the server's own pointer: the card goes with it.
+    quorvel::test::XTestPointer pointer;
+    const QPoint start = serverPosition(*islandWindow);
+    const QPoint grip = start + QPoint(260, 7);
+    pointer.moveTo(grip);
+    spin(600);
+    pointer.press();
+    for (int step = 1; step <= 10; ++step) {
+        pointer.moveTo(grip + QPoint(-20 * step, 30 * step));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    pointer.release();
+    waitFor([&] { return serverPosition(*islandWindow) != start && controller.placement() == QStringLiteral("floating"); });
+    print("island", serverPosition(*islandWindow).y() > start.y() ? QStringLiteral("dragged") : QStringLiteral("stayed"));
+    const bool followed = waitFor([&] {
+        clock.advance(std::chrono::milliseconds(300));
+        return hangs(controller, *card);
+    });
+    print("card.after-drag", followed ? QStringLiteral("under-island") : QStringLiteral("left-behind"));
+    print("focus.dragged", isActive(normal) ? QStringLiteral("other") : QStringLiteral("taken"));
+
+    // Clicking the key field lets the card take the keys; Escape gives them back.
+    QQuickItem *field = findItem(card->contentItem(), QStringLiteral("cardKeyField"));
+    if (!field) {
+        std::printf("no key field\n");
+        return 6;
+    }
+    // The card's content and place settle over a few frames after the drag: aim at the field where it is
+    // when the pointer gets there, and press once the pointer is over it.
+    const auto fieldFrame = [&] {
+        const QPointF topLeft = field->mapToScene(QPointF(0, 0));
+        return QRect(serverPosition(*card) + topLeft.toPoint(), QSize(int(field->width()), int(field->height())));
+    };
+    QPoint fieldCentre;
+    bool pressed = false;
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+        fieldCentre = fieldFrame().center();
+        pointer.moveTo(fieldCentre);
+        spin(300);
+        if (!fieldFrame().contains(fieldCentre))
+            continue;
+        pointer.press();
+        spin(50);
+        pointer.release();
+        pressed = waitFor([&] { return field->property("holding").toBool() || isActive(*card); }, 3000);
+        std::fprintf(stderr, "key field press %d: %s\n", attempt + 1, pressed ? "taken" : "missed");
+    }
+    const bool took = waitFor([&] { return isActive(*card) && field->hasActiveFocus(); });
+    print("focus.clicked", took ? QStringLiteral("card") : QStringLiteral("elsewhere"));
+    // What the card and its field looked like when the keys were not taken (read with a failure).
+    if (!took)
+        std::fprintf(stderr, "card active %d, field focus %d, holding %d, field %.0fx%.0f at %d,%d, card at %d,%d\n",
+                     isActive(*card), field->hasActiveFocus(), field->property("holding").toBool(), field->width(),
+                     field->height(), fieldCentre.x(), fieldCentre.y(), serverPosition(*card).x(), serverPosition(*card).y());
+    quorvel::test::XTestKeyboard keyboard(qtConnection());
+    keyboard.chord({XK_Escape});
+    const bool gaveBack = waitFor([&] { return isActive(normal); });
+    print("focus.escaped", gaveBack ? QStringLiteral("other") : isActive(*card) ? QStringLiteral("card") : QStringLiteral("none"));
+    print("card.flag", card->flags().testFlag(Qt::WindowDoesNotAcceptFocus) ? QStringLiteral("refuses") : QStringLiteral("accepts"));
+    pointer.moveTo(QPoint(900, 700));
+    coach->end();
+    print("card.ended", card->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    island.hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    coach.reset();
+    return 0;
+}

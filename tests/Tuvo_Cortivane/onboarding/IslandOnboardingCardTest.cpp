@@ -1,0 +1,457 @@
+// The island's coach card over a real key coach and try-outs pinned in their demonstrated phases (the
+// capture coordinator on the in-memory microphone, virtual time): caption, hint, fallback and buttons per
+// beat and stage, the live panel per try-out phase, the caps held now, the wizard's island step; and
+// offscreen pictures of both.
+#include "../capture/VoiceCaptureCoordinatorFixture.h"
+
+#include "EventWait.h"
+#include "QmlHarness.h"
+
+#include "AppAppearance.h"
+#include "onboarding/DictationTrial.h"
+#include "onboarding/FirstRunState.h"
+#include "onboarding/IslandBeatStepState.h"
+#include "onboarding/IslandOnboardingCopy.h"
+#include "onboarding/IslandOnboardingCardState.h"
+#include "onboarding/KeyCoach.h"
+#include "onboarding/QuickNoteTrial.h"
+#include "onboarding/SystemAudioProbe.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
+#include <QtQml/QQmlContext>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Labels = IslandOnboardingCardState::Labels;
+
+KeyCoachState coachState(KeyCoachBeat beat, KeyCoachStage stage, std::optional<KeyCoachHint> hint = std::nullopt)
+{
+    KeyCoachState state(beat);
+    state.stage = stage;
+    state.hint = hint;
+    return state;
+}
+
+class IslandOnboardingCardTest : public VoiceCaptureCoordinatorTest
+{
+protected:
+    void SetUp() override
+    {
+        VoiceCaptureCoordinatorTest::SetUp();
+        coach = std::make_unique<KeyCoach>(KeyCoach::Services{clock, preferences, nullptr, [] { return true; }, nullptr});
+        labels.dictation = u"Right Super"_s;
+        labels.holdToTalk = true;
+        labels.hasTriggerKey = true;
+        labels.startDictation = u"Ctrl+Shift+D"_s;
+        labels.quickNote = u"Ctrl+Super"_s;
+        labels.meeting = u"Super+Shift+M"_s;
+    }
+
+    void TearDown() override
+    {
+        card.reset();
+        coach.reset();
+        trials = {};
+        VoiceCaptureCoordinatorTest::TearDown();
+    }
+
+    // Try-outs pinned in `dictation`'s and `note`'s demonstrated phases and the probe in `audio`.
+    void makeTrials(std::optional<QString> dictationPhase, std::optional<QString> notePhase, std::optional<QString> audio)
+    {
+        card.reset();
+        dictationTrial = std::make_unique<DictationTrial>(dictation, clock, dictationPhase);
+        dictationTrial->activate();
+        noteTrial = std::make_unique<QuickNoteTrial>(
+            QuickNoteTrial::Services{.voice = *coordinator,
+                                     .fetchEntry = [](QUuid) -> QCoro::Task<std::optional<JournalEntry>> { co_return std::nullopt; },
+                                     .currentUserId = [] { return std::optional<QUuid>(); },
+                                     .preferences = preferences,
+                                     .clock = clock},
+            notePhase);
+        probe = std::make_unique<SystemAudioProbe>(
+            SystemAudioProbe::Services{.makeEngine = {}, .captureBusy = {}, .preferences = preferences, .clock = clock}, audio);
+        trials = FirstRunTrials{dictationTrial.get(), noteTrial.get(), probe.get()};
+    }
+
+    IslandOnboardingCardState &show(OnboardingBeat beat, std::optional<KeyCoachState> state = std::nullopt)
+    {
+        if (!card) {
+            card = std::make_unique<IslandOnboardingCardState>(IslandOnboardingCardState::Services{
+                .coach = *coach,
+                .labels = [this] { return labels; },
+                .placement = [this] { return placement; },
+                .dictationRecorder = recorder.get(),
+                .voiceRecorder = recorder.get(),
+                .finish = [this] { ++finished; },
+                .skip = [this] { ++skipped; },
+                .setKeyFocus = [this](bool focus) { keyFocus.append(focus); },
+            });
+        }
+        card->show(beat, trials);
+        if (state)
+            coach->setDemonstratedState(*state, state->keyIsDown);
+        return *card;
+    }
+
+    void key(QEvent::Type type, int qtKey, quint32 keysym, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent event(type, qtKey, modifiers, 0, keysym, 0);
+        QCoreApplication::sendEvent(&keyWindow, &event);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<KeyCoach> coach;
+    std::unique_ptr<DictationTrial> dictationTrial;
+    std::unique_ptr<QuickNoteTrial> noteTrial;
+    std::unique_ptr<SystemAudioProbe> probe;
+    FirstRunTrials trials;
+    std::unique_ptr<IslandOnboardingCardState> card;
+    Labels labels;
+    IslandPlacement placement = IslandPlacement::shelf;
+    int finished = 0;
+    int skipped = 0;
+    QList<bool> keyFocus;
+    QWindow keyWindow;
+};
+
+TEST_F(IslandOnboardingCardTest, CaptionHintFallbackAndButtonsPerBeatStageAndHint)
+{
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    const KeyCoachBeat hold = KeyCoachBeat::dictate(true);
+    const KeyCoachBeat press = KeyCoachBeat::dictate(false);
+    const struct
+    {
+        const char *what;
+        OnboardingBeat beat;
+        KeyCoachState state;
+        bool hasTriggerKey;
+        QString hint;
+        QString fallback;
+        QString primary;
+    } cases[] = {
+        {"holding, waiting", OnboardingBeat::dictate, coachState(hold, KeyCoachStage::waiting()), true, {}, {}, {}},
+        {"holding, too short", OnboardingBeat::dictate, coachState(hold, KeyCoachStage::waiting(), KeyCoachHint::holdLonger), true,
+         u"Hold it a little longer."_s, {}, {}},
+        {"holding, nothing happened", OnboardingBeat::dictate, coachState(hold, KeyCoachStage::waiting(), KeyCoachHint::nothingHappened),
+         true, u"Nothing happened? Try once more, or use the button below."_s, u"holdToTalk"_s, {}},
+        {"the trigger key was cleared", OnboardingBeat::dictate, coachState(hold, KeyCoachStage::waiting()), false, {},
+         u"holdToTalk"_s, {}},
+        {"cleared, nothing happened", OnboardingBeat::dictate, coachState(hold, KeyCoachStage::waiting(), KeyCoachHint::nothingHappened),
+         false, u"Nothing happened? Use the button below."_s, u"holdToTalk"_s, {}},
+        {"pressing, nothing happened", OnboardingBeat::dictate,
+         coachState(press, KeyCoachStage::waiting(), KeyCoachHint::nothingHappened), false,
+         u"Nothing happened? Try once more, or use the button below."_s, u"button"_s, {}},
+        {"dictation delivered", OnboardingBeat::dictate, coachState(press, KeyCoachStage::delivered()), true, {}, {}, u"Next"_s},
+        {"quick note, press again", OnboardingBeat::quickNote,
+         coachState(KeyCoachBeat::quickNote(), KeyCoachStage::reacting(4), KeyCoachHint::pressAgainToStop), true,
+         u"Press them again to stop."_s, {}, {}},
+        {"quick note, nothing happened", OnboardingBeat::quickNote,
+         coachState(KeyCoachBeat::quickNote(), KeyCoachStage::waiting(), KeyCoachHint::nothingHappened), true,
+         u"Nothing happened? Try once more, or use the button below."_s, u"button"_s, {}},
+        {"island waiting", OnboardingBeat::island, coachState(KeyCoachBeat::island(), KeyCoachStage::waiting()), true, {}, {}, {}},
+        {"island delivered", OnboardingBeat::island, coachState(KeyCoachBeat::island(), KeyCoachStage::delivered()), true, {}, {},
+         u"Next"_s},
+        {"meeting before the probe", OnboardingBeat::meeting, coachState(KeyCoachBeat::meeting(), KeyCoachStage::waiting()), true,
+         {}, {}, u"Continue"_s},
+    };
+    for (const auto &c : cases) {
+        labels.hasTriggerKey = c.hasTriggerKey;
+        IslandOnboardingCardState &state = show(c.beat, c.state);
+        EXPECT_EQ(state.caption(), IslandOnboardingCopy::line(c.state.beat, c.state.stage)) << c.what;
+        EXPECT_EQ(state.hint(), c.hint) << c.what;
+        EXPECT_EQ(state.hintIsWarning(), c.state.hint == KeyCoachHint::nothingHappened) << c.what;
+        EXPECT_EQ(state.fallback(), c.fallback) << c.what;
+        EXPECT_EQ(state.primaryTitle(), c.primary) << c.what;
+    }
+    EXPECT_EQ(card->fallbackTitle(), u"Start"_s);
+
+    // The meeting card: "Continue" until system audio is granted, then "Next" and its own tick.
+    makeTrials(std::nullopt, std::nullopt, u"granted"_s);
+    IslandOnboardingCardState &meeting = show(OnboardingBeat::meeting);
+    EXPECT_EQ(meeting.primaryTitle(), u"Next"_s);
+    const QVariantList dots = meeting.progress();
+    ASSERT_EQ(dots.size(), 4);
+    for (const QVariant &dot : dots)
+        EXPECT_TRUE(dot.toMap().value(u"done"_s).toBool()) << "earlier beats and the granted meeting are ticked";
+
+    IslandOnboardingCardState &island = show(OnboardingBeat::island, coachState(KeyCoachBeat::island(), KeyCoachStage::waiting()));
+    EXPECT_EQ(island.progress().at(0).toMap(), (QVariantMap{{u"done"_s, false}, {u"current"_s, true}}));
+    EXPECT_EQ(island.progress().at(3).toMap(), (QVariantMap{{u"done"_s, false}, {u"current"_s, false}}));
+    island.skip();
+    island.finish();
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(IslandOnboardingCardTest, ThePanelFollowsEachTryOutPhase)
+{
+    const struct
+    {
+        OnboardingBeat beat;
+        std::optional<QString> dictationPhase;
+        std::optional<QString> notePhase;
+        std::optional<QString> audio;
+        QString panel;
+        QString text;
+    } cases[] = {
+        {OnboardingBeat::dictate, std::nullopt, std::nullopt, std::nullopt, u"say"_s,
+         u"Reply to Petra that Thursday at three works, umm no, actually four, and remind me to send her the deck."_s},
+        {OnboardingBeat::dictate, u"listening"_s, std::nullopt, std::nullopt, u"bars"_s, {}},
+        {OnboardingBeat::dictate, u"transcribing"_s, std::nullopt, std::nullopt, u"spinner"_s, u"Transcribing…"_s},
+        {OnboardingBeat::dictate, u"inserted"_s, std::nullopt, std::nullopt, u"text"_s, DictationTrial::sampleSentence},
+        {OnboardingBeat::quickNote, std::nullopt, std::nullopt, std::nullopt, u"prompt"_s,
+         u"Twenty seconds is plenty. Who you need to talk to, what you keep forgetting, what's on your plate."_s},
+        {OnboardingBeat::quickNote, std::nullopt, u"recording"_s, std::nullopt, u"bars"_s, {}},
+        {OnboardingBeat::quickNote, std::nullopt, u"saving"_s, std::nullopt, u"spinner"_s, u"Saving…"_s},
+        {OnboardingBeat::quickNote, std::nullopt, u"processing"_s, std::nullopt, u"result"_s, u"Processing voice note"_s},
+        {OnboardingBeat::meeting, std::nullopt, std::nullopt, u"notYet"_s, u"meeting"_s, {}},
+    };
+    for (const auto &c : cases) {
+        makeTrials(c.dictationPhase, c.notePhase, c.audio);
+        IslandOnboardingCardState &state = show(c.beat);
+        EXPECT_EQ(state.panel(), c.panel) << rawValue(c.beat).toStdString() << " " << c.panel.toStdString();
+        EXPECT_EQ(state.panelText(), c.text) << c.panel.toStdString();
+    }
+    EXPECT_EQ(card->systemAudioName(), u"notYet"_s);
+
+    makeTrials(std::nullopt, u"processing"_s, std::nullopt);
+    EXPECT_TRUE(show(OnboardingBeat::quickNote).panelProcessing());
+    EXPECT_EQ(card->panelDetail(), u"Tuvo is writing the title and summary and pulling out the tasks. Usually under a minute."_s);
+    EXPECT_TRUE(card->barsRed());
+    makeTrials(std::nullopt, u"transcribed"_s, std::nullopt);
+    EXPECT_EQ(show(OnboardingBeat::quickNote).panel(), u"transcript"_s);
+    EXPECT_EQ(card->panelDetail(), u"Writing the title, summary and tasks…"_s);
+    makeTrials(std::nullopt, u"ready"_s, std::nullopt);
+    EXPECT_EQ(show(OnboardingBeat::quickNote).panel(), u"result"_s);
+    EXPECT_FALSE(card->panelProcessing());
+    EXPECT_EQ(card->panelText(), noteTrial->phase().result().title);
+    EXPECT_EQ(card->panelTasks(), noteTrial->phase().result().tasks);
+
+    // The island shows nothing under its caption until it is delivered, then the three ways.
+    IslandOnboardingCardState &island = show(OnboardingBeat::island, coachState(KeyCoachBeat::island(), KeyCoachStage::waiting()));
+    EXPECT_EQ(island.panel(), QString());
+    labels.quickNote = u"—"_s;
+    coach->setDemonstratedState(coachState(KeyCoachBeat::island(), KeyCoachStage::delivered()), false);
+    EXPECT_EQ(island.panel(), u"ways"_s);
+    const QVariantList ways = island.ways();
+    ASSERT_EQ(ways.size(), 3);
+    EXPECT_EQ(ways.at(1).toMap().value(u"detail"_s), u"No shortcut yet"_s);
+    EXPECT_FALSE(ways.at(0).toMap().value(u"red"_s).toBool());
+    EXPECT_TRUE(ways.at(2).toMap().value(u"red"_s).toBool());
+
+    const struct
+    {
+        double seconds;
+        const char *text;
+    } clocks[] = {{0, "0:00"}, {5.9, "0:05"}, {7, "0:07"}, {65, "1:05"}, {3600 + 1, "60:01"}, {-2, "0:00"}};
+    for (const auto &c : clocks)
+        EXPECT_EQ(IslandOnboardingCardState::elapsedText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+TEST_F(IslandOnboardingCardTest, TheCapsSinkAsTheCoachSeesTheKeys)
+{
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    coach->start(OnboardingBeat::quickNote, trials, true);
+    IslandOnboardingCardState &state = show(OnboardingBeat::quickNote);
+    EXPECT_EQ(state.glyphKind(), u"caps"_s);
+    EXPECT_EQ(state.glyphParts(), (QStringList{u"Super"_s, u"Ctrl"_s}));
+    EXPECT_EQ(state.glyphPressed(), QVariantList());
+    key(QEvent::KeyPress, Qt::Key_Control, 0xffe3, Qt::NoModifier);
+    EXPECT_EQ(state.glyphPressed(), QVariantList{1}) << "only the Ctrl cap";
+    key(QEvent::KeyPress, Qt::Key_Super_L, 0xffeb, Qt::ControlModifier);
+    EXPECT_EQ(state.glyphPressed(), (QVariantList{0, 1}));
+    key(QEvent::KeyRelease, Qt::Key_Super_L, 0xffeb, Qt::ControlModifier | Qt::MetaModifier);
+    key(QEvent::KeyRelease, Qt::Key_Control, 0xffe3, Qt::ControlModifier);
+    EXPECT_EQ(state.glyphPressed(), QVariantList());
+
+    // A shortcut's own key sinks while the coach has it down.
+    labels.quickNote = u"Ctrl+Shift+N"_s;
+    KeyCoachState down = coachState(KeyCoachBeat::quickNote(), KeyCoachStage::pressed());
+    down.keyIsDown = true;
+    coach->setDemonstratedState(down, false);
+    EXPECT_EQ(state.glyphParts(), (QStringList{u"Ctrl"_s, u"Shift"_s, u"N"_s}));
+    EXPECT_EQ(state.glyphPressed(), QVariantList{2});
+
+    // Hold-to-talk: one cap, down while the trigger key is.
+    coach->stop();
+    IslandOnboardingCardState &dictate = show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(true), KeyCoachStage::pressed()));
+    EXPECT_EQ(dictate.glyphKind(), u"cap"_s);
+    EXPECT_EQ(dictate.glyphParts(), QStringList{u"Right Super"_s});
+    coach->setDemonstratedState(coach->state(), true);
+    EXPECT_EQ(dictate.glyphPressed(), QVariantList{0});
+    // Press-to-talk shows the start-dictation shortcut's caps.
+    coach->setDemonstratedState(coachState(KeyCoachBeat::dictate(false), KeyCoachStage::waiting()), false);
+    EXPECT_EQ(dictate.glyphParts(), (QStringList{u"Ctrl"_s, u"Shift"_s, u"D"_s}));
+    EXPECT_EQ(show(OnboardingBeat::meeting).glyphParts(), (QStringList{u"Super"_s, u"Shift"_s, u"M"_s}));
+
+    // The key field takes the keys once and gives them back once; a new beat gives them back too.
+    IslandOnboardingCardState &field = show(OnboardingBeat::dictate);
+    EXPECT_TRUE(field.showsKeyField());
+    field.takeKeys(true);
+    field.takeKeys(true);
+    show(OnboardingBeat::quickNote);
+    EXPECT_EQ(keyFocus, (QList<bool>{true, false}));
+    EXPECT_FALSE(show(OnboardingBeat::meeting).showsKeyField());
+}
+
+TEST_F(IslandOnboardingCardTest, TheIslandStepPointsUpOrFallsBackToTheWindow)
+{
+    FirstRunState::Services services{.clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s, u"--wizard-island"_s, u"available"_s}};
+    services.dictationTrial = std::make_unique<DictationTrial>(dictation, clock);
+    FirstRunState available(std::move(services));
+    const auto stepOf = [this](FirstRunState &state, OnboardingBeat beat) {
+        return std::make_unique<IslandBeatStepState>(IslandBeatStepState::Services{
+            .state = state, .beat = beat, .labels = [this] { return labels; }, .placement = [this] { return placement; }});
+    };
+    for (OnboardingBeat beat : allOnboardingBeats()) {
+        auto step = stepOf(available, beat);
+        EXPECT_TRUE(step->showsPrompt()) << rawValue(beat).toStdString();
+        EXPECT_EQ(step->fallback(), QString());
+    }
+    auto quickNote = stepOf(available, OnboardingBeat::quickNote);
+    const QVariantList rows = quickNote->checklist();
+    ASSERT_EQ(rows.size(), 4);
+    const auto row = [&](int at) { return rows.at(at).toMap(); };
+    EXPECT_EQ(row(0).value(u"text"_s), u"Hover the island"_s);
+    EXPECT_TRUE(row(0).value(u"done"_s).toBool()) << "earlier beats count as done";
+    EXPECT_TRUE(row(1).value(u"done"_s).toBool());
+    EXPECT_EQ(row(1).value(u"text"_s), u"Hold Right Super to dictate"_s);
+    EXPECT_FALSE(row(2).value(u"done"_s).toBool());
+    EXPECT_TRUE(row(2).value(u"current"_s).toBool());
+    EXPECT_EQ(row(2).value(u"text"_s), u"Tap Ctrl+Super for a quick note"_s);
+    EXPECT_FALSE(row(3).value(u"done"_s).toBool());
+    EXPECT_FALSE(row(3).value(u"current"_s).toBool());
+
+    const struct
+    {
+        IslandPlacement placement;
+        const char *begins;
+    } pointers[] = {{IslandPlacement::notch, "It's the strip under your camera."},
+                    {IslandPlacement::shelf, "It's the strip at the top of your screen."},
+                    {IslandPlacement::floating, "It's the pill at the top of your screen."}};
+    for (const auto &p : pointers) {
+        placement = p.placement;
+        EXPECT_TRUE(quickNote->pointer().startsWith(QString::fromLatin1(p.begins))) << quickNote->pointer().toStdString();
+    }
+    EXPECT_EQ(IslandOnboardingCardState::currentPlacement(nullptr), IslandPlacement::floating) << "no island panel yet";
+
+    FirstRunState::Services without{.clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s, u"--wizard-island"_s, u"unavailable"_s}};
+    without.dictationTrial = std::make_unique<DictationTrial>(dictation, clock);
+    FirstRunState unavailable(std::move(without));
+    EXPECT_TRUE(stepOf(unavailable, OnboardingBeat::island)->showsPrompt()) << "the island beat keeps its prompt";
+    EXPECT_EQ(stepOf(unavailable, OnboardingBeat::dictate)->fallback(), u"dictate"_s);
+    EXPECT_EQ(stepOf(unavailable, OnboardingBeat::quickNote)->fallback(), u"quickNote"_s);
+    EXPECT_EQ(stepOf(unavailable, OnboardingBeat::meeting)->fallback(), u"meeting"_s);
+}
+
+// Pictures of the card per beat and of the island step, saved under the test output folder.
+class IslandOnboardingPicturesTest : public IslandOnboardingCardTest
+{
+protected:
+    QQuickWindow *load(const QByteArray &qml)
+    {
+        harness = std::make_unique<QmlHarness>();
+        harness->engine().addImportPath(u"qrc:/"_s);
+        harness->engine().rootContext()->setContextProperty(u"testCard"_s, card.get());
+        harness->engine().rootContext()->setContextProperty(u"testStep"_s, step.get());
+        QQuickWindow *window = harness->loadInline(qml);
+        if (!window && waitUntil([&] { return !harness->engine().rootObjects().isEmpty(); }, 5000))
+            window = harness->adopt(qobject_cast<QQuickWindow *>(harness->engine().rootObjects().constLast()));
+        return window;
+    }
+
+    bool grabCard(const QString &name)
+    {
+        if (!load(R"(
+import TuvoCortivane
+import QtQuick
+Window {
+    width: 432; height: 420; visible: true; color: "#6b7380"
+    IslandOnboardingCard { objectName: "card"; x: 20; y: 20; width: 392; cardState: testCard }
+}
+)"))
+            return false;
+        QCoreApplication::processEvents();
+        harness->grab();
+        QCoreApplication::processEvents();
+        return !harness->saveGrab(name).isEmpty();
+    }
+
+    void TearDown() override
+    {
+        harness.reset();
+        step.reset();
+        IslandOnboardingCardTest::TearDown();
+    }
+
+    std::unique_ptr<QmlHarness> harness;
+    std::unique_ptr<IslandBeatStepState> step;
+};
+
+TEST_F(IslandOnboardingPicturesTest, TheCardPerBeatAndTheIslandStep)
+{
+    makeTrials(u"listening"_s, std::nullopt, std::nullopt);
+    show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(true), KeyCoachStage::reacting(4)));
+    coach->setDemonstratedState(coach->state(), true);
+    ASSERT_TRUE(grabCard(u"island-card-dictate-listening"_s));
+    QQuickItem *cardItem = harness->findItem(u"card"_s);
+    ASSERT_NE(cardItem, nullptr);
+    EXPECT_GT(cardItem->implicitHeight(), 150);
+
+    makeTrials(std::nullopt, u"saving"_s, std::nullopt);
+    KeyCoachState saving = coachState(KeyCoachBeat::quickNote(), KeyCoachStage::working());
+    saving.keyIsDown = true;
+    show(OnboardingBeat::quickNote, saving);
+    ASSERT_TRUE(grabCard(u"island-card-quicknote-saving"_s));
+
+    makeTrials(std::nullopt, u"ready"_s, std::nullopt);
+    show(OnboardingBeat::quickNote, coachState(KeyCoachBeat::quickNote(), KeyCoachStage::delivered()));
+    ASSERT_TRUE(grabCard(u"island-card-quicknote-ready"_s));
+
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(true), KeyCoachStage::waiting(), KeyCoachHint::nothingHappened));
+    ASSERT_TRUE(grabCard(u"island-card-dictate-hold-stuck"_s));
+    EXPECT_NE(harness->findItem(u"cardHoldToTalk"_s), nullptr);
+
+    makeTrials(std::nullopt, std::nullopt, u"asking"_s);
+    show(OnboardingBeat::meeting, KeyCoachState(KeyCoachBeat::meeting()));
+    ASSERT_TRUE(grabCard(u"island-card-meeting-asking"_s));
+
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    placement = IslandPlacement::notch;
+    show(OnboardingBeat::island, coachState(KeyCoachBeat::island(), KeyCoachStage::delivered()));
+    ASSERT_TRUE(grabCard(u"island-card-island-delivered"_s));
+
+    show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(false), KeyCoachStage::waiting(), KeyCoachHint::nothingHappened));
+    ASSERT_TRUE(grabCard(u"island-card-dictate-stuck"_s));
+
+    const QByteArray stepWindow = R"(
+import TuvoCortivane
+import QtQuick
+Window {
+    width: 720; height: 520; visible: true; color: Palette.window
+    IslandBeatStep { anchors.fill: parent; stepState: testStep }
+}
+)";
+    for (const char *island : {"available", "unavailable"}) {
+        FirstRunState::Services services{
+            .clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s, u"--wizard-island"_s, QString::fromLatin1(island)}};
+        services.dictationTrial = std::make_unique<DictationTrial>(dictation, clock);
+        FirstRunState state(std::move(services));
+        step = std::make_unique<IslandBeatStepState>(IslandBeatStepState::Services{
+            .state = state, .beat = OnboardingBeat::quickNote, .labels = [this] { return labels; }, .placement = [this] { return placement; }});
+        ASSERT_TRUE(load(stepWindow));
+        QCoreApplication::processEvents();
+        harness->grab();
+        EXPECT_FALSE(harness->saveGrab(u"island-step-quicknote-"_s + QString::fromLatin1(island)).isEmpty());
+        harness.reset();
+        step.reset();
+    }
+}
+
+} // namespace
+} // namespace quorvel::test
