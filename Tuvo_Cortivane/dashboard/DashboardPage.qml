@@ -59,7 +59,8 @@ Item {
             Item {
                 objectName: "fourWaysPlace"
                 Layout.fillWidth: true
-                visible: fourWaysCard.visible
+                // The state, as for the banner: a hidden place would hide the card's own visibility with it.
+                visible: page.viewState.fourWays.shows
                 implicitHeight: fourWaysCard.implicitHeight
                 FourWaysCard { id: fourWaysCard; width: parent.width; cardState: page.viewState.fourWays }
             }
