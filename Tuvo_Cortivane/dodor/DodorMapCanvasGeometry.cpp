@@ -8,19 +8,23 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
 
 namespace {
 
-constexpr int dodorGeometryCurveSamples = 24;
+quint8 dodorChannel(double value)
+{
+    return quint8(std::clamp(value, 0.0, 1.0) * 255 + 0.5);
+}
 
 DodorCanvasVertex dodorVertex(QPointF at, const Color &colour)
 {
     const double alpha = std::clamp(colour.opacity, 0.0, 1.0);
-    return {float(at.x()), float(at.y()), float(colour.red * alpha), float(colour.green * alpha),
-            float(colour.blue * alpha), float(alpha)};
+    return {float(at.x()), float(at.y()), dodorChannel(colour.red * alpha), dodorChannel(colour.green * alpha),
+            dodorChannel(colour.blue * alpha), dodorChannel(alpha)};
 }
 
 void dodorTriangle(DodorCanvasBatch &batch, const DodorCanvasVertex &a, const DodorCanvasVertex &b,
@@ -62,8 +66,8 @@ const QPointF *dodorUnitCircle(int segments)
     static const std::vector<std::vector<QPointF>> tables = [] {
         std::vector<std::vector<QPointF>> made(dodorCircleMaxSegments + 1);
         for (int n = dodorCircleMinSegments; n <= dodorCircleMaxSegments; ++n) {
-            made[size_t(n)].reserve(size_t(n) + 1);
-            for (int i = 0; i <= n; ++i) {
+            made[size_t(n)].reserve(size_t(n));
+            for (int i = 0; i < n; ++i) {
                 const double a = 2 * std::numbers::pi * i / n;
                 made[size_t(n)].emplace_back(std::cos(a), std::sin(a));
             }
@@ -86,6 +90,45 @@ QPointF dodorTangent(const DodorFrameCurve &curve, double t)
     }
     const double inverse = 1 / length;
     return {d.x() * inverse, d.y() * inverse};
+}
+
+struct DodorCubic
+{
+    QPointF p0, p1, p2, p3;
+};
+
+// The curve's control points over [a, b], through its blossom: (a,a,a), (a,a,b), (a,b,b), (b,b,b).
+DodorCubic dodorSection(const DodorFrameCurve &c, double a, double b)
+{
+    const auto blossom = [&c](double u, double v, double w) {
+        const auto lerp = [](QPointF x, QPointF y, double t) { return x + (y - x) * t; };
+        const QPointF p = lerp(c.p0, c.p1, u), q = lerp(c.p1, c.p2, u), r = lerp(c.p2, c.p3, u);
+        return lerp(lerp(p, q, v), lerp(q, r, v), w);
+    };
+    return {blossom(a, a, a), blossom(a, a, b), blossom(a, b, b), blossom(b, b, b)};
+}
+
+// The two halves of a section (de Casteljau at one half).
+std::pair<DodorCubic, DodorCubic> dodorHalves(const DodorCubic &c)
+{
+    const QPointF a = (c.p0 + c.p1) / 2, b = (c.p1 + c.p2) / 2, d = (c.p2 + c.p3) / 2;
+    const QPointF e = (a + b) / 2, f = (b + d) / 2;
+    const QPointF middle = (e + f) / 2;
+    return {{c.p0, a, e, middle}, {middle, f, d, c.p3}};
+}
+
+// Both inner control points within `tolerance` of the chord segment p0–p3.
+bool dodorNearChord(const DodorCubic &section, double tolerance)
+{
+    const QPointF chord = section.p3 - section.p0;
+    const double squared = chord.x() * chord.x() + chord.y() * chord.y();
+    const auto distance = [&](QPointF p) {
+        const QPointF rel = p - section.p0;
+        const double along =
+            squared < 1e-12 ? 0 : std::clamp((rel.x() * chord.x() + rel.y() * chord.y()) / squared, 0.0, 1.0);
+        return dodorLength(rel - along * chord);
+    };
+    return distance(section.p1) <= tolerance && distance(section.p2) <= tolerance;
 }
 
 } // namespace
@@ -125,6 +168,39 @@ quint32 *DodorCanvasBatch::growIndices(qsizetype count)
 
 namespace DodorMapCanvasGeometry {
 
+int curveBreaks(const DodorFrameCurve &curve, double from, double to, double *breaks)
+{
+    // Halve the span until each section lies within `tolerance` of its chord: a cubic strays from its chord
+    // by at most three quarters of its inner control points' distance. Gentle stretches take few sections.
+    constexpr double tolerance = 0.5;
+    constexpr int deepest = 5; // 2^5 = maxCurveSections
+    struct Span
+    {
+        DodorCubic section;
+        double a;
+        double b;
+        int depth;
+    };
+    int count = 0;
+    breaks[count++] = from;
+    Span stack[deepest + 1];
+    int top = 0;
+    stack[top++] = {dodorSection(curve, from, to), from, to, 0};
+    while (top > 0) {
+        const Span span = stack[--top];
+        if (span.depth >= deepest || dodorNearChord(span.section, tolerance / 0.75)) {
+            breaks[count++] = span.b;
+            continue;
+        }
+        const double middle = (span.a + span.b) / 2;
+        const auto [earlier, later] = dodorHalves(span.section);
+        // The later half first, so the earlier comes off the stack first and the breaks stay in order.
+        stack[top++] = {later, middle, span.b, span.depth + 1};
+        stack[top++] = {earlier, span.a, middle, span.depth + 1};
+    }
+    return count - 1;
+}
+
 int circleSegments(double radius)
 {
     return std::clamp(int(std::ceil(radius * 0.75)), dodorCircleMinSegments, dodorCircleMaxSegments);
@@ -136,35 +212,42 @@ void appendRadial(DodorCanvasBatch &batch, const DodorFrameRadial &disc)
         return;
     const int segments = circleSegments(disc.radius);
     const QPointF *unit = dodorUnitCircle(segments);
-    const DodorCanvasVertex centre = dodorVertex(disc.centre, disc.inner);
     const double inner = 0.35 * disc.radius;
     const bool flat = disc.inner == disc.middle && disc.middle == disc.rim;
-    DodorCanvasVertex *out = batch.extend(flat ? 3 * segments : 9 * segments);
-    DodorCanvasVertex rim0 = dodorVertex(disc.centre + disc.radius * unit[0], disc.rim);
-    DodorCanvasVertex mid0 = dodorVertex(disc.centre + inner * unit[0], disc.middle);
+    // Indexed, so each point of the fan is shaded once however many triangles share it.
+    const int rings = flat ? 1 : 2;
+    quint32 base = 0;
+    quint32 *indices = nullptr;
+    DodorCanvasVertex *out = batch.extendIndexed(1 + rings * segments, (flat ? 3 : 9) * segments, &indices, &base);
+    out[0] = dodorVertex(disc.centre, disc.inner);
     for (int i = 0; i < segments; ++i) {
-        const QPointF u1 = unit[i + 1];
-        const DodorCanvasVertex rim1 = dodorVertex(disc.centre + disc.radius * u1, disc.rim);
+        out[1 + i] = dodorVertex(disc.centre + disc.radius * unit[i], disc.rim);
+        if (!flat)
+            out[1 + segments + i] = dodorVertex(disc.centre + inner * unit[i], disc.middle);
+    }
+    const quint32 centre = base;
+    for (int i = 0; i < segments; ++i) {
+        const int next = i + 1 == segments ? 0 : i + 1;
+        const quint32 rim0 = base + 1 + quint32(i);
+        const quint32 rim1 = base + 1 + quint32(next);
         if (flat) {
-            *out++ = centre;
-            *out++ = rim0;
-            *out++ = rim1;
-            rim0 = rim1;
+            *indices++ = centre;
+            *indices++ = rim0;
+            *indices++ = rim1;
             continue;
         }
-        const DodorCanvasVertex mid1 = dodorVertex(disc.centre + inner * u1, disc.middle);
+        const quint32 mid0 = base + 1 + quint32(segments + i);
+        const quint32 mid1 = base + 1 + quint32(segments + next);
         // The centre fan, then the band out to the rim as two triangles.
-        *out++ = centre;
-        *out++ = mid0;
-        *out++ = mid1;
-        *out++ = mid0;
-        *out++ = mid1;
-        *out++ = rim0;
-        *out++ = mid1;
-        *out++ = rim1;
-        *out++ = rim0;
-        rim0 = rim1;
-        mid0 = mid1;
+        *indices++ = centre;
+        *indices++ = mid0;
+        *indices++ = mid1;
+        *indices++ = mid0;
+        *indices++ = mid1;
+        *indices++ = rim0;
+        *indices++ = mid1;
+        *indices++ = rim1;
+        *indices++ = rim0;
     }
 }
 
@@ -183,10 +266,8 @@ void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
         const QPointF rel = at - curve.p0;
         return dodorMix(curve.startColour, curve.endColour, (rel.x() * chord.x() + rel.y() * chord.y()) / chordSquared);
     };
-    // About one segment per 6 view points of the control polygon: short or far-off strokes stay cheap.
-    const double reach =
-        dodorLength(curve.p1 - curve.p0) + dodorLength(curve.p2 - curve.p1) + dodorLength(curve.p3 - curve.p2);
-    const int segments = std::clamp(int(std::ceil(reach * (to - from) / 6)), 1, dodorGeometryCurveSamples);
+    double breaks[maxCurveSections + 1];
+    const int segments = curveBreaks(curve, from, to, breaks);
     const int samples = segments + 1;
     const double half = curve.width / 2;
     // Round caps: a small disc at each end, the first before the strip.
@@ -203,7 +284,7 @@ void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
     const DodorCanvasVertex plain = dodorVertex(curve.p0, curve.startColour);
     QPointF last;
     for (int i = 0; i < samples; ++i) {
-        const double t = from + (to - from) * i / (samples - 1);
+        const double t = breaks[i];
         const QPointF at = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, t);
         const QPointF tangent = dodorTangent(curve, t);
         const QPointF offset(-half * tangent.y(), half * tangent.x());
@@ -246,11 +327,24 @@ void appendRing(DodorCanvasBatch &batch, const DodorFrameRing &ring)
     const QPointF *unit = dodorUnitCircle(segments);
     const double outer = ring.radius + ring.width / 2;
     const double inner = std::max(ring.radius - ring.width / 2, 0.0);
+    quint32 base = 0;
+    quint32 *indices = nullptr;
+    DodorCanvasVertex *out = batch.extendIndexed(2 * segments, 6 * segments, &indices, &base);
     for (int i = 0; i < segments; ++i) {
-        const QPointF u0 = unit[i];
-        const QPointF u1 = unit[i + 1];
-        dodorQuad(batch, dodorVertex(ring.centre + outer * u0, ring.colour), dodorVertex(ring.centre + outer * u1, ring.colour),
-                  dodorVertex(ring.centre + inner * u0, ring.colour), dodorVertex(ring.centre + inner * u1, ring.colour));
+        out[2 * i] = dodorVertex(ring.centre + outer * unit[i], ring.colour);
+        out[2 * i + 1] = dodorVertex(ring.centre + inner * unit[i], ring.colour);
+    }
+    for (int i = 0; i < segments; ++i) {
+        const quint32 next = i + 1 == segments ? 0 : quint32(i + 1);
+        const quint32 outer0 = base + 2 * quint32(i), inner0 = outer0 + 1;
+        const quint32 outer1 = base + 2 * next, inner1 = outer1 + 1;
+        // outer, next outer, inner; next outer, next inner, inner.
+        *indices++ = outer0;
+        *indices++ = outer1;
+        *indices++ = inner0;
+        *indices++ = outer1;
+        *indices++ = inner1;
+        *indices++ = inner0;
     }
 }
 

@@ -13,15 +13,16 @@ namespace quorvel {
 
 struct DodorNetworkPalette;
 
-// One vertex of the canvas's triangles: a view point and a premultiplied colour.
+// One vertex of the canvas's triangles: a view point and a premultiplied colour, a byte a channel as
+// the window keeps it (a software renderer copies and fetches every vertex of every frame).
 struct DodorCanvasVertex
 {
     float x = 0;
     float y = 0;
-    float r = 0;
-    float g = 0;
-    float b = 0;
-    float a = 0;
+    quint8 r = 0;
+    quint8 g = 0;
+    quint8 b = 0;
+    quint8 a = 0;
 };
 
 // Indexed triangles of one pass and blend mode. The storage stays between frames; only its used sizes reset.
@@ -54,9 +55,10 @@ private:
     qsizetype m_indexCount = 0;
 };
 
-// Shapes of a frame as vertex-coloured triangles: radial discs as fans with rings at 0.35 R and R (the
-// three stops exactly), cubic strokes as strips along the sampled curve coloured by each vertex's
-// projection on the chord (the linear gradient) with two vertices a sample, rings as strips.
+// Shapes of a frame as vertex-coloured indexed triangles, each point once: radial discs as fans with rings
+// at 0.35 R and R (the three stops exactly), cubic strokes as strips along the curve broken where it bends
+// (see curveBreaks) coloured by each vertex's projection on the chord (the linear gradient) with two
+// vertices a break, rings as strips.
 namespace DodorMapCanvasGeometry {
 
 void appendRadial(DodorCanvasBatch &batch, const DodorFrameRadial &disc);
@@ -66,6 +68,11 @@ void appendRect(DodorCanvasBatch &batch, const QRectF &rect, const Color &colour
 void appendRectOutline(DodorCanvasBatch &batch, const QRectF &rect, double width, const Color &colour);
 // The screen's backdrop: the edge colour everywhere, the centre colour fading out over 0.75 of the larger side.
 void appendBackground(DodorCanvasBatch &batch, QSizeF size, const DodorNetworkPalette &palette);
+
+// Where a stroke's stretch from..to breaks into straight sections, each within half a view point of the curve:
+// writes the sections' ends in order, `from` first and `to` last, and returns the number of sections.
+constexpr int maxCurveSections = 32;
+int curveBreaks(const DodorFrameCurve &curve, double from, double to, double *breaks);
 
 // Segments of a circle of this radius in view points: fine enough to look round, few for small discs.
 int circleSegments(double radius);

@@ -61,9 +61,10 @@ const QSGGeometry::AttributeSet &DodorMapCanvasMaterial::attributes()
 {
     static const QSGGeometry::Attribute data[] = {
         QSGGeometry::Attribute::createWithAttributeType(0, 2, QSGGeometry::FloatType, QSGGeometry::PositionAttribute),
-        QSGGeometry::Attribute::createWithAttributeType(1, 4, QSGGeometry::FloatType, QSGGeometry::ColorAttribute),
+        QSGGeometry::Attribute::createWithAttributeType(1, 4, QSGGeometry::UnsignedByteType,
+                                                        QSGGeometry::ColorAttribute),
     };
-    static const QSGGeometry::AttributeSet set = {2, 6 * sizeof(float), data};
+    static const QSGGeometry::AttributeSet set = {2, 2 * sizeof(float) + 4, data};
     return set;
 }
 

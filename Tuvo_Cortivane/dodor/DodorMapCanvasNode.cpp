@@ -32,7 +32,7 @@ QSGGeometryNode *dodorCanvasGeometryNode(bool additive)
 
 void dodorCanvasFill(QSGGeometryNode *node, const DodorCanvasBatch &batch)
 {
-    static_assert(sizeof(DodorCanvasVertex) == 6 * sizeof(float));
+    static_assert(sizeof(DodorCanvasVertex) == 2 * sizeof(float) + 4);
     QSGGeometry *geometry = node->geometry();
     const int count = int(batch.size());
     const int indexCount = int(batch.indexCount());

@@ -24,16 +24,17 @@ constexpr double boxGrowthX = 75;
 constexpr double boxGrowthY = 65;
 constexpr double fitPadding = 20;
 
-// Whether a node is part of what the current view frames.
+// Whether a node belongs to what the current view frames. Called for every node of a large map at each
+// centring, so it compares in place rather than through copies of the ids.
 bool belongsToFramedView(const DodorMapNode &node, const std::optional<DodorMapNode> &centre)
 {
     if (!centre)
         return true;
     if (node.id == centre->id)
         return true;
-    if (node.parentId() == centre->id)
+    if (!node.isProject() && node.kind.parentId == centre->id)
         return true;
-    return centre->isProject() && node.projectId == centre->id;
+    return centre->isProject() && node.projectId && *node.projectId == centre->id;
 }
 
 } // namespace
@@ -99,8 +100,10 @@ void DodorMapViewState::fitCurrentView(bool animated, bool quick)
     } else {
         QRectF box;
         for (const DodorMapNode &node : std::as_const(m_engine->graph.nodes)) {
+            if (!belongsToFramedView(node, centre))
+                continue;
             const auto position = positions.constFind(node.id);
-            if (position == positions.cend() || !belongsToFramedView(node, centre))
+            if (position == positions.cend())
                 continue;
             const double half = node.isProject() && !centre ? wholeDodorProjectMargin : nodeMargin;
             const QRectF square(position->x() - half, position->y() - half, 2 * half, 2 * half);

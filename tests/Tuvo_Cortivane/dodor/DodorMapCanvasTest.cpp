@@ -20,24 +20,34 @@ QPointF canvasTestPoint(const DodorCanvasVertex &v)
     return {v.x, v.y};
 }
 
-// The vertex's colour back from premultiplied form.
-Color canvasTestColour(const DodorCanvasVertex &v)
+// The vertex's premultiplied colour against an expected straight colour, to the nearest of 255 steps.
+void expectCanvasColour(const DodorCanvasVertex &v, const Color &expected, const char *where)
 {
-    if (v.a <= 0)
-        return {0, 0, 0, 0};
-    return {v.r / v.a, v.g / v.a, v.b / v.a, v.a};
+    constexpr double step = 0.5 / 255 + 1e-9;
+    const double alpha = expected.opacity;
+    EXPECT_NEAR(v.r / 255.0, expected.red * alpha, step) << where;
+    EXPECT_NEAR(v.g / 255.0, expected.green * alpha, step) << where;
+    EXPECT_NEAR(v.b / 255.0, expected.blue * alpha, step) << where;
+    EXPECT_NEAR(v.a / 255.0, alpha, step) << where;
 }
 
-void expectCanvasColour(const Color &actual, const Color &expected, const char *where)
+// The summed area of the batch's triangles as its indices make them: shared points joined wrongly show here.
+double canvasTestArea(const DodorCanvasBatch &batch)
 {
-    if (expected.opacity <= 0) {
-        EXPECT_NEAR(actual.opacity, 0, 1e-6) << where;
-        return;
+    double area = 0;
+    for (qsizetype i = 0; i + 2 < batch.indexCount(); i += 3) {
+        const QPointF a = canvasTestPoint(batch.at(batch.indexData()[i]));
+        const QPointF b = canvasTestPoint(batch.at(batch.indexData()[i + 1]));
+        const QPointF c = canvasTestPoint(batch.at(batch.indexData()[i + 2]));
+        area += std::abs((b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y())) / 2;
     }
-    EXPECT_NEAR(actual.red, expected.red, 1e-5) << where;
-    EXPECT_NEAR(actual.green, expected.green, 1e-5) << where;
-    EXPECT_NEAR(actual.blue, expected.blue, 1e-5) << where;
-    EXPECT_NEAR(actual.opacity, expected.opacity, 1e-5) << where;
+    return area;
+}
+
+// The area of a regular polygon of n corners on a circle of radius r.
+double canvasTestPolygonArea(int n, double r)
+{
+    return n * r * r * std::sin(2 * M_PI / n) / 2;
 }
 
 DodorMapNode canvasTestNode(const QString &id, DodorMapNode::Kind kind, std::optional<QString> project = {})
@@ -60,26 +70,28 @@ TEST(DodorMapCanvasGeometryTest, RadialDiscsCarryTheThreeStopsExactly)
     DodorCanvasBatch batch;
     DodorMapCanvasGeometry::appendRadial(batch, glow);
     ASSERT_FALSE(batch.isEmpty());
-    EXPECT_EQ(batch.size() % 3, 0);
+    EXPECT_EQ(batch.indexCount(), 9 * DodorMapCanvasGeometry::circleSegments(40));
     int atCentre = 0, atMiddle = 0, atRim = 0;
     for (qsizetype i = 0; i < batch.size(); ++i) {
         const DodorCanvasVertex &v = batch.at(i);
         const double r = QLineF(canvasTestPoint(v), glow.centre).length();
         if (r < 1e-3) {
             ++atCentre;
-            expectCanvasColour(canvasTestColour(v), Color{0.2, 0.4, 0.8, 0.3}, "centre");
+            expectCanvasColour(v, Color{0.2, 0.4, 0.8, 0.3}, "centre");
         } else if (std::abs(r - 14) < 1e-3) {
             ++atMiddle;
-            expectCanvasColour(canvasTestColour(v), Color{0.2, 0.4, 0.8, 0.09}, "0.35 R");
+            expectCanvasColour(v, Color{0.2, 0.4, 0.8, 0.09}, "0.35 R");
         } else {
             EXPECT_NEAR(r, 40, 1e-3);
             ++atRim;
-            expectCanvasColour(canvasTestColour(v), Color{0.2, 0.4, 0.8, 0}, "rim");
+            expectCanvasColour(v, Color{0.2, 0.4, 0.8, 0}, "rim");
         }
     }
-    EXPECT_GT(atCentre, 0);
+    EXPECT_EQ(atCentre, 1);
     EXPECT_GT(atMiddle, 0);
     EXPECT_GT(atRim, 0);
+    // The fan and the band tile the polygon once: no gap, no overlap.
+    EXPECT_NEAR(canvasTestArea(batch), canvasTestPolygonArea(DodorMapCanvasGeometry::circleSegments(40), 40), 1e-2);
 
     // Nothing for an empty radius; a flat disc is one fan.
     DodorCanvasBatch none;
@@ -87,7 +99,77 @@ TEST(DodorMapCanvasGeometryTest, RadialDiscsCarryTheThreeStopsExactly)
     EXPECT_TRUE(none.isEmpty());
     DodorCanvasBatch flat;
     DodorMapCanvasGeometry::appendRadial(flat, DodorFrameRadial::flat({0, 0}, 3, k, false));
-    EXPECT_EQ(flat.size(), 3 * DodorMapCanvasGeometry::circleSegments(3));
+    // Each point of the fan once, shared by the triangles that meet there.
+    EXPECT_EQ(flat.size(), 1 + DodorMapCanvasGeometry::circleSegments(3));
+    EXPECT_EQ(flat.indexCount(), 3 * DodorMapCanvasGeometry::circleSegments(3));
+    EXPECT_NEAR(canvasTestArea(flat), canvasTestPolygonArea(DodorMapCanvasGeometry::circleSegments(3), 3), 1e-4);
+
+    // A ring is the band between its two polygons, two points a corner.
+    DodorCanvasBatch ring;
+    DodorMapCanvasGeometry::appendRing(ring, DodorFrameRing{{10, 10}, 20, 4, k, false});
+    const int corners = DodorMapCanvasGeometry::circleSegments(20);
+    EXPECT_EQ(ring.size(), 2 * corners);
+    EXPECT_NEAR(canvasTestArea(ring), canvasTestPolygonArea(corners, 22) - canvasTestPolygonArea(corners, 18), 1e-2);
+}
+
+TEST(DodorMapCanvasGeometryTest, StrokesBreakWhereTheyBendAndStayWithinHalfAPoint)
+{
+    const auto stroke = [](QPointF p0, QPointF p1, QPointF p2, QPointF p3) {
+        DodorFrameCurve curve;
+        curve.p0 = p0;
+        curve.p1 = p1;
+        curve.p2 = p2;
+        curve.p3 = p3;
+        return curve;
+    };
+    // A map edge as the renderer bends it: from (0,0) to (d,d) pushed sideways by `bend`.
+    const auto edge = [&](double d, double bend) {
+        const QPointF normal = QPointF(-1, 1) / std::sqrt(2.0);
+        return stroke({0, 0}, QPointF(0.32 * d, 0.12 * d) + bend * normal,
+                      QPointF(d - 0.25 * d, d - 0.18 * d) + bend * normal, {d, d});
+    };
+    struct Case
+    {
+        const char *what;
+        DodorFrameCurve curve;
+        double from;
+        double to;
+        int mostSections;
+    };
+    const Case cases[] = {
+        {"straight, even", stroke({0, 0}, {100, 0}, {200, 0}, {300, 0}), 0, 1, 1},
+        {"one point", stroke({5, 5}, {5, 5}, {5, 5}, {5, 5}), 0, 1, 1},
+        {"short edge", edge(20, 3), 0, 1, 4},
+        {"long edge, strong bend", edge(400, 60), 0, 1, 16},
+        {"a signal's tail on it", edge(400, 60), 0.4, 0.5, 2},
+        {"S-curve", stroke({0, 0}, {30, 40}, {70, -40}, {100, 0}), 0, 1, 16},
+    };
+    for (const Case &c : cases) {
+        double breaks[DodorMapCanvasGeometry::maxCurveSections + 1];
+        const int sections = DodorMapCanvasGeometry::curveBreaks(c.curve, c.from, c.to, breaks);
+        ASSERT_GE(sections, 1) << c.what;
+        EXPECT_LE(sections, c.mostSections) << c.what;
+        EXPECT_EQ(breaks[0], c.from) << c.what;
+        EXPECT_EQ(breaks[sections], c.to) << c.what;
+        const auto at = [&](double t) {
+            return DodorNetworkRenderer::curvePoint(c.curve.p0, c.curve.p1, c.curve.p2, c.curve.p3, t);
+        };
+        double worst = 0;
+        for (int i = 0; i < sections; ++i) {
+            ASSERT_LT(breaks[i], breaks[i + 1]) << c.what;
+            const QPointF a = at(breaks[i]);
+            const QPointF b = at(breaks[i + 1]);
+            const QPointF chord = b - a;
+            const double squared = QPointF::dotProduct(chord, chord);
+            for (int k = 1; k < 16; ++k) {
+                const QPointF p = at(breaks[i] + (breaks[i + 1] - breaks[i]) * k / 16);
+                const double along =
+                    squared < 1e-12 ? 0 : std::clamp(QPointF::dotProduct(p - a, chord) / squared, 0.0, 1.0);
+                worst = std::max(worst, QLineF(p, a + along * chord).length());
+            }
+        }
+        EXPECT_LE(worst, 0.5) << c.what;
+    }
 }
 
 TEST(DodorMapCanvasGeometryTest, StrokesFollowTheCurveWithTheChordGradient)
@@ -112,7 +194,7 @@ TEST(DodorMapCanvasGeometryTest, StrokesFollowTheCurveWithTheChordGradient)
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const DodorCanvasVertex &v = batch.at(i);
             const double t = std::clamp(v.x / 100.0, 0.0, 1.0); // projection on the chord (0,0)→(100,0)
-            expectCanvasColour(canvasTestColour(v), Color{1 - t, 0, t, 0.5 + 0.4 * t}, "gradient");
+            expectCanvasColour(v, Color{1 - t, 0, t, 0.5 + 0.4 * t}, "gradient");
         }
         // The strip's first and last pairs straddle the curve at `from` and `to`, one width apart.
         const QPointF start = (canvasTestPoint(batch.at(0)) + canvasTestPoint(batch.at(1))) / 2;
