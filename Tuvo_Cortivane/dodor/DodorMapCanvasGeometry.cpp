@@ -168,12 +168,25 @@ quint32 *DodorCanvasBatch::growIndices(qsizetype count)
 
 namespace DodorMapCanvasGeometry {
 
-int curveBreaks(const DodorFrameCurve &curve, double from, double to, double *breaks)
+CurveBreaks curveBreaks(const DodorFrameCurve &curve, double from, double to, const QRectF &visible)
 {
     // Halve the span until each section lies within `tolerance` of its chord: a cubic strays from its chord
     // by at most three quarters of its inner control points' distance. Gentle stretches take few sections.
     constexpr double tolerance = 0.5;
     constexpr int deepest = 5; // 2^5 = maxCurveSections
+    // A section whose control points lie clear of the view, by more than the stroke's half width, draws
+    // nothing there: its curve and its chord both stay inside their hull.
+    const double reach = curve.width / 2 + 1;
+    const QRectF view = visible.adjusted(-reach, -reach, reach, reach);
+    const auto outOfView = [&](const DodorCubic &c) {
+        if (visible.isNull())
+            return false;
+        const double left = std::min({c.p0.x(), c.p1.x(), c.p2.x(), c.p3.x()});
+        const double right = std::max({c.p0.x(), c.p1.x(), c.p2.x(), c.p3.x()});
+        const double top = std::min({c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y()});
+        const double bottom = std::max({c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y()});
+        return right < view.left() || left > view.right() || bottom < view.top() || top > view.bottom();
+    };
     struct Span
     {
         DodorCubic section;
@@ -181,15 +194,17 @@ int curveBreaks(const DodorFrameCurve &curve, double from, double to, double *br
         double b;
         int depth;
     };
-    int count = 0;
-    breaks[count++] = from;
+    CurveBreaks made;
+    made.at[0] = from;
     Span stack[deepest + 1];
     int top = 0;
     stack[top++] = {dodorSection(curve, from, to), from, to, 0};
     while (top > 0) {
         const Span span = stack[--top];
-        if (span.depth >= deepest || dodorNearChord(span.section, tolerance / 0.75)) {
-            breaks[count++] = span.b;
+        const bool hidden = outOfView(span.section);
+        if (hidden || span.depth >= deepest || dodorNearChord(span.section, tolerance / 0.75)) {
+            made.shown[made.sections] = !hidden;
+            made.at[++made.sections] = span.b;
             continue;
         }
         const double middle = (span.a + span.b) / 2;
@@ -198,7 +213,7 @@ int curveBreaks(const DodorFrameCurve &curve, double from, double to, double *br
         stack[top++] = {later, middle, span.b, span.depth + 1};
         stack[top++] = {earlier, span.a, middle, span.depth + 1};
     }
-    return count - 1;
+    return made;
 }
 
 int circleSegments(double radius)
@@ -251,7 +266,7 @@ void appendRadial(DodorCanvasBatch &batch, const DodorFrameRadial &disc)
     }
 }
 
-void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
+void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve, const QRectF &visible)
 {
     const double from = std::clamp(curve.from, 0.0, 1.0);
     const double to = std::clamp(curve.to, 0.0, 1.0);
@@ -266,25 +281,33 @@ void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
         const QPointF rel = at - curve.p0;
         return dodorMix(curve.startColour, curve.endColour, (rel.x() * chord.x() + rel.y() * chord.y()) / chordSquared);
     };
-    double breaks[maxCurveSections + 1];
-    const int segments = curveBreaks(curve, from, to, breaks);
+    const CurveBreaks breaks = curveBreaks(curve, from, to, visible);
+    const int segments = breaks.sections;
     const int samples = segments + 1;
+    const int shown = int(std::count(breaks.shown, breaks.shown + segments, true));
     const double half = curve.width / 2;
     // Round caps: a small disc at each end, the first before the strip.
     if (curve.roundCaps) {
         const QPointF at = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, from);
         appendRadial(batch, DodorFrameRadial::flat(at, half, colourAt(at), curve.additive));
     }
-    // The strip: a vertex each side of every sample, two triangles between neighbouring samples.
+    if (shown == 0) {
+        if (curve.roundCaps) {
+            const QPointF at = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, to);
+            appendRadial(batch, DodorFrameRadial::flat(at, half, colourAt(at), curve.additive));
+        }
+        return;
+    }
+    // The strip: a vertex each side of every sample, two triangles between neighbouring samples in view.
     quint32 base = 0;
     quint32 *indices = nullptr;
-    DodorCanvasVertex *out = batch.extendIndexed(2 * samples, 6 * segments, &indices, &base);
+    DodorCanvasVertex *out = batch.extendIndexed(2 * samples, 6 * shown, &indices, &base);
     // One colour for the whole stroke when both ends have it (most strokes within a project).
     const bool oneColour = chordSquared < 1e-12 || curve.startColour == curve.endColour;
     const DodorCanvasVertex plain = dodorVertex(curve.p0, curve.startColour);
     QPointF last;
     for (int i = 0; i < samples; ++i) {
-        const double t = breaks[i];
+        const double t = breaks.at[i];
         const QPointF at = DodorNetworkRenderer::curvePoint(curve.p0, curve.p1, curve.p2, curve.p3, t);
         const QPointF tangent = dodorTangent(curve, t);
         const QPointF offset(-half * tangent.y(), half * tangent.x());
@@ -306,14 +329,16 @@ void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve)
         last = at;
     }
     for (int i = 0; i < segments; ++i) {
+        if (!breaks.shown[i])
+            continue;
         const quint32 left = base + quint32(2 * i);
         // left, right, next left; right, next right, next left.
-        indices[6 * i] = left;
-        indices[6 * i + 1] = left + 1;
-        indices[6 * i + 2] = left + 2;
-        indices[6 * i + 3] = left + 1;
-        indices[6 * i + 4] = left + 3;
-        indices[6 * i + 5] = left + 2;
+        *indices++ = left;
+        *indices++ = left + 1;
+        *indices++ = left + 2;
+        *indices++ = left + 1;
+        *indices++ = left + 3;
+        *indices++ = left + 2;
     }
     if (curve.roundCaps)
         appendRadial(batch, DodorFrameRadial::flat(last, half, colourAt(last), curve.additive));

@@ -62,17 +62,24 @@ private:
 namespace DodorMapCanvasGeometry {
 
 void appendRadial(DodorCanvasBatch &batch, const DodorFrameRadial &disc);
-void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve);
+// Sections of the stroke clear of `visible` (a null rectangle: nothing is) get no triangles.
+void appendCurve(DodorCanvasBatch &batch, const DodorFrameCurve &curve, const QRectF &visible = {});
 void appendRing(DodorCanvasBatch &batch, const DodorFrameRing &ring);
 void appendRect(DodorCanvasBatch &batch, const QRectF &rect, const Color &colour);
 void appendRectOutline(DodorCanvasBatch &batch, const QRectF &rect, double width, const Color &colour);
 // The screen's backdrop: the edge colour everywhere, the centre colour fading out over 0.75 of the larger side.
 void appendBackground(DodorCanvasBatch &batch, QSizeF size, const DodorNetworkPalette &palette);
 
-// Where a stroke's stretch from..to breaks into straight sections, each within half a view point of the curve:
-// writes the sections' ends in order, `from` first and `to` last, and returns the number of sections.
+// Where a stroke's stretch from..to breaks into straight sections, each within half a view point of the
+// curve; a section clear of `visible` is not broken further and is marked hidden.
 constexpr int maxCurveSections = 32;
-int curveBreaks(const DodorFrameCurve &curve, double from, double to, double *breaks);
+struct CurveBreaks
+{
+    int sections = 0;
+    double at[maxCurveSections + 1]; // the sections' ends in order, `from` first and `to` last
+    bool shown[maxCurveSections];
+};
+CurveBreaks curveBreaks(const DodorFrameCurve &curve, double from, double to, const QRectF &visible = {});
 
 // Segments of a circle of this radius in view points: fine enough to look round, few for small discs.
 int circleSegments(double radius);

@@ -17,14 +17,15 @@ void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPa
     namespace geometry = DodorMapCanvasGeometry;
 
     geometry::appendBackground(batchOf(background, false), size, palette);
+    const QRectF view(QPointF(0, 0), size);
     for (const DodorFrameRadial &glow : frame.projectGlows)
         geometry::appendRadial(batchOf(glows, glow.additive), glow);
     for (const DodorFrameCurve &curve : frame.tendrils)
-        geometry::appendCurve(batchOf(tendrils, curve.additive), curve);
+        geometry::appendCurve(batchOf(tendrils, curve.additive), curve, view);
     for (const DodorFrameCurve &curve : frame.edges)
-        geometry::appendCurve(batchOf(edges, curve.additive), curve);
+        geometry::appendCurve(batchOf(edges, curve.additive), curve, view);
     for (const DodorFrameCurve &curve : frame.signalTails)
-        geometry::appendCurve(batchOf(signals, curve.additive), curve);
+        geometry::appendCurve(batchOf(signals, curve.additive), curve, view);
     for (const DodorFrameRadial &disc : frame.signalDiscs)
         geometry::appendRadial(batchOf(signals, disc.additive), disc);
     for (const DodorFrameRadial &disc : frame.nodeDiscs)

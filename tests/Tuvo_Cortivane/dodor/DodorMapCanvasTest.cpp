@@ -8,6 +8,7 @@
 
 #include <QtCore/QLineF>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quorvel;
@@ -135,6 +136,8 @@ TEST(DodorMapCanvasGeometryTest, StrokesBreakWhereTheyBendAndStayWithinHalfAPoin
         double from;
         double to;
         int mostSections;
+        QRectF visible = {};
+        enum { all, some, none } inView = all;
     };
     const Case cases[] = {
         {"straight, even", stroke({0, 0}, {100, 0}, {200, 0}, {300, 0}), 0, 1, 1},
@@ -143,33 +146,63 @@ TEST(DodorMapCanvasGeometryTest, StrokesBreakWhereTheyBendAndStayWithinHalfAPoin
         {"long edge, strong bend", edge(400, 60), 0, 1, 16},
         {"a signal's tail on it", edge(400, 60), 0.4, 0.5, 2},
         {"S-curve", stroke({0, 0}, {30, 40}, {70, -40}, {100, 0}), 0, 1, 16},
+        // Only the first stretch of the edge is in view: the rest is not broken further.
+        {"long edge leaving the view", edge(400, 60), 0, 1, 8, QRectF(-20, -20, 120, 120), Case::some},
+        {"long edge out of view", edge(400, 60), 0, 1, 1, QRectF(1000, 1000, 100, 100), Case::none},
     };
     for (const Case &c : cases) {
-        double breaks[DodorMapCanvasGeometry::maxCurveSections + 1];
-        const int sections = DodorMapCanvasGeometry::curveBreaks(c.curve, c.from, c.to, breaks);
+        const DodorMapCanvasGeometry::CurveBreaks breaks =
+            DodorMapCanvasGeometry::curveBreaks(c.curve, c.from, c.to, c.visible);
+        const int sections = breaks.sections;
         ASSERT_GE(sections, 1) << c.what;
         EXPECT_LE(sections, c.mostSections) << c.what;
-        EXPECT_EQ(breaks[0], c.from) << c.what;
-        EXPECT_EQ(breaks[sections], c.to) << c.what;
+        EXPECT_EQ(breaks.at[0], c.from) << c.what;
+        EXPECT_EQ(breaks.at[sections], c.to) << c.what;
         const auto at = [&](double t) {
             return DodorNetworkRenderer::curvePoint(c.curve.p0, c.curve.p1, c.curve.p2, c.curve.p3, t);
         };
+        // Within half a point of the curve wherever it is in view; a hidden section lies clear of the view.
+        const QRectF grown = c.visible.adjusted(-0.5, -0.5, 0.5, 0.5);
         double worst = 0;
         for (int i = 0; i < sections; ++i) {
-            ASSERT_LT(breaks[i], breaks[i + 1]) << c.what;
-            const QPointF a = at(breaks[i]);
-            const QPointF b = at(breaks[i + 1]);
+            ASSERT_LT(breaks.at[i], breaks.at[i + 1]) << c.what;
+            const QPointF a = at(breaks.at[i]);
+            const QPointF b = at(breaks.at[i + 1]);
             const QPointF chord = b - a;
             const double squared = QPointF::dotProduct(chord, chord);
-            for (int k = 1; k < 16; ++k) {
-                const QPointF p = at(breaks[i] + (breaks[i + 1] - breaks[i]) * k / 16);
+            for (int k = 0; k <= 16; ++k) {
+                const QPointF p = at(breaks.at[i] + (breaks.at[i + 1] - breaks.at[i]) * k / 16);
+                if (!breaks.shown[i]) {
+                    EXPECT_FALSE(grown.contains(p)) << c.what;
+                    EXPECT_FALSE(grown.contains(a + chord * k / 16)) << c.what;
+                    continue;
+                }
                 const double along =
                     squared < 1e-12 ? 0 : std::clamp(QPointF::dotProduct(p - a, chord) / squared, 0.0, 1.0);
                 worst = std::max(worst, QLineF(p, a + along * chord).length());
             }
         }
         EXPECT_LE(worst, 0.5) << c.what;
+        const int shown = int(std::count(breaks.shown, breaks.shown + sections, true));
+        if (c.inView == Case::all)
+            EXPECT_EQ(shown, sections) << c.what;
+        else if (c.inView == Case::some)
+            EXPECT_TRUE(shown > 0 && shown < sections) << c.what;
+        else
+            EXPECT_EQ(shown, 0) << c.what;
     }
+
+    // The stroke's triangles: only those of sections in view.
+    DodorFrameCurve leaving = edge(400, 60);
+    leaving.width = 1;
+    DodorCanvasBatch whole, inView;
+    DodorMapCanvasGeometry::appendCurve(whole, leaving);
+    DodorMapCanvasGeometry::appendCurve(inView, leaving, QRectF(-20, -20, 120, 120));
+    EXPECT_GT(inView.indexCount(), 0);
+    EXPECT_LT(inView.indexCount(), whole.indexCount() / 2);
+    DodorCanvasBatch outOfView;
+    DodorMapCanvasGeometry::appendCurve(outOfView, leaving, QRectF(1000, 1000, 100, 100));
+    EXPECT_EQ(outOfView.indexCount(), 0);
 }
 
 TEST(DodorMapCanvasGeometryTest, StrokesFollowTheCurveWithTheChordGradient)
