@@ -10,7 +10,8 @@ DodorMapRecords DodorMapRecordsRequest::build() const
     made.graph = DodorMapRecordGraph::build(network, overview, cards, filter, links, now);
     made.positions = DodorMapRecordGraph::positions(network, made.graph);
     made.networkIndex = dodorMapFirstIndex(network.graph.nodes);
-    made.summary = DodorMapSummary::make(network, home, centerId, filter);
+    made.summaryIndex = std::make_shared<const DodorMapSummaryIndex>(DodorMapSummaryIndex::make(network));
+    made.summary = DodorMapSummary::make(network, *made.summaryIndex, home, centerId, filter);
     made.engine = std::make_shared<const DodorMapEngineGraph>(DodorMapEngineGraph::make(made.graph));
     if (boards && home)
         made.exclusiveBoards = DodorMapNetwork::exclusiveBoards(*home, *boards);

@@ -9,6 +9,7 @@
 #include "dodormap/DodorMapGraph.h"
 #include "dodormap/DodorMapNetwork.h"
 #include "dodormap/DodorMapSummary.h"
+#include "dodormap/DodorMapSummaryIndex.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -30,6 +31,8 @@ struct DodorMapRecords
     QHash<QString, QPointF> positions;
     QHash<QString, qsizetype> networkIndex;
     DodorMapSummary summary;
+    // What later summaries of this network read.
+    std::shared_ptr<const DodorMapSummaryIndex> summaryIndex;
     std::shared_ptr<const DodorMapEngineGraph> engine;
     // Of the request's boards, when it had them.
     std::optional<QHash<QString, ProjectBoard>> exclusiveBoards;

@@ -3,10 +3,13 @@
 #include "boards/HomeBoard.h"
 #include "dodormap/DocumentFilter.h"
 #include "dodormap/DodorMapNetwork.h"
+#include "dodormap/DodorMapSummaryIndex.h"
 #include "notes/EntrySourceType.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+
+#include <vector>
 
 namespace quorvel {
 
@@ -49,38 +52,42 @@ bool summaryAllHomeProjectsLoaded(const HomeBoard &home, const QSet<QString> &lo
 DodorMapSummary DodorMapSummary::make(const DodorMapNetwork &network, const std::optional<HomeBoard> &home,
                                       const std::optional<QString> &centerId, const DocumentFilter &filter)
 {
+    return make(network, DodorMapSummaryIndex::make(network), home, centerId, filter);
+}
+
+DodorMapSummary DodorMapSummary::make(const DodorMapNetwork &network, const DodorMapSummaryIndex &index,
+                                      const std::optional<HomeBoard> &home, const std::optional<QString> &centerId,
+                                      const DocumentFilter &filter)
+{
     const QList<DodorMapNode> &nodes = network.graph.nodes;
     std::optional<DodorMapNode> centre;
     if (centerId)
         centre = firstDodorMapNodeWithId(nodes, *centerId);
 
-    // Each record id, and whether a record of that id is in scope: one table, sized once, for thousands of
-    // records and their links.
-    QHash<QString, bool> recordInScope;
-    recordInScope.reserve(nodes.size());
+    // Whether a record of each id is in scope, and the records per source key, by number.
+    std::vector<char> inScope(size_t(index.idNumbers.size()), 0);
+    std::vector<qint64> perSource(size_t(index.sourceKeys.size()), 0);
     DodorMapSummary summary;
     qint64 loadedOpenActions = 0;
-    for (const DodorMapNode &node : nodes) {
-        if (!node.isDocument())
-            continue;
-        bool &inScope = recordInScope[node.id];
+    for (const DodorMapSummaryIndex::Record &record : index.records) {
+        const DodorMapNode &node = nodes.at(record.node);
         if (!summaryRecordInScope(node, centre))
             continue;
-        inScope = true;
+        inScope[size_t(record.id)] = 1;
         loadedOpenActions += node.openTaskCount;
-        summary.sourceCounts[sourceKey(node.sourceType)] += 1;
+        ++perSource[size_t(record.source)];
         ++summary.loadedRecordCount;
+    }
+    for (qsizetype key = 0; key < index.sourceKeys.size(); ++key) {
+        if (perSource[size_t(key)] > 0)
+            summary.sourceCounts.insert(index.sourceKeys.at(key), perSource[size_t(key)]);
     }
 
     const bool centreIsRecord = centre && centre->isDocument();
-    for (const DodorMapEdge &edge : network.graph.edges) {
-        if (edge.kind.kind != DodorMapEdge::Kind::Case::semantic)
-            continue;
-        const auto source = recordInScope.constFind(edge.sourceId);
-        const auto target = recordInScope.constFind(edge.targetId);
-        if (source == recordInScope.cend() || target == recordInScope.cend())
-            continue;
-        const bool counts = centreIsRecord ? edge.involves(centre->id) : *source && *target;
+    const int centreNumber = centreIsRecord ? index.idNumbers.value(centre->id, -1) : -1;
+    for (const auto &[source, target] : index.links) {
+        const bool counts = centreIsRecord ? source == centreNumber || target == centreNumber
+                                           : inScope[size_t(source)] && inScope[size_t(target)];
         if (counts)
             ++summary.connectionCount;
     }

@@ -9,6 +9,7 @@ namespace quorvel {
 
 struct DocumentFilter;
 struct DodorMapNetwork;
+struct DodorMapSummaryIndex;
 struct HomeBoard;
 
 // The counts of the map's summary card: records, note-to-note connections and open actions in scope,
@@ -28,6 +29,10 @@ struct DodorMapSummary
     // the whole network. Totals come from the home board only while no filter is set.
     static DodorMapSummary make(const DodorMapNetwork &network, const std::optional<HomeBoard> &home,
                                 const std::optional<QString> &centerId, const DocumentFilter &filter);
+    // The same over the network's index, made once for it: what each new centre needs is then quick.
+    static DodorMapSummary make(const DodorMapNetwork &network, const DodorMapSummaryIndex &index,
+                                const std::optional<HomeBoard> &home, const std::optional<QString> &centerId,
+                                const DocumentFilter &filter);
     // The key a record's source counts under: one of the six raw values exactly, else "other".
     static QString sourceKey(const std::optional<QString> &sourceType);
 

@@ -95,7 +95,7 @@ const DodorMapGraph &DodorMapViewModel::recordGraph() const
             m_recordCache.positions = std::exchange(records.positions, {});
             m_recordCache.engine = std::exchange(records.engine, {});
         } else {
-            m_recordCache.graph =
+                    m_recordCache.graph =
                 DodorMapRecordGraph::build(m_network, m_graph, m_entryCards, m_filter, m_allDodorLinks, now());
         }
         m_recordCache.revision = m_recordRevision;
@@ -158,10 +158,28 @@ const DodorMapSummary &DodorMapViewModel::summary() const
     if (!madeForRecord && m_preparedRecords && m_preparedRecords->networkRevision == m_networkRevision
         && m_preparedRecords->centerId == m_centerId)
         made.summary = m_preparedRecords->records.summary;
-    else if (!madeForRecord)
-        made.summary = DodorMapSummary::make(m_network, m_home, m_centerId, m_filter);
+    else if (!madeForRecord) {
+            made.summary = DodorMapSummary::make(m_network, summaryIndex(), m_home, m_centerId, m_filter);
+    }
     m_summaryCache = std::move(made);
     return m_summaryCache->summary;
+}
+
+const DodorMapSummaryIndex &DodorMapViewModel::summaryIndex() const
+{
+    if (!m_summaryIndex || m_summaryIndexRevision != m_networkRevision) {
+        // The worker made one with the records of this network; otherwise made here, once a network. The
+        // former one (thousands of ids) dies on a worker.
+        std::shared_ptr<const DodorMapSummaryIndex> made;
+        if (m_preparedRecords && m_preparedRecords->networkRevision == m_networkRevision
+            && m_preparedRecords->records.summaryIndex)
+            made = m_preparedRecords->records.summaryIndex;
+        else
+            made = std::make_shared<const DodorMapSummaryIndex>(DodorMapSummaryIndex::make(m_network));
+        disposeOnWorker(std::exchange(m_summaryIndex, std::move(made)));
+        m_summaryIndexRevision = m_networkRevision;
+    }
+    return *m_summaryIndex;
 }
 
 void DodorMapViewModel::clearSelection()

@@ -13,6 +13,7 @@
 #include "dodormap/DodorMapNetwork.h"
 #include "dodormap/DodorMapRecordsRequest.h"
 #include "dodormap/DodorMapSummary.h"
+#include "dodormap/DodorMapSummaryIndex.h"
 #include "dodormap/EntryLinkIndex.h"
 
 #include <QtCore/QHash>
@@ -434,6 +435,10 @@ private:
     // Counts the changes of the fetched cards.
     quint64 m_cardsRevision = 0;
     mutable std::optional<SummaryCache> m_summaryCache;
+    // The network's summary index (what each centre's summary reads), of this network revision.
+    mutable std::shared_ptr<const DodorMapSummaryIndex> m_summaryIndex;
+    mutable quint64 m_summaryIndexRevision = 0;
+    const DodorMapSummaryIndex &summaryIndex() const;
 };
 
 } // namespace quorvel

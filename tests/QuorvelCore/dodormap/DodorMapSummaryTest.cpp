@@ -2,6 +2,7 @@
 #include "dodormap/DocumentFilter.h"
 #include "dodormap/DodorMapNetwork.h"
 #include "dodormap/DodorMapSummary.h"
+#include "dodormap/DodorMapSummaryIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,22 @@ TEST(DodorMapSummary, CountsTheScopeOfEachCentre)
         EXPECT_EQ(got.sourceCounts, c.expected.sourceCounts);
         EXPECT_EQ(got.isComplete, c.expected.isComplete);
         EXPECT_EQ(got.hasKnownTotals, c.expected.hasKnownTotals);
+    }
+}
+
+// One index made for a network serves every centre: each summary over it equals one made afresh, in any
+// order of centres (nothing of one centre's walk stays for the next).
+TEST(DodorMapSummary, OneIndexServesEveryCentre)
+{
+    const DodorMapNetwork network = summaryNetwork({u"p1"_s, u"p2"_s});
+    const std::optional<HomeBoard> home = summaryHome();
+    const DodorMapSummaryIndex index = DodorMapSummaryIndex::make(network);
+    const std::optional<QString> centres[] = {u"p1"_s, u"r1"_s, std::nullopt, u"t1"_s, u"k1"_s, u"unfiled"_s,
+                                              u"zzz"_s, u"r1"_s, u"p1"_s};
+    for (const std::optional<QString> &centre : centres) {
+        SCOPED_TRACE(centre.value_or(u"<whole network>"_s).toStdString());
+        EXPECT_EQ(DodorMapSummary::make(network, index, home, centre, DocumentFilter()),
+                  DodorMapSummary::make(network, home, centre, DocumentFilter()));
     }
 }
 
