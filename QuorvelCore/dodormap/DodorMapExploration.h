@@ -29,6 +29,9 @@ struct DodorMapExploration
     Constellation constellation;
     // In ascending id order.
     QList<DodorMapNode> catalog;
+    // Where each id is in the catalog: made with it (on the builder's thread), so looking a node up by id
+    // after a new exploration lands costs the UI thread nothing.
+    QHash<QString, qsizetype> catalogIndex;
     // All pages, in display order.
     QList<DodorMapNode> items;
     QList<DodorMapEdge> relationships;

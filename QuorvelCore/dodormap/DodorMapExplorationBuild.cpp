@@ -476,6 +476,9 @@ std::optional<DodorMapExploration> DodorMapExploration::build(const QString &cen
     exploration.recordCount = centre.isTheme() ? ordered.items.size() : projectNotes.size();
     exploration.tasks = centreTasks(centre, context.board, ordered.items);
     exploration.catalog = takeInIdOrder(catalog);
+    exploration.catalogIndex.reserve(exploration.catalog.size());
+    for (qsizetype i = 0; i < exploration.catalog.size(); ++i)
+        exploration.catalogIndex.insert(exploration.catalog.at(i).id, i);
     exploration.items = std::move(ordered.items);
     exploration.relationships = std::move(ordered.relationships);
     exploration.externalProjects = bridgeEdges(context.bridges, scope);

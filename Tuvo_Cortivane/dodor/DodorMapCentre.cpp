@@ -64,8 +64,9 @@ std::optional<DodorMapNode> DodorMapViewModel::node(const QString &id) const
 {
     // Bindings and every centring look nodes up by id: an index per list instead of a walk through thousands.
     if (m_exploration) {
-        if (auto found = lookUp(m_exploration->catalog, m_catalogIndex, m_explorationBuilds, id))
-            return found;
+        const auto at = m_exploration->catalogIndex.constFind(id);
+        if (at != m_exploration->catalogIndex.cend())
+            return m_exploration->catalog.at(*at);
     }
     if (auto found = lookUp(m_network.graph.nodes, m_networkIndex, m_networkRevision, id))
         return found;

@@ -400,7 +400,6 @@ private:
     quint64 m_explorationTicket = 0;
     bool m_explorationInFlight = false;
     quint64 m_graphRevision = 0;
-    mutable NodeIndex m_catalogIndex;
     mutable NodeIndex m_networkIndex;
     mutable NodeIndex m_graphIndex;
     quint64 m_recordRevision = 1;

@@ -234,6 +234,10 @@ TEST(DodorMapExplorationTest, CardsBecomeNotesAndTheOpenedBoardReplacesItsProjec
     QStringList sorted = catalog;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(catalog, sorted);
+    // The catalog's index finds each of its nodes where it is, and nothing else.
+    EXPECT_EQ(all.catalogIndex.size(), all.catalog.size());
+    for (qsizetype i = 0; i < all.catalog.size(); ++i)
+        EXPECT_EQ(all.catalogIndex.value(all.catalog.at(i).id, -1), i) << all.catalog.at(i).id.toStdString();
 
     const DodorMapNode e2 = catalogNode(all, u"e2"_s);
     EXPECT_EQ(e2.kind.parentId, u"dodor-unsorted:p"_s);
