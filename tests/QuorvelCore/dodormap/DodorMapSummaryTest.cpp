@@ -135,20 +135,41 @@ TEST(DodorMapSummary, CountsTheScopeOfEachCentre)
     }
 }
 
-// One index made for a network serves every centre: each summary over it equals one made afresh, in any
-// order of centres (nothing of one centre's walk stays for the next).
-TEST(DodorMapSummary, OneIndexServesEveryCentre)
+// The index numbers each record id once (records of one id share it), keeps each record's source key and
+// only the semantic links whose both ends are records; a record id shared across projects puts its links in
+// scope wherever one of its records is, as counting by id always did.
+TEST(DodorMapSummary, TheIndexNumbersRecordIdsAndKeepsOnlyLinksBetweenRecords)
 {
-    const DodorMapNetwork network = summaryNetwork({u"p1"_s, u"p2"_s});
-    const std::optional<HomeBoard> home = summaryHome();
+    DodorMapNetwork network = summaryNetwork({u"p1"_s, u"p2"_s});
+    network.graph.nodes.append(
+        summaryNode(u"r1"_s, DodorMapNode::Kind::document(u"dodor-unsorted:p2"_s), u"p2"_s, u"text"_s, 5));
     const DodorMapSummaryIndex index = DodorMapSummaryIndex::make(network);
-    const std::optional<QString> centres[] = {u"p1"_s, u"r1"_s, std::nullopt, u"t1"_s, u"k1"_s, u"unfiled"_s,
-                                              u"zzz"_s, u"r1"_s, u"p1"_s};
-    for (const std::optional<QString> &centre : centres) {
-        SCOPED_TRACE(centre.value_or(u"<whole network>"_s).toStdString());
-        EXPECT_EQ(DodorMapSummary::make(network, index, home, centre, DocumentFilter()),
-                  DodorMapSummary::make(network, home, centre, DocumentFilter()));
+
+    ASSERT_EQ(index.records.size(), 6);
+    EXPECT_EQ(index.idNumbers.size(), 5);
+    EXPECT_EQ(index.records.first().id, index.records.last().id) << "both r1 records share one number";
+    for (const DodorMapSummaryIndex::Record &record : index.records) {
+        const DodorMapNode &node = network.graph.nodes.at(record.node);
+        EXPECT_TRUE(node.isDocument());
+        EXPECT_EQ(index.idNumbers.value(node.id), record.id);
+        EXPECT_EQ(index.sourceKeys.at(record.source), DodorMapSummary::sourceKey(node.sourceType));
     }
+    EXPECT_EQ(QSet<QString>(index.sourceKeys.cbegin(), index.sourceKeys.cend()),
+              (QSet<QString>{u"voice"_s, u"other"_s, u"text"_s, u"claude"_s}));
+    // r1–r2, r1–r4, r3–r2; not r1–p2 (a project), the related or the parent edge.
+    const auto number = [&](const char *id) { return index.idNumbers.value(QString::fromLatin1(id)); };
+    const std::vector<std::pair<int, int>> links{{number("r1"), number("r2")}, {number("r1"), number("r4")},
+                                                 {number("r3"), number("r2")}};
+    EXPECT_EQ(index.links, links);
+
+    // Centred on p2: r4 and the second r1 are its records; r1–r4 joins two of them.
+    const DodorMapSummary p2 = DodorMapSummary::make(network, index, summaryHome(), u"p2"_s, DocumentFilter());
+    EXPECT_EQ(p2.loadedRecordCount, 2);
+    EXPECT_EQ(p2.connectionCount, 1);
+    EXPECT_EQ(p2.openActionCount, 4) << "the home row's count while no filter is set";
+    EXPECT_EQ(p2.sourceCounts, (QHash<QString, qint64>{{u"text"_s, 2}}));
+    // Centred on the record r1: every link touching it counts.
+    EXPECT_EQ(DodorMapSummary::make(network, index, summaryHome(), u"r1"_s, DocumentFilter()).connectionCount, 2);
 }
 
 TEST(DodorMapSummary, SourceKeysAreExactRawValues)
