@@ -1,6 +1,7 @@
 #include "DocumentTextExtractor.h"
 
 #include "PdfLimits.h"
+#include "PdfObjectNumbers.h"
 
 #include "DocxText.h"
 #include "RtfText.h"
@@ -80,6 +81,8 @@ QString pdfText(const QString &path, const QString &name)
         return true;
     }();
     Q_UNUSED(quieted);
+    if (!pdfobjectnumbers::plausibleFile(path))
+        throw ExtractionError::unreadable(name);
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked())
         throw ExtractionError::unreadable(name);

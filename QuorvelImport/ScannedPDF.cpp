@@ -1,6 +1,7 @@
 #include "ScannedPDF.h"
 
 #include "PdfLimits.h"
+#include "PdfObjectNumbers.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
@@ -15,7 +16,7 @@ namespace {
 
 std::unique_ptr<Poppler::Document> openDocument(const QUrl &file)
 {
-    if (!file.isLocalFile())
+    if (!file.isLocalFile() || !pdfobjectnumbers::plausibleFile(file.toLocalFile()))
         return nullptr;
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.toLocalFile());
     if (!document || document->isLocked())
