@@ -6,8 +6,12 @@
 #include "dodormap/DodorNetworkRenderer.h"
 #include "support/Logger.h"
 
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
 #include <QtQuick/QQuickWindow>
 #include <QtQuick/QSGRendererInterface>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +23,20 @@ const Logger &dodorCanvasLog()
 {
     static const Logger log(u"DodorMapCanvas"_s);
     return log;
+}
+
+// Asked on the render thread during the sync, where the window's OpenGL context is current.
+bool dodorCanvasRendererIsSoftware()
+{
+    const QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context)
+        return false;
+    const auto *name = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+    if (!name)
+        return false;
+    const QByteArray renderer(name);
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("SwiftShader")
+           || renderer.contains("Software Rasterizer");
 }
 
 } // namespace
@@ -76,6 +94,8 @@ void DodorMapCanvas::drawFrame()
     m_scene.fill(m_frame, palette, size);
 
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    m_scene.placeEdges(m_edgesOnProcessor,
+                       QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), ratio);
     m_scene.centrePictures.clear();
     if (m_frame.centre)
         m_scene.centrePictures = m_pictures.centre(*m_frame.centre, ratio);
@@ -103,6 +123,16 @@ QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete old;
         return nullptr;
     }
+    if (!m_rendererAsked) {
+        m_rendererAsked = true;
+        m_edgesOnProcessor = dodorCanvasRendererIsSoftware();
+        if (m_edgesOnProcessor) {
+            dodorCanvasLog().info(u"🗺️", u"The window is drawn in software: the map's edges are drawn on the processor"_s);
+            // The frame in hand still has them as triangles; the next one, asked for on the UI thread, has
+            // them in a picture.
+            QMetaObject::invokeMethod(this, &DodorMapCanvas::requestFrame, Qt::QueuedConnection);
+        }
+    }
     auto *node = static_cast<DodorMapCanvasNode *>(old);
     if (!node)
         node = new DodorMapCanvasNode;
@@ -123,6 +153,8 @@ void DodorMapCanvas::geometryChange(const QRectF &newGeometry, const QRectF &old
 void DodorMapCanvas::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        m_rendererAsked = false;
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
         requestFrame();
 }

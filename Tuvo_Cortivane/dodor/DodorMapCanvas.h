@@ -17,7 +17,8 @@ class DodorMapCanvasEngine;
 // The dodor map's drawing surface: each requested frame runs the network renderer over the engine on
 // the UI thread (which also rewrites the engine's hit regions) and hands the scene graph a few
 // vertex-coloured geometry nodes and the label pictures. The software scene graph draws no custom
-// geometry: there the canvas draws nothing.
+// geometry: there the canvas draws nothing. Where the window's renderer is itself software (Mesa's
+// llvmpipe: a desktop without a GPU driver, Xvfb), the edges reach it as one picture drawn here.
 class DodorMapCanvas : public QQuickItem
 {
     Q_OBJECT
@@ -58,6 +59,10 @@ private:
     DodorMapCanvasPictures m_pictures;
     bool m_sceneFresh = false;
     bool m_toldSoftware = false;
+    // Asked once a window on the render thread: is the window drawn in software? Then the edges are
+    // drawn on the processor (see DodorMapCanvasRaster).
+    bool m_rendererAsked = false;
+    bool m_edgesOnProcessor = false;
 };
 
 } // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -132,6 +133,22 @@ bool dodorNearChord(const DodorCubic &section, double tolerance)
 }
 
 } // namespace
+
+bool DodorCanvasBatch::sameAs(const DodorCanvasBatch &other) const
+{
+    static_assert(sizeof(DodorCanvasVertex) == 2 * sizeof(float) + 4, "vertices compare as bytes");
+    return m_size == other.m_size && m_indexCount == other.m_indexCount
+           && std::memcmp(m_storage.data(), other.m_storage.data(), size_t(m_size) * sizeof(DodorCanvasVertex)) == 0
+           && std::memcmp(m_indices.data(), other.m_indices.data(), size_t(m_indexCount) * sizeof(quint32)) == 0;
+}
+
+void DodorCanvasBatch::copyFrom(const DodorCanvasBatch &other)
+{
+    m_storage.assign(other.m_storage.begin(), other.m_storage.begin() + other.m_size);
+    m_indices.assign(other.m_indices.begin(), other.m_indices.begin() + other.m_indexCount);
+    m_size = other.m_size;
+    m_indexCount = other.m_indexCount;
+}
 
 DodorCanvasVertex *DodorCanvasBatch::extend(qsizetype count)
 {

@@ -40,6 +40,9 @@ public:
     const DodorCanvasVertex &at(qsizetype i) const { return m_storage[size_t(i)]; }
     qsizetype indexCount() const { return m_indexCount; }
     const quint32 *indexData() const { return m_indices.data(); }
+    // The same vertices and indices in use (storage beyond them aside).
+    bool sameAs(const DodorCanvasBatch &other) const;
+    void copyFrom(const DodorCanvasBatch &other);
     // Room for `count` more vertices, written by the caller, each drawn once in order (three a triangle).
     DodorCanvasVertex *extend(qsizetype count);
     // Room for `count` more vertices and `indexCount` indices, both written by the caller; the first new

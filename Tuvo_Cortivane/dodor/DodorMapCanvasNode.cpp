@@ -56,6 +56,8 @@ DodorMapCanvasNode::DodorMapCanvasNode()
             m_shapes.append(node);
         }
     }
+    m_edgePicture = new QSGNode;
+    insertChildNodeAfter(m_edgePicture, m_shapes[DodorCanvasScene::edges * 2]);
     m_pictures = new QSGNode;
     appendChildNode(m_pictures);
     for (bool additive : {false, true}) {
@@ -68,14 +70,19 @@ DodorMapCanvasNode::DodorMapCanvasNode()
 DodorMapCanvasNode::~DodorMapCanvasNode()
 {
     qDeleteAll(m_textures);
+    delete m_edgeTexture;
 }
 
 void DodorMapCanvasNode::update(const DodorCanvasScene &scene, QQuickWindow *window)
 {
+    static const DodorCanvasBatch none;
     for (int pass = 0; pass < DodorCanvasScene::marquee; ++pass) {
-        for (int blend = 0; blend < 2; ++blend)
-            dodorCanvasFill(m_shapes[pass * 2 + blend], scene.batches[pass][blend]);
+        for (int blend = 0; blend < 2; ++blend) {
+            const bool inPicture = scene.edgesInPicture && pass == DodorCanvasScene::edges && blend == 0;
+            dodorCanvasFill(m_shapes[pass * 2 + blend], inPicture ? none : scene.batches[pass][blend]);
+        }
     }
+    placeEdgePicture(scene, window);
     for (int blend = 0; blend < 2; ++blend)
         dodorCanvasFill(m_overlay[blend], scene.batches[DodorCanvasScene::marquee][blend]);
 
@@ -91,6 +98,35 @@ void DodorMapCanvasNode::update(const DodorCanvasScene &scene, QQuickWindow *win
             delete it.value();
     }
     m_textures = std::move(used);
+}
+
+void DodorMapCanvasNode::placeEdgePicture(const DodorCanvasScene &scene, QQuickWindow *window)
+{
+    auto *quad = static_cast<QSGSimpleTextureNode *>(m_edgePicture->firstChild());
+    if (!scene.edgesInPicture || scene.edgePicture.isNull() || !window) {
+        if (quad) {
+            m_edgePicture->removeChildNode(quad);
+            delete quad;
+        }
+        delete m_edgeTexture;
+        m_edgeTexture = nullptr;
+        return;
+    }
+    if (scene.edgePictureChanged || !m_edgeTexture) {
+        QSGTexture *texture = window->createTextureFromImage(scene.edgePicture, QQuickWindow::TextureHasAlphaChannel);
+        if (!texture)
+            return;
+        if (!quad) {
+            quad = new QSGSimpleTextureNode;
+            // One picture pixel a window pixel.
+            quad->setFiltering(QSGTexture::Nearest);
+            m_edgePicture->appendChildNode(quad);
+        }
+        quad->setTexture(texture);
+        delete m_edgeTexture;
+        m_edgeTexture = texture;
+    }
+    quad->setRect(scene.edgePictureRect);
 }
 
 void DodorMapCanvasNode::placePictures(const QList<DodorCanvasPicture> &pictures, QSGNode *parent,

@@ -1,5 +1,6 @@
 #include "DodorMapCanvasScene.h"
 
+#include "DodorMapCanvasRaster.h"
 #include "dodormap/DodorNetworkFrame.h"
 #include "dodormap/DodorNetworkPalette.h"
 
@@ -40,6 +41,30 @@ void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPa
         geometry::appendRect(batchOf(marquee, false), frame.marquee->rect, frame.marquee->fill);
         geometry::appendRectOutline(batchOf(marquee, false), frame.marquee->rect, 1, frame.marquee->stroke);
     }
+}
+
+void DodorCanvasScene::placeEdges(bool inPicture, QSize pixels, double ratio)
+{
+    edgesInPicture = inPicture && !pixels.isEmpty();
+    edgePictureChanged = false;
+    if (!edgesInPicture) {
+        edgePicture = QImage();
+        m_pictureEdges.clear();
+        m_pictureRatio = 0;
+        return;
+    }
+    const DodorCanvasBatch &drawn = batches[edges][0];
+    edgePictureRect = QRectF(QPointF(0, 0), QSizeF(pixels) / ratio);
+    // A still camera over a settled map draws the same edges frame after frame: the picture stays.
+    if (edgePicture.size() == pixels && ratio == m_pictureRatio && drawn.sameAs(m_pictureEdges))
+        return;
+    // A new picture each time: the window may still be reading the last one, which a fill would copy first.
+    edgePicture = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
+    edgePicture.fill(Qt::transparent);
+    DodorMapCanvasRaster::draw(drawn, ratio, edgePicture);
+    m_pictureEdges.copyFrom(drawn);
+    m_pictureRatio = ratio;
+    edgePictureChanged = true;
 }
 
 qsizetype DodorCanvasScene::vertexCount() const

@@ -3,6 +3,8 @@
 #include "DodorMapCanvasGeometry.h"
 #include "DodorMapCanvasPictures.h"
 
+#include <QtGui/QImage>
+
 #include <array>
 
 namespace quorvel {
@@ -20,9 +22,22 @@ struct DodorCanvasScene
     QList<DodorCanvasPicture> centrePictures;
     QList<DodorCanvasPicture> plates;
 
+    // The painted-over edges drawn on the processor into one picture of `pixels`, drawn in their
+    // triangles' place (see DodorMapCanvasRaster); drawn again only when those triangles changed.
+    QImage edgePicture;
+    QRectF edgePictureRect; // in view points
+    bool edgesInPicture = false;
+    bool edgePictureChanged = false;
+
     // Refills every batch from the frame (the lists keep their storage between frames).
     void fill(const DodorNetworkFrame &frame, const DodorNetworkPalette &palette, QSizeF size);
+    // After fill: the edges go into the picture (inPicture) or stay triangles.
+    void placeEdges(bool inPicture, QSize pixels, double ratio);
     qsizetype vertexCount() const;
+
+private:
+    DodorCanvasBatch m_pictureEdges; // the triangles the picture shows
+    double m_pictureRatio = 0;
 };
 
 } // namespace quorvel

@@ -1,0 +1,21 @@
+#pragma once
+
+class QImage;
+
+namespace quorvel {
+
+class DodorCanvasBatch;
+
+// Triangles drawn on the processor into a picture. A window drawn in software pays for every tile each
+// triangle crosses, one thread sorting them all, and the map's hairlines cross millions of pixels a frame;
+// drawn here in bands on every core, they cost a fraction of that and reach the window as one picture.
+namespace DodorMapCanvasRaster {
+
+// Draws the batch's triangles in order over `picture` (premultiplied RGBA, `ratio` pixels a view point),
+// each blended over what is there. A pixel belongs to a triangle when its centre lies inside; one on an
+// edge two triangles share belongs to exactly one of them, so a strip blends each pixel once.
+void draw(const DodorCanvasBatch &batch, double ratio, QImage &picture, int bandHeight = 16);
+
+} // namespace DodorMapCanvasRaster
+
+} // namespace quorvel
