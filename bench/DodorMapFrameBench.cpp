@@ -48,10 +48,11 @@ void BM_Frame(benchmark::State &state)
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-enum FrameParts { kRenderer = 1, kTriangles = 2, kPictures = 4, kEdgePicture = 8 };
+enum FrameParts { kRenderer = 1, kTriangles = 2, kPictures = 4, kShapesPicture = 8 };
 
 // One part of the frame the canvas draws, to see where the time goes: the renderer, the triangles of its
-// frame, the label pictures, or the edges drawn on the processor (what a window drawn in software gets).
+// frame, the label pictures, or the edges, signals and nodes drawn on the processor (what a window drawn
+// in software gets).
 void BM_FramePart(benchmark::State &state)
 {
     const int part = int(state.range(0));
@@ -68,15 +69,20 @@ void BM_FramePart(benchmark::State &state)
     DodorNetworkFrame frame = renderer.draw(kView);
     DodorCanvasScene scene;
     scene.fill(frame, palette, kView);
-    QImage edgePicture(kView.toSize(), QImage::Format_RGBA8888_Premultiplied);
+    QImage shapesPicture(kView.toSize(), QImage::Format_RGBA8888_Premultiplied);
+    std::vector<DodorMapCanvasRaster::Layer> layers;
+    for (int pass = DodorCanvasScene::firstPicturePass; pass <= DodorCanvasScene::lastPicturePass; ++pass) {
+        for (int blend = 0; blend < 2; ++blend)
+            layers.push_back({&scene.batches[pass][blend], blend == 1});
+    }
     for (auto _ : state) {
         if (part == kRenderer)
             renderer.draw(kView, frame);
         if (part == kTriangles)
             scene.fill(frame, palette, kView);
-        if (part == kEdgePicture) {
-            edgePicture.fill(Qt::transparent);
-            DodorMapCanvasRaster::draw(scene.batches[DodorCanvasScene::edges][0], 1.0, edgePicture);
+        if (part == kShapesPicture) {
+            shapesPicture.fill(Qt::transparent);
+            DodorMapCanvasRaster::draw(layers, 1.0, shapesPicture);
         }
         if (part == kPictures) {
             for (const DodorFramePlate &plate : std::as_const(frame.plates))
@@ -89,7 +95,7 @@ BENCHMARK(BM_FramePart)
     ->Arg(kRenderer)
     ->Arg(kTriangles)
     ->Arg(kPictures)
-    ->Arg(kEdgePicture)
+    ->Arg(kShapesPicture)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

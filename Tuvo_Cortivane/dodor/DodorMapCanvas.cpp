@@ -94,7 +94,7 @@ void DodorMapCanvas::drawFrame()
     m_scene.fill(m_frame, palette, size);
 
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    m_scene.placeEdges(m_edgesOnProcessor,
+    m_scene.placePicture(m_shapesOnProcessor,
                        QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), ratio);
     m_scene.centrePictures.clear();
     if (m_frame.centre)
@@ -125,9 +125,9 @@ QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     if (!m_rendererAsked) {
         m_rendererAsked = true;
-        m_edgesOnProcessor = dodorCanvasRendererIsSoftware();
-        if (m_edgesOnProcessor) {
-            dodorCanvasLog().info(u"🗺️", u"The window is drawn in software: the map's edges are drawn on the processor"_s);
+        m_shapesOnProcessor = dodorCanvasRendererIsSoftware();
+        if (m_shapesOnProcessor) {
+            dodorCanvasLog().info(u"🗺️", u"The window is drawn in software: the map's edges and nodes are drawn on the processor"_s);
             // The frame in hand still has them as triangles; the next one, asked for on the UI thread, has
             // them in a picture.
             QMetaObject::invokeMethod(this, &DodorMapCanvas::requestFrame, Qt::QueuedConnection);

@@ -18,7 +18,8 @@ class DodorMapCanvasEngine;
 // the UI thread (which also rewrites the engine's hit regions) and hands the scene graph a few
 // vertex-coloured geometry nodes and the label pictures. The software scene graph draws no custom
 // geometry: there the canvas draws nothing. Where the window's renderer is itself software (Mesa's
-// llvmpipe: a desktop without a GPU driver, Xvfb), the edges reach it as one picture drawn here.
+// llvmpipe: a desktop without a GPU driver, Xvfb), the edges, signals and nodes reach it as one picture
+// drawn here.
 class DodorMapCanvas : public QQuickItem
 {
     Q_OBJECT
@@ -59,10 +60,10 @@ private:
     DodorMapCanvasPictures m_pictures;
     bool m_sceneFresh = false;
     bool m_toldSoftware = false;
-    // Asked once a window on the render thread: is the window drawn in software? Then the edges are
-    // drawn on the processor (see DodorMapCanvasRaster).
+    // Asked once a window on the render thread: is the window drawn in software? Then the edges, signals
+    // and nodes are drawn on the processor (see DodorMapCanvasRaster).
     bool m_rendererAsked = false;
-    bool m_edgesOnProcessor = false;
+    bool m_shapesOnProcessor = false;
 };
 
 } // namespace quorvel

@@ -56,8 +56,8 @@ DodorMapCanvasNode::DodorMapCanvasNode()
             m_shapes.append(node);
         }
     }
-    m_edgePicture = new QSGNode;
-    insertChildNodeAfter(m_edgePicture, m_shapes[DodorCanvasScene::edges * 2]);
+    m_shapesPicture = new QSGNode;
+    insertChildNodeAfter(m_shapesPicture, m_shapes[DodorCanvasScene::lastPicturePass * 2 + 1]);
     m_pictures = new QSGNode;
     appendChildNode(m_pictures);
     for (bool additive : {false, true}) {
@@ -70,7 +70,7 @@ DodorMapCanvasNode::DodorMapCanvasNode()
 DodorMapCanvasNode::~DodorMapCanvasNode()
 {
     qDeleteAll(m_textures);
-    delete m_edgeTexture;
+    delete m_shapesTexture;
 }
 
 void DodorMapCanvasNode::update(const DodorCanvasScene &scene, QQuickWindow *window)
@@ -78,11 +78,11 @@ void DodorMapCanvasNode::update(const DodorCanvasScene &scene, QQuickWindow *win
     static const DodorCanvasBatch none;
     for (int pass = 0; pass < DodorCanvasScene::marquee; ++pass) {
         for (int blend = 0; blend < 2; ++blend) {
-            const bool inPicture = scene.edgesInPicture && pass == DodorCanvasScene::edges && blend == 0;
+            const bool inPicture = scene.shapesInPicture && DodorCanvasScene::inPicture(pass);
             dodorCanvasFill(m_shapes[pass * 2 + blend], inPicture ? none : scene.batches[pass][blend]);
         }
     }
-    placeEdgePicture(scene, window);
+    placeShapesPicture(scene, window);
     for (int blend = 0; blend < 2; ++blend)
         dodorCanvasFill(m_overlay[blend], scene.batches[DodorCanvasScene::marquee][blend]);
 
@@ -100,33 +100,34 @@ void DodorMapCanvasNode::update(const DodorCanvasScene &scene, QQuickWindow *win
     m_textures = std::move(used);
 }
 
-void DodorMapCanvasNode::placeEdgePicture(const DodorCanvasScene &scene, QQuickWindow *window)
+void DodorMapCanvasNode::placeShapesPicture(const DodorCanvasScene &scene, QQuickWindow *window)
 {
-    auto *quad = static_cast<QSGSimpleTextureNode *>(m_edgePicture->firstChild());
-    if (!scene.edgesInPicture || scene.edgePicture.isNull() || !window) {
+    auto *quad = static_cast<QSGSimpleTextureNode *>(m_shapesPicture->firstChild());
+    if (!scene.shapesInPicture || scene.shapesPicture.isNull() || !window) {
         if (quad) {
-            m_edgePicture->removeChildNode(quad);
+            m_shapesPicture->removeChildNode(quad);
             delete quad;
         }
-        delete m_edgeTexture;
-        m_edgeTexture = nullptr;
+        delete m_shapesTexture;
+        m_shapesTexture = nullptr;
         return;
     }
-    if (scene.edgePictureChanged || !m_edgeTexture) {
-        QSGTexture *texture = window->createTextureFromImage(scene.edgePicture, QQuickWindow::TextureHasAlphaChannel);
+    if (scene.shapesPictureChanged || !m_shapesTexture) {
+        QSGTexture *texture =
+            window->createTextureFromImage(scene.shapesPicture, QQuickWindow::TextureHasAlphaChannel);
         if (!texture)
             return;
         if (!quad) {
             quad = new QSGSimpleTextureNode;
             // One picture pixel a window pixel.
             quad->setFiltering(QSGTexture::Nearest);
-            m_edgePicture->appendChildNode(quad);
+            m_shapesPicture->appendChildNode(quad);
         }
         quad->setTexture(texture);
-        delete m_edgeTexture;
-        m_edgeTexture = texture;
+        delete m_shapesTexture;
+        m_shapesTexture = texture;
     }
-    quad->setRect(scene.edgePictureRect);
+    quad->setRect(scene.shapesPictureRect);
 }
 
 void DodorMapCanvasNode::placePictures(const QList<DodorCanvasPicture> &pictures, QSGNode *parent,

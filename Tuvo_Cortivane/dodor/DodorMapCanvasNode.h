@@ -14,9 +14,9 @@ namespace quorvel {
 struct DodorCanvasPicture;
 struct DodorCanvasScene;
 
-// The canvas's subtree: a geometry node per pass and blend mode (kept between frames), the edges' picture
-// in their place when the scene draws them on the processor, then the pictures as textured quads, then
-// the marquee. Textures live as long as a frame still shows them.
+// The canvas's subtree: a geometry node per pass and blend mode (kept between frames), the shapes'
+// picture in their place when the scene draws them on the processor, then the pictures as textured quads,
+// then the marquee. Textures live as long as a frame still shows them.
 class DodorMapCanvasNode final : public QSGNode
 {
 public:
@@ -29,11 +29,11 @@ private:
     void placePictures(const QList<DodorCanvasPicture> &pictures, QSGNode *parent, QQuickWindow *window,
                        QHash<QString, QSGTexture *> &used);
 
-    void placeEdgePicture(const DodorCanvasScene &scene, QQuickWindow *window);
+    void placeShapesPicture(const DodorCanvasScene &scene, QQuickWindow *window);
 
     QList<QSGGeometryNode *> m_shapes; // pass × blend, in drawing order
-    QSGNode *m_edgePicture = nullptr;  // right after the painted-over edges
-    QSGTexture *m_edgeTexture = nullptr;
+    QSGNode *m_shapesPicture = nullptr; // right after the last pass it stands for
+    QSGTexture *m_shapesTexture = nullptr;
     QSGNode *m_pictures = nullptr;
     QList<QSGGeometryNode *> m_overlay;
     QHash<QString, QSGTexture *> m_textures;

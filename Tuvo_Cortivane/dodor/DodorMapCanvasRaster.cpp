@@ -45,6 +45,7 @@ struct RasterShape
     RasterPoint origin;             // the gradient's reference corner
     std::array<quint8, 4> colour{}; // premultiplied, when the corners share it
     qint32 gradient = -1;           // else its gradient
+    bool additive = false;          // added to what is there, else painted over it
 };
 
 // A colour changing across the triangle, as the renderer interpolates its corners'.
@@ -55,9 +56,13 @@ struct RasterGradient
     float perY[4] = {};
 };
 
-// A run of the batch's triangles, set up on one core: their bands list them in drawing order.
+// A run of one layer's triangles, set up on one core: their bands list them in drawing order.
 struct RasterChunk
 {
+    const DodorCanvasBatch *batch = nullptr;
+    bool additive = false;
+    qsizetype from = 0; // its triangles, by number in the batch
+    qsizetype to = 0;
     std::vector<RasterShape> shapes;
     std::vector<RasterGradient> gradients;
     std::vector<std::vector<quint32>> bands;
@@ -235,8 +240,13 @@ bool rasterMakeQuad(const DodorCanvasVertex *v[4], float ratio, int rows, Raster
     return true;
 }
 
-void rasterBlend(uchar *pixel, const int source[4])
+void rasterBlend(uchar *pixel, const int source[4], bool additive)
 {
+    if (additive) {
+        for (int k = 0; k < 4; ++k)
+            pixel[k] = uchar(std::min(255, source[k] + pixel[k]));
+        return;
+    }
     const int keep = 255 - source[3];
     for (int k = 0; k < 4; ++k)
         pixel[k] = uchar(std::min(255, source[k] + rasterDivide255(pixel[k] * keep)));
@@ -267,7 +277,7 @@ void rasterRows(const RasterShape &shape, const RasterGradient *gradient, int fr
         uchar *line = target.bits + row * target.stride;
         if (!gradient) {
             for (int x = from; x < end; ++x)
-                rasterBlend(line + 4 * x, plain);
+                rasterBlend(line + 4 * x, plain, shape.additive);
             continue;
         }
         for (int x = from; x < end; ++x) {
@@ -277,7 +287,7 @@ void rasterRows(const RasterShape &shape, const RasterGradient *gradient, int fr
                 source[k] = std::clamp(int(gradient->atTop[k] + gradient->perX[k] * dx + gradient->perY[k] * dy + 0.5f), 0, 255);
             for (int k = 0; k < 3; ++k)
                 source[k] = std::min(source[k], source[3]);
-            rasterBlend(line + 4 * x, source);
+            rasterBlend(line + 4 * x, source, shape.additive);
         }
     }
 }
@@ -288,30 +298,48 @@ namespace DodorMapCanvasRaster {
 
 void draw(const DodorCanvasBatch &batch, double ratio, QImage &picture, int bandHeight)
 {
-    if (picture.isNull() || picture.format() != QImage::Format_RGBA8888_Premultiplied || batch.indexCount() < 3)
+    draw(std::vector<Layer>{{&batch, false}}, ratio, picture, bandHeight);
+}
+
+void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, int bandHeight)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_RGBA8888_Premultiplied)
         return;
     bandHeight = std::max(bandHeight, 1);
     const int rows = picture.height();
     const int bandCount = (rows + bandHeight - 1) / bandHeight;
-    const qsizetype triangleCount = batch.indexCount() / 3;
     constexpr qsizetype perChunk = 4096;
 
     // First the triangles are set up and sorted into bands, a run of them on each core; then each band is
     // drawn on its own core, taking the runs in order, so every pixel sees its triangles in drawing order.
-    std::vector<RasterChunk> chunks(static_cast<size_t>((triangleCount + perChunk - 1) / perChunk));
+    std::vector<RasterChunk> chunks;
+    qsizetype triangleCount = 0;
+    for (const Layer &layer : layers) {
+        const qsizetype count = layer.batch ? layer.batch->indexCount() / 3 : 0;
+        for (qsizetype from = 0; from < count; from += perChunk) {
+            RasterChunk chunk;
+            chunk.batch = layer.batch;
+            chunk.additive = layer.additive;
+            chunk.from = from;
+            chunk.to = std::min(count, from + perChunk);
+            chunks.push_back(std::move(chunk));
+        }
+        triangleCount += count;
+    }
+    if (chunks.empty())
+        return;
     const bool worthThreads = triangleCount >= 2048;
-    const quint32 *indices = batch.indexData();
     rasterEach(int(chunks.size()), worthThreads, [&](int c) {
         RasterChunk &chunk = chunks[size_t(c)];
+        const DodorCanvasBatch &batch = *chunk.batch;
+        const quint32 *indices = batch.indexData();
         chunk.bands.resize(size_t(bandCount));
-        const qsizetype from = c * perChunk;
-        const qsizetype to = std::min(triangleCount, from + perChunk);
-        chunk.shapes.reserve(size_t(to - from));
-        for (qsizetype t = from; t < to; ++t) {
+        chunk.shapes.reserve(size_t(chunk.to - chunk.from));
+        for (qsizetype t = chunk.from; t < chunk.to; ++t) {
             const quint32 *corner = indices + 3 * t;
             RasterShape made;
             bool drawn = false;
-            if (t + 1 < to && corner[3] == corner[1] && corner[5] == corner[2]) {
+            if (t + 1 < chunk.to && corner[3] == corner[1] && corner[5] == corner[2]) {
                 const DodorCanvasVertex *quad[4] = {&batch.at(corner[0]), &batch.at(corner[1]), &batch.at(corner[2]),
                                                     &batch.at(corner[4])};
                 drawn = rasterMakeQuad(quad, float(ratio), rows, made);
@@ -324,6 +352,7 @@ void draw(const DodorCanvasBatch &batch, double ratio, QImage &picture, int band
             }
             if (!drawn)
                 continue;
+            made.additive = chunk.additive;
             const quint32 number = quint32(chunk.shapes.size());
             chunk.shapes.push_back(made);
             const int firstBand = std::max(made.firstRow, 0) / bandHeight;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class QImage;
 
 namespace quorvel {
@@ -12,9 +14,17 @@ class DodorCanvasBatch;
 namespace DodorMapCanvasRaster {
 
 // Draws the batch's triangles in order over `picture` (premultiplied RGBA, `ratio` pixels a view point),
-// each blended over what is there. A pixel belongs to a triangle when its centre lies inside; one on an
+// each painted over what is there. A pixel belongs to a triangle when its centre lies inside; one on an
 // edge two triangles share belongs to exactly one of them, so a strip blends each pixel once.
 void draw(const DodorCanvasBatch &batch, double ratio, QImage &picture, int bandHeight = 16);
+
+// Batches in drawing order, each painted over or added to what is there.
+struct Layer
+{
+    const DodorCanvasBatch *batch = nullptr;
+    bool additive = false;
+};
+void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, int bandHeight = 16);
 
 } // namespace DodorMapCanvasRaster
 

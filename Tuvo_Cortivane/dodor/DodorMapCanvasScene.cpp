@@ -43,28 +43,41 @@ void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPa
     }
 }
 
-void DodorCanvasScene::placeEdges(bool inPicture, QSize pixels, double ratio)
+void DodorCanvasScene::placePicture(bool drawnInPicture, QSize pixels, double ratio)
 {
-    edgesInPicture = inPicture && !pixels.isEmpty();
-    edgePictureChanged = false;
-    if (!edgesInPicture) {
-        edgePicture = QImage();
-        m_pictureEdges.clear();
+    shapesInPicture = drawnInPicture && !pixels.isEmpty();
+    shapesPictureChanged = false;
+    if (!shapesInPicture) {
+        shapesPicture = QImage();
+        for (auto &pass : m_pictured) {
+            for (DodorCanvasBatch &batch : pass)
+                batch.clear();
+        }
         m_pictureRatio = 0;
         return;
     }
-    const DodorCanvasBatch &drawn = batches[edges][0];
-    edgePictureRect = QRectF(QPointF(0, 0), QSizeF(pixels) / ratio);
-    // A still camera over a settled map draws the same edges frame after frame: the picture stays.
-    if (edgePicture.size() == pixels && ratio == m_pictureRatio && drawn.sameAs(m_pictureEdges))
+    shapesPictureRect = QRectF(QPointF(0, 0), QSizeF(pixels) / ratio);
+    bool same = shapesPicture.size() == pixels && ratio == m_pictureRatio;
+    std::vector<DodorMapCanvasRaster::Layer> layers;
+    for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
+        for (int blend = 0; blend < 2; ++blend) {
+            same = same && batches[pass][blend].sameAs(m_pictured[pass - firstPicturePass][blend]);
+            layers.push_back({&batches[pass][blend], blend == 1});
+        }
+    }
+    // A still camera over a settled map draws the same triangles frame after frame: the picture stays.
+    if (same)
         return;
     // A new picture each time: the window may still be reading the last one, which a fill would copy first.
-    edgePicture = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
-    edgePicture.fill(Qt::transparent);
-    DodorMapCanvasRaster::draw(drawn, ratio, edgePicture);
-    m_pictureEdges.copyFrom(drawn);
+    shapesPicture = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
+    shapesPicture.fill(Qt::transparent);
+    DodorMapCanvasRaster::draw(layers, ratio, shapesPicture);
+    for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
+        for (int blend = 0; blend < 2; ++blend)
+            m_pictured[pass - firstPicturePass][blend].copyFrom(batches[pass][blend]);
+    }
     m_pictureRatio = ratio;
-    edgePictureChanged = true;
+    shapesPictureChanged = true;
 }
 
 qsizetype DodorCanvasScene::vertexCount() const

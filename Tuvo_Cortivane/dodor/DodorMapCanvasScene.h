@@ -22,21 +22,25 @@ struct DodorCanvasScene
     QList<DodorCanvasPicture> centrePictures;
     QList<DodorCanvasPicture> plates;
 
-    // The painted-over edges drawn on the processor into one picture of `pixels`, drawn in their
-    // triangles' place (see DodorMapCanvasRaster); drawn again only when those triangles changed.
-    QImage edgePicture;
-    QRectF edgePictureRect; // in view points
-    bool edgesInPicture = false;
-    bool edgePictureChanged = false;
+    // The passes from the edges to the nodes drawn on the processor into one picture of `pixels`, drawn
+    // in their triangles' place (see DodorMapCanvasRaster); drawn again only when those triangles changed.
+    static constexpr Pass firstPicturePass = edges;
+    static constexpr Pass lastPicturePass = nodes;
+    static constexpr bool inPicture(int pass) { return pass >= firstPicturePass && pass <= lastPicturePass; }
+    QImage shapesPicture;
+    QRectF shapesPictureRect; // in view points
+    bool shapesInPicture = false;
+    bool shapesPictureChanged = false;
 
     // Refills every batch from the frame (the lists keep their storage between frames).
     void fill(const DodorNetworkFrame &frame, const DodorNetworkPalette &palette, QSizeF size);
-    // After fill: the edges go into the picture (inPicture) or stay triangles.
-    void placeEdges(bool inPicture, QSize pixels, double ratio);
+    // After fill: those passes go into the picture (drawnInPicture) or stay triangles.
+    void placePicture(bool drawnInPicture, QSize pixels, double ratio);
     qsizetype vertexCount() const;
 
 private:
-    DodorCanvasBatch m_pictureEdges; // the triangles the picture shows
+    // The triangles the picture shows, pass by pass and blend by blend.
+    std::array<std::array<DodorCanvasBatch, 2>, lastPicturePass - firstPicturePass + 1> m_pictured;
     double m_pictureRatio = 0;
 };
 

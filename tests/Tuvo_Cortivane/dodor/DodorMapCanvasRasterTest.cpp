@@ -30,10 +30,13 @@ int rasterTestDivide(int x)
 }
 
 // What the renderer draws, the slow way: every pixel centre against every triangle in order, the colour
-// from the corners by barycentric weights, blended over what is there.
-QImage rasterTestReference(const DodorCanvasBatch &batch, double ratio, QSize size)
+// from the corners by barycentric weights, painted over (or added to) what is there, into a fresh picture
+// or `into`.
+QImage rasterTestReference(const DodorCanvasBatch &batch, double ratio, QSize size, QImage *into = nullptr,
+                           bool additive = false)
 {
-    QImage picture = rasterTestPicture(size);
+    QImage fresh = into ? QImage() : rasterTestPicture(size);
+    QImage &picture = into ? *into : fresh;
     for (qsizetype i = 0; i + 2 < batch.indexCount(); i += 3) {
         const DodorCanvasVertex *v[3] = {&batch.at(batch.indexData()[i]), &batch.at(batch.indexData()[i + 1]),
                                          &batch.at(batch.indexData()[i + 2])};
@@ -56,8 +59,10 @@ QImage rasterTestReference(const DodorCanvasBatch &batch, double ratio, QSize si
                 const int source[4] = {channel(&DodorCanvasVertex::r), channel(&DodorCanvasVertex::g),
                                        channel(&DodorCanvasVertex::b), channel(&DodorCanvasVertex::a)};
                 uchar *pixel = picture.scanLine(row) + 4 * column;
-                for (int k = 0; k < 4; ++k)
-                    pixel[k] = uchar(std::min(255, source[k] + rasterTestDivide(pixel[k] * (255 - source[3]))));
+                for (int k = 0; k < 4; ++k) {
+                    const int kept = additive ? pixel[k] : rasterTestDivide(pixel[k] * (255 - source[3]));
+                    pixel[k] = uchar(std::min(255, source[k] + kept));
+                }
             }
         }
     }
@@ -282,35 +287,47 @@ TEST(DodorMapCanvasRasterTest, UnusableTrianglesDrawNothing)
     EXPECT_EQ(wrongFormat.pixel(2, 2), 0u);
 }
 
-// The scene draws its painted-over edges into the picture and keeps it while they stay the same.
-TEST(DodorMapCanvasRasterTest, TheSceneRedrawsTheEdgesPictureOnlyWhenTheEdgesChange)
+// The scene draws the passes from the edges to the nodes into the picture, each painted over or added as
+// its batch says, and keeps the picture while their triangles stay the same.
+TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChange)
 {
     DodorNetworkFrame frame;
     frame.edges.append(rasterTestCurve({10, 10}, {40, 0}, {60, 80}, {90, 50}, 0.9, rasterTestColour(1, 1, 1, 0.5),
                                        rasterTestColour(1, 1, 1, 0.5)));
+    // Off the pixel grid: the slow way leaves out centres on a side two triangles share.
+    frame.nodeDiscs.append(DodorFrameRadial::flat({50.13, 30.27}, 6, rasterTestColour(0.2, 0.4, 0.9, 0.6), false));
+    frame.nodeDiscs.append(DodorFrameRadial::flat({56.21, 32.09}, 5, rasterTestColour(0.9, 0.4, 0.2, 0.5), true));
+    frame.projectGlows.append(DodorFrameRadial::flat({20, 20}, 8, rasterTestColour(1, 0, 0, 1), false));
     const DodorNetworkPalette palette = DodorNetworkPalette::forColorScheme(ColorAppearance::dark);
     DodorCanvasScene scene;
     scene.fill(frame, palette, {100, 60});
-    scene.placeEdges(true, {200, 120}, 2.0);
-    EXPECT_TRUE(scene.edgesInPicture);
-    EXPECT_TRUE(scene.edgePictureChanged);
-    EXPECT_EQ(scene.edgePicture.size(), QSize(200, 120));
-    EXPECT_EQ(scene.edgePictureRect, QRectF(0, 0, 100, 60));
-    QImage expected = rasterTestPicture({200, 120});
-    DodorMapCanvasRaster::draw(scene.batches[DodorCanvasScene::edges][0], 2.0, expected);
-    EXPECT_EQ(scene.edgePicture, expected);
+    scene.placePicture(true, {200, 120}, 2.0);
+    EXPECT_TRUE(scene.shapesInPicture);
+    EXPECT_TRUE(scene.shapesPictureChanged);
+    EXPECT_EQ(scene.shapesPicture.size(), QSize(200, 120));
+    EXPECT_EQ(scene.shapesPictureRect, QRectF(0, 0, 100, 60));
+    // The edges, then the painted disc, then the added one; the glow's pass stays triangles.
+    QImage expected = rasterTestReference(scene.batches[DodorCanvasScene::edges][0], 2.0, {200, 120});
+    rasterTestReference(scene.batches[DodorCanvasScene::nodes][0], 2.0, {200, 120}, &expected);
+    rasterTestReference(scene.batches[DodorCanvasScene::nodes][1], 2.0, {200, 120}, &expected, true);
+    const RasterTestDifference difference = rasterTestCompare(scene.shapesPicture, expected);
+    EXPECT_EQ(difference.coverage, 0);
+    EXPECT_LE(difference.channel, 1);
+    const uchar *overlap = scene.shapesPicture.constScanLine(2 * 31) + 4 * (2 * 53);
+    EXPECT_GT(overlap[0], 0) << "the added disc's red over the painted one";
+    EXPECT_EQ(scene.shapesPicture.constScanLine(40)[4 * 40 + 3], 0) << "the glow is not in the picture";
 
     scene.fill(frame, palette, {100, 60});
-    scene.placeEdges(true, {200, 120}, 2.0);
-    EXPECT_FALSE(scene.edgePictureChanged);
+    scene.placePicture(true, {200, 120}, 2.0);
+    EXPECT_FALSE(scene.shapesPictureChanged);
 
-    frame.edges[0].p3 = {95, 40};
+    frame.nodeDiscs[0].centre = {52.13, 30.27};
     scene.fill(frame, palette, {100, 60});
-    scene.placeEdges(true, {200, 120}, 2.0);
-    EXPECT_TRUE(scene.edgePictureChanged);
-    EXPECT_NE(scene.edgePicture, expected);
+    scene.placePicture(true, {200, 120}, 2.0);
+    EXPECT_TRUE(scene.shapesPictureChanged);
+    EXPECT_NE(scene.shapesPicture, expected);
 
-    scene.placeEdges(false, {200, 120}, 2.0);
-    EXPECT_FALSE(scene.edgesInPicture);
-    EXPECT_TRUE(scene.edgePicture.isNull());
+    scene.placePicture(false, {200, 120}, 2.0);
+    EXPECT_FALSE(scene.shapesInPicture);
+    EXPECT_TRUE(scene.shapesPicture.isNull());
 }
