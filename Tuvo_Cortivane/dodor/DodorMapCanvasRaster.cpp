@@ -243,7 +243,9 @@ bool rasterMakeQuad(const DodorCanvasVertex *v[4], float ratio, int rows, Raster
 void rasterBlend(uchar *pixel, const int source[4], bool additive)
 {
     if (additive) {
-        for (int k = 0; k < 4; ++k)
+        // Light added keeps the picture's cover: laid over the window, the picture then adds it to what
+        // lies beneath as the window's own blending would, instead of hiding that by its alpha.
+        for (int k = 0; k < 3; ++k)
             pixel[k] = uchar(std::min(255, source[k] + pixel[k]));
         return;
     }

@@ -18,7 +18,9 @@ namespace DodorMapCanvasRaster {
 // edge two triangles share belongs to exactly one of them, so a strip blends each pixel once.
 void draw(const DodorCanvasBatch &batch, double ratio, QImage &picture, int bandHeight = 16);
 
-// Batches in drawing order, each painted over or added to what is there.
+// Batches in drawing order, each painted over or added to what is there. Added light leaves a pixel's
+// alpha as it was, so the picture laid over the window (premultiplied over) gives what drawing the layers
+// on the window would: colour beyond the alpha adds to what lies beneath.
 struct Layer
 {
     const DodorCanvasBatch *batch = nullptr;

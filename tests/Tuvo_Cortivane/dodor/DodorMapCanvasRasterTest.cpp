@@ -60,6 +60,8 @@ QImage rasterTestReference(const DodorCanvasBatch &batch, double ratio, QSize si
                                        channel(&DodorCanvasVertex::b), channel(&DodorCanvasVertex::a)};
                 uchar *pixel = picture.scanLine(row) + 4 * column;
                 for (int k = 0; k < 4; ++k) {
+                    if (additive && k == 3)
+                        continue; // added light keeps the cover
                     const int kept = additive ? pixel[k] : rasterTestDivide(pixel[k] * (255 - source[3]));
                     pixel[k] = uchar(std::min(255, source[k] + kept));
                 }
@@ -313,8 +315,30 @@ TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChan
     const RasterTestDifference difference = rasterTestCompare(scene.shapesPicture, expected);
     EXPECT_EQ(difference.coverage, 0);
     EXPECT_LE(difference.channel, 1);
-    const uchar *overlap = scene.shapesPicture.constScanLine(2 * 31) + 4 * (2 * 53);
-    EXPECT_GT(overlap[0], 0) << "the added disc's red over the painted one";
+    // Laid over a window's backdrop, the picture gives what the layers drawn on it give: where the added
+    // disc lies over nothing painted, the backdrop shows through undimmed with its light added.
+    QImage window(200, 120, QImage::Format_RGBA8888_Premultiplied);
+    window.fill(QColor(40, 60, 80));
+    QImage drawnOnWindow = window;
+    rasterTestReference(scene.batches[DodorCanvasScene::edges][0], 2.0, {200, 120}, &drawnOnWindow);
+    rasterTestReference(scene.batches[DodorCanvasScene::nodes][0], 2.0, {200, 120}, &drawnOnWindow);
+    rasterTestReference(scene.batches[DodorCanvasScene::nodes][1], 2.0, {200, 120}, &drawnOnWindow, true);
+    int worst = 0;
+    for (int row = 0; row < 120; ++row) {
+        for (int column = 0; column < 200; ++column) {
+            const uchar *picture = scene.shapesPicture.constScanLine(row) + 4 * column;
+            const uchar *under = window.constScanLine(row) + 4 * column;
+            const uchar *direct = drawnOnWindow.constScanLine(row) + 4 * column;
+            for (int k = 0; k < 3; ++k) {
+                const int laid = std::min(255, picture[k] + rasterTestDivide(under[k] * (255 - picture[3])));
+                worst = std::max(worst, std::abs(laid - int(direct[k])));
+            }
+        }
+    }
+    EXPECT_LE(worst, 2);
+    const uchar *added = scene.shapesPicture.constScanLine(2 * 32) + 4 * (2 * 59);
+    EXPECT_EQ(added[3], 0) << "added light alone covers nothing";
+    EXPECT_GT(added[0], 100);
     EXPECT_EQ(scene.shapesPicture.constScanLine(40)[4 * 40 + 3], 0) << "the glow is not in the picture";
 
     scene.fill(frame, palette, {100, 60});
