@@ -150,6 +150,18 @@ void DodorCanvasBatch::copyFrom(const DodorCanvasBatch &other)
     m_indexCount = other.m_indexCount;
 }
 
+void DodorCanvasBatch::append(const DodorCanvasBatch &other)
+{
+    if (other.isEmpty())
+        return;
+    quint32 base = 0;
+    quint32 *indices = nullptr;
+    DodorCanvasVertex *out = extendIndexed(other.m_size, other.m_indexCount, &indices, &base);
+    std::copy_n(other.m_storage.data(), other.m_size, out);
+    for (qsizetype i = 0; i < other.m_indexCount; ++i)
+        indices[i] = other.m_indices[size_t(i)] + base;
+}
+
 DodorCanvasVertex *DodorCanvasBatch::extend(qsizetype count)
 {
     quint32 base = 0;

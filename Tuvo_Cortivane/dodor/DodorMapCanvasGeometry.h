@@ -43,6 +43,8 @@ public:
     // The same vertices and indices in use (storage beyond them aside).
     bool sameAs(const DodorCanvasBatch &other) const;
     void copyFrom(const DodorCanvasBatch &other);
+    // The other batch's triangles after these.
+    void append(const DodorCanvasBatch &other);
     // Room for `count` more vertices, written by the caller, each drawn once in order (three a triangle).
     DodorCanvasVertex *extend(qsizetype count);
     // Room for `count` more vertices and `indexCount` indices, both written by the caller; the first new

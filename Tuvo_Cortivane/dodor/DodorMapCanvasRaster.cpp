@@ -68,13 +68,6 @@ struct RasterChunk
     std::vector<std::vector<quint32>> bands;
 };
 
-// The map's own cores: on the shared pool a frame would wait behind the workers that build the next graph.
-QThreadPool &rasterPool()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
 // Each run of work `run(i)` for i in [0, count): on the pool when there is enough of it to pay for
 // waking its threads (which, with a software renderer busy on every core, can take milliseconds).
 template<typename Run>
@@ -88,7 +81,7 @@ void rasterEach(int count, bool worthThreads, Run run)
     std::vector<int> numbers(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         numbers[size_t(i)] = i;
-    QtConcurrent::blockingMap(&rasterPool(), numbers, run);
+    QtConcurrent::blockingMap(&DodorMapCanvasRaster::threads(), numbers, run);
 }
 
 struct RasterTarget
@@ -297,6 +290,12 @@ void rasterRows(const RasterShape &shape, const RasterGradient *gradient, int fr
 } // namespace
 
 namespace DodorMapCanvasRaster {
+
+QThreadPool &threads()
+{
+    static QThreadPool pool;
+    return pool;
+}
 
 void draw(const DodorCanvasBatch &batch, double ratio, QImage &picture, int bandHeight)
 {

@@ -3,6 +3,7 @@
 #include <vector>
 
 class QImage;
+class QThreadPool;
 
 namespace quorvel {
 
@@ -12,6 +13,10 @@ class DodorCanvasBatch;
 // triangle crosses, one thread sorting them all, and the map's hairlines cross millions of pixels a frame;
 // drawn here in bands on every core, they cost a fraction of that and reach the window as one picture.
 namespace DodorMapCanvasRaster {
+
+// The map's own cores, for a frame's work: on the shared pool a frame would wait behind the workers that
+// build the next graph.
+QThreadPool &threads();
 
 // Draws the batch's triangles in order over `picture` (premultiplied RGBA, `ratio` pixels a view point),
 // each painted over what is there. A pixel belongs to a triangle when its centre lies inside; one on an

@@ -4,7 +4,20 @@
 #include "dodormap/DodorNetworkFrame.h"
 #include "dodormap/DodorNetworkPalette.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QFuture>
+
+#include <algorithm>
+
 namespace quorvel {
+
+namespace {
+
+// A large map's edges are most of its triangles: they are made in runs on other cores meanwhile.
+constexpr qsizetype dodorEdgesWorthRuns = 2048;
+constexpr int dodorEdgeRuns = 4;
+
+} // namespace
 
 void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPalette &palette, QSizeF size)
 {
@@ -23,8 +36,27 @@ void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPa
         geometry::appendRadial(batchOf(glows, glow.additive), glow);
     for (const DodorFrameCurve &curve : frame.tendrils)
         geometry::appendCurve(batchOf(tendrils, curve.additive), curve, view);
-    for (const DodorFrameCurve &curve : frame.edges)
-        geometry::appendCurve(batchOf(edges, curve.additive), curve, view);
+    const qsizetype edgeCount = frame.edges.size();
+    const int runs = edgeCount >= dodorEdgesWorthRuns ? dodorEdgeRuns : 0;
+    m_edgeRuns.resize(size_t(runs));
+    QList<QFuture<void>> making;
+    for (int run = 0; run < runs; ++run) {
+        making.append(QtConcurrent::run(&DodorMapCanvasRaster::threads(), [&, run] {
+            std::array<DodorCanvasBatch, 2> &made = m_edgeRuns[size_t(run)];
+            for (DodorCanvasBatch &batch : made)
+                batch.clear();
+            const qsizetype from = edgeCount * run / runs;
+            const qsizetype to = edgeCount * (run + 1) / runs;
+            for (qsizetype i = from; i < to; ++i) {
+                const DodorFrameCurve &curve = frame.edges[i];
+                geometry::appendCurve(made[curve.additive ? 1 : 0], curve, view);
+            }
+        }));
+    }
+    if (runs == 0) {
+        for (const DodorFrameCurve &curve : frame.edges)
+            geometry::appendCurve(batchOf(edges, curve.additive), curve, view);
+    }
     for (const DodorFrameCurve &curve : frame.signalTails)
         geometry::appendCurve(batchOf(signals, curve.additive), curve, view);
     for (const DodorFrameRadial &disc : frame.signalDiscs)
@@ -40,6 +72,13 @@ void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPa
     if (frame.marquee) {
         geometry::appendRect(batchOf(marquee, false), frame.marquee->rect, frame.marquee->fill);
         geometry::appendRectOutline(batchOf(marquee, false), frame.marquee->rect, 1, frame.marquee->stroke);
+    }
+    // The runs join the edges' batches in order, so the edges draw as they come.
+    for (QFuture<void> &run : making)
+        run.waitForFinished();
+    for (const std::array<DodorCanvasBatch, 2> &made : m_edgeRuns) {
+        for (int blend = 0; blend < 2; ++blend)
+            batches[edges][size_t(blend)].append(made[size_t(blend)]);
     }
 }
 

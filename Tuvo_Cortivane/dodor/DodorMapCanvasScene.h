@@ -6,6 +6,7 @@
 #include <QtGui/QImage>
 
 #include <array>
+#include <vector>
 
 namespace quorvel {
 
@@ -39,6 +40,7 @@ struct DodorCanvasScene
     qsizetype vertexCount() const;
 
 private:
+    std::vector<std::array<DodorCanvasBatch, 2>> m_edgeRuns; // a large map's edges, made in runs
     // The triangles the picture shows, pass by pass and blend by blend.
     std::array<std::array<DodorCanvasBatch, 2>, lastPicturePass - firstPicturePass + 1> m_pictured;
     double m_pictureRatio = 0;

@@ -355,3 +355,31 @@ TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChan
     EXPECT_FALSE(scene.shapesInPicture);
     EXPECT_TRUE(scene.shapesPicture.isNull());
 }
+
+// A large map's edges are made in runs on other cores: the batches hold the very triangles, in the order,
+// that making them one by one gives, painted-over and added apart.
+TEST(DodorMapCanvasRasterTest, ALargeMapsEdgesMadeInRunsComeInOrder)
+{
+    DodorNetworkFrame frame;
+    for (int i = 0; i < 3001; ++i) {
+        const double x = (i * 37) % 400, y = (i * 53) % 300;
+        DodorFrameCurve curve = rasterTestCurve({x, y}, {x + 30, y - 20}, {x + 10, y + 60}, {x + 70, y + 40},
+                                                0.6 + (i % 3) * 0.3, rasterTestColour(0.1, 0.5, 0.9, 0.4),
+                                                rasterTestColour(0.9, 0.5, 0.1, 0.4 + (i % 2) * 0.2));
+        curve.additive = i % 5 == 0;
+        frame.edges.append(curve);
+    }
+    const DodorNetworkPalette palette = DodorNetworkPalette::forColorScheme(ColorAppearance::light);
+    DodorCanvasScene scene;
+    for (int round = 0; round < 2; ++round) { // the runs' storage kept between frames
+        scene.fill(frame, palette, {400, 300});
+        DodorCanvasBatch oneByOne[2];
+        for (const DodorFrameCurve &curve : frame.edges)
+            DodorMapCanvasGeometry::appendCurve(oneByOne[curve.additive ? 1 : 0], curve, QRectF(0, 0, 400, 300));
+        for (int blend = 0; blend < 2; ++blend) {
+            EXPECT_GT(oneByOne[blend].indexCount(), 0);
+            EXPECT_TRUE(scene.batches[DodorCanvasScene::edges][blend].sameAs(oneByOne[blend]))
+                << "round " << round << ", blend " << blend;
+        }
+    }
+}
