@@ -73,6 +73,7 @@ void BoardViewModel::setLens(MacBoardLens lens)
 
 void BoardViewModel::setSelection(std::optional<BoardScope> scope)
 {
+    const HeldAnnouncements held(*this);
     const std::optional<BoardScope> previous = m_selection;
     m_selection = std::move(scope);
     announce();

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -112,7 +113,34 @@ private:
     QCoro::Task<> fetchAndPresent(QString id, QString failurePrefix);
     std::optional<QUuid> signedInUser() const;
     Preferences &preferences() const;
-    void announce() { Q_EMIT changed(); }
+    void announce()
+    {
+        if (m_announcementsHeld > 0)
+            m_announcementPending = true;
+        else
+            Q_EMIT changed();
+    }
+    // Listeners hear the end of one step of the user's once, not each assignment on its way: a new
+    // selection whose board was at hand announced four states, the first the new project over the former
+    // board, and the map beside the page rebuilt itself for three of them.
+    struct HeldAnnouncements
+    {
+        explicit HeldAnnouncements(BoardViewModel &model)
+            : m_model(model)
+        {
+            ++model.m_announcementsHeld;
+        }
+        ~HeldAnnouncements()
+        {
+            if (--m_model.m_announcementsHeld == 0 && std::exchange(m_model.m_announcementPending, false))
+                Q_EMIT m_model.changed();
+        }
+        HeldAnnouncements(const HeldAnnouncements &) = delete;
+        HeldAnnouncements &operator=(const HeldAnnouncements &) = delete;
+        BoardViewModel &m_model;
+    };
+    int m_announcementsHeld = 0;
+    bool m_announcementPending = false;
 
     SupabaseService &m_gateway;
     BoardService &m_boards;

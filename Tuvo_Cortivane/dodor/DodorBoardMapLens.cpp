@@ -69,8 +69,7 @@ void DodorBoardMapLens::handInputs()
     const BoardViewModel *vm = model();
     if (!vm || !m_map)
         return;
-    m_map->setFocusedProjectId(focusedProjectKey(vm->selection()));
-    m_map->setFocusedBoard(vm->board());
+    m_map->setFocus(focusedProjectKey(vm->selection()), vm->board());
     m_map->setFocusedArea(vm->selectedArea());
     m_map->setOrganizing(vm->isGenerating());
     m_map->setRefreshRevision(vm->mapRevision());

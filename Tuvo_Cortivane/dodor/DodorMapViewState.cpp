@@ -127,11 +127,17 @@ void DodorMapViewState::setCanvas(DodorMapCanvas *canvas)
 
 void DodorMapViewState::setFocusedProjectId(std::optional<QString> key)
 {
+    setFocus(std::move(key), m_focusedBoard);
+}
+
+void DodorMapViewState::setFocus(std::optional<QString> key, std::optional<ProjectBoard> board)
+{
     if (key && key->isEmpty())
         key.reset();
-    if (key == m_focusedProjectId)
+    if (key == m_focusedProjectId && board == m_focusedBoard)
         return;
     m_focusedProjectId = std::move(key);
+    m_focusedBoard = std::move(board);
     Q_EMIT inputsChanged();
     if (m_shown)
         m_vm->focusProject(m_focusedProjectId, m_focusedBoard);
@@ -144,12 +150,7 @@ void DodorMapViewState::setFocusedProjectIdText(const QString &key)
 
 void DodorMapViewState::setFocusedBoard(std::optional<ProjectBoard> board)
 {
-    if (board == m_focusedBoard)
-        return;
-    m_focusedBoard = std::move(board);
-    Q_EMIT inputsChanged();
-    if (m_shown)
-        m_vm->focusProject(m_focusedProjectId, m_focusedBoard);
+    setFocus(m_focusedProjectId, std::move(board));
 }
 
 QVariant DodorMapViewState::focusedBoardValue() const

@@ -137,6 +137,8 @@ public:
     void setFocusedProjectIdText(const QString &key);
     const std::optional<ProjectBoard> &focusedBoard() const { return m_focusedBoard; }
     void setFocusedBoard(std::optional<ProjectBoard> board);
+    // Both at once, as the board page hands them: the map never sees the new project with the old board.
+    void setFocus(std::optional<QString> key, std::optional<ProjectBoard> board);
     QVariant focusedBoardValue() const;
     void setFocusedBoardValue(const QVariant &board);
     const std::optional<ThemeArea> &focusedArea() const { return m_focusedArea; }

@@ -62,6 +62,31 @@ TEST_F(DodorBoardMapLensTest, HandsTheSelectionToTheMapAndTurnsItsFocusRequestsI
     EXPECT_TRUE(page->isTriaging());
 }
 
+// A project whose board the page holds comes with it in one change: the map takes both at once, never the
+// new project over the former board (which rebuilt the map twice, once wrongly).
+TEST_F(DodorBoardMapLensTest, HandsAProjectAndItsHeldBoardInOneStep)
+{
+    std::unique_ptr<DodorBoardViewState> page = makeShownPage();
+    DodorMapScreenFixture map;
+    DodorBoardMapLens lens;
+    lens.setPage(page.get());
+    lens.setMap(&map.make());
+    map.show({900, 700}); // a shown map hands its focus to its model
+    page->selectProject(QString::fromLatin1(roofId));
+    ASSERT_TRUE(boardLoaded(*page));
+    map.state->hostActions().focusProject(u"unfiled"_s);
+    ASSERT_TRUE(boardLoaded(*page));
+
+    QStringList seen;
+    QObject::connect(&map.vm(), &DodorMapViewModel::focusChanged, &map.vm(),
+                     [&] { seen.append(map.vm().focusedProjectIdText()); });
+    page->selectProject(QString::fromLatin1(roofId));
+    ASSERT_TRUE(page->vm()->board()) << "the page held the roof's board";
+    EXPECT_EQ(seen, QStringList{QString::fromLatin1(roofId)});
+    EXPECT_EQ(map.state->focusedProjectId(), QString::fromLatin1(roofId));
+    EXPECT_EQ(map.state->focusedBoard(), page->vm()->board());
+}
+
 TEST_F(DodorBoardMapLensTest, ShowsTheBannerOnlyWhileTheBoardFailedAndRetriesIt)
 {
     std::unique_ptr<DodorBoardViewState> page = makeShownPage();
