@@ -302,7 +302,25 @@ void draw(const DodorCanvasBatch &batch, double ratio, QImage &picture, int band
     draw(std::vector<Layer>{{&batch, false}}, ratio, picture, bandHeight);
 }
 
+struct Scratch::Runs
+{
+    std::vector<RasterChunk> chunks;
+};
+
+Scratch::Scratch()
+    : runs(std::make_unique<Runs>())
+{
+}
+
+Scratch::~Scratch() = default;
+
 void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, int bandHeight)
+{
+    Scratch scratch;
+    draw(layers, ratio, picture, scratch, bandHeight);
+}
+
+void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, Scratch &scratch, int bandHeight)
 {
     if (picture.isNull() || picture.format() != QImage::Format_RGBA8888_Premultiplied)
         return;
@@ -313,28 +331,36 @@ void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, int b
 
     // First the triangles are set up and sorted into bands, a run of them on each core; then each band is
     // drawn on its own core, taking the runs in order, so every pixel sees its triangles in drawing order.
-    std::vector<RasterChunk> chunks;
+    std::vector<RasterChunk> &chunks = scratch.runs->chunks;
+    size_t used = 0;
     qsizetype triangleCount = 0;
     for (const Layer &layer : layers) {
         const qsizetype count = layer.batch ? layer.batch->indexCount() / 3 : 0;
         for (qsizetype from = 0; from < count; from += perChunk) {
-            RasterChunk chunk;
+            if (used == chunks.size())
+                chunks.emplace_back();
+            RasterChunk &chunk = chunks[used++];
             chunk.batch = layer.batch;
             chunk.additive = layer.additive;
             chunk.from = from;
             chunk.to = std::min(count, from + perChunk);
-            chunks.push_back(std::move(chunk));
         }
         triangleCount += count;
     }
-    if (chunks.empty())
+    // Runs of a former frame beyond this one's keep their storage for a later one.
+    const size_t runCount = used;
+    if (runCount == 0)
         return;
     const bool worthThreads = triangleCount >= 2048;
-    rasterEach(int(chunks.size()), worthThreads, [&](int c) {
+    rasterEach(int(runCount), worthThreads, [&](int c) {
         RasterChunk &chunk = chunks[size_t(c)];
         const DodorCanvasBatch &batch = *chunk.batch;
         const quint32 *indices = batch.indexData();
+        chunk.shapes.clear();
+        chunk.gradients.clear();
         chunk.bands.resize(size_t(bandCount));
+        for (std::vector<quint32> &band : chunk.bands)
+            band.clear();
         chunk.shapes.reserve(size_t(chunk.to - chunk.from));
         for (qsizetype t = chunk.from; t < chunk.to; ++t) {
             const quint32 *corner = indices + 3 * t;
@@ -368,7 +394,8 @@ void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, int b
     rasterEach(bandCount, worthThreads, [&](int band) {
         const int fromRow = band * bandHeight;
         const int toRow = std::min(rows, fromRow + bandHeight);
-        for (const RasterChunk &chunk : chunks) {
+        for (size_t c = 0; c < runCount; ++c) {
+            const RasterChunk &chunk = chunks[c];
             const std::vector<quint32> &list = chunk.bands[size_t(band)];
             for (size_t i = 0; i < list.size(); ++i) {
                 // A band's triangles lie scattered through the run: fetch a few ahead of their turn.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -32,6 +33,20 @@ struct Layer
     bool additive = false;
 };
 void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, int bandHeight = 16);
+
+// What drawing keeps between frames: its runs' lists, so that once the map's size has settled a frame
+// allocates nothing.
+class Scratch
+{
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    struct Runs;
+    std::unique_ptr<Runs> runs;
+};
+void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, Scratch &scratch, int bandHeight = 16);
 
 } // namespace DodorMapCanvasRaster
 

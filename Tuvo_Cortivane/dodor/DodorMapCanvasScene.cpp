@@ -88,6 +88,7 @@ void DodorCanvasScene::placePicture(bool drawnInPicture, QSize pixels, double ra
     shapesPictureChanged = false;
     if (!shapesInPicture) {
         shapesPicture = QImage();
+        m_sparePicture = QImage();
         for (auto &pass : m_pictured) {
             for (DodorCanvasBatch &batch : pass)
                 batch.clear();
@@ -107,10 +108,13 @@ void DodorCanvasScene::placePicture(bool drawnInPicture, QSize pixels, double ra
     // A still camera over a settled map draws the same triangles frame after frame: the picture stays.
     if (same)
         return;
-    // A new picture each time: the window may still be reading the last one, which a fill would copy first.
-    shapesPicture = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
+    // Two pictures in turn: the window may still be reading the last one (drawing over it would copy it
+    // first), and it let go of the one before when it took the last.
+    std::swap(shapesPicture, m_sparePicture);
+    if (shapesPicture.size() != pixels || !shapesPicture.isDetached())
+        shapesPicture = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
     shapesPicture.fill(Qt::transparent);
-    DodorMapCanvasRaster::draw(layers, ratio, shapesPicture);
+    DodorMapCanvasRaster::draw(layers, ratio, shapesPicture, m_rasterScratch);
     for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
         for (int blend = 0; blend < 2; ++blend)
             m_pictured[pass - firstPicturePass][blend].copyFrom(batches[pass][blend]);

@@ -2,6 +2,7 @@
 
 #include "DodorMapCanvasGeometry.h"
 #include "DodorMapCanvasPictures.h"
+#include "DodorMapCanvasRaster.h"
 
 #include <QtGui/QImage>
 
@@ -44,6 +45,8 @@ private:
     // The triangles the picture shows, pass by pass and blend by blend.
     std::array<std::array<DodorCanvasBatch, 2>, lastPicturePass - firstPicturePass + 1> m_pictured;
     double m_pictureRatio = 0;
+    QImage m_sparePicture; // the picture before the last, which the window has let go of by now
+    DodorMapCanvasRaster::Scratch m_rasterScratch;
 };
 
 } // namespace quorvel

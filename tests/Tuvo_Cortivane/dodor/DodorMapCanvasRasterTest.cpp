@@ -350,6 +350,24 @@ TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChan
     scene.placePicture(true, {200, 120}, 2.0);
     EXPECT_TRUE(scene.shapesPictureChanged);
     EXPECT_NE(scene.shapesPicture, expected);
+    // Twice more, so the picture before the last is drawn over again: it shows only the new frame.
+    const auto freshPicture = [&] {
+        std::vector<DodorMapCanvasRaster::Layer> layers;
+        for (int pass = DodorCanvasScene::firstPicturePass; pass <= DodorCanvasScene::lastPicturePass; ++pass) {
+            for (int blend = 0; blend < 2; ++blend)
+                layers.push_back({&scene.batches[pass][blend], blend == 1});
+        }
+        QImage made = rasterTestPicture({200, 120});
+        DodorMapCanvasRaster::draw(layers, 2.0, made);
+        return made;
+    };
+    for (double x : {70.4, 30.2}) {
+        frame.nodeDiscs[0].centre = {x, 20.3};
+        scene.fill(frame, palette, {100, 60});
+        scene.placePicture(true, {200, 120}, 2.0);
+        EXPECT_TRUE(scene.shapesPictureChanged);
+        EXPECT_EQ(scene.shapesPicture, freshPicture()) << x;
+    }
 
     scene.placePicture(false, {200, 120}, 2.0);
     EXPECT_FALSE(scene.shapesInPicture);
@@ -381,5 +399,36 @@ TEST(DodorMapCanvasRasterTest, ALargeMapsEdgesMadeInRunsComeInOrder)
             EXPECT_TRUE(scene.batches[DodorCanvasScene::edges][blend].sameAs(oneByOne[blend]))
                 << "round " << round << ", blend " << blend;
         }
+    }
+}
+
+// The runs' lists kept from frame to frame: a large frame, then a smaller one at another size, then the
+// large one again each draw what a fresh start draws.
+TEST(DodorMapCanvasRasterTest, ListsKeptBetweenFramesDrawAsAFreshStart)
+{
+    DodorCanvasBatch large;
+    for (int i = 0; i < 1500; ++i) {
+        const double x = (i * 37) % 200, y = (i * 53) % 150;
+        DodorMapCanvasGeometry::appendCurve(
+            large, rasterTestCurve({x, y}, {x + 30, y - 20}, {x + 10, y + 60}, {x + 70, y + 40}, 1.1,
+                                   rasterTestColour(0.1, 0.5, 0.9, 0.3), rasterTestColour(0.9, 0.5, 0.1, 0.5)));
+    }
+    DodorCanvasBatch small;
+    DodorMapCanvasGeometry::appendRadial(small, DodorFrameRadial::flat({40.3, 30.1}, 12.2, rasterTestColour(1, 0, 0, 0.5), false));
+    ASSERT_GT(large.indexCount() / 3, 4096 * 2) << "several runs";
+    const std::vector<DodorMapCanvasRaster::Layer> largeLayers{{&large, false}, {&small, true}};
+    const std::vector<DodorMapCanvasRaster::Layer> smallLayers{{&small, false}};
+    DodorMapCanvasRaster::Scratch kept;
+    const auto both = [&](const std::vector<DodorMapCanvasRaster::Layer> &layers, QSize size) {
+        QImage withKept = rasterTestPicture(size);
+        DodorMapCanvasRaster::draw(layers, 1.0, withKept, kept);
+        QImage fresh = rasterTestPicture(size);
+        DodorMapCanvasRaster::draw(layers, 1.0, fresh);
+        return std::pair(withKept, fresh);
+    };
+    for (const auto &[layers, size] : {std::pair(largeLayers, QSize(200, 150)), std::pair(smallLayers, QSize(80, 300)),
+                                       std::pair(largeLayers, QSize(200, 150))}) {
+        const auto [withKept, fresh] = both(layers, size);
+        EXPECT_EQ(withKept, fresh) << size.width() << "x" << size.height();
     }
 }
