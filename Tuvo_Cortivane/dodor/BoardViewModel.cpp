@@ -10,6 +10,8 @@
 
 #include <QtCore/QPointer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -69,6 +71,18 @@ void BoardViewModel::setLens(MacBoardLens lens)
 {
     preferences().setString(lensKey, toString(lens));
     announce();
+}
+
+BoardViewModel::HeldAnnouncements::HeldAnnouncements(BoardViewModel &model)
+    : model(model)
+{
+    ++model.m_announcementsHeld;
+}
+
+BoardViewModel::HeldAnnouncements::~HeldAnnouncements()
+{
+    if (--model.m_announcementsHeld == 0 && std::exchange(model.m_announcementPending, false))
+        Q_EMIT model.changed();
 }
 
 void BoardViewModel::setSelection(std::optional<BoardScope> scope)

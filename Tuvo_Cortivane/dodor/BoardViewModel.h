@@ -16,7 +16,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
-#include <utility>
 
 namespace quorvel {
 
@@ -125,19 +124,11 @@ private:
     // board, and the map beside the page rebuilt itself for three of them.
     struct HeldAnnouncements
     {
-        explicit HeldAnnouncements(BoardViewModel &model)
-            : m_model(model)
-        {
-            ++model.m_announcementsHeld;
-        }
-        ~HeldAnnouncements()
-        {
-            if (--m_model.m_announcementsHeld == 0 && std::exchange(m_model.m_announcementPending, false))
-                Q_EMIT m_model.changed();
-        }
+        explicit HeldAnnouncements(BoardViewModel &model);
+        ~HeldAnnouncements();
         HeldAnnouncements(const HeldAnnouncements &) = delete;
         HeldAnnouncements &operator=(const HeldAnnouncements &) = delete;
-        BoardViewModel &m_model;
+        BoardViewModel &model;
     };
     int m_announcementsHeld = 0;
     bool m_announcementPending = false;

@@ -51,7 +51,7 @@ struct RasterShape
 // A colour changing across the triangle, as the renderer interpolates its corners'.
 struct RasterGradient
 {
-    float atTop[4] = {}; // premultiplied, 0–255, at the shape's origin
+    float atOrigin[4] = {}; // premultiplied, 0–255, at the shape's origin
     float perX[4] = {};  // its change a pixel right and a pixel down
     float perY[4] = {};
 };
@@ -178,7 +178,9 @@ bool rasterMakeTriangle(const DodorCanvasVertex *v[3], float ratio, int rows, Ra
     RasterPoint at[3];
     if (!rasterCorners(v, 3, ratio, at))
         return false;
-    if (!(std::abs(rasterCross(at[0], at[1], at[2])) > 1e-9))
+    // Twice the signed area: the plane of the corners' colours divides by it below.
+    const double determinant = rasterCross(at[0], at[1], at[2]);
+    if (!(std::abs(determinant) > 1e-9))
         return false;
     if (!rasterOutline(at, 3, rows, made))
         return false;
@@ -192,13 +194,12 @@ bool rasterMakeTriangle(const DodorCanvasVertex *v[3], float ratio, int rows, Ra
     // The plane through the three corners' values.
     RasterGradient gradient;
     const RasterPoint a = at[0], b = at[1], c = at[2];
-    const double determinant = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y);
     const float first[4] = {float(c0.r), float(c0.g), float(c0.b), float(c0.a)};
     const float second[4] = {float(c1.r), float(c1.g), float(c1.b), float(c1.a)};
     const float third[4] = {float(c2.r), float(c2.g), float(c2.b), float(c2.a)};
     for (int k = 0; k < 4; ++k) {
         const double db = second[k] - first[k], dc = third[k] - first[k];
-        gradient.atTop[k] = first[k];
+        gradient.atOrigin[k] = first[k];
         gradient.perX[k] = float((db * (double(c.y) - a.y) - dc * (double(b.y) - a.y)) / determinant);
         gradient.perY[k] = float((dc * (double(b.x) - a.x) - db * (double(c.x) - a.x)) / determinant);
     }
@@ -279,7 +280,7 @@ void rasterRows(const RasterShape &shape, const RasterGradient *gradient, int fr
             const float dx = float(x) + 0.5f - shape.origin.x, dy = y - shape.origin.y;
             int source[4];
             for (int k = 0; k < 4; ++k)
-                source[k] = std::clamp(int(gradient->atTop[k] + gradient->perX[k] * dx + gradient->perY[k] * dy + 0.5f), 0, 255);
+                source[k] = std::clamp(int(gradient->atOrigin[k] + gradient->perX[k] * dx + gradient->perY[k] * dy + 0.5f), 0, 255);
             for (int k = 0; k < 3; ++k)
                 source[k] = std::min(source[k], source[3]);
             rasterBlend(line + 4 * x, source, shape.additive);

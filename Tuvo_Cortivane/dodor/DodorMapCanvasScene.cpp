@@ -7,7 +7,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFuture>
 
-#include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
