@@ -360,7 +360,8 @@ TEST_F(NotificationsServiceTest, DeviceTokenIsClaimedForEachSignedInValue)
                   .dump());
     runTask(inbox->handleUserChange(QUuid::fromString(QString::fromLatin1(upperId))));
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("POST", "/rest/v1/rpc/claim_device_token").size() == 2; }));
-    EXPECT_TRUE(log.contains(u"✅ [NotificationsService] device token claimed for current user"_s));
+    // The server records the call before the client has read its reply.
+    EXPECT_TRUE(waitUntil([&] { return log.contains(u"✅ [NotificationsService] device token claimed for current user"_s); }));
 }
 
 } // namespace
