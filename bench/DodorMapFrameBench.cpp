@@ -51,7 +51,7 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Use
 enum FrameParts { kRenderer = 1, kTriangles = 2, kPictures = 4, kShapesPicture = 8 };
 
 // One part of the frame the canvas draws, to see where the time goes: the renderer, the triangles of its
-// frame, the label pictures, or the edges, signals and nodes drawn on the processor (what a window drawn
+// frame, the label pictures, or the passes over the background drawn on the processor (what a window drawn
 // in software gets).
 void BM_FramePart(benchmark::State &state)
 {
@@ -69,9 +69,16 @@ void BM_FramePart(benchmark::State &state)
     DodorNetworkFrame frame = renderer.draw(kView);
     DodorCanvasScene scene;
     scene.fill(frame, palette, kView);
+    // As the scene draws it: the background kept, the passes after it drawn over a copy of it.
+    QImage background(kView.toSize(), QImage::Format_RGBA8888_Premultiplied);
+    background.fill(Qt::black);
+    DodorMapCanvasRaster::draw({{&scene.batches[DodorCanvasScene::background][0], false},
+                                {&scene.batches[DodorCanvasScene::background][1], true}},
+                               1.0, background);
     QImage shapesPicture(kView.toSize(), QImage::Format_RGBA8888_Premultiplied);
+    DodorMapCanvasRaster::Scratch scratch;
     std::vector<DodorMapCanvasRaster::Layer> layers;
-    for (int pass = DodorCanvasScene::firstPicturePass; pass <= DodorCanvasScene::lastPicturePass; ++pass) {
+    for (int pass = DodorCanvasScene::firstPicturePass + 1; pass <= DodorCanvasScene::lastPicturePass; ++pass) {
         for (int blend = 0; blend < 2; ++blend)
             layers.push_back({&scene.batches[pass][blend], blend == 1});
     }
@@ -81,8 +88,8 @@ void BM_FramePart(benchmark::State &state)
         if (part == kTriangles)
             scene.fill(frame, palette, kView);
         if (part == kShapesPicture) {
-            shapesPicture.fill(Qt::transparent);
-            DodorMapCanvasRaster::draw(layers, 1.0, shapesPicture);
+            DodorMapCanvasRaster::draw(layers, 1.0, shapesPicture, scratch, DodorMapCanvasRaster::standardBandHeight,
+                                       &background);
         }
         if (part == kPictures) {
             for (const DodorFramePlate &plate : std::as_const(frame.plates))

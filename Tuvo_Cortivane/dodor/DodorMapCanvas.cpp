@@ -94,8 +94,12 @@ void DodorMapCanvas::drawFrame()
     m_scene.fill(m_frame, palette, size);
 
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    m_scene.placePicture(m_shapesOnProcessor,
-                       QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), ratio);
+    // A frame the node has not taken yet may hold a new picture this frame keeps.
+    const bool pictureUntaken = m_sceneFresh && m_scene.shapesPictureChanged;
+    // Drawn while the window still draws the frame before; the node waits for it at the sync.
+    m_scene.startPicture(m_shapesOnProcessor,
+                         QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), ratio);
+    m_scene.shapesPictureChanged = m_scene.shapesPictureChanged || pictureUntaken;
     m_scene.centrePictures.clear();
     if (m_frame.centre)
         m_scene.centrePictures = m_pictures.centre(*m_frame.centre, ratio);
@@ -137,6 +141,7 @@ QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!node)
         node = new DodorMapCanvasNode;
     if (m_sceneFresh) {
+        m_scene.finishPicture();
         node->update(m_scene, window());
         m_sceneFresh = false;
     }

@@ -18,8 +18,8 @@ class DodorMapCanvasEngine;
 // the UI thread (which also rewrites the engine's hit regions) and hands the scene graph a few
 // vertex-coloured geometry nodes and the label pictures. The software scene graph draws no custom
 // geometry: there the canvas draws nothing. Where the window's renderer is itself software (Mesa's
-// llvmpipe: a desktop without a GPU driver, Xvfb), the edges, signals and nodes reach it as one picture
-// drawn here.
+// llvmpipe: a desktop without a GPU driver, Xvfb), the background, edges, signals and nodes reach it as one
+// opaque picture drawn here, on other threads between the polish and the sync.
 class DodorMapCanvas : public QQuickItem
 {
     Q_OBJECT

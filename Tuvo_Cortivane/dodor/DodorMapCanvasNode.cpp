@@ -114,7 +114,7 @@ void DodorMapCanvasNode::placeShapesPicture(const DodorCanvasScene &scene, QQuic
     }
     if (scene.shapesPictureChanged || !m_shapesTexture) {
         QSGTexture *texture =
-            window->createTextureFromImage(scene.shapesPicture, QQuickWindow::TextureHasAlphaChannel);
+            window->createTextureFromImage(scene.shapesPicture); // opaque: the background is in it
         if (!texture)
             return;
         if (!quad) {

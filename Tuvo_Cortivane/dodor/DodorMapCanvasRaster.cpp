@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace quorvel {
@@ -234,18 +235,51 @@ bool rasterMakeQuad(const DodorCanvasVertex *v[4], float ratio, int rows, Raster
     return true;
 }
 
-void rasterBlend(uchar *pixel, const int source[4], bool additive)
+// Light added keeps the picture's cover: laid over the window, the picture then adds it to what lies
+// beneath as the window's own blending would, instead of hiding that by its alpha.
+inline void rasterAdd(uchar *pixel, const int source[4])
 {
-    if (additive) {
-        // Light added keeps the picture's cover: laid over the window, the picture then adds it to what
-        // lies beneath as the window's own blending would, instead of hiding that by its alpha.
-        for (int k = 0; k < 3; ++k)
-            pixel[k] = uchar(std::min(255, source[k] + pixel[k]));
-        return;
-    }
+    for (int k = 0; k < 3; ++k)
+        pixel[k] = uchar(std::min(255, source[k] + pixel[k]));
+}
+
+inline void rasterPaintOver(uchar *pixel, const int source[4])
+{
     const int keep = 255 - source[3];
     for (int k = 0; k < 4; ++k)
         pixel[k] = uchar(std::min(255, source[k] + rasterDivide255(pixel[k] * keep)));
+}
+
+// One row's pixels from `from` to `end` in one colour or along the gradient, stepped a pixel at a time.
+template<bool additive>
+inline void rasterSpan(uchar *line, int from, int end, const int plain[4], const RasterGradient *gradient,
+                       float dx, float dy)
+{
+    if (!gradient) {
+        for (int x = from; x < end; ++x) {
+            if constexpr (additive)
+                rasterAdd(line + 4 * x, plain);
+            else
+                rasterPaintOver(line + 4 * x, plain);
+        }
+        return;
+    }
+    float at[4];
+    for (int k = 0; k < 4; ++k)
+        at[k] = gradient->atOrigin[k] + gradient->perX[k] * dx + gradient->perY[k] * dy + 0.5f;
+    for (int x = from; x < end; ++x) {
+        int source[4];
+        for (int k = 0; k < 4; ++k) {
+            source[k] = std::clamp(int(at[k]), 0, 255);
+            at[k] += gradient->perX[k];
+        }
+        for (int k = 0; k < 3; ++k)
+            source[k] = std::min(source[k], source[3]);
+        if constexpr (additive)
+            rasterAdd(line + 4 * x, source);
+        else
+            rasterPaintOver(line + 4 * x, source);
+    }
 }
 
 void rasterRows(const RasterShape &shape, const RasterGradient *gradient, int fromRow, int toRow,
@@ -270,21 +304,14 @@ void rasterRows(const RasterShape &shape, const RasterGradient *gradient, int fr
         // Centres in [left, right).
         const int from = std::max(0, rasterFirstCentre(left, target.width));
         const int end = std::min(target.width, rasterFirstCentre(right, target.width));
-        uchar *line = target.bits + row * target.stride;
-        if (!gradient) {
-            for (int x = from; x < end; ++x)
-                rasterBlend(line + 4 * x, plain, shape.additive);
+        if (from >= end)
             continue;
-        }
-        for (int x = from; x < end; ++x) {
-            const float dx = float(x) + 0.5f - shape.origin.x, dy = y - shape.origin.y;
-            int source[4];
-            for (int k = 0; k < 4; ++k)
-                source[k] = std::clamp(int(gradient->atOrigin[k] + gradient->perX[k] * dx + gradient->perY[k] * dy + 0.5f), 0, 255);
-            for (int k = 0; k < 3; ++k)
-                source[k] = std::min(source[k], source[3]);
-            rasterBlend(line + 4 * x, source, shape.additive);
-        }
+        uchar *line = target.bits + row * target.stride;
+        const float dx = float(from) + 0.5f - shape.origin.x, dy = y - shape.origin.y;
+        if (shape.additive)
+            rasterSpan<true>(line, from, end, plain, gradient, dx, dy);
+        else
+            rasterSpan<false>(line, from, end, plain, gradient, dx, dy);
     }
 }
 
@@ -321,10 +348,13 @@ void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, int b
     draw(layers, ratio, picture, scratch, bandHeight);
 }
 
-void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, Scratch &scratch, int bandHeight)
+void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, Scratch &scratch, int bandHeight,
+          const QImage *under)
 {
     if (picture.isNull() || picture.format() != QImage::Format_RGBA8888_Premultiplied)
         return;
+    if (under && (under->size() != picture.size() || under->format() != picture.format()))
+        under = nullptr;
     bandHeight = std::max(bandHeight, 1);
     const int rows = picture.height();
     const int bandCount = (rows + bandHeight - 1) / bandHeight;
@@ -350,8 +380,10 @@ void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, Scrat
     }
     // Runs of a former frame beyond this one's keep their storage for a later one.
     const size_t runCount = used;
-    if (runCount == 0)
+    if (runCount == 0 && !under)
         return;
+    // Setting up pays for the threads when there are many triangles; drawing also when a few large ones
+    // reach across many bands (a background), or a window-sized copy comes first.
     const bool worthThreads = triangleCount >= 2048;
     rasterEach(int(runCount), worthThreads, [&](int c) {
         RasterChunk &chunk = chunks[size_t(c)];
@@ -390,11 +422,23 @@ void draw(const std::vector<Layer> &layers, double ratio, QImage &picture, Scrat
         }
     });
 
+    qsizetype bandEntries = 0;
+    for (size_t c = 0; c < runCount; ++c) {
+        for (const std::vector<quint32> &band : chunks[c].bands)
+            bandEntries += qsizetype(band.size());
+    }
+    const bool bandsWorthThreads = worthThreads || bandEntries >= 2048
+                                   || (under && qsizetype(rows) * picture.width() >= 1 << 18);
     // Bands share no pixel, so they need no lock; the picture is made its own once here, before any writes.
     const RasterTarget target{picture.bits(), picture.bytesPerLine(), picture.width()};
-    rasterEach(bandCount, worthThreads, [&](int band) {
+    rasterEach(bandCount, bandsWorthThreads, [&](int band) {
         const int fromRow = band * bandHeight;
         const int toRow = std::min(rows, fromRow + bandHeight);
+        if (under) {
+            const qsizetype rowBytes = qsizetype(target.width) * 4;
+            for (int row = fromRow; row < toRow; ++row)
+                std::memcpy(target.bits + row * target.stride, under->constScanLine(row), size_t(rowBytes));
+        }
         for (size_t c = 0; c < runCount; ++c) {
             const RasterChunk &chunk = chunks[c];
             const std::vector<quint32> &list = chunk.bands[size_t(band)];

@@ -17,10 +17,25 @@ namespace {
 constexpr qsizetype dodorEdgesWorthRuns = 2048;
 constexpr int dodorEdgeRuns = 4;
 
+// The thread a picture is drawn from (its bands on the raster's pool): apart from the pool, so that the
+// bands never wait behind the picture that spreads them.
+QThreadPool &dodorPictureThread()
+{
+    static QThreadPool thread;
+    thread.setMaxThreadCount(1);
+    return thread;
+}
+
 } // namespace
+
+DodorCanvasScene::~DodorCanvasScene()
+{
+    finishPicture();
+}
 
 void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPalette &palette, QSizeF size)
 {
+    finishPicture();
     for (auto &pass : batches) {
         for (DodorCanvasBatch &batch : pass)
             batch.clear();
@@ -31,6 +46,8 @@ void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPa
     namespace geometry = DodorMapCanvasGeometry;
 
     geometry::appendBackground(batchOf(background, false), size, palette);
+    m_pictureBackdrop = QColor::fromRgbF(float(palette.backgroundEdge.red), float(palette.backgroundEdge.green),
+                                         float(palette.backgroundEdge.blue));
     const QRectF view(QPointF(0, 0), size);
     for (const DodorFrameRadial &glow : frame.projectGlows)
         geometry::appendRadial(batchOf(glows, glow.additive), glow);
@@ -84,11 +101,19 @@ void DodorCanvasScene::fill(const DodorNetworkFrame &frame, const DodorNetworkPa
 
 void DodorCanvasScene::placePicture(bool drawnInPicture, QSize pixels, double ratio)
 {
+    startPicture(drawnInPicture, pixels, ratio);
+    finishPicture();
+}
+
+void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ratio)
+{
+    finishPicture();
     shapesInPicture = drawnInPicture && !pixels.isEmpty();
     shapesPictureChanged = false;
     if (!shapesInPicture) {
         shapesPicture = QImage();
         m_sparePicture = QImage();
+        m_backgroundPicture = QImage();
         for (auto &pass : m_pictured) {
             for (DodorCanvasBatch &batch : pass)
                 batch.clear();
@@ -97,13 +122,18 @@ void DodorCanvasScene::placePicture(bool drawnInPicture, QSize pixels, double ra
         return;
     }
     shapesPictureRect = QRectF(QPointF(0, 0), QSizeF(pixels) / ratio);
-    bool same = shapesPicture.size() == pixels && ratio == m_pictureRatio;
+    const bool sameView = shapesPicture.size() == pixels && ratio == m_pictureRatio;
+    const auto samePass = [this](int pass) {
+        return batches[pass][0].sameAs(m_pictured[pass - firstPicturePass][0])
+               && batches[pass][1].sameAs(m_pictured[pass - firstPicturePass][1]);
+    };
+    const bool sameBackground = sameView && m_backgroundPicture.size() == pixels && samePass(background);
+    bool same = sameBackground;
     std::vector<DodorMapCanvasRaster::Layer> layers;
-    for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
-        for (int blend = 0; blend < 2; ++blend) {
-            same = same && batches[pass][blend].sameAs(m_pictured[pass - firstPicturePass][blend]);
+    for (int pass = firstPicturePass + 1; pass <= lastPicturePass; ++pass) {
+        same = same && samePass(pass);
+        for (int blend = 0; blend < 2; ++blend)
             layers.push_back({&batches[pass][blend], blend == 1});
-        }
     }
     // A still camera over a settled map draws the same triangles frame after frame: the picture stays.
     if (same)
@@ -113,14 +143,30 @@ void DodorCanvasScene::placePicture(bool drawnInPicture, QSize pixels, double ra
     std::swap(shapesPicture, m_sparePicture);
     if (shapesPicture.size() != pixels || !shapesPicture.isDetached())
         shapesPicture = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
-    shapesPicture.fill(Qt::transparent);
-    DodorMapCanvasRaster::draw(layers, ratio, shapesPicture, m_rasterScratch);
-    for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
-        for (int blend = 0; blend < 2; ++blend)
-            m_pictured[pass - firstPicturePass][blend].copyFrom(batches[pass][blend]);
-    }
     m_pictureRatio = ratio;
     shapesPictureChanged = true;
+    m_drawing = QtConcurrent::run(&dodorPictureThread(), [this, layers = std::move(layers), ratio, sameBackground] {
+        if (!sameBackground) {
+            if (m_backgroundPicture.size() != shapesPicture.size())
+                m_backgroundPicture = QImage(shapesPicture.size(), QImage::Format_RGBA8888_Premultiplied);
+            m_backgroundPicture.fill(m_pictureBackdrop);
+            DodorMapCanvasRaster::draw({{&batches[background][0], false}, {&batches[background][1], true}}, ratio,
+                                       m_backgroundPicture, m_rasterScratch);
+        }
+        DodorMapCanvasRaster::draw(layers, ratio, shapesPicture, m_rasterScratch,
+                                   DodorMapCanvasRaster::standardBandHeight, &m_backgroundPicture);
+        for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
+            for (int blend = 0; blend < 2; ++blend)
+                m_pictured[pass - firstPicturePass][blend].copyFrom(batches[pass][blend]);
+        }
+    });
+}
+
+void DodorCanvasScene::finishPicture()
+{
+    if (m_drawing.isValid())
+        m_drawing.waitForFinished();
+    m_drawing = QFuture<void>();
 }
 
 qsizetype DodorCanvasScene::vertexCount() const

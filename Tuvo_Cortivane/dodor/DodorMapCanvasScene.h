@@ -4,6 +4,7 @@
 #include "DodorMapCanvasPictures.h"
 #include "DodorMapCanvasRaster.h"
 
+#include <QtCore/QFuture>
 #include <QtGui/QImage>
 
 #include <array>
@@ -24,9 +25,11 @@ struct DodorCanvasScene
     QList<DodorCanvasPicture> centrePictures;
     QList<DodorCanvasPicture> plates;
 
-    // The passes from the edges to the nodes drawn on the processor into one picture of `pixels`, drawn
-    // in their triangles' place (see DodorMapCanvasRaster); drawn again only when those triangles changed.
-    static constexpr Pass firstPicturePass = edges;
+    // The passes from the background to the nodes drawn on the processor into one opaque picture of
+    // `pixels`, drawn in their triangles' place (see DodorMapCanvasRaster); drawn again only when those
+    // triangles changed. Each full-window layer a software renderer blends costs it milliseconds a frame;
+    // the picture is one it need not blend.
+    static constexpr Pass firstPicturePass = background;
     static constexpr Pass lastPicturePass = nodes;
     static constexpr bool inPicture(int pass) { return pass >= firstPicturePass && pass <= lastPicturePass; }
     QImage shapesPicture;
@@ -36,15 +39,27 @@ struct DodorCanvasScene
 
     // Refills every batch from the frame (the lists keep their storage between frames).
     void fill(const DodorNetworkFrame &frame, const DodorNetworkPalette &palette, QSizeF size);
+    ~DodorCanvasScene();
+
     // After fill: those passes go into the picture (drawnInPicture) or stay triangles.
     void placePicture(bool drawnInPicture, QSize pixels, double ratio);
+    // The same, the picture drawn on another thread meanwhile (while the window still draws the frame
+    // before): what reads the picture waits with finishPicture first, and fill waits before it refills.
+    void startPicture(bool drawnInPicture, QSize pixels, double ratio);
+    void finishPicture();
     qsizetype vertexCount() const;
 
 private:
+    QFuture<void> m_drawing;
     std::vector<std::array<DodorCanvasBatch, 2>> m_edgeRuns; // a large map's edges, made in runs
     // The triangles the picture shows, pass by pass and blend by blend.
     std::array<std::array<DodorCanvasBatch, 2>, lastPicturePass - firstPicturePass + 1> m_pictured;
     double m_pictureRatio = 0;
+    // Under the background: the picture's last pixels may reach past the view by a fraction.
+    QColor m_pictureBackdrop = Qt::black;
+    // The background pass alone, which changes only with the view's size and colours: each picture starts
+    // from a copy of it.
+    QImage m_backgroundPicture;
     QImage m_sparePicture; // the picture before the last, which the window has let go of by now
     DodorMapCanvasRaster::Scratch m_rasterScratch;
 };

@@ -289,8 +289,51 @@ TEST(DodorMapCanvasRasterTest, UnusableTrianglesDrawNothing)
     EXPECT_EQ(wrongFormat.pixel(2, 2), 0u);
 }
 
-// The scene draws the passes from the edges to the nodes into the picture, each painted over or added as
-// its batch says, and keeps the picture while their triangles stay the same.
+// Added light leaves the picture's alpha, so the picture laid over a window's backdrop gives what drawing the
+// layers on it gives: where an added disc lies over nothing painted, the backdrop shows through undimmed with
+// its light added.
+TEST(DodorMapCanvasRasterTest, APictureLaidOverTheWindowGivesWhatDrawingOnItGives)
+{
+    const QRectF view(0, 0, 100, 60);
+    DodorCanvasBatch edge, painted, added;
+    DodorMapCanvasGeometry::appendCurve(edge,
+                                        rasterTestCurve({10, 10}, {40, 0}, {60, 80}, {90, 50}, 0.9,
+                                                        rasterTestColour(1, 1, 1, 0.5), rasterTestColour(1, 1, 1, 0.5)),
+                                        view);
+    DodorMapCanvasGeometry::appendRadial(
+        painted, DodorFrameRadial::flat({50.13, 30.27}, 6, rasterTestColour(0.2, 0.4, 0.9, 0.6), false));
+    DodorMapCanvasGeometry::appendRadial(
+        added, DodorFrameRadial::flat({56.21, 32.09}, 5, rasterTestColour(0.9, 0.4, 0.2, 0.5), true));
+    QImage picture = rasterTestPicture({200, 120});
+    DodorMapCanvasRaster::draw({{&edge, false}, {&painted, false}, {&added, true}}, 2.0, picture);
+
+    QImage window(200, 120, QImage::Format_RGBA8888_Premultiplied);
+    window.fill(QColor(40, 60, 80));
+    QImage drawnOnWindow = window;
+    rasterTestReference(edge, 2.0, {200, 120}, &drawnOnWindow);
+    rasterTestReference(painted, 2.0, {200, 120}, &drawnOnWindow);
+    rasterTestReference(added, 2.0, {200, 120}, &drawnOnWindow, true);
+    int worst = 0;
+    for (int row = 0; row < 120; ++row) {
+        for (int column = 0; column < 200; ++column) {
+            const uchar *made = picture.constScanLine(row) + 4 * column;
+            const uchar *under = window.constScanLine(row) + 4 * column;
+            const uchar *direct = drawnOnWindow.constScanLine(row) + 4 * column;
+            for (int k = 0; k < 3; ++k) {
+                const int laid = std::min(255, made[k] + rasterTestDivide(under[k] * (255 - made[3])));
+                worst = std::max(worst, std::abs(laid - int(direct[k])));
+            }
+        }
+    }
+    EXPECT_LE(worst, 2);
+    const uchar *lone = picture.constScanLine(2 * 32) + 4 * (2 * 59);
+    EXPECT_EQ(lone[3], 0) << "added light alone covers nothing";
+    EXPECT_GT(lone[0], 100);
+}
+
+// The scene draws the passes from the background to the nodes into one opaque picture, each painted over or
+// added as its batch says, keeps it while their triangles stay the same, and draws the background again
+// when its colours change.
 TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChange)
 {
     DodorNetworkFrame frame;
@@ -299,8 +342,12 @@ TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChan
     // Off the pixel grid: the slow way leaves out centres on a side two triangles share.
     frame.nodeDiscs.append(DodorFrameRadial::flat({50.13, 30.27}, 6, rasterTestColour(0.2, 0.4, 0.9, 0.6), false));
     frame.nodeDiscs.append(DodorFrameRadial::flat({56.21, 32.09}, 5, rasterTestColour(0.9, 0.4, 0.2, 0.5), true));
-    frame.projectGlows.append(DodorFrameRadial::flat({20, 20}, 8, rasterTestColour(1, 0, 0, 1), false));
-    const DodorNetworkPalette palette = DodorNetworkPalette::forColorScheme(ColorAppearance::dark);
+    frame.projectGlows.append(DodorFrameRadial::flat({20.13, 20.29}, 8, rasterTestColour(1, 0, 0, 1), false));
+    DodorNetworkPalette palette = DodorNetworkPalette::forColorScheme(ColorAppearance::dark);
+    const auto backdrop = [&] {
+        return QColor::fromRgbF(float(palette.backgroundEdge.red), float(palette.backgroundEdge.green),
+                                float(palette.backgroundEdge.blue));
+    };
     DodorCanvasScene scene;
     scene.fill(frame, palette, {100, 60});
     scene.placePicture(true, {200, 120}, 2.0);
@@ -308,38 +355,24 @@ TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChan
     EXPECT_TRUE(scene.shapesPictureChanged);
     EXPECT_EQ(scene.shapesPicture.size(), QSize(200, 120));
     EXPECT_EQ(scene.shapesPictureRect, QRectF(0, 0, 100, 60));
-    // The edges, then the painted disc, then the added one; the glow's pass stays triangles.
-    QImage expected = rasterTestReference(scene.batches[DodorCanvasScene::edges][0], 2.0, {200, 120});
-    rasterTestReference(scene.batches[DodorCanvasScene::nodes][0], 2.0, {200, 120}, &expected);
-    rasterTestReference(scene.batches[DodorCanvasScene::nodes][1], 2.0, {200, 120}, &expected, true);
-    const RasterTestDifference difference = rasterTestCompare(scene.shapesPicture, expected);
-    EXPECT_EQ(difference.coverage, 0);
-    EXPECT_LE(difference.channel, 1);
-    // Laid over a window's backdrop, the picture gives what the layers drawn on it give: where the added
-    // disc lies over nothing painted, the backdrop shows through undimmed with its light added.
-    QImage window(200, 120, QImage::Format_RGBA8888_Premultiplied);
-    window.fill(QColor(40, 60, 80));
-    QImage drawnOnWindow = window;
-    rasterTestReference(scene.batches[DodorCanvasScene::edges][0], 2.0, {200, 120}, &drawnOnWindow);
-    rasterTestReference(scene.batches[DodorCanvasScene::nodes][0], 2.0, {200, 120}, &drawnOnWindow);
-    rasterTestReference(scene.batches[DodorCanvasScene::nodes][1], 2.0, {200, 120}, &drawnOnWindow, true);
-    int worst = 0;
-    for (int row = 0; row < 120; ++row) {
-        for (int column = 0; column < 200; ++column) {
-            const uchar *picture = scene.shapesPicture.constScanLine(row) + 4 * column;
-            const uchar *under = window.constScanLine(row) + 4 * column;
-            const uchar *direct = drawnOnWindow.constScanLine(row) + 4 * column;
-            for (int k = 0; k < 3; ++k) {
-                const int laid = std::min(255, picture[k] + rasterTestDivide(under[k] * (255 - picture[3])));
-                worst = std::max(worst, std::abs(laid - int(direct[k])));
-            }
-        }
+    // The background, the glow, the edges, then the painted disc and the added one.
+    QImage expected = rasterTestPicture({200, 120});
+    expected.fill(backdrop());
+    for (int pass = DodorCanvasScene::firstPicturePass; pass <= DodorCanvasScene::lastPicturePass; ++pass) {
+        for (int blend = 0; blend < 2; ++blend)
+            rasterTestReference(scene.batches[pass][blend], 2.0, {200, 120}, &expected, blend == 1);
     }
-    EXPECT_LE(worst, 2);
-    const uchar *added = scene.shapesPicture.constScanLine(2 * 32) + 4 * (2 * 59);
-    EXPECT_EQ(added[3], 0) << "added light alone covers nothing";
-    EXPECT_GT(added[0], 100);
-    EXPECT_EQ(scene.shapesPicture.constScanLine(40)[4 * 40 + 3], 0) << "the glow is not in the picture";
+    EXPECT_LE(rasterTestCompare(scene.shapesPicture, expected).channel, 1);
+    int opaque = 0;
+    for (int row = 0; row < 120; ++row) {
+        for (int column = 0; column < 200; ++column)
+            opaque += scene.shapesPicture.constScanLine(row)[4 * column + 3] == 255;
+    }
+    EXPECT_EQ(opaque, 200 * 120) << "the background covers the picture: the window need not blend it";
+    QImage backgroundOnly = rasterTestPicture({200, 120});
+    backgroundOnly.fill(backdrop());
+    rasterTestReference(scene.batches[DodorCanvasScene::background][0], 2.0, {200, 120}, &backgroundOnly);
+    EXPECT_NE(scene.shapesPicture.pixel(40, 40), backgroundOnly.pixel(40, 40)) << "the glow is in the picture";
 
     scene.fill(frame, palette, {100, 60});
     scene.placePicture(true, {200, 120}, 2.0);
@@ -358,6 +391,7 @@ TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChan
                 layers.push_back({&scene.batches[pass][blend], blend == 1});
         }
         QImage made = rasterTestPicture({200, 120});
+        made.fill(backdrop());
         DodorMapCanvasRaster::draw(layers, 2.0, made);
         return made;
     };
@@ -368,6 +402,18 @@ TEST(DodorMapCanvasRasterTest, TheSceneRedrawsItsPictureOnlyWhenItsTrianglesChan
         EXPECT_TRUE(scene.shapesPictureChanged);
         EXPECT_EQ(scene.shapesPicture, freshPicture()) << x;
     }
+    // The kept background is drawn again in the other colours.
+    palette = DodorNetworkPalette::forColorScheme(ColorAppearance::light);
+    scene.fill(frame, palette, {100, 60});
+    scene.placePicture(true, {200, 120}, 2.0);
+    EXPECT_TRUE(scene.shapesPictureChanged);
+    EXPECT_EQ(scene.shapesPicture, freshPicture());
+
+    // A view a fraction wider than its last pixel's centre: that pixel is opaque too.
+    scene.fill(frame, palette, {100.3, 60});
+    scene.placePicture(true, {101, 60}, 1.0);
+    for (int row = 0; row < 60; ++row)
+        EXPECT_EQ(scene.shapesPicture.pixelColor(100, row).alpha(), 255) << row;
 
     scene.placePicture(false, {200, 120}, 2.0);
     EXPECT_FALSE(scene.shapesInPicture);
