@@ -243,11 +243,30 @@ inline void rasterAdd(uchar *pixel, const int source[4])
         pixel[k] = uchar(std::min(255, source[k] + pixel[k]));
 }
 
-inline void rasterPaintOver(uchar *pixel, const int source[4])
+// x / 255 rounded (as rasterDivide255) for each channel of a pixel times `keep`, the four at once: two
+// 16-bit lanes a word, neither of which can carry into the next.
+inline quint32 rasterScale(quint32 pixel, quint32 keep)
 {
-    const int keep = 255 - source[3];
-    for (int k = 0; k < 4; ++k)
-        pixel[k] = uchar(std::min(255, source[k] + rasterDivide255(pixel[k] * keep)));
+    quint32 redBlue = (pixel & 0x00ff00ffu) * keep + 0x00800080u;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    quint32 greenAlpha = ((pixel >> 8) & 0x00ff00ffu) * keep + 0x00800080u;
+    greenAlpha = (greenAlpha + ((greenAlpha >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return redBlue | greenAlpha;
+}
+
+// A premultiplied colour in the picture's byte order (red first).
+inline quint32 rasterPack(const int source[4])
+{
+    return quint32(source[0]) | quint32(source[1]) << 8 | quint32(source[2]) << 16 | quint32(source[3]) << 24;
+}
+
+// Painted over: no channel can pass 255, as a premultiplied source's colour is at most its alpha.
+inline void rasterPaintOver(uchar *pixel, quint32 source)
+{
+    quint32 under;
+    std::memcpy(&under, pixel, 4);
+    const quint32 made = source + rasterScale(under, 255 - (source >> 24));
+    std::memcpy(pixel, &made, 4);
 }
 
 // One row's pixels from `from` to `end` in one colour or along the gradient, stepped a pixel at a time.
@@ -256,11 +275,12 @@ inline void rasterSpan(uchar *line, int from, int end, const int plain[4], const
                        float dx, float dy)
 {
     if (!gradient) {
+        const quint32 packed = rasterPack(plain);
         for (int x = from; x < end; ++x) {
             if constexpr (additive)
                 rasterAdd(line + 4 * x, plain);
             else
-                rasterPaintOver(line + 4 * x, plain);
+                rasterPaintOver(line + 4 * x, packed);
         }
         return;
     }
@@ -278,14 +298,18 @@ inline void rasterSpan(uchar *line, int from, int end, const int plain[4], const
         if constexpr (additive)
             rasterAdd(line + 4 * x, source);
         else
-            rasterPaintOver(line + 4 * x, source);
+            rasterPaintOver(line + 4 * x, rasterPack(source));
     }
 }
 
 void rasterRows(const RasterShape &shape, const RasterGradient *gradient, int fromRow, int toRow,
                 const RasterTarget &target)
 {
-    const int plain[4] = {shape.colour[0], shape.colour[1], shape.colour[2], shape.colour[3]};
+    // Painted over, a colour past its alpha would carry into the next channel.
+    const int alpha = shape.colour[3];
+    const int cap = shape.additive ? 255 : alpha;
+    const int plain[4] = {std::min<int>(shape.colour[0], cap), std::min<int>(shape.colour[1], cap),
+                          std::min<int>(shape.colour[2], cap), alpha};
     // Each chain's side at the row, found once and then moved down as the rows pass its lower end.
     int first = 0;
     int second = shape.split;
