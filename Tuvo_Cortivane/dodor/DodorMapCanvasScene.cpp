@@ -6,6 +6,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFuture>
+#include <QtCore/QThreadPool>
 
 #include <utility>
 
@@ -22,7 +23,11 @@ constexpr int dodorEdgeRuns = 4;
 QThreadPool &dodorPictureThread()
 {
     static QThreadPool thread;
-    thread.setMaxThreadCount(1);
+    static const bool single = [] {
+        thread.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(single);
     return thread;
 }
 
