@@ -50,7 +50,12 @@ DodorMapCanvas::DodorMapCanvas(QQuickItem *parent)
     setClip(true);
 }
 
-DodorMapCanvas::~DodorMapCanvas() = default;
+DodorMapCanvas::~DodorMapCanvas()
+{
+    // Their drawing calls back into this item.
+    for (DodorCanvasScene &scene : m_scenes)
+        scene.finishPicture();
+}
 
 void DodorMapCanvas::setEngine(std::shared_ptr<DodorMapCanvasEngine> engine)
 {
@@ -91,23 +96,38 @@ void DodorMapCanvas::drawFrame()
         return m_pictures.measure(title, font);
     });
     renderer.draw(size, m_frame);
-    m_scene.fill(m_frame, palette, size);
+    // The scenes are filled in turn: the one the last sync showed is free, the node having copied it.
+    const int filling = 1 - m_newest;
+    DodorCanvasScene &scene = m_scenes[size_t(filling)];
+    scene.fill(m_frame, palette, size);
 
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    // A frame the node has not taken yet may hold a new picture this frame keeps.
-    const bool pictureUntaken = m_sceneFresh && m_scene.shapesPictureChanged;
-    // Drawn while the window still draws the frame before; the node waits for it at the sync.
-    m_scene.startPicture(m_shapesOnProcessor,
-                         QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), ratio);
-    m_scene.shapesPictureChanged = m_scene.shapesPictureChanged || pictureUntaken;
-    m_scene.centrePictures.clear();
+    scene.startPicture(m_shapesOnProcessor,
+                       QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), ratio,
+                       &m_scenes[size_t(m_newest)], [this] {
+                           // A sync that found nothing new to show waits for this picture.
+                           if (m_updateWhenDrawn.exchange(false))
+                               QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+                       });
+    scene.centrePictures.clear();
     if (m_frame.centre)
-        m_scene.centrePictures = m_pictures.centre(*m_frame.centre, ratio);
-    m_scene.plates.clear();
-    m_scene.plates.reserve(m_frame.plates.size());
+        scene.centrePictures = m_pictures.centre(*m_frame.centre, ratio);
+    scene.plates.clear();
+    scene.plates.reserve(m_frame.plates.size());
     for (const DodorFramePlate &plate : std::as_const(m_frame.plates))
-        m_scene.plates.append(m_pictures.plate(plate, ratio));
-    m_sceneFresh = true;
+        scene.plates.append(m_pictures.plate(plate, ratio));
+    m_newest = filling;
+    m_unshown[size_t(filling)] = true;
+}
+
+DodorMapCanvas::SceneToShow DodorMapCanvas::sceneToShow(bool newestUnshown, bool newestPictureReady,
+                                                        bool formerUnshown)
+{
+    if (newestUnshown && newestPictureReady)
+        return SceneToShow::newest;
+    if (formerUnshown)
+        return SceneToShow::former;
+    return newestUnshown ? SceneToShow::newestWhenDrawn : SceneToShow::none;
 }
 
 bool DodorMapCanvas::drawsGeometry() const
@@ -140,10 +160,29 @@ QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<DodorMapCanvasNode *>(old);
     if (!node)
         node = new DodorMapCanvasNode;
-    if (m_sceneFresh) {
-        m_scene.finishPicture();
-        node->update(m_scene, window());
-        m_sceneFresh = false;
+    const int former = 1 - m_newest;
+    const auto show = [&](int index) {
+        m_scenes[size_t(index)].finishPicture();
+        node->update(m_scenes[size_t(index)], window());
+        m_unshown[size_t(index)] = false;
+    };
+    switch (sceneToShow(m_unshown[size_t(m_newest)], m_scenes[size_t(m_newest)].pictureReady(),
+                        m_unshown[size_t(former)])) {
+    case SceneToShow::newest:
+        show(m_newest);
+        m_unshown[size_t(former)] = false;
+        break;
+    case SceneToShow::former:
+        show(former);
+        break;
+    case SceneToShow::newestWhenDrawn:
+        // The window keeps the frame it shows; the picture, once drawn, asks for the next.
+        m_updateWhenDrawn = true;
+        if (m_scenes[size_t(m_newest)].pictureReady() && m_updateWhenDrawn.exchange(false))
+            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        break;
+    case SceneToShow::none:
+        break;
     }
     return node;
 }

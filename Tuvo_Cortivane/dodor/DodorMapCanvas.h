@@ -8,6 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickItem>
 
+#include <array>
+#include <atomic>
 #include <memory>
 
 namespace quorvel {
@@ -40,9 +42,15 @@ public:
 
     // The last drawn frame and scene (for tests and the frame measurement).
     const DodorNetworkFrame &lastFrame() const { return m_frame; }
-    const DodorCanvasScene &lastScene() const { return m_scene; }
+    const DodorCanvasScene &lastScene() const { return m_scenes[size_t(m_newest)]; }
     // Runs the renderer and fills the scene at the item's size; what a polish does.
     void drawFrame();
+    // A sync shows the newest scene once its picture is drawn; while it is still being drawn, the scene
+    // before it if the window has yet to show that one, else nothing new until the picture is done. A
+    // moving map's picture is then drawn while the window draws the frame before, not while the sync holds
+    // both threads; the whole map, labels too, shows a frame later.
+    enum class SceneToShow { newest, former, newestWhenDrawn, none };
+    static SceneToShow sceneToShow(bool newestUnshown, bool newestPictureReady, bool formerUnshown);
 
 protected:
     void updatePolish() override;
@@ -56,9 +64,12 @@ private:
     std::shared_ptr<DodorMapCanvasEngine> m_engine;
     DodorNetworkRenderInput m_input;
     DodorNetworkFrame m_frame;
-    DodorCanvasScene m_scene;
+    // Filled in turn; the newest and whether the window has yet to show each.
+    std::array<DodorCanvasScene, 2> m_scenes;
+    int m_newest = 0;
+    std::array<bool, 2> m_unshown{};
+    std::atomic<bool> m_updateWhenDrawn{false};
     DodorMapCanvasPictures m_pictures;
-    bool m_sceneFresh = false;
     bool m_toldSoftware = false;
     // Asked once a window on the render thread: is the window drawn in software? Then the edges, signals
     // and nodes are drawn on the processor (see DodorMapCanvasRaster).

@@ -112,7 +112,8 @@ void DodorMapCanvasNode::placeShapesPicture(const DodorCanvasScene &scene, QQuic
         m_shapesTexture = nullptr;
         return;
     }
-    if (scene.shapesPictureChanged || !m_shapesTexture) {
+    // Scenes filled in turn may hand over the very picture the texture shows.
+    if (scene.shapesPicture.cacheKey() != m_shapesKey || !m_shapesTexture) {
         QSGTexture *texture =
             window->createTextureFromImage(scene.shapesPicture); // opaque: the background is in it
         if (!texture)
@@ -126,6 +127,7 @@ void DodorMapCanvasNode::placeShapesPicture(const DodorCanvasScene &scene, QQuic
         quad->setTexture(texture);
         delete m_shapesTexture;
         m_shapesTexture = texture;
+        m_shapesKey = scene.shapesPicture.cacheKey();
     }
     quad->setRect(scene.shapesPictureRect);
 }

@@ -34,6 +34,7 @@ private:
     QList<QSGGeometryNode *> m_shapes; // pass × blend, in drawing order
     QSGNode *m_shapesPicture = nullptr; // right after the last pass it stands for
     QSGTexture *m_shapesTexture = nullptr;
+    qint64 m_shapesKey = 0; // the picture it was made from
     QSGNode *m_pictures = nullptr;
     QList<QSGGeometryNode *> m_overlay;
     QHash<QString, QSGTexture *> m_textures;

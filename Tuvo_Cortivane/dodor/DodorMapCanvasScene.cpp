@@ -110,7 +110,20 @@ void DodorCanvasScene::placePicture(bool drawnInPicture, QSize pixels, double ra
     finishPicture();
 }
 
-void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ratio)
+// Whether these batches, from `fromPass` on, are the ones `other` last drew.
+bool DodorCanvasScene::picturedAs(const DodorCanvasScene &other, int fromPass) const
+{
+    for (int pass = fromPass; pass <= lastPicturePass; ++pass) {
+        for (int blend = 0; blend < 2; ++blend) {
+            if (!batches[pass][blend].sameAs(other.m_pictured[pass - firstPicturePass][blend]))
+                return false;
+        }
+    }
+    return true;
+}
+
+void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ratio, const DodorCanvasScene *other,
+                                    std::function<void()> drawn)
 {
     finishPicture();
     shapesInPicture = drawnInPicture && !pixels.isEmpty();
@@ -140,9 +153,30 @@ void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ra
         for (int blend = 0; blend < 2; ++blend)
             layers.push_back({&batches[pass][blend], blend == 1});
     }
+    // The other scene's finished picture, when it is of the same view: read only once its drawing is done.
+    const bool otherAtHand = other && other != this && other->pictureReady() && other->shapesInPicture
+                             && other->shapesPicture.size() == pixels && other->m_pictureRatio == ratio;
+    if (otherAtHand && other->shapesPicture.cacheKey() != shapesPicture.cacheKey() && picturedAs(*other, firstPicturePass)) {
+        shapesPicture = other->shapesPicture;
+        m_backgroundPicture = other->m_backgroundPicture;
+        for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
+            for (int blend = 0; blend < 2; ++blend)
+                m_pictured[pass - firstPicturePass][blend].copyFrom(other->m_pictured[pass - firstPicturePass][blend]);
+        }
+        m_pictureRatio = ratio;
+        shapesPictureChanged = !same;
+        return;
+    }
     // A still camera over a settled map draws the same triangles frame after frame: the picture stays.
     if (same)
         return;
+    bool backgroundAtHand = sameBackground;
+    if (!backgroundAtHand && otherAtHand && other->m_backgroundPicture.size() == pixels
+        && batches[background][0].sameAs(other->m_pictured[background - firstPicturePass][0])
+        && batches[background][1].sameAs(other->m_pictured[background - firstPicturePass][1])) {
+        m_backgroundPicture = other->m_backgroundPicture;
+        backgroundAtHand = true;
+    }
     // Two pictures in turn: the window may still be reading the last one (drawing over it would copy it
     // first), and it let go of the one before when it took the last.
     std::swap(shapesPicture, m_sparePicture);
@@ -150,9 +184,11 @@ void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ra
         shapesPicture = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
     m_pictureRatio = ratio;
     shapesPictureChanged = true;
-    m_drawing = QtConcurrent::run(&dodorPictureThread(), [this, layers = std::move(layers), ratio, sameBackground] {
-        if (!sameBackground) {
-            if (m_backgroundPicture.size() != shapesPicture.size())
+    m_drawing = QtConcurrent::run(&dodorPictureThread(), [this, layers = std::move(layers), ratio, backgroundAtHand,
+                                                          drawn = std::move(drawn)] {
+        if (!backgroundAtHand) {
+            // Shared with the other scene, it stays that scene's.
+            if (m_backgroundPicture.size() != shapesPicture.size() || !m_backgroundPicture.isDetached())
                 m_backgroundPicture = QImage(shapesPicture.size(), QImage::Format_RGBA8888_Premultiplied);
             m_backgroundPicture.fill(m_pictureBackdrop);
             DodorMapCanvasRaster::draw({{&batches[background][0], false}, {&batches[background][1], true}}, ratio,
@@ -164,6 +200,8 @@ void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ra
             for (int blend = 0; blend < 2; ++blend)
                 m_pictured[pass - firstPicturePass][blend].copyFrom(batches[pass][blend]);
         }
+        if (drawn)
+            drawn();
     });
 }
 

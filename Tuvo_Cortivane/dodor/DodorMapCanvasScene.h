@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace quorvel {
@@ -43,13 +44,19 @@ struct DodorCanvasScene
 
     // After fill: those passes go into the picture (drawnInPicture) or stay triangles.
     void placePicture(bool drawnInPicture, QSize pixels, double ratio);
-    // The same, the picture drawn on another thread meanwhile (while the window still draws the frame
-    // before): what reads the picture waits with finishPicture first, and fill waits before it refills.
-    void startPicture(bool drawnInPicture, QSize pixels, double ratio);
+    // The same, the picture drawn on another thread meanwhile (`drawn` runs there once it is done): what
+    // reads the picture waits with finishPicture first, and fill waits before it refills. Of a pair of
+    // scenes filled in turn, `other` may already hold this very picture (its drawing done): then the two
+    // share it, not drawn again, so that a still map shows one picture whichever scene the window takes.
+    void startPicture(bool drawnInPicture, QSize pixels, double ratio, const DodorCanvasScene *other = nullptr,
+                      std::function<void()> drawn = {});
     void finishPicture();
+    bool pictureReady() const { return !m_drawing.isValid() || m_drawing.isFinished(); }
     qsizetype vertexCount() const;
 
 private:
+    bool picturedAs(const DodorCanvasScene &other, int fromPass) const;
+
     QFuture<void> m_drawing;
     std::vector<std::array<DodorCanvasBatch, 2>> m_edgeRuns; // a large map's edges, made in runs
     // The triangles the picture shows, pass by pass and blend by blend.

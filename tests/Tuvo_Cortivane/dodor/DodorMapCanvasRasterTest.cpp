@@ -478,3 +478,47 @@ TEST(DodorMapCanvasRasterTest, ListsKeptBetweenFramesDrawAsAFreshStart)
         EXPECT_EQ(withKept, fresh) << size.width() << "x" << size.height();
     }
 }
+
+// Two scenes filled in turn share a picture the other already drew, so a still map shows one picture
+// whichever of them the window takes; a moved disc is drawn anew, and the scene it was drawn in hands it
+// back to the other.
+TEST(DodorMapCanvasRasterTest, ScenesFilledInTurnShareAPictureTheOtherDrew)
+{
+    DodorNetworkFrame frame;
+    frame.edges.append(rasterTestCurve({10, 10}, {40, 0}, {60, 80}, {90, 50}, 0.9, rasterTestColour(1, 1, 1, 0.5),
+                                       rasterTestColour(1, 1, 1, 0.5)));
+    frame.nodeDiscs.append(DodorFrameRadial::flat({50.13, 30.27}, 6, rasterTestColour(0.2, 0.4, 0.9, 0.6), false));
+    const DodorNetworkPalette palette = DodorNetworkPalette::forColorScheme(ColorAppearance::dark);
+    DodorCanvasScene first, second;
+    first.fill(frame, palette, {100, 60});
+    first.placePicture(true, {200, 120}, 2.0);
+    second.fill(frame, palette, {100, 60});
+    second.startPicture(true, {200, 120}, 2.0, &first);
+    EXPECT_TRUE(second.pictureReady()) << "nothing to draw";
+    EXPECT_EQ(second.shapesPicture.cacheKey(), first.shapesPicture.cacheKey());
+
+    frame.nodeDiscs[0].centre = {60.4, 20.3};
+    first.fill(frame, palette, {100, 60});
+    first.startPicture(true, {200, 120}, 2.0, &second);
+    first.finishPicture();
+    EXPECT_TRUE(first.shapesPictureChanged);
+    EXPECT_NE(first.shapesPicture.cacheKey(), second.shapesPicture.cacheKey());
+    EXPECT_NE(first.shapesPicture, second.shapesPicture);
+
+    second.fill(frame, palette, {100, 60});
+    second.startPicture(true, {200, 120}, 2.0, &first);
+    second.finishPicture();
+    EXPECT_EQ(second.shapesPicture.cacheKey(), first.shapesPicture.cacheKey());
+    DodorCanvasScene alone;
+    alone.fill(frame, palette, {100, 60});
+    alone.placePicture(true, {200, 120}, 2.0);
+    EXPECT_EQ(second.shapesPicture, alone.shapesPicture);
+
+    // Its own next drawing leaves the shared picture as the other scene holds it.
+    const QImage held = first.shapesPicture;
+    frame.nodeDiscs[0].centre = {30.4, 40.3};
+    second.fill(frame, palette, {100, 60});
+    second.placePicture(true, {200, 120}, 2.0);
+    EXPECT_EQ(first.shapesPicture, held);
+    EXPECT_NE(second.shapesPicture, held);
+}

@@ -330,3 +330,21 @@ TEST(DodorMapCanvasTest, AFrameDrawsTheGraphTheEngineHoldsNow)
     EXPECT_EQ(engine.hitRegions.size(), 2);
     EXPECT_TRUE(engine.hitRegions.contains(u"Q"_s));
 }
+
+// A sync shows the newest scene once its picture is drawn; while it is still being drawn, the scene before
+// it if the window has yet to show that one, else nothing new until the picture is done.
+TEST(DodorMapCanvasTest, ASyncShowsTheSceneBeforeOnlyWhileTheNewestPictureIsDrawn)
+{
+    using Show = DodorMapCanvas::SceneToShow;
+    struct Case
+    {
+        bool newestUnshown, newestReady, formerUnshown;
+        Show shown;
+    };
+    for (const Case &c : {Case{true, true, true, Show::newest}, Case{true, true, false, Show::newest},
+                          Case{true, false, true, Show::former}, Case{true, false, false, Show::newestWhenDrawn},
+                          Case{false, true, false, Show::none}}) {
+        EXPECT_EQ(DodorMapCanvas::sceneToShow(c.newestUnshown, c.newestReady, c.formerUnshown), c.shown)
+            << c.newestUnshown << c.newestReady << c.formerUnshown;
+    }
+}
