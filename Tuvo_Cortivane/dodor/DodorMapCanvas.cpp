@@ -151,7 +151,7 @@ QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_rendererAsked = true;
         m_shapesOnProcessor = dodorCanvasRendererIsSoftware();
         if (m_shapesOnProcessor) {
-            dodorCanvasLog().info(u"🗺️", u"The window is drawn in software: the map's edges and nodes are drawn on the processor"_s);
+            dodorCanvasLog().info(u"🗺️", u"The window is drawn in software: the map's background, edges and nodes are drawn on the processor"_s);
             // The frame in hand still has them as triangles; the next one, asked for on the UI thread, has
             // them in a picture.
             QMetaObject::invokeMethod(this, &DodorMapCanvas::requestFrame, Qt::QueuedConnection);
