@@ -158,8 +158,11 @@ QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         }
     }
     auto *node = static_cast<DodorMapCanvasNode *>(old);
-    if (!node)
+    if (!node) {
+        // A new node (the window's scene graph made again) shows nothing yet: it takes the newest scene.
         node = new DodorMapCanvasNode;
+        m_unshown[size_t(m_newest)] = true;
+    }
     const int former = 1 - m_newest;
     const auto show = [&](int index) {
         m_scenes[size_t(index)].finishPicture();
