@@ -104,11 +104,7 @@ void DodorMapCanvas::drawFrame()
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     scene.startPicture(m_shapesOnProcessor,
                        QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), ratio,
-                       &m_scenes[size_t(m_newest)], [this] {
-                           // A sync that found nothing new to show waits for this picture.
-                           if (m_updateWhenDrawn.exchange(false))
-                               QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
-                       });
+                       &m_scenes[size_t(m_newest)], [this] { updateIfWaitedFor(); });
     scene.centrePictures.clear();
     if (m_frame.centre)
         scene.centrePictures = m_pictures.centre(*m_frame.centre, ratio);
@@ -128,6 +124,13 @@ DodorMapCanvas::SceneToShow DodorMapCanvas::sceneToShow(bool newestUnshown, bool
     if (formerUnshown)
         return SceneToShow::former;
     return newestUnshown ? SceneToShow::newestWhenDrawn : SceneToShow::none;
+}
+
+// From any thread: a sync that found nothing new to show waits for a picture; the next frame shows it.
+void DodorMapCanvas::updateIfWaitedFor()
+{
+    if (m_updateWhenDrawn.exchange(false))
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
 bool DodorMapCanvas::drawsGeometry() const
@@ -181,8 +184,9 @@ QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     case SceneToShow::newestWhenDrawn:
         // The window keeps the frame it shows; the picture, once drawn, asks for the next.
         m_updateWhenDrawn = true;
-        if (m_scenes[size_t(m_newest)].pictureReady() && m_updateWhenDrawn.exchange(false))
-            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        // Drawn meanwhile, it may have found no one waiting.
+        if (m_scenes[size_t(m_newest)].pictureReady())
+            updateIfWaitedFor();
         break;
     case SceneToShow::none:
         break;

@@ -60,6 +60,7 @@ protected:
 
 private:
     bool drawsGeometry() const;
+    void updateIfWaitedFor();
 
     std::shared_ptr<DodorMapCanvasEngine> m_engine;
     DodorNetworkRenderInput m_input;
@@ -71,8 +72,8 @@ private:
     std::atomic<bool> m_updateWhenDrawn{false};
     DodorMapCanvasPictures m_pictures;
     bool m_toldSoftware = false;
-    // Asked once a window on the render thread: is the window drawn in software? Then the edges, signals
-    // and nodes are drawn on the processor (see DodorMapCanvasRaster).
+    // Asked once a window on the render thread: is the window drawn in software? Then the passes from the
+    // background to the nodes are drawn on the processor (see DodorMapCanvasRaster).
     bool m_rendererAsked = false;
     bool m_shapesOnProcessor = false;
 };

@@ -113,13 +113,6 @@ int rasterFirstCentre(float edge, int limit)
     return float(whole) < at ? whole + 1 : whole;
 }
 
-// x / 255, rounded, for x in 0..255·255.
-int rasterDivide255(int x)
-{
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
 bool rasterCorners(const DodorCanvasVertex *const *v, int count, float ratio, RasterPoint *at)
 {
     for (int i = 0; i < count; ++i) {
@@ -243,8 +236,8 @@ inline void rasterAdd(uchar *pixel, const int source[4])
         pixel[k] = uchar(std::min(255, source[k] + pixel[k]));
 }
 
-// x / 255 rounded (as rasterDivide255) for each channel of a pixel times `keep`, the four at once: two
-// 16-bit lanes a word, neither of which can carry into the next.
+// Each channel of a pixel times `keep`, divided by 255 and rounded ((x + 128 + (x + 128) / 256) / 256, exact
+// for x up to 255·255), the four at once: two 16-bit lanes a word, neither of which can carry into the next.
 inline quint32 rasterScale(quint32 pixel, quint32 keep)
 {
     quint32 redBlue = (pixel & 0x00ff00ffu) * keep + 0x00800080u;

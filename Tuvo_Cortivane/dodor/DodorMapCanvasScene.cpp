@@ -110,16 +110,10 @@ void DodorCanvasScene::placePicture(bool drawnInPicture, QSize pixels, double ra
     finishPicture();
 }
 
-// Whether these batches, from `fromPass` on, are the ones `other` last drew.
-bool DodorCanvasScene::picturedAs(const DodorCanvasScene &other, int fromPass) const
+bool DodorCanvasScene::passDrawnBy(const DodorCanvasScene &drawer, int pass) const
 {
-    for (int pass = fromPass; pass <= lastPicturePass; ++pass) {
-        for (int blend = 0; blend < 2; ++blend) {
-            if (!batches[pass][blend].sameAs(other.m_pictured[pass - firstPicturePass][blend]))
-                return false;
-        }
-    }
-    return true;
+    const auto &drawn = drawer.m_pictured[size_t(pass - firstPicturePass)];
+    return batches[pass][0].sameAs(drawn[0]) && batches[pass][1].sameAs(drawn[1]);
 }
 
 void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ratio, const DodorCanvasScene *other,
@@ -141,22 +135,25 @@ void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ra
     }
     shapesPictureRect = QRectF(QPointF(0, 0), QSizeF(pixels) / ratio);
     const bool sameView = shapesPicture.size() == pixels && ratio == m_pictureRatio;
-    const auto samePass = [this](int pass) {
-        return batches[pass][0].sameAs(m_pictured[pass - firstPicturePass][0])
-               && batches[pass][1].sameAs(m_pictured[pass - firstPicturePass][1]);
-    };
-    const bool sameBackground = sameView && m_backgroundPicture.size() == pixels && samePass(background);
+    const bool sameBackground = sameView && m_backgroundPicture.size() == pixels && passDrawnBy(*this, background);
     bool same = sameBackground;
     std::vector<DodorMapCanvasRaster::Layer> layers;
     for (int pass = firstPicturePass + 1; pass <= lastPicturePass; ++pass) {
-        same = same && samePass(pass);
+        same = same && passDrawnBy(*this, pass);
         for (int blend = 0; blend < 2; ++blend)
             layers.push_back({&batches[pass][blend], blend == 1});
     }
     // The other scene's finished picture, when it is of the same view: read only once its drawing is done.
     const bool otherAtHand = other && other != this && other->pictureReady() && other->shapesInPicture
                              && other->shapesPicture.size() == pixels && other->m_pictureRatio == ratio;
-    if (otherAtHand && other->shapesPicture.cacheKey() != shapesPicture.cacheKey() && picturedAs(*other, firstPicturePass)) {
+    const auto allDrawnBy = [this](const DodorCanvasScene &drawer) {
+        for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
+            if (!passDrawnBy(drawer, pass))
+                return false;
+        }
+        return true;
+    };
+    if (otherAtHand && other->shapesPicture.cacheKey() != shapesPicture.cacheKey() && allDrawnBy(*other)) {
         shapesPicture = other->shapesPicture;
         m_backgroundPicture = other->m_backgroundPicture;
         for (int pass = firstPicturePass; pass <= lastPicturePass; ++pass) {
@@ -172,8 +169,7 @@ void DodorCanvasScene::startPicture(bool drawnInPicture, QSize pixels, double ra
         return;
     bool backgroundAtHand = sameBackground;
     if (!backgroundAtHand && otherAtHand && other->m_backgroundPicture.size() == pixels
-        && batches[background][0].sameAs(other->m_pictured[background - firstPicturePass][0])
-        && batches[background][1].sameAs(other->m_pictured[background - firstPicturePass][1])) {
+        && passDrawnBy(*other, background)) {
         m_backgroundPicture = other->m_backgroundPicture;
         backgroundAtHand = true;
     }

@@ -55,7 +55,8 @@ struct DodorCanvasScene
     qsizetype vertexCount() const;
 
 private:
-    bool picturedAs(const DodorCanvasScene &other, int fromPass) const;
+    // Whether the pass's batches are the ones `drawer` (this scene or the other) last drew.
+    bool passDrawnBy(const DodorCanvasScene &drawer, int pass) const;
 
     QFuture<void> m_drawing;
     std::vector<std::array<DodorCanvasBatch, 2>> m_edgeRuns; // a large map's edges, made in runs
