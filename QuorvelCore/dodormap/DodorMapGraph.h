@@ -18,6 +18,7 @@ struct ProjectBridge;
 struct ProjectLink;
 struct SearchHitDocument;
 struct ThemeAreaBoard;
+class DodorMapRelatedEdgesMemo;
 
 // One node of the dodor map: a project (or the unfiled notes), a theme, a note or a task.
 struct DodorMapNode
@@ -138,11 +139,13 @@ struct DodorMapGraph
 
     // The map of projects, their themes, the opened board's notes and the search hits, with the parent,
     // semantic and related edges between them. Pure; the same inputs give the same node and edge order.
-    // `areas` and `bridges` are absent until loaded (an empty bridge list is not the same as none).
+    // `areas` and `bridges` are absent until loaded (an empty bridge list is not the same as none). A
+    // caller that rebuilds often keeps the related edges in `related` between builds.
     static DodorMapGraph build(const HomeBoard &home, const std::optional<ThemeAreaBoard> &areas,
                                const QList<ProjectLink> &links, const std::optional<QList<ProjectBridge>> &bridges,
                                const std::optional<FocusedBoard> &focused, const QList<SearchHitDocument> &searchHits,
-                               const DocumentFilter &filter, const QDateTime &now, const DodorMapTuning &tuning);
+                               const DocumentFilter &filter, const QDateTime &now, const DodorMapTuning &tuning,
+                               DodorMapRelatedEdgesMemo *related = nullptr);
 
     QSet<QString> neighborIds(const QString &nodeId) const;
     // The related edges touching the id, strongest first; equal strengths keep their order.

@@ -88,7 +88,8 @@ DodorMapGraph DodorMapGraph::build(const HomeBoard &home, const std::optional<Th
                                    const QList<ProjectLink> &links, const std::optional<QList<ProjectBridge>> &bridges,
                                    const std::optional<FocusedBoard> &focused,
                                    const QList<SearchHitDocument> &searchHits, const DocumentFilter &filter,
-                                   const QDateTime &now, const DodorMapTuning &tuning)
+                                   const QDateTime &now, const DodorMapTuning &tuning,
+                                   DodorMapRelatedEdgesMemo *related)
 {
     const QList<HomeBoardProject> projects = home.projectsWithUnfiled();
     if (projects.isEmpty())
@@ -122,7 +123,8 @@ DodorMapGraph DodorMapGraph::build(const HomeBoard &home, const std::optional<Th
         graph.edges.append(parentEdge(theme->id, project->id()));
     }
 
-    const QList<DodorMapEdge> related = relatedProjectEdges(projectIds, areas, links, bridges, tuning);
+    const QList<DodorMapEdge> relatedEdges = related ? related->edges(projectIds, areas, links, bridges, tuning)
+                                                     : relatedProjectEdges(projectIds, areas, links, bridges, tuning);
 
     if (focused) {
         const QSet<QString> themeIds = themeIdsOf(graph.nodes);
@@ -191,7 +193,7 @@ DodorMapGraph DodorMapGraph::build(const HomeBoard &home, const std::optional<Th
         }
     }
 
-    graph.edges.append(related);
+    graph.edges.append(relatedEdges);
     return graph;
 }
 

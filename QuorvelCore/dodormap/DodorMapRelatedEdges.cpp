@@ -148,4 +148,20 @@ QList<DodorMapEdge> relatedProjectEdges(const QSet<QString> &projectIds, const s
     return kept;
 }
 
+const QList<DodorMapEdge> &DodorMapRelatedEdgesMemo::edges(const QSet<QString> &projectIds,
+                                                           const std::optional<ThemeAreaBoard> &areas,
+                                                           const QList<ProjectLink> &links,
+                                                           const std::optional<QList<ProjectBridge>> &bridges,
+                                                           const DodorMapTuning &tuning)
+{
+    // Lists shared with the last call compare at once; equal copies compare element by element, still far
+    // less than making the edges.
+    Inputs inputs{projectIds, areas, links, bridges, tuning};
+    if (m_inputs && *m_inputs == inputs)
+        return m_edges;
+    m_edges = relatedProjectEdges(projectIds, areas, links, bridges, tuning);
+    m_inputs = std::move(inputs);
+    return m_edges;
+}
+
 } // namespace quorvel

@@ -317,7 +317,8 @@ void DodorMapViewModel::rebuildGraph()
         m_dodorLinksLoaded ? std::optional(m_bridges) : std::nullopt;
     disposeOnWorker(std::exchange(
         m_graph, DodorMapGraph::build(*m_home, m_areas, m_links.value_or(QList<ProjectLink>()), bridges, focused,
-                                      m_searchHits, m_filter, at, DodorMapTuning::defaultTuning())));
+                                      m_searchHits, m_filter, at, DodorMapTuning::defaultTuning(),
+                                      &m_relatedEdges)));
     ++m_graphRevision;
     m_graphOnlyNodes.clear();
     QSet<QString> gathered;

@@ -2,6 +2,8 @@
 
 #include "DodorMapViewModel.h"
 
+#include <utility>
+
 namespace quorvel {
 
 DodorMapViewModel *DodorMapModelWatch::vm() const
@@ -22,12 +24,25 @@ bool DodorMapModelWatch::watch(DodorMapViewModel *vm, QObject *context, const st
     m_vm = vm;
     if (!vm)
         return true;
+    auto pending = std::make_shared<bool>(false);
+    m_pending = pending;
+    const auto coalesced = [context, pending, changed] {
+        if (std::exchange(*pending, true))
+            return;
+        QMetaObject::invokeMethod(
+            context,
+            [pending, changed] {
+                if (std::exchange(*pending, false))
+                    changed();
+            },
+            Qt::QueuedConnection);
+    };
     for (auto signal : {&DodorMapViewModel::graphChanged, &DodorMapViewModel::networkChanged,
                         &DodorMapViewModel::loadStateChanged, &DodorMapViewModel::selectionChanged,
                         &DodorMapViewModel::focusChanged, &DodorMapViewModel::searchStateChanged,
                         &DodorMapViewModel::filterChanged, &DodorMapViewModel::centreChanged,
                         &DodorMapViewModel::explorationChanged, &DodorMapViewModel::statusMessageChanged})
-        m_connections.append(QObject::connect(vm, signal, context, changed));
+        m_connections.append(QObject::connect(vm, signal, context, coalesced));
     return true;
 }
 
@@ -36,6 +51,8 @@ void DodorMapModelWatch::drop()
     for (const auto &connection : std::as_const(m_connections))
         QObject::disconnect(connection);
     m_connections.clear();
+    if (m_pending)
+        *std::exchange(m_pending, nullptr) = false;
 }
 
 } // namespace quorvel

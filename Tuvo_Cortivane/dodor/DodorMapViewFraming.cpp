@@ -52,16 +52,36 @@ void DodorMapViewState::setCamera(bool animated, bool quick, double scale, QPoin
         renderFrame();
 }
 
-bool DodorMapViewState::framedViewHoldsRecords() const
+DodorMapViewState::FramedView DodorMapViewState::framedView() const
 {
-    const std::optional<DodorMapNode> centre =
-        m_vm->centerId() ? firstDodorMapNodeWithId(m_engine->graph.nodes, *m_vm->centerId()) : std::nullopt;
-    if (!centre)
-        return false;
+    FramedView framed;
+    // The engine indexes the first node of each id, the one a search of its graph finds; a centre the
+    // graph lacks frames the whole map.
+    if (const std::optional<QString> &centreId = m_vm->centerId()) {
+        if (const auto indexed = m_engine->nodeIndex.constFind(*centreId); indexed != m_engine->nodeIndex.cend())
+            framed.centre = *indexed;
+    }
+    const std::optional<DodorMapNode> &centre = framed.centre;
     const QHash<QString, QPointF> &positions = m_engine->positions;
-    return std::any_of(m_engine->graph.nodes.cbegin(), m_engine->graph.nodes.cend(), [&](const DodorMapNode &node) {
-        return node.isDocument() && belongsToFramedView(node, centre) && positions.contains(node.id);
-    });
+    // A record centre is framed on its own place; its records only tell whether they have arrived.
+    const bool boxed = !(centre && centre->isDocument() && positions.contains(centre->id));
+    for (const DodorMapNode &node : std::as_const(m_engine->graph.nodes)) {
+        if (!belongsToFramedView(node, centre))
+            continue;
+        const bool record = centre && node.isDocument();
+        if (!boxed && (!record || framed.holdsRecords))
+            continue;
+        const auto position = positions.constFind(node.id);
+        if (position == positions.cend())
+            continue;
+        framed.holdsRecords = framed.holdsRecords || record;
+        if (!boxed)
+            continue;
+        const double half = node.isProject() && !centre ? wholeDodorProjectMargin : nodeMargin;
+        const QRectF square(position->x() - half, position->y() - half, 2 * half, 2 * half);
+        framed.box = framed.box.isNull() ? square : framed.box.united(square);
+    }
+    return framed;
 }
 
 void DodorMapViewState::zoomByStep(double factor)
@@ -76,13 +96,18 @@ void DodorMapViewState::zoomByStep(double factor)
 
 void DodorMapViewState::fitCurrentView(bool animated, bool quick)
 {
+    fitView(animated, quick);
+}
+
+DodorMapViewState::FramedView DodorMapViewState::fitView(bool animated, bool quick)
+{
     if (!(m_viewport.width() > 0) || m_engine->graph.nodes.isEmpty())
-        return;
+        return framedView();
     // The model's record positions as the last sync handed them over; rebuilding them on every resize
     // step would cost a graph build each time.
     const QHash<QString, QPointF> &positions = m_engine->positions;
-    const std::optional<DodorMapNode> centre =
-        m_vm->centerId() ? firstDodorMapNodeWithId(m_engine->graph.nodes, *m_vm->centerId()) : std::nullopt;
+    const FramedView framed = framedView();
+    const std::optional<DodorMapNode> &centre = framed.centre;
 
     const double top = centre ? centredTopInset : topInset;
     const double bottom = m_viewport.width() < narrowWidth ? narrowBottomInset : bottomInset;
@@ -98,21 +123,11 @@ void DodorMapViewState::fitCurrentView(bool animated, bool quick)
         camera.scale = std::max(camera.scale, closeUpScaleFloor);
         camera.offset = -camera.scale * positions.value(centre->id);
     } else {
-        QRectF box;
-        for (const DodorMapNode &node : std::as_const(m_engine->graph.nodes)) {
-            if (!belongsToFramedView(node, centre))
-                continue;
-            const auto position = positions.constFind(node.id);
-            if (position == positions.cend())
-                continue;
-            const double half = node.isProject() && !centre ? wholeDodorProjectMargin : nodeMargin;
-            const QRectF square(position->x() - half, position->y() - half, 2 * half, 2 * half);
-            box = box.isNull() ? square : box.united(square);
-        }
+        QRectF box = framed.box;
         if (box.isNull()) {
             setCamera(animated, quick, camera.scale, camera.offset);
             m_didInitialFit = true;
-            return;
+            return framed;
         }
         box.adjust(-boxGrowthX, -boxGrowthY, boxGrowthX, boxGrowthY);
         const QSizeF area(std::max(width, smallestArea), std::max(m_viewport.height() - top - bottom, smallestArea));
@@ -122,6 +137,7 @@ void DodorMapViewState::fitCurrentView(bool animated, bool quick)
     setCamera(animated, quick, camera.scale, camera.offset);
     m_didInitialFit = true;
     m_cameraMovedByUser = false;
+    return framed;
 }
 
 } // namespace quorvel

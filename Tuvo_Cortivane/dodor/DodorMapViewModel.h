@@ -12,6 +12,7 @@
 #include "dodormap/DodorMapInputs.h"
 #include "dodormap/DodorMapNetwork.h"
 #include "dodormap/DodorMapRecordsRequest.h"
+#include "dodormap/DodorMapRelatedEdges.h"
 #include "dodormap/DodorMapSummary.h"
 #include "dodormap/DodorMapSummaryIndex.h"
 #include "dodormap/EntryLinkIndex.h"
@@ -334,6 +335,7 @@ private:
     Services m_services;
 
     DodorMapGraph m_graph;
+    DodorMapRelatedEdgesMemo m_relatedEdges;
     DodorMapNetwork m_network;
     bool m_isLoadingNetwork = false;
     bool m_networkFailed = false;

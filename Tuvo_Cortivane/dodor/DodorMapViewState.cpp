@@ -515,7 +515,7 @@ void DodorMapViewState::syncCanvas()
     if (m_lastFramedView == key && m_didInitialFit) {
         // A centre framed before its records arrived is framed again once they are here, unless the user
         // has moved the camera since.
-        if (m_awaitingCentreRecords && framedViewHoldsRecords()) {
+        if (m_awaitingCentreRecords && framedView().holdsRecords) {
             m_awaitingCentreRecords = false;
             if (!m_cameraMovedByUser)
                 fitCurrentView(true, false);
@@ -532,8 +532,8 @@ void DodorMapViewState::syncCanvas()
         m_cameraMovedByUser = false;
         return;
     }
-    fitCurrentView(m_didInitialFit, false);
-    m_awaitingCentreRecords = m_vm->centerId() && !framedViewHoldsRecords();
+    const FramedView framed = fitView(m_didInitialFit, false);
+    m_awaitingCentreRecords = m_vm->centerId() && !framed.holdsRecords;
 }
 
 void DodorMapViewState::handleEscape()

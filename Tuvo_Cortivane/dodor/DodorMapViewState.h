@@ -263,8 +263,17 @@ private:
     void setCanvasHoveredNodeId(std::optional<QString> id);
     Qt::KeyboardModifiers modifiers() const;
     void setCursor(bool pointingHand);
-    // Whether the centred view holds a record with a place on the canvas.
-    bool framedViewHoldsRecords() const;
+    // What the current view frames, read in one pass over the graph: its centre, the box around its
+    // nodes' places and whether a record of a centred view has a place on the canvas.
+    struct FramedView
+    {
+        std::optional<DodorMapNode> centre;
+        QRectF box;
+        bool holdsRecords = false;
+    };
+    FramedView framedView() const;
+    // Frames the view; what it framed.
+    FramedView fitView(bool animated, bool quick);
 
     QPointer<DodorMapViewModel> m_vm;
     std::shared_ptr<DodorMapCanvasEngine> m_engine;

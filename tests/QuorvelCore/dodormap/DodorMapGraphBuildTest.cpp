@@ -4,10 +4,13 @@
 #include "dodormap/DocumentFilter.h"
 #include "dodormap/DodorMapGraph.h"
 #include "dodormap/DodorMapInputs.h"
+#include "dodormap/DodorMapRelatedEdges.h"
 #include "dodormap/EntryLinkIndex.h"
 #include "support/CanvasTuning.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
@@ -231,6 +234,66 @@ TEST(DodorMapGraphBuildTest, OpenedBoardAndSearchHits)
     EXPECT_EQ(node(u"e1"_s).colorHex, u"#p"_s);
     EXPECT_EQ(node(u"x3"_s).colorHex, u"#q"_s);
     EXPECT_EQ(node(u"x3"_s).projectId, u"q"_s);
+}
+
+// A kept memo hands back the edges it made while their inputs stay, and makes them again, as a fresh
+// build would, once any input changes; a new focus or search between builds changes none of them.
+TEST(DodorMapGraphBuildTest, KeptRelatedEdgesFollowEveryChangeOfWhatTheyAreMadeOf)
+{
+    HomeBoard home = homeOf({u"p"_s, u"q"_s, u"r"_s});
+    home.projects[0].themes = {networkTheme(u"t"_s, 1)};
+    Inputs inputs{home, ThemeAreaBoard{{area(u"A"_s, {u"p"_s, u"q"_s})}, 0, 0, {}},
+                  {link(u"p"_s, u"q"_s, 0.9), link(u"q"_s, u"r"_s, 0.5), link(u"p"_s, u"r"_s, 0.1)}};
+    const ProjectBoard board = projectBoard(u"p"_s, {}, {networkEntry(u"e1"_s, u"t"_s, u"voice"_s)});
+    DodorMapRelatedEdgesMemo memo;
+    const auto buildWithMemo = [&] {
+        return DodorMapGraph::build(inputs.home, inputs.areas, inputs.links, inputs.bridges, inputs.focused,
+                                    inputs.hits, inputs.filter, kNow, DodorMapTuning::defaultTuning(), &memo);
+    };
+    const auto keptEdges = [&] {
+        QSet<QString> ids;
+        for (const HomeBoardProject &project : inputs.home.projectsWithUnfiled())
+            ids.insert(project.id());
+        return memo.edges(ids, inputs.areas, inputs.links, inputs.bridges, DodorMapTuning::defaultTuning());
+    };
+
+    const struct
+    {
+        const char *change;
+        std::function<void()> apply;
+        bool remakes;
+    } steps[] = {
+        {"the first build", [] {}, true},
+        {"a focused board", [&] { inputs.focused = FocusedBoard{u"p"_s, board}; }, false},
+        {"a search hit", [&] { inputs.hits = {hit(u"x"_s, u"q"_s)}; }, false},
+        {"equal links in another list", [&] { inputs.links = QList<ProjectLink>(inputs.links.cbegin(), inputs.links.cend()); }, false},
+        {"a link's cosine", [&] { inputs.links[2].cosine = 0.7; }, true},
+        {"bridges arriving empty", [&] { inputs.bridges = QList<ProjectBridge>{}; }, true},
+        {"a bridge", [&] { inputs.bridges = QList<ProjectBridge>{{u"q"_s, u"r"_s, 15, {}, 0}}; }, true},
+        {"an area's members", [&] { inputs.areas->areas[0] = area(u"A"_s, {u"q"_s, u"r"_s}); }, true},
+        {"the areas gone", [&] { inputs.areas.reset(); }, true},
+        {"a project added", [&] { inputs.home.projects.append(homeRow(u"s"_s, {}, 1)); }, true},
+        {"unfiled notes appearing", [&] { inputs.home.unfiled.entryCount = 3; }, true},
+        {"the focus cleared", [&] { inputs.focused.reset(); }, false},
+    };
+    const QList<DodorMapEdge> *last = nullptr;
+    const DodorMapEdge *lastData = nullptr;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        const DodorMapGraph built = buildWithMemo();
+        EXPECT_EQ(built.nodes, inputs.build().nodes);
+        EXPECT_EQ(built.edges, inputs.build().edges);
+        const QList<DodorMapEdge> &kept = keptEdges();
+        EXPECT_EQ(kept, relatedEdges(inputs.build()));
+        if (last) {
+            EXPECT_EQ(&kept, last);
+            // Kept edges are the very list made before; remade ones a new one.
+            EXPECT_EQ(kept.constData() != lastData, step.remakes);
+        }
+        last = &kept;
+        lastData = kept.constData();
+    }
 }
 
 } // namespace dodor_graph_build

@@ -123,4 +123,42 @@ TEST(DodorMapFraming, AnEmptyMapOrAZeroViewportLeavesTheFirstFitPending)
     EXPECT_FALSE(state.lastFramedView());
 }
 
+// A centred project frames itself, its themes and its notes, each a point wide; other projects' nodes lie
+// outside the box.
+TEST(DodorMapFraming, ACentredProjectFramesItsOwnNodesOnly)
+{
+    DodorMapScreenFixture s;
+    s.f.loadAll();
+    DodorMapViewState &state = s.show({900, 760});
+    s.vm().centerOn(s.f.ids.p1, false);
+    s.settle();
+    s.finishFlight();
+
+    QRectF box;
+    qsizetype outside = 0;
+    for (const DodorMapNode &node : s.engine().graph.nodes) {
+        const bool member = node.id == s.f.ids.p1 || (!node.isProject() && node.kind.parentId == s.f.ids.p1) ||
+                            node.projectId == s.f.ids.p1;
+        const auto at = s.engine().positions.constFind(node.id);
+        if (at == s.engine().positions.cend())
+            continue;
+        if (!member) {
+            ++outside;
+            continue;
+        }
+        const QRectF square(at->x() - 1, at->y() - 1, 2, 2);
+        box = box.isNull() ? square : box.united(square);
+    }
+    ASSERT_GT(outside, 0) << "the map holds nodes of other projects";
+    ASSERT_FALSE(box.isNull());
+    box.adjust(-75, -65, 75, 65);
+    DodorMapCamera expected = s.engine().camera;
+    expected.fit(box, QSizeF(900, 760 - 115 - 135), 20);
+    expected.offset += QPointF(0, (115 - 135) / 2.0);
+    ASSERT_FALSE(state.isInspectorDocked());
+    EXPECT_NEAR(s.engine().camera.scale, DodorMapCamera::clampedScale(expected.scale), 1e-9);
+    EXPECT_NEAR(s.engine().camera.offset.x(), expected.offset.x(), 1e-6);
+    EXPECT_NEAR(s.engine().camera.offset.y(), expected.offset.y(), 1e-6);
+}
+
 } // namespace dodor_map_framing

@@ -5,6 +5,8 @@
 #include "DodorMapModelFixture.h"
 #include "SymbolCatalog.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +132,44 @@ TEST(DodorMapBottomBarTest, TitleArrangementCardAndReturnButtonFollowTheModel)
     EXPECT_FALSE(bar.showsReturnButton());
     EXPECT_TRUE(f.model->selectedDocumentIds().isEmpty());
     EXPECT_EQ(bar.viewTitle(), u"Your whole dodor"_s);
+}
+
+// A centring announces a dozen changes of the model in one step; the panels' bindings read everything
+// again once, after the step, and a panel moved to another model hears nothing more of the first.
+TEST(DodorMapBottomBarTest, PanelsAnnounceAModelStepOnceItIsOver)
+{
+    DodorMapModelFixture f;
+    f.loadAll();
+    DodorMapBottomBarState bar;
+    DodorMapFloatingLayersState layers([] {});
+    bar.setVm(f.model.get());
+    layers.setVm(f.model.get());
+    QCoreApplication::processEvents();
+    int barChanges = 0;
+    int layerChanges = 0;
+    QObject::connect(&bar, &DodorMapBottomBarState::modelChanged, [&] { ++barChanges; });
+    QObject::connect(&layers, &DodorMapFloatingLayersState::modelChanged, [&] { ++layerChanges; });
+
+    f.model->centerOn(f.ids.p1, false);
+    EXPECT_EQ(barChanges, 0) << "nothing is announced during the step";
+    EXPECT_EQ(bar.viewTitle(), f.model->node(f.ids.p1)->label) << "what is read is the model's already";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(barChanges, 1);
+    EXPECT_EQ(layerChanges, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(barChanges, 1) << "one announcement a step";
+
+    f.model->clearCenter();
+    DodorMapModelFixture g;
+    g.loadAll();
+    bar.setVm(g.model.get());
+    const int afterMove = barChanges;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(barChanges, afterMove) << "the first model's step ended with the move";
+    f.model->centerOn(f.ids.p2, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(barChanges, afterMove);
+    EXPECT_EQ(layerChanges, 3) << "the layers still watch the first model: its clearing and its centring";
 }
 
 TEST(DodorMapBottomBarTest, RetryReloadsForTheNetworkThenAgainOnlyWhileLinksStillFail)
