@@ -107,9 +107,11 @@ Item {
             title: root.menuState.submenuTitle
             enabled: root.menuState.submenuEnabled
             // Every project, the centred one hidden: a new centre shows and hides a row instead of making
-            // the whole list again.
-            Repeater {
+            // the whole list again. The rows are made a few each frame: fifty at once held the window for
+            // a tenth of a second when the map's projects first arrived.
+            Instantiator {
                 model: root.menuState.projects
+                asynchronous: true
                 delegate: DodorMapMenuItem {
                     required property var modelData
                     objectName: "organizeProject_" + modelData.id
@@ -118,6 +120,8 @@ Item {
                     text: modelData.name
                     onTriggered: root.organizeProject(modelData.id)
                 }
+                onObjectAdded: (index, row) => projectsMenu.insertItem(index, row)
+                onObjectRemoved: (index, row) => projectsMenu.removeItem(row)
             }
         }
         MenuSeparator {}

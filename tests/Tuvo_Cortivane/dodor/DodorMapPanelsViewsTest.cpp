@@ -430,6 +430,8 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     EXPECT_EQ(others->property("title").toString(), u"Organize another project"_s);
     QMetaObject::invokeMethod(others, "open");
     ASSERT_TRUE(opens(others));
+    // The rows are made a few each frame.
+    ASSERT_TRUE(test::waitUntil([&] { return menuRow(others, u"organizeProject_p3"_s) != nullptr; }, 10000));
     // The centred project's row is there but hidden.
     EXPECT_FALSE(menuRow(others, u"organizeProject_p2"_s)->isVisible());
     EXPECT_TRUE(menuRow(others, u"organizeProject_p1"_s)->isVisible());
@@ -508,6 +510,7 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuIsAsWideAsItsWidestRowAndWrapsWha
         ASSERT_TRUE(opens(menu));
         QMetaObject::invokeMethod(others, "open");
         ASSERT_TRUE(opens(others));
+        ASSERT_TRUE(test::waitUntil([&] { return menuRow(others, u"organizeProject_p2"_s) != nullptr; }, 10000));
         pump();
         for (const auto &[in, row] : {std::pair{menu, u"organizeCurrentProject"_s},
                                       std::pair{menu, u"organizeFileUnfiled"_s},
