@@ -84,6 +84,8 @@ Item {
         id: menu
         objectName: "organizeMenu"
         widthLimit: root.Window.width - 32
+        // The submenu's row, lined up with the titles of the rows that carry a symbol.
+        delegate: DodorMapMenuItem { reservesSymbol: true }
         MenuSectionHeader { objectName: "organizeProjectsHeader"; text: root.menuState.projectsHeader }
         DodorMapMenuItem {
             objectName: "organizeFileUnfiled"

@@ -412,7 +412,7 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
 {
     set("projects", QVariantList{QVariantMap{{u"id"_s, u"p1"_s}, {u"name"_s, u"Garden shed"_s}},
                                  QVariantMap{{u"id"_s, u"p2"_s}, {u"name"_s, u"Roof repairs"_s}},
-                                 QVariantMap{{u"id"_s, u"p3"_s}, {u"name"_s, u"Trip 2026"_s}}});
+                                 QVariantMap{{u"id"_s, u"p3"_s}, {u"name"_s, u"Trip 2026 🏕️"_s}}});
     set("currentProject", u"p2"_s);
     set("unfiled", 4);
     QQuickItem *button = item(u"dodorOrganizeMenu"_s);
@@ -470,6 +470,11 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     EXPECT_FALSE(submenuRow->isEnabled()) << "no projects, no submenu";
     EXPECT_TRUE(menuRow(menu, u"organizeFileUnfiled"_s)->isEnabled());
     EXPECT_TRUE(menuRow(menu, u"organizeGroupAreas"_s)->isEnabled());
+    click(u"dodorOrganizeMenu"_s);
+    ASSERT_TRUE(opens(menu));
+    render(u"organize-menu-no-projects"_s);
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(test::waitUntil([&] { return !menu->property("visible").toBool(); }, 10000));
 
     set("organizing", true);
     EXPECT_FALSE(button->isEnabled());
