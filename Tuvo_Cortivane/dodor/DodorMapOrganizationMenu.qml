@@ -110,19 +110,26 @@ Item {
             enabled: root.menuState.submenuEnabled
             // Every project, the centred one hidden: a new centre shows and hides a row instead of making
             // the whole list again. The rows are made a few each frame: fifty at once held the window for
-            // a tenth of a second when the map's projects first arrived.
+            // a tenth of a second when the map's projects first arrived. They may be done out of order, so
+            // each goes before the first row of a later project.
             Instantiator {
                 model: root.menuState.projects
                 asynchronous: true
                 delegate: DodorMapMenuItem {
                     required property var modelData
+                    required property int index
                     objectName: "organizeProject_" + modelData.id
                     visible: modelData.id !== root.menuState.currentProjectID
                     enabled: visible
                     text: modelData.name
                     onTriggered: root.organizeProject(modelData.id)
                 }
-                onObjectAdded: (index, row) => projectsMenu.insertItem(index, row)
+                onObjectAdded: (index, row) => {
+                    let at = 0
+                    while (at < projectsMenu.count && projectsMenu.itemAt(at).index < index)
+                        ++at
+                    projectsMenu.insertItem(at, row)
+                }
                 onObjectRemoved: (index, row) => projectsMenu.removeItem(row)
             }
         }

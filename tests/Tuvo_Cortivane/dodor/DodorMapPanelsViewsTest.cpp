@@ -430,8 +430,15 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     EXPECT_EQ(others->property("title").toString(), u"Organize another project"_s);
     QMetaObject::invokeMethod(others, "open");
     ASSERT_TRUE(opens(others));
-    // The rows are made a few each frame.
-    ASSERT_TRUE(test::waitUntil([&] { return menuRow(others, u"organizeProject_p3"_s) != nullptr; }, 10000));
+    // The rows are made a few each frame, possibly out of order; they stand in the projects' order.
+    ASSERT_TRUE(test::waitUntil([&] { return others->property("count").toInt() == 3; }, 10000));
+    QStringList order;
+    for (int index = 0; index < 3; ++index) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(others, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        order.append(row ? row->objectName() : QString());
+    }
+    EXPECT_EQ(order, (QStringList{u"organizeProject_p1"_s, u"organizeProject_p2"_s, u"organizeProject_p3"_s}));
     // The centred project's row is there but hidden.
     EXPECT_FALSE(menuRow(others, u"organizeProject_p2"_s)->isVisible());
     EXPECT_TRUE(menuRow(others, u"organizeProject_p1"_s)->isVisible());
@@ -515,7 +522,7 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuIsAsWideAsItsWidestRowAndWrapsWha
         ASSERT_TRUE(opens(menu));
         QMetaObject::invokeMethod(others, "open");
         ASSERT_TRUE(opens(others));
-        ASSERT_TRUE(test::waitUntil([&] { return menuRow(others, u"organizeProject_p2"_s) != nullptr; }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return others->property("count").toInt() == 2; }, 10000));
         pump();
         for (const auto &[in, row] : {std::pair{menu, u"organizeCurrentProject"_s},
                                       std::pair{menu, u"organizeFileUnfiled"_s},
