@@ -265,8 +265,9 @@ QCoro::Task<> ProfileGateway::saveProfileNames(std::optional<QString> fullName, 
     if (!m_service)
         co_return;
     co_await loadUserProfile();
-    m_log.info(u"✅", QStringLiteral("Saved profile names (fullName: %1, username: %2)")
-                          .arg(fullName.value_or(QStringLiteral("-")), username.value_or(QStringLiteral("-"))));
+    // What the user typed stays out of the log: only whether each name was given, and its length.
+    const auto given = [](const std::optional<QString> &name) { return name ? Logger::lengthOf(*name) : QStringLiteral("-"); };
+    m_log.info(u"✅", QStringLiteral("Saved profile names (fullName: %1, username: %2)").arg(given(fullName), given(username)));
 }
 
 QCoro::Task<> ProfileGateway::saveDeleteAudioAfterTranscription(bool enabled)

@@ -99,8 +99,10 @@ QCoro::Task<ActivityStatsGateway::DailyStats> ActivityStatsGateway::fetchYearFoc
         co_return DailyStats{};
     statsLog().info(QStringLiteral("📊"), QStringLiteral("Fetching timer-only focus stats for year ") + QString::number(year));
     PostgrestQuery query = m_service.client().rpc(QStringLiteral("get_year_focus_stats"), yearParams(year));
+    // Nothing of this gateway is read after the wait: its owner may be gone by then.
+    UuidSource &uuids = m_uuids;
     const BackendResponse response = co_await query.execute();
-    DailyStats stats = yearStatsFrom(response.json(), m_uuids);
+    DailyStats stats = yearStatsFrom(response.json(), uuids);
     statsLog().info(QStringLiteral("📊"), QString::number(stats.size()) + QStringLiteral(" days of focus stats"));
     co_return stats;
 }
@@ -112,8 +114,10 @@ QCoro::Task<ActivityStatsGateway::DailyStats> ActivityStatsGateway::fetchComposi
     statsLog().info(QStringLiteral("📊"), QStringLiteral("Fetching composite activity stats for year ") + QString::number(year));
     const CompositeStatsParams params{year, currentTimeZoneId()};
     PostgrestQuery query = m_service.client().rpc(QStringLiteral("get_composite_activity_stats"), params.toJson());
+    // Nothing of this gateway is read after the wait: its owner may be gone by then.
+    UuidSource &uuids = m_uuids;
     const BackendResponse response = co_await query.execute();
-    DailyStats stats = compositeStatsFrom(response.json(), m_uuids);
+    DailyStats stats = compositeStatsFrom(response.json(), uuids);
     statsLog().info(QStringLiteral("📊"), QString::number(stats.size()) + QStringLiteral(" days of activity stats"));
     co_return stats;
 }

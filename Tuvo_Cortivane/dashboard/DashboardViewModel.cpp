@@ -35,14 +35,15 @@ void logDashboard(const QString &message)
 DashboardViewModel::DashboardViewModel(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_service(collaborators.service)
-    , m_ownActivity(collaborators.activity ? nullptr
-                                           : std::make_unique<ActivityStatsGateway>(collaborators.service, collaborators.uuids))
+    // A gateway given by the caller is the caller's to keep; the model only points at it.
+    , m_activity(collaborators.activity
+                     ? std::shared_ptr<ActivityStatsGateway>(std::shared_ptr<ActivityStatsGateway>(), collaborators.activity)
+                     : std::make_shared<ActivityStatsGateway>(collaborators.service, collaborators.uuids))
     // The dashboard only reads events; it never starts the calendar's browser sign-in.
-    , m_ownCalendar(collaborators.calendar ? nullptr
-                                           : std::make_unique<CalendarGateway>(collaborators.service, [](const QUrl &) {}))
-    , m_rows(std::make_unique<NoteRowGateway>(collaborators.service, collaborators.uuids))
-    , m_activity(collaborators.activity ? *collaborators.activity : *m_ownActivity)
-    , m_calendar(collaborators.calendar ? *collaborators.calendar : *m_ownCalendar)
+    , m_calendar(collaborators.calendar
+                     ? std::shared_ptr<CalendarGateway>(std::shared_ptr<CalendarGateway>(), collaborators.calendar)
+                     : std::make_shared<CalendarGateway>(collaborators.service, [](const QUrl &) {}))
+    , m_rows(std::make_shared<NoteRowGateway>(collaborators.service, collaborators.uuids))
     , m_reloadTasks(collaborators.reloadTasks ? std::move(collaborators.reloadTasks)
                                               : [] { return TaskStore::shared().load(false); })
     , m_clock(collaborators.clock ? *collaborators.clock : collaborators.service.clock())
@@ -112,8 +113,9 @@ QCoro::Task<> DashboardViewModel::loadActivity(quint64 generation)
 {
     QPointer<DashboardViewModel> self(this);
     const int year = m_clock.now().toTimeZone(zone()).date().year();
+    const std::shared_ptr<ActivityStatsGateway> gateway = m_activity;
     try {
-        ActivityWindow loaded = co_await m_activity.fetchCompositeActivityStats(year);
+        ActivityWindow loaded = co_await gateway->fetchCompositeActivityStats(year);
         if (self && isLatest(generation)) {
             m_activityWindow = std::move(loaded);
             Q_EMIT activityWindowChanged();
@@ -126,8 +128,9 @@ QCoro::Task<> DashboardViewModel::loadActivity(quint64 generation)
 QCoro::Task<> DashboardViewModel::loadCaptureStats(quint64 generation)
 {
     QPointer<DashboardViewModel> self(this);
+    const std::shared_ptr<ActivityStatsGateway> gateway = m_activity;
     try {
-        std::optional<CaptureStats> loaded = co_await m_activity.fetchCaptureStats();
+        std::optional<CaptureStats> loaded = co_await gateway->fetchCaptureStats();
         if (self && isLatest(generation)) {
             m_captureStats = std::move(loaded);
             Q_EMIT captureStatsChanged();
@@ -143,8 +146,9 @@ QCoro::Task<> DashboardViewModel::loadRecentEntries(int limit, quint64 generatio
     if (!user)
         co_return;
     QPointer<DashboardViewModel> self(this);
+    const std::shared_ptr<NoteRowGateway> rows = m_rows;
     try {
-        QList<JournalEntry> loaded = co_await m_rows->fetchRecentEntries(limit);
+        QList<JournalEntry> loaded = co_await rows->fetchRecentEntries(limit);
         if (self && isLatest(generation) && m_service.currentUserId() == user)
             setRecentEntries(std::move(loaded));
     } catch (...) {
@@ -169,10 +173,11 @@ QCoro::Task<> DashboardViewModel::loadUpcomingMeetings(quint64 generation)
     const std::optional<QDateTime> end = now.toTimeZone(calendarZone).date().addDays(3).startOfDay(calendarZone);
     if (!end->isValid())
         co_return;
+    const std::shared_ptr<CalendarGateway> calendar = m_calendar;
     QList<CalendarMeetingPreview> meetings;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QList<CalendarMeetingPreview>> fetching = m_calendar.fetchCalendarEvents(now, end);
+        QCoro::Task<QList<CalendarMeetingPreview>> fetching = calendar->fetchCalendarEvents(now, end);
         meetings = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
@@ -322,9 +327,10 @@ QCoro::Task<> DashboardViewModel::pollRefresh()
     if (ids.isEmpty())
         co_return;
     QPointer<DashboardViewModel> self(this);
+    const std::shared_ptr<NoteRowGateway> rows = m_rows;
     QList<JournalEntry> notes;
     try {
-        QCoro::Task<QList<JournalEntry>> reading = m_rows->fetchEntriesWithIds(ids);
+        QCoro::Task<QList<JournalEntry>> reading = rows->fetchEntriesWithIds(ids);
         notes = co_await std::move(reading);
     } catch (...) {
         logDashboard(u"poll refresh failed: "_s + describeError(std::current_exception()));

@@ -33,7 +33,8 @@ class UuidSource;
 // the capture statistics, the five newest notes, the task list and the meetings of the coming days.
 // While a recent note is processing it is re-read every 3 s, and the capture statistics are reloaded once
 // the last one finishes. Overlapping refreshes never let an older load overwrite a newer one, and replies
-// for an account that is no longer signed in are dropped. Lives on the user-interface thread.
+// for an account that is no longer signed in are dropped. The model may be released while its loads are out:
+// each load re-checks it after every wait. Lives on the user-interface thread.
 class DashboardViewModel : public QObject
 {
     Q_OBJECT
@@ -127,11 +128,11 @@ private:
     QCoro::Task<> pollRefresh();
 
     SupabaseService &m_service;
-    std::unique_ptr<ActivityStatsGateway> m_ownActivity;
-    std::unique_ptr<CalendarGateway> m_ownCalendar;
-    std::unique_ptr<NoteRowGateway> m_rows;
-    ActivityStatsGateway &m_activity;
-    CalendarGateway &m_calendar;
+    // Shared with every load in flight: a load keeps its gateway alive after this model is gone, so an
+    // answer that comes late resumes in a live gateway and then finds the model gone.
+    std::shared_ptr<ActivityStatsGateway> m_activity;
+    std::shared_ptr<CalendarGateway> m_calendar;
+    std::shared_ptr<NoteRowGateway> m_rows;
     std::function<QCoro::Task<>()> m_reloadTasks;
     Clock &m_clock;
     UuidSource &m_uuids;

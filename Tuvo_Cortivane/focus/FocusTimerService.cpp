@@ -15,9 +15,9 @@ namespace quorvel {
 
 namespace {
 
-QCoro::Task<> createCompletedFocusSession(qint64 minutes, QDateTime startedAt)
+QCoro::Task<> createCompletedFocusSession(SupabaseService &service, qint64 minutes, QDateTime startedAt)
 {
-    FocusGateway gateway(SupabaseService::shared());
+    FocusGateway gateway(service);
     const int whole = int(minutes);
     co_await gateway.createFocusSession(FocusSessionType::focus, whole, whole, true, std::nullopt, startedAt);
 }
@@ -39,10 +39,21 @@ FocusTimerService::~FocusTimerService() = default;
 FocusTimerService &FocusTimerService::shared()
 {
     static SystemSound sounds;
-    static FocusTimerService *instance = new FocusTimerService(Clock::system(), createCompletedFocusSession,
-                                                               &FocusAudioService::shared(),
-                                                               [](const QString &name) { sounds.play(name); });
+    static FocusTimerService *instance = [] {
+        auto *made = new FocusTimerService(Clock::system(), sessionLoggerOver(SupabaseService::shared()),
+                                           &FocusAudioService::shared(),
+                                           [](const QString &name) { sounds.play(name); });
+        made->followSignedInUser(SupabaseService::shared());
+        return made;
+    }();
     return *instance;
+}
+
+FocusTimerService::SessionLogger FocusTimerService::sessionLoggerOver(SupabaseService &service)
+{
+    return [&service](qint64 minutes, QDateTime startedAt) {
+        return createCompletedFocusSession(service, minutes, std::move(startedAt));
+    };
 }
 
 FocusTimerService *FocusTimerService::create(QQmlEngine *, QJSEngine *)
@@ -100,6 +111,7 @@ void FocusTimerService::start()
     case State::idle:
     case State::completed:
         m_startedAt = m_clock.now();
+        m_sessionUser = m_user;
         setPlanned(m_selectedDurationMinutes * 60);
         setRemaining(m_plannedDurationSeconds);
         setState(State::running);
@@ -139,6 +151,25 @@ void FocusTimerService::toggle()
         start();
 }
 
+void FocusTimerService::followSignedInUser(SupabaseService &service)
+{
+    QObject::disconnect(m_userConnection);
+    // The user signed in now is the one the current session (if any) is for.
+    m_user = service.currentUserId();
+    m_sessionUser = m_user;
+    m_userConnection = service.subscribeCurrentUserId(this, [this](std::optional<QUuid> user) {
+        signedInUserChanged(std::move(user));
+    });
+}
+
+void FocusTimerService::signedInUserChanged(std::optional<QUuid> user)
+{
+    if (user == m_user)
+        return;
+    m_user = std::move(user);
+    stop();
+}
+
 void FocusTimerService::startTicking()
 {
     m_timer.reset();
@@ -162,7 +193,8 @@ void FocusTimerService::tick()
     playSound(QStringLiteral("Glass"));
     if (m_audio)
         m_audio->stop();
-    if (m_logSession)
+    // Only for the user who started it (a change of user has stopped it before it could get here).
+    if (m_logSession && m_sessionUser == m_user)
         fireAndForget(logCompletedSession(m_logSession, m_plannedDurationSeconds / 60, m_startedAt),
                       QStringLiteral("FocusTimer"));
 }

@@ -2,11 +2,13 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
+#include <QtCore/QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -16,10 +18,12 @@ namespace quorvel {
 class Clock;
 class ClockTimer;
 class FocusAudioService;
+class SupabaseService;
 
 // The one focus countdown. It counts one-second ticks of its clock (late ticks are not made up), and a session
 // that reaches zero is recorded through `logSession` with the wall-clock moment it started. A fresh start
 // chimes "Tink" and a completion "Glass"; the focus loop follows the session's start, pause, resume and end.
+// A session belongs to the user signed in when it started: a change of user ends it unrecorded and silent.
 class FocusTimerService : public QObject
 {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
                       SoundPlayer playSound = {}, QObject *parent = nullptr);
     ~FocusTimerService() override;
 
+    // Writes a completed session to focus_sessions as the user signed in to `service` at that moment.
+    static SessionLogger sessionLoggerOver(SupabaseService &service);
     // Over the system clock and the shared gateway's focus sessions.
     static FocusTimerService &shared();
     static FocusTimerService *create(QQmlEngine *, QJSEngine *);
@@ -73,6 +79,11 @@ public:
     // Pause while running, else start: the one rule of every single start-or-pause control.
     Q_INVOKABLE void toggle();
 
+    // Follows the signed-in user of `service` from now on (see signedInUserChanged).
+    void followSignedInUser(SupabaseService &service);
+    // Another user, or none: the session ends as stop() ends it (no chime, no row) and its loop stops.
+    void signedInUserChanged(std::optional<QUuid> user);
+
 Q_SIGNALS:
     void stateChanged();
     void plannedDurationSecondsChanged();
@@ -93,6 +104,10 @@ private:
     FocusAudioService *m_audio;
     SoundPlayer m_playSound;
     QDateTime m_startedAt;
+    std::optional<QUuid> m_user;
+    // The user signed in at the session's fresh start; its completion is recorded only while that user is.
+    std::optional<QUuid> m_sessionUser;
+    QMetaObject::Connection m_userConnection;
     std::unique_ptr<ClockTimer> m_timer;
     State m_state = State::idle;
     qint64 m_plannedDurationSeconds = 1500;

@@ -34,7 +34,7 @@ ChatsViewModel::ChatsViewModel(Collaborators collaborators, std::optional<QUuid>
     , m_collaboration(collaborators.collaboration ? *collaborators.collaboration : CollaborationService::shared())
     , m_manualEdits(collaborators.manualEdits ? *collaborators.manualEdits : EntryManualEditService::shared())
     , m_clock(collaborators.clock ? *collaborators.clock : collaborators.service.clock())
-    , m_rows(std::make_unique<NoteRowGateway>(collaborators.service, collaborators.uuids))
+    , m_rows(std::make_shared<NoteRowGateway>(collaborators.service, collaborators.uuids))
     , m_deleteConfirmation(new EntryDeleteConfirmation(std::move(collaborators.deleteEntry), this))
     , m_projectId(std::move(projectId))
     , m_themeId(m_projectId ? std::move(themeId) : std::nullopt)
@@ -131,10 +131,11 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
         setIsLoading(true);
         setErrorMessage(std::nullopt);
     }
+    const std::shared_ptr<NoteRowGateway> rows = m_rows;
     QList<JournalEntry> notes;
     std::exception_ptr failure;
     try {
-        notes = co_await m_rows->fetchEntriesPage(m_projectId, m_themeId, offset, limit);
+        notes = co_await rows->fetchEntriesPage(m_projectId, m_themeId, offset, limit);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -218,9 +219,10 @@ QCoro::Task<bool> ChatsViewModel::reload(QUuid entryId, bool onlyInScope)
 {
     QPointer<ChatsViewModel> self(this);
     const std::optional<QUuid> user = currentUserId();
+    const std::shared_ptr<NoteRowGateway> rows = m_rows;
     std::optional<JournalEntry> note;
     try {
-        note = co_await m_rows->fetchEntry(entryId);
+        note = co_await rows->fetchEntry(entryId);
     } catch (...) {
         Logger(u"ChatsViewModel"_s)
             .warning(u"", u"reloadEntry("_s + upperText(entryId) + u") failed: "_s + describeError(std::current_exception()));
@@ -437,9 +439,10 @@ QCoro::Task<> ChatsViewModel::pollRefresh()
         co_return;
     QPointer<ChatsViewModel> self(this);
     const LatestLoad::Ticket ticket = m_loads.current();
+    const std::shared_ptr<NoteRowGateway> rows = m_rows;
     QList<JournalEntry> notes;
     try {
-        QCoro::Task<QList<JournalEntry>> reading = m_rows->fetchEntriesWithIds(ids);
+        QCoro::Task<QList<JournalEntry>> reading = rows->fetchEntriesWithIds(ids);
         notes = co_await std::move(reading);
     } catch (...) {
         if (self)

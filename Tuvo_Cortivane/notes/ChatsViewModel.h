@@ -160,7 +160,8 @@ private:
     CollaborationService &m_collaboration;
     EntryManualEditService &m_manualEdits;
     Clock &m_clock;
-    std::unique_ptr<NoteRowGateway> m_rows;
+    // Shared with each read in flight, so an answer after the model is gone resumes in a live gateway.
+    std::shared_ptr<NoteRowGateway> m_rows;
     EntryDeleteConfirmation *m_deleteConfirmation = nullptr;
 
     QList<JournalEntry> m_entries;

@@ -49,6 +49,7 @@ ConnectorsSettingsPageState::ConnectorsSettingsPageState(SupabaseService &servic
     , m_clock(clock)
     , m_gateway(std::make_shared<ConnectorTokenGateway>(service))
     , m_projectGateway(std::make_shared<ProjectGateway>(service))
+    , m_userId(service.currentUserId())
 {
     connect(&service, &SupabaseService::currentUserChanged, this, &ConnectorsSettingsPageState::userChanged);
     connect(&service, &SupabaseService::isAuthenticatedChanged, this, &ConnectorsSettingsPageState::formChanged);
@@ -179,8 +180,15 @@ void ConnectorsSettingsPageState::appear()
 
 void ConnectorsSettingsPageState::userChanged()
 {
-    Q_EMIT formChanged();
     const std::optional<QUuid> userId = m_service ? m_service->currentUserId() : std::nullopt;
+    if (userId != m_userId) {
+        m_userId = userId;
+        ++m_account;
+        // The previous account's new token is not shown to the next one, and its generation is over.
+        forgetNewToken();
+        m_isGenerating = false;
+    }
+    Q_EMIT formChanged();
     if (!m_appeared || userId == m_loadedUserId)
         return;
     m_loadedUserId = userId;
@@ -292,11 +300,12 @@ void ConnectorsSettingsPageState::generateToken()
     for (const QUuid &id : std::as_const(m_chosenProjectIds))
         if (std::any_of(m_projects.cbegin(), m_projects.cend(), [&](const Project &p) { return p.id == id; }))
             known.append(id);
-    fireAndForget(runGenerate(label, known.isEmpty() ? std::nullopt : std::optional(known)),
+    fireAndForget(runGenerate(label, known.isEmpty() ? std::nullopt : std::optional(known), m_account),
                   u"connectors.generate"_s);
 }
 
-QCoro::Task<> ConnectorsSettingsPageState::runGenerate(QString label, std::optional<QList<QUuid>> projectIds)
+QCoro::Task<> ConnectorsSettingsPageState::runGenerate(QString label, std::optional<QList<QUuid>> projectIds,
+                                                       quint64 account)
 {
     const QPointer<ConnectorsSettingsPageState> self(this);
     const std::shared_ptr<ConnectorTokenGateway> gateway = m_gateway;
@@ -307,7 +316,8 @@ QCoro::Task<> ConnectorsSettingsPageState::runGenerate(QString label, std::optio
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    // An answer for the account signed in before: its token (and its failure) is not this account's.
+    if (!self || account != m_account)
         co_return;
     m_isGenerating = false;
     if (!created) {
@@ -337,6 +347,15 @@ void ConnectorsSettingsPageState::dismissNewToken()
     m_newTokenSheet->deleteLater();
     m_newTokenSheet = nullptr;
     Q_EMIT newTokenSheetChanged();
+}
+
+void ConnectorsSettingsPageState::forgetNewToken()
+{
+    if (!m_newTokenSheet)
+        return;
+    // A copy of the token still on the clipboard goes with it.
+    m_clipboard.takeBackSecret();
+    dismissNewToken();
 }
 
 void ConnectorsSettingsPageState::revokeToken(const QString &tokenId)

@@ -27,7 +27,8 @@ class SupabaseService;
 
 // The Claude Connectors page: the hosted MCP address, the personal access tokens with their reach and
 // last use, the form that generates one (optionally limited to projects) and Revoke. A new token goes
-// to the sheet that shows it once; this page holds it only while that sheet is open.
+// to the sheet that shows it once; this page holds it only while that sheet is open, and never past a change
+// of account: the change closes the sheet, and a token made for the previous account opens nothing.
 class ConnectorsSettingsPageState : public QObject
 {
     Q_OBJECT
@@ -112,7 +113,8 @@ private:
     QHash<QUuid, QString> projectNamesById() const;
     QCoro::Task<> loadTokens();
     QCoro::Task<> loadProjects();
-    QCoro::Task<> runGenerate(QString label, std::optional<QList<QUuid>> projectIds);
+    QCoro::Task<> runGenerate(QString label, std::optional<QList<QUuid>> projectIds, quint64 account);
+    void forgetNewToken();
     QCoro::Task<> runRevoke(QUuid tokenId);
 
     QPointer<SupabaseService> m_service;
@@ -123,6 +125,9 @@ private:
     std::shared_ptr<ProjectGateway> m_projectGateway;
     bool m_appeared = false;
     std::optional<QUuid> m_loadedUserId;
+    // The signed-in user this page last saw, and a count of its changes that a generation's answer carries.
+    std::optional<QUuid> m_userId;
+    quint64 m_account = 0;
     LatestLoad m_tokenLoads;
     LatestLoad m_projectLoads;
 

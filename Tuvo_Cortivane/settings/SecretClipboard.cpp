@@ -44,6 +44,11 @@ void SecretClipboard::copySecret(const QString &secret)
     m_clearTimer = m_clock.singleShot(secretLifetime, [this] { clearIfStillOurs(); });
 }
 
+void SecretClipboard::takeBackSecret()
+{
+    clearIfStillOurs();
+}
+
 void SecretClipboard::clearIfStillOurs()
 {
     m_clearTimer.reset();

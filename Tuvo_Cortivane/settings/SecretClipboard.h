@@ -33,6 +33,8 @@ public:
 
     void copyText(const QString &text);
     void copySecret(const QString &secret);
+    // Takes the secret back now (as its time running out would), unless something else was copied since.
+    void takeBackSecret();
 
 private:
     void clearIfStillOurs();

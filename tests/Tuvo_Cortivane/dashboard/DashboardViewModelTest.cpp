@@ -270,6 +270,35 @@ TEST_F(DashboardViewModelTest, anOlderRefreshNeverOverwritesANewerOne)
     EXPECT_FALSE(model->isLoading());
 }
 
+TEST_F(DashboardViewModelTest, aModelReleasedWhileItsLoadsAreHeldIsNeverTouchedWhenTheyAnswer)
+{
+    // Every answer kept back: the page goes (another page, a sign-out) while all four are on their way.
+    const auto held = [](Json body) { return ScriptedReply::heldUntilReleased(ScriptedReply::json(200, std::move(body))); };
+    backend.on("POST", activityPath, held(Json::array({{{"activity_date", "2026-01-02"}, {"focus_minutes", 30},
+                                                        {"agent_minutes", 0}, {"journal_entries", 2},
+                                                        {"completed_tasks", 1}, {"dictations", 0},
+                                                        {"composite_score", 42}}})));
+    backend.on("POST", captureStatsPath, held(statsRow(1000)));
+    // A processing note would start the re-read poll of a model that lived on.
+    backend.on("GET", dashboardEntriesPath, held(Json::array({recentRow(0, "processing")})));
+    backend.on("POST", eventsPath, held(Json::array({calendarEvent("m1", "2026-01-05T15:00:00Z")})));
+    auto model = makeModel();
+    QSignalSpy activity(model.get(), &DashboardViewModel::activityWindowChanged);
+    auto outcome = std::make_shared<TaskOutcome>();
+    auto refreshing = trackOutcome(model->refresh(), outcome);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 4; }, 10000));
+
+    model.reset();
+    backend.clearRequests();
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
+    EXPECT_FALSE(outcome->error);
+    EXPECT_EQ(activity.count(), 0);
+    clock.advance(30s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.requests().isEmpty());
+}
+
 TEST_F(DashboardViewModelTest, theYearGridRunsMondayToSundayWithFillersOutsideTheYear)
 {
     const QTimeZone utc = QTimeZone::utc();

@@ -417,6 +417,35 @@ TEST_F(ChatsViewModelTest, aPageForTheAccountSignedInBeforeIsDropped)
     EXPECT_FALSE(model->isLoading());
 }
 
+TEST_F(ChatsViewModelTest, aListReleasedWhileItsPageIsHeldIsNeverTouchedWhenItComes)
+{
+    // The page goes (another sidebar route, a sign-out) while its first page of notes is on its way.
+    pool = {listedRow(0)};
+    auto model = makeModel();
+    runTask(model->refresh());
+    backend.clearRequests();
+    backend.on("GET", listEntriesPath, [](const RecordedRequest &) {
+        ScriptedReply reply = ScriptedReply::json(200, Json::array({listedRow(0, "processing")}));
+        reply.hold = true;
+        return reply;
+    });
+    auto outcome = std::make_shared<TaskOutcome>();
+    auto refreshing = trackOutcome(model->refresh(), outcome);
+    // The shared notes are asked for alongside.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return backend.heldReplyCount() == 1 && !backend.requestsTo("POST", "/rest/v1/rpc/get_shared_entries_for_user").isEmpty();
+    }, 10000));
+
+    model.reset();
+    backend.clearRequests();
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 10000));
+    EXPECT_FALSE(outcome->error);
+    clock.advance(std::chrono::seconds(30)); // no re-read of the processing note by a list that is gone
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.requests().isEmpty()) << backend.requests().value(0).path.toStdString();
+}
+
 TEST_F(ChatsViewModelTest, aFailedPageKeepsTheListAndSaysWhy)
 {
     pool = {listedRow(0), listedRow(1)};

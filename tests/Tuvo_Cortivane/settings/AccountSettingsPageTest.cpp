@@ -1,5 +1,6 @@
 #include "EventWait.h"
 #include "InlineWindow.h"
+#include "LogCapture.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 
@@ -72,6 +73,31 @@ TEST_F(AccountSettingsPageTest, TheProfileRowsStartFromTheProfileAndANameIsWritt
     clock.advance(600ms);
     ASSERT_TRUE(waitUntil([&] { return page->usernameRow()->saveState().kind == SaveState::Kind::saved; }));
     EXPECT_TRUE(backend.requestsTo("PATCH", "/rest/v1/profiles").value(0).json()["username"].is_null());
+}
+
+TEST_F(AccountSettingsPageTest, ASavedNameReachesTheLogOnlyAsItsLength)
+{
+    signInWithProfile();
+    makePage();
+    const struct
+    {
+        const char *row;
+        EditableProfileFieldRowState *field;
+        QString typed;
+        QString logged;
+    } rows[] = {
+        {"Name", page->nameRow(), u"Zephyrine Quellcrest"_s, u"Saved profile names (fullName: <20 chars>, username: -)"_s},
+        {"Username", page->usernameRow(), u"zq_hidden_handle"_s, u"Saved profile names (fullName: -, username: <16 chars>)"_s},
+    };
+    for (const auto &r : rows) {
+        LogCapture log;
+        r.field->setDraft(r.typed);
+        clock.advance(600ms);
+        ASSERT_TRUE(waitUntil([&] { return r.field->saveState().kind == SaveState::Kind::saved; })) << r.row;
+        EXPECT_TRUE(log.contains(r.logged)) << r.row << ": " << log.lines().join(u'\n').toStdString();
+        for (const QString &line : log.lines())
+            EXPECT_FALSE(line.contains(r.typed)) << r.row << ": " << line.toStdString();
+    }
 }
 
 TEST_F(AccountSettingsPageTest, ARefusedDeletionKeepsTheProfileRowAndShowsItsReason)

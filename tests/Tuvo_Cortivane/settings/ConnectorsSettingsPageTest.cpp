@@ -15,6 +15,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlContext>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -345,6 +346,57 @@ TEST_F(ConnectorsSettingsPageTest, AnAccountChangeMidLoadShowsOnlyTheNewAccounts
     ASSERT_TRUE(waitUntil([&] { return labels().isEmpty() && !page->isLoadingTokens(); }));
     page->setNewTokenLabel(u"Any"_s);
     EXPECT_FALSE(page->canGenerate());
+}
+
+TEST_F(ConnectorsSettingsPageTest, AnAccountChangeClosesTheNewTokenSheetAndALateTokenOfThePreviousAccountOpensNothing)
+{
+    signIn();
+    scriptAccount();
+    makePage();
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
+    const Json createdRow = tokenRow("44444444-0000-4000-8000-000000000004", "Claude Desktop");
+    backend.on("POST", "/rest/v1/mcp_tokens", ScriptedReply::json(201, createdRow));
+    page->generateToken();
+    ASSERT_TRUE(waitUntil([&] { return page->newTokenSheet() != nullptr; }));
+    QPointer<NewMCPTokenSheetState> sheet(page->newTokenSheet());
+    sheet->copyToken();
+
+    Json other = sessionJson(0)["user"];
+    other["id"] = otherUserId;
+    QSignalSpy sheetChanges(page.get(), &ConnectorsSettingsPageState::newTokenSheetChanged);
+    service.publishSignedIn(BackendUser::fromJson(other));
+    EXPECT_EQ(page->newTokenSheet(), nullptr) << "closed at the change, not at the next load";
+    EXPECT_EQ(sheetChanges.count(), 1);
+    EXPECT_TRUE(waitUntil([&] { return sheet.isNull(); })) << "the token goes with the sheet";
+
+    // A creation that answers after the account changed: for each way the account can change.
+    const struct
+    {
+        const char *change;
+        bool signsOut;
+    } changes[] = {{"sign-out", true}, {"another account", false}};
+    for (const auto &c : changes) {
+        if (!service.currentUserId())
+            service.publishSignedIn(BackendUser::fromJson(other));
+        backend.on("POST", "/rest/v1/mcp_tokens", ScriptedReply::heldUntilReleased(ScriptedReply::json(201, createdRow)));
+        page->generateToken();
+        ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; })) << c.change;
+        if (c.signsOut)
+            service.publishSignedOut();
+        else
+            signIn();
+        EXPECT_FALSE(page->isGenerating()) << c.change;
+        backend.clearRequests();
+        backend.releaseHeldReplies();
+        ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 0; })) << c.change;
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(page->newTokenSheet(), nullptr) << c.change;
+        EXPECT_EQ(page->errorText(), QString()) << c.change;
+        EXPECT_FALSE(page->isGenerating()) << c.change;
+        EXPECT_TRUE(backend.requestsTo("GET", "/rest/v1/mcp_tokens").size() <= 1)
+            << c.change << ": only the new account's own load, no reload for the dropped token";
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The clipboard copies of the connectors page on a real X server (Xvfb): a secret carries the hint
 // clipboard managers skip and is taken back after a minute of virtual time, unless another program
-// copied something since.
+// copied something since; and taken back at once when the account changes under the new-token sheet.
 #include "EventWait.h"
 #include "ManualClock.h"
+#include "SignedInGatewayFixture.h"
 
+#include "settings/ConnectorsSettingsPageState.h"
+#include "settings/NewMCPTokenSheetState.h"
 #include "settings/SecretClipboard.h"
 
 #include <QtCore/QMimeData>
@@ -109,6 +112,47 @@ TEST_F(SecretClipboardUnderXvfbTest, WhatAnotherProgramCopiedSinceIsLeftAlone)
     EXPECT_EQ(clipboard->text(), u"second"_s);
     clock.advance(30s);
     EXPECT_TRUE(waitUntil([&] { return clipboard->text().isEmpty(); }));
+}
+
+class NewTokenSheetUnderXvfbTest : public SignedInGatewayTest
+{
+protected:
+    void SetUp() override
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        clipboard = QGuiApplication::clipboard();
+    }
+
+    QClipboard *clipboard = nullptr;
+};
+
+TEST_F(NewTokenSheetUnderXvfbTest, AnAccountChangeTakesTheCopiedTokenBackAtOnce)
+{
+    using Json = nlohmann::ordered_json;
+    signIn();
+    backend.on("GET", "/rest/v1/mcp_tokens", ScriptedReply::json(200, Json::array()));
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, Json::array()));
+    backend.on("POST", "/rest/v1/mcp_tokens",
+               ScriptedReply::json(201, Json{{"id", "44444444-0000-4000-8000-000000000004"}, {"user_id", "x"},
+                                             {"token_hash", "h"}, {"label", "Claude Desktop"}, {"scopes", Json::array()},
+                                             {"last_used_at", nullptr}, {"revoked_at", nullptr},
+                                             {"created_at", "2026-12-18T14:30:00+00:00"}, {"project_ids", nullptr}}));
+    SecretClipboard copies(clipboard, clock);
+    ConnectorsSettingsPageState page(service, nullptr, copies, clock);
+    page.appear();
+    page.generateToken();
+    ASSERT_TRUE(waitUntil([&] { return page.newTokenSheet() != nullptr; }));
+    const QString token = page.newTokenSheet()->rawToken();
+    page.newTokenSheet()->copyToken();
+    ASSERT_EQ(clipboard->text(), token);
+
+    Json other = sessionJson(0)["user"];
+    other["id"] = "7c0ffee0-0000-4000-8000-0000000000cd";
+    service.publishSignedIn(BackendUser::fromJson(other));
+    EXPECT_TRUE(waitUntil([&] { return clipboard->text().isEmpty(); })) << "not a minute later: now";
+    EXPECT_EQ(page.newTokenSheet(), nullptr);
 }
 
 } // namespace
