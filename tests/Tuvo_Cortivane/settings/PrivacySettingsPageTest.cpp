@@ -371,7 +371,8 @@ TEST_F(PrivacyRealExportTest, AJsonWrittenAndAMarkdownRefusedNamesTheFileThatIsT
     EXPECT_FALSE(page->errorMessage().contains(u"Export failed"_s));
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(revealed[0], QStringList{json}) << "the file that was written is shown";
-    EXPECT_TRUE(log.contains(u"The export's Markdown companion could not"_s));
+    EXPECT_TRUE(log.contains(u"The export's Markdown companion could not"_s)) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(u"(a folder has its name)"_s)) << "the log says why";
     EXPECT_FALSE(log.contains(u"Unknown error"_s));
 }
 
