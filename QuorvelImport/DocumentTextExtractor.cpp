@@ -5,6 +5,7 @@
 
 #include "DocxText.h"
 #include "RtfText.h"
+#include "ZipReader.h"
 
 #include "support/FileReadError.h"
 #include "support/Logger.h"
@@ -172,3 +173,39 @@ QString extract(const QUrl &file)
 }
 
 } // namespace quorvel::DocumentTextExtractor
+
+namespace quorvel {
+
+namespace {
+
+QString zipFailureText(const ZipError &error)
+{
+    switch (error.kind()) {
+    case ZipErrorKind::unsupportedMethod: return u"a member packed with method %1"_s.arg(error.method());
+    case ZipErrorKind::notAZip: return u"not a ZIP archive"_s;
+    case ZipErrorKind::corrupt: return u"a damaged ZIP archive"_s;
+    case ZipErrorKind::zip64Unsupported: return u"a zip64 archive"_s;
+    case ZipErrorKind::tooLarge: return u"a member larger than the limit"_s;
+    }
+    return u"a ZIP error"_s;
+}
+
+} // namespace
+
+QString DocumentTextReader::extractText(const QUrl &file) const
+{
+    const QString name = QFileInfo(file.toLocalFile()).fileName();
+    const Logger log(u"DocumentText"_s);
+    try {
+        return DocumentTextExtractor::extract(file);
+    } catch (const DocumentTextError &) {
+        throw;
+    } catch (const ZipError &zip) {
+        log.warning(u"⚠️"_s, u"A Word document could not be read: "_s + zipFailureText(zip));
+    } catch (const std::exception &other) {
+        log.warning(u"⚠️"_s, u"A document could not be read: "_s + QString::fromUtf8(other.what()));
+    }
+    throw DocumentTextExtractor::ExtractionError::unreadable(name);
+}
+
+} // namespace quorvel

@@ -52,12 +52,14 @@ QString extract(const QUrl &file);
 
 } // namespace DocumentTextExtractor
 
-// The importer's reader as the capture composer sees it.
+// The importer's reader as the capture composer sees it. Every failure to read a file it takes (a damaged,
+// cut-off or oversized Word document, a file that cannot be opened) is the reader's own "Couldn't read
+// <file name>."; what went wrong goes to the log.
 class DocumentTextReader final : public CaptureDocumentReading
 {
 public:
     QSet<QString> supportedExtensions() const override { return DocumentTextExtractor::supportedExtensions(); }
-    QString extractText(const QUrl &file) const override { return DocumentTextExtractor::extract(file); }
+    QString extractText(const QUrl &file) const override;
 };
 
 } // namespace quorvel

@@ -87,8 +87,9 @@ bool BackendError::isTransport() const noexcept
 QString BackendError::describe(BackendErrorKind kind, const Reply &reply)
 {
     switch (kind) {
+    // A person reads these; the status and the server's words are in the error for the log.
     case BackendErrorKind::functionsHttp:
-        return u"FunctionsHttpError(status: %1): %2"_s.arg(reply.status).arg(reply.message);
+        return u"The server couldn't complete the request."_s;
     case BackendErrorKind::http: {
         QString text = reply.code.isEmpty() ? reply.message : u"%1: %2"_s.arg(reply.code, reply.message);
         if (!text.contains(QString::number(reply.status)))
@@ -96,7 +97,7 @@ QString BackendError::describe(BackendErrorKind kind, const Reply &reply)
         return text;
     }
     case BackendErrorKind::functionsRelay:
-        return u"FunctionsRelayError: %1"_s.arg(reply.message);
+        return u"The server couldn't be reached to complete the request."_s;
     case BackendErrorKind::noSession:
     case BackendErrorKind::authCallback:
     case BackendErrorKind::realtime:

@@ -3,6 +3,8 @@
 #include "BackendClient.h"
 #include "BackendError.h"
 
+#include "support/Logger.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QRegularExpression>
@@ -42,13 +44,23 @@ QCoro::Task<BackendResponse> FunctionsClient::invoke(QString name, FunctionInvoc
         request.setHeader(header, value);
 
     BackendResponse response = co_await client->perform(std::move(request));
-    if (response.header("x-relay-error").value_or(QByteArray()) == "true")
+    // The error's sentence is for a person; what the server said is kept here.
+    const Logger log(u"BackendFunctions"_s);
+    const auto logFailure = [&](const QString &what) {
+        log.warning(u"⚠️"_s, u"[app ← backend] server function %1 %2 (status %3): %4"_s.arg(
+                                 name, what, QString::number(response.status), Logger::content(QString::fromUtf8(response.body))));
+    };
+    if (response.header("x-relay-error").value_or(QByteArray()) == "true") {
+        logFailure(u"was not reached through the relay"_s);
         throw BackendError(BackendErrorKind::functionsRelay,
                            BackendError::Reply{.status = response.status,
                                                .message = u"Relay Error invoking the Edge Function"_s,
                                                .body = response.body});
-    if (response.status < 200 || response.status > 299)
+    }
+    if (response.status < 200 || response.status > 299) {
+        logFailure(u"failed"_s);
         throw BackendError::functionsHttp(response.status, response.body);
+    }
     co_return response;
 }
 

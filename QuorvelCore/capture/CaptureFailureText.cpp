@@ -7,6 +7,8 @@
 #include "capture/CaptureDocumentReading.h"
 #include "editing/EntryManualEditError.h"
 #include "support/Json.h"
+#include "support/JsonDecodingError.h"
+#include "support/Logger.h"
 #include "support/TextRules.h"
 
 #include <QtCore/QStringList>
@@ -38,7 +40,7 @@ QString aiReason(const OpenAIError &error)
     return u"the AI service returned an error"_s;
 }
 
-// The unqualified name of the thrown type ("std::bad_alloc" gives "bad_alloc").
+// The unqualified name of the thrown type ("std::bad_alloc" gives "bad_alloc"), for the log only.
 QString thrownTypeName()
 {
     const std::type_info *type = abi::__cxa_current_exception_type();
@@ -51,6 +53,13 @@ QString thrownTypeName()
     if (const qsizetype colons = name.lastIndexOf(u"::"_s); colons >= 0)
         name = name.mid(colons + 2);
     return name;
+}
+
+// What the user reads for a failure nobody foresaw; its type goes to the log.
+QString unforeseenReason()
+{
+    Logger(u"CaptureComposer"_s).warning(u"⚠️"_s, u"unforeseen failure: "_s + thrownTypeName());
+    return u"something unexpected went wrong"_s;
 }
 
 QString rawFailureReason(const std::exception_ptr &error)
@@ -67,12 +76,16 @@ QString rawFailureReason(const std::exception_ptr &error)
             return backend.sentence();
         if (backend.kind() == BackendErrorKind::http)
             return backend.code().isEmpty() ? backend.message() : backend.code() + u' ' + backend.message();
-        return u"unexpected "_s + thrownTypeName();
+        return backend.sentence().isEmpty() ? unforeseenReason() : backend.sentence();
     } catch (const CaptureComposerError &composer) {
         const QString text = composer.sentence();
         return text.isEmpty() ? u"unknown error"_s : text;
+    } catch (const JsonDecodingError &) {
+        return u"the server sent back an answer that couldn't be read"_s;
+    } catch (const QuorvelError &other) {
+        return other.sentence().isEmpty() ? unforeseenReason() : other.sentence();
     } catch (...) {
-        return u"unexpected "_s + thrownTypeName();
+        return unforeseenReason();
     }
 }
 

@@ -1,10 +1,12 @@
 #include "export/ExportFiles.h"
 
+#include "export/ExportCompanionError.h"
 #include "export/ExportDocument.h"
 #include "support/FileWriteError.h"
 #include "support/Logger.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
 #include <sys/stat.h>
@@ -38,16 +40,26 @@ void makePrivateFolder(const QString &path)
     throw FileWriteError();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+// Says which file and which step failed: Qt's own text alone is often "Unknown error".
+bool writeFile(const QString &path, const QByteArray &bytes, const QString &what)
 {
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(bytes) == bytes.size()
-        && file.commit();
-    if (!written) {
-        filesLog().warning(u"⚠️", u"An export file could not be written: "_s + file.errorString());
-        throw FileWriteError();
-    }
+    QString step;
+    if (!file.open(QIODevice::WriteOnly))
+        step = u"could not be created"_s;
+    else if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        step = u"could not be made private"_s;
+    else if (file.write(bytes) != bytes.size())
+        step = u"could not be written in full"_s;
+    else if (!file.commit())
+        step = u"could not replace the file of its name"_s;
+    else
+        return true;
+    const QString reason = file.errorString();
+    const bool vague = reason.isEmpty() || reason == u"Unknown error"_s;
+    const QString place = QFileInfo(path).isDir() ? u" (a folder has its name)"_s : QString();
+    filesLog().warning(u"⚠️", u"The export's %1 %2%3%4"_s.arg(what, step, place, vague ? QString() : u": "_s + reason));
+    return false;
 }
 
 } // namespace
@@ -70,8 +82,10 @@ DataExportBundle writeExportFiles(const ExportDocument &document, const std::opt
     const QDir dir(target);
     const QString jsonPath = dir.filePath(stem + u".json"_s);
     const QString markdownPath = dir.filePath(stem + u".md"_s);
-    writeFile(jsonPath, document.encoded());
-    writeFile(markdownPath, renderMarkdown(document).toUtf8());
+    if (!writeFile(jsonPath, document.encoded(), u"JSON file"_s))
+        throw FileWriteError();
+    if (!writeFile(markdownPath, renderMarkdown(document).toUtf8(), u"Markdown companion"_s))
+        throw ExportCompanionError(QUrl::fromLocalFile(jsonPath));
     return DataExportBundle{QUrl::fromLocalFile(jsonPath), QUrl::fromLocalFile(markdownPath),
                             qint64(document.entries.size()), qint64(document.tasks.size()),
                             qint64(document.projects.size())};

@@ -3,6 +3,7 @@
 #include "gateway/SupabaseService.h"
 
 #include "backend/AuthSession.h"
+#include "backend/BackendError.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
@@ -205,6 +206,11 @@ QString CalendarGateway::calendarErrorMessage(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const BackendError &failure) {
+        // A server function's error status names no type in its sentence: the kind tells it.
+        if (failure.kind() == BackendErrorKind::functionsHttp)
+            return calendarErrorMessage(QStringLiteral("FunctionsHttpError"));
+        return calendarErrorMessage(failure.sentence());
     } catch (const std::exception &failure) {
         return calendarErrorMessage(QString::fromUtf8(failure.what()));
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "sharing/CollaborationService.h"
 
+#include "backend/BackendError.h"
 #include "gateway/SupabaseService.h"
 #include "people/CollaboratorConnection.h"
 #include "support/BackendDates.h"
@@ -93,10 +94,33 @@ QCoro::Task<> CollaborationService::acceptInvitation(QUuid invitationId)
     body["accepted_at"] = DateCoding::formatInternetDateTime(m_service.clock().now()).toStdString();
     PostgrestQuery query = m_service.client().from(connectionsTable);
     query.update(std::move(body)).eq(QStringLiteral("id"), upperText(invitationId));
-    co_await sendChange(std::move(query), QStringLiteral("Failed to accept invitation: "),
-                        &CollaborationError::operationFailed);
+    bool gone = false;
+    std::exception_ptr failure;
+    try {
+        co_await query.executeChangingRows();
+    } catch (const BackendError &error) {
+        if (error.kind() == BackendErrorKind::noRowChanged)
+            gone = true;
+        else
+            failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString reason = failureDescription(failure);
+        m_log.error(u"❌", QStringLiteral("Failed to accept invitation: ") + reason);
+        throw CollaborationError::operationFailed(reason);
+    }
     if (!self)
         co_return;
+    if (gone) {
+        // Withdrawn by its sender or answered elsewhere: nothing was accepted, and the lists show what is.
+        m_log.error(u"❌", u"Failed to accept invitation: no such request any more");
+        co_await loadCollaborators();
+        if (self)
+            co_await loadPendingInvitations();
+        throw CollaborationError::requestGone();
+    }
     m_log.info(u"✅", u"Invitation accepted");
     co_await loadCollaborators();
     if (self)

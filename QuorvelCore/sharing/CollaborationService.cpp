@@ -49,6 +49,11 @@ CollaborationError CollaborationError::operationFailed(const QString &reason)
     return CollaborationError(CollaborationErrorKind::operationFailed, QStringLiteral("Operation failed: ") + reason);
 }
 
+CollaborationError CollaborationError::requestGone()
+{
+    return CollaborationError(CollaborationErrorKind::operationFailed, QStringLiteral("This request is no longer there."));
+}
+
 CollaborationError CollaborationError::notAuthenticated()
 {
     return CollaborationError(CollaborationErrorKind::notAuthenticated,

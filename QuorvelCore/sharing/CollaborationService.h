@@ -41,6 +41,8 @@ public:
     static CollaborationError sharingFailed(const QString &reason);
     static CollaborationError assignmentFailed(const QString &reason);
     static CollaborationError operationFailed(const QString &reason);
+    // An operationFailed whose request changed no row: the request was withdrawn or answered meanwhile.
+    static CollaborationError requestGone();
     static CollaborationError notAuthenticated();
 
 private:
@@ -217,7 +219,7 @@ private:
     // `failed`.
     QCoro::Task<> sendChange(PostgrestQuery query, QString failureLine, CollaborationError (*failed)(const QString &));
     // Sends the request; the changed rows come back by default and nobody reads them, so a change that
-    // matched no row succeeds.
+    // matched no row succeeds (except an accept: nothing accepted is a failure).
     static QCoro::Task<> sendIgnoringReply(PostgrestQuery query);
     QCoro::Task<QList<UserSearchResult>> fetchSearch(QString query);
     QCoro::Task<bool> fetchUsernameFree(QString username);

@@ -272,6 +272,9 @@ QCoro::Task<> MacNoteComposer::runTranscription(QUuid entryId)
 
 void MacNoteComposer::send()
 {
+    // The draft stays in the field until the note is continued: a second Return meanwhile sends nothing.
+    if (m_phase == Phase::saving)
+        return;
     setErrorText(std::nullopt);
     const QString text = m_draft.trimmed();
     if (text.isEmpty() || !m_page)

@@ -9,20 +9,20 @@
 
 namespace quorvel {
 
-namespace {
-
-QCoro::Task<> runAdd(std::shared_ptr<ChatDetailViewModel> page, QPointer<ManualTasksSectionState> section,
-                     QString title, QString description)
+QCoro::Task<> ManualTasksSectionState::runAdd(std::shared_ptr<ChatDetailViewModel> page,
+                                              QPointer<ManualTasksSectionState> section, QString title,
+                                              QString description)
 {
     QCoro::Task<bool> adding = page->addTask(title, description);
     const bool added = co_await std::move(adding);
-    if (added && section) {
+    if (!section)
+        co_return;
+    section->m_isAdding = false;
+    if (added) {
         section->setNewTitle(QString());
         section->setNewDescription(QString());
     }
 }
-
-} // namespace
 
 ManualTasksSectionState::ManualTasksSectionState(QObject *parent)
     : QObject(parent)
@@ -75,10 +75,13 @@ QStringList ManualTasksSectionState::taskIds() const
 
 void ManualTasksSectionState::addTodo()
 {
-    if (!canAdd() || !m_page)
+    // The fields keep the to-do until it is written: a second Return meanwhile adds nothing.
+    if (!canAdd() || !m_page || m_isAdding)
         return;
-    if (auto page = m_page->weak_from_this().lock())
+    if (auto page = m_page->weak_from_this().lock()) {
+        m_isAdding = true;
         fireAndForget(runAdd(page, this, m_newTitle, m_newDescription), QStringLiteral("todo add"));
+    }
 }
 
 } // namespace quorvel

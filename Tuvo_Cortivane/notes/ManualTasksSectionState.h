@@ -4,6 +4,9 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtQml/qqml.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace quorvel {
 
@@ -33,6 +36,7 @@ public:
     bool canAdd() const;
     QStringList taskIds() const;
 
+    // One add at a time: Return or Add while a to-do is being written does nothing.
     Q_INVOKABLE void addTodo();
 
 Q_SIGNALS:
@@ -42,9 +46,13 @@ Q_SIGNALS:
     void taskIdsChanged();
 
 private:
+    static QCoro::Task<> runAdd(std::shared_ptr<ChatDetailViewModel> page, QPointer<ManualTasksSectionState> section,
+                                QString title, QString description);
+
     QPointer<ChatDetailViewModel> m_page;
     QString m_newTitle;
     QString m_newDescription;
+    bool m_isAdding = false;
 };
 
 } // namespace quorvel

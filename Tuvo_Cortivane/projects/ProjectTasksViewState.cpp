@@ -106,13 +106,26 @@ QCoro::Task<> ProjectTasksViewState::submitting()
 {
     const QString submitted = m_draftTask;
     const QString title = submitted.trimmed();
-    if (title.isEmpty() || !model())
+    // The title stays in the field until its task is written: a second Return meanwhile adds nothing.
+    if (title.isEmpty() || !model() || m_isAdding)
         co_return;
     QPointer<ProjectTasksViewState> self(this);
     QPointer<ProjectTasksViewModel> tasks(model());
-    const std::optional<JournalTask> added = co_await tasks->addTask(title);
-    if (self && added && self->m_draftTask == submitted)
-        self->setDraftTask(QString());
+    m_isAdding = true;
+    std::optional<JournalTask> added;
+    std::exception_ptr failure;
+    try {
+        added = co_await tasks->addTask(title);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_isAdding = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (added && m_draftTask == submitted)
+        setDraftTask(QString());
 }
 
 void ProjectTasksViewState::toggleOnActions(const QString &taskId)

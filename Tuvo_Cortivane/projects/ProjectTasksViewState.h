@@ -48,6 +48,7 @@ public:
 
     // Return in the field and Add: a trimmed title that is not empty becomes a task of the project. The field
     // empties once the task is made (unless the user typed on meanwhile), so a refused add keeps the title.
+    // One add at a time: Return or Add while a task is being written does nothing.
     Q_INVOKABLE void submitDraft();
     QCoro::Task<> submitting();
     Q_INVOKABLE void toggleOnActions(const QString &taskId);
@@ -61,6 +62,7 @@ Q_SIGNALS:
 private:
     QString m_draftTask;
     bool m_completedExpanded = false;
+    bool m_isAdding = false;
 };
 
 } // namespace quorvel

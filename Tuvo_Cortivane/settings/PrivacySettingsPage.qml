@@ -91,6 +91,15 @@ Item {
                     }
                 }
                 Label {
+                    objectName: "exportProgress"
+                    visible: page.pageState.isExporting && text !== ""
+                    text: page.pageState.exportProgress
+                    font.pixelSize: 11
+                    color: Palette.secondaryText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Label {
                     objectName: "privacyStatus"
                     visible: text !== ""
                     text: page.pageState.statusMessage

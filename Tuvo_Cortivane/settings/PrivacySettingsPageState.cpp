@@ -6,6 +6,7 @@
 #include "dictation/LocalDictationHistoryStore.h"
 #include "dictation/RecentDictationsStore.h"
 #include "export/DataExportService.h"
+#include "export/ExportCompanionError.h"
 #include "gateway/SupabaseService.h"
 #include "links/FileManagerReveal.h"
 #include "mainwindow/FirstRunPromptKeys.h"
@@ -26,11 +27,11 @@ namespace {
 
 const QString generalFailure = u"Something went wrong. Please try again."_s;
 
-QCoro::Task<DataExportBundle> exportForCurrentUser(QString folder)
+QCoro::Task<DataExportBundle> exportForCurrentUser(QString folder, DataExportService::ProgressHandler progress)
 {
     // The service is read for whoever is signed in now and lives in this frame for the whole export.
     const DataExportService service = DataExportService::forCurrentUser();
-    co_return co_await service.exportData(std::move(folder));
+    co_return co_await service.exportData(std::move(folder), std::move(progress));
 }
 
 PrivacySettingsPageState::Services privacyPageServices()
@@ -46,9 +47,12 @@ PrivacySettingsPageState::Services privacyPageServices()
             [] { return DictationService::shared().deleteAll(); },
             [](FilePanel panel) { return FileChooser::shared().choose(std::move(panel)); },
             &exportForCurrentUser,
-            [](QStringList files) {
-                showInFileManager(files, QDBusConnection::sessionBus(),
-                                  [](QString folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+            [](QStringList files, std::function<void(QString)> unanswered) {
+                showInFileManager(files, QDBusConnection::sessionBus(), [unanswered](QString folder) {
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+                    if (unanswered)
+                        unanswered(folder);
+                });
             }};
 }
 
@@ -241,18 +245,22 @@ void PrivacySettingsPageState::exportInto(const QString &folder)
     m_isExporting = true;
     m_errorMessage.reset();
     m_statusMessage.reset();
+    m_exportProgress = DataExportProgress().sentence();
     Q_EMIT stateChanged();
     fireAndForget(runExport(this, m_services.exportInto, folder), u"data export"_s);
 }
 
-QCoro::Task<> PrivacySettingsPageState::runExport(QPointer<PrivacySettingsPageState> page,
-                                                  std::function<QCoro::Task<DataExportBundle>(QString)> exportInto,
+QCoro::Task<> PrivacySettingsPageState::runExport(QPointer<PrivacySettingsPageState> page, ExportCall exportInto,
                                                   QString folder)
 {
     std::exception_ptr failure;
     std::optional<DataExportBundle> bundle;
+    DataExportService::ProgressHandler progress = [page](const DataExportProgress &read) {
+        if (page)
+            page->exportRead(read);
+    };
     try {
-        bundle = co_await exportInto(std::move(folder));
+        bundle = co_await exportInto(std::move(folder), std::move(progress));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -260,18 +268,53 @@ QCoro::Task<> PrivacySettingsPageState::runExport(QPointer<PrivacySettingsPageSt
         page->exportFinished(bundle ? &*bundle : nullptr, failure);
 }
 
+void PrivacySettingsPageState::exportRead(const DataExportProgress &progress)
+{
+    if (!m_isExporting)
+        return;
+    m_exportProgress = progress.sentence();
+    Q_EMIT stateChanged();
+}
+
 void PrivacySettingsPageState::exportFinished(const DataExportBundle *bundle, std::exception_ptr failure)
 {
     m_isExporting = false;
+    m_exportProgress.reset();
     if (failure || !bundle) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ExportCompanionError &partial) {
+            // The JSON file is whole and on disk: say so and show it, not a bare failure.
+            m_errorMessage = partial.sentence();
+            Q_EMIT stateChanged();
+            revealExported({partial.jsonURL().toLocalFile()});
+            return;
+        } catch (...) {
+        }
         m_errorMessage = u"Export failed: "_s + describeError(failure, generalFailure);
         Q_EMIT stateChanged();
         return;
     }
     m_statusMessage = exportedSentence(*bundle);
     Q_EMIT stateChanged();
-    if (m_services.reveal)
-        m_services.reveal({bundle->jsonURL.toLocalFile(), bundle->markdownURL.toLocalFile()});
+    revealExported({bundle->jsonURL.toLocalFile(), bundle->markdownURL.toLocalFile()});
+}
+
+void PrivacySettingsPageState::revealExported(QStringList files)
+{
+    if (!m_services.reveal)
+        return;
+    const QPointer<PrivacySettingsPageState> self(this);
+    const bool one = files.size() == 1;
+    m_services.reveal(std::move(files), [self, one](QString folder) {
+        if (!self)
+            return;
+        const QString where = (one ? u" No file manager answered: the file is in "_s
+                                   : u" No file manager answered: the files are in "_s) + folder + u'.';
+        std::optional<QString> &line = self->m_errorMessage ? self->m_errorMessage : self->m_statusMessage;
+        line = line.value_or(QString()) + where;
+        Q_EMIT self->stateChanged();
+    });
 }
 
 } // namespace quorvel

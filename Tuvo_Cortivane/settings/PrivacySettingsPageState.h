@@ -9,6 +9,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include "export/DataExportService.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +22,6 @@ class Preferences;
 class ProfileGateway;
 class RecentDictationsStore;
 class SupabaseService;
-struct DataExportBundle;
 struct FilePanel;
 
 // The Privacy page: analytics consent, the two profile flags (audio deletion, dictation sync), deleting
@@ -35,6 +36,8 @@ class PrivacySettingsPageState : public QObject
     Q_PROPERTY(bool dictationCloudSync READ dictationCloudSync NOTIFY profileChanged)
     Q_PROPERTY(QString syncExplanation READ syncExplanation NOTIFY profileChanged)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY stateChanged)
+    // While an export runs: how many notes and tasks it has read ("1,500 notes and 320 tasks read…").
+    Q_PROPERTY(QString exportProgress READ exportProgress NOTIFY stateChanged)
     Q_PROPERTY(bool isClearingHistory READ isClearingHistory NOTIFY stateChanged)
     Q_PROPERTY(bool confirmClearHistory READ confirmClearHistory NOTIFY stateChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY stateChanged)
@@ -56,9 +59,12 @@ public:
         std::function<QCoro::Task<>()> deleteServerHistory;
         // An empty list is a cancel.
         std::function<QCoro::Task<QList<QUrl>>(FilePanel)> chooseFolder;
-        std::function<QCoro::Task<DataExportBundle>(QString folder)> exportInto;
-        // The written files, to be shown selected in the file manager.
-        std::function<void(QStringList files)> reveal;
+        // `progress` hears the rows read so far after every page.
+        std::function<QCoro::Task<DataExportBundle>(QString folder, DataExportService::ProgressHandler progress)>
+            exportInto;
+        // The written files, to be shown selected in the file manager; `unanswered` hears their folder when
+        // no file manager answered.
+        std::function<void(QStringList files, std::function<void(QString folder)> unanswered)> reveal;
     };
 
     // Over the app's shared services.
@@ -73,6 +79,7 @@ public:
     bool dictationCloudSync() const;
     QString syncExplanation() const;
     bool isExporting() const { return m_isExporting; }
+    QString exportProgress() const { return m_exportProgress.value_or(QString()); }
     bool isClearingHistory() const { return m_isClearingHistory; }
     bool confirmClearHistory() const { return m_confirmClearHistory; }
     QString statusMessage() const { return m_statusMessage.value_or(QString()); }
@@ -107,9 +114,12 @@ private:
     static QCoro::Task<> deleteOnServer(QPointer<PrivacySettingsPageState> page, std::function<QCoro::Task<>()> call);
     static QCoro::Task<> chooseThenExport(QPointer<PrivacySettingsPageState> page,
                                           std::function<QCoro::Task<QList<QUrl>>(FilePanel)> choose);
-    static QCoro::Task<> runExport(QPointer<PrivacySettingsPageState> page,
-                                   std::function<QCoro::Task<DataExportBundle>(QString)> exportInto, QString folder);
+    using ExportCall = std::function<QCoro::Task<DataExportBundle>(QString, DataExportService::ProgressHandler)>;
+    static QCoro::Task<> runExport(QPointer<PrivacySettingsPageState> page, ExportCall exportInto, QString folder);
     void exportFinished(const DataExportBundle *bundle, std::exception_ptr failure);
+    void exportRead(const DataExportProgress &progress);
+    // Shows the files; where no file manager answers, the line on show says where they are.
+    void revealExported(QStringList files);
 
     Services m_services;
     bool m_isExporting = false;
@@ -118,6 +128,7 @@ private:
     bool m_isChoosingFolder = false;
     std::optional<QString> m_statusMessage;
     std::optional<QString> m_errorMessage;
+    std::optional<QString> m_exportProgress;
 };
 
 } // namespace quorvel

@@ -244,7 +244,8 @@ QCoro::Task<> TeamSettingsPageState::runSendMore(QString address)
 
 void TeamSettingsPageState::saveName()
 {
-    if (m_team)
+    // As with the invites: Return while a change runs renames nothing.
+    if (m_team && !isBusy())
         fireAndForget(m_team->renameTeam(m_nameDraft), u"TeamSettings.rename"_s);
 }
 

@@ -1,5 +1,7 @@
 #include "BackendTestFixture.h"
 
+#include "LogCapture.h"
+
 #include "backend/FunctionsClient.h"
 
 namespace quorvel::test {
@@ -54,19 +56,23 @@ TEST_F(BackendFunctionsTest, NonSuccessStatusRaisesFunctionsHttpErrorWithStatusA
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         backend.on("POST", "/functions/v1/summarize", ScriptedReply{c.status, c.body, {{"Content-Type", "text/plain"}}});
+        LogCapture log;
         const BackendError error = errorOf(client->functions().invoke(QStringLiteral("summarize"), {.body = Json::object()}));
         EXPECT_EQ(error.kind(), BackendErrorKind::functionsHttp);
         EXPECT_EQ(error.status(), c.status);
         EXPECT_EQ(error.body(), c.body);
         EXPECT_EQ(error.bodyText(), QString::fromUtf8(c.body));
-        EXPECT_TRUE(error.sentence().contains(QStringLiteral("FunctionsHttpError"))) << error.what();
-        EXPECT_TRUE(error.sentence().contains(QString::number(c.status))) << error.what();
+        // A person reads the sentence; the status goes to the log.
+        EXPECT_EQ(error.sentence(), QStringLiteral("The server couldn't complete the request.")) << error.what();
+        EXPECT_TRUE(log.contains(QStringLiteral("server function summarize failed (status %1)").arg(c.status)));
         EXPECT_FALSE(error.isTransport());
     }
 
     backend.on("POST", "/functions/v1/summarize",
                ScriptedReply{502, "relay down", {{"Content-Type", "text/plain"}, {"x-relay-error", "true"}}});
-    EXPECT_EQ(errorOf(client->functions().invoke(QStringLiteral("summarize"))).kind(), BackendErrorKind::functionsRelay);
+    const BackendError relay = errorOf(client->functions().invoke(QStringLiteral("summarize")));
+    EXPECT_EQ(relay.kind(), BackendErrorKind::functionsRelay);
+    EXPECT_EQ(relay.sentence(), QStringLiteral("The server couldn't be reached to complete the request."));
 }
 
 TEST_F(BackendFunctionsTest, NamesThatAreNotOnePlainSegmentAreRefused)

@@ -7,6 +7,8 @@
 #include "editing/EntryManualEditError.h"
 #include "support/JsonDecodingError.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -43,8 +45,19 @@ TEST(CaptureFailureReason, ReadsEachKindOfError)
     EXPECT_EQ(reasonOf(BackendError(BackendErrorKind::unreachable, u"Could not connect to the server."_s)),
               u"Could not connect to the server."_s);
     EXPECT_EQ(reasonOf(CaptureComposerError::notAuthenticated()), u"Sign in to capture."_s);
-    EXPECT_EQ(reasonOf(JsonDecodingError::typeMismatch(u"text"_s)), u"unexpected JsonDecodingError"_s);
-    EXPECT_EQ(reasonOf(std::bad_alloc()), u"unexpected bad_alloc"_s);
+    EXPECT_EQ(reasonOf(JsonDecodingError::typeMismatch(u"text"_s)), u"the server sent back an answer that couldn't be read"_s);
+    EXPECT_EQ(reasonOf(BackendError::functionsHttp(404, "{}")), u"The server couldn't complete the request."_s);
+    EXPECT_EQ(reasonOf(QuorvelError(u"The file could not be read."_s)), u"The file could not be read."_s);
+}
+
+TEST(CaptureFailureReason, AFailureNobodyForesawIsASentenceAndItsTypeGoesToTheLog)
+{
+    test::LogCapture log;
+    EXPECT_EQ(reasonOf(std::bad_alloc()), u"something unexpected went wrong"_s);
+    EXPECT_EQ(reasonOf(std::runtime_error("boom")), u"something unexpected went wrong"_s);
+    EXPECT_EQ(CaptureComposer::failureReason(std::make_exception_ptr(42)), u"something unexpected went wrong"_s);
+    EXPECT_TRUE(log.contains(u"unforeseen failure: bad_alloc"_s));
+    EXPECT_TRUE(log.contains(u"unforeseen failure: runtime_error"_s));
 }
 
 TEST(CaptureFailureReason, ShapesTheFirstLineAndCapsItsLength)
@@ -77,7 +90,7 @@ TEST(CaptureUserMessage, ComposerAndReaderTextsStandAloneOthersBecomeAReason)
     EXPECT_EQ(message(DocumentTextError(QString())), u"Couldn't read that file."_s);
     EXPECT_EQ(message(queryError(u"23505"_s, u"duplicate key value violates unique constraint"_s)),
               u"Couldn't save the note: 23505 duplicate key value violates unique constraint"_s);
-    EXPECT_EQ(message(std::runtime_error("boom")), u"Couldn't save the note: unexpected runtime_error"_s);
+    EXPECT_EQ(message(std::runtime_error("boom")), u"Couldn't save the note: something unexpected went wrong"_s);
     EXPECT_EQ(message(EntryManualEditError::notAuthenticated()), u"Couldn't save the note: not signed in"_s);
     for (const EntryManualEditError &refused :
          {EntryManualEditError::network(u"The network connection was lost."_s), EntryManualEditError::emptyTitle(),

@@ -84,7 +84,8 @@ TEST_F(CollaborationConnectionsTest, eachConnectionChangeSendsItsRowThenReloadsI
     signIn();
     listsAnswerEmpty();
     backend.on("POST", connectionsPath, ScriptedReply::json(201, Row::array()));
-    backend.on("PATCH", connectionsPath, ScriptedReply::json(200, Row::array())); // no row matched: still fine
+    // The request row comes back changed; removals of rows already gone still succeed.
+    backend.on("PATCH", connectionsPath, ScriptedReply::json(200, Row::array({{{"id", "99999999-0000-4000-8000-0000000000e1"}}})));
     backend.on("DELETE", connectionsPath, ScriptedReply::json(200, Row::array()));
     const struct
     {
@@ -181,6 +182,33 @@ TEST_F(CollaborationConnectionsTest, aRefusedChangeThrowsItsSentenceAndReloadsNo
         EXPECT_TRUE(log.contains(c.failureLine));
         EXPECT_EQ(backend.requests().size(), 1) << "no reload after a failure";
     }
+}
+
+TEST_F(CollaborationConnectionsTest, acceptingARequestThatChangedNoRowFailsAndShowsTheListsAsTheyAre)
+{
+    signIn();
+    // Bob's request first, then (once he withdrew it) none.
+    backend.on("POST", rpc + "get_pending_invitations",
+               ScriptedReply::json(200, Row::array({receivedRow("99999999-0000-4000-8000-0000000000e1",
+                                                                "22222222-0000-4000-8000-0000000000bb", "Bob Stone")})));
+    listsAnswerEmpty();
+    runTask(collaboration.loadPendingInvitations());
+    ASSERT_EQ(collaboration.pendingInvitations().size(), 1);
+
+    // Bob withdrew the request: the update matches nothing.
+    backend.on("PATCH", connectionsPath, ScriptedReply::json(200, Row::array()));
+    backend.clearRequests();
+    LogCapture log;
+    const std::optional<CollaborationError> gone = errorOf<CollaborationError>(collaboration.acceptInvitation(request));
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->kind(), CollaborationErrorKind::operationFailed);
+    EXPECT_EQ(gone->sentence(), u"This request is no longer there."_s);
+    EXPECT_TRUE(log.contains(u"❌ [CollaborationService] Failed to accept invitation: "_s));
+    EXPECT_FALSE(log.contains(u"Invitation accepted"_s));
+    EXPECT_EQ(pathsAsked(), (QList<QByteArray>{"PATCH /rest/v1/collaborator_connections",
+                                               "POST /rest/v1/rpc/get_collaborators",
+                                               "POST /rest/v1/rpc/get_pending_invitations"}));
+    EXPECT_TRUE(collaboration.pendingInvitations().isEmpty()) << "the withdrawn request leaves the list";
 }
 
 TEST_F(CollaborationConnectionsTest, anEmailInviteLeavesOutWhatIsAbsentAndNeedsAllThreeReplyKeys)
@@ -499,11 +527,14 @@ struct PeopleBackend
             return ScriptedReply::json(201, Row::array());
         });
         backend.on("PATCH", connectionsPath, [this](const RecordedRequest &request) {
+            Row changed = Row::array();
             for (Connection &row : connections) {
-                if (row.id == idFilter(request))
+                if (row.id == idFilter(request)) {
                     row.status = QString::fromStdString(request.json()["status"].get<std::string>());
+                    changed.push_back(Row{{"id", row.id.toStdString()}});
+                }
             }
-            return ScriptedReply::json(200, Row::array());
+            return ScriptedReply::json(200, changed);
         });
         backend.on("POST", "/rest/v1/rpc/get_pending_invitations", [this](const RecordedRequest &request) {
             Row rows = Row::array();

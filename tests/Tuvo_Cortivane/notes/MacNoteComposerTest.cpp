@@ -173,6 +173,18 @@ public:
 
 const QString micOff = RecorderError::permissionDenied().sentence();
 
+TEST_F(MacNoteComposerTest, aSecondSendWhileTheNoteIsSavedSendsNothing)
+{
+    reach(Phase::saving);
+    composer->send();
+    composer->send();
+    EXPECT_EQ(added.size(), 1);
+    EXPECT_EQ(composer->phase(), Phase::saving);
+    addGate.release();
+    ASSERT_TRUE(waitFor([this] { return composer->phase() == Phase::idle; }));
+    EXPECT_EQ(added.size(), 1);
+}
+
 TEST_F(MacNoteComposerTest, everyTransitionOfThePhaseTable)
 {
     struct Row

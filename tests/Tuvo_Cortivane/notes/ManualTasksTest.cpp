@@ -124,6 +124,32 @@ TEST_F(ManualTasksTest, addKeepsFieldsOnlyOnFailureAndTicksShowAtOnce)
     EXPECT_TRUE(store.entries.value(fixtureNoteId).generatedTasks.value(0).isCompleted);
 }
 
+TEST_F(ManualTasksTest, aSecondReturnWhileTheAddIsWrittenAddsNothing)
+{
+    ManualTasksSectionState section;
+    section.setPageObject(model.get());
+    section.setNewTitle(u"Call Ann"_s);
+    Gate held = holdNextStoreWrite(false);
+    section.addTodo();
+    settle();
+    section.addTodo();
+    settle();
+    EXPECT_EQ(section.newTitle(), u"Call Ann"_s) << "kept until the to-do is written";
+    held.release();
+    for (int turn = 0; turn < 4; ++turn)
+        settle();
+    EXPECT_EQ(section.newTitle(), QString());
+    const QList<JournalTask> stored = store.entries.value(fixtureNoteId).generatedTasks;
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].title, u"Call Ann"_s);
+    EXPECT_EQ(model->entry().generatedTasks.size(), 2);
+
+    section.setNewTitle(u"Order tiles"_s);
+    section.addTodo();
+    settle();
+    EXPECT_EQ(store.entries.value(fixtureNoteId).generatedTasks.size(), 3) << "the next one goes through";
+}
+
 TEST_F(ManualTasksTest, anAddDuringACompletionKeepsBoth)
 {
     Gate completion = holdNextStoreWrite(false);

@@ -1,9 +1,12 @@
 #include "ProjectTaskTabsFixture.h"
 
+#include "../settings/InlineWindow.h"
 #include "EventWait.h"
 #include "ProjectTasksViewState.h"
+#include "gateway/SignedInGatewayFixture.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
+#include "tasks/SupabaseDataStores.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,83 @@ TEST_F(ProjectTasksViewTest, RendersSectionsAndTheCompletedGroup)
     EXPECT_TRUE(shows(u"projectTasksEmpty"_s));
     EXPECT_EQ(item(u"projectTasksCounts"_s)->property("text").toString(), u"0 open"_s);
     EXPECT_FALSE(harness.saveGrab(u"project-tasks-empty"_s).isEmpty());
+}
+
+// The tab over the real task store writing to the backend double, with Return pressed in the real field.
+class ProjectTasksOverTheBackendTest : public SignedInGatewayTest
+{
+protected:
+    ProjectTasksOverTheBackendTest()
+    {
+        clock.advanceTo(QDateTime(QDate(2026, 12, 18), QTime(12, 0), QTimeZone::utc()));
+        signIn();
+    }
+
+    Project gardenShed() const
+    {
+        Project made;
+        made.id = tabsProject;
+        made.name = u"Garden shed"_s;
+        return made;
+    }
+
+    CollaborationService collaboration{service};
+    SequentialUuidSource uuids;
+    SupabaseTaskDataStore taskData{service, collaboration, &uuids};
+    TaskStore store{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone::utc()}};
+    InMemoryPreferences preferences;
+    // Before the window, so they outlive it.
+    ProjectTasksViewModel model{gardenShed(), nullptr, std::nullopt,
+                                ProjectTasksViewModel::Collaborators{store, preferences, clock, QTimeZone::utc()}};
+    ProjectTasksViewState tab{model, notifications};
+    QmlHarness harness;
+};
+
+TEST_F(ProjectTasksOverTheBackendTest, TwoReturnsWhileTheWriteIsHeldFileOneTask)
+{
+    const QByteArray tasksPath = "/rest/v1/journal_tasks";
+    backend.on("POST", tasksPath, ScriptedReply::heldUntilReleased(ScriptedReply{201, {}}));
+    harness.engine().rootContext()->setContextProperty(u"tabState"_s, &tab);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+import TuvoCortivane
+import QtQuick
+Window {
+    width: 760; height: 520; visible: true
+    color: Palette.window
+    ProjectTasksView { anchors.fill: parent; tasksState: tabState }
+})");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem *field = harness.findItem(u"projectTasksAddField"_s);
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    for (const char key : std::string("Order cedar boards"))
+        QTest::keyClick(window, key);
+    ASSERT_EQ(tab.draftTask(), u"Order cedar boards"_s);
+
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->property("text").toString(), u"Order cedar boards"_s) << "the title stays until it is written";
+    EXPECT_EQ(model.projectTasks().size(), 1);
+
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] { return tab.draftTask().isEmpty(); }));
+    EXPECT_EQ(field->property("text").toString(), QString());
+    EXPECT_EQ(backend.requestsTo("POST", tasksPath).size(), 1);
+    ASSERT_EQ(model.projectTasks().size(), 1);
+    EXPECT_EQ(model.projectTasks().first().title, u"Order cedar boards"_s);
+
+    // The next title is a task of its own.
+    for (const char key : std::string("Fit hinges"))
+        QTest::keyClick(window, key);
+    backend.on("POST", tasksPath, ScriptedReply{201, {}});
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return tab.draftTask().isEmpty(); }));
+    EXPECT_EQ(backend.requestsTo("POST", tasksPath).size(), 2);
+    EXPECT_EQ(model.projectTasks().size(), 2);
 }
 
 } // namespace project_tasks_view

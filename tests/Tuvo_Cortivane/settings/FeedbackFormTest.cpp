@@ -207,6 +207,35 @@ TEST_F(FeedbackFormStateTest, SentDuplicateAndFailuresOverTheScriptedClient)
     EXPECT_EQ(submissions.size(), 5);
 }
 
+TEST_F(FeedbackFormStateTest, AServerFunctionsErrorStatusReadsAsASentenceOverTheRealClient)
+{
+    signIn();
+    FeedbackService feedback(service);
+    form = std::make_unique<FeedbackFormState>(service, [&feedback](FeedbackService::Kind kind, QString title, QString body) {
+        return feedback.submit(kind, std::move(title), std::move(body));
+    });
+    backend.on("POST", "/functions/v1/feedback-auth", ScriptedReply::json(200, {{"token", "portal-1"}}));
+    const struct
+    {
+        const char *name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"not deployed", ScriptedReply::json(404, {{"error", "Requested function was not found"}})},
+        {"server fault", ScriptedReply::json(500, {{"message", "boom"}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.on("POST", "/functions/v1/feedback-submit", c.reply);
+        form->editTitle(u"Export hangs"_s);
+        form->submit();
+        ASSERT_TRUE(waitUntil([&] { return !form->isSending(); }));
+        EXPECT_EQ(form->statusText(), u"The server couldn't complete the request."_s);
+        EXPECT_FALSE(form->statusText().contains(u"Error"_s));
+        EXPECT_FALSE(form->statusText().contains(u"status"_s));
+        EXPECT_EQ(form->title(), u"Export hangs"_s) << "kept for another try";
+    }
+}
+
 TEST_F(FeedbackFormStateTest, TypingCutsToTheLimitsAndTheKindSwapsThePrompts)
 {
     makeForm();

@@ -278,8 +278,30 @@ TEST_F(PeopleSettingsPageTest, rowActionsSetTheirLinesAndWaitWhileTheyRun)
     EXPECT_EQ(page.requests().size(), 2);
     EXPECT_EQ(backend.requests().size(), 1);
 
+    // The second sender withdrew the request meanwhile: the accept changes no row, says so, and the
+    // lists reload without it.
+    backend.on("PATCH", connectionsPath, ScriptedReply::json(200, Row::array()));
+    answerLists(Row::array({personRow("99999999-0000-4000-8000-000000000010", "44444444-0000-4000-8000-000000000044",
+                                      "Dee Park", "dee@example.com")}),
+                Row::array({requestRow("99999999-0000-4000-8000-000000000011", bobId, "Bob Stone")}),
+                Row::array({sentRow("99999999-0000-4000-8000-000000000013", "66666666-0000-4000-8000-000000000066",
+                                    "Eve Moss", "eve@example.com")}));
+    backend.clearRequests();
+    page.accept(u"99999999-0000-4000-8000-000000000012"_s);
+    ASSERT_TRUE(waitUntil([&] { return !page.errorText().isEmpty(); }));
+    EXPECT_EQ(page.errorText(), u"This request is no longer there."_s);
+    EXPECT_TRUE(page.status().isEmpty()) << "nobody was connected";
+    EXPECT_EQ(backend.requestsTo("POST", rpc + "get_collaborators").size(), 1);
+    EXPECT_EQ(backend.requestsTo("POST", rpc + "get_pending_invitations").size(), 1);
+    ASSERT_EQ(page.requests().size(), 1);
+    EXPECT_EQ(page.requests().first().toMap().value(u"title"_s), u"Bob Stone"_s);
+    EXPECT_FALSE(page.requests().first().toMap().value(u"busy"_s).toBool());
+    EXPECT_EQ(page.people().size(), 1);
+
     // Accepting: the row waits, a second press sends nothing, then everything is loaded again.
-    backend.on("PATCH", connectionsPath, ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Row::array())));
+    backend.on("PATCH", connectionsPath,
+               ScriptedReply::heldUntilReleased(
+                   ScriptedReply::json(200, Row::array({{{"id", "99999999-0000-4000-8000-000000000011"}}}))));
     answerLists(Row::array({personRow("99999999-0000-4000-8000-000000000011", bobId, "Bob Stone", nullptr)}),
                 Row::array({requestRow("99999999-0000-4000-8000-000000000012", "55555555-0000-4000-8000-000000000055", nullptr)}),
                 Row::array());

@@ -3,6 +3,7 @@
 #include "EventWait.h"
 #include "Gate.h"
 #include "InlineWindow.h"
+#include "LogCapture.h"
 #include "QmlHarness.h"
 #include "gateway/SignedInGatewayFixture.h"
 
@@ -16,7 +17,9 @@
 #include "settings/PrivacySettingsPageState.h"
 #include "shell/FileChooser.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlContext>
 #include <QtTest/QTest>
@@ -44,9 +47,11 @@ protected:
         panels.append(panel);
         co_return chosenFolder;
     }
-    QCoro::Task<DataExportBundle> exportInto(QString folder)
+    QCoro::Task<DataExportBundle> exportInto(QString folder, DataExportService::ProgressHandler progress)
     {
         exportFolders.append(folder);
+        if (progress)
+            progress(DataExportProgress{.entries = 1500, .tasks = 320});
         Gate gate;
         exportGates.append(gate);
         co_await gate;
@@ -71,8 +76,16 @@ protected:
             &recent,
             [this] { return dictations.deleteAll(); },
             [this](FilePanel panel) { return pickFolder(std::move(panel)); },
-            [this](QString folder) { return exportInto(std::move(folder)); },
-            [this](QStringList files) { revealed.append(files); }};
+            [this](QString folder, DataExportService::ProgressHandler progress) {
+                if (realExport)
+                    return DataExportService::forCurrentUser(service, clock).exportData(std::move(folder), std::move(progress));
+                return exportInto(std::move(folder), std::move(progress));
+            },
+            [this](QStringList files, std::function<void(QString)> unanswered) {
+                revealed.append(files);
+                if (!fileManagerAnswers && unanswered)
+                    unanswered(QFileInfo(files.constFirst()).absolutePath());
+            }};
         page = std::make_unique<PrivacySettingsPageState>(std::move(services));
     }
 
@@ -95,7 +108,10 @@ protected:
     QStringList exportFolders;
     QList<Gate> exportGates;
     std::optional<DataExportBundle> exportBundle;
+    // The real export over the backend double instead of the gated stand-in.
+    bool realExport = false;
     QList<QStringList> revealed;
+    bool fileManagerAnswers = true;
     std::unique_ptr<PrivacySettingsPageState> page;
 };
 
@@ -280,6 +296,98 @@ TEST_F(PrivacySettingsPageTest, ExportAsksForAFolderWritesThereAndShowsBothFiles
     EXPECT_EQ(revealed.size(), 1);
 }
 
+// Rows of a table read by the export: only "id" is required.
+Json idRows(int count, int from = 0)
+{
+    Json rows = Json::array();
+    for (int index = from; index < from + count; ++index)
+        rows.push_back(Json{{"id", QUuid::fromString(u"00000000-0000-4000-8000-%1"_s.arg(index, 12, 10, QLatin1Char('0')))
+                                       .toString(QUuid::WithoutBraces)
+                                       .toStdString()}});
+    return rows;
+}
+
+class PrivacyRealExportTest : public PrivacySettingsPageTest
+{
+protected:
+    void SetUp() override
+    {
+        signIn();
+        realExport = true;
+        makePage();
+        backend.on("GET", profilesPath, ScriptedReply::json(200, Json::array({profileRow()})));
+        for (const char *table : {"/rest/v1/projects", "/rest/v1/project_themes"})
+            backend.on("GET", table, ScriptedReply::json(200, Json::array()));
+        backend.on("GET", "/rest/v1/journal_tasks", ScriptedReply::json(200, idRows(320)));
+    }
+
+    QString stamp() const { return clock.now().toLocalTime().toString(u"yyyy-MM-dd-HHmm"_s); }
+
+    QTemporaryDir target;
+};
+
+TEST_F(PrivacyRealExportTest, WhileTheReadsRunTheRowShowsHowManyNotesAndTasksAreRead)
+{
+    // Three full pages of notes, then the fourth held back.
+    for (int page = 0; page < 3; ++page)
+        backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, idRows(500, page * 500)));
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::array())));
+
+    page->exportInto(target.path());
+    EXPECT_TRUE(page->isExporting());
+    EXPECT_EQ(page->exportProgress(), (DataExportProgress{}).sentence()) << "a line from the start";
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
+    const QString expected = DataExportProgress{.entries = 1500, .tasks = 320}.sentence();
+    ASSERT_TRUE(waitUntil([&] { return page->exportProgress() == expected; })) << page->exportProgress().toStdString();
+    EXPECT_TRUE(expected.endsWith(u"notes and 320 tasks read\u2026"_s));
+    EXPECT_TRUE(page->isExporting());
+
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] { return !page->isExporting(); }));
+    EXPECT_EQ(page->exportProgress(), QString()) << "the line goes with the export";
+    EXPECT_EQ(page->statusMessage(), u"Exported 1500 entries, 320 tasks and 0 projects."_s);
+    EXPECT_EQ(page->errorMessage(), QString());
+}
+
+TEST_F(PrivacyRealExportTest, AJsonWrittenAndAMarkdownRefusedNamesTheFileThatIsThere)
+{
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, idRows(3)));
+    // A folder where the Markdown file would go: the JSON file can be written, the companion cannot.
+    const QString json = QDir(target.path()).filePath(u"Tuvo-export-"_s + stamp() + u".json"_s);
+    const QString markdown = QDir(target.path()).filePath(u"Tuvo-export-"_s + stamp() + u".md"_s);
+    ASSERT_TRUE(QDir().mkpath(markdown));
+    fileManagerAnswers = false;
+
+    LogCapture log;
+    page->exportInto(target.path());
+    ASSERT_TRUE(waitUntil([&] { return !page->isExporting(); }));
+    ASSERT_TRUE(QFileInfo(json).isFile());
+    EXPECT_GT(QFileInfo(json).size(), 0);
+    EXPECT_EQ(page->statusMessage(), QString());
+    EXPECT_EQ(page->errorMessage(), u"Saved Tuvo-export-"_s + stamp()
+                                        + u".json, but couldn't write its Markdown companion beside it. No file manager "
+                                          u"answered: the file is in "_s
+                                        + QFileInfo(json).absolutePath() + u'.');
+    EXPECT_FALSE(page->errorMessage().contains(u"Export failed"_s));
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_EQ(revealed[0], QStringList{json}) << "the file that was written is shown";
+    EXPECT_TRUE(log.contains(u"The export's Markdown companion could not"_s)) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(u"(a folder has its name)"_s)) << "the log says why";
+    EXPECT_FALSE(log.contains(u"Unknown error"_s));
+}
+
+TEST_F(PrivacyRealExportTest, WithNoFileManagerTheStatusSaysWhereBothFilesAre)
+{
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, idRows(2)));
+    fileManagerAnswers = false;
+    page->exportInto(target.path());
+    ASSERT_TRUE(waitUntil([&] { return !page->isExporting(); }));
+    EXPECT_EQ(page->statusMessage(), u"Exported 2 entries, 320 tasks and 0 projects. No file manager answered: the files are in "_s
+                                         + QFileInfo(target.path()).absoluteFilePath() + u'.');
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_EQ(revealed[0].size(), 2);
+}
+
 TEST_F(PrivacySettingsPageTest, PicturesSignedOutSignedInAndAfterAnExportInLightAndDark)
 {
     AppAppearance &appearance = AppAppearance::shared();
@@ -326,9 +434,13 @@ TEST_F(PrivacySettingsPageTest, PicturesSignedOutSignedInAndAfterAnExportInLight
     page->exportInto(u"/tmp/x"_s);
     EXPECT_EQ(prop("exportButton", "text").toString(), u"Exporting…"_s);
     EXPECT_FALSE(prop("exportButton", "enabled").toBool());
+    ASSERT_TRUE(waitUntil([&] { return prop("exportProgress", "visible").toBool(); }));
+    EXPECT_EQ(prop("exportProgress", "text").toString(), (DataExportProgress{.entries = 1500, .tasks = 320}).sentence());
+    EXPECT_FALSE(harness.saveGrab(u"privacy-page-exporting-dark"_s).isEmpty());
     exportGates.last().release();
     ASSERT_TRUE(waitUntil([&] { return prop("privacyStatus", "visible").toBool(); }));
     EXPECT_EQ(prop("privacyStatus", "text").toString(), u"Exported 1284 entries, 311 tasks and 9 projects."_s);
+    EXPECT_FALSE(prop("exportProgress", "visible").toBool());
     backend.on("PATCH", profilesPath, ScriptedReply::json(500, Json{{"message", "boom"}}));
     page->setDeleteAudioAfterTranscription(false);
     ASSERT_TRUE(waitUntil([&] { return prop("privacyError", "visible").toBool(); }));

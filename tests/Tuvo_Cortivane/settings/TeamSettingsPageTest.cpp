@@ -29,7 +29,8 @@ TeamRosterRow rosterRow(const Team &team, QUuid user, TeamRole role, QString nam
             std::move(name), std::move(email)};
 }
 
-// The in-memory team store, whose new team lists its owner, and whose invitations can be held at a gate.
+// The in-memory team store, whose new team lists its owner, and whose invitations and renames can be held
+// at a gate.
 class TeamStore final : public TeamDataStore
 {
 public:
@@ -40,6 +41,8 @@ public:
 
     bool holdInvites = false;
     Gate inviteGate;
+    bool holdRename = false;
+    Gate renameGate;
 
     std::optional<QUuid> currentUserId() const override { return m_memory.currentUserId(); }
     std::optional<QString> currentUserEmail() const override { return m_memory.currentUserEmail(); }
@@ -62,7 +65,12 @@ public:
         co_return reply;
     }
     QCoro::Task<> revokeInvite(QUuid inviteId) override { return m_memory.revokeInvite(inviteId); }
-    QCoro::Task<> renameTeam(QString name) override { return m_memory.renameTeam(std::move(name)); }
+    QCoro::Task<> renameTeam(QString name) override
+    {
+        if (holdRename)
+            co_await renameGate;
+        co_await m_memory.renameTeam(std::move(name));
+    }
     QCoro::Task<> removeMember(QUuid userId) override { return m_memory.removeMember(userId); }
     QCoro::Task<> leaveTeam() override { return m_memory.leaveTeam(); }
     QCoro::Task<> deleteTeam() override { return m_memory.deleteTeam(); }
@@ -235,8 +243,13 @@ TEST_F(TeamSettingsPageTest, OwnerAndMemberActionsReachTheStore)
     page.setNameDraft(u"  "_s);
     EXPECT_TRUE(page.showSave());
     page.setNameDraft(u"Crew Two"_s);
+    gated.holdRename = true;
     page.saveName();
+    page.saveName(); // a second Return while the rename runs renames nothing
+    gated.renameGate.release();
     ASSERT_TRUE(waitUntil([&] { return !callsOf(u"renameTeam"_s).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page.isBusy(); }));
+    gated.holdRename = false;
     page.removeMember(1);
     page.resendInvite(0);
     page.revokeInvite(0);
