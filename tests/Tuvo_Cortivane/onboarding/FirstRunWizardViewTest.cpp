@@ -2,6 +2,7 @@
 #include "FirstRunWizardFixture.h"
 #include "QmlHarness.h"
 
+#include "AppAppearance.h"
 #include "onboarding/OnboardingViewServices.h"
 
 #include <QtQuick/QQuickItem>
@@ -113,6 +114,81 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(view.finishes, 1) << "Return starts using Tuvo on the last step";
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the presenter is told after the close";
+}
+
+// The pixels of `item` in a grab of its window.
+QImage pixelsOf(const QImage &grab, const QQuickItem *item)
+{
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const qreal scale = grab.devicePixelRatio();
+    return grab.copy(QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect());
+}
+
+int colourDistance(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// "Skip" in the footer is a link: after Tab it keeps its own text and background and gains a ring in the
+// highlight colour at its edge, in both appearances (the style's flat button filled itself black there).
+TEST(FirstRunWizardViewTest, AFocusedLinkKeepsItsColoursAndShowsItsRing)
+{
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        const bool dark = look == ColorAppearance::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        appearance.setForced(look);
+        WizardView view;
+        view.f.setPermissions(true, true);
+        ASSERT_TRUE(view.load());
+        int index = 0;
+        for (; index <= view.wizard->lastIndex(); ++index) {
+            view.wizard->state()->setIndex(index);
+            QCoreApplication::processEvents();
+            if (view.wizard->primaryTitle() == u"Skip" && view.wizard->secondaryTitle() == u"Back")
+                break;
+        }
+        ASSERT_LE(index, view.wizard->lastIndex()) << "a step with Back and Skip";
+        QQuickItem *skip = view.harness.findVisualItem(u"firstRunWizardFinish"_s);
+        ASSERT_NE(skip, nullptr);
+        EXPECT_EQ(skip->property("text").toString(), u"Skip"_s);
+        ASSERT_TRUE(skip->isVisible());
+
+        const QImage before = pixelsOf(view.harness.grab(), skip);
+        QQuickWindow *window = view.harness.window();
+        window->requestActivate();
+        for (int press = 0; press < 40 && !skip->hasActiveFocus(); ++press)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_TRUE(skip->hasActiveFocus()) << "Tab reaches Skip";
+        EXPECT_TRUE(skip->property("visualFocus").toBool());
+        QCoreApplication::processEvents();
+        const QImage after = pixelsOf(view.harness.grab(), skip);
+        ASSERT_EQ(before.size(), after.size());
+        view.harness.saveGrab(dark ? u"first-run-skip-focused-dark"_s : u"first-run-skip-focused"_s);
+
+        // Inside the ring nothing changes: the same text on the same background.
+        const int band = 3;
+        int changedInside = 0;
+        int inside = 0;
+        for (int y = band; y < after.height() - band; ++y) {
+            for (int x = band; x < after.width() - band; ++x) {
+                ++inside;
+                if (colourDistance(before.pixelColor(x, y), after.pixelColor(x, y)) > 12)
+                    ++changedInside;
+            }
+        }
+        EXPECT_GT(inside, 100);
+        EXPECT_EQ(changedInside, 0) << "the focused link keeps its colours";
+        // The ring: the top edge's middle turns the window's highlight colour.
+        const QColor highlight = skip->property("palette").value<QObject *>()
+                                     ? QColor(skip->property("palette").value<QObject *>()->property("highlight").value<QColor>())
+                                     : QColor();
+        const QColor edge = after.pixelColor(after.width() / 2, 0);
+        EXPECT_LT(colourDistance(edge, highlight), 60) << edge.name().toStdString() << " vs " << highlight.name().toStdString();
+        EXPECT_GT(colourDistance(before.pixelColor(before.width() / 2, 0), highlight), 60) << "no ring before the focus";
+    }
+    appearance.setForced(forcedBefore);
 }
 
 } // namespace
