@@ -10,6 +10,7 @@ Button {
     id: control
     flat: true
     hoverEnabled: true
+    horizontalPadding: 8
 
     contentItem: Label {
         objectName: "linkButtonTitle"
