@@ -116,19 +116,6 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the presenter is told after the close";
 }
 
-// The pixels of `item` in a grab of its window.
-QImage pixelsOf(const QImage &grab, const QQuickItem *item)
-{
-    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    const qreal scale = grab.devicePixelRatio();
-    return grab.copy(QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect());
-}
-
-int colourDistance(QColor a, QColor b)
-{
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
 // "Skip" in the footer is a link: after Tab it keeps its own text and background and gains a ring in the
 // highlight colour at its edge, in both appearances (the style's flat button filled itself black there).
 TEST(FirstRunWizardViewTest, AFocusedLinkKeepsItsColoursAndShowsItsRing)
@@ -155,7 +142,7 @@ TEST(FirstRunWizardViewTest, AFocusedLinkKeepsItsColoursAndShowsItsRing)
         EXPECT_EQ(skip->property("text").toString(), u"Skip"_s);
         ASSERT_TRUE(skip->isVisible());
 
-        const QImage before = pixelsOf(view.harness.grab(), skip);
+        const QImage before = view.harness.grabOf(skip);
         QQuickWindow *window = view.harness.window();
         window->requestActivate();
         for (int press = 0; press < 40 && !skip->hasActiveFocus(); ++press)
@@ -163,30 +150,18 @@ TEST(FirstRunWizardViewTest, AFocusedLinkKeepsItsColoursAndShowsItsRing)
         ASSERT_TRUE(skip->hasActiveFocus()) << "Tab reaches Skip";
         EXPECT_TRUE(skip->property("visualFocus").toBool());
         QCoreApplication::processEvents();
-        const QImage after = pixelsOf(view.harness.grab(), skip);
+        const QImage after = view.harness.grabOf(skip);
         ASSERT_EQ(before.size(), after.size());
         view.harness.saveGrab(dark ? u"first-run-skip-focused-dark"_s : u"first-run-skip-focused"_s);
 
-        // Inside the ring nothing changes: the same text on the same background.
-        const int band = 3;
-        int changedInside = 0;
-        int inside = 0;
-        for (int y = band; y < after.height() - band; ++y) {
-            for (int x = band; x < after.width() - band; ++x) {
-                ++inside;
-                if (colourDistance(before.pixelColor(x, y), after.pixelColor(x, y)) > 12)
-                    ++changedInside;
-            }
-        }
-        EXPECT_GT(inside, 100);
-        EXPECT_EQ(changedInside, 0) << "the focused link keeps its colours";
-        // The ring: the top edge's middle turns the window's highlight colour.
-        const QColor highlight = skip->property("palette").value<QObject *>()
-                                     ? QColor(skip->property("palette").value<QObject *>()->property("highlight").value<QColor>())
-                                     : QColor();
-        const QColor edge = after.pixelColor(after.width() / 2, 0);
-        EXPECT_LT(colourDistance(edge, highlight), 60) << edge.name().toStdString() << " vs " << highlight.name().toStdString();
-        EXPECT_GT(colourDistance(before.pixelColor(before.width() / 2, 0), highlight), 60) << "no ring before the focus";
+        // Inside the ring nothing changes: the same text on the same background; the ring is the highlight.
+        const FocusChange change = focusChange(before, after);
+        EXPECT_GT(change.inside, 100);
+        EXPECT_EQ(change.changedInside, 0) << "the focused link keeps its colours";
+        const QColor highlight = skip->property("palette").value<QObject *>()->property("highlight").value<QColor>();
+        EXPECT_LT(colourDistance(change.topEdgeAfter, highlight), 60)
+            << change.topEdgeAfter.name().toStdString() << " vs " << highlight.name().toStdString();
+        EXPECT_GT(colourDistance(change.topEdgeBefore, highlight), 60) << "no ring before the focus";
     }
     appearance.setForced(forcedBefore);
 }
