@@ -70,10 +70,9 @@ Item {
                 highlighted: true
                 onClicked: root.model.chooseCreateAccount()
             }
-            Button {
+            LinkButton {
                 objectName: "haveAccountButton"
                 Layout.alignment: Qt.AlignHCenter
-                flat: true
                 text: "I already have an account"
                 onClicked: root.model.chooseSignIn()
             }
@@ -175,10 +174,9 @@ Item {
                 enabled: !root.model.isWorking && root.model.isValidEmail
                 onClicked: root.model.submitEmail()
             }
-            Button {
+            LinkButton {
                 objectName: "backButton"
                 Layout.alignment: Qt.AlignHCenter
-                flat: true
                 text: "Back"
                 enabled: !root.model.isWorking
                 onClicked: root.model.backToChoose()
@@ -229,10 +227,9 @@ Item {
                     onClicked: root.model.confirmCreateAccount()
                 }
             }
-            Button {
+            LinkButton {
                 objectName: "signInInsteadButton"
                 Layout.alignment: Qt.AlignHCenter
-                flat: true
                 text: "Already have an account? Sign in instead"
                 enabled: !root.model.isWorking
                 onClicked: root.model.chooseSignIn()
@@ -269,16 +266,14 @@ Item {
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
-                Button {
+                LinkButton {
                     objectName: "resendButton"
-                    flat: true
                     text: root.model.resendButtonText
                     enabled: !root.model.isWorking && !root.model.didResend
                     onClicked: root.model.resendCode()
                 }
-                Button {
+                LinkButton {
                     objectName: "differentEmailButton"
-                    flat: true
                     text: "Use a different email"
                     enabled: !root.model.isWorking
                     onClicked: root.model.useDifferentEmail()

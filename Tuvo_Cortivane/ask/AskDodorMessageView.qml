@@ -140,13 +140,13 @@ Item {
                         color: Palette.secondaryText
                     }
                 }
-                Button {
+                LinkButton {
                     objectName: "askRetryButton"
                     visible: messageState.showsRetry
-                    flat: true
                     padding: 0
-                    contentItem: Label { text: "Try again"; color: Palette.brand; font.pixelSize: 13 }
-                    background: Item {}
+                    text: "Try again"
+                    font.pixelSize: 13
+                    palette.buttonText: Palette.brand
                     onClicked: root.retry()
                 }
             }

@@ -59,10 +59,9 @@ Item {
                 Label { objectName: "popoverTitle"; text: "Tuvo on this note"; font.pixelSize: 15; font.weight: Font.DemiBold; color: Palette.text }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-            Button {
+            LinkButton {
                 objectName: "popoverDone"
                 text: "Done"
-                flat: true
                 palette.buttonText: Palette.secondaryText
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
@@ -192,10 +191,9 @@ Item {
                         color: Palette.destructive
                     }
                     Item { Layout.minimumWidth: 8 }
-                    Button {
+                    LinkButton {
                         objectName: "popoverErrorDismiss"
                         text: "Dismiss"
-                        flat: true
                         palette.buttonText: Palette.secondaryText
                         onClicked: popover.clearError()
                     }

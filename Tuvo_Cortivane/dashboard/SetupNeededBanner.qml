@@ -37,9 +37,8 @@ Rectangle {
                 font.weight: Font.Medium
                 color: Palette.text
             }
-            Button {
+            LinkButton {
                 objectName: "setupNeededOpenSettings"
-                flat: true
                 text: "Open Dictation settings"
                 font.pixelSize: 11
                 palette.buttonText: Palette.secondaryText

@@ -71,9 +71,8 @@ Item {
                         wrapMode: Text.Wrap
                     }
                 }
-                Button {
+                LinkButton {
                     objectName: "dictationSettingsLink"
-                    flat: true
                     text: "Settings"
                     onClicked: root.page.openDictationSettings()
                 }

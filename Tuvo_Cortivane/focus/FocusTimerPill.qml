@@ -44,33 +44,6 @@ GlassCard {
         }
     }
 
-    // A menu row with room for the checkmark; `row` is one of the state's rows.
-    component CheckedRow: MenuItem {
-        id: item
-        property var row: ({})
-        readonly property bool checkedRow: item.row.checked === true
-        text: item.row.text !== undefined ? item.row.text : ""
-        contentItem: RowLayout {
-            spacing: 6
-            Item {
-                implicitWidth: 14
-                implicitHeight: 14
-                Symbol {
-                    anchors.centerIn: parent
-                    name: "checkmark"
-                    size: 12
-                    visible: item.checkedRow
-                    color: item.enabled ? Palette.text : Palette.tertiaryText
-                }
-            }
-            Label {
-                text: item.text
-                color: item.enabled ? Palette.text : Palette.tertiaryText
-                Layout.fillWidth: true
-            }
-        }
-    }
-
     RowLayout {
         id: content
         anchors.fill: parent
@@ -177,87 +150,10 @@ GlassCard {
         }
     }
 
-    Menu {
+    FocusOptionsMenu {
         id: menu
-        objectName: "focusMenu"
+        pill: root.pill
         parent: menuButton
         y: menuButton.height
-        focus: true
-
-        MenuSeparator {
-            contentItem: Label {
-                text: "Duration"
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                color: Palette.secondaryText
-            }
-        }
-        CheckedRow {
-            objectName: "focusDuration5"
-            row: root.pill.durationRows[0]
-            enabled: root.pill.stateName !== "running"
-            onTriggered: root.pill.chooseDuration(5)
-        }
-        CheckedRow {
-            objectName: "focusDuration15"
-            row: root.pill.durationRows[1]
-            enabled: root.pill.stateName !== "running"
-            onTriggered: root.pill.chooseDuration(15)
-        }
-        CheckedRow {
-            objectName: "focusDuration25"
-            row: root.pill.durationRows[2]
-            enabled: root.pill.stateName !== "running"
-            onTriggered: root.pill.chooseDuration(25)
-        }
-        CheckedRow {
-            objectName: "focusDuration45"
-            row: root.pill.durationRows[3]
-            enabled: root.pill.stateName !== "running"
-            onTriggered: root.pill.chooseDuration(45)
-        }
-        MenuSeparator {
-            contentItem: Label {
-                text: "Focus music"
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                color: Palette.secondaryText
-            }
-        }
-        CheckedRow {
-            objectName: "focusMusicOff"
-            row: root.pill.musicRows[0]
-            onTriggered: root.pill.chooseMusic("Off")
-        }
-        CheckedRow {
-            objectName: "focusMusicLight"
-            row: root.pill.musicRows[1]
-            onTriggered: root.pill.chooseMusic("Light")
-        }
-        CheckedRow {
-            objectName: "focusMusicBalanced"
-            row: root.pill.musicRows[2]
-            onTriggered: root.pill.chooseMusic("Balanced")
-        }
-        CheckedRow {
-            objectName: "focusMusicDeep"
-            row: root.pill.musicRows[3]
-            onTriggered: root.pill.chooseMusic("Deep")
-        }
-        CheckedRow {
-            objectName: "focusMusicADHDBoost"
-            row: root.pill.musicRows[4]
-            onTriggered: root.pill.chooseMusic("ADHD Boost")
-        }
-        CheckedRow {
-            objectName: "focusMusicCalmCoding"
-            row: root.pill.musicRows[5]
-            onTriggered: root.pill.chooseMusic("Calm Coding")
-        }
-        CheckedRow {
-            objectName: "focusMusicCafeMask"
-            row: root.pill.musicRows[6]
-            onTriggered: root.pill.chooseMusic("Cafe Mask")
-        }
     }
 }

@@ -62,6 +62,32 @@ Rectangle {
             tint: Palette.brand
             onClicked: toolbar.toolbarState.pressFocus()
         }
+        // Without a tray nothing else shows the focus pill: its length, sound and stop are offered here.
+        ToolbarItem {
+            id: focusOptions
+            objectName: "toolbarFocusOptions"
+            readonly property FocusTimerPillState pill: !QuorvelMacApp.trayAvailable && QuorvelMacApp.menuBarWindow
+                ? QuorvelMacApp.menuBarWindow.focusPill : null
+            visible: pill !== null
+            title: "Focus options"
+            symbol: "chevron.down"
+            symbolSize: 14
+            help: "Focus length, sound and stop"
+            implicitWidth: 20
+            menu: focusMenu.item
+            onClicked: if (focusMenu.item) focusMenu.item.open()
+            Loader {
+                id: focusMenu
+                active: focusOptions.pill !== null
+                sourceComponent: FocusOptionsMenu {
+                    objectName: "toolbarFocusMenu"
+                    pill: focusOptions.pill
+                    offersStop: true
+                    parent: focusOptions
+                    y: focusOptions.height
+                }
+            }
+        }
         ToolbarItem {
             objectName: "toolbarNotetaker"
             visible: toolbar.toolbarState.hasNotetaker

@@ -11,6 +11,7 @@ ToolButton {
     property string symbol
     property string help
     property color tint: Palette.secondaryText
+    property int symbolSize: 18
     // The menu or popover the item opens: its tooltip hides while that is open.
     property QtObject menu: null
     flat: true
@@ -20,5 +21,5 @@ ToolButton {
     ToolTip.text: help
     ToolTip.visible: hovered && !(menu && menu.visible)
     ToolTip.delay: 500
-    contentItem: Symbol { name: item.symbol; size: 18; color: item.tint }
+    contentItem: Symbol { name: item.symbol; size: item.symbolSize; color: item.tint }
 }

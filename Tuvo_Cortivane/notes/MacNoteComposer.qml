@@ -125,10 +125,9 @@ Item {
                     visible: parent.parent.showsError
                     implicitWidth: 8
                 }
-                Button {
+                LinkButton {
                     objectName: "composerDismiss"
                     visible: parent.parent.showsError
-                    flat: true
                     text: qsTr("Dismiss")
                     font.pixelSize: 13
                     onClicked: root.composer.dismissError()
@@ -196,9 +195,8 @@ Item {
                         color: Palette.text
                     }
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                    Button {
+                    LinkButton {
                         objectName: "composerCancel"
-                        flat: true
                         text: qsTr("Cancel")
                         palette.buttonText: Palette.secondaryText
                         onClicked: root.composer.cancelVoice()

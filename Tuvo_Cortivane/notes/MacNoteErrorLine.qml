@@ -40,10 +40,9 @@ Item {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Button {
+        LinkButton {
             objectName: "errorLineDismiss"
             visible: line.canDismiss
-            flat: true
             text: qsTr("Dismiss")
             font.pixelSize: 13
             palette.buttonText: Palette.secondaryText

@@ -171,14 +171,12 @@ Item {
                 sourceComponent: card.cardState && card.cardState.fallback === "holdToTalk" ? holdToTalk : fallbackButton
             }
 
-            Button {
+            LinkButton {
                 objectName: "cardSkip"
                 text: "Skip"
-                flat: true
                 font.pixelSize: 12
                 palette.buttonText: card.secondary
-                contentItem: Label { text: "Skip"; font.pixelSize: 12; color: card.secondary }
-                background: Item {}
+                palette.highlight: card.brand
                 onClicked: card.cardState.skip()
             }
 

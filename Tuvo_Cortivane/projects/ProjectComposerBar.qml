@@ -151,9 +151,8 @@ ColumnLayout {
                     onTriggered: root.composer.tick()
                 }
                 Item { Layout.fillWidth: true }
-                Button {
+                LinkButton {
                     objectName: "composerCancelRecording"
-                    flat: true
                     text: qsTr("Cancel")
                     onClicked: root.composer.cancelRecording()
                 }

@@ -69,11 +69,10 @@ Dialog {
                 palette.buttonText: "white"
                 onClicked: sheet.promptState.answer(true)
             }
-            Button {
+            LinkButton {
                 objectName: "analyticsConsentNotNow"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Not now"
-                flat: true
                 palette.buttonText: Palette.secondaryText
                 onClicked: sheet.promptState.answer(false)
             }

@@ -103,28 +103,45 @@ Item {
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
 
             RowLayout {
+                id: footer
                 Layout.fillWidth: true
                 Layout.leftMargin: 18
                 Layout.rightMargin: 18
                 Layout.topMargin: 12
                 Layout.bottomMargin: 12
+                // Each end holds a bordered button and a link; the one of the step shows and carries the name.
+                readonly property bool secondaryIsLink: wizard.wizardState !== null && wizard.wizardState.secondaryIsLink
+                readonly property bool primaryIsLink: wizard.wizardState === null || wizard.wizardState.primaryIsLink
+                readonly property string secondaryTitle: wizard.wizardState ? wizard.wizardState.secondaryTitle : ""
+                readonly property string primaryTitle: wizard.wizardState ? wizard.wizardState.primaryTitle : "Continue"
                 Button {
-                    objectName: "firstRunWizardSecondary"
-                    readonly property bool link: wizard.wizardState !== null && wizard.wizardState.secondaryIsLink
-                    text: wizard.wizardState ? wizard.wizardState.secondaryTitle : ""
-                    flat: link
-                    palette.buttonText: link ? Palette.brand : Palette.text
+                    objectName: footer.secondaryIsLink ? "" : "firstRunWizardSecondary"
+                    visible: !footer.secondaryIsLink
+                    text: footer.secondaryTitle
+                    onClicked: wizard.wizardState.secondaryAction()
+                }
+                LinkButton {
+                    objectName: footer.secondaryIsLink ? "firstRunWizardSecondary" : ""
+                    visible: footer.secondaryIsLink
+                    text: footer.secondaryTitle
+                    palette.buttonText: Palette.brand
                     onClicked: wizard.wizardState.secondaryAction()
                 }
                 Item { Layout.fillWidth: true }
+                LinkButton {
+                    objectName: footer.primaryIsLink ? "firstRunWizardFinish" : ""
+                    visible: footer.primaryIsLink
+                    text: footer.primaryTitle
+                    palette.buttonText: Palette.secondaryText
+                    onClicked: wizard.wizardState ? wizard.wizardState.primaryAction() : wizard.finish()
+                }
                 Button {
-                    objectName: "firstRunWizardFinish"
-                    readonly property bool link: wizard.wizardState === null || wizard.wizardState.primaryIsLink
-                    text: wizard.wizardState ? wizard.wizardState.primaryTitle : "Continue"
-                    flat: link
-                    highlighted: !link
-                    palette.button: link ? "transparent" : Palette.brand
-                    palette.buttonText: link ? Palette.secondaryText : "white"
+                    objectName: footer.primaryIsLink ? "" : "firstRunWizardFinish"
+                    visible: !footer.primaryIsLink
+                    text: footer.primaryTitle
+                    highlighted: true
+                    palette.button: Palette.brand
+                    palette.buttonText: "white"
                     onClicked: wizard.wizardState ? wizard.wizardState.primaryAction() : wizard.finish()
                 }
             }

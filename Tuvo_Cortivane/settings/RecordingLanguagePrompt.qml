@@ -82,10 +82,9 @@ Dialog {
                 color: Palette.secondaryText
                 text: "Optional. We transcribe whatever you actually spoke; this just tells us which detections to trust on very short recordings."
             }
-            Button {
+            LinkButton {
                 id: othersButton
                 objectName: "recordingLanguageOthers"
-                flat: true
                 text: sheet.promptState.additionalTitle + "  ▾"
                 onClicked: othersMenu.opened ? othersMenu.close() : othersMenu.popup(othersButton, 0, othersButton.height)
                 Menu {
@@ -118,11 +117,10 @@ Dialog {
 
         RowLayout {
             Layout.fillWidth: true
-            Button {
+            LinkButton {
                 id: automaticButton
                 objectName: "recordingLanguageAutomatic"
                 text: "I switch languages"
-                flat: true
                 enabled: !sheet.promptState.isSaving
                 palette.buttonText: Palette.brand
                 ToolTip.visible: hovered
@@ -130,11 +128,10 @@ Dialog {
                 onClicked: sheet.promptState.keepAutomatic()
             }
             Item { Layout.fillWidth: true }
-            Button {
+            LinkButton {
                 objectName: "recordingLanguageClose"
                 visible: sheet.promptState.saveError.length > 0
                 text: "Close"
-                flat: true
                 onClicked: sheet.close()
             }
             Button {

@@ -4,9 +4,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The main window's application menu: About, Settings, then the update check, voice recording and the
-// notetaker, and Quit last (the only way out on a desktop without a tray). There is no New Window command.
+// notetaker, and Quit last (the only way out on a desktop without a tray). Without a tray the tray window's
+// island commands sit before Quit, calling that window's own state. There is no New Window command.
 MenuBar {
     id: bar
+    readonly property MenuBarWindowState trayCommands: !QuorvelMacApp.trayAvailable ? QuorvelMacApp.menuBarWindow : null
+    // As the tray window's footer: the toggle while signed in or while the island shows, the reset while it shows.
+    readonly property bool offersIsland: trayCommands !== null && (trayCommands.islandVisible || trayCommands.signedIn)
 
     Menu {
         objectName: "appMenu"
@@ -16,6 +20,9 @@ MenuBar {
         delegate: MenuItem {
             id: menuItem
             objectName: action ? action.objectName + "Item" : ""
+            // An action with `shown` false takes no room (it is disabled too, so the keys pass over it).
+            visible: !action || action.shown !== false
+            height: visible ? implicitHeight : 0
             contentItem: RowLayout {
                 spacing: 24
                 Label {
@@ -62,6 +69,24 @@ MenuBar {
             onTriggered: QuorvelMacApp.sendNotetaker()
         }
         MenuSeparator {}
+        Action {
+            objectName: "islandToggleAction"
+            readonly property bool shown: bar.offersIsland
+            text: bar.trayCommands && bar.trayCommands.islandVisible ? "Hide widget" : "Show widget"
+            enabled: shown
+            onTriggered: bar.trayCommands.toggleIsland()
+        }
+        Action {
+            objectName: "resetIslandAction"
+            readonly property bool shown: bar.trayCommands !== null && bar.trayCommands.islandVisible
+            text: "Reset position"
+            enabled: shown
+            onTriggered: bar.trayCommands.resetIslandPosition()
+        }
+        MenuSeparator {
+            visible: bar.offersIsland
+            height: visible ? implicitHeight : 0
+        }
         Action {
             objectName: "quitAction"
             text: "Quit Tuvo Cortivane"

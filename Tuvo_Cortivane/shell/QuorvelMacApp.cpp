@@ -100,6 +100,8 @@ QuorvelMacApp *QuorvelMacApp::create(QQmlEngine *engine, QJSEngine *)
 QQuickWindow *QuorvelMacApp::buildScenes(QQmlApplicationEngine &engine, MenuBarWindowState &menuBarWindow)
 {
     m_engine = &engine;
+    // Known before the main window loads, so its menus start in their final form.
+    setMenuBarWindow(menuBarWindow);
     m_mainWindow = loadMainWindow(engine);
     if (m_mainWindow) {
         m_mainWindow->setMinimumSize(QSize(mainWindowMinimumWidth, mainWindowMinimumHeight));
@@ -200,11 +202,29 @@ void QuorvelMacApp::mainWindowClosed()
 {
     if (m_quitting)
         return;
-    const bool trayAvailable = m_collaborators.trayAvailable ? m_collaborators.trayAvailable() : true;
-    if (trayAvailable)
+    if (refreshTrayAvailable())
         return;
     appLog().info(u"👋", u"The main window was closed and there is no tray to come back through: quitting"_s);
     quit();
+}
+
+void QuorvelMacApp::setMenuBarWindow(MenuBarWindowState &menuBarWindow)
+{
+    refreshTrayAvailable();
+    if (m_menuBarWindow == &menuBarWindow)
+        return;
+    m_menuBarWindow = &menuBarWindow;
+    Q_EMIT menuBarWindowChanged();
+}
+
+bool QuorvelMacApp::refreshTrayAvailable()
+{
+    const bool available = m_collaborators.trayAvailable ? m_collaborators.trayAvailable() : true;
+    if (available != m_trayAvailable) {
+        m_trayAvailable = available;
+        Q_EMIT trayAvailableChanged();
+    }
+    return available;
 }
 
 void QuorvelMacApp::openSettings()

@@ -37,6 +37,12 @@ class QuorvelMacApp : public QObject
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(QString licenceLine READ licenceLine CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
+    // Whether a tray showed our icon when the scenes were built (asked again as the main window closes).
+    // Without one, the main window's menus carry the tray window's island and focus commands.
+    Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
+    // The tray window's state, whose commands those menus call; null until the scenes are built.
+    Q_PROPERTY(quorvel::MenuBarWindowState *menuBarWindow READ menuBarWindow NOTIFY menuBarWindowChanged)
+    Q_MOC_INCLUDE("menubar/MenuBarWindowState.h")
 
 public:
     static constexpr int mainWindowMinimumWidth = 900;
@@ -83,6 +89,10 @@ public:
     QQuickWindow *mainWindow() const { return m_mainWindow; }
     QQuickWindow *settingsWindow() const { return m_settingsWindow; }
     MenuBarExtra *menuBarExtra() const { return m_menuBarExtra.get(); }
+    MenuBarWindowState *menuBarWindow() const { return m_menuBarWindow; }
+    // The tray window's state (buildScenes hands it over); asks again whether a tray is there.
+    void setMenuBarWindow(MenuBarWindowState &menuBarWindow);
+    bool trayAvailable() const { return m_trayAvailable; }
     // Runs once, when the tray icon is made (the main window's launch hook).
     void setLaunchHook(std::function<void()> hook) { m_launchHook = std::move(hook); }
     Q_INVOKABLE void openSettings();
@@ -134,10 +144,14 @@ public:
 Q_SIGNALS:
     void voiceRecordingChanged();
     void canCheckForUpdatesChanged();
+    void trayAvailableChanged();
+    void menuBarWindowChanged();
 
 private:
     QCoro::Task<> handleOAuthCallback(QUrl url, QString failurePrefix);
     QQuickWindow *loadSettingsWindow();
+    // Asks the collaborator (a tray is assumed when there is none) and keeps the answer.
+    bool refreshTrayAvailable();
     QQuickWindow *loadWindow(const QString &url, QPointer<QQuickWindow> &slot, const QString &what);
 
     Collaborators m_collaborators;
@@ -147,6 +161,8 @@ private:
     QPointer<QQuickWindow> m_aboutWindow;
     bool m_quitting = false;
     std::unique_ptr<MenuBarExtra> m_menuBarExtra;
+    MenuBarWindowState *m_menuBarWindow = nullptr;
+    bool m_trayAvailable = true;
     std::function<void()> m_launchHook;
     bool m_voiceRecording = false;
     bool m_canCheckForUpdates = false;

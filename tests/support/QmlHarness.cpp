@@ -65,6 +65,16 @@ QImage QmlHarness::grab() const
     return m_window ? m_window->grabWindow() : QImage();
 }
 
+QImage QmlHarness::grabOf(const QQuickItem *item) const
+{
+    if (!m_window || !item)
+        return {};
+    const QImage picture = grab();
+    const qreal ratio = picture.devicePixelRatio();
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return picture.copy(QRectF(rect.topLeft() * ratio, rect.size() * ratio).toAlignedRect());
+}
+
 bool QmlHarness::showsInk(const QQuickItem *item) const
 {
     if (!m_window || !item || !item->isVisible())
@@ -103,6 +113,28 @@ int sampledColourCount(const QImage &picture)
         for (int x = 0; x < picture.width(); x += 5)
             colours.insert(picture.pixel(x, y));
     return int(colours.size());
+}
+
+int colourDistance(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+FocusChange focusChange(const QImage &before, const QImage &after, int band)
+{
+    FocusChange change;
+    if (before.size() != after.size() || after.isNull())
+        return change;
+    for (int y = band; y < after.height() - band; ++y) {
+        for (int x = band; x < after.width() - band; ++x) {
+            ++change.inside;
+            if (colourDistance(before.pixelColor(x, y), after.pixelColor(x, y)) > 12)
+                ++change.changedInside;
+        }
+    }
+    change.topEdgeBefore = before.pixelColor(before.width() / 2, 0);
+    change.topEdgeAfter = after.pixelColor(after.width() / 2, 0);
+    return change;
 }
 
 } // namespace quorvel::test

@@ -27,6 +27,8 @@ public:
     QQuickItem *findVisualItem(const QString &objectName) const;
 
     QImage grab() const;
+    // The item's own rectangle in a grab of the window.
+    QImage grabOf(const QQuickItem *item) const;
     // Whether the item's rectangle shows more than one colour in a grab: an animated item (a spinner) has
     // drawn something.
     bool showsInk(const QQuickItem *item) const;
@@ -40,5 +42,20 @@ private:
 
 // The colours of every fifth pixel in each direction: a drawn picture has many, an empty window one.
 int sampledColourCount(const QImage &picture);
+
+// The sum of the channel differences of two colours.
+int colourDistance(QColor a, QColor b);
+
+// Two pictures of one control, before and after it took the keyboard focus: how many pixels changed inside a
+// border band of `band` pixels (a focus ring lives in the band; a control that repaints itself changes inside),
+// and the middle of the top edge in each.
+struct FocusChange
+{
+    int inside = 0;
+    int changedInside = 0;
+    QColor topEdgeBefore;
+    QColor topEdgeAfter;
+};
+FocusChange focusChange(const QImage &before, const QImage &after, int band = 3);
 
 } // namespace quorvel::test

@@ -9,6 +9,8 @@
 #include "AskDodorViewState.h"
 #include "EntryOpenRequest.h"
 #include "FirstRunPromptKeys.h"
+#include "FocusAudioService.h"
+#include "FocusTimerPillState.h"
 #include "FocusTimerService.h"
 #include "InMemoryShortcutRegistry.h"
 #include "MainToolbarState.h"
@@ -23,7 +25,12 @@
 
 #include "support/NotificationCenter.h"
 #include "support/UuidText.h"
+#include "AppAppearance.h"
 #include "EventWait.h"
+#include "UpcomingMeetingsFixture.h"
+#include "audio/ScriptedAudioPlayer.h"
+#include "menubar/MenuBarWindowState.h"
+#include "shell/QuorvelMacApp.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
@@ -446,6 +453,92 @@ TEST_F(RootViewRenderTest, aProjectRouteShownBeforeTheListArrivesTurnsIntoThePag
     EXPECT_FALSE(shows(u"detailMessage"_s));
     EXPECT_TRUE(shows(u"projectDetailView"_s));
     render(u"project-arrived"_s);
+}
+
+// The tray window's focus pill over the window's own timer, and the application object that says whether a
+// tray shows it.
+struct TrayWindowOverTheTimer
+{
+    TrayWindowOverTheTimer(FocusTimerService &timer, GlobalShortcutRegistry &shortcuts, bool trayAvailable)
+        : pill(timer, audio, shortcuts)
+        , app(QuorvelMacApp::Collaborators{.notifications = notifications,
+                                           .trayAvailable = [trayAvailable] { return trayAvailable; }})
+    {
+        tray.setFocusPill(&pill);
+        app.setMenuBarWindow(tray);
+    }
+
+    ScriptedAudioPlayerFactory players;
+    FocusAudioService audio{players, [](const QString &name) { return std::optional(u"/loops/"_s + name + u".wav"_s); }};
+    FocusTimerPillState pill;
+    UpcomingMeetingsFixture meetings;
+    MenuBarWindowState tray{meetings.service, meetings.clock, {}};
+    NotificationCenter notifications;
+    QuorvelMacApp app;
+};
+
+// Without a tray the Focus item gets a menu beside it: the session's stop, its lengths and its sounds, acting
+// on the window's timer and the sound service. With a tray the toolbar is as it was. Pictures: the menu open,
+// light and dark.
+TEST_F(RootViewRenderTest, withoutATrayTheFocusItemsMenuChoosesLengthAndSoundAndStops)
+{
+    const QStringList withTray{u"toolbarSearch"_s, u"toolbarReadAloud"_s, u"notificationsBell"_s,
+                               u"toolbarFocus"_s,  u"toolbarRecord"_s};
+    QStringList withoutTray = withTray;
+    withoutTray.insert(4, u"toolbarFocusOptions"_s);
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+    for (const bool trayAvailable : {true, false}) {
+        SCOPED_TRACE(trayAvailable ? "with a tray" : "without a tray");
+        TrayWindowOverTheTimer tray(*focus, *shortcuts, trayAvailable);
+        show();
+        signInToWindow();
+        EXPECT_EQ(toolbarItems(), trayAvailable ? withTray : withoutTray);
+        if (trayAvailable) {
+            EXPECT_EQ(harness->find(u"toolbarFocusMenu"_s), nullptr);
+            harness.reset();
+            continue;
+        }
+        auto openMenu = [&] {
+            click(u"toolbarFocusOptions"_s);
+            QObject *menu = object(u"toolbarFocusMenu"_s);
+            EXPECT_NE(menu, nullptr);
+            EXPECT_TRUE(menu && waitUntil([&] { return menu->property("opened").toBool(); }));
+            pump();
+            return menu;
+        };
+        auto choose = [&](const QString &row) {
+            QQuickItem *found = item(row);
+            ASSERT_NE(found, nullptr) << row.toStdString();
+            ASSERT_TRUE(found->isVisible() && found->isEnabled()) << row.toStdString();
+            // As a click: the row's triggered (the menu closes on it too).
+            ASSERT_TRUE(QMetaObject::invokeMethod(found, "triggered"));
+            pump();
+        };
+
+        openMenu();
+        EXPECT_FALSE(item(u"focusMenuStop"_s)->isEnabled()) << "nothing to stop while idle";
+        EXPECT_EQ(item(u"focusMenuStop"_s)->property("text").toString(), u"Stop focus"_s);
+        choose(u"focusDuration15"_s);
+        EXPECT_EQ(focus->selectedDurationMinutes(), 15);
+        openMenu();
+        choose(u"focusMusicDeep"_s);
+        EXPECT_TRUE(tray.audio.isPlaying());
+        EXPECT_EQ(tray.audio.currentMode(), FocusMusicMode::deep);
+
+        click(u"toolbarFocus"_s);
+        ASSERT_EQ(focus->state(), FocusTimerService::State::running);
+        openMenu();
+        EXPECT_FALSE(item(u"focusDuration5"_s)->isEnabled()) << "no new length while it runs";
+        EXPECT_TRUE(item(u"focusMenuStop"_s)->isEnabled());
+        render(u"focus-menu-without-tray"_s);
+        appearance.setForced(ColorAppearance::dark);
+        render(u"focus-menu-without-tray-dark"_s);
+        appearance.setForced(forcedBefore);
+        choose(u"focusMenuStop"_s);
+        EXPECT_EQ(focus->state(), FocusTimerService::State::idle);
+        harness.reset();
+    }
 }
 
 TEST_F(RootViewRenderTest, toolbarHelpTextsFollowTheTimerTheShortcutsTheMeetingsAndTheRecorder)

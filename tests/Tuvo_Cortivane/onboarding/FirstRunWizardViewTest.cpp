@@ -2,6 +2,7 @@
 #include "FirstRunWizardFixture.h"
 #include "QmlHarness.h"
 
+#include "AppAppearance.h"
 #include "onboarding/OnboardingViewServices.h"
 
 #include <QtQuick/QQuickItem>
@@ -113,6 +114,56 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(view.finishes, 1) << "Return starts using Tuvo on the last step";
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the presenter is told after the close";
+}
+
+// "Skip" in the footer is a link: after Tab it keeps its own text and background and gains a ring in the
+// highlight colour at its edge, in both appearances (the style's flat button filled itself black there).
+TEST(FirstRunWizardViewTest, AFocusedLinkKeepsItsColoursAndShowsItsRing)
+{
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        const bool dark = look == ColorAppearance::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        appearance.setForced(look);
+        WizardView view;
+        view.f.setPermissions(true, true);
+        ASSERT_TRUE(view.load());
+        int index = 0;
+        for (; index <= view.wizard->lastIndex(); ++index) {
+            view.wizard->state()->setIndex(index);
+            QCoreApplication::processEvents();
+            if (view.wizard->primaryTitle() == u"Skip" && view.wizard->secondaryTitle() == u"Back")
+                break;
+        }
+        ASSERT_LE(index, view.wizard->lastIndex()) << "a step with Back and Skip";
+        QQuickItem *skip = view.harness.findVisualItem(u"firstRunWizardFinish"_s);
+        ASSERT_NE(skip, nullptr);
+        EXPECT_EQ(skip->property("text").toString(), u"Skip"_s);
+        ASSERT_TRUE(skip->isVisible());
+
+        const QImage before = view.harness.grabOf(skip);
+        QQuickWindow *window = view.harness.window();
+        window->requestActivate();
+        for (int press = 0; press < 40 && !skip->hasActiveFocus(); ++press)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_TRUE(skip->hasActiveFocus()) << "Tab reaches Skip";
+        EXPECT_TRUE(skip->property("visualFocus").toBool());
+        QCoreApplication::processEvents();
+        const QImage after = view.harness.grabOf(skip);
+        ASSERT_EQ(before.size(), after.size());
+        view.harness.saveGrab(dark ? u"first-run-skip-focused-dark"_s : u"first-run-skip-focused"_s);
+
+        // Inside the ring nothing changes: the same text on the same background; the ring is the highlight.
+        const FocusChange change = focusChange(before, after);
+        EXPECT_GT(change.inside, 100);
+        EXPECT_EQ(change.changedInside, 0) << "the focused link keeps its colours";
+        const QColor highlight = skip->property("palette").value<QObject *>()->property("highlight").value<QColor>();
+        EXPECT_LT(colourDistance(change.topEdgeAfter, highlight), 60)
+            << change.topEdgeAfter.name().toStdString() << " vs " << highlight.name().toStdString();
+        EXPECT_GT(colourDistance(change.topEdgeBefore, highlight), 60) << "no ring before the focus";
+    }
+    appearance.setForced(forcedBefore);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtQml/QQmlContext>
+#include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -451,6 +452,34 @@ Window {
         harness.reset();
         step.reset();
     }
+}
+
+// The card's "Skip" is a link on the dark card: after Tab it keeps the card's colours and its own text, and a ring
+// in the brand colour shows the focus.
+TEST_F(IslandOnboardingPicturesTest, AFocusedSkipKeepsTheCardsColoursAndShowsItsRing)
+{
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(true), KeyCoachStage::waiting()));
+    ASSERT_TRUE(grabCard(u"island-card-dictate-waiting"_s));
+    QQuickItem *skip = harness->findVisualItem(u"cardSkip"_s);
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(skip->isVisible());
+    const QImage before = harness->grabOf(skip);
+    QQuickWindow *window = harness->window();
+    window->requestActivate();
+    for (int press = 0; press < 20 && !skip->hasActiveFocus(); ++press)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(skip->hasActiveFocus()) << "Tab reaches Skip";
+    QCoreApplication::processEvents();
+    const QImage after = harness->grabOf(skip);
+    EXPECT_FALSE(harness->saveGrab(u"island-card-skip-focused"_s).isEmpty());
+    const FocusChange change = focusChange(before, after);
+    EXPECT_GT(change.inside, 50);
+    EXPECT_EQ(change.changedInside, 0) << "the focused link keeps its colours";
+    const QColor ring = skip->property("palette").value<QObject *>()->property("highlight").value<QColor>();
+    EXPECT_EQ(ring, QColor(0xe5, 0x11, 0x95)) << "the brand colour";
+    EXPECT_LT(colourDistance(change.topEdgeAfter, ring), 60) << change.topEdgeAfter.name().toStdString();
+    EXPECT_GT(colourDistance(change.topEdgeBefore, ring), 60) << "no ring before the focus";
 }
 
 } // namespace

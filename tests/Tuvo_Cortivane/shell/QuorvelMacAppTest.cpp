@@ -5,11 +5,14 @@
 #include "TaskRunner.h"
 #include "UpcomingMeetingsFixture.h"
 
+#include "capture/QuickActionsCoordinator.h"
+#include "capture/QuickActionsPanelController.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
 #include "sharing/NoteLink.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MainWindowLoader.h"
+#include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
@@ -26,6 +29,7 @@
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 #include <QtWidgets/QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -461,6 +465,163 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
 
     engine.reset();
     app.reset();
+}
+
+// The tray window's island commands over the real coordinator and panel controller, on one fake screen.
+struct IslandBehindTheTrayWindow
+{
+    explicit IslandBehindTheTrayWindow(QQmlEngine &engine)
+    {
+        island.setServices({.makeController =
+                                [this, &engine] {
+                                    return std::make_unique<QuickActionsPanelController>(QuickActionsPanelController::Setup{
+                                        .engine = &engine,
+                                        .preferences = &preferences,
+                                        .clock = &clock,
+                                        .screens = [] {
+                                            return QList{IslandGeometry::IslandScreen{QRectF(0, 0, 1440, 900),
+                                                                                      QRectF(0, 32, 1440, 868)}};
+                                        }});
+                                },
+                            .setWidgetHandling = {},
+                            .startOnboarding = {}});
+        QObject::connect(&island, &QuickActionsCoordinator::isVisibleChanged, &tray, [this] { publish(); });
+        publish();
+    }
+
+    void publish()
+    {
+        MenuBarWindowState::CaptureState state = tray.captureState();
+        state.signedIn = signedIn;
+        state.islandVisible = island.isVisible();
+        tray.setCaptureState(state);
+    }
+
+    bool signedIn = true;
+    InMemoryPreferences preferences;
+    ManualClock clock;
+    UpcomingMeetingsFixture meetings;
+    QuickActionsCoordinator island{nullptr};
+    MenuBarWindowState tray{meetings.service, meetings.clock,
+                            MenuBarWindowState::Actions{
+                                .showIsland = [this] { island.show(); },
+                                .hideIsland = [this] { island.hide(); },
+                                .resetIslandPosition = [this] { island.resetPosition(); },
+                            }};
+};
+
+// Chooses a shown, enabled row of the open menu: its action runs as a click would run it (a synthetic press
+// sometimes lands while the offscreen menu settles and only closes it).
+void clickMenuRow(QQuickItem *row)
+{
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->isVisible() && row->isEnabled()) << row->objectName().toStdString();
+    QObject *action = row->property("action").value<QObject *>();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger"));
+    QCoreApplication::processEvents();
+}
+
+// The open application menu's rows that take room, by their action's name.
+QStringList shownMenuRows(QQuickItem *menuList)
+{
+    QStringList rows;
+    if (!menuList)
+        return rows;
+    QList<QQuickItem *> items = menuList->childItems();
+    std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+    for (QQuickItem *item : items)
+        if (item->isVisible() && item->height() > 0 && item->objectName().endsWith(u"ActionItem"_s))
+            rows.append(item->objectName().chopped(4));
+    return rows;
+}
+
+// Without a tray the app menu holds the tray window's "Show widget" / "Hide widget" and "Reset position", and
+// they move the real island; with a tray the menu is as it always was. Pictures: the menu without a tray,
+// light and dark.
+TEST(QuorvelMacAppScenesTest, WithoutATrayTheAppMenuShowsHidesAndResetsTheIsland)
+{
+    const QStringList withTray{u"aboutAction"_s, u"settingsAction"_s, u"checkForUpdatesAction"_s,
+                               u"voiceRecordingAction"_s, u"sendNotetakerAction"_s, u"quitAction"_s};
+    QStringList withoutTray = withTray;
+    withoutTray.insert(5, u"islandToggleAction"_s);
+    for (const bool trayAvailable : {true, false}) {
+        SCOPED_TRACE(trayAvailable ? "with a tray" : "without a tray");
+        AppConfiguration configuration{BackendSettings{}};
+        auto engine = std::make_unique<QQmlApplicationEngine>();
+        auto rig = std::make_unique<IslandBehindTheTrayWindow>(*engine);
+        auto app = std::make_unique<MacAppFixture>();
+        app->trayAvailable = trayAvailable;
+        QQuickWindow *main = app->app.buildScenes(*engine, rig->tray);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(app->app.trayAvailable(), trayAvailable);
+        main->resize(1000, 640);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        QObject *menu = main->property("menuBar").value<QObject *>()->findChild<QObject *>(u"appMenu"_s);
+        ASSERT_NE(menu, nullptr);
+        auto open = [&] {
+            QMetaObject::invokeMethod(menu, "open");
+            EXPECT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+            QCoreApplication::processEvents();
+        };
+        auto rowsNow = [&] {
+            QQuickItem *about = findItemIn(main, u"aboutActionItem"_s);
+            return shownMenuRows(about ? about->parentItem() : nullptr);
+        };
+
+        open();
+        if (trayAvailable) {
+            EXPECT_EQ(rowsNow(), withTray);
+            QMetaObject::invokeMethod(menu, "close");
+            engine.reset();
+            app.reset();
+            rig.reset();
+            continue;
+        }
+        EXPECT_EQ(rowsNow(), withoutTray) << "hidden island: only the toggle";
+        QQuickItem *toggle = findItemIn(main, u"islandToggleActionItem"_s);
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->property("text").toString(), u"Show widget"_s);
+        clickMenuRow(toggle);
+
+        EXPECT_TRUE(rig->island.isVisible());
+        ASSERT_NE(rig->island.panelController()->panel(), nullptr);
+
+        open();
+        withoutTray.insert(6, u"resetIslandAction"_s);
+        EXPECT_EQ(rowsNow(), withoutTray) << "a shown island can be reset";
+        EXPECT_EQ(toggle->property("text").toString(), u"Hide widget"_s);
+        EXPECT_FALSE(savePicture(main, u"app-menu-without-tray"_s).isEmpty());
+        AppAppearance &appearance = AppAppearance::shared();
+        const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+        appearance.setForced(ColorAppearance::dark);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(savePicture(main, u"app-menu-without-tray-dark"_s).isEmpty());
+        appearance.setForced(forcedBefore);
+
+        QQuickWindow *panel = rig->island.panelController()->panel();
+        const QPoint docked = panel->position();
+        panel->setPosition(QPoint(100, 500));
+        QCoreApplication::processEvents();
+        clickMenuRow(findItemIn(main, u"resetIslandActionItem"_s));
+        EXPECT_EQ(rig->island.panelController()->panel()->position(), docked) << "back at its default place";
+
+        open();
+        clickMenuRow(findItemIn(main, u"islandToggleActionItem"_s));
+        EXPECT_FALSE(rig->island.isVisible());
+
+        // Signed out with the island hidden, as the tray window: nothing to show.
+        rig->signedIn = false;
+        rig->publish();
+        open();
+        EXPECT_EQ(rowsNow(), withTray);
+        QMetaObject::invokeMethod(menu, "close");
+        // The island's panel goes before the engine that made it.
+        rig->island.hide();
+        engine.reset();
+        app.reset();
+        rig.reset();
+    }
 }
 
 TEST(QuorvelMacAppScenesTest, ClosingTheMainWindowWithoutATrayQuits)
