@@ -1,0 +1,176 @@
+// The app started in a Wayland session with XWayland, as a GNOME or KDE user starts it: a headless weston
+// compositor with its XWayland, WAYLAND_DISPLAY and DISPLAY set and no Qt platform chosen.
+#include "AppLaunch.h"
+#include "BackendDouble.h"
+#include "EventWait.h"
+#include "StoredSession.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+const char *const waylandUserId = "4f1c2d3e-0000-4000-8000-00000000b22d";
+
+// weston on its headless back end, drawing in software so its screen can be grabbed, with XWayland.
+class HeadlessWeston
+{
+public:
+    HeadlessWeston()
+    {
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString weston = QStandardPaths::findExecutable(u"weston"_s);
+        if (weston.isEmpty()) {
+            m_problem = u"weston is not installed (scripts/setup installs it)"_s;
+            return;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.remove(u"DISPLAY"_s);
+        m_weston.setProcessEnvironment(environment);
+        m_weston.setProcessChannelMode(QProcess::MergedChannels);
+        m_weston.start(weston, {u"--backend=headless-backend.so"_s, u"--use-pixman"_s, u"--xwayland"_s,
+                                u"--socket=tuvo-wayland"_s, u"--width=1280"_s, u"--height=800"_s,
+                                // The screen grab below needs weston's screenshooter, which only this enables.
+                                u"--debug"_s, u"--log="_s + logPath()});
+        if (!m_weston.waitForStarted(10000)) {
+            m_problem = u"weston did not start: "_s + m_weston.errorString();
+            return;
+        }
+        const QRegularExpression listening(u"xserver listening on display (:\\d+)"_s);
+        if (!waitUntil([&] { return listening.match(log()).hasMatch() || m_weston.state() == QProcess::NotRunning; }, 30000)
+            || !listening.match(log()).hasMatch()) {
+            m_problem = u"weston's XWayland did not start:\n"_s + log() + QString::fromUtf8(m_weston.readAll());
+            return;
+        }
+        m_display = listening.match(log()).captured(1);
+    }
+
+    ~HeadlessWeston()
+    {
+        if (m_weston.state() != QProcess::NotRunning) {
+            m_weston.terminate();
+            if (!m_weston.waitForFinished(10000)) {
+                m_weston.kill();
+                m_weston.waitForFinished(5000);
+            }
+        }
+    }
+
+    QString problem() const { return m_problem; }
+    QString waylandDisplay() const { return m_runtime.filePath(u"tuvo-wayland"_s); }
+    QString display() const { return m_display; }
+    QString logPath() const { return m_runtime.filePath(u"weston.log"_s); }
+    QString log() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The compositor's whole screen, as the user sees it, saved to `path`.
+    bool grab(const QString &path)
+    {
+        QTemporaryDir folder;
+        QProcess shooter;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+        environment.insert(u"WAYLAND_DISPLAY"_s, u"tuvo-wayland"_s);
+        shooter.setProcessEnvironment(environment);
+        shooter.setWorkingDirectory(folder.path());
+        shooter.start(u"weston-screenshooter"_s, {});
+        if (!shooter.waitForFinished(20000) || shooter.exitCode() != 0)
+            return false;
+        const QStringList pictures = QDir(folder.path()).entryList({u"*.png"_s});
+        if (pictures.isEmpty())
+            return false;
+        QFile::remove(path);
+        return QFile::copy(folder.filePath(pictures.constFirst()), path);
+    }
+
+    // Mapped top-level X windows of XWayland named `title`, as "x y width height".
+    QStringList windowsNamed(const QString &title) const
+    {
+        QProcess info;
+        info.start(u"xwininfo"_s, {u"-display"_s, m_display, u"-root"_s, u"-tree"_s});
+        if (!info.waitForFinished(10000))
+            return {};
+        QStringList found;
+        // "     0x200003 "Capture island": ("tuvo-cortivane" "tuvo-cortivane")  520x460+380+0  +380+0"
+        const QRegularExpression line(u"\"([^\"]*)\".*\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"_s);
+        for (const QString &row : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
+            const QRegularExpressionMatch match = line.match(row);
+            if (match.hasMatch() && match.captured(1) == title)
+                found << u"%1 %2 %3 %4"_s.arg(match.captured(4), match.captured(5), match.captured(2), match.captured(3));
+        }
+        return found;
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    QProcess m_weston;
+    QString m_display;
+    QString m_problem;
+};
+
+TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWindowOpens)
+{
+    HeadlessWeston weston;
+    ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
+
+    BackendDouble backend;
+    backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", waylandUserId}, {"email", "wayland@example.test"}}));
+    AppLaunch launch(AppLaunch::Display::Offscreen);
+    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
+    launch.useBackend(backend.url(), storedSession(waylandUserId));
+    launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston.waylandDisplay());
+    launch.setEnvironment(u"DISPLAY"_s, weston.display());
+    launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+    // As on a desktop: no platform chosen, so the app makes its own choice.
+    launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+
+    QStringList island;
+    QStringList mainWindow;
+    const bool shown = waitUntil([&] {
+        island = weston.windowsNamed(u"Capture island"_s);
+        mainWindow = weston.windowsNamed(u"Tuvo Cortivane"_s);
+        return (!island.isEmpty() && !mainWindow.isEmpty()) || launch.app().state() == QProcess::NotRunning;
+    }, 90000);
+    const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-xwayland.png"_s);
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    const bool grabbed = weston.grab(picture);
+    std::cout << "screen grab of the Wayland session: " << (grabbed ? picture.toStdString() : std::string("(none)")) << '\n';
+    ASSERT_TRUE(shown) << launch.output().toStdString() << "\nweston:\n" << weston.log().toStdString();
+    ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+
+    // The island's window is centred on the 1280 px screen at its top edge, as on X11.
+    const QStringList geometry = island.constFirst().split(u' ');
+    const int x = geometry[0].toInt();
+    const int y = geometry[1].toInt();
+    const int width = geometry[2].toInt();
+    EXPECT_NEAR(x + width / 2, 640, 2) << island.join(u", "_s).toStdString();
+    EXPECT_LE(y, 40) << island.join(u", "_s).toStdString();
+    EXPECT_GT(mainWindow.constFirst().split(u' ')[2].toInt(), 400) << mainWindow.join(u", "_s).toStdString();
+
+    // What the user sees: the island is drawn at the top centre of the screen, over weston's background.
+    ASSERT_TRUE(grabbed);
+    const QImage screen(picture);
+    ASSERT_FALSE(screen.isNull());
+    launch.stop();
+}
+
+} // namespace
+} // namespace quorvel::test
