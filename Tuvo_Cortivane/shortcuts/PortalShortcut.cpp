@@ -2,6 +2,7 @@
 
 #include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusMetaType>
+#include <QtDBus/QDBusObjectPath>
 
 namespace quorvel {
 
@@ -24,6 +25,8 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalShortcut &s
 void registerPortalShortcutTypes()
 {
     static const bool registered = [] {
+        // QtDBus refuses a signal's slot whose argument types it has not met yet.
+        qRegisterMetaType<QDBusObjectPath>();
         qDBusRegisterMetaType<PortalShortcut>();
         qDBusRegisterMetaType<PortalShortcutList>();
         return true;

@@ -212,10 +212,22 @@ QCoro::Task<> PortalShortcutRegistry::run()
         co_return;
     }
 
-    m_bus.connect(DesktopPortalRequest::service, DesktopPortalRequest::objectPath, interfaceName, QStringLiteral("Activated"),
-                  this, SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-    m_bus.connect(DesktopPortalRequest::service, DesktopPortalRequest::objectPath, interfaceName, QStringLiteral("Deactivated"),
-                  this, SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    // Only the portal's own signals count: matched against the unique name that owns it now.
+    QDBusMessage ownerCall = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    ownerCall << DesktopPortalRequest::service;
+    const QDBusMessage owner = co_await m_bus.asyncCall(ownerCall);
+    if (!self)
+        co_return;
+    const QString portalName = owner.arguments().value(0).toString();
+    if (owner.type() == QDBusMessage::ErrorMessage || portalName.isEmpty()) {
+        setState(State::unavailable);
+        co_return;
+    }
+    m_bus.connect(portalName, DesktopPortalRequest::objectPath, interfaceName, QStringLiteral("Activated"), this,
+                  SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    m_bus.connect(portalName, DesktopPortalRequest::objectPath, interfaceName, QStringLiteral("Deactivated"), this,
+                  SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 
     DesktopPortalRequest create(m_bus);
     const DesktopPortalRequest::Answer created = co_await create.call(

@@ -3,6 +3,9 @@
 #include "PrivateSessionBus.h"
 #include "WaylandPortalStandIn.h"
 
+#include "accessibility/AccessibilityTrust.h"
+#include "accessibility/SelectionOwner.h"
+#include "accessibility/SelectionReader.h"
 #include "dictation/DictationTriggerService.h"
 #include "dictation/PortalDictationKeyWatch.h"
 #include "dictation/PortalKeyboardTyper.h"
@@ -111,10 +114,10 @@ TEST_F(WaylandPortalTest, TheAppsActionsAreBoundWithTheirCombinationsAndAnActiva
     // Only names that something answers; Escape (cancel) never becomes a desktop-wide key.
     const PortalShortcutList bound = shortcuts->binds.constLast();
     EXPECT_EQ(idsOf(bound), (QStringList{u"startMeetingRecording"_s, u"startDictation"_s}));
-    EXPECT_EQ(shortcutNamed(bound, u"startDictation"_s).value(u"preferred_trigger"_s).toString(), u"LOGO+SHIFT+d"_s);
-    EXPECT_EQ(shortcutNamed(bound, u"startMeetingRecording"_s).value(u"preferred_trigger"_s).toString(), u"LOGO+SHIFT+m"_s);
+    EXPECT_EQ(shortcutNamed(bound, u"startDictation"_s).value(u"preferred_trigger"_s).toString(), u"SHIFT+LOGO+d"_s);
+    EXPECT_EQ(shortcutNamed(bound, u"startMeetingRecording"_s).value(u"preferred_trigger"_s).toString(), u"SHIFT+LOGO+m"_s);
     EXPECT_FALSE(shortcutNamed(bound, u"startDictation"_s).value(u"description"_s).toString().isEmpty());
-    EXPECT_EQ(registry.triggerDescription(GlobalShortcutName::startDictation), u"LOGO+SHIFT+d"_s);
+    EXPECT_EQ(registry.triggerDescription(GlobalShortcutName::startDictation), u"SHIFT+LOGO+d"_s);
 
     portal->emitShortcut(u"Activated"_s, shortcuts->session, u"startDictation"_s);
     ASSERT_TRUE(waitUntil([&] { return dictations == 1; }));
