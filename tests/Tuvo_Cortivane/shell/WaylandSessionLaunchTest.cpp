@@ -133,7 +133,6 @@ TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWi
     BackendDouble backend;
     backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", waylandUserId}, {"email", "wayland@example.test"}}));
     AppLaunch launch(AppLaunch::Display::Offscreen);
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession(waylandUserId));
     launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston.waylandDisplay());
     launch.setEnvironment(u"DISPLAY"_s, weston.display());
