@@ -11,7 +11,12 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QColor>
 #include <QtGui/QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,40 @@ private:
     QString m_problem;
 };
 
+// The island's drawn pill near the top of the screen: a solid run of near-black rows, narrower than the
+// screen (weston's own panel spans it and is lighter), that holds no other colour between its ends.
+std::optional<QRect> pillAtTop(const QImage &screen)
+{
+    if (screen.isNull())
+        return std::nullopt;
+    const QImage image = screen.convertToFormat(QImage::Format_RGB32);
+    const auto black = [&](int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return pixel.red() < 12 && pixel.green() < 12 && pixel.blue() < 12;
+    };
+    QRect found;
+    for (int y = 0; y < std::min(80, image.height()); ++y) {
+        int first = -1;
+        int last = -1;
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if (!black(x, y))
+                continue;
+            if (first < 0)
+                first = x;
+            last = x;
+            ++count;
+        }
+        const int run = last - first + 1;
+        if (first < 0 || run < 40 || run > image.width() / 2 || count < run * 9 / 10)
+            continue;
+        found = found.united(QRect(first, y, run, 1));
+    }
+    if (found.height() < 6)
+        return std::nullopt;
+    return found;
+}
+
 TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWindowOpens)
 {
     HeadlessWeston weston;
@@ -141,33 +180,44 @@ TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWi
     launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
 
+    // Signed in: the app asks the backend as the user.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &request : backend.requests())
+            if (request.path.startsWith("/rest/v1/") && request.header("Authorization") == "Bearer launch-access-token")
+                return true;
+        return launch.app().state() == QProcess::NotRunning;
+    }, 90000)) << launch.output().toStdString();
+
+    // Both windows are X11 windows of XWayland: the app chose xcb by itself. (weston's window manager keeps
+    // frames at the X origin and places them on its own screen, so the place is read from the grab.)
     QStringList island;
     QStringList mainWindow;
     const bool shown = waitUntil([&] {
         island = weston.windowsNamed(u"Capture island"_s);
-        mainWindow = weston.windowsNamed(u"Tuvo Cortivane"_s);
+        // The main window is titled after its page once the signed-in dashboard is up.
+        mainWindow = weston.windowsNamed(u"Dashboard"_s);
         return (!island.isEmpty() && !mainWindow.isEmpty()) || launch.app().state() == QProcess::NotRunning;
     }, 90000);
-    const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-xwayland.png"_s);
-    QDir().mkpath(QFileInfo(picture).absolutePath());
-    const bool grabbed = weston.grab(picture);
-    std::cout << "screen grab of the Wayland session: " << (grabbed ? picture.toStdString() : std::string("(none)")) << '\n';
     ASSERT_TRUE(shown) << launch.output().toStdString() << "\nweston:\n" << weston.log().toStdString();
     ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
-
-    // The island's window is centred on the 1280 px screen at its top edge, as on X11.
-    const QStringList geometry = island.constFirst().split(u' ');
-    const int x = geometry[0].toInt();
-    const int y = geometry[1].toInt();
-    const int width = geometry[2].toInt();
-    EXPECT_NEAR(x + width / 2, 640, 2) << island.join(u", "_s).toStdString();
-    EXPECT_LE(y, 40) << island.join(u", "_s).toStdString();
     EXPECT_GT(mainWindow.constFirst().split(u' ')[2].toInt(), 400) << mainWindow.join(u", "_s).toStdString();
 
-    // What the user sees: the island is drawn at the top centre of the screen, over weston's background.
-    ASSERT_TRUE(grabbed);
-    const QImage screen(picture);
-    ASSERT_FALSE(screen.isNull());
+    const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-xwayland.png"_s);
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    // What the user sees, once the island has drawn its pill: the island at the top centre of the screen.
+    bool centred = false;
+    QString seen;
+    waitUntil([&] {
+        if (!weston.grab(picture))
+            return false;
+        const QImage screen(picture);
+        const std::optional<QRect> drawn = pillAtTop(screen);
+        seen = drawn ? u"%1,%2 %3x%4"_s.arg(drawn->x()).arg(drawn->y()).arg(drawn->width()).arg(drawn->height()) : u"none"_s;
+        centred = drawn && std::abs(drawn->center().x() - screen.width() / 2) <= 3 && drawn->top() < 60;
+        return centred;
+    }, 60000);
+    std::cout << "screen grab of the Wayland session: " << picture.toStdString() << '\n';
+    EXPECT_TRUE(centred) << "the island's pill: " << seen.toStdString();
     launch.stop();
 }
 
