@@ -21,10 +21,12 @@
 #include "meetings/AppMeetingAlerts.h"
 #include "preferences/SettingsPreferences.h"
 #include "processes/SignalPipe.h"
+#include "session/DesktopSession.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MacAppWiring.h"
 #include "shell/MainWindowActivator.h"
 #include "settings/SettingsCategory.h"
+#include "shortcuts/ShortcutActions.h"
 #include "shell/QuorvelMacApp.h"
 #include "startup/LoginItemService.h"
 #include "startup/StartupSequence.h"
@@ -40,11 +42,17 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // A bound command ("--action dictate") only hands its action over, before any window system work.
+    if (const std::optional<int> handedOver = quorvel::handOverAction(quorvel::SingleInstance::defaultFolder(), arguments))
+        return *handedOver;
     // A later launch hands its link to the copy that runs and ends here, before any window system work.
     quorvel::SingleInstance &instance = quorvel::SingleInstance::shared(arguments);
     if (const std::optional<int> handedOver = quorvel::handOverToRunningCopy(instance, arguments))
         return *handedOver;
 
+    // On a Wayland session with XWayland the floating panels need X11 (keep-above, shapes, placement).
+    if (const std::optional<QByteArray> platform = quorvel::DesktopSession::preferredQtPlatform())
+        qputenv("QT_QPA_PLATFORM", *platform);
     // A QApplication: the tray icon needs the widgets module.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
@@ -61,6 +69,7 @@ int main(int argc, char *argv[])
         instance.listen();
         quorvel::SchemeHandlerRegistration::registerHandler(quorvel::LoginItemService::defaultCommand());
     }
+    quorvel::ShortcutActions::setProgram(quorvel::LoginItemService::defaultCommand());
 
     quorvel::AppConfiguration configuration(quorvel::BackendSettings::loadDefault());
     if (!configuration.backendConfigured())

@@ -2,6 +2,9 @@
 
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationTriggerService.h"
+#include "dictation/PortalDictationKeyWatch.h"
+#include "session/DesktopSession.h"
+#include "shortcuts/PortalShortcutRegistry.h"
 #include "preferences/SettingsPreferences.h"
 #include "shortcuts/X11RawKeyWatch.h"
 #include "support/Clock.h"
@@ -14,7 +17,7 @@ QByteArray watchableDisplay()
 {
     if (QGuiApplication::platformName() != u"xcb")
         return {};
-    if (qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    if (DesktopSession::isWayland())
         return {};
     return qgetenv("DISPLAY");
 }
@@ -24,7 +27,13 @@ void startDictationKey(std::function<void(std::function<void()>)> observeActivat
     DictationTriggerService::Setup setup;
     setup.preferences = &SettingsPreferences::standard();
     setup.clock = &Clock::system();
-    setup.watch = std::make_unique<X11RawKeyWatch>(watchableDisplay());
+    auto *portal = DesktopSession::isWayland() ? qobject_cast<PortalShortcutRegistry *>(&GlobalShortcutRegistry::shared())
+                                               : nullptr;
+    if (portal)
+        setup.watch = std::make_unique<PortalDictationKeyWatch>(*portal, SettingsPreferences::standard(),
+                                                                [] { DictationTriggerService::shared().arm(); });
+    else
+        setup.watch = std::make_unique<X11RawKeyWatch>(watchableDisplay());
     setup.phase = [] { return DictationCoordinator::shared().phase(); };
     setup.toggle = [](std::optional<QString> hint) { DictationCoordinator::shared().toggle(std::move(hint)); };
     setup.cancel = [] { DictationCoordinator::shared().cancel(); };

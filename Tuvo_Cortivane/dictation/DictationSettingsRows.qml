@@ -51,7 +51,7 @@ ColumnLayout {
         }
         Label {
             Layout.fillWidth: true
-            text: "The dictation key needs an X11 session — under Wayland, use the global shortcut instead."
+            text: rows.settings.keyUnavailableText
             font.pixelSize: 11
             wrapMode: Text.Wrap
         }

@@ -6,6 +6,8 @@
 #include "dictation/DictationInsertPlan.h"
 #include "dictation/DictationTriggerService.h"
 #include "preferences/SettingsPreferences.h"
+#include "session/DesktopSession.h"
+#include "shortcuts/ShortcutActions.h"
 
 namespace quorvel {
 
@@ -51,6 +53,15 @@ void DictationSettingsState::setTriggerKeyIndex(int index)
 bool DictationSettingsState::keyUnavailable() const
 {
     return m_triggerKey != DictationTriggerKey::none && m_service.armedKey() != m_triggerKey;
+}
+
+QString DictationSettingsState::keyUnavailableText() const
+{
+    if (!DesktopSession::isWayland())
+        return QStringLiteral("The dictation key needs an X11 session — under Wayland, use the global shortcut instead.");
+    return QStringLiteral("This desktop takes no key alone for dictation: give the global shortcut below a key "
+                          "combination, or bind \u201c%1\u201d to a key in the desktop's keyboard settings.")
+        .arg(ShortcutActions::command(ShortcutActions::program(), GlobalShortcutName::startDictation));
 }
 
 QStringList DictationSettingsState::insertionModeLabels() const

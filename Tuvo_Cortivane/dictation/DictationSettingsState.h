@@ -20,6 +20,7 @@ class DictationSettingsState : public QObject
     Q_PROPERTY(QStringList triggerKeyLabels READ triggerKeyLabels CONSTANT)
     Q_PROPERTY(int triggerKeyIndex READ triggerKeyIndex WRITE setTriggerKeyIndex NOTIFY triggerKeyChanged)
     Q_PROPERTY(bool keyUnavailable READ keyUnavailable NOTIFY triggerKeyChanged)
+    Q_PROPERTY(QString keyUnavailableText READ keyUnavailableText CONSTANT)
     Q_PROPERTY(bool keyChosen READ keyChosen NOTIFY triggerKeyChanged)
     Q_PROPERTY(QStringList insertionModeLabels READ insertionModeLabels CONSTANT)
     Q_PROPERTY(int insertionModeIndex READ insertionModeIndex WRITE setInsertionModeIndex NOTIFY insertionModeChanged)
@@ -38,6 +39,8 @@ public:
     bool keyChosen() const { return m_triggerKey != DictationTriggerKey::none; }
     // A key is chosen but this session cannot watch it (Wayland, no XInput 2.1).
     bool keyUnavailable() const;
+    // Why, and what to use instead: on a Wayland session a key combination or a bound command.
+    QString keyUnavailableText() const;
 
     QStringList insertionModeLabels() const;
     int insertionModeIndex() const;

@@ -4,6 +4,10 @@
 #include "accessibility/PasteKeyboard.h"
 #include "accessibility/SelectionOwner.h"
 #include "accessibility/SelectionReader.h"
+#include "accessibility/TextTyper.h"
+#include "dictation/PortalKeyboardTyper.h"
+#include "secrets/KeychainSecretStore.h"
+#include "session/DesktopSession.h"
 #include "dictation/PasteRoute.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
@@ -23,6 +27,9 @@ namespace quorvel {
 using namespace std::chrono_literals;
 
 namespace {
+
+// Where the desktop portal's restore token is kept.
+constexpr auto portalSecretService = u"tuvo-cortivane-desktop-portal";
 
 QClipboard::Mode modeOf(PasteSelection selection)
 {
@@ -47,6 +54,7 @@ TextInsertionService::TextInsertionService(Setup setup, QObject *parent)
     , m_reader(std::move(setup.reader))
     , m_owner(std::move(setup.owner))
     , m_playPasted(std::move(setup.playPasted))
+    , m_typer(std::move(setup.typer))
 {
     if (m_clipboard) {
         connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
@@ -161,6 +169,8 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::insert(QString text, s
 {
     QPointer<TextInsertionService> self(this);
     const bool clipboardOnly = prefersClipboardOnly();
+    if (m_typer)
+        co_return co_await typeInstead(std::move(text), clipboardOnly, keepOnClipboard);
     const bool trusted = isProcessTrusted() && m_keyboard;
     const bool secureInput = m_keyboard && m_keyboard->keyboardGrabbedElsewhere();
     const std::optional<FrontWindow> front = m_keyboard ? m_keyboard->frontWindow() : std::nullopt;
@@ -243,6 +253,36 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::insert(QString text, s
     co_return plan;
 }
 
+QCoro::Task<DictationInsertOutcome> TextInsertionService::typeInstead(QString text, bool clipboardOnly, bool keepOnClipboard)
+{
+    QPointer<TextInsertionService> self(this);
+    // Nobody knows which program is in front, so nobody knows the keys that would paste there.
+    m_copiedPasteChord = std::nullopt;
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    if (clipboardOnly) {
+        writeText(text, false);
+        co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::byPreference);
+    }
+    // Several lines typed into a terminal would run each one: they are only copied.
+    if (text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028)) || text.contains(QChar(0x2029))) {
+        writeText(text, false);
+        co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::severalLines);
+    }
+    const TextTyper::Result typed = co_await m_typer->typeLine(text);
+    if (!self)
+        co_return DictationInsertOutcome::paste();
+    if (typed != TextTyper::Result::typed) {
+        writeText(text, false);
+        co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility);
+    }
+    if (keepOnClipboard)
+        writeText(text, false);
+    if (m_playPasted)
+        m_playPasted();
+    co_return DictationInsertOutcome::paste();
+}
+
 void TextInsertionService::promptForAccessibility(bool force)
 {
     if (m_preferences) {
@@ -270,6 +310,10 @@ TextInsertionService &TextInsertionService::shared()
             setup.reader = std::make_unique<X11SelectionReader>(qgetenv("DISPLAY"));
             setup.owner = std::make_unique<X11SelectionOwner>(connection);
         }
+        // On a Wayland session keys for other programs go through the desktop portal, never XTEST.
+        if (DesktopSession::isWayland())
+            setup.typer = std::make_unique<PortalKeyboardTyper>(
+                QDBusConnection::sessionBus(), std::make_shared<KeychainSecretStore>(QString::fromUtf16(portalSecretService)));
         auto pop = std::make_shared<DesktopBeep>(DesktopBeep::Setup{{}, {}, QByteArrayLiteral("message"), QByteArrayLiteral("-14")});
         setup.playPasted = [pop] { pop->play(); };
         return new TextInsertionService(std::move(setup));

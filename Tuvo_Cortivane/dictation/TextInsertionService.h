@@ -25,6 +25,7 @@ class Clock;
 class PasteKeyboard;
 class Preferences;
 class SelectionOwner;
+class TextTyper;
 struct PasteIntoWindow;
 
 // Puts finished text at the cursor of the window in front: the text goes on the CLIPBOARD (marked as
@@ -61,6 +62,9 @@ public:
         std::unique_ptr<SelectionOwner> owner;
         // The soft "pasted" sound; empty: silent.
         std::function<void()> playPasted;
+        // A Wayland session's typing: one line key by key into whatever has the keyboard (the program in
+        // front is not known there), several lines only copied.
+        std::unique_ptr<TextTyper> typer;
     };
 
     // Answers only whether it may paste (no clipboard or keyboard).
@@ -106,6 +110,7 @@ private:
     // Copy only: the words where that window's paste keys find them.
     void leaveCopied(const PasteIntoWindow &into);
     int changeCountOf(PasteSelection selection) const;
+    QCoro::Task<DictationInsertOutcome> typeInstead(QString text, bool clipboardOnly, bool keepOnClipboard);
 
     std::unique_ptr<AccessibilityTrust> m_trust;
     std::unique_ptr<PasteKeyboard> m_keyboard;
@@ -115,6 +120,7 @@ private:
     std::unique_ptr<SelectionReader> m_reader;
     std::unique_ptr<SelectionOwner> m_owner;
     std::function<void()> m_playPasted;
+    std::unique_ptr<TextTyper> m_typer;
     int m_changeCount = 0;
     int m_primaryChangeCount = 0;
     std::optional<PasteChord> m_copiedPasteChord = PasteChord::ctrlV;

@@ -3,6 +3,7 @@
 #include "SingleInstance.h"
 
 #include "capture/LaunchKind.h"
+#include "shortcuts/ShortcutActions.h"
 
 #include <QtCore/QUrl>
 
@@ -38,6 +39,32 @@ std::optional<int> handOverToRunningCopy(SingleInstance &instance, const QString
     if (SingleInstance::forward(instance.socketPath(), message, SingleInstance::handOverTimeout(instance.lockAgeMs())))
         return 0;
     std::fputs("Tuvo Cortivane is already running but did not answer. Try again in a moment.\n", stderr);
+    return 1;
+}
+
+std::optional<int> handOverAction(const QString &folder, const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QString::fromUtf16(ShortcutActions::launchSwitch));
+    if (at < 1)
+        return std::nullopt;
+    const QString name = arguments.value(at + 1);
+    const std::optional<GlobalShortcutName> shortcut = ShortcutActions::parse(name);
+    if (!shortcut) {
+        const QString text = (name.isEmpty() ? u"Tuvo Cortivane: --action needs the name of an action."_s
+                                             : u"Tuvo Cortivane: there is no action \u201c"_s + name + u"\u201d."_s)
+                             + u"\nActions: "_s + ShortcutActions::nameList() + u"\n"_s;
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    SingleInstance instance(folder, false);
+    if (!instance.anotherCopyRunning()) {
+        std::fputs("Tuvo Cortivane is not running. Start it, then use the shortcut again.\n", stderr);
+        return 1;
+    }
+    if (SingleInstance::forward(instance.socketPath(), ShortcutActions::message(*shortcut),
+                                SingleInstance::handOverTimeout(instance.lockAgeMs())))
+        return 0;
+    std::fputs("Tuvo Cortivane is running but did not answer. Try again in a moment.\n", stderr);
     return 1;
 }
 

@@ -19,4 +19,8 @@ std::optional<QString> launchLink(const QStringList &arguments);
 // Demonstration and probe launches neither take the lock nor hand over.
 std::optional<int> handOverToRunningCopy(SingleInstance &instance, const QStringList &arguments);
 
+// "--action <name>": hands the action to the running copy and returns the exit code (0 done, 1 no copy
+// answered, 2 no such action, the list printed); none for a launch without the switch. Never takes the lock.
+std::optional<int> handOverAction(const QString &folder, const QStringList &arguments);
+
 } // namespace quorvel

@@ -60,7 +60,7 @@ Item {
                 RowLayout {
                     spacing: 8
                     ShortcutRecorder { name: "startDictation"; recorder: page.dictationRecorder }
-                    SingleKeyMenu { name: "startDictation"; menuState: page.singleKeyMenu }
+                    SingleKeyMenu { name: "startDictation"; menuState: page.singleKeyMenu; visible: !page.dictationRecorder.commandsOnly }
                 }
             }
             Caption {

@@ -65,7 +65,7 @@ Item {
                 RowLayout {
                     spacing: 8
                     ShortcutRecorder { name: "startRecording"; recorder: page.quickNoteRecorder }
-                    SingleKeyMenu { objectName: "quickNoteSingleKey"; name: "startRecording"; menuState: page.quickNoteSingleKey }
+                    SingleKeyMenu { objectName: "quickNoteSingleKey"; name: "startRecording"; menuState: page.quickNoteSingleKey; visible: !page.quickNoteRecorder.commandsOnly }
                 }
             }
             Switch {
@@ -87,7 +87,7 @@ Item {
                 RowLayout {
                     spacing: 8
                     ShortcutRecorder { name: "startMeetingRecording"; recorder: page.meetingRecorder }
-                    SingleKeyMenu { objectName: "meetingSingleKey"; name: "startMeetingRecording"; menuState: page.meetingSingleKey }
+                    SingleKeyMenu { objectName: "meetingSingleKey"; name: "startMeetingRecording"; menuState: page.meetingSingleKey; visible: !page.meetingRecorder.commandsOnly }
                 }
             }
             RowLayout {

@@ -2,6 +2,8 @@
 
 #include "MainWindowLoader.h"
 #include "links/SingleInstance.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutActions.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
 #include "processes/SignalPipe.h"
@@ -321,6 +323,8 @@ void QuorvelMacApp::receiveFromOtherLaunch(const QString &message)
 {
     if (message == QLatin1String(SingleInstance::activateMessage))
         activateMainWindow();
+    else if (ShortcutActions::dispatch(message, GlobalShortcutRegistry::shared()))
+        return;
     else
         handleMainWindowURL(message);
 }

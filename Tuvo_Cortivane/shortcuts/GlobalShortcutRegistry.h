@@ -49,9 +49,15 @@ public:
     // A disabled name keeps its combination and handlers but is not listened for and runs nothing.
     void setEnabled(GlobalShortcutName name, bool enabled);
     bool isEnabled(GlobalShortcutName name) const { return !m_disabled.contains(name); }
+    // Nothing in this session listens for combinations: the desktop runs bound "--action" commands instead.
+    virtual bool commandsOnly() const { return false; }
+    // Runs the name's handlers as its key press would (a bound command, a desktop portal's activation).
+    void activate(GlobalShortcutName name) { keyDown(name); }
 
 Q_SIGNALS:
     void shortcutChanged(quorvel::GlobalShortcutName name);
+    // commandsOnly() may have changed.
+    void listeningChanged();
 
 protected:
     // The stored combination of `name` changed (or was installed): listen for the new one.

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import TuvoCortivane
 
 // The recorder of one system-wide shortcut: click, then press the new combination (Escape cancels,
-// Backspace clears). The result is stored the moment it is pressed.
+// Backspace clears). The result is stored the moment it is pressed. Where nothing can listen for keys (a
+// Wayland desktop without the shortcuts portal) it shows the command to bind in the desktop's settings.
 RowLayout {
     id: root
     required property string name
@@ -19,9 +20,32 @@ RowLayout {
         value: root.name
     }
 
+    Label {
+        objectName: "shortcutRecorderCommand"
+        visible: root.recorder.commandsOnly
+        Layout.maximumWidth: 300
+        text: root.recorder.command
+        font.family: "monospace"
+        font.pixelSize: 11
+        elide: Text.ElideMiddle
+        HoverHandler { id: commandHover }
+        ToolTip.visible: commandHover.hovered && truncated
+        ToolTip.delay: AppToolTip.delay
+        ToolTip.text: root.recorder.command
+    }
+    Button {
+        objectName: "shortcutRecorderCopyCommand"
+        visible: root.recorder.commandsOnly
+        text: "Copy"
+        ToolTip.visible: hovered
+        ToolTip.delay: AppToolTip.delay
+        ToolTip.text: "Copy the command, then bind it to a key in the desktop's keyboard settings"
+        onClicked: root.recorder.copyCommand()
+    }
     Button {
         id: face
         objectName: "shortcutRecorderFace"
+        visible: !root.recorder.commandsOnly
         Layout.minimumWidth: 130
         text: root.recorder.recording ? "Press a shortcut…" : root.recorder.text
         checkable: false
@@ -39,7 +63,7 @@ RowLayout {
     }
     ToolButton {
         objectName: "shortcutRecorderClear"
-        visible: root.recorder.hasShortcut && !root.recorder.recording
+        visible: root.recorder.hasShortcut && !root.recorder.recording && !root.recorder.commandsOnly
         text: "×"
         ToolTip.visible: hovered
         ToolTip.delay: AppToolTip.delay

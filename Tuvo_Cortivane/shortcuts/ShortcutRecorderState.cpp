@@ -2,7 +2,11 @@
 
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutText.h"
+#include "ShortcutActions.h"
 #include "SingleKeyTable.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 
 namespace quorvel {
 
@@ -19,6 +23,18 @@ ShortcutRecorderState::ShortcutRecorderState(GlobalShortcutRegistry &registry, Q
         if (m_name == changed)
             Q_EMIT textChanged();
     });
+    connect(&registry, &GlobalShortcutRegistry::listeningChanged, this, &ShortcutRecorderState::commandsOnlyChanged);
+}
+
+QString ShortcutRecorderState::command() const
+{
+    return m_name ? ShortcutActions::command(ShortcutActions::program(), *m_name) : QString();
+}
+
+void ShortcutRecorderState::copyCommand() const
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(command());
 }
 
 void ShortcutRecorderState::setName(const QString &name)

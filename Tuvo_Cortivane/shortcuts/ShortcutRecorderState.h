@@ -21,6 +21,9 @@ class ShortcutRecorderState : public QObject
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(bool hasShortcut READ hasShortcut NOTIFY textChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    // Nothing listens for combinations in this session: the row shows the command to bind instead.
+    Q_PROPERTY(bool commandsOnly READ commandsOnly NOTIFY commandsOnlyChanged)
+    Q_PROPERTY(QString command READ command NOTIFY nameChanged)
 
 public:
     static constexpr auto unboundText = u"—";
@@ -43,12 +46,19 @@ public:
     Q_INVOKABLE bool keyPressed(int key, int modifiers);
     Q_INVOKABLE void clear();
 
+    bool commandsOnly() const { return m_registry.commandsOnly(); }
+    // "/usr/bin/tuvo-cortivane --action dictate"; empty for a name with no action.
+    QString command() const;
+    // Puts the command on the clipboard.
+    Q_INVOKABLE void copyCommand() const;
+
     static bool canStandAlone(int key);
 
 Q_SIGNALS:
     void nameChanged();
     void textChanged();
     void recordingChanged();
+    void commandsOnlyChanged();
 
 private:
     void setRecording(bool on);

@@ -76,9 +76,6 @@ X11ShortcutRegistry *X11ShortcutRegistry::createForApplication(Preferences &pref
                                          .arg(QGuiApplication::platformName()));
         return nullptr;
     }
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        shortcutLog().info(u"ℹ️", QStringLiteral("Running through XWayland: system-wide shortcuts work only while a "
-                                                 "Tuvo Cortivane window has focus"));
     xcb_connection_t *connection = x11->connection();
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     return new X11ShortcutRegistry(preferences, connection, screen->root, parent);

@@ -17,8 +17,8 @@ class X11KeyGrabber;
 // The shortcut registry on an X11 display: the stored combination of each name that has a handler is
 // grabbed on the root window (a name nothing answers leaves its keys to other programs), and each press runs the name's handlers as a task of its own on the user-interface thread. A combination
 // another program holds is reported taken and logged; the name then has no working shortcut until it is
-// given another. Under Wayland the grabs come through XWayland, which hands them over only while one of
-// our windows has focus; that is logged once.
+// given another. A Wayland session uses the desktop portal instead (XWayland hands grabs over only while
+// one of our windows has focus).
 class X11ShortcutRegistry final : public GlobalShortcutRegistry
 {
     Q_OBJECT

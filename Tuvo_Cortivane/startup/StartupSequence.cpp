@@ -42,6 +42,8 @@
 #include "dictation/RecentDictationsStore.h"
 #include "QuickNoteChordTrigger.h"
 #include "X11ShortcutRegistry.h"
+#include "session/DesktopSession.h"
+#include "shortcuts/PortalShortcutRegistry.h"
 #include "capture/LaunchKind.h"
 #include "capture/RecordingConsentAlert.h"
 #include "capture/RecordingConsentGate.h"
@@ -86,7 +88,13 @@ GlobalShortcutRegistry &startupShortcutRegistry()
     static bool installed = false;
     if (!installed) {
         installed = true;
-        if (X11ShortcutRegistry *x11 = X11ShortcutRegistry::createForApplication(SettingsPreferences::standard(),
+        // On Wayland, X11 grabs reach us only while our own window has focus: the desktop portal binds instead.
+        if (DesktopSession::isWayland()) {
+            auto *portal = new PortalShortcutRegistry(SettingsPreferences::standard(), QDBusConnection::sessionBus(),
+                                                      QCoreApplication::instance());
+            GlobalShortcutRegistry::setShared(portal);
+            portal->start();
+        } else if (X11ShortcutRegistry *x11 = X11ShortcutRegistry::createForApplication(SettingsPreferences::standard(),
                                                                                  QCoreApplication::instance()))
             GlobalShortcutRegistry::setShared(x11);
     }

@@ -135,6 +135,36 @@ TEST_F(LinkForwardingTest, ALaterLaunchHandsItsLinkToTheRunningCopy)
     EXPECT_EQ(mimeapps.readAll(), "[Default Applications]\nx-scheme-handler/quorvel=tuvo-cortivane-links.desktop\n");
 }
 
+TEST_F(LinkForwardingTest, ABoundCommandHandsItsActionToTheRunningCopyAndAnUnknownOneListsTheActions)
+{
+    // Nothing runs yet: the command says so and fails, and takes no lock a later launch would meet.
+    start(m_second, {u"--action"_s, u"focus"_s});
+    ASSERT_TRUE(m_second.waitForFinished(60000));
+    EXPECT_EQ(m_second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(m_second.readAll()).contains(u"not running"_s));
+
+    startListening(m_first);
+    for (const QString &name : {u"focus"_s, u"read-aloud"_s}) {
+        start(m_second, {u"--action"_s, name});
+        ASSERT_TRUE(m_second.waitForFinished(60000)) << m_second.readAll().toStdString();
+        EXPECT_EQ(m_second.exitCode(), 0) << m_second.readAll().toStdString();
+        QString output;
+        EXPECT_TRUE(test::waitUntil([&] {
+            output += QString::fromUtf8(m_first.readAll());
+            return output.contains(name + u" from a bound command"_s);
+        }, 60000)) << output.toStdString();
+    }
+
+    start(m_second, {u"--action"_s, u"explode"_s});
+    ASSERT_TRUE(m_second.waitForFinished(60000));
+    EXPECT_EQ(m_second.exitCode(), 2);
+    const QString listed = QString::fromUtf8(m_second.readAll());
+    for (const QString &name : {u"dictate"_s, u"polish"_s, u"quick-note"_s, u"meeting"_s, u"call"_s, u"read-aloud"_s,
+                                u"focus"_s, u"save-link"_s})
+        EXPECT_TRUE(listed.contains(name)) << listed.toStdString();
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
 TEST_F(LinkForwardingTest, TheSocketOfAKilledCopyIsTakenOverAndAForeignDefaultStays)
 {
     QDir().mkpath(configHome());

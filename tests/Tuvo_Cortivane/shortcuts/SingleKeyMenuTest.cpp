@@ -3,11 +3,14 @@
 #include "../settings/InlineWindow.h"
 
 #include "InMemoryShortcutRegistry.h"
+#include "ShortcutActions.h"
 #include "ShortcutRecorderState.h"
 #include "ShortcutText.h"
 #include "SingleKeyMenuState.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlContext>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -183,6 +186,57 @@ TEST_F(SingleKeyMenuTest, PictureOfTheMenuOpen)
     QMetaObject::invokeMethod(f13, "triggered");
     EXPECT_EQ(registry.shortcut(GlobalShortcutName::startDictation), QKeySequence(Qt::Key_Tools));
     EXPECT_EQ(harness.findItem(u"shortcutRecorderFace"_s)->property("text").toString(), u"F13"_s);
+}
+
+// A session where nothing listens for combinations (a Wayland desktop without the shortcuts portal).
+class CommandsOnlyRegistry final : public GlobalShortcutRegistry
+{
+public:
+    using GlobalShortcutRegistry::GlobalShortcutRegistry;
+    bool commandsOnly() const override { return true; }
+
+protected:
+    void bindingChanged(GlobalShortcutName) override {}
+};
+
+TEST(ShortcutRecorderCommandTest, WhereNothingListensTheRowShowsTheCommandToBindWithACopyButton)
+{
+    InMemoryPreferences preferences;
+    CommandsOnlyRegistry registry(preferences);
+    ShortcutActions::setProgram(u"/usr/bin/tuvo-cortivane"_s);
+    ShortcutRecorderState recorder(registry);
+    recorder.setName(u"polishSelection"_s);
+    EXPECT_TRUE(recorder.commandsOnly());
+    EXPECT_EQ(recorder.command(), u"/usr/bin/tuvo-cortivane --action polish"_s);
+
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &recorder);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import QtQuick.Layouts
+        import TuvoCortivane
+        Window {
+            width: 520; height: 80; visible: true
+            RowLayout {
+                x: 16; y: 16; spacing: 8
+                ShortcutRecorder { name: "polishSelection"; recorder: testRecorder }
+            }
+        })");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_FALSE(harness.findItem(u"shortcutRecorderFace"_s)->isVisible()) << "no recorder that cannot work here";
+    EXPECT_FALSE(harness.findItem(u"shortcutRecorderClear"_s)->isVisible());
+    QQuickItem *command = harness.findItem(u"shortcutRecorderCommand"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isVisible());
+    EXPECT_EQ(command->property("text").toString(), u"/usr/bin/tuvo-cortivane --action polish"_s);
+    QQuickItem *copy = harness.findItem(u"shortcutRecorderCopyCommand"_s);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isVisible());
+    EXPECT_LE(copy->mapToScene(QPointF(copy->width(), 0)).x(), window->width()) << "the button stays in the window";
+    QMetaObject::invokeMethod(copy, "clicked");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"/usr/bin/tuvo-cortivane --action polish"_s);
+    EXPECT_FALSE(harness.saveGrab(u"shortcut-recorder-command"_s).isEmpty());
 }
 
 } // namespace

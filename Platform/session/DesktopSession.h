@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+
+#include <optional>
+
+namespace quorvel::DesktopSession {
+
+// The user's desktop session is Wayland (even when this process talks to XWayland).
+bool isWayland();
+// A Wayland session that also runs XWayland, so X11 windows (keep-above, shapes, placement) are possible.
+bool hasXWayland();
+// The Qt platform to start on when the user chose none: xcb on a Wayland session with XWayland, so the
+// floating panels keep their place and shape; none otherwise (Qt's own choice).
+std::optional<QByteArray> preferredQtPlatform();
+
+} // namespace quorvel::DesktopSession

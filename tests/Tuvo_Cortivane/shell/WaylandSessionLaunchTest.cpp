@@ -1,0 +1,225 @@
+// The app started in a Wayland session with XWayland, as a GNOME or KDE user starts it: a headless weston
+// compositor with its XWayland, WAYLAND_DISPLAY and DISPLAY set and no Qt platform chosen.
+#include "AppLaunch.h"
+#include "BackendDouble.h"
+#include "EventWait.h"
+#include "StoredSession.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+const char *const waylandUserId = "4f1c2d3e-0000-4000-8000-00000000b22d";
+
+// weston on its headless back end, drawing in software so its screen can be grabbed, with XWayland.
+class HeadlessWeston
+{
+public:
+    HeadlessWeston()
+    {
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString weston = QStandardPaths::findExecutable(u"weston"_s);
+        if (weston.isEmpty()) {
+            m_problem = u"weston is not installed (scripts/setup installs it)"_s;
+            return;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.remove(u"DISPLAY"_s);
+        m_weston.setProcessEnvironment(environment);
+        m_weston.setProcessChannelMode(QProcess::MergedChannels);
+        m_weston.start(weston, {u"--backend=headless-backend.so"_s, u"--use-pixman"_s, u"--xwayland"_s,
+                                u"--socket=tuvo-wayland"_s, u"--width=1280"_s, u"--height=800"_s,
+                                // The screen grab below needs weston's screenshooter, which only this enables.
+                                u"--debug"_s, u"--log="_s + logPath()});
+        if (!m_weston.waitForStarted(10000)) {
+            m_problem = u"weston did not start: "_s + m_weston.errorString();
+            return;
+        }
+        const QRegularExpression listening(u"xserver listening on display (:\\d+)"_s);
+        if (!waitUntil([&] { return listening.match(log()).hasMatch() || m_weston.state() == QProcess::NotRunning; }, 30000)
+            || !listening.match(log()).hasMatch()) {
+            m_problem = u"weston's XWayland did not start:\n"_s + log() + QString::fromUtf8(m_weston.readAll());
+            return;
+        }
+        m_display = listening.match(log()).captured(1);
+    }
+
+    ~HeadlessWeston()
+    {
+        if (m_weston.state() != QProcess::NotRunning) {
+            m_weston.terminate();
+            if (!m_weston.waitForFinished(10000)) {
+                m_weston.kill();
+                m_weston.waitForFinished(5000);
+            }
+        }
+    }
+
+    QString problem() const { return m_problem; }
+    QString waylandDisplay() const { return m_runtime.filePath(u"tuvo-wayland"_s); }
+    QString display() const { return m_display; }
+    QString logPath() const { return m_runtime.filePath(u"weston.log"_s); }
+    QString log() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The compositor's whole screen, as the user sees it, saved to `path`.
+    bool grab(const QString &path)
+    {
+        QTemporaryDir folder;
+        QProcess shooter;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
+        environment.insert(u"WAYLAND_DISPLAY"_s, u"tuvo-wayland"_s);
+        shooter.setProcessEnvironment(environment);
+        shooter.setWorkingDirectory(folder.path());
+        shooter.start(u"weston-screenshooter"_s, {});
+        if (!shooter.waitForFinished(20000) || shooter.exitCode() != 0)
+            return false;
+        const QStringList pictures = QDir(folder.path()).entryList({u"*.png"_s});
+        if (pictures.isEmpty())
+            return false;
+        QFile::remove(path);
+        return QFile::copy(folder.filePath(pictures.constFirst()), path);
+    }
+
+    // Mapped top-level X windows of XWayland named `title`, as "x y width height".
+    QStringList windowsNamed(const QString &title) const
+    {
+        QProcess info;
+        info.start(u"xwininfo"_s, {u"-display"_s, m_display, u"-root"_s, u"-tree"_s});
+        if (!info.waitForFinished(10000))
+            return {};
+        QStringList found;
+        // "     0x200003 "Capture island": ("tuvo-cortivane" "tuvo-cortivane")  520x460+380+0  +380+0"
+        const QRegularExpression line(u"\"([^\"]*)\".*\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"_s);
+        for (const QString &row : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
+            const QRegularExpressionMatch match = line.match(row);
+            if (match.hasMatch() && match.captured(1) == title)
+                found << u"%1 %2 %3 %4"_s.arg(match.captured(4), match.captured(5), match.captured(2), match.captured(3));
+        }
+        return found;
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    QProcess m_weston;
+    QString m_display;
+    QString m_problem;
+};
+
+// The island's drawn pill near the top of the screen: a solid run of near-black rows, narrower than the
+// screen (weston's own panel spans it and is lighter), that holds no other colour between its ends.
+std::optional<QRect> pillAtTop(const QImage &screen)
+{
+    if (screen.isNull())
+        return std::nullopt;
+    const QImage image = screen.convertToFormat(QImage::Format_RGB32);
+    const auto black = [&](int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return pixel.red() < 12 && pixel.green() < 12 && pixel.blue() < 12;
+    };
+    QRect found;
+    for (int y = 0; y < std::min(80, image.height()); ++y) {
+        int first = -1;
+        int last = -1;
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            if (!black(x, y))
+                continue;
+            if (first < 0)
+                first = x;
+            last = x;
+            ++count;
+        }
+        const int run = last - first + 1;
+        if (first < 0 || run < 40 || run > image.width() / 2 || count < run * 9 / 10)
+            continue;
+        found = found.united(QRect(first, y, run, 1));
+    }
+    if (found.height() < 6)
+        return std::nullopt;
+    return found;
+}
+
+TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWindowOpens)
+{
+    HeadlessWeston weston;
+    ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
+
+    BackendDouble backend;
+    backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", waylandUserId}, {"email", "wayland@example.test"}}));
+    AppLaunch launch(AppLaunch::Display::Offscreen);
+    launch.useBackend(backend.url(), storedSession(waylandUserId));
+    launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston.waylandDisplay());
+    launch.setEnvironment(u"DISPLAY"_s, weston.display());
+    launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+    // As on a desktop: no platform chosen, so the app makes its own choice.
+    launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+
+    // Signed in: the app asks the backend as the user.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &request : backend.requests())
+            if (request.path.startsWith("/rest/v1/") && request.header("Authorization") == "Bearer launch-access-token")
+                return true;
+        return launch.app().state() == QProcess::NotRunning;
+    }, 90000)) << launch.output().toStdString();
+
+    // Both windows are X11 windows of XWayland: the app chose xcb by itself. (weston's window manager keeps
+    // frames at the X origin and places them on its own screen, so the place is read from the grab.)
+    QStringList island;
+    QStringList mainWindow;
+    const bool shown = waitUntil([&] {
+        island = weston.windowsNamed(u"Capture island"_s);
+        // The main window is titled after its page once the signed-in dashboard is up.
+        mainWindow = weston.windowsNamed(u"Dashboard"_s);
+        return (!island.isEmpty() && !mainWindow.isEmpty()) || launch.app().state() == QProcess::NotRunning;
+    }, 90000);
+    ASSERT_TRUE(shown) << launch.output().toStdString() << "\nweston:\n" << weston.log().toStdString();
+    ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+    EXPECT_GT(mainWindow.constFirst().split(u' ')[2].toInt(), 400) << mainWindow.join(u", "_s).toStdString();
+
+    const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-xwayland.png"_s);
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    // What the user sees, once the island has drawn its pill: the island at the top centre of the screen.
+    bool centred = false;
+    QString seen;
+    waitUntil([&] {
+        if (!weston.grab(picture))
+            return false;
+        const QImage screen(picture);
+        const std::optional<QRect> drawn = pillAtTop(screen);
+        seen = drawn ? u"%1,%2 %3x%4"_s.arg(drawn->x()).arg(drawn->y()).arg(drawn->width()).arg(drawn->height()) : u"none"_s;
+        centred = drawn && std::abs(drawn->center().x() - screen.width() / 2) <= 3 && drawn->top() < 60;
+        return centred;
+    }, 60000);
+    std::cout << "screen grab of the Wayland session: " << picture.toStdString() << '\n';
+    EXPECT_TRUE(centred) << "the island's pill: " << seen.toStdString();
+    launch.stop();
+}
+
+} // namespace
+} // namespace quorvel::test
