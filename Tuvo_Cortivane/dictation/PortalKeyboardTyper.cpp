@@ -20,13 +20,6 @@ const Logger &typerLog()
     return log;
 }
 
-QString pathOf(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
-
 } // namespace
 
 PortalKeyboardTyper::PortalKeyboardTyper(QDBusConnection bus, std::shared_ptr<SecretStore> secrets, QObject *parent)
@@ -86,7 +79,7 @@ QCoro::Task<TextTyper::Result> PortalKeyboardTyper::ensureSession()
         {{QStringLiteral("session_handle_token"), QStringLiteral("quorvel_typing")}});
     if (!self)
         co_return Result::unavailable;
-    const QString session = pathOf(created.results.value(QStringLiteral("session_handle")));
+    const QString session = DesktopPortalRequest::objectPathIn(created.results.value(QStringLiteral("session_handle")));
     if (!created.asked || created.response != 0 || session.isEmpty()) {
         typerLog().info(u"ℹ️", QStringLiteral("No remote-desktop session from the desktop portal (%1 %2): words are copied")
                                    .arg(created.error)

@@ -2,6 +2,7 @@
 
 #include "accessibility/PasteKeyboard.h"
 #include "accessibility/SelectionReader.h"
+#include "accessibility/TextTyper.h"
 #include "dictation/DictationInsertPlan.h"
 
 #include <QtCore/QByteArray>
@@ -25,7 +26,6 @@ class Clock;
 class PasteKeyboard;
 class Preferences;
 class SelectionOwner;
-class TextTyper;
 struct PasteIntoWindow;
 
 // Puts finished text at the cursor of the window in front: the text goes on the CLIPBOARD (marked as

@@ -23,6 +23,13 @@ DesktopPortalRequest::DesktopPortalRequest(QDBusConnection bus, QObject *parent)
 {
 }
 
+QString DesktopPortalRequest::objectPathIn(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return value.toString();
+}
+
 bool DesktopPortalRequest::listen(const QString &path)
 {
     // Only the portal's own signals count: QtDBus matches the sender against the name's owner.

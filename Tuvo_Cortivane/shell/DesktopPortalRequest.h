@@ -33,6 +33,9 @@ public:
 
     explicit DesktopPortalRequest(QDBusConnection bus, QObject *parent = nullptr);
 
+    // An object path in a portal's results ("session_handle"), sent as "o" or, by older portals, as "s".
+    static QString objectPathIn(const QVariant &value);
+
     // `arguments` come before the options, which gain "handle_token".
     QCoro::Task<Answer> call(QString interface, QString method, QVariantList arguments, QVariantMap options);
     // Ends the request under way; call() answers "cancelled".

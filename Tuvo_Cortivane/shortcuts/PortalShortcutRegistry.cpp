@@ -76,13 +76,6 @@ std::optional<QString> keysymName(int key)
     }
 }
 
-QString sessionPathOf(const QVariant &value)
-{
-    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
-
 } // namespace
 
 PortalShortcutRegistry::PortalShortcutRegistry(Preferences &preferences, QDBusConnection bus, QObject *parent)
@@ -235,7 +228,7 @@ QCoro::Task<> PortalShortcutRegistry::run()
         {{QStringLiteral("session_handle_token"), QStringLiteral("quorvel_shortcuts")}});
     if (!self)
         co_return;
-    m_session = sessionPathOf(created.results.value(QStringLiteral("session_handle")));
+    m_session = DesktopPortalRequest::objectPathIn(created.results.value(QStringLiteral("session_handle")));
     if (!created.asked || created.response != 0 || m_session.isEmpty()) {
         portalLog().warning(u"⚠️", QStringLiteral("The desktop portal gave no shortcut session (%1 %2): bind the "
                                                   "\"--action\" commands in the desktop's keyboard settings")
