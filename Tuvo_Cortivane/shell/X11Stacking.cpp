@@ -187,6 +187,7 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_shape_get_rectangles_cookie_t shape;
+        xcb_shape_get_rectangles_cookie_t input;
     };
     QList<Probe> probes;
     for (qsizetype i = own + 1; i < order.size(); ++i) {
@@ -194,14 +195,19 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
         if (ignored.contains(above))
             continue;
         probes.append({xcb_get_window_attributes(connection, above), xcb_get_geometry(connection, above),
-                       xcb_shape_get_rectangles(connection, above, XCB_SHAPE_SK_BOUNDING)});
+                       xcb_shape_get_rectangles(connection, above, XCB_SHAPE_SK_BOUNDING),
+                       xcb_shape_get_rectangles(connection, above, XCB_SHAPE_SK_INPUT)});
     }
     for (const Probe &probe : probes) {
         xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(connection, probe.attributes, nullptr);
         xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, probe.geometry, nullptr);
         xcb_shape_get_rectangles_reply_t *shape = xcb_shape_get_rectangles_reply(connection, probe.shape, nullptr);
+        xcb_shape_get_rectangles_reply_t *input = xcb_shape_get_rectangles_reply(connection, probe.input, nullptr);
+        // A window that lets every click through is a compositing manager's overlay (it shows what lies
+        // below), not a program's window in front.
+        const bool passesClicks = input && xcb_shape_get_rectangles_rectangles_length(input) == 0;
         if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-            && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+            && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !passesClicks) {
             const QPoint at(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
             QRegion covered;
             if (shape) {
@@ -216,6 +222,7 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
         std::free(attributes);
         std::free(geometry);
         std::free(shape);
+        std::free(input);
     }
     return visible.translated(-offset);
 }
