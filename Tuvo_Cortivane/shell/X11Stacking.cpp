@@ -86,7 +86,8 @@ X11Stacking::X11Stacking()
     : m_coalesce(std::make_unique<QTimer>())
 {
     m_coalesce->setSingleShot(true);
-    m_coalesce->setInterval(0);
+    // An island animating moves its cards every frame: one look per few frames is enough.
+    m_coalesce->setInterval(20);
     connect(m_coalesce.get(), &QTimer::timeout, this, &X11Stacking::stackingChanged);
     if (!x11Connection())
         return;
@@ -141,7 +142,8 @@ void X11Stacking::readEvents()
         m_notifier->setEnabled(false);
         return;
     }
-    if (changed)
+    // Not restarted while it runs, so a stream of changes is still heard every 20 ms.
+    if (changed && !m_coalesce->isActive())
         m_coalesce->start();
 }
 

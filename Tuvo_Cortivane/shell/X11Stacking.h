@@ -16,7 +16,7 @@ namespace quorvel {
 // manager runs (someone answers _NET_SUPPORTING_WM_CHECK), what part of a window's area other windows
 // leave visible (QWindow::isExposed stays true for a covered window on X11), and raising or restacking a
 // panel without taking the keyboard. The watch hears every map, unmap and restack of a top-level window
-// over a connection of its own and says so once per turn of the event loop. Away from X11 (Wayland,
+// over a connection of its own and says so at most once per 20 ms. Away from X11 (Wayland,
 // offscreen) the watch is silent, everything counts as visible and the moves do nothing.
 class X11Stacking final : public QObject
 {
