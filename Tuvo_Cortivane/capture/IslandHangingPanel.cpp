@@ -4,6 +4,7 @@
 #include "hover/IslandTrace.h"
 #include "shell/FloatingPanel.h"
 #include "shell/ModuleWindow.h"
+#include "shell/X11Stacking.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
@@ -23,6 +24,7 @@ IslandHangingPanel::~IslandHangingPanel()
 {
     disconnect(m_islandObserver);
     disconnect(m_surfaceObserver);
+    disconnect(m_stackingObserver);
 }
 
 QQuickWindow *IslandHangingPanel::panel() const
@@ -56,8 +58,11 @@ void IslandHangingPanel::present(QuickActionsPanelController *island, AnchorProv
     m_anchorProvider = std::move(anchorProvider);
     m_wantsVisible = true;
     m_content = content;
+    m_island = island;
     disconnect(m_islandObserver);
     disconnect(m_surfaceObserver);
+    disconnect(m_stackingObserver);
+    m_stackingObserver = connect(&X11Stacking::shared(), &X11Stacking::stackingChanged, this, &IslandHangingPanel::keepAboveIsland);
     m_islandObserver = connect(island, &QuickActionsPanelController::panelMoved, this, &IslandHangingPanel::islandMoved);
     m_surfaceObserver = connect(island, &QuickActionsPanelController::surfaceFrameChanged, this, &IslandHangingPanel::islandMoved);
     updatePresentation();
@@ -92,6 +97,22 @@ void IslandHangingPanel::updatePresentation()
     m_panel->setProperty("content", QVariant());
     m_panel->setProperty("content", QVariant::fromValue<QQmlComponent *>(m_content.data()));
     FloatingPanel::show(m_panel.get(), m_panel->position());
+    keepAboveIsland();
+}
+
+void IslandHangingPanel::keepAboveIsland()
+{
+    QQuickWindow *island = m_island ? m_island->panel() : nullptr;
+    if (!m_panel || !m_panel->isVisible() || !island)
+        return;
+    // The island's window may have been built again (another account signed in) after this one.
+    if (!X11Stacking::isStackedAbove(m_panel.get(), island))
+        X11Stacking::stackAbove(m_panel.get(), island);
+    if (!X11Stacking::windowManagerPresent()) {
+        const QRect whole(QPoint(), m_panel->size());
+        if (X11Stacking::visibleRegion(m_panel.get(), whole, X11Stacking::Coverers::otherPrograms) != QRegion(whole))
+            X11Stacking::raise(m_panel.get());
+    }
 }
 
 void IslandHangingPanel::layout(QSizeF size)
@@ -133,6 +154,7 @@ void IslandHangingPanel::dismiss()
     m_wantsVisible = false;
     disconnect(m_islandObserver);
     disconnect(m_surfaceObserver);
+    disconnect(m_stackingObserver);
     if (m_panel) {
         m_panel->hide();
         m_panel->setProperty("content", QVariant());

@@ -66,6 +66,9 @@ public:
 
 private:
     void islandMoved();
+    // As on its first showing: above the island's window, and, without a window manager, over any other
+    // program's window that covers it.
+    void keepAboveIsland();
 
     Configuration m_configuration;
     QQmlEngine &m_engine;
@@ -77,8 +80,10 @@ private:
     QMetaObject::Connection m_islandObserver;
     // The island's surface grows and shrinks: the card follows its bottom too.
     QMetaObject::Connection m_surfaceObserver;
+    QMetaObject::Connection m_stackingObserver;
     QSizeF m_lastContentSize;
     QPointer<QQmlComponent> m_content;
+    QPointer<QuickActionsPanelController> m_island;
 };
 
 } // namespace quorvel

@@ -32,6 +32,8 @@ Window {
             onLoaded: {
                 root.appeared = false
                 appear.restart()
+                // Content as tall as the last one changes no implicit height: report it anyway.
+                window.report()
             }
             onImplicitHeightChanged: window.report()
         }

@@ -47,6 +47,13 @@ void NotchIslandShapeItem::paint(QPainter *painter)
     painter->strokePath(shape.rimPath(body), QPen(m_rim, 1));
 }
 
+QPolygonF NotchIslandShapeItem::outline() const
+{
+    const double inset = std::max(m_flare, 0.0);
+    const QRectF body(inset, 0, width() - 2 * inset, height());
+    return NotchIslandShape{m_flare, m_topRadius, m_bottomRadius}.path(body).toFillPolygon();
+}
+
 bool NotchIslandShapeItem::contains(const QPointF &point) const
 {
     const double inset = std::max(m_flare, 0.0);

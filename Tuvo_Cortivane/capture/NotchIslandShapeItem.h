@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGui/QColor>
+#include <QtGui/QPolygonF>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickPaintedItem>
 
@@ -20,6 +21,8 @@ class NotchIslandShapeItem : public QQuickPaintedItem
     // What a panel cut to its card without a compositor rounds by.
     Q_PROPERTY(double cornerRadius READ bottomRadius NOTIFY shapeChanged)
     Q_PROPERTY(QColor rimColor MEMBER m_rim NOTIFY shapeChanged)
+    // The filled outline in the item's coordinates: what a window cut to its surface keeps.
+    Q_PROPERTY(QPolygonF outline READ outline NOTIFY shapeChanged)
 
 public:
     explicit NotchIslandShapeItem(QQuickItem *parent = nullptr);
@@ -30,6 +33,8 @@ public:
     void setFlare(double value);
     void setTopRadius(double value);
     void setBottomRadius(double value);
+
+    QPolygonF outline() const;
 
     void paint(QPainter *painter) override;
     bool contains(const QPointF &point) const override;

@@ -8,6 +8,8 @@
 #include "preferences/Preferences.h"
 #include "shell/FloatingPanel.h"
 #include "shell/ModuleWindow.h"
+#include "shell/X11Stacking.h"
+#include "shell/X11WindowShape.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 
@@ -16,7 +18,6 @@
 #include <QtGui/QScreen>
 #include <QtQuick/QQuickWindow>
 
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -191,6 +192,7 @@ void QuickActionsPanelController::show()
                     self->setSurfaceFrame(frame);
             },
         .startExpanded = m_setup.debugExpanded,
+        .adjustInputs = m_setup.adjustInputs,
         .bubble = recentsBubbleHooks(),
         .openRecents = m_setup.debugOpenRecents,
     });
@@ -217,6 +219,9 @@ void QuickActionsPanelController::show()
         if (onDisplayStateChange)
             onDisplayStateChange();
     };
+    // X11 tells a covered window nothing: another window mapped, moved or raised may cover the island.
+    m_stackingWatch = connect(&X11Stacking::shared(), &X11Stacking::stackingChanged, this,
+                              &QuickActionsPanelController::handleStackingChanged);
 
     positionPanel();
     FloatingPanel::show(panel, panel->position());
@@ -243,6 +248,7 @@ void QuickActionsPanelController::hide()
     if (m_setup.endOnboarding)
         m_setup.endOnboarding();
     QQuickWindow *window = m_panel.release();
+    disconnect(m_stackingWatch);
     m_dragFilter.reset();
     window->disconnect(this);
     window->hide();
@@ -261,7 +267,31 @@ void QuickActionsPanelController::hide()
 bool QuickActionsPanelController::isDisplayed() const
 {
     return m_panel && m_panel->isVisible() && m_panel->isExposed()
-        && (!x11Connection() || FloatingPanel::isOnAllDesktops(m_panel.get()));
+        && (!x11Connection() || FloatingPanel::isOnAllDesktops(m_panel.get())) && !drawnSurfaceRegion().isEmpty();
+}
+
+QRegion QuickActionsPanelController::drawnSurfaceRegion() const
+{
+    // Before the island reports its surface, the top-centre band where it is drawn.
+    const QRect surface = m_surfaceFrame.isEmpty()
+        ? QRect(int(IslandGeometry::panelWidth / 2) - 100, 0, 200, 60)
+        : m_surfaceFrame.toAlignedRect();
+    return X11Stacking::visibleRegion(m_panel.get(), surface);
+}
+
+void QuickActionsPanelController::handleStackingChanged()
+{
+    if (!m_panel || !m_panel->isVisible())
+        return;
+    // Nobody keeps an "above" window above without a window manager: the island rises itself over a
+    // window that covers it, leaving the keyboard where it is.
+    if (!m_surfaceFrame.isEmpty() && !X11Stacking::windowManagerPresent()) {
+        const QRect surface = m_surfaceFrame.toAlignedRect();
+        if (X11Stacking::visibleRegion(m_panel.get(), surface, X11Stacking::Coverers::otherPrograms) != QRegion(surface))
+            X11Stacking::raise(m_panel.get());
+    }
+    if (onDisplayStateChange)
+        onDisplayStateChange();
 }
 
 std::optional<IslandGeometry::IslandScreen> QuickActionsPanelController::islandScreen() const
@@ -489,6 +519,9 @@ void QuickActionsPanelController::setSurfaceFrame(const QRectF &frame)
     m_surfaceFrame = frame;
     applyInputShape();
     Q_EMIT surfaceFrameChanged();
+    // A pill that grew out from under a covering window is seen again (and the other way round).
+    if (m_panel && onDisplayStateChange)
+        onDisplayStateChange();
 }
 
 void QuickActionsPanelController::applyInputShape()
@@ -498,11 +531,7 @@ void QuickActionsPanelController::applyInputShape()
     if (!connection || !m_panel || !m_panel->handle())
         return;
     const QRect area = m_surfaceFrame.toAlignedRect();
-    const xcb_rectangle_t rectangle{int16_t(area.x()), int16_t(area.y()), uint16_t(std::max(area.width(), 0)),
-                                    uint16_t(std::max(area.height(), 0))};
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                         xcb_window_t(m_panel->winId()), 0, 0, area.isEmpty() ? 0 : 1, &rectangle);
-    xcb_flush(connection);
+    X11WindowShape::setInput(m_panel.get(), area.isEmpty() ? QList<QRect>{} : QList<QRect>{area});
 }
 
 void QuickActionsPanelController::setIslandKeyFocus(bool focus)

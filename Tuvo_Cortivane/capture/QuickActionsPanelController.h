@@ -7,6 +7,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
+#include <QtGui/QRegion>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -64,6 +65,8 @@ public:
         bool debugOpenRecents = false;
         // The first-run coach ends its beat when the island is torn down.
         std::function<void()> endOnboarding;
+        // Pictures and tests: changes what the face read from the services.
+        std::function<void(IslandInputs &)> adjustInputs;
     };
 
     explicit QuickActionsPanelController(Setup setup, QObject *parent = nullptr);
@@ -81,7 +84,8 @@ public:
 
     // Called whenever what the user sees of the panel may have changed.
     std::function<void()> onDisplayStateChange;
-    // Shown, exposed (not covered) and on the desktop the user looks at.
+    // Shown on the desktop the user looks at, with some of its drawn surface (pill or bar) not covered by
+    // other windows.
     bool isDisplayed() const;
 
     const IslandGeometry::DockState &dockState() const { return m_dockState; }
@@ -138,6 +142,9 @@ private:
     void settleAfterMove();
     void publishDockState(const IslandGeometry::DockState &state);
     void applyInputShape();
+    // The part of the island's drawn surface that other windows leave visible, in window coordinates.
+    QRegion drawnSurfaceRegion() const;
+    void handleStackingChanged();
 
     Setup m_setup;
     std::unique_ptr<QuickActionsWidgetState> m_widget;
@@ -152,6 +159,7 @@ private:
     QPointF m_anchor;
     QRectF m_surfaceFrame;
     std::optional<bool> m_appliedDocked;
+    QMetaObject::Connection m_stackingWatch;
 };
 
 } // namespace quorvel

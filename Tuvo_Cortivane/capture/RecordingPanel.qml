@@ -21,6 +21,7 @@ ApplicationWindow {
                                         : panelState.symbolTone === "orange" ? "#FF9500" : Palette.secondaryText
 
     GlassCard {
+        objectName: "recordingPanelCard"
         anchors.fill: parent
         cornerRadius: 18
 

@@ -15,7 +15,8 @@ QPoint bottomCentre(const QRect &available, const QSize &size, int bottomOffset)
 QPoint topRight(const QRect &available, const QSize &size, int margin);
 
 // Shows a tool window that stays on top without taking the focus, on every desktop (X11: _NET_WM_DESKTOP
-// 0xFFFFFFFF); without a compositing manager a Qt Quick panel is cut to its card (OpaquePanelShape).
+// 0xFFFFFFFF); without a compositing manager a translucent Qt Quick panel is cut to what it draws
+// (OpaquePanelShape).
 // Wayland places windows and desktops itself: there the position and desktop are only wishes.
 void show(QWindow *window, QPoint position);
 

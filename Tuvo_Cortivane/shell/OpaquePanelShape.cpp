@@ -1,14 +1,14 @@
 #include "OpaquePanelShape.h"
 
 #include "CompositingManagerWatch.h"
+#include "X11WindowShape.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
+#include <QtGui/QPolygonF>
+#include <QtGui/QRegion>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
-
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
 
 #include <cmath>
 #include <queue>
@@ -17,25 +17,14 @@ namespace quorvel {
 
 namespace {
 
-xcb_connection_t *x11Connection()
+bool isSurface(const QQuickItem *item)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-QQuickItem *findCard(QQuickItem *root)
-{
-    std::queue<QQuickItem *> pending;
-    pending.push(root);
-    while (!pending.empty()) {
-        QQuickItem *item = pending.front();
-        pending.pop();
-        if (item != root && item->objectName().endsWith(QLatin1String("Card")))
-            return item;
-        for (QQuickItem *child : item->childItems())
-            pending.push(child);
+    const QString &name = item->objectName();
+    for (const char *suffix : {"Card", "Surface", "Bubble", "Pill", "Panel"}) {
+        if (name.endsWith(QLatin1String(suffix)))
+            return true;
     }
-    return nullptr;
+    return false;
 }
 
 qreal radiusOf(const QQuickItem *item)
@@ -43,16 +32,37 @@ qreal radiusOf(const QQuickItem *item)
     return std::max(item->property("radius").toReal(), item->property("cornerRadius").toReal());
 }
 
-// The item that draws the card's rounded surface: the card itself, else the first child as large as it.
-QQuickItem *surfaceOf(QQuickItem *card)
+// The item that draws the surface's rounded fill: the surface itself, else the first child as large as it.
+const QQuickItem *fillOf(const QQuickItem *surface)
 {
-    if (radiusOf(card) > 0)
-        return card;
-    for (QQuickItem *child : card->childItems()) {
-        if (radiusOf(child) > 0 && child->width() >= card->width() - 1 && child->height() >= card->height() - 1)
+    if (radiusOf(surface) > 0)
+        return surface;
+    for (const QQuickItem *child : surface->childItems()) {
+        if (radiusOf(child) > 0 && child->width() >= surface->width() - 1 && child->height() >= surface->height() - 1)
             return child;
     }
-    return card;
+    return surface;
+}
+
+// Popups (tool tips, menus) live in the window's overlay, beside the content.
+bool isOverlay(const QQuickItem *item)
+{
+    return item->inherits("QQuickOverlay");
+}
+
+QList<QRect> rectanglesOf(const QQuickItem *surface, qreal ratio)
+{
+    const QVariant outline = surface->property("outline");
+    if (outline.canConvert<QPolygonF>() && !outline.value<QPolygonF>().isEmpty()) {
+        QPolygonF scene;
+        for (const QPointF &point : outline.value<QPolygonF>())
+            scene.append(surface->mapToScene(point) * ratio);
+        const QRegion region(scene.toPolygon());
+        return QList<QRect>(region.begin(), region.end());
+    }
+    const QRectF scene = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+    const QRect pixels = QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect();
+    return OpaquePanelShape::roundedRectangles(pixels, int(std::lround(radiusOf(fillOf(surface)) * ratio)));
 }
 
 } // namespace
@@ -75,12 +85,45 @@ QList<QRect> OpaquePanelShape::roundedRectangles(const QRect &rect, int radius)
     return rectangles;
 }
 
+QList<QRect> OpaquePanelShape::drawnRectangles(QQuickWindow *window, QColor *fill)
+{
+    QList<QRect> rectangles;
+    if (!window || !window->contentItem())
+        return rectangles;
+    const qreal ratio = window->devicePixelRatio();
+    bool coloured = false;
+    std::queue<std::pair<QQuickItem *, bool>> pending;
+    pending.push({window->contentItem(), false});
+    while (!pending.empty()) {
+        const auto [item, inOverlay] = pending.front();
+        pending.pop();
+        if (!item->isVisible())
+            continue;
+        // An open popup draws its whole frame.
+        const bool popup = inOverlay && item->width() > 0 && item->height() > 0;
+        if (item != window->contentItem() && (isSurface(item) || popup)) {
+            rectangles.append(rectanglesOf(item, ratio));
+            if (fill && !coloured && !popup) {
+                const QColor colour = fillOf(item)->property("color").value<QColor>();
+                if (colour.isValid() && colour.alpha() > 0) {
+                    *fill = colour;
+                    coloured = true;
+                }
+            }
+            continue;
+        }
+        for (QQuickItem *child : item->childItems())
+            pending.push({child, !popup && isOverlay(item)});
+    }
+    return rectangles;
+}
+
 void OpaquePanelShape::attach(QQuickWindow *window)
 {
-    if (!window || !x11Connection() || window->findChild<OpaquePanelShape *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!window || !X11WindowShape::available() || window->color().alpha() == 255
+        || window->findChild<OpaquePanelShape *>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    if (QQuickItem *card = findCard(window->contentItem()))
-        new OpaquePanelShape(window, card);
+    new OpaquePanelShape(window);
 }
 
 bool OpaquePanelShape::isCut(QQuickWindow *window)
@@ -89,24 +132,14 @@ bool OpaquePanelShape::isCut(QQuickWindow *window)
     return shape && shape->m_cut;
 }
 
-OpaquePanelShape::OpaquePanelShape(QQuickWindow *window, QQuickItem *card)
+OpaquePanelShape::OpaquePanelShape(QQuickWindow *window)
     : QObject(window)
     , m_window(window)
-    , m_card(card)
     , m_translucentColor(window->color())
 {
-    QQuickItem *surface = surfaceOf(card);
-    m_radius = int(std::ceil(radiusOf(surface)));
-    const QColor fill = surface->property("color").value<QColor>();
-    m_opaqueColor = fill.isValid() && fill.alpha() > 0 ? fill : QGuiApplication::palette().window().color();
-    // Opaque to the eye; a fully opaque clear colour would ask Qt for a window format without alpha, which
-    // a GL window that already has its translucent surface then renders as black.
-    m_opaqueColor.setAlpha(254);
-
     connect(&CompositingManagerWatch::shared(), &CompositingManagerWatch::presenceChanged, this, &OpaquePanelShape::apply);
-    for (auto signal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged, &QQuickItem::heightChanged,
-                        &QQuickItem::visibleChanged})
-        connect(card, signal, this, &OpaquePanelShape::apply);
+    // Every frame: what is drawn may have been reloaded, grown, shrunk or moved by an animation.
+    connect(window, &QQuickWindow::afterAnimating, this, &OpaquePanelShape::apply);
     connect(window, &QWindow::widthChanged, this, &OpaquePanelShape::apply);
     connect(window, &QWindow::heightChanged, this, &OpaquePanelShape::apply);
     apply();
@@ -114,36 +147,31 @@ OpaquePanelShape::OpaquePanelShape(QQuickWindow *window, QQuickItem *card)
 
 void OpaquePanelShape::apply()
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !m_card)
-        return;
-    const auto id = xcb_window_t(m_window->winId());
     if (CompositingManagerWatch::shared().isPresent()) {
         if (m_cut) {
-            // A mask of None gives the window its whole rectangle back.
-            xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
-            xcb_flush(connection);
-            if (m_translucentColor.alpha() < 255)
-                m_window->setColor(m_translucentColor);
+            X11WindowShape::clearBounding(m_window);
+            m_window->setColor(m_translucentColor);
+            m_applied.clear();
             m_cut = false;
         }
         return;
     }
-    const qreal ratio = m_window->devicePixelRatio();
-    QRect card;
-    if (m_card->isVisible()) {
-        const QRectF scene = m_card->mapRectToScene(QRectF(0, 0, m_card->width(), m_card->height()));
-        card = QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect();
-    }
-    QList<xcb_rectangle_t> rectangles;
-    for (const QRect &part : roundedRectangles(card, int(std::lround(m_radius * ratio))))
-        rectangles.append({qint16(part.x()), qint16(part.y()), quint16(part.width()), quint16(part.height())});
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-                         quint32(rectangles.size()), rectangles.constData());
-    xcb_flush(connection);
-    // An opaque window keeps its own colour: only translucent ones show black.
-    if (m_translucentColor.alpha() < 255)
-        m_window->setColor(m_opaqueColor);
+    QColor fill;
+    const QList<QRect> drawn = drawnRectangles(m_window, &fill);
+    if (drawn.isEmpty() && !m_hadSurface)
+        return;
+    m_hadSurface = true;
+    if (!fill.isValid())
+        fill = m_cut ? m_window->color() : QGuiApplication::palette().window().color();
+    // Opaque to the eye; a fully opaque clear colour would ask Qt for a window format without alpha, which
+    // a GL window that already has its translucent surface then renders as black.
+    fill.setAlpha(254);
+    if (m_window->color() != fill)
+        m_window->setColor(fill);
+    if (m_cut && drawn == m_applied)
+        return;
+    X11WindowShape::setBounding(m_window, drawn);
+    m_applied = drawn;
     m_cut = true;
 }
 

@@ -14,6 +14,8 @@
 #include "support/UuidSource.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
+#include "shell/OpaquePanelShape.h"
+#include "shell/X11WindowShape.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlEngine>
@@ -155,6 +157,31 @@ TEST_F(CompanionFocusUnderXvfb, ShowingAndChangingFormNeverTakeTheKeyboard)
     quietly();
     EXPECT_EQ(other.focus(), other.window());
     EXPECT_NE(QGuiApplication::focusWindow(), &panel);
+}
+
+// No compositing manager runs here: the window keeps only its rounded pill or panel, whichever it shows.
+TEST_F(CompanionFocusUnderXvfb, WithoutACompositorEachFormIsCutToWhatItDraws)
+{
+    CompanionKeyPanel &panel = show();
+    const auto bounds = [](const QList<QRect> &parts) {
+        QRect all;
+        for (const QRect &part : parts)
+            all |= part;
+        return all;
+    };
+    const auto cutToDrawn = [&] {
+        const QRect drawn = bounds(OpaquePanelShape::drawnRectangles(&panel));
+        return OpaquePanelShape::isCut(&panel) && !drawn.isEmpty() && bounds(X11WindowShape::bounding(&panel)) == drawn;
+    };
+    ASSERT_TRUE(waitUntil(cutToDrawn, 10000)) << "the panel";
+    const QRect expanded = bounds(X11WindowShape::bounding(&panel));
+    EXPECT_GT(X11WindowShape::bounding(&panel).size(), 1) << "rounded";
+    controller->collapse();
+    ASSERT_TRUE(waitUntil([&] { return cutToDrawn() && bounds(X11WindowShape::bounding(&panel)) != expanded; }, 10000))
+        << "the pill";
+    controller->expand();
+    EXPECT_TRUE(waitUntil([&] { return cutToDrawn() && bounds(X11WindowShape::bounding(&panel)) == expanded; }, 10000))
+        << "the panel again";
 }
 
 TEST_F(CompanionFocusUnderXvfb, AClickInTheNotesTakesTheKeyboardAndKeysReachTheNotes)

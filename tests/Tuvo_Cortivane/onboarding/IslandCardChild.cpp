@@ -10,6 +10,9 @@
 #include "onboarding/IslandOnboardingCoordinator.h"
 #include "onboarding/SystemAudioProbe.h"
 #include "preferences/InMemoryPreferences.h"
+#include "shell/OpaquePanelShape.h"
+#include "shell/X11Stacking.h"
+#include "shell/X11WindowShape.h"
 
 #include "ManualClock.h"
 #include "XTestKeyboard.h"
@@ -290,6 +293,38 @@ int main(int argc, char *argv[])
     print("focus.escaped", gaveBack ? QStringLiteral("other") : isActive(*card) ? QStringLiteral("card") : QStringLiteral("none"));
     print("card.flag", card->flags().testFlag(Qt::WindowDoesNotAcceptFocus) ? QStringLiteral("refuses") : QStringLiteral("accepts"));
     pointer.moveTo(QPoint(900, 700));
+
+    // Each step hangs its card again with fresh content: no compositor runs here, so the window must be
+    // cut to the card shown now, whatever its height.
+    const auto bounds = [](const QList<QRect> &parts) {
+        QRect all;
+        for (const QRect &part : parts)
+            all |= part;
+        return all;
+    };
+    const auto cutToCard = [&] {
+        const QRect drawn = bounds(quorvel::OpaquePanelShape::drawnRectangles(card));
+        return card->isExposed() && quorvel::OpaquePanelShape::isCut(card) && drawn.height() > 40
+            && drawn.bottom() >= card->height() - 2 && bounds(quorvel::X11WindowShape::bounding(card)) == drawn;
+    };
+    for (const quorvel::OnboardingBeat beat :
+         {quorvel::OnboardingBeat::island, quorvel::OnboardingBeat::meeting, quorvel::OnboardingBeat::dictate}) {
+        coach->end();
+        coach->begin(beat, quorvel::FirstRunTrials{&trial, nullptr, &probe}, {}, {});
+        print(qPrintable(QStringLiteral("step.") + quorvel::rawValue(beat)),
+              waitFor(cutToCard) ? QStringLiteral("cut-to-card") : QStringLiteral("stale-cut"));
+    }
+    // Signed out and in as someone else: the island's window is built anew; the card hung again is above it.
+    island.hide();
+    island.show();
+    islandWindow = island.panelController()->panel();
+    waitFor([&] { return islandWindow->isExposed() && coach->isAvailable(); });
+    coach->begin(quorvel::OnboardingBeat::dictate, quorvel::FirstRunTrials{&trial, nullptr, &probe}, {}, {});
+    const bool above = waitFor([&] {
+        return card->isExposed() && quorvel::X11Stacking::isStackedAbove(card, islandWindow) && cutToCard();
+    });
+    print("card.rehung", above ? QStringLiteral("above-island") : QStringLiteral("below-island"));
+
     coach->end();
     print("card.ended", card->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
     island.hide();

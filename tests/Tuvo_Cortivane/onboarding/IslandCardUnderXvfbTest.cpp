@@ -59,6 +59,10 @@ TEST(IslandCardUnderXvfbTest, HangsUnderTheIslandFollowsItsDragAndTakesKeysOnlyW
                                                  QStringLiteral("focus.clicked card"),
                                                  QStringLiteral("focus.escaped other"),
                                                  QStringLiteral("card.flag refuses"),
+                                                 QStringLiteral("step.island cut-to-card"),
+                                                 QStringLiteral("step.meeting cut-to-card"),
+                                                 QStringLiteral("step.dictate cut-to-card"),
+                                                 QStringLiteral("card.rehung above-island"),
                                                  QStringLiteral("card.ended hidden"),
                                              }))
         << output.toStdString() << errors.toStdString();

@@ -170,6 +170,41 @@ TEST(FloatingPanelShapeTest, ARoundedRectangleIsRowsInTheCornersAndABlock)
     EXPECT_TRUE(OpaquePanelShape::roundedRectangles(QRect(), 5).isEmpty());
 }
 
+TEST(FloatingPanelShapeTest, WhatAWindowDrawsIsItsOutermostVisibleSurfaces)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        Window {
+            width: 300; height: 200
+            color: "transparent"
+            Rectangle { x: 4; y: 4; width: 292; height: 192; radius: 20; color: Qt.rgba(0, 0, 0, 0.2) }
+            Item {
+                objectName: "noteCard"; x: 10; y: 10; width: 100; height: 60
+                Rectangle { anchors.fill: parent; radius: 8; color: "#3050a0" }
+                Rectangle { objectName: "innerCard"; x: 80; y: 50; width: 40; height: 40; color: "white" }
+            }
+            Rectangle { objectName: "hiddenBubble"; visible: false; x: 150; y: 10; width: 50; height: 50 }
+            Item {
+                y: 100; width: 300; height: 100
+                Rectangle { objectName: "statusPill"; x: 20; y: 10; width: 80; height: 20; radius: 10; color: "#202020" }
+            }
+        })", QUrl::fromLocalFile(QDir::current().filePath(u"Surfaces.qml"_s)));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    QColor fill;
+    const QList<QRect> drawn = OpaquePanelShape::drawnRectangles(window.get(), &fill);
+    const QList<QRect> expected = OpaquePanelShape::roundedRectangles(QRect(10, 10, 100, 60), 8)
+        + OpaquePanelShape::roundedRectangles(QRect(20, 110, 80, 20), 10);
+    EXPECT_EQ(drawn, expected) << "the card with its own radius and the pill inside a plain item; not the shadow, "
+                                  "the card inside the card or the hidden bubble";
+    EXPECT_EQ(fill, QColor(u"#3050a0"_s)) << "the first surface's colour";
+    window->findChild<QQuickItem *>(u"noteCard"_s)->setVisible(false);
+    EXPECT_EQ(OpaquePanelShape::drawnRectangles(window.get()), OpaquePanelShape::roundedRectangles(QRect(20, 110, 80, 20), 10))
+        << "followed as content comes and goes";
+}
+
 } // namespace
 } // namespace quorvel::test
 

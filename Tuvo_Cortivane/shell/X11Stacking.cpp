@@ -1,0 +1,285 @@
+#include "X11Stacking.h"
+
+#include <QtCore/QList>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace quorvel {
+
+namespace {
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootOf(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+xcb_window_t windowProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t value = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+// The root's children, bottom first.
+QList<xcb_window_t> stackingOrder(xcb_connection_t *connection)
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, rootOf(connection)), nullptr);
+    QList<xcb_window_t> children;
+    if (tree) {
+        const xcb_window_t *all = xcb_query_tree_children(tree);
+        children = QList<xcb_window_t>(all, all + xcb_query_tree_children_length(tree));
+    }
+    std::free(tree);
+    return children;
+}
+
+// The child of the root that holds `window`: a window manager's frame, or the window itself.
+xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_window_t root = rootOf(connection);
+    for (int depth = 0; depth < 16 && window != XCB_WINDOW_NONE; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return window;
+        window = parent;
+    }
+    return window;
+}
+
+xcb_window_t idOf(QWindow *window)
+{
+    return window && window->handle() ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+} // namespace
+
+X11Stacking::X11Stacking()
+    : m_coalesce(std::make_unique<QTimer>())
+{
+    m_coalesce->setSingleShot(true);
+    // An island animating moves its cards every frame: one look per few frames is enough.
+    m_coalesce->setInterval(20);
+    connect(m_coalesce.get(), &QTimer::timeout, this, &X11Stacking::stackingChanged);
+    if (!x11Connection())
+        return;
+    // A connection of its own, so selecting the root's structure events leaves Qt's selection alone.
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, rootOf(connection), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11Stacking::readEvents);
+}
+
+X11Stacking::~X11Stacking()
+{
+    m_notifier.reset();
+    if (m_connection)
+        xcb_disconnect(static_cast<xcb_connection_t *>(m_connection));
+}
+
+X11Stacking &X11Stacking::shared()
+{
+    static X11Stacking *stacking = new X11Stacking;
+    return *stacking;
+}
+
+void X11Stacking::readEvents()
+{
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    bool changed = false;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_DESTROY_NOTIFY:
+        case XCB_PROPERTY_NOTIFY:
+            changed = true;
+            break;
+        default:
+            break;
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(connection)) {
+        m_notifier->setEnabled(false);
+        return;
+    }
+    // Not restarted while it runs, so a stream of changes is still heard every 20 ms.
+    if (changed && !m_coalesce->isActive())
+        m_coalesce->start();
+}
+
+bool X11Stacking::windowManagerPresent()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return true;
+    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t child = windowProperty(connection, rootOf(connection), check);
+    // A manager that went away leaves the root's property behind; its own window answers only while it lives.
+    return child != XCB_WINDOW_NONE && windowProperty(connection, child, check) == child;
+}
+
+QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers coverers)
+{
+    xcb_connection_t *connection = x11Connection();
+    const xcb_window_t id = idOf(window);
+    if (!connection || id == XCB_WINDOW_NONE || area.isEmpty())
+        return QRegion(area);
+    const xcb_window_t root = rootOf(connection);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    if (!origin)
+        return QRegion(area);
+    const QPoint offset(origin->dst_x, origin->dst_y);
+    std::free(origin);
+
+    const QList<xcb_window_t> order = stackingOrder(connection);
+    const qsizetype own = order.indexOf(topLevelOf(connection, id));
+    if (own < 0)
+        return QRegion(area);
+    QList<xcb_window_t> ignored;
+    if (coverers == Coverers::otherPrograms) {
+        for (QWindow *mine : QGuiApplication::topLevelWindows()) {
+            if (mine->handle() && mine->isVisible())
+                ignored.append(topLevelOf(connection, xcb_window_t(mine->winId())));
+        }
+    }
+    QRegion visible(area.translated(offset));
+    struct Probe
+    {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_shape_get_rectangles_cookie_t shape;
+        xcb_shape_get_rectangles_cookie_t input;
+    };
+    QList<Probe> probes;
+    for (qsizetype i = own + 1; i < order.size(); ++i) {
+        const xcb_window_t above = order.at(i);
+        if (ignored.contains(above))
+            continue;
+        probes.append({xcb_get_window_attributes(connection, above), xcb_get_geometry(connection, above),
+                       xcb_shape_get_rectangles(connection, above, XCB_SHAPE_SK_BOUNDING),
+                       xcb_shape_get_rectangles(connection, above, XCB_SHAPE_SK_INPUT)});
+    }
+    for (const Probe &probe : probes) {
+        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(connection, probe.attributes, nullptr);
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, probe.geometry, nullptr);
+        xcb_shape_get_rectangles_reply_t *shape = xcb_shape_get_rectangles_reply(connection, probe.shape, nullptr);
+        xcb_shape_get_rectangles_reply_t *input = xcb_shape_get_rectangles_reply(connection, probe.input, nullptr);
+        // A window that lets every click through is a compositing manager's overlay (it shows what lies
+        // below), not a program's window in front.
+        const bool passesClicks = input && xcb_shape_get_rectangles_rectangles_length(input) == 0;
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !passesClicks) {
+            const QPoint at(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
+            QRegion covered;
+            if (shape) {
+                const xcb_rectangle_t *parts = xcb_shape_get_rectangles_rectangles(shape);
+                for (int r = 0; r < xcb_shape_get_rectangles_rectangles_length(shape); ++r)
+                    covered += QRect(at.x() + parts[r].x, at.y() + parts[r].y, parts[r].width, parts[r].height);
+            } else {
+                covered = QRect(at, QSize(geometry->width, geometry->height));
+            }
+            visible -= covered;
+        }
+        std::free(attributes);
+        std::free(geometry);
+        std::free(shape);
+        std::free(input);
+    }
+    return visible.translated(-offset);
+}
+
+void X11Stacking::raise(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    const xcb_window_t id = idOf(window);
+    if (!connection || id == XCB_WINDOW_NONE)
+        return;
+    if (windowManagerPresent()) {
+        window->raise();
+        return;
+    }
+    const quint32 above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(connection);
+}
+
+void X11Stacking::stackAbove(QWindow *window, QWindow *sibling)
+{
+    xcb_connection_t *connection = x11Connection();
+    const xcb_window_t id = idOf(window);
+    const xcb_window_t other = idOf(sibling);
+    if (!connection || id == XCB_WINDOW_NONE || other == XCB_WINDOW_NONE)
+        return;
+    if (windowManagerPresent()) {
+        // As a pager asks: the manager restacks the frames.
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = atom(connection, "_NET_RESTACK_WINDOW");
+        event.data.data32[0] = 2;
+        event.data.data32[1] = other;
+        event.data.data32[2] = XCB_STACK_MODE_ABOVE;
+        xcb_send_event(connection, 0, rootOf(connection),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&event));
+    } else {
+        const quint32 values[] = {other, XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(connection);
+}
+
+bool X11Stacking::isStackedAbove(QWindow *window, QWindow *sibling)
+{
+    xcb_connection_t *connection = x11Connection();
+    const xcb_window_t id = idOf(window);
+    const xcb_window_t other = idOf(sibling);
+    if (!connection || id == XCB_WINDOW_NONE || other == XCB_WINDOW_NONE)
+        return true;
+    const QList<xcb_window_t> order = stackingOrder(connection);
+    return order.indexOf(topLevelOf(connection, id)) > order.indexOf(topLevelOf(connection, other));
+}
+
+} // namespace quorvel

@@ -1,0 +1,402 @@
+// Runs the capture island and cards hanging under it on a real X11 display with no compositing manager,
+// over a red window, and prints one "name value" line per fact read back from the X server: what the
+// screen shows around the island in each of its states (its window cut to the surface), a card hung again
+// with other content, the recents bubble reopened over rows of the same height, the covered island handing
+// over, a compositor coming and going; with "--no-window-manager" a window mapped over the island and its
+// card, which rise above it without taking the keyboard.
+#include "capture/IslandConditions.h"
+#include "capture/IslandHangingPanel.h"
+#include "capture/QuickActionsCoordinator.h"
+#include "capture/QuickActionsPanelController.h"
+#include "capture/QuickActionsWidgetState.h"
+#include "preferences/InMemoryPreferences.h"
+#include "shell/OpaquePanelShape.h"
+#include "shell/X11Stacking.h"
+#include "shell/X11WindowShape.h"
+
+#include "ManualClock.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+
+namespace {
+
+constexpr quint32 behindColour = 0xd02020;
+
+xcb_connection_t *qtConnection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+// Another program: one plain window of its own connection.
+class OtherClient
+{
+public:
+    OtherClient(QRect frame, quint32 colour, bool overrideRedirect)
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const quint32 values[] = {colour, overrideRedirect ? 1u : 0u};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(frame.x()), qint16(frame.y()),
+                          quint16(frame.width()), quint16(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        sync();
+    }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    // A desktop window: the window manager keeps it below everything, undecorated where it is.
+    void desktop()
+    {
+        const xcb_atom_t type = atom(m_connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom(m_connection, "_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &type);
+    }
+    void fullScreen()
+    {
+        const xcb_atom_t state = atom(m_connection, "_NET_WM_STATE_FULLSCREEN");
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom(m_connection, "_NET_WM_STATE"),
+                            XCB_ATOM_ATOM, 32, 1, &state);
+    }
+    void map()
+    {
+        xcb_map_window(m_connection, m_window);
+        sync();
+    }
+    void unmap()
+    {
+        xcb_unmap_window(m_connection, m_window);
+        sync();
+    }
+    void takeKeyboard()
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        sync();
+    }
+    void ownCompositorSelection()
+    {
+        xcb_set_selection_owner(m_connection, m_window, atom(m_connection, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+        sync();
+    }
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    xcb_window_t window() const { return m_window; }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = 0;
+};
+
+bool waitFor(const std::function<bool()> &condition, int ceilingMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ceilingMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void print(const char *name, const QString &value)
+{
+    std::printf("%s %s\n", name, qPrintable(value));
+    std::fflush(stdout);
+}
+
+QPoint serverPosition(QWindow &window)
+{
+    xcb_connection_t *connection = qtConnection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0), nullptr);
+    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-100000, -100000);
+    std::free(reply);
+    return at;
+}
+
+// What the screen shows in `area` (root coordinates).
+QImage screenPixels(const QRect &area)
+{
+    xcb_connection_t *connection = qtConnection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, qint16(area.x()), qint16(area.y()), quint16(area.width()),
+                      quint16(area.height()), ~0u),
+        nullptr);
+    if (!reply)
+        return {};
+    QImage copy = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+    std::free(reply);
+    return copy;
+}
+
+QRect boundsOf(const QList<QRect> &rectangles)
+{
+    QRect bounds;
+    for (const QRect &part : rectangles)
+        bounds |= part;
+    return bounds;
+}
+
+// Pixels of `window`'s rectangle on screen outside `drawn` (window coordinates) that do not show the
+// window behind; `drawn` itself must show something else than the window behind at its centre.
+int strayPixels(QWindow &window, const QRect &drawn)
+{
+    const QRect frame(serverPosition(window), window.size());
+    const QImage screen = screenPixels(frame);
+    if (screen.isNull())
+        return -1;
+    int stray = 0;
+    const QRect kept = drawn.adjusted(-1, -1, 1, 1);
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            if (!kept.contains(x, y) && (screen.pixel(x, y) & 0xffffff) != behindColour)
+                ++stray;
+        }
+    }
+    if (drawn.isEmpty() || (screen.pixel(drawn.center()) & 0xffffff) == behindColour)
+        ++stray;
+    return stray;
+}
+
+void saveScreen(const QString &name)
+{
+    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/test-output");
+    QDir().mkpath(folder);
+    screenPixels(QRect(0, 0, 1024, 500)).save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The window is cut to what it draws now, and the screen shows the red window everywhere else, once
+// what it draws has stopped moving (its entrance and growth are animated).
+QString cutState(QQuickWindow &window, const QString &picture)
+{
+    QRect drawn;
+    QRect lastDrawn;
+    QElapsedTimer still;
+    still.start();
+    int stray = -1;
+    const bool settled = waitFor([&] {
+        drawn = boundsOf(quorvel::OpaquePanelShape::drawnRectangles(&window));
+        if (drawn != lastDrawn) {
+            lastDrawn = drawn;
+            still.restart();
+        }
+        const QList<QRect> shape = quorvel::X11WindowShape::bounding(&window);
+        if (!quorvel::OpaquePanelShape::isCut(&window) || drawn.isEmpty() || boundsOf(shape) != drawn)
+            return false;
+        stray = strayPixels(window, drawn);
+        return stray == 0 && still.elapsed() > 600;
+    });
+    saveScreen(picture);
+    if (settled)
+        return QStringLiteral("cut");
+    return QStringLiteral("stray=%1 drawn=%2,%3 %4x%5").arg(stray).arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height());
+}
+
+QQmlComponent *card(QQmlEngine &engine, const char *name, int height, const char *colour)
+{
+    auto *component = new QQmlComponent(&engine, &engine);
+    component->setData(QStringLiteral("import QtQuick\nItem { objectName: \"%1\"; implicitHeight: %2\n"
+                                      "  Rectangle { anchors.fill: parent; radius: 14; color: \"%3\" } }")
+                           .arg(QLatin1String(name))
+                           .arg(height)
+                           .arg(QLatin1String(colour))
+                           .toUtf8(),
+                       QUrl(QStringLiteral("inline:%1.qml").arg(QLatin1String(name))));
+    return component;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (!qtConnection()) {
+        std::printf("no X11 connection\n");
+        return 2;
+    }
+    const bool managed = !app.arguments().contains(QStringLiteral("--no-window-manager"));
+    // The program behind everything, in a colour the app never draws.
+    OtherClient behind(QRect(0, 0, 1024, 768), behindColour, false);
+    behind.desktop();
+    behind.map();
+
+    QQmlEngine engine;
+    quorvel::InMemoryPreferences preferences;
+    quorvel::test::ManualClock clock;
+    quorvel::IslandServices services;
+    services.clock = &clock;
+    services.createNote = [](QString, QString) -> QCoro::Task<> { co_return; };
+    std::function<void(quorvel::IslandInputs &)> state = [](quorvel::IslandInputs &) {};
+    bool handling = false;
+    quorvel::QuickActionsCoordinator coordinator(nullptr);
+    coordinator.setServices({
+        .makeController =
+            [&] {
+                return std::make_unique<quorvel::QuickActionsPanelController>(quorvel::QuickActionsPanelController::Setup{
+                    .engine = &engine,
+                    .preferences = &preferences,
+                    .clock = &clock,
+                    .screens = {},
+                    .services = services,
+                    .adjustInputs = [&state](quorvel::IslandInputs &in) { state(in); },
+                });
+            },
+        .setWidgetHandling = [&handling](bool on) { handling = on; },
+        .startOnboarding = {},
+    });
+    coordinator.show();
+    quorvel::QuickActionsPanelController *controller = coordinator.panelController();
+    QQuickWindow *island = controller ? controller->panel() : nullptr;
+    if (!island || !waitFor([&] { return island->isExposed() && !controller->surfaceFrame().isEmpty(); })) {
+        std::printf("the island did not show\n");
+        return 4;
+    }
+    const auto show = [&](std::function<void(quorvel::IslandInputs &)> change) {
+        state = std::move(change);
+        controller->widget()->refresh();
+    };
+    quorvel::IslandHangingPanel onboarding({QStringLiteral("onboarding-card"), 392, true}, engine);
+    QQmlComponent *first = card(engine, "firstStepCard", 120, "#2050c0");
+    QQmlComponent *second = card(engine, "secondStepCard", 200, "#20a050");
+    const auto anchor = [&coordinator] {
+        return coordinator.panelController() ? coordinator.panelController()->anchorBelowIsland() : std::nullopt;
+    };
+
+    if (!managed) {
+        onboarding.present(controller, anchor, first);
+        if (!onboarding.panel() || !waitFor([&] { return onboarding.panel()->isExposed(); })) {
+            std::printf("the card did not show\n");
+            return 5;
+        }
+        // Another program's window over the island and its card, holding the keyboard.
+        OtherClient terminal(QRect(0, 0, 1024, 400), 0x202020, false);
+        terminal.map();
+        terminal.takeKeyboard();
+        const bool islandAbove = waitFor([&] {
+            return quorvel::X11Stacking::visibleRegion(island, controller->surfaceFrame().toAlignedRect())
+                == QRegion(controller->surfaceFrame().toAlignedRect());
+        });
+        print("island", islandAbove ? QStringLiteral("above") : QStringLiteral("covered"));
+        const QRect wholeCard(QPoint(), onboarding.panel()->size());
+        const bool cardAbove =
+            waitFor([&] { return quorvel::X11Stacking::visibleRegion(onboarding.panel(), wholeCard) == QRegion(wholeCard); });
+        print("card", cardAbove ? QStringLiteral("above") : QStringLiteral("covered"));
+        xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(qtConnection(), xcb_get_input_focus(qtConnection()), nullptr);
+        print("keyboard", focus && focus->focus == terminal.window() ? QStringLiteral("terminal") : QStringLiteral("elsewhere"));
+        std::free(focus);
+        print("displayed", coordinator.isIslandDisplayed() ? QStringLiteral("yes") : QStringLiteral("no"));
+        onboarding.dismiss();
+        coordinator.hide();
+        return 0;
+    }
+
+    // The island in each of its states: its window holds nothing but the surface.
+    print("pill", cutState(*island, QStringLiteral("island-cut-pill")));
+    show([](quorvel::IslandInputs &in) { in.pinsIslandOpen = true; });
+    print("expanded", cutState(*island, QStringLiteral("island-cut-expanded")));
+    show([](quorvel::IslandInputs &in) { in.voice = quorvel::VoiceCaptureCoordinator::PhaseState::recording; });
+    print("recording", cutState(*island, QStringLiteral("island-cut-recording")));
+    show([](quorvel::IslandInputs &in) {
+        in.callInIsland = true;
+        in.hasCallSession = true;
+        in.isCallCompact = true;
+    });
+    print("call", cutState(*island, QStringLiteral("island-cut-call")));
+    show([](quorvel::IslandInputs &) {});
+    waitFor([&] { return controller->widget()->isPill(); });
+
+    // A card, then another one in the same window: the cut follows the content shown now.
+    onboarding.present(controller, anchor, first);
+    if (!onboarding.panel() || !waitFor([&] { return onboarding.panel()->isExposed(); })) {
+        std::printf("the card did not show\n");
+        return 5;
+    }
+    print("card.first", cutState(*onboarding.panel(), QStringLiteral("card-first")));
+    onboarding.dismiss();
+    onboarding.present(controller, anchor, second);
+    waitFor([&] { return onboarding.panel()->isExposed() && onboarding.panel()->height() == 200; });
+    print("card.second", cutState(*onboarding.panel(), QStringLiteral("card-second")));
+    const bool cardOverIsland = waitFor([&] { return quorvel::X11Stacking::isStackedAbove(onboarding.panel(), island); });
+    print("card.stacked", cardOverIsland ? QStringLiteral("above") : QStringLiteral("below"));
+
+    // Another account: the island's window is built again, and the card hung again stays above it.
+    onboarding.dismiss();
+    coordinator.hide();
+    coordinator.show();
+    controller = coordinator.panelController();
+    island = controller->panel();
+    waitFor([&] { return island->isExposed() && !controller->surfaceFrame().isEmpty(); });
+    onboarding.present(controller, anchor, first);
+    const bool rehungAbove = waitFor([&] {
+        return onboarding.panel()->isExposed() && quorvel::X11Stacking::isStackedAbove(onboarding.panel(), island);
+    });
+    print("card.rehung", rehungAbove ? QStringLiteral("above") : QStringLiteral("below"));
+    print("card.rehung.cut", cutState(*onboarding.panel(), QStringLiteral("card-rehung")));
+    onboarding.dismiss();
+
+    // The recents bubble opened three times over rows of the same height: as tall as its rows each time.
+    quorvel::IslandHangingPanel bubble({QStringLiteral("recents-bubble"), 380, false}, engine);
+    QQmlComponent *rows = card(engine, "recentRowsBubble", 90, "#303036");
+    for (int opening = 1; opening <= 3; ++opening) {
+        bubble.present(controller, anchor, rows);
+        waitFor([&] { return bubble.panel() && bubble.panel()->isExposed() && bubble.panel()->height() == 90; }, 5000);
+        const QString name = QStringLiteral("bubble.%1").arg(opening);
+        print(qPrintable(name), QStringLiteral("%1 %2").arg(bubble.panel() ? bubble.panel()->height() : 0)
+                                    .arg(cutState(*bubble.panel(), QStringLiteral("bubble-%1").arg(opening))));
+        bubble.dismiss();
+    }
+
+    // A full-screen program over the island: it is not displayed, and the panels of their own take over.
+    OtherClient terminal(QRect(0, 0, 1024, 768), 0x202020, false);
+    terminal.fullScreen();
+    terminal.map();
+    const bool handedOver = waitFor([&] { return !coordinator.isIslandDisplayed() && !handling; });
+    print("covered", handedOver ? QStringLiteral("handed-over") : QStringLiteral("still-island"));
+    terminal.unmap();
+    const bool back = waitFor([&] { return coordinator.isIslandDisplayed() && handling; });
+    print("uncovered", back ? QStringLiteral("island") : QStringLiteral("handed-over"));
+
+    // A compositing manager comes: the window is whole again; it goes: cut again.
+    auto compositor = std::make_unique<OtherClient>(QRect(0, 0, 1, 1), 0, true);
+    compositor->ownCompositorSelection();
+    const bool whole = waitFor([&] {
+        return !quorvel::OpaquePanelShape::isCut(island)
+            && quorvel::X11WindowShape::bounding(island) == QList<QRect>{QRect(QPoint(), island->size())};
+    });
+    print("compositor", whole ? QStringLiteral("whole") : QStringLiteral("cut"));
+    compositor.reset();
+    print("compositor.gone", cutState(*island, QStringLiteral("island-cut-again")));
+    coordinator.hide();
+    return 0;
+}
