@@ -95,10 +95,10 @@ int main(int argc, char *argv[])
                                                                   window->show();
                                                           });
     });
-    // Meta+Shift+P and Meta+Shift+S with their cards; ready before the main window runs the launch demos.
+    // Super+Shift+P and Super+Shift+S with their cards; ready before the main window runs the launch demos.
     quorvel::installPolish(engine);
     quorvel::installLinkSave(engine);
-    // The read-aloud panel (Meta+Shift+R, the toolbar's "Read Aloud"); before the main window, whose launch
+    // The read-aloud panel (Super+Shift+R, the toolbar's "Read Aloud"); before the main window, whose launch
     // demonstrations may show it.
     quorvel::setReadAloudPanelEngine(&engine);
     if (!macApp.buildScenes(engine, menuBarWindow))
@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
     // The floating panel of a call outside the capture island.
     quorvel::setTuvoCallPanelEngine(&engine);
-    // Meta+Shift+D, the tray's tile and the HUD of a dictation.
+    // Super+Shift+D, the tray's tile and the HUD of a dictation.
     quorvel::installDictation(engine);
     // The capture island on the desktop, shown while signed in.
     quorvel::installQuickActions(engine, arguments);

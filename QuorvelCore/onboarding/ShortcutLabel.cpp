@@ -12,8 +12,8 @@ struct ModifierName
     std::array<const char16_t *, 3> spellings;
 };
 
-// In the order the desktop writes them ("Meta+Ctrl+Alt+Shift+K"). It names the logo key Meta; its keyboards
-// print Super or a logo, so the cap says Super.
+// In the order the desktop writes them ("Super+Ctrl+Alt+Shift+K"). Qt's own text names the logo key Meta;
+// keyboards print Super or a logo, so the cap says Super, as the app's texts do.
 const std::array<ModifierName, 4> modifierOrder = {{
     {u"Super", {u"Meta", u"Super", u"Win"}},
     {u"Ctrl", {u"Ctrl", u"Control", nullptr}},

@@ -3,6 +3,7 @@
 #include "IslandControl.h"
 #include "IslandGeometry.h"
 #include "VoiceCaptureCoordinator.h"
+#include "accessibility/PasteKeyboard.h"
 #include "dictation/DictationCoordinator.h"
 #include "focus/FocusTimerService.h"
 
@@ -32,6 +33,10 @@ struct IslandInputs
     QString dictationFailureMessage;
     // A kept failed dictation that can be sent again now (it does not wait for a sign-in).
     bool dictationOffersRetry = false;
+    // Words only copied: why, and the keys that paste them in the window they were for (none for a
+    // terminal whose keys are not known).
+    std::optional<DictationFallbackReason> dictationFallbackReason;
+    std::optional<PasteChord> copiedPasteChord = PasteChord::ctrlV;
     VoiceCaptureCoordinator::PhaseState voice = VoiceCaptureCoordinator::PhaseState::idle;
     bool isMeeting = false;
     bool isPaused = false;

@@ -2,6 +2,7 @@
 
 #include "IslandConditions.h"
 #include "IslandServices.h"
+#include "QuickNoteChordTrigger.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -49,7 +50,7 @@ public:
         qint64 selectedMinutes = 25;
     };
 
-    static inline const QString chordText = QStringLiteral("Ctrl+Super");
+    static inline const QString chordText = QString::fromUtf16(QuickNoteChordTrigger::chordText);
     static inline const QString noShortcut = QStringLiteral("—");
 
     IslandControlsState(IslandServices services, IslandQuickNoteComposerState &composer, QObject *parent = nullptr);

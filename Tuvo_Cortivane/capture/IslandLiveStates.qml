@@ -10,6 +10,8 @@ Item {
     required property QuickActionsWidgetState colors
     // The fade's length; 0 draws the settled state at once.
     property int fadeDuration: 150
+    // The ear's width: a text that would pass it shrinks to fit.
+    property real availableWidth: 0
     readonly property bool shown: liveStates.slot !== ""
     implicitWidth: content.implicitWidth + 20
     implicitHeight: content.implicitHeight
@@ -120,16 +122,36 @@ Item {
                 font.weight: live.liveStates.looksIncomplete ? Font.Medium : Font.Normal
                 color: live.liveStates.looksIncomplete ? live.colors.primaryColor : live.colors.secondaryColor
             }
-            Text {
-                objectName: "islandLiveCopiedText"
+            // Why the words were only copied, and the keys that paste them where they were meant to go;
+            // each line shrinks to no less than 80 % rather than pass the ear.
+            Column {
+                id: copiedLines
+                objectName: "islandLiveCopied"
                 visible: dictationSlot.row === "copied"
                 anchors.verticalCenter: parent.verticalCenter
-                text: live.liveStates.copiedLabel
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                color: live.colors.primaryColor
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 10
+                // The ear less its padding, the symbol and the spacing.
+                readonly property real room: live.availableWidth > 0 ? live.availableWidth - 20 - 12 - dictationSlot.spacing : Infinity
+                Text {
+                    objectName: "islandLiveCopiedText"
+                    width: Math.min(implicitWidth, copiedLines.room)
+                    text: live.liveStates.copiedHeadline
+                    maximumLineCount: 1
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: live.colors.primaryColor
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 10
+                }
+                Text {
+                    objectName: "islandLiveCopiedHint"
+                    width: Math.min(implicitWidth, copiedLines.room)
+                    text: live.liveStates.copiedHint
+                    maximumLineCount: 1
+                    font.pixelSize: 10
+                    color: live.colors.secondaryColor
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 8
+                }
             }
         }
 

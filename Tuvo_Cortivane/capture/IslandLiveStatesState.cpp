@@ -3,6 +3,7 @@
 #include "MacVoiceRecorder.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "calls/TuvoCallIslandEarState.h"
+#include "dictation/FallbackReasonTexts.h"
 #include "meetings/CompanionCaptureReading.h"
 
 namespace quorvel {
@@ -96,6 +97,17 @@ bool IslandLiveStatesState::looksIncomplete() const
 QString IslandLiveStatesState::successText() const
 {
     return looksIncomplete() ? incompleteText : m_inputs.dictationPreview;
+}
+
+QString IslandLiveStatesState::copiedHeadline() const
+{
+    // The coordinator always names a reason; without one the words went to the clipboard as asked.
+    return FallbackReasonTexts::of(m_inputs.dictationFallbackReason.value_or(DictationFallbackReason::byPreference)).headline;
+}
+
+QString IslandLiveStatesState::copiedHint() const
+{
+    return FallbackReasonTexts::pasteHint(m_inputs.copiedPasteChord);
 }
 
 QString IslandLiveStatesState::recordingRow() const

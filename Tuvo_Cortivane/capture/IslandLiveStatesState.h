@@ -37,11 +37,12 @@ class IslandLiveStatesState : public QObject
     Q_PROPERTY(double time READ time NOTIFY meterChanged)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY meterChanged)
     Q_PROPERTY(quorvel::TuvoCallIslandEarState *callEar READ callEar NOTIFY changed)
-    Q_PROPERTY(QString copiedLabel READ copiedLabel CONSTANT)
+    // Words only copied: the HUD's two lines, why (whole at the ear's width) and the keys that paste.
+    Q_PROPERTY(QString copiedHeadline READ copiedHeadline NOTIFY changed)
+    Q_PROPERTY(QString copiedHint READ copiedHint NOTIFY changed)
     Q_PROPERTY(QString notesLabel READ notesLabel CONSTANT)
 
 public:
-    static inline const QString copiedText = QStringLiteral("Copied — press Ctrl+V");
     static inline const QString incompleteText = QStringLiteral("Inserted — looks incomplete");
     static inline const QString notesTooltip = QStringLiteral("Meeting notes & attachments");
 
@@ -63,7 +64,8 @@ public:
     double time() const;
     QString elapsedText() const;
     TuvoCallIslandEarState *callEar() const { return m_callEar.get(); }
-    static QString copiedLabel() { return copiedText; }
+    QString copiedHeadline() const;
+    QString copiedHint() const;
     static QString notesLabel() { return notesTooltip; }
 
     // "%d:%02d" of the whole seconds; minutes never roll into hours.

@@ -99,6 +99,7 @@ IslandServices IslandServices::app()
     services.insertKeepingText = [](QString text, std::optional<qint32> pid) {
         return TextInsertionService::shared().insert(std::move(text), pid, true);
     };
+    services.copiedPasteChord = [] { return TextInsertionService::shared().copiedPasteChord(); };
     services.refreshRecents = [] { RecentDictationsStore::shared().refresh(); };
     services.islandHovered = [](bool hovered) { QuickActionsCoordinator::shared().setIslandHovered(hovered); };
     services.onboarding = &IslandOnboardingCoordinator::shared();

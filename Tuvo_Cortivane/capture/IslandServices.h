@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibility/PasteKeyboard.h"
 #include "dictation/DictationInsertPlan.h"
 #include "shortcuts/GlobalShortcutName.h"
 
@@ -49,6 +50,9 @@ struct IslandServices
     std::function<bool()> ownWindowHasFocus;
     std::function<bool(qint32 pid)> activateProcess;
     std::function<QCoro::Task<DictationInsertOutcome>(QString text, std::optional<qint32> targetPid)> insertKeepingText;
+    // The keys that paste words that were only copied, in the window that was in front at the last
+    // insertion; none for a terminal whose keys are not known. Unset: Ctrl+V.
+    std::function<std::optional<PasteChord>()> copiedPasteChord;
     // Reads the recent dictations again (not awaited); the island opens its bubble.
     std::function<void()> refreshRecents;
     // The island expanded under the pointer (the island coordinator's hover flag).

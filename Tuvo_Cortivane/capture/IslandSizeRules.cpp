@@ -16,7 +16,9 @@ double rightEarWidthFor(const IslandInputs &in, const IslandConditions &c, doubl
         return 48;
     switch (in.dictation) {
     case DictationPhase::success: return 176;
-    case DictationPhase::copiedFallback:
+    // The reason line and the keys that paste, whole beside the symbol: the longest line ("Copied —
+    // auto-insert needs permission") shrinks a little; the ears of the island still fit the panel.
+    case DictationPhase::copiedFallback: return 256;
     case DictationPhase::transcribing:
     case DictationPhase::inserting: return 150;
     case DictationPhase::listening: return 112;

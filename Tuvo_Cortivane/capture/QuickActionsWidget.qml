@@ -158,6 +158,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     liveStates: widget.ws.liveStates
                     colors: widget.ws
+                    availableWidth: parent.width
                     fadeDuration: widget.animated ? 150 : 0
                 }
                 Item {

@@ -163,6 +163,11 @@ IslandInputs QuickActionsWidgetState::readInputs() const
         in.dictationPartial = dictation->partial();
         in.dictationFailureMessage = dictation->failureMessage();
         in.dictationOffersRetry = dictation->retainedFailure() && !dictation->retainedFailure()->awaitsSignIn;
+        if (in.dictation == DictationCoordinator::Phase::copiedFallback) {
+            in.dictationFallbackReason = dictation->fallbackReason();
+            if (s.copiedPasteChord)
+                in.copiedPasteChord = s.copiedPasteChord();
+        }
     }
     if (FocusTimerService *focus = s.focus)
         in.focus = focus->state();

@@ -40,7 +40,7 @@ QuickNoteChordTrigger &QuickNoteChordTrigger::shared()
             watch = std::make_unique<X11RawKeyWatch>(display);
         } else if (qGuiApp) {
             Logger(QStringLiteral("QuickNote"))
-                .info(u"⌨️", u"no session-wide keys here: Ctrl+Super works only in this app's own windows");
+                .info(u"⌨️", u"no session-wide keys here: Super+Ctrl works only in this app's own windows");
             watch = std::make_unique<FocusedWindowKeyWatch>();
         }
         if (watch)

@@ -17,7 +17,7 @@ namespace quorvel {
 
 class Preferences;
 
-// A short tap of Ctrl+Super (either side of each) starts or stops a quick voice note, in every program. Fn,
+// A short tap of Super+Ctrl (either side of each) starts or stops a quick voice note, in every program. Fn,
 // the key this chord uses elsewhere, is handled by the keyboard itself and never reaches Linux programs, so
 // Super takes its place. The chord is Ctrl and Super and nothing else: Shift, Alt or AltGr already down
 // prevents it, added while it is held spoils it, and so does any other key; Caps Lock and Num Lock do not
@@ -36,7 +36,7 @@ public:
     static constexpr auto enabledKey = u"quickNote.chordEnabled";
     static constexpr Clock::Duration tapWindow{800};
     // How screens name the chord.
-    static constexpr auto chordText = u"Ctrl+Super";
+    static constexpr auto chordText = u"Super+Ctrl";
 
     explicit QuickNoteChordTrigger(Preferences &preferences, QObject *parent = nullptr);
     ~QuickNoteChordTrigger() override;

@@ -92,8 +92,7 @@ QString DictationHUDController::fallbackHeadline() const
 
 QString DictationHUDController::pasteHintFor(std::optional<PasteChord> chord, const QString &what)
 {
-    return chord ? QStringLiteral("Press %1 to paste%2").arg(pasteChordText(*chord), what)
-                 : QStringLiteral("Paste%1 with the terminal's own keys").arg(what);
+    return FallbackReasonTexts::pasteHint(chord, what);
 }
 
 QString DictationHUDController::pasteHint() const

@@ -49,7 +49,7 @@ public:
         DictationCoordinator *coordinator = nullptr;
         // Level and running time while listening; may be absent (pictures, tests).
         MacVoiceRecorder *recorder = nullptr;
-        // The display text of the start-dictation combination ("Meta+Shift+D"), empty when none.
+        // The display text of the start-dictation combination ("Super+Shift+D"), empty when none.
         std::function<QString()> shortcutText;
         std::function<bool()> islandVisible;
         // "Enable auto-insert".

@@ -81,7 +81,7 @@ public:
     const QString &copiedRecordId() const { return m_copiedRecordId; }
     const QString &hoveredRecordId() const { return m_hoveredRecordId; }
 
-    // "Meta+Shift+D" as the desktop writes it, or "—" when none is set.
+    // "Super+Shift+D" as the desktop writes it, or "—" when none is set.
     QString startDictationShortcutText() const;
     QString polishShortcutText() const;
     QString introLine() const;

@@ -1,5 +1,7 @@
 #include "dictation/FallbackReasonTexts.h"
 
+#include "dictation/PasteRoute.h"
+
 namespace quorvel {
 
 FallbackReasonTexts FallbackReasonTexts::of(DictationFallbackReason reason)
@@ -21,6 +23,12 @@ FallbackReasonTexts FallbackReasonTexts::of(DictationFallbackReason reason)
         return {QStringLiteral("Clipboard busy — copied instead"), QStringLiteral("clipboard busy")};
     }
     return {};
+}
+
+QString FallbackReasonTexts::pasteHint(std::optional<PasteChord> chord, const QString &what)
+{
+    return chord ? QStringLiteral("Press %1 to paste%2").arg(pasteChordText(*chord), what)
+                 : QStringLiteral("Paste%1 with the terminal's own keys").arg(what);
 }
 
 } // namespace quorvel

@@ -179,9 +179,9 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::insert(QString text, s
         front ? front->pid : std::nullopt, targetPid);
     const PasteIntoWindow into = front ? PasteIntoWindow::decide(text, front->windowClass, front->windowInstance)
                                        : PasteIntoWindow::decide(text, {}, {});
-    m_copiedPasteChord = into.copyOnlyReason == DictationFallbackReason::unknownTerminal
-        ? std::nullopt
-        : std::optional<PasteChord>(into.route.chord);
+    // A terminal whose keys are not known has none to name, also when several lines were held back from it.
+    const bool keysUnknown = into.terminal && front && !terminalPasteRoute(front->windowClass, front->windowInstance);
+    m_copiedPasteChord = keysUnknown ? std::nullopt : std::optional<PasteChord>(into.route.chord);
 
     if (!plan.isPaste()) {
         leaveCopied(into);

@@ -63,7 +63,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // " (Meta+Shift+T)", or nothing while the toggle has no shortcut.
+    // " (Super+Shift+T)", or nothing while the toggle has no shortcut.
     QString shortcutSuffix() const;
 
     FocusTimerService &m_timer;

@@ -216,7 +216,13 @@ Item {
                                 entryId: modelData
                                 showsProjectChip: true
                             }
-                            TapHandler { onTapped: root.viewState.selectedEntryId = modelData }
+                            // A click on a row takes the keyboard out of any field, so the page's keys work.
+                            TapHandler {
+                                onTapped: {
+                                    root.forceActiveFocus(Qt.MouseFocusReason)
+                                    root.viewState.selectedEntryId = modelData
+                                }
+                            }
                         }
                         footer: RowLayout {
                             objectName: "chatsOlderRow"

@@ -20,7 +20,14 @@ Rectangle {
 
     Rectangle { anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: 1; color: Palette.separator }
 
-    Component.onCompleted: field.forceActiveFocus()
+    // The field takes the keyboard when the panel comes on screen; a hidden panel never holds it.
+    Component.onCompleted: if (visible) field.forceActiveFocus()
+    onVisibleChanged: {
+        if (visible)
+            field.forceActiveFocus()
+        else if (field.activeFocus)
+            field.focus = false
+    }
 
     // Only while the panel shows; a field that uses Escape itself (the composer's) takes it first.
     Shortcut {

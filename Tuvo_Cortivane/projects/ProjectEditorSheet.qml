@@ -20,6 +20,8 @@ Popup {
     height: Math.min(editor.sheetHeight, parent ? parent.height - 20 : editor.sheetHeight)
     modal: true
     padding: 0
+    // The sheet holds the keyboard from the moment it opens, so Escape cancels before any field is clicked.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     onClosed: dismissed()
 

@@ -156,7 +156,13 @@ Rectangle {
                         showsProjectChip: false
                         Component.onCompleted: root.page.prepareRow(this)
                     }
-                    TapHandler { onTapped: root.page.selectedEntryId = modelData }
+                    // A click on a row takes the keyboard out of any field, so the page's keys reach the note.
+                    TapHandler {
+                        onTapped: {
+                            root.forceActiveFocus(Qt.MouseFocusReason)
+                            root.page.selectedEntryId = modelData
+                        }
+                    }
                 }
             }
         }

@@ -80,6 +80,17 @@ Item {
         Behavior on scale { NumberAnimation { duration: 140; easing.type: Easing.OutQuad } }
         Keys.onEscapePressed: presentation.dismiss()
 
+        // The card swallows what lands on its free parts: a press, a wheel turn or the pointer never reaches
+        // the page under it. Its own field, buttons and hits lie above and take theirs first.
+        MouseArea {
+            objectName: "searchPaletteCardSurface"
+            anchors.fill: parent
+            enabled: presentation.presented
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
+        }
+
         ColumnLayout {
             anchors.fill: parent
             spacing: 0

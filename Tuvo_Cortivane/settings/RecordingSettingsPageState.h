@@ -62,7 +62,7 @@ public:
     explicit RecordingSettingsPageState(Collaborators collaborators, QObject *parent = nullptr);
     ~RecordingSettingsPageState() override;
 
-    // "Hold Right Super or press Meta+Shift+D"; `shortcutText` is what the recorder shows ("—" for none).
+    // "Hold Right Super or press Super+Shift+D"; `shortcutText` is what the recorder shows ("—" for none).
     static QString dictationSummary(DictationTriggerKey key, const QString &shortcutText);
     static QString microphoneText(MicrophoneStatus status);
 

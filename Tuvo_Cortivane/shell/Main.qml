@@ -74,15 +74,20 @@ ApplicationWindow {
         }
     }
 
-    // The application menu's keys, active whenever this window has focus.
+    // The application menu's keys, active whenever this window has focus, also while a sheet holds the
+    // keyboard (a window's shortcut would be blocked by any open modal popup).
     Shortcut {
         objectName: "settingsShortcut"
         sequence: "Ctrl+,"
+        context: Qt.ApplicationShortcut
+        enabled: window.active
         onActivated: QuorvelMacApp.openSettings()
     }
     Shortcut {
         objectName: "quitShortcut"
         sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        enabled: window.active
         onActivated: QuorvelMacApp.quit()
     }
 

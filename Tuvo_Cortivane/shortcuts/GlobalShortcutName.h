@@ -27,7 +27,7 @@ QString toString(GlobalShortcutName name);
 std::optional<GlobalShortcutName> parse(const QString &text);
 const QList<GlobalShortcutName> &all();
 
-// Meta+Shift+letter: a global grab takes its chord from every program, and Ctrl+Shift+letter or Alt+letter
+// Super+Shift+letter: a global grab takes its chord from every program, and Ctrl+Shift+letter or Alt+letter
 // belong to terminals, browsers and editors. startRecording and cancelDictation have none.
 std::optional<QKeySequence> defaultShortcut(GlobalShortcutName name);
 

@@ -20,21 +20,32 @@ QString keyText(int key)
     return QKeySequence(key).toString(QKeySequence::NativeText).trimmed();
 }
 
+// Qt writes the logo key Meta; the desktop and its keyboards call it Super, and so does every text and
+// key cap of this app.
+constexpr auto metaWord = u"Meta";
+constexpr auto superWord = u"Super";
+
+// Qt's modifiers in its order (Super, Ctrl, Alt, Shift), then the key.
+QString combinationText(QKeyCombination combination)
+{
+    const QString full = QKeySequence(combination).toString(QKeySequence::NativeText);
+    const QString own = QKeySequence(combination.key()).toString(QKeySequence::NativeText);
+    QString modifiers = full.left(full.size() - own.size());
+    if (combination.keyboardModifiers().testFlag(Qt::MetaModifier) && modifiers.startsWith(QStringView(metaWord)))
+        modifiers.replace(0, QStringView(metaWord).size(), QString::fromUtf16(superWord));
+    return modifiers + (SingleKeyMenu::entryForKey(combination.key()) ? keyText(combination.key()) : own);
+}
+
 } // namespace
 
 QString displayText(const std::optional<QKeySequence> &sequence)
 {
     if (!sequence)
         return QString();
-    if (sequence->count() == 1) {
-        const QKeyCombination combination = (*sequence)[0];
-        if (SingleKeyMenu::entryForKey(combination.key())) {
-            const QString full = sequence->toString(QKeySequence::NativeText);
-            const QString own = QKeySequence(combination.key()).toString(QKeySequence::NativeText);
-            return full.left(full.size() - own.size()) + keyText(combination.key());
-        }
-    }
-    return sequence->toString(QKeySequence::NativeText);
+    QStringList combinations;
+    for (int at = 0; at < sequence->count(); ++at)
+        combinations.append(combinationText((*sequence)[at]));
+    return combinations.join(u", ");
 }
 
 QString readable(const std::optional<QKeySequence> &sequence)
@@ -51,7 +62,7 @@ QString readable(const std::optional<QKeySequence> &sequence)
     if (modifiers & Qt::ShiftModifier)
         words << QStringLiteral("Shift");
     if (modifiers & Qt::MetaModifier)
-        words << QStringLiteral("Meta");
+        words << QString::fromUtf16(superWord);
     const QString key = keyText(combination.key());
     if (!key.isEmpty())
         words << key;

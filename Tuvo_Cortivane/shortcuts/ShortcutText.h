@@ -17,9 +17,10 @@ class GlobalShortcutRegistry;
 
 namespace ShortcutText {
 
-// The desktop's own text of a combination ("Meta+Shift+M"); empty for none.
+// The desktop's own text of a combination ("Super+Shift+M"; Qt's "Meta" is the desktop's Super key); empty
+// for none.
 QString displayText(const std::optional<QKeySequence> &sequence);
-// Modifier words in the order Ctrl, Alt, Shift, Meta, then the key, joined by " + "; "no shortcut set" for none.
+// Modifier words in the order Ctrl, Alt, Shift, Super, then the key, joined by " + "; "no shortcut set" for none.
 QString readable(const std::optional<QKeySequence> &sequence);
 QString readableShortcutText(const GlobalShortcutRegistry &registry, GlobalShortcutName name);
 

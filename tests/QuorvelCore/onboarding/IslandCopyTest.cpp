@@ -48,8 +48,8 @@ TEST(IslandCopyTest, StepsAndWaysNameTheShortcutsOrSayThereIsNone)
               (QList<Way>{{u"Dictate"_s, u"Hold Right Super"_s, u"text.cursor"_s},
                           {u"Quick note"_s, u"No shortcut yet"_s, u"mic.fill"_s},
                           {u"Meeting"_s, u"Super+M"_s, u"record.circle"_s}}));
-    EXPECT_EQ(IslandOnboardingCopy::voiceWays(u"Ctrl+D"_s, false, u"Ctrl+Super"_s, u"—"_s).at(0).detail, u"Ctrl+D"_s);
-    EXPECT_EQ(IslandOnboardingCopy::voiceWays(u"Ctrl+D"_s, false, u"Ctrl+Super"_s, u"—"_s).at(2).detail, u"No shortcut yet"_s);
+    EXPECT_EQ(IslandOnboardingCopy::voiceWays(u"Ctrl+D"_s, false, u"Super+Ctrl"_s, u"—"_s).at(0).detail, u"Ctrl+D"_s);
+    EXPECT_EQ(IslandOnboardingCopy::voiceWays(u"Ctrl+D"_s, false, u"Super+Ctrl"_s, u"—"_s).at(2).detail, u"No shortcut yet"_s);
 }
 
 TEST(IslandCopyTest, CardLinePerBeatAndStage)

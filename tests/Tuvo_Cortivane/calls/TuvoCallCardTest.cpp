@@ -353,7 +353,7 @@ TEST_F(TuvoCallCardTest, DarkAndLightAndTheEndTooltip)
     EXPECT_EQ(card().endTooltip(), u"End the call (\u2014)"_s);
     EXPECT_EQ(item(u"callEnd"_s)->property("help").toString(), u"End the call (\u2014)"_s);
     registry.setShortcut(GlobalShortcutName::callTuvo, QKeySequence(u"Meta+Shift+T"_s));
-    EXPECT_EQ(item(u"callEnd"_s)->property("help").toString(), u"End the call (Meta+Shift+T)"_s);
+    EXPECT_EQ(item(u"callEnd"_s)->property("help").toString(), u"End the call (Super+Shift+T)"_s);
     render(u"call-card-light"_s);
     AppAppearance::shared().setForced(ColorAppearance::dark);
     EXPECT_NE(item(u"callDarkTint"_s)->property("color").value<QColor>().alpha(), 0);

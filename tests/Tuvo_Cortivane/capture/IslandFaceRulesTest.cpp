@@ -217,8 +217,8 @@ TEST(IslandFaceRulesTest, TooltipsAndHintsCarryTheRegistryTextOrTheChord)
     EXPECT_EQ(IslandControlsState::hint(IslandControl::dictate, idle, none), u"Dictate into any app"_s);
     EXPECT_EQ(IslandControlsState::hint(IslandControl::dictate, idle, some), u"Dictate into any app  ·  Meta+Shift+D"_s);
     EXPECT_EQ(IslandControlsState::tooltip(IslandControl::memo, idle, chord),
-              u"Capture a quick note — transcribed, summarized and filed into Notes (Ctrl+Super)"_s);
-    EXPECT_EQ(IslandControlsState::hint(IslandControl::memo, idle, chord), u"Capture a quick note  ·  Ctrl+Super"_s);
+              u"Capture a quick note — transcribed, summarized and filed into Notes (Super+Ctrl)"_s);
+    EXPECT_EQ(IslandControlsState::hint(IslandControl::memo, idle, chord), u"Capture a quick note  ·  Super+Ctrl"_s);
     EXPECT_EQ(IslandControlsState::tooltip(IslandControl::memo, idle, none),
               u"Capture a quick note — transcribed, summarized and filed into Notes (—)"_s)
         << "the chord off reads as no shortcut";

@@ -2,8 +2,10 @@
 // what runs in the right ear, every status row and the composer empty, saving and failed. Each state is
 // checked through its items and saved as a PNG under test-output/.
 #include "capture/IslandQuickNoteComposerState.h"
+#include "capture/IslandLiveStatesState.h"
 #include "capture/IslandStatusRowsState.h"
 #include "capture/QuickActionsWidgetState.h"
+#include "dictation/FallbackReasonTexts.h"
 
 #include "EventWait.h"
 #include "Gate.h"
@@ -11,6 +13,7 @@
 #include "QmlHarness.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtQml/QJSValue>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -193,6 +196,103 @@ TEST_F(QuickActionsWidgetPicturesTest, WhatRunsInTheRightEar)
     show([](IslandInputs &in) { in.voice = VoicePhase::uploading; }, {});
     EXPECT_EQ(text(u"islandLiveSavingText"_s), u"Saving quick note…"_s);
     harness.saveGrab(u"island-uploading"_s);
+}
+
+// Words only copied: the right ear says why, as the HUD would, and names the keys that paste in the window
+// the words were for (Shift+Insert in an xterm, none for a terminal whose keys are not known). Both lines
+// stand whole inside the ear and the panel, on the shelf and floating (this desktop has no housing to weld to).
+TEST_F(QuickActionsWidgetPicturesTest, TheCopiedRowSaysWhyAndWhichKeysPaste)
+{
+    using Reason = DictationFallbackReason;
+    const struct
+    {
+        const char *picture;
+        Reason reason;
+        std::optional<PasteChord> chord;
+        QString headline;
+        QString hint;
+    } cases[] = {
+        {"xterm-several-lines", Reason::severalLines, PasteChord::shiftInsert, u"Several lines — copied instead"_s,
+         u"Press Shift+Insert to paste"_s},
+        {"gnome-terminal-several-lines", Reason::severalLines, PasteChord::ctrlShiftV, u"Several lines — copied instead"_s,
+         u"Press Ctrl+Shift+V to paste"_s},
+        {"unknown-terminal", Reason::unknownTerminal, std::nullopt, u"Unknown terminal — copied instead"_s,
+         u"Paste with the terminal's own keys"_s},
+        {"by-preference", Reason::byPreference, PasteChord::ctrlV, u"Copied to clipboard"_s, u"Press Ctrl+V to paste"_s},
+        {"no-accessibility", Reason::noAccessibility, PasteChord::ctrlV, u"Copied — auto-insert needs permission"_s,
+         u"Press Ctrl+V to paste"_s},
+        {"secure-field", Reason::secureField, PasteChord::ctrlV, u"Paste blocked here — copied instead"_s, u"Press Ctrl+V to paste"_s},
+        {"app-changed", Reason::appChanged, PasteChord::ctrlShiftV, u"App changed — copied instead"_s,
+         u"Press Ctrl+Shift+V to paste"_s},
+        {"selection-changed", Reason::selectionChanged, PasteChord::ctrlV, u"Selection changed — copied instead"_s,
+         u"Press Ctrl+V to paste"_s},
+        {"clipboard-busy", Reason::clipboardUnavailable, PasteChord::ctrlV, u"Clipboard busy — copied instead"_s,
+         u"Press Ctrl+V to paste"_s},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FallbackReasonTexts::of(c.reason).headline, c.headline) << c.picture << ": the HUD's own line";
+        for (const bool docked : {true, false}) {
+            const std::string where = std::string(c.picture) + (docked ? " shelf" : " floating");
+            show([&c](IslandInputs &in) {
+                in.dictation = DictationPhase::copiedFallback;
+                in.dictationFallbackReason = c.reason;
+                in.copiedPasteChord = c.chord;
+            }, docked ? shelf() : IslandGeometry::DockState{});
+            harness.grab();
+            ASSERT_TRUE(shows(u"islandLiveCopied"_s)) << where;
+            EXPECT_EQ(text(u"islandLiveCopiedText"_s), c.headline) << where;
+            EXPECT_EQ(text(u"islandLiveCopiedHint"_s), c.hint) << where;
+            QQuickItem *ear = item(u"quickActionsRightEar"_s);
+            QQuickItem *surface = item(u"quickActionsIslandSurface"_s);
+            const QRectF earRect = ear->mapRectToScene(QRectF(0, 0, ear->width(), ear->height()));
+            const QRectF surfaceRect = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+            for (const QString &line : {u"islandLiveCopiedText"_s, u"islandLiveCopiedHint"_s}) {
+                QQuickItem *shown = item(line);
+                const QRectF drawn = shown->mapRectToScene(QRectF(0, 0, shown->property("contentWidth").toReal(),
+                                                                  shown->property("contentHeight").toReal()));
+                EXPECT_LE(drawn.right(), earRect.right() - 8) << where << " " << line.toStdString() << " " << drawn.width();
+                EXPECT_TRUE(surfaceRect.contains(drawn)) << where << " " << line.toStdString();
+                EXPECT_LE(drawn.width(), shown->width() + 0.5) << where << " " << line.toStdString();
+                const int drawnSize = shown->property("fontInfo").value<QJSValue>().property(u"pixelSize"_s).toInt();
+                EXPECT_GE(drawnSize * 10, shown->property("font").value<QFont>().pixelSize() * 8)
+                    << where << " shrinks no more than to 80 %: " << drawnSize;
+                EXPECT_FALSE(shown->property("truncated").toBool()) << where;
+            }
+            EXPECT_LE(surfaceRect.right(), window->width()) << where << ": inside the panel";
+            harness.saveGrab(u"island-copied-"_s + QString::fromLatin1(c.picture) + (docked ? u"-shelf"_s : u"-floating"_s));
+        }
+    }
+}
+
+// The island reads the reason and the keys from the services, as the insertion that held the words back
+// left them: an xterm's Shift+Insert, a VTE terminal's Ctrl+Shift+V, none for a terminal whose keys are not
+// known.
+TEST(IslandCopiedRowTest, NamesTheKeysOfTheWindowTheWordsWereFor)
+{
+    ManualClock clock;
+    DictationCoordinator dictation;
+    std::optional<PasteChord> chord;
+    IslandServices services;
+    services.clock = &clock;
+    services.dictation = &dictation;
+    services.copiedPasteChord = [&chord] { return chord; };
+    QuickActionsWidgetState state(QuickActionsWidgetState::Setup{.services = services});
+    const struct
+    {
+        std::optional<PasteChord> chord;
+        QString hint;
+    } windows[] = {{PasteChord::shiftInsert, u"Press Shift+Insert to paste"_s},
+                   {PasteChord::ctrlShiftV, u"Press Ctrl+Shift+V to paste"_s},
+                   {std::nullopt, u"Paste with the terminal's own keys"_s}};
+    for (const auto &w : windows) {
+        chord = w.chord;
+        dictation.setPhase(DictationPhase::copiedFallback);
+        state.refresh();
+        EXPECT_EQ(state.liveStates()->dictationRow(), u"copied"_s);
+        EXPECT_EQ(state.liveStates()->copiedHint(), w.hint);
+        dictation.setPhase(DictationPhase::idle);
+        state.refresh();
+    }
 }
 
 TEST_F(QuickActionsWidgetPicturesTest, EachStatusRow)

@@ -1,4 +1,4 @@
-// The quick-note chord's switch and its machine in virtual time over scripted keys: Ctrl+Super tapped
+// The quick-note chord's switch and its machine in virtual time over scripted keys: Super+Ctrl tapped
 // within 0.8 s toggles a voice note; other modifiers, other keys and a long hold do not.
 #include "QuickNoteChordTrigger.h"
 #include "preferences/InMemoryPreferences.h"

@@ -1,4 +1,4 @@
-// The quick-note chord on a real X server: Ctrl+Super typed through XTEST by another client reaches the
+// The quick-note chord on a real X server: Super+Ctrl typed through XTEST by another client reaches the
 // raw-key watch and toggles a scripted voice note; with "a" typed in between it does not.
 #include "EventWait.h"
 #include "ManualClock.h"

@@ -139,7 +139,7 @@ TEST(DashboardRecentEmptyStateTest, KeyTextPrefersTheShortcutThenTheChord)
 {
     EXPECT_EQ(DashboardViewState::recentEmptyKeyText(QKeySequence(u"Meta+Shift+R"_s), true),
               ShortcutText::displayText(QKeySequence(u"Meta+Shift+R"_s)));
-    EXPECT_EQ(DashboardViewState::recentEmptyKeyText(std::nullopt, true), u"Ctrl+Super"_s);
+    EXPECT_EQ(DashboardViewState::recentEmptyKeyText(std::nullopt, true), u"Super+Ctrl"_s);
     EXPECT_EQ(DashboardViewState::recentEmptyKeyText(std::nullopt, false), u"—"_s);
     EXPECT_EQ(DashboardViewState::recentEmptyKeyText(QKeySequence(), false), u"—"_s);
 }

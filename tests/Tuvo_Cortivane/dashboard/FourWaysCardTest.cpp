@@ -105,7 +105,7 @@ TEST_F(FourWaysCardTest, KeysOfEachColumn)
     auto card = makeCard();
     EXPECT_EQ(card->shortcutPrefix(FourWaysMode::dictation), QString());
     EXPECT_EQ(card->shortcutCaps(FourWaysMode::dictation), (QStringList{u"Super"_s, u"Shift"_s, u"D"_s}));
-    EXPECT_EQ(card->tryPlaceholder(), u"Press Meta+Shift+D, talk, press again. Your words land here."_s);
+    EXPECT_EQ(card->tryPlaceholder(), u"Press Super+Shift+D, talk, press again. Your words land here."_s);
     EXPECT_EQ(card->shortcutCaps(FourWaysMode::quickNote), (QStringList{u"Super"_s, u"Ctrl"_s})) << "the chord";
     EXPECT_EQ(card->shortcutCaps(FourWaysMode::call), (QStringList{u"Super"_s, u"Shift"_s, u"C"_s}));
     EXPECT_EQ(card->shortcutCaps(FourWaysMode::meeting), (QStringList{u"Super"_s, u"Shift"_s, u"M"_s}));
@@ -317,7 +317,7 @@ ApplicationWindow {
             objectName: "cheatSheet"
             width: parent.width
             dictationKey: "Right Super"; dictationIsHeld: true
-            noteShortcut: "Ctrl+Super"; meetingShortcut: "Meta+Shift+M"
+            noteShortcut: "Super+Ctrl"; meetingShortcut: "Super+Shift+M"
         }
         Row {
             spacing: 16

@@ -156,7 +156,7 @@ TEST_F(DictationHistoryViewRenderTest, LoadingThenADictationAndAPolishRow)
     ASSERT_TRUE(test::waitUntil([&] { return served == 1; }, 5000));
     settle();
     EXPECT_TRUE(shown(u"dictationLoading"_s));
-    EXPECT_EQ(textOf(u"dictationIntroLine"_s).left(18), u"Press Meta+Shift+D"_s);
+    EXPECT_EQ(textOf(u"dictationIntroLine"_s).left(19), u"Press Super+Shift+D"_s);
     save(u"dictation-loading"_s);
 
     history.append(DictationRecord::polish(u"teh quartely numbers are in"_s, u"The quarterly numbers are in."_s,
@@ -262,7 +262,7 @@ TEST_F(DictationHistoryViewRenderTest, EmptyAndNoMatch)
     setCloudSync(false);
     show();
     EXPECT_TRUE(shown(u"dictationEmptyTitle"_s));
-    EXPECT_EQ(textOf(u"dictationEmptyInstruction"_s), u"Open any app, click into a text field, and press Meta+Shift+D to try it."_s);
+    EXPECT_EQ(textOf(u"dictationEmptyInstruction"_s), u"Open any app, click into a text field, and press Super+Shift+D to try it."_s);
     EXPECT_FALSE(shown(u"autoInsertBanner"_s));
     save(u"dictation-empty"_s);
 

@@ -387,6 +387,11 @@ TEST_F(TextInsertionUnderXvfbTest, EachTerminalGetsOneLineWithItsOwnKeysAndSever
         EXPECT_TRUE(terminal.keys.isEmpty());
         EXPECT_EQ(clipboard->text(), u"ls"_s);
         EXPECT_EQ(insertion->copiedPasteChord(), std::nullopt);
+        // Several lines held back from it: still no keys to name.
+        running = start(*insertion, u"ls\npwd"_s, 5151);
+        ASSERT_TRUE(running.outcome->has_value());
+        EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::severalLines));
+        EXPECT_EQ(insertion->copiedPasteChord(), std::nullopt);
     }
     OtherProgram editor("gedit", "Gedit", 4242);
     auto insertion = service();

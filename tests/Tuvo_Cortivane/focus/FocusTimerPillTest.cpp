@@ -64,17 +64,17 @@ TEST(FocusTimerPillStateTest, EachStateShowsItsIconTitleStatusAndButtons)
         double disc;
     };
     const QList<Row> rows{
-        {"idle", [] {}, u"timer"_s, u"Start focus"_s, u"25m · Meta+Shift+T"_s, u"play.fill"_s,
-         u"Start 25-min focus (Meta+Shift+T)"_s, false, false, 0.12},
+        {"idle", [] {}, u"timer"_s, u"Start focus"_s, u"25m · Super+Shift+T"_s, u"play.fill"_s,
+         u"Start 25-min focus (Super+Shift+T)"_s, false, false, 0.12},
         // The balanced loop started with the session.
         {"running", [&] { r.timer.start(); r.clock.advance(60s); }, u"waveform"_s, u"Focus running"_s,
-         u"24:00 · Balanced (16Hz)"_s, u"pause.fill"_s, u"Pause focus (Meta+Shift+T)"_s, true, true, 0.18},
+         u"24:00 · Balanced (16Hz)"_s, u"pause.fill"_s, u"Pause focus (Super+Shift+T)"_s, true, true, 0.18},
         {"running without a loop", [&] { r.audio.stop(); }, u"waveform"_s, u"Focus running"_s, u"24:00"_s,
-         u"pause.fill"_s, u"Pause focus (Meta+Shift+T)"_s, true, true, 0.18},
+         u"pause.fill"_s, u"Pause focus (Super+Shift+T)"_s, true, true, 0.18},
         {"paused", [&] { r.timer.pause(); }, u"pause.fill"_s, u"Paused"_s, u"24:00"_s, u"play.fill"_s,
-         u"Continue focus (Meta+Shift+T)"_s, true, true, 0.12},
+         u"Continue focus (Super+Shift+T)"_s, true, true, 0.12},
         {"completed", [&] { r.timer.start(); r.clock.advance(25min); }, u"timer"_s, u"Focus done"_s,
-         u"Start again with Play"_s, u"play.fill"_s, u"Start 25-min focus (Meta+Shift+T)"_s, false, false, 0.12},
+         u"Start again with Play"_s, u"play.fill"_s, u"Start 25-min focus (Super+Shift+T)"_s, false, false, 0.12},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.state);
@@ -185,7 +185,7 @@ TEST(FocusTimerPillViewTest, RendersEveryStateAndBothMenus)
     RenderedPill r;
     ASSERT_NE(r.window, nullptr);
     EXPECT_EQ(r.text("focusPillTitle"), u"Start focus"_s);
-    EXPECT_EQ(r.text("focusPillStatus"), u"25m · Meta+Shift+T"_s);
+    EXPECT_EQ(r.text("focusPillStatus"), u"25m · Super+Shift+T"_s);
     EXPECT_FALSE(r.item("focusStopButton")->isVisible());
     EXPECT_FALSE(r.item("focusRingArc")->isVisible());
     r.save("idle");

@@ -182,7 +182,7 @@ TEST(ReadAloudCoordinator, theToolbarHintSpellsOutTheShortcutWhenOneIsSet)
     int changes = 0;
     QObject::connect(&readAloud, &ReadAloudCoordinator::hintTextChanged, [&changes] { ++changes; });
     EXPECT_EQ(readAloud.hintText(), u"Read aloud — select an area or paste text. With text selected in any app, press "
-                                    u"Shift + Meta + R."_s);
+                                    u"Shift + Super + R."_s);
     shortcuts.setShortcut(GlobalShortcutName::readAloud, std::nullopt);
     EXPECT_EQ(readAloud.hintText(), u"Read aloud — select an area or paste text"_s);
     shortcuts.setShortcut(GlobalShortcutName::polishSelection, std::nullopt);

@@ -549,7 +549,7 @@ TEST_F(RootViewRenderTest, toolbarHelpTextsFollowTheTimerTheShortcutsTheMeetings
     // The read-aloud coordinator's own hint (its rule is tested with it).
     EXPECT_EQ(help(u"toolbarReadAloud"_s), ReadAloudCoordinator::shared().hintText());
     EXPECT_TRUE(help(u"toolbarReadAloud"_s).startsWith(u"Read aloud — select an area or paste text"_s));
-    EXPECT_EQ(help(u"toolbarFocus"_s), u"Start 25-min focus (Meta+Shift+T)"_s);
+    EXPECT_EQ(help(u"toolbarFocus"_s), u"Start 25-min focus (Super+Shift+T)"_s);
     EXPECT_EQ(text(u"toolbarFocus"_s), QString()) << "a symbol, its title for assistive technology";
     EXPECT_EQ(object(u"toolbarFocus"_s)->property("title").toString(), u"Start Focus"_s);
     EXPECT_FALSE(shows(u"toolbarNotetaker"_s)) << "no meetings, no notetaker";
@@ -560,7 +560,7 @@ TEST_F(RootViewRenderTest, toolbarHelpTextsFollowTheTimerTheShortcutsTheMeetings
     focus->setSelectedDurationMinutes(50);
     pump();
     EXPECT_EQ(help(u"toolbarFocus"_s), u"Start 50-min focus"_s);
-    EXPECT_EQ(help(u"toolbarRecord"_s), u"Start a voice entry (Meta+Shift+V)"_s);
+    EXPECT_EQ(help(u"toolbarRecord"_s), u"Start a voice entry (Super+Shift+V)"_s);
 
     click(u"toolbarFocus"_s);
     EXPECT_EQ(focus->state(), FocusTimerService::State::running);

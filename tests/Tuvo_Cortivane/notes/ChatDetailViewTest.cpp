@@ -337,7 +337,12 @@ TEST_F(ChatDetailViewTest, spaceLoadsPlaysAndPausesAndTheArrowsSeekWhileTheBarSh
     MacNotePlayer &player = model->player();
     EXPECT_TRUE(findVisualItem(window, u"playRecordingButton"_s)->isVisible());
 
-    // The composer's field has the keys until the user clicks the page.
+    // The page opens with nothing hidden holding the keys (the closed Ask panel's field has none); a field
+    // the user typed in keeps Space until the user clicks the page.
+    QQuickItem *askField = findVisualItem(window, u"askField"_s);
+    ASSERT_NE(askField, nullptr);
+    EXPECT_FALSE(askField->hasActiveFocus());
+    findVisualItem(window, u"composerField"_s)->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_FALSE(player.hasSource());
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(740, 400));

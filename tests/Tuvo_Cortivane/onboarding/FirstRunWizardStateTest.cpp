@@ -318,7 +318,7 @@ TEST(FirstRunWizardStateTest, AppliedChoicesFollowThePreferencesStepAndFailuresA
     }
     EXPECT_EQ(people, (QVariantMap{{u"onboarding_capture_method"_s, capture.options.at(2).value},
                                    {u"onboarding_goal"_s, goal.options.at(0).value}}));
-    EXPECT_EQ(allowed.seeds.first().second, u"Ctrl+Super"_s) << "the chord stands in for a missing shortcut";
+    EXPECT_EQ(allowed.seeds.first().second, u"Super+Ctrl"_s) << "the chord stands in for a missing shortcut";
 }
 
 } // namespace

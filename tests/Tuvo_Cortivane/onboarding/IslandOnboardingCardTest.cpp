@@ -15,7 +15,12 @@
 #include "onboarding/IslandOnboardingCardState.h"
 #include "onboarding/KeyCoach.h"
 #include "onboarding/QuickNoteTrial.h"
+#include "onboarding/OnboardingTrials.h"
 #include "onboarding/SystemAudioProbe.h"
+#include "capture/QuickNoteChordTrigger.h"
+#include "dictation/DictationTriggerKey.h"
+#include "shortcuts/InMemoryShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
@@ -48,7 +53,7 @@ protected:
         labels.holdToTalk = true;
         labels.hasTriggerKey = true;
         labels.startDictation = u"Ctrl+Shift+D"_s;
-        labels.quickNote = u"Ctrl+Super"_s;
+        labels.quickNote = u"Super+Ctrl"_s;
         labels.meeting = u"Super+Shift+M"_s;
     }
 
@@ -299,6 +304,56 @@ TEST_F(IslandOnboardingCardTest, TheCapsSinkAsTheCoachSeesTheKeys)
     EXPECT_FALSE(show(OnboardingBeat::meeting).showsKeyField());
 }
 
+// The wizard's island step and the card under the island are on screen together: each beat's sentence
+// and its key caps name the same keys in the same order, the logo key Super in both. The labels come from
+// the registry's own defaults as the app builds them; the quick note falls back to the key chord.
+TEST_F(IslandOnboardingCardTest, TheIslandStepsSentencesAndTheCardsCapsNameEachKeyAlike)
+{
+    InMemoryShortcutRegistry registry(preferences);
+    const auto shortcutLabel = [&registry](GlobalShortcutName name) {
+        const QString text = ShortcutText::displayText(registry.shortcut(name));
+        return text.isEmpty() ? u"—"_s : text;
+    };
+    FirstRunState::Services services{.clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s, u"--wizard-island"_s, u"available"_s}};
+    services.dictationTrial = std::make_unique<DictationTrial>(dictation, clock);
+    FirstRunState available(std::move(services));
+
+    for (const char *trigger : {"none", "rightCommand"}) {
+        preferences.setString(QString::fromUtf16(DictationTriggerKeys::storageKey), QString::fromLatin1(trigger));
+        labels.dictation = dictationTriggerLabel(preferences, registry);
+        labels.holdToTalk = dictationUsesSingleKeyTrigger(preferences);
+        labels.hasTriggerKey = labels.holdToTalk;
+        labels.startDictation = shortcutLabel(GlobalShortcutName::startDictation);
+        labels.quickNote = shortcutLabel(GlobalShortcutName::startRecording);
+        ASSERT_EQ(labels.quickNote, u"—"_s) << "no quick-note combination by default";
+        labels.quickNote = QString::fromUtf16(QuickNoteChordTrigger::chordText);
+        labels.meeting = shortcutLabel(GlobalShortcutName::startMeetingRecording);
+
+        const struct
+        {
+            OnboardingBeat beat;
+            int row;
+            std::optional<KeyCoachState> coach;
+            QString keys;
+        } beats[] = {
+            {OnboardingBeat::dictate, 1, KeyCoachState(KeyCoachBeat::dictate(labels.holdToTalk)),
+             labels.holdToTalk ? u"Right Super"_s : u"Super+Shift+D"_s},
+            {OnboardingBeat::quickNote, 2, KeyCoachState(KeyCoachBeat::quickNote()), u"Super+Ctrl"_s},
+            {OnboardingBeat::meeting, 3, KeyCoachState(KeyCoachBeat::meeting()), u"Super+Shift+M"_s},
+        };
+        for (const auto &b : beats) {
+            const IslandBeatStepState step(IslandBeatStepState::Services{
+                .state = available, .beat = b.beat, .labels = [this] { return labels; }, .placement = [this] { return placement; }});
+            const QString sentence = step.checklist().at(b.row).toMap().value(u"text"_s).toString();
+            const QStringList caps = show(b.beat, b.coach).glyphParts();
+            const std::string where = std::string(trigger) + " " + rawValue(b.beat).toStdString() + ": " + sentence.toStdString();
+            EXPECT_EQ(caps.join(u'+'), b.keys) << where;
+            EXPECT_TRUE(sentence.contains(b.keys)) << where;
+            EXPECT_FALSE(sentence.contains(u"Meta"_s)) << where;
+        }
+    }
+}
+
 TEST_F(IslandOnboardingCardTest, TheIslandStepPointsUpOrFallsBackToTheWindow)
 {
     FirstRunState::Services services{.clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s, u"--wizard-island"_s, u"available"_s}};
@@ -323,7 +378,7 @@ TEST_F(IslandOnboardingCardTest, TheIslandStepPointsUpOrFallsBackToTheWindow)
     EXPECT_EQ(row(1).value(u"text"_s), u"Hold Right Super to dictate"_s);
     EXPECT_FALSE(row(2).value(u"done"_s).toBool());
     EXPECT_TRUE(row(2).value(u"current"_s).toBool());
-    EXPECT_EQ(row(2).value(u"text"_s), u"Tap Ctrl+Super for a quick note"_s);
+    EXPECT_EQ(row(2).value(u"text"_s), u"Tap Super+Ctrl for a quick note"_s);
     EXPECT_FALSE(row(3).value(u"done"_s).toBool());
     EXPECT_FALSE(row(3).value(u"current"_s).toBool());
 

@@ -53,7 +53,7 @@ TEST_F(KeyCoachTest, TheQuickNoteChordIsOnePressAndATimeOutSaysNothingHappened)
     EXPECT_FALSE(coach.state().keyIsDown);
     key(QEvent::KeyRelease, Qt::Key_Control, 0xffe3, Qt::ControlModifier);
 
-    // Shift joins: Ctrl+Super+Shift is not the chord.
+    // Shift joins: Super+Ctrl+Shift is not the chord.
     key(QEvent::KeyPress, Qt::Key_Shift, 0xffe1, Qt::NoModifier);
     key(QEvent::KeyPress, Qt::Key_Control, 0xffe3, Qt::ShiftModifier);
     key(QEvent::KeyPress, Qt::Key_Super_L, 0xffeb, Qt::ShiftModifier | Qt::ControlModifier);

@@ -181,11 +181,11 @@ TEST(OnboardingTrialsTest, TheDictationTriggersLabelAndWhetherItIsHeld)
     const QList<Case> cases = {
         {DictationTriggerKey::rightCommand, std::nullopt, u"Right Super"_s, true},
         {DictationTriggerKey::leftControl, QKeySequence(u"Meta+Shift+D"_s), u"Left Ctrl"_s, true},
-        {DictationTriggerKey::none, QKeySequence(u"Meta+Shift+D"_s), u"Meta+Shift+D"_s, false},
+        {DictationTriggerKey::none, QKeySequence(u"Meta+Shift+D"_s), u"Super+Shift+D"_s, false},
         {DictationTriggerKey::none, std::nullopt, u"—"_s, false},
         {std::nullopt, std::nullopt, u"—"_s, false},
         // Fn never reaches programs here: the shortcut is what starts dictation.
-        {DictationTriggerKey::globe, QKeySequence(u"Meta+Shift+D"_s), u"Meta+Shift+D"_s, false},
+        {DictationTriggerKey::globe, QKeySequence(u"Meta+Shift+D"_s), u"Super+Shift+D"_s, false},
     };
     for (const Case &c : cases) {
         InMemoryPreferences preferences;

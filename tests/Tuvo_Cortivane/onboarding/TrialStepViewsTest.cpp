@@ -61,11 +61,11 @@ TEST(TrialStepTexts, EachQuickNotePhaseHasItsPromptStatusAndButton)
         QString status;
         QString button;
     };
-    const QString label = u"Ctrl+Super"_s;
+    const QString label = u"Super+Ctrl"_s;
     const QList<Case> cases{
         {QuickNoteTrialPhase::idle(),
          u"Twenty seconds is plenty. Who you need to talk to, what you keep forgetting, what's on your plate."_s,
-         u"Waiting for Ctrl+Super"_s, u"Start recording"_s},
+         u"Waiting for Super+Ctrl"_s, u"Start recording"_s},
         {QuickNoteTrialPhase::recording(7), u"Recording. Keep going, or press the shortcut to stop."_s,
          u"Recording · 0:07"_s, u"Stop"_s},
         {QuickNoteTrialPhase::recording(3600), u"Recording. Keep going, or press the shortcut to stop."_s,
@@ -96,14 +96,14 @@ TEST(TrialStepTexts, EachQuickNotePhaseHasItsPromptStatusAndButton)
 TEST(TrialStepTexts, MeetingsScreenPerProbeState)
 {
     using State = SystemAudioProbe::State;
-    const OneActionContent unknown = MeetingsStepState::content(State::unknown, u"Meta+Shift+M"_s);
+    const OneActionContent unknown = MeetingsStepState::content(State::unknown, u"Super+Shift+M"_s);
     EXPECT_EQ(unknown.headline, u"Meetings record themselves"_s);
-    EXPECT_EQ(unknown.sentence, u"A card appears when a call starts. Press Meta+Shift+M any time."_s);
+    EXPECT_EQ(unknown.sentence, u"A card appears when a call starts. Press Super+Shift+M any time."_s);
     EXPECT_EQ(unknown.heroCaps, (QStringList{u"Super"_s, u"Shift"_s, u"M"_s}));
     EXPECT_EQ(unknown.buttonTitle, u"Allow system audio"_s);
     EXPECT_EQ(unknown.caption, u"Hearing the other side of a call needs one permission."_s);
 
-    OneActionContent notYet = MeetingsStepState::content(State::notYet, u"Meta+Shift+M"_s);
+    OneActionContent notYet = MeetingsStepState::content(State::notYet, u"Super+Shift+M"_s);
     EXPECT_EQ(notYet.caption, u"Not yet. The first recording will ask again."_s);
     notYet.caption = unknown.caption;
     EXPECT_EQ(notYet, unknown) << "otherwise as unknown, the button still there";
@@ -218,7 +218,7 @@ TEST_F(DictationTrialStepTest, APressAndReleaseOfHoldToTalkDictatesOnce)
 {
     views.preferences.setString(QString::fromUtf16(DictationTriggerKeys::storageKey), u"none"_s);
     ASSERT_TRUE(loadStep(true));
-    EXPECT_EQ(views.text(u"dictationTrialKey"_s), u"Meta+Shift+D"_s) << "the whole shortcut on one key";
+    EXPECT_EQ(views.text(u"dictationTrialKey"_s), u"Super+Shift+D"_s) << "the whole shortcut on one key";
     QQuickWindow *window = views.harness.window();
     QTest::mousePress(window, Qt::LeftButton, {}, pillCentre());
     ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == DictationCoordinator::Phase::listening; }, 5000));

@@ -750,6 +750,65 @@ TEST_F(ProjectDetailViewRenderTest, CtrlBackspaceAsksToDeleteOnlyOutsideTextFiel
     render(u"delete-question"_s);
 }
 
+// As a user does it: the search field holds the keyboard, a click on a row selects its note, whose page
+// is made with its Ask panel closed. The keyboard is not in that hidden panel's field: Ctrl+Backspace asks
+// to delete the note and typed letters land nowhere hidden. The panel's field takes the keys only while
+// it shows.
+TEST_F(ProjectDetailViewRenderTest, CtrlBackspaceAfterAClickOnARowAsksToDeleteItsNote)
+{
+    QQuickWindow *window = show(makePage(), defaultSize);
+    ProjectDetailViewState *page = shownPage.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EntryDeleteConfirmation *confirmation = page->chats()->deleteConfirmation();
+    harness.findItem(u"projectSearchField"_s)->forceActiveFocus();
+
+    QQuickItem *list = harness.findItem(u"projectEntriesList"_s);
+    ASSERT_NE(list, nullptr);
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QQuickItem *> rows = list->property("contentItem").value<QQuickItem *>()->childItems();
+        for (QQuickItem *candidate : rows)
+            if (candidate->property("modelData").toString().compare(upperText(pageNoteId(3)), Qt::CaseInsensitive) == 0)
+                row = candidate;
+        return row != nullptr;
+    }, 5000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    ASSERT_EQ(page->selectedEntryId(), pageNoteId(3));
+    QQuickItem *askField = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (askField = harness.findVisualItem(u"askField"_s)) != nullptr; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(askField->isVisible());
+    EXPECT_FALSE(askField->hasActiveFocus()) << "a hidden field never holds the keyboard";
+
+    for (const char letter : "cedar")
+        if (letter)
+            QTest::keyClick(window, letter);
+    EXPECT_TRUE(askField->property("text").toString().isEmpty());
+    EXPECT_TRUE(harness.find(u"projectSearchField"_s)->property("text").toString().isEmpty());
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_TRUE(confirmation->isOpen());
+    EXPECT_TRUE(confirmation->message().contains(u"Note 3"_s));
+    render(u"delete-after-click"_s);
+    confirmation->cancel();
+    QCoreApplication::processEvents();
+
+    // Open, the panel's field takes the keys (and Ctrl+Backspace deletes a word there); closed, it lets go.
+    QObject *notePage = harness.findVisualItem(u"askPanel"_s)->property("page").value<QObject *>();
+    ASSERT_NE(notePage, nullptr);
+    notePage->setProperty("isAskOpen", true);
+    ASSERT_TRUE(test::waitUntil([&] { return askField->isVisible() && askField->hasActiveFocus(); }, 5000));
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_FALSE(confirmation->isOpen());
+    notePage->setProperty("isAskOpen", false);
+    ASSERT_TRUE(test::waitUntil([&] { return !askField->isVisible(); }, 5000));
+    EXPECT_FALSE(askField->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(confirmation->isOpen());
+}
+
 TEST_F(ProjectDetailViewRenderTest, ReturnSendsShiftReturnBreaksTheLineAndAskOpensTheProjectsChat)
 {
     QQuickWindow *window = show(makePage(), defaultSize);

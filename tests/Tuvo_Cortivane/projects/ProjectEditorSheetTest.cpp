@@ -299,5 +299,66 @@ ApplicationWindow {
     }
 }
 
+// Presented as the window presents it, over a page whose field has the keyboard: the sheet takes the
+// keys when it opens, so Escape cancels the edit at once and nothing typed reaches the page; closed, the
+// keys go back to the page's field.
+TEST_F(ProjectEditorSheetTest, TheEditSheetTakesTheKeyboardWhenItOpensAndEscapeCancelsIt)
+{
+    QmlHarness harness;
+    QTemporaryDir folder;
+    harness.engine().addImportPath(u"qrc:/"_s);
+    harness.engine().rootContext()->setContextProperty(u"editorState"_s, &sheet);
+    QFile file(folder.filePath(u"Host.qml"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    width: 560
+    height: 720
+    visible: true
+    color: Palette.window
+    property bool editing: false
+    property int pageKeys: 0
+    TextField { objectName: "pageField"; width: 200; focus: true }
+    Shortcut { sequence: "Ctrl+Backspace"; onActivated: pageKeys++ }
+    ProjectEditorSheet { id: editor; objectName: "sheet"; editor: editorState; onDismissed: editing = false }
+    SheetPresenter { shown: editing; sheet: editor }
+}
+)");
+    file.close();
+    QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QObject *popup = harness.find(u"sheet"_s);
+    QQuickItem *pageField = harness.findItem(u"pageField"_s);
+    ASSERT_TRUE(pageField->hasActiveFocus());
+
+    for (int round = 0; round < 2; ++round) {
+        sheet.begin(&projects, ProjectEditorMode::edit(shed), heldEmoji());
+        window->setProperty("editing", true);
+        ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }, 5000));
+        EXPECT_TRUE(popup->property("activeFocus").toBool()) << "the sheet holds the keyboard on open";
+        EXPECT_FALSE(pageField->hasActiveFocus());
+        for (const char letter : "shed")
+            if (letter)
+                QTest::keyClick(window, letter);
+        QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+        EXPECT_TRUE(pageField->property("text").toString().isEmpty()) << "nothing typed reaches the page";
+        EXPECT_EQ(window->property("pageKeys").toInt(), 0);
+        EXPECT_EQ(sheet.name(), u"Garden shed"_s);
+        if (round == 0)
+            EXPECT_FALSE(harness.saveGrab(u"project-editor-edit-opened"_s).isEmpty());
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !window->property("editing").toBool(); }, 5000)) << "Escape cancels";
+        ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }, 5000));
+        EXPECT_TRUE(pageField->hasActiveFocus()) << "the keys go back to the page";
+    }
+}
+
 } // namespace project_editor
 } // namespace quorvel::test

@@ -447,7 +447,7 @@ TEST_F(ReadAloudCoordinatorTest, OpenSettingsClosesAndShowsTheReadAloudPage)
 
 TEST_F(ReadAloudCoordinatorTest, TheHintNamesTheShortcutOnlyWhenOneIsSet)
 {
-    EXPECT_TRUE(coordinator().hintText().endsWith(u"press Shift + Meta + R."_s)) << coordinator().hintText().toStdString();
+    EXPECT_TRUE(coordinator().hintText().endsWith(u"press Shift + Super + R."_s)) << coordinator().hintText().toStdString();
     shortcuts.setShortcut(GlobalShortcutName::readAloud, std::nullopt);
     EXPECT_EQ(coordinator().hintText(), u"Read aloud — select an area or paste text"_s);
     EXPECT_EQ(coordinator().shortcutText(), u""_s);

@@ -71,7 +71,9 @@ protected:
                    "  property bool shown: hostPresented\n"
                    "  property int presses: 0\n"
                    "  property var opened: []\n"
+                   "  property int pressesUnder: 0\n"
                    "  Button { objectName: 'beside'; x: 12; y: 500; text: 'Beside'; onClicked: presses++ }\n"
+                   "  Button { objectName: 'under'; x: 300; y: 430; width: 160; text: 'Under'; onClicked: pressesUnder++ }\n"
                    "  SearchPalettePresentation { objectName: 'presentation'\n"
                    "    anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top\n"
                    "    search: hostPalette; demo: hostDemo; presented: shown\n"
@@ -184,7 +186,7 @@ TEST_F(SearchPaletteRenderTest, TheHighlightedHitStaysInViewWhileDownWalksTheLis
     EXPECT_FALSE(harness.saveGrab(u"search-palette-walked"_s).isEmpty());
 }
 
-TEST_F(SearchPaletteRenderTest, APressBesideTheCardOrLeavingTheWindowClosesIt)
+TEST_F(SearchPaletteRenderTest, APressInTheCardStaysThereOneBesideItOrLeavingTheWindowClosesIt)
 {
     QQuickWindow *window = show(true);
     ASSERT_NE(window, nullptr);
@@ -193,11 +195,26 @@ TEST_F(SearchPaletteRenderTest, APressBesideTheCardOrLeavingTheWindowClosesIt)
 
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(380, 200));
     EXPECT_TRUE(shown());
+    // The card's empty lower part lies over a button of the page: the click stays in the card.
+    QQuickItem *under = paletteRenderItem(root(), u"under"_s);
+    QQuickItem *card = paletteRenderItem(root(), u"searchPalette"_s);
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(card, nullptr);
+    const QPoint onUnder = under->mapToScene(QPointF(under->width() / 2, under->height() / 2)).toPoint();
+    ASSERT_TRUE(card->mapRectToScene(card->boundingRect()).contains(onUnder));
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+        QTest::mouseClick(window, button, {}, onUnder);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(window->property("pressesUnder").toInt(), 0);
+    EXPECT_TRUE(paletteRenderItem(root(), u"searchPaletteField"_s)->hasActiveFocus()) << "the field keeps the keys";
     QQuickItem *beside = paletteRenderItem(root(), u"beside"_s);
     ASSERT_NE(beside, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, beside->mapToScene(QPointF(10, 10)).toPoint());
     EXPECT_FALSE(shown());
     EXPECT_EQ(window->property("presses").toInt(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!card->isVisible(), 5000);
+    QTest::mouseClick(window, Qt::LeftButton, {}, onUnder);
+    EXPECT_EQ(window->property("pressesUnder").toInt(), 1) << "a closed palette leaves the page its clicks";
 
     window->setProperty("shown", true);
     QWindow other;

@@ -37,7 +37,7 @@ TEST(FocusTimerSettingsPageTest, ARecordedShortcutReplacesTheOldOneForTheHandler
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QQuickItem *face = harness.findItem(u"shortcutRecorderFace"_s);
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->property("text").toString(), u"Meta+Shift+T"_s);
+    EXPECT_EQ(face->property("text").toString(), u"Super+Shift+T"_s);
     EXPECT_FALSE(harness.saveGrab(u"focus-timer-settings-page"_s).isEmpty());
 
     QTest::mouseClick(window, Qt::LeftButton, {}, face->mapToScene(QPointF(face->width() / 2, face->height() / 2)).toPoint());

@@ -79,10 +79,10 @@ TEST_F(HelpSettingsPageTest, TheCheatSheetReadsTheCurrentKeys)
     EXPECT_EQ(page->meetingShortcut(), u"—"_s);
 
     standard.setBool(QString::fromUtf16(QuickNoteChordTrigger::enabledKey), true);
-    EXPECT_EQ(page->noteShortcut(), u"Ctrl+Super"_s);
+    EXPECT_EQ(page->noteShortcut(), u"Super+Ctrl"_s);
     shortcuts.setShortcut(GlobalShortcutName::startRecording, QKeySequence(u"Ctrl+Shift+N"_s));
     shortcuts.setShortcut(GlobalShortcutName::startMeetingRecording, QKeySequence(u"Ctrl+Shift+M"_s));
-    EXPECT_NE(page->noteShortcut(), u"Ctrl+Super"_s);
+    EXPECT_NE(page->noteShortcut(), u"Super+Ctrl"_s);
     EXPECT_NE(page->meetingShortcut(), u"—"_s);
 
     standard.setString(QString::fromUtf16(DictationTriggerKeys::storageKey), u"rightCommand"_s);

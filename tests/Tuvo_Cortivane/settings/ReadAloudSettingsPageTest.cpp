@@ -156,8 +156,8 @@ TEST_F(ReadAloudSettingsPageTest, SuggestionsAndSingleKeysReplaceTheShortcutInTh
 {
     ReadAloudSettingsPageState page(collaborators());
     EXPECT_EQ(page.suggestedLabels(),
-              (QStringList{u"Shift + Meta + R"_s, u"Shift + Meta + L"_s, u"Alt + Shift + R"_s, u"Ctrl + Shift + Y"_s}));
-    EXPECT_EQ(page.shortcutText(), u"Shift + Meta + R"_s);
+              (QStringList{u"Shift + Super + R"_s, u"Shift + Super + L"_s, u"Alt + Shift + R"_s, u"Ctrl + Shift + Y"_s}));
+    EXPECT_EQ(page.shortcutText(), u"Shift + Super + R"_s);
 
     int changes = 0;
     QObject::connect(&page, &ReadAloudSettingsPageState::shortcutTextChanged, [&] { ++changes; });
@@ -253,7 +253,7 @@ TEST_F(ReadAloudSettingsPageTest, ThePageFollowsTheEngineAndShowsWhatIsMissing)
     EXPECT_FALSE(shown(harness, u"systemVoicePicker"_s));
     EXPECT_EQ(harness.find(u"naturalVoicePicker"_s)->property("currentValue"), u"nova"_s);
     EXPECT_EQ(harness.find(u"speedPicker"_s)->property("currentText"), u"1×"_s);
-    EXPECT_EQ(harness.find(u"readAloudShortcutText"_s)->property("text"), u"Shift + Meta + R"_s);
+    EXPECT_EQ(harness.find(u"readAloudShortcutText"_s)->property("text"), u"Shift + Super + R"_s);
     EXPECT_EQ(voiceQueries, 0);
     EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-natural"_s).isEmpty());
 

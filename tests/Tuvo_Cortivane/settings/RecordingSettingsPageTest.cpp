@@ -40,8 +40,8 @@ TEST(RecordingDictationSummary, NamesTheHeldKeyAndTheShortcutAsTheRecorderShowsI
     };
     const QList<Case> cases{
         {Key::none, u"—"_s, u"Not set"_s},
-        {Key::none, u"Meta+Shift+D"_s, u"Press Meta+Shift+D"_s},
-        {Key::rightCommand, u"Meta+Shift+D"_s, u"Hold Right Super or press Meta+Shift+D"_s},
+        {Key::none, u"Super+Shift+D"_s, u"Press Super+Shift+D"_s},
+        {Key::rightCommand, u"Super+Shift+D"_s, u"Hold Right Super or press Super+Shift+D"_s},
         {Key::leftControl, u"F8"_s, u"Hold Left Ctrl or press F8"_s},
         {Key::globe, u"—"_s, u"Hold Fn"_s},
     };
@@ -360,7 +360,7 @@ TEST_F(RecordingSettingsPageTest, TheChordSwitchStopsAndStartsTheChordAtOnce)
     EXPECT_TRUE(page.chordEnabled()) << "never written: on";
     EXPECT_TRUE(page.chordSupported());
     EXPECT_TRUE(watch->isWatching());
-    EXPECT_EQ(page.chordLabel(), u"Tap Ctrl+Super together for a quick note"_s);
+    EXPECT_EQ(page.chordLabel(), u"Tap Super+Ctrl together for a quick note"_s);
 
     page.setChordEnabled(false);
     EXPECT_EQ(standard.boolValue(u"quickNote.chordEnabled"_s), false);
@@ -455,8 +455,8 @@ TEST_F(RecordingSettingsPageTest, ThePageShowsEveryBlockAndFollowsItsStates)
     ASSERT_TRUE(show(harness, page));
     ASSERT_TRUE(waitUntil([&] { return property(harness, u"microphoneStatus"_s, "text") == u"Allowed"_s; }));
     EXPECT_FALSE(shown(harness, u"openSoundSettings"_s));
-    EXPECT_EQ(property(harness, u"dictationSummary"_s, "text"), u"Hold Right Super or press Meta+Shift+D"_s);
-    EXPECT_EQ(property(harness, u"chordSwitch"_s, "text"), u"Tap Ctrl+Super together for a quick note"_s);
+    EXPECT_EQ(property(harness, u"dictationSummary"_s, "text"), u"Hold Right Super or press Super+Shift+D"_s);
+    EXPECT_EQ(property(harness, u"chordSwitch"_s, "text"), u"Tap Super+Ctrl together for a quick note"_s);
     EXPECT_TRUE(property(harness, u"chordSwitch"_s, "enabled").toBool());
     EXPECT_FALSE(shown(harness, u"chordUnavailable"_s));
     EXPECT_EQ(property(harness, u"primaryLanguagePicker"_s, "currentText"), u"English"_s);

@@ -27,6 +27,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -411,6 +412,25 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
     ASSERT_NE(app->app.settingsWindow(), nullptr);
     EXPECT_TRUE(app->app.settingsWindow()->isVisible());
     app->app.settingsWindow()->close();
+
+    // A sheet that holds the keyboard does not swallow the application's keys.
+    QQmlComponent sheetComponent(engine.get());
+    sheetComponent.setData("import QtQuick\nimport QtQuick.Controls\n"
+                           "Popup { modal: true; focus: true; width: 240; height: 120; closePolicy: Popup.CloseOnEscape }",
+                           QUrl());
+    std::unique_ptr<QObject> sheet(sheetComponent.create());
+    ASSERT_NE(sheet, nullptr) << sheetComponent.errorString().toStdString();
+    sheet->setProperty("parent", QVariant::fromValue(main->contentItem()));
+    main->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == main; }, 5000));
+    QMetaObject::invokeMethod(sheet.get(), "open");
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->property("opened").toBool(); }, 5000));
+    QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return app->app.settingsWindow()->isVisible(); }, 5000))
+        << "Ctrl+, reaches Settings over a sheet";
+    app->app.settingsWindow()->close();
+    QMetaObject::invokeMethod(sheet.get(), "close");
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->property("visible").toBool(); }, 5000));
 
     // The open menu, "Check for Updates…" disabled: its text is drawn in the palette's disabled colour.
     QObject *menu = bar->findChild<QObject *>(u"appMenu"_s);

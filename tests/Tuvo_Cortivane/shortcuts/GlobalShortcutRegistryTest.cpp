@@ -18,7 +18,7 @@ struct ShortcutDefaultCase
     GlobalShortcutName name;
     const char *nameText;
     const char16_t *stored;   // portable text, empty for none
-    const char16_t *display;  // native text
+    const char16_t *display;  // native text, Qt's Meta written Super
     const char16_t *readable;
 };
 
@@ -45,23 +45,39 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ShortcutDefaultsTable,
     ::testing::Values(
         ShortcutDefaultCase{GlobalShortcutName::startRecording, "startRecording", u"", u"", u"no shortcut set"},
-        ShortcutDefaultCase{GlobalShortcutName::startMeetingRecording, "startMeetingRecording", u"Meta+Shift+M", u"Meta+Shift+M", u"Shift + Meta + M"},
-        ShortcutDefaultCase{GlobalShortcutName::toggleFocusTimer, "toggleFocusTimer", u"Meta+Shift+T", u"Meta+Shift+T", u"Shift + Meta + T"},
-        ShortcutDefaultCase{GlobalShortcutName::startDictation, "startDictation", u"Meta+Shift+D", u"Meta+Shift+D", u"Shift + Meta + D"},
-        ShortcutDefaultCase{GlobalShortcutName::readAloud, "readAloud", u"Meta+Shift+R", u"Meta+Shift+R", u"Shift + Meta + R"},
-        ShortcutDefaultCase{GlobalShortcutName::polishSelection, "polishSelection", u"Meta+Shift+P", u"Meta+Shift+P", u"Shift + Meta + P"},
-        ShortcutDefaultCase{GlobalShortcutName::saveCopiedLink, "saveCopiedLink", u"Meta+Shift+S", u"Meta+Shift+S", u"Shift + Meta + S"},
-        ShortcutDefaultCase{GlobalShortcutName::callTuvo, "callTuvo", u"Meta+Shift+C", u"Meta+Shift+C", u"Shift + Meta + C"},
+        ShortcutDefaultCase{GlobalShortcutName::startMeetingRecording, "startMeetingRecording", u"Meta+Shift+M", u"Super+Shift+M", u"Shift + Super + M"},
+        ShortcutDefaultCase{GlobalShortcutName::toggleFocusTimer, "toggleFocusTimer", u"Meta+Shift+T", u"Super+Shift+T", u"Shift + Super + T"},
+        ShortcutDefaultCase{GlobalShortcutName::startDictation, "startDictation", u"Meta+Shift+D", u"Super+Shift+D", u"Shift + Super + D"},
+        ShortcutDefaultCase{GlobalShortcutName::readAloud, "readAloud", u"Meta+Shift+R", u"Super+Shift+R", u"Shift + Super + R"},
+        ShortcutDefaultCase{GlobalShortcutName::polishSelection, "polishSelection", u"Meta+Shift+P", u"Super+Shift+P", u"Shift + Super + P"},
+        ShortcutDefaultCase{GlobalShortcutName::saveCopiedLink, "saveCopiedLink", u"Meta+Shift+S", u"Super+Shift+S", u"Shift + Super + S"},
+        ShortcutDefaultCase{GlobalShortcutName::callTuvo, "callTuvo", u"Meta+Shift+C", u"Super+Shift+C", u"Shift + Super + C"},
         ShortcutDefaultCase{GlobalShortcutName::cancelDictation, "cancelDictation", u"", u"", u"no shortcut set"}),
     [](const auto &info) { return std::string(info.param.nameText); });
+
+// The desktop's name for the logo key in every text; the rest of Qt's own wording stays.
+TEST(ShortcutTextTest, TheLogoKeyIsSuperInTheDisplayText)
+{
+    const QList<QPair<QKeySequence, QString>> cases = {
+        {QKeySequence(Qt::MetaModifier | Qt::ShiftModifier | Qt::Key_M), u"Super+Shift+M"_s},
+        {QKeySequence(Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier | Qt::Key_K), u"Super+Ctrl+Alt+K"_s},
+        {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_D), u"Ctrl+Shift+D"_s},
+        {QKeySequence(Qt::MetaModifier | Qt::Key_Plus), u"Super++"_s},
+        {QKeySequence(Qt::MetaModifier | Qt::Key_F5, Qt::ControlModifier | Qt::Key_M), u"Super+F5, Ctrl+M"_s},
+        {QKeySequence(QKeyCombination(Qt::Key_F5)), u"F5"_s},
+    };
+    for (const auto &[sequence, text] : cases)
+        EXPECT_EQ(ShortcutText::displayText(sequence), text) << sequence.toString().toStdString();
+    EXPECT_EQ(ShortcutText::displayText(std::nullopt), QString());
+}
 
 TEST(ShortcutTextTest, ModifierWordsComeInAFixedOrderBeforeTheKey)
 {
     const auto readable = [](QKeyCombination combination) { return ShortcutText::readable(QKeySequence(combination)); };
     EXPECT_EQ(readable(Qt::AltModifier | Qt::Key_M), u"Alt + M"_s);
-    EXPECT_EQ(readable(Qt::MetaModifier | Qt::ControlModifier | Qt::Key_K), u"Ctrl + Meta + K"_s);
+    EXPECT_EQ(readable(Qt::MetaModifier | Qt::ControlModifier | Qt::Key_K), u"Ctrl + Super + K"_s);
     EXPECT_EQ(readable(Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier | Qt::Key_F5),
-              u"Ctrl + Alt + Shift + Meta + F5"_s);
+              u"Ctrl + Alt + Shift + Super + F5"_s);
     EXPECT_EQ(readable(QKeyCombination(Qt::Key_Escape)), u"Esc"_s);
     EXPECT_EQ(ShortcutText::readable(std::nullopt), u"no shortcut set"_s);
 }
