@@ -100,7 +100,8 @@ Item {
                                     Layout.fillWidth: true
                                     text: root.settingsState.accountEmail
                                     font.pixelSize: 11
-                                    color: palette.placeholderText
+                                    // On the selected row's brand-coloured highlight a grey would not read.
+                                    color: accountRow.highlighted ? Qt.rgba(1, 1, 1, 0.85) : palette.placeholderText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }
