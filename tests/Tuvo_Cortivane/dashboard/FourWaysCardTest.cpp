@@ -1,7 +1,9 @@
 #include "FourWaysCardViewState.h"
 
 #include "EventWait.h"
+#include "../settings/InlineWindow.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 
 #include "AppAppearance.h"
 #include "accessibility/AccessibilityTrust.h"
@@ -20,6 +22,17 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
+
+// Repeater delegates are items of the scene, not object children of the window.
+QQuickItem *visualItemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = visualItemNamed(child, name))
+            return found;
+    return nullptr;
+}
 
 class FourWaysCardTest : public ::testing::Test
 {
@@ -71,6 +84,7 @@ protected:
         },
         [this] { calls.append(u"recording page"_s); }}};
     std::unique_ptr<ModeUsageTracker> tracker;
+    std::unique_ptr<FourWaysCardViewState> card;
 };
 
 TEST_F(FourWaysCardTest, ShowsUntilAllFourAreUsedOrItIsHiddenUnlessForcedOrADemo)
@@ -193,6 +207,72 @@ TEST_F(FourWaysCardTest, SettingsOpensTheRecordingPage)
     EXPECT_EQ(calls, (QStringList{u"settings"_s}));
 }
 
+// The card comes on screen in a place that had no width while it was hidden (the dashboard before sign-in):
+// on the first frame it draws, at every width, each column's rows stand one under the other and the
+// button stays inside its column.
+TEST_F(FourWaysCardTest, TheFirstFrameAfterItComesOnScreenIsLaidOutAtEveryWidth)
+{
+    for (const int width : {420, 560, 700, 836, 1020}) {
+        card.reset();
+        card = makeCard();
+        setMissing(false, true);
+        tracker->markUsed(FourWaysMode::call);
+        QmlHarness harness;
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"testFourWays"_s, card.get());
+        QQuickWindow *window = loadInlineWindow(harness, R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 1080; height: 700; visible: true
+    color: Palette.window
+    Item {
+        objectName: "place"
+        x: 20; y: 20; width: 0; visible: false
+        FourWaysCard { width: parent.width; cardState: testFourWays }
+    }
+}
+)");
+        ASSERT_NE(window, nullptr) << width;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QQuickItem *place = harness.findItem(u"place"_s);
+        ASSERT_NE(place, nullptr);
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        place->setWidth(width);
+        place->setVisible(true);
+        ASSERT_TRUE(frames.wait(5000)) << width;
+
+        const QImage firstFrame = harness.grab();
+        for (const char *mode : {"dictation", "quickNote", "call", "meeting"}) {
+            QQuickItem *column = visualItemNamed(window->contentItem(), u"fourWaysColumn-"_s + QLatin1String(mode));
+            ASSERT_NE(column, nullptr) << mode;
+            const auto rectOf = [&](const QString &name) {
+                QQuickItem *part = visualItemNamed(column, name);
+                return part && part->isVisible() ? part->mapRectToItem(column, QRectF(0, 0, part->width(), part->height()))
+                                                 : QRectF();
+            };
+            const QRectF heading = rectOf(u"fourWaysHeading"_s);
+            const QRectF title = rectOf(u"fourWaysTitle"_s);
+            const QRectF description = rectOf(u"fourWaysDescription"_s);
+            const QRectF keys = rectOf(u"fourWaysKeys"_s);
+            const QRectF button = rectOf(u"fourWaysButton-"_s + QLatin1String(mode));
+            const std::string at = std::to_string(width) + " " + mode;
+            EXPECT_TRUE(heading.contains(title)) << at << ": the title overflows its row";
+            EXPECT_LE(heading.bottom(), description.top()) << at;
+            EXPECT_LE(description.bottom(), keys.top()) << at;
+            EXPECT_LE(keys.bottom(), button.top()) << at << ": the button sits over the keys";
+            EXPECT_LE(button.bottom(), column->height()) << at << ": the button leaves its column";
+            EXPECT_LE(keys.right(), column->width()) << at;
+            const QRectF done = rectOf(u"fourWaysDone"_s);
+            if (!done.isNull())
+                EXPECT_FALSE(done.intersects(title)) << at << ": the badge sits over the title";
+        }
+        EXPECT_EQ(WindowReadability::unreadable(place, firstFrame, WindowReadability::readableRatio), QStringList()) << width;
+        harness.saveGrab(u"four-ways-first-frame-"_s + QString::number(width));
+    }
+}
+
 class FourWaysCardRenderTest : public FourWaysCardTest
 {
 protected:
@@ -247,8 +327,7 @@ ApplicationWindow {
         harness.saveGrab(name + u"-dark"_s);
     }
 
-    // Made before the window and so gone after it.
-    std::unique_ptr<FourWaysCardViewState> card;
+    // The card is made before the window and so gone after it.
     QmlHarness harness;
     const std::optional<ColorAppearance> m_appearanceBefore = AppAppearance::shared().forced();
 };
