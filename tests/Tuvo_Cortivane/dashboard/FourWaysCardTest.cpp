@@ -18,6 +18,8 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <list>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -45,10 +47,12 @@ protected:
         shortcuts.setShortcut(GlobalShortcutName::startDictation, QKeySequence(u"Meta+Shift+D"_s));
     }
 
+    // `usage` holds the used ways (the fixture's preferences unless given).
     std::unique_ptr<FourWaysCardViewState> makeCard(bool forceSwitch = false,
-                                                    std::optional<FourWaysCardState> demo = std::nullopt)
+                                                    std::optional<FourWaysCardState> demo = std::nullopt,
+                                                    Preferences *usage = nullptr)
     {
-        tracker = std::make_unique<ModeUsageTracker>(preferences, forceSwitch);
+        tracker = std::make_unique<ModeUsageTracker>(usage ? *usage : preferences, forceSwitch);
         return std::make_unique<FourWaysCardViewState>(FourWaysCardViewState::Collaborators{
             *tracker, permissions, preferences, shortcuts,
             [this] { calls.append(u"quick note"_s); },
@@ -212,14 +216,22 @@ TEST_F(FourWaysCardTest, SettingsOpensTheRecordingPage)
 // button stays inside its column.
 TEST_F(FourWaysCardTest, TheFirstFrameAfterItComesOnScreenIsLaidOutAtEveryWidth)
 {
-    for (const int width : {420, 560, 700, 836, 1020}) {
+    std::list<InMemoryPreferences> accounts;
+    const struct
+    {
+        int width;
+        bool startsVisible; // shown at no width, as a layout's child before its first pass
+    } cases[] = {{420, false}, {560, true}, {700, false}, {836, true}, {1020, false}, {1020, true}};
+    for (const auto &scenario : cases) {
+        const int width = scenario.width;
+        const bool startsVisible = scenario.startsVisible;
         card.reset();
-        card = makeCard();
+        card = makeCard(false, std::nullopt, &accounts.emplace_back());
         setMissing(false, true);
-        tracker->markUsed(FourWaysMode::call);
         QmlHarness harness;
         harness.engine().addImportPath(u"qrc:/"_s);
         harness.engine().rootContext()->setContextProperty(u"testFourWays"_s, card.get());
+        harness.engine().rootContext()->setContextProperty(u"testStartsVisible"_s, startsVisible);
         QQuickWindow *window = loadInlineWindow(harness, R"(
 import TuvoCortivane
 import QtQuick
@@ -229,7 +241,7 @@ ApplicationWindow {
     color: Palette.window
     Item {
         objectName: "place"
-        x: 20; y: 20; width: 0; visible: false
+        x: 20; y: 20; width: 0; visible: testStartsVisible
         FourWaysCard { width: parent.width; cardState: testFourWays }
     }
 }
@@ -238,39 +250,59 @@ ApplicationWindow {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QQuickItem *place = harness.findItem(u"place"_s);
         ASSERT_NE(place, nullptr);
-        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        const auto checkColumns = [&](const std::string &when) {
+            for (const char *mode : {"dictation", "quickNote", "call", "meeting"}) {
+                QQuickItem *column = visualItemNamed(window->contentItem(), u"fourWaysColumn-"_s + QLatin1String(mode));
+                ASSERT_NE(column, nullptr) << mode;
+                const auto rectOf = [&](const QString &name) {
+                    QQuickItem *part = visualItemNamed(column, name);
+                    return part && part->isVisible()
+                        ? part->mapRectToItem(column, QRectF(0, 0, part->width(), part->height()))
+                        : QRectF();
+                };
+                const QRectF heading = rectOf(u"fourWaysHeading"_s);
+                const QRectF title = rectOf(u"fourWaysTitle"_s);
+                const QRectF description = rectOf(u"fourWaysDescription"_s);
+                const QRectF keys = rectOf(u"fourWaysKeys"_s);
+                const QRectF button = rectOf(u"fourWaysButton-"_s + QLatin1String(mode));
+                const std::string at = when + ", " + std::to_string(width) + " wide, " + mode;
+                EXPECT_TRUE(heading.contains(title)) << at << ": the title overflows its row";
+                EXPECT_LE(heading.bottom(), description.top()) << at << ": the title runs into the description";
+                EXPECT_LE(description.bottom(), keys.top()) << at << ": the keys sit over the description";
+                EXPECT_LE(keys.bottom(), button.top()) << at << ": the button sits over the keys";
+                EXPECT_LE(button.bottom(), column->height()) << at << ": the button leaves its column";
+                EXPECT_LE(keys.right(), column->width()) << at;
+                const QRectF done = rectOf(u"fourWaysDone"_s);
+                if (!done.isNull())
+                    EXPECT_FALSE(done.intersects(title)) << at << ": the badge sits over the title";
+            }
+        };
+        // Checked as the frame is handed over, before anything can lay the card out again.
+        QString checking;
+        int checkedFrames = 0;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (!checking.isEmpty()) {
+                checkColumns(checking.toStdString());
+                checking.clear();
+                ++checkedFrames;
+            }
+        }, Qt::DirectConnection);
+        checking = u"first frame"_s;
         place->setWidth(width);
         place->setVisible(true);
-        ASSERT_TRUE(frames.wait(5000)) << width;
+        ASSERT_TRUE(waitUntil([&] { return checkedFrames == 1; }, 5000)) << width;
+        EXPECT_EQ(WindowReadability::unreadable(place, harness.grab(), WindowReadability::readableRatio), QStringList())
+            << width;
 
-        const QImage firstFrame = harness.grab();
-        for (const char *mode : {"dictation", "quickNote", "call", "meeting"}) {
-            QQuickItem *column = visualItemNamed(window->contentItem(), u"fourWaysColumn-"_s + QLatin1String(mode));
-            ASSERT_NE(column, nullptr) << mode;
-            const auto rectOf = [&](const QString &name) {
-                QQuickItem *part = visualItemNamed(column, name);
-                return part && part->isVisible() ? part->mapRectToItem(column, QRectF(0, 0, part->width(), part->height()))
-                                                 : QRectF();
-            };
-            const QRectF heading = rectOf(u"fourWaysHeading"_s);
-            const QRectF title = rectOf(u"fourWaysTitle"_s);
-            const QRectF description = rectOf(u"fourWaysDescription"_s);
-            const QRectF keys = rectOf(u"fourWaysKeys"_s);
-            const QRectF button = rectOf(u"fourWaysButton-"_s + QLatin1String(mode));
-            const std::string at = std::to_string(width) + " " + mode;
-            EXPECT_TRUE(heading.contains(title)) << at << ": the title overflows its row";
-            EXPECT_LE(heading.bottom(), description.top()) << at;
-            EXPECT_LE(description.bottom(), keys.top()) << at;
-            EXPECT_LE(keys.bottom(), button.top()) << at << ": the button sits over the keys";
-            EXPECT_LE(button.bottom(), column->height()) << at << ": the button leaves its column";
-            EXPECT_LE(keys.right(), column->width()) << at;
-            const QRectF done = rectOf(u"fourWaysDone"_s);
-            if (!done.isNull())
-                EXPECT_FALSE(done.intersects(title)) << at << ": the badge sits over the title";
-        }
-        EXPECT_EQ(WindowReadability::unreadable(place, firstFrame, WindowReadability::readableRatio), QStringList()) << width;
-        harness.saveGrab(u"four-ways-first-frame-"_s + QString::number(width));
+        // After sign-in the account's used ways arrive: "Done" badges come beside titles that then wrap.
+        checking = u"the frame after the used ways arrived"_s;
+        tracker->markUsed(FourWaysMode::dictation);
+        tracker->markUsed(FourWaysMode::meeting);
+        ASSERT_TRUE(waitUntil([&] { return checkedFrames == 2; }, 5000)) << width;
+        harness.saveGrab(u"four-ways-first-frame-"_s + QString::number(width) + (startsVisible ? u"-shown"_s : u""_s));
     }
+    card.reset();
+    tracker.reset();
 }
 
 class FourWaysCardRenderTest : public FourWaysCardTest
