@@ -50,7 +50,9 @@ Popup {
             Layout.fillHeight: true
             contentWidth: availableWidth
             contentHeight: body.implicitHeight + 24 + 9
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            // Shown whenever the body holds more than the sheet shows, so the rows under the buttons are found.
+            readonly property bool overflows: contentHeight > height + 1
+            ScrollBar.vertical.policy: overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             ColumnLayout {
                 id: body
@@ -392,12 +394,18 @@ Popup {
             }
         }
 
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: scroll.overflows ? Palette.separator : "transparent"
+        }
+
         ColumnLayout {
             objectName: "projectEditorFooter"
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 24
-            Layout.topMargin: 9
+            Layout.topMargin: 8
             Layout.bottomMargin: 20
             spacing: 10
 
