@@ -91,6 +91,7 @@ Item {
                                     objectName: "settingsAccountName"
                                     Layout.fillWidth: true
                                     text: root.settingsState.accountName
+                                    color: accountRow.highlighted ? "white" : palette.windowText
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
