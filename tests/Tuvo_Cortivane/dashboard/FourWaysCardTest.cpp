@@ -217,14 +217,17 @@ TEST_F(FourWaysCardTest, SettingsOpensTheRecordingPage)
 TEST_F(FourWaysCardTest, TheFirstFrameAfterItComesOnScreenIsLaidOutAtEveryWidth)
 {
     std::list<InMemoryPreferences> accounts;
+    enum class Start { hiddenAtNoWidth, shownAtNoWidth, hiddenAtAnotherWidth };
     const struct
     {
         int width;
-        bool startsVisible; // shown at no width, as a layout's child before its first pass
-    } cases[] = {{420, false}, {560, true}, {700, false}, {836, true}, {1020, false}, {1020, true}};
+        Start start;
+    } cases[] = {{420, Start::hiddenAtNoWidth},   {560, Start::shownAtNoWidth},   {700, Start::hiddenAtAnotherWidth},
+                 {836, Start::shownAtNoWidth},    {1020, Start::hiddenAtNoWidth}, {1020, Start::shownAtNoWidth},
+                 {1020, Start::hiddenAtAnotherWidth}, {420, Start::hiddenAtAnotherWidth}};
     for (const auto &scenario : cases) {
         const int width = scenario.width;
-        const bool startsVisible = scenario.startsVisible;
+        const bool startsVisible = scenario.start == Start::shownAtNoWidth;
         card.reset();
         card = makeCard(false, std::nullopt, &accounts.emplace_back());
         setMissing(false, true);
@@ -287,6 +290,12 @@ ApplicationWindow {
                 ++checkedFrames;
             }
         }, Qt::DirectConnection);
+        if (scenario.start == Start::hiddenAtAnotherWidth) {
+            // Laid out while hidden at another width (the window was resized before sign-in finished).
+            place->setWidth(width < 700 ? 1020 : 420);
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        }
         checking = u"first frame"_s;
         place->setWidth(width);
         place->setVisible(true);
@@ -299,7 +308,7 @@ ApplicationWindow {
         tracker->markUsed(FourWaysMode::dictation);
         tracker->markUsed(FourWaysMode::meeting);
         ASSERT_TRUE(waitUntil([&] { return checkedFrames == 2; }, 5000)) << width;
-        harness.saveGrab(u"four-ways-first-frame-"_s + QString::number(width) + (startsVisible ? u"-shown"_s : u""_s));
+        harness.saveGrab(u"four-ways-first-frame-"_s + QString::number(width) + u"-"_s + QString::number(int(scenario.start)));
     }
     card.reset();
     tracker.reset();
