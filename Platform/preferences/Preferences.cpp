@@ -1,5 +1,7 @@
 #include "Preferences.h"
 
+#include "PreferenceChanges.h"
+
 namespace quorvel {
 
 namespace {
@@ -18,6 +20,27 @@ std::optional<bool> toBool(const QVariant &value)
 }
 
 } // namespace
+
+Preferences::Preferences() = default;
+Preferences::~Preferences() = default;
+Preferences::Preferences(const Preferences &) {}
+Preferences &Preferences::operator=(const Preferences &)
+{
+    return *this;
+}
+
+PreferenceChanges &Preferences::changes() const
+{
+    if (!m_changes)
+        m_changes = std::make_unique<PreferenceChanges>();
+    return *m_changes;
+}
+
+void Preferences::announce(const QString &key)
+{
+    if (m_changes)
+        Q_EMIT m_changes->changed(key);
+}
 
 std::optional<bool> Preferences::boolValue(const QString &key) const
 {

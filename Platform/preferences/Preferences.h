@@ -6,16 +6,23 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
+
+class PreferenceChanges;
 
 // Small typed values by key that outlive the process. The typed readers answer nullopt for a
 // missing key or a value that cannot be read as that type.
 class Preferences
 {
 public:
-    virtual ~Preferences() = default;
+    Preferences();
+    virtual ~Preferences();
+    // A copy holds the values, not who listens to the original.
+    Preferences(const Preferences &);
+    Preferences &operator=(const Preferences &);
 
     virtual QVariant value(const QString &key) const = 0;
     virtual void setValue(const QString &key, const QVariant &value) = 0;
@@ -39,6 +46,16 @@ public:
     void setStringList(const QString &key, const QStringList &value) { setValue(key, value); }
     void setBytes(const QString &key, const QByteArray &value) { setValue(key, value); }
     void setDate(const QString &key, const QDateTime &value) { setValue(key, value.toUTC()); }
+
+    // Told of every key written or removed through this store.
+    PreferenceChanges &changes() const;
+
+protected:
+    // Called by a store after it wrote or removed `key`.
+    void announce(const QString &key);
+
+private:
+    mutable std::unique_ptr<PreferenceChanges> m_changes;
 };
 
 } // namespace quorvel

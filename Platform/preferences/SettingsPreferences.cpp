@@ -48,11 +48,13 @@ QVariant SettingsPreferences::value(const QString &key) const
 void SettingsPreferences::setValue(const QString &key, const QVariant &value)
 {
     m_settings->setValue(flatKey(key), value);
+    announce(key);
 }
 
 void SettingsPreferences::remove(const QString &key)
 {
     m_settings->remove(flatKey(key));
+    announce(key);
 }
 
 bool SettingsPreferences::contains(const QString &key) const

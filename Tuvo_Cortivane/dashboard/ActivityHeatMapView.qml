@@ -3,19 +3,24 @@ import QtQuick
 import QtQuick.Controls
 
 // The year's activity: a column of 8 px squares per week, Monday first, month labels above, the totals
-// and the legend below.
-Column {
+// and the legend below. Its natural width is the whole grid's; given less, the grid scrolls sideways
+// inside its own view, and the footer needs `minimumWidth`.
+Item {
     id: map
     objectName: "activityHeatMap"
     property ActivityHeatMapState mapState
     property var dayLabels: ["Mon", "", "Wed", "", "Fri", "", ""]
     readonly property color emptyFill: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g,
                                                 Palette.secondaryText.b, 0.18)
-    spacing: 6
+    readonly property real minimumWidth: footer.implicitWidth
+    implicitWidth: Math.max(grid.implicitWidth, footer.implicitWidth)
+    implicitHeight: gridView.height + 6 + footer.implicitHeight
 
     Flickable {
+        id: gridView
+        objectName: "heatMapGridView"
         anchors.right: parent.right
-        width: Math.min(grid.implicitWidth, map.width > 0 ? map.width : grid.implicitWidth)
+        width: Math.min(grid.implicitWidth, map.width)
         height: grid.implicitHeight
         contentWidth: grid.implicitWidth
         interactive: contentWidth > width
@@ -93,7 +98,10 @@ Column {
     }
 
     Row {
+        id: footer
+        objectName: "heatMapFooter"
         anchors.right: parent.right
+        y: gridView.height + 6
         spacing: 12
         Label {
             objectName: "heatMapTotals"

@@ -69,18 +69,22 @@ Item {
                 objectName: "dashboardHeaderRow"
                 Layout.fillWidth: true
                 spacing: 32
+                // The figures stand in a row only beside the whole map; then the map gives way and
+                // scrolls its grid.
                 CaptureStatsBlock {
                     Layout.alignment: Qt.AlignBottom
                     Layout.minimumWidth: implicitWidth
                     cellsState: page.viewState.statsBlock
-                    availableWidth: column.width - heatMap.implicitWidth - 56
+                    availableWidth: column.width - heatMap.implicitWidth - 2 * 32 - 24
                 }
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 24 }
                 ActivityHeatMapView {
                     id: heatMap
                     Layout.alignment: Qt.AlignBottom | Qt.AlignRight
                     Layout.maximumWidth: 640
+                    Layout.minimumWidth: minimumWidth
                     Layout.preferredWidth: implicitWidth
+                    Layout.fillWidth: true
                     mapState: page.viewState.heatMap
                 }
             }

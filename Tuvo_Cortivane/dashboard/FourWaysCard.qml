@@ -81,77 +81,92 @@ Item {
                     Layout.fillHeight: true
                     Layout.preferredWidth: 200
                     Layout.alignment: Qt.AlignTop
-                    implicitHeight: columnContent.implicitHeight + 24
+                    // Plain positioners with widths given down from the column: a wrapping title or
+                    // description has its height for this width on the first frame, so nothing below it
+                    // is placed from a height measured at another width.
+                    implicitHeight: columnContent.height + 8 + tryButton.implicitHeight + 24
                     radius: 10
                     color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b,
                                    modelData.done ? 0.04 : 0.07)
 
-                    ColumnLayout {
+                    Column {
                         id: columnContent
                         x: 12
                         y: 12
                         width: column.width - 24
-                        height: column.height - 24
                         spacing: 8
+                        opacity: column.modelData.done ? 0.75 : 1
 
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 8
-                            opacity: column.modelData.done ? 0.75 : 1
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 8
-                                Rectangle {
-                                    implicitWidth: 28
-                                    implicitHeight: 28
-                                    radius: 8
-                                    color: Qt.rgba(card.pink.r, card.pink.g, card.pink.b, 0.14)
-                                    Symbol { anchors.centerIn: parent; name: column.modelData.symbol; size: 15; color: card.pink }
-                                }
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: column.modelData.title
-                                    wrapMode: Text.Wrap
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
-                                    color: Palette.text
-                                }
-                                Row {
-                                    objectName: "fourWaysDone"
-                                    visible: column.modelData.done
-                                    spacing: 3
-                                    Symbol { name: "checkmark.circle.fill"; size: 12; color: Palette.success; anchors.verticalCenter: parent.verticalCenter }
-                                    Label { text: "Done"; font.pixelSize: 11; color: Palette.success; anchors.verticalCenter: parent.verticalCenter }
-                                }
+                        Item {
+                            objectName: "fourWaysHeading"
+                            width: parent.width
+                            height: Math.max(tile.height, titleLabel.height, doneBadge.visible ? doneBadge.height : 0)
+                            Rectangle {
+                                id: tile
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 28
+                                height: 28
+                                radius: 8
+                                color: Qt.rgba(card.pink.r, card.pink.g, card.pink.b, 0.14)
+                                Symbol { anchors.centerIn: parent; name: column.modelData.symbol; size: 15; color: card.pink }
                             }
                             Label {
-                                Layout.fillWidth: true
-                                text: column.modelData.description
+                                id: titleLabel
+                                objectName: "fourWaysTitle"
+                                anchors.verticalCenter: parent.verticalCenter
+                                x: tile.width + 8
+                                width: parent.width - x - (doneBadge.visible ? doneBadge.width + 8 : 0)
+                                text: column.modelData.title
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 12
-                                color: Palette.secondaryText
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: Palette.text
                             }
                             Row {
-                                objectName: "fourWaysKeys"
-                                spacing: 6
-                                Label {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: column.modelData.prefix.length > 0
-                                    text: column.modelData.prefix
-                                    font.pixelSize: 11
-                                    color: Palette.secondaryText
-                                }
-                                KeyCaps { anchors.verticalCenter: parent.verticalCenter; parts: column.modelData.caps; size: "small" }
+                                id: doneBadge
+                                objectName: "fourWaysDone"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: column.modelData.done
+                                spacing: 3
+                                Symbol { name: "checkmark.circle.fill"; size: 12; color: Palette.success; anchors.verticalCenter: parent.verticalCenter }
+                                Label { text: "Done"; font.pixelSize: 11; color: Palette.success; anchors.verticalCenter: parent.verticalCenter }
                             }
                         }
-                        Item { Layout.fillHeight: true }
-                        TintedButton {
-                            objectName: "fourWaysButton-" + column.modelData.mode
-                            text: column.modelData.buttonTitle
-                            enabled: column.modelData.enabled
-                            Accessible.description: column.modelData.title
-                            onClicked: card.cardState.perform(column.modelData.mode)
+                        Label {
+                            objectName: "fourWaysDescription"
+                            width: parent.width
+                            text: column.modelData.description
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 12
+                            color: Palette.secondaryText
                         }
+                        Flow {
+                            objectName: "fourWaysKeys"
+                            width: parent.width
+                            spacing: 6
+                            Label {
+                                height: keyCaps.height
+                                verticalAlignment: Text.AlignVCenter
+                                visible: column.modelData.prefix.length > 0
+                                text: column.modelData.prefix
+                                font.pixelSize: 11
+                                color: Palette.secondaryText
+                            }
+                            KeyCaps { id: keyCaps; parts: column.modelData.caps; size: "small" }
+                        }
+                    }
+                    // At the foot of the column, level across a row of columns.
+                    TintedButton {
+                        id: tryButton
+                        objectName: "fourWaysButton-" + column.modelData.mode
+                        x: 12
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 12
+                        text: column.modelData.buttonTitle
+                        enabled: column.modelData.enabled
+                        Accessible.description: column.modelData.title
+                        onClicked: card.cardState.perform(column.modelData.mode)
                     }
                 }
             }

@@ -108,7 +108,8 @@ ColumnLayout {
         Label {
             objectName: "accessibilityState"
             text: rows.axTrusted ? "Granted" : "Not granted"
-            color: rows.axTrusted ? "#28a745" : "#ff9500"
+            // The palette's own: a bright orange on white does not read.
+            color: rows.axTrusted ? Palette.success : Palette.warning
         }
         Button {
             objectName: "accessibilityEnable"

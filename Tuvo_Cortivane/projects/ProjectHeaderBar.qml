@@ -141,23 +141,26 @@ ColumnLayout {
             currentIndex: ["entries", "tasks", "matrix"].indexOf(root.page.selectedTab)
             Repeater {
                 model: root.header.segments
+                // A count change makes the segments anew; the bar then picks its first: the open tab decides.
                 delegate: TabButton {
                     id: segment
                     required property var modelData
+                    readonly property bool open: modelData.tab === root.page.selectedTab
                     objectName: "projectTab_" + modelData.tab
                     text: modelData.title
+                    checked: open
                     onClicked: root.page.selectedTab = modelData.tab
                     contentItem: Label {
                         text: segment.text
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        font.weight: segment.checked ? Font.DemiBold : Font.Normal
+                        font.weight: segment.open ? Font.DemiBold : Font.Normal
                         color: Palette.text
                     }
                     background: Rectangle {
                         implicitHeight: 26
                         radius: 6
-                        color: segment.checked ? Palette.selection
+                        color: segment.open ? Palette.selection
                              : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.04)
                         border.width: 1
                         border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.08)

@@ -10,7 +10,8 @@ Item {
     id: page
     property CalendarSettingsPageState pageState: CalendarSettingsPageState {}
     readonly property color secondary: palette.placeholderText
-    readonly property color tertiary: Qt.rgba(secondary.r, secondary.g, secondary.b, 0.7)
+    // The palette's faintest text already: any fainter would not read.
+    readonly property color tertiary: palette.placeholderText
     readonly property color danger: "#d0312d"
 
     objectName: "calendarSettingsPage"

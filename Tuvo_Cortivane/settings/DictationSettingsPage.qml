@@ -17,7 +17,10 @@ Item {
     readonly property color secondary: palette.placeholderText
 
     objectName: "dictationSettingsPage"
-    Component.onCompleted: pageState.appear()
+    // The settings window only hides when closed: the page counts as shown while its window is on screen.
+    readonly property bool shown: visible && Window.visibility !== Window.Hidden
+    onShownChanged: shown ? pageState.appear() : pageState.disappear()
+    Component.onCompleted: if (shown) pageState.appear()
     Component.onDestruction: pageState.disappear()
 
     component Header: Label {

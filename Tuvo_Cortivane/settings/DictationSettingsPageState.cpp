@@ -68,6 +68,8 @@ QString DictationSettingsPageState::polishShortcutText() const
 
 void DictationSettingsPageState::appear()
 {
+    if (m_trustPoll) // already on screen
+        return;
     readTrust();
     m_trustPoll = m_collaborators.clock.repeating(trustPollInterval, [this] { readTrust(); });
     fireAndForget(reloadProfile(m_profiles), QStringLiteral("DictationSettings.profile"));

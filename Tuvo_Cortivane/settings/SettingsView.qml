@@ -91,6 +91,7 @@ Item {
                                     objectName: "settingsAccountName"
                                     Layout.fillWidth: true
                                     text: root.settingsState.accountName
+                                    color: accountRow.highlighted ? "white" : palette.windowText
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
@@ -100,7 +101,8 @@ Item {
                                     Layout.fillWidth: true
                                     text: root.settingsState.accountEmail
                                     font.pixelSize: 11
-                                    color: palette.placeholderText
+                                    // On the selected row's brand-coloured highlight a grey would not read.
+                                    color: accountRow.highlighted ? Qt.rgba(1, 1, 1, 0.85) : palette.placeholderText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }

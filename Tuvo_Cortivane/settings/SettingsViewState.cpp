@@ -2,6 +2,7 @@
 
 #include "appearance/Palette.h"
 #include "gateway/SupabaseService.h"
+#include "preferences/PreferenceChanges.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsAccountHeader.h"
@@ -27,6 +28,11 @@ SettingsViewState::SettingsViewState(Preferences &preferences, std::optional<Set
 {
     if (service)
         connect(service, &SupabaseService::userProfileChanged, this, &SettingsViewState::accountChanged);
+    // The selection is bound to the preference: a write by any part of the app shows its page at once.
+    connect(&preferences.changes(), &PreferenceChanges::changed, this, [this](const QString &key) {
+        if (key == QStringView(categoryKey))
+            Q_EMIT storedCategoryChanged();
+    });
 }
 
 QString SettingsViewState::storedCategory() const
@@ -40,7 +46,6 @@ void SettingsViewState::setStoredCategory(const QString &category)
     if (value == storedCategory())
         return;
     m_preferences.setValue(QString::fromUtf16(categoryKey), value);
-    Q_EMIT storedCategoryChanged();
 }
 
 SettingsCategory SettingsViewState::selection() const

@@ -51,7 +51,7 @@ public:
     QString accountEmail() const;
     QString accountInitials() const;
 
-    // Another part of the app may have written the preference; the window calls this when it is shown.
+    // Reads the preference again (a write through another store of the same file).
     Q_INVOKABLE void reload();
 
 Q_SIGNALS:

@@ -1,8 +1,8 @@
+import TuvoCortivane
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
 
-ApplicationWindow {
+AppWindow {
     id: window
     objectName: "settingsWindow"
     title: "Settings"
@@ -11,9 +11,9 @@ ApplicationWindow {
     minimumWidth: 780
     minimumHeight: 540
 
-    // Another part of the app chooses the page by writing the preference before it opens the window.
+    // The page follows the preference while the window is open; another store of the same file is read
+    // again when the window comes forward.
     onActiveChanged: if (active) view.settingsState.reload()
-    function reloadCategory() { view.settingsState.reload() }
 
     SettingsView {
         id: view

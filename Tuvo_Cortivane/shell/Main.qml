@@ -3,7 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-ApplicationWindow {
+// Its colours, and its controls', follow the appearance (AppWindow).
+AppWindow {
     id: window
     objectName: "mainWindow"
     title: "Tuvo Cortivane"
@@ -12,30 +13,6 @@ ApplicationWindow {
     minimumWidth: 900
     minimumHeight: 600
     visible: true
-
-    // Controls take their colours from the app's palette, light or dark as the appearance says.
-    palette.window: Palette.window
-    palette.windowText: Palette.text
-    palette.base: Palette.raisedSurface
-    palette.alternateBase: Palette.surface
-    palette.text: Palette.text
-    palette.button: Palette.surface
-    palette.buttonText: Palette.text
-    palette.highlight: Palette.brand
-    palette.highlightedText: "white"
-    palette.placeholderText: Palette.tertiaryText
-    palette.mid: Palette.separator
-    palette.midlight: Palette.surface
-    palette.light: Palette.raisedSurface
-    palette.dark: Palette.secondaryText
-    palette.toolTipBase: Palette.raisedSurface
-    palette.toolTipText: Palette.text
-    palette.link: Palette.accent
-    // Disabled controls and menu items read as disabled in both appearances.
-    palette.disabled.text: Palette.tertiaryText
-    palette.disabled.windowText: Palette.tertiaryText
-    palette.disabled.buttonText: Palette.tertiaryText
-    palette.disabled.highlightedText: Palette.tertiaryText
 
     menuBar: AppMenuBar {}
 

@@ -240,10 +240,8 @@ void QuorvelMacApp::openSettings()
 
 void QuorvelMacApp::openSettings(SettingsCategory category)
 {
-    // The window shows the stored page and reads it again when it becomes active.
+    // An open window follows the preference at once.
     SettingsViewState(SettingsPreferences::standard()).setStoredCategory(SettingsCategories::rawValue(category));
-    if (m_settingsWindow && m_settingsWindow->isActive())
-        QMetaObject::invokeMethod(m_settingsWindow, "reloadCategory");
     openSettings();
 }
 

@@ -1,7 +1,9 @@
 #include "FourWaysCardViewState.h"
 
 #include "EventWait.h"
+#include "../settings/InlineWindow.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 
 #include "AppAppearance.h"
 #include "accessibility/AccessibilityTrust.h"
@@ -16,10 +18,23 @@
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <list>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
+
+// Repeater delegates are items of the scene, not object children of the window.
+QQuickItem *visualItemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = visualItemNamed(child, name))
+            return found;
+    return nullptr;
+}
 
 class FourWaysCardTest : public ::testing::Test
 {
@@ -32,10 +47,12 @@ protected:
         shortcuts.setShortcut(GlobalShortcutName::startDictation, QKeySequence(u"Meta+Shift+D"_s));
     }
 
+    // `usage` holds the used ways (the fixture's preferences unless given).
     std::unique_ptr<FourWaysCardViewState> makeCard(bool forceSwitch = false,
-                                                    std::optional<FourWaysCardState> demo = std::nullopt)
+                                                    std::optional<FourWaysCardState> demo = std::nullopt,
+                                                    Preferences *usage = nullptr)
     {
-        tracker = std::make_unique<ModeUsageTracker>(preferences, forceSwitch);
+        tracker = std::make_unique<ModeUsageTracker>(usage ? *usage : preferences, forceSwitch);
         return std::make_unique<FourWaysCardViewState>(FourWaysCardViewState::Collaborators{
             *tracker, permissions, preferences, shortcuts,
             [this] { calls.append(u"quick note"_s); },
@@ -71,6 +88,7 @@ protected:
         },
         [this] { calls.append(u"recording page"_s); }}};
     std::unique_ptr<ModeUsageTracker> tracker;
+    std::unique_ptr<FourWaysCardViewState> card;
 };
 
 TEST_F(FourWaysCardTest, ShowsUntilAllFourAreUsedOrItIsHiddenUnlessForcedOrADemo)
@@ -193,6 +211,109 @@ TEST_F(FourWaysCardTest, SettingsOpensTheRecordingPage)
     EXPECT_EQ(calls, (QStringList{u"settings"_s}));
 }
 
+// The card comes on screen in a place that had no width while it was hidden (the dashboard before sign-in):
+// on the first frame it draws, at every width, each column's rows stand one under the other and the
+// button stays inside its column.
+TEST_F(FourWaysCardTest, TheFirstFrameAfterItComesOnScreenIsLaidOutAtEveryWidth)
+{
+    std::list<InMemoryPreferences> accounts;
+    enum class Start { hiddenAtNoWidth, shownAtNoWidth, hiddenAtAnotherWidth };
+    const struct
+    {
+        int width;
+        Start start;
+    } cases[] = {{420, Start::hiddenAtNoWidth},   {560, Start::shownAtNoWidth},   {700, Start::hiddenAtAnotherWidth},
+                 {836, Start::shownAtNoWidth},    {1020, Start::hiddenAtNoWidth}, {1020, Start::shownAtNoWidth},
+                 {1020, Start::hiddenAtAnotherWidth}, {420, Start::hiddenAtAnotherWidth}};
+    for (const auto &scenario : cases) {
+        const int width = scenario.width;
+        const bool startsVisible = scenario.start == Start::shownAtNoWidth;
+        card.reset();
+        card = makeCard(false, std::nullopt, &accounts.emplace_back());
+        setMissing(false, true);
+        QmlHarness harness;
+        harness.engine().addImportPath(u"qrc:/"_s);
+        harness.engine().rootContext()->setContextProperty(u"testFourWays"_s, card.get());
+        harness.engine().rootContext()->setContextProperty(u"testStartsVisible"_s, startsVisible);
+        QQuickWindow *window = loadInlineWindow(harness, R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 1080; height: 700; visible: true
+    color: Palette.window
+    Item {
+        objectName: "place"
+        x: 20; y: 20; width: 0; visible: testStartsVisible
+        FourWaysCard { width: parent.width; cardState: testFourWays }
+    }
+}
+)");
+        ASSERT_NE(window, nullptr) << width;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QQuickItem *place = harness.findItem(u"place"_s);
+        ASSERT_NE(place, nullptr);
+        const auto checkColumns = [&](const std::string &when) {
+            for (const char *mode : {"dictation", "quickNote", "call", "meeting"}) {
+                QQuickItem *column = visualItemNamed(window->contentItem(), u"fourWaysColumn-"_s + QLatin1String(mode));
+                ASSERT_NE(column, nullptr) << mode;
+                const auto rectOf = [&](const QString &name) {
+                    QQuickItem *part = visualItemNamed(column, name);
+                    return part && part->isVisible()
+                        ? part->mapRectToItem(column, QRectF(0, 0, part->width(), part->height()))
+                        : QRectF();
+                };
+                const QRectF heading = rectOf(u"fourWaysHeading"_s);
+                const QRectF title = rectOf(u"fourWaysTitle"_s);
+                const QRectF description = rectOf(u"fourWaysDescription"_s);
+                const QRectF keys = rectOf(u"fourWaysKeys"_s);
+                const QRectF button = rectOf(u"fourWaysButton-"_s + QLatin1String(mode));
+                const std::string at = when + ", " + std::to_string(width) + " wide, " + mode;
+                EXPECT_TRUE(heading.contains(title)) << at << ": the title overflows its row";
+                EXPECT_LE(heading.bottom(), description.top()) << at << ": the title runs into the description";
+                EXPECT_LE(description.bottom(), keys.top()) << at << ": the keys sit over the description";
+                EXPECT_LE(keys.bottom(), button.top()) << at << ": the button sits over the keys";
+                EXPECT_LE(button.bottom(), column->height()) << at << ": the button leaves its column";
+                EXPECT_LE(keys.right(), column->width()) << at;
+                const QRectF done = rectOf(u"fourWaysDone"_s);
+                if (!done.isNull())
+                    EXPECT_FALSE(done.intersects(title)) << at << ": the badge sits over the title";
+            }
+        };
+        // Checked as the frame is handed over, before anything can lay the card out again.
+        QString checking;
+        int checkedFrames = 0;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (!checking.isEmpty()) {
+                checkColumns(checking.toStdString());
+                checking.clear();
+                ++checkedFrames;
+            }
+        }, Qt::DirectConnection);
+        if (scenario.start == Start::hiddenAtAnotherWidth) {
+            // Laid out while hidden at another width (the window was resized before sign-in finished).
+            place->setWidth(width < 700 ? 1020 : 420);
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        }
+        checking = u"first frame"_s;
+        place->setWidth(width);
+        place->setVisible(true);
+        ASSERT_TRUE(waitUntil([&] { return checkedFrames == 1; }, 5000)) << width;
+        EXPECT_EQ(WindowReadability::unreadable(place, harness.grab(), WindowReadability::readableRatio), QStringList())
+            << width;
+
+        // After sign-in the account's used ways arrive: "Done" badges come beside titles that then wrap.
+        checking = u"the frame after the used ways arrived"_s;
+        tracker->markUsed(FourWaysMode::dictation);
+        tracker->markUsed(FourWaysMode::meeting);
+        ASSERT_TRUE(waitUntil([&] { return checkedFrames == 2; }, 5000)) << width;
+        harness.saveGrab(u"four-ways-first-frame-"_s + QString::number(width) + u"-"_s + QString::number(int(scenario.start)));
+    }
+    card.reset();
+    tracker.reset();
+}
+
 class FourWaysCardRenderTest : public FourWaysCardTest
 {
 protected:
@@ -247,8 +368,7 @@ ApplicationWindow {
         harness.saveGrab(name + u"-dark"_s);
     }
 
-    // Made before the window and so gone after it.
-    std::unique_ptr<FourWaysCardViewState> card;
+    // The card is made before the window and so gone after it.
     QmlHarness harness;
     const std::optional<ColorAppearance> m_appearanceBefore = AppAppearance::shared().forced();
 };

@@ -5,6 +5,7 @@
 
 #include "../notes/NoteViewHost.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 
 #include "AskDodorViewState.h"
 #include "EntryOpenRequest.h"
@@ -23,6 +24,7 @@
 #include "UpdateChecker.h"
 #include "UpdaterService.h"
 
+#include "appearance/AppAppearance.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidText.h"
 #include "AppAppearance.h"
@@ -118,11 +120,11 @@ protected:
         VoiceCaptureCoordinatorTest::TearDown();
     }
 
-    void show(QStringList arguments = {})
+    void show(QStringList arguments = {}, const QByteArray &host = rootHost)
     {
         root = rig.makeRoot(std::move(arguments));
         harness = std::make_unique<QmlHarness>();
-        window = loadNoteViewHost(*harness, folder, rootHost);
+        window = loadNoteViewHost(*harness, folder, host);
         ASSERT_NE(window, nullptr);
         window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
         window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
@@ -356,6 +358,73 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
     EXPECT_EQ(text(u"detailMessage"_s), u"Select a destination from the sidebar"_s);
     EXPECT_EQ(toolbarItems(), wholeToolbar) << "no selection keeps the whole toolbar";
     render(u"route-none"_s);
+}
+
+// At the window's smallest and a large size, light and dark: nothing of the dashboard, the project page or
+// its editor lies past the window's edge without a view that scrolls to it, and every text stands out
+// from what is drawn behind it.
+TEST_F(RootViewRenderTest, theDashboardTheProjectPageAndItsEditorFitEverySizeAndStayReadableInBothAppearances)
+{
+    const std::optional<ColorAppearance> appearanceBefore = AppAppearance::shared().forced();
+    rig.projects.loadedList = QList<Project>{renderAtlas, renderLong};
+    // The app's own window, whose controls take the appearance's colours.
+    show({}, QByteArray(rootHost).replace("\nWindow {", "\nAppWindow {"));
+    signInToWindow();
+    const auto audit = [&](QQuickItem *shown, const QString &what) {
+        ASSERT_NE(shown, nullptr) << what.toStdString();
+        pump();
+        // A page that was left goes, its toolbar buttons with it, once its deferred deletion has run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pump();
+        EXPECT_EQ(WindowReadability::unreachable(shown), QStringList()) << what.toStdString();
+        EXPECT_EQ(WindowReadability::unreadable(shown, harness->grab(), WindowReadability::readableRatio), QStringList())
+            << what.toStdString();
+        render(what);
+    };
+    const struct
+    {
+        ColorAppearance appearance;
+        const char *name;
+    } appearances[] = {{ColorAppearance::light, "light"}, {ColorAppearance::dark, "dark"}};
+    for (const auto &look : appearances) {
+        AppAppearance::shared().setForced(look.appearance);
+        for (const QSize size : {QSize(900, 600), QSize(1440, 900)}) {
+            window->resize(size);
+            QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, 5000);
+            const QString suffix = u"-%1x%2-"_s.arg(size.width()).arg(size.height()) + QLatin1String(look.name);
+
+            click(u"sidebarRow_dashboard"_s);
+            ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardColumn"_s); }, 5000));
+            QQuickItem *column = item(u"dashboardColumn"_s);
+            QQuickItem *scroll = item(u"dashboardScroll"_s);
+            EXPECT_NEAR(column->width(), std::min(scroll->width(), 1100.0) - 80, 16) << "the column is the page less its padding";
+            audit(item(u"dashboardView"_s), u"sizes-dashboard"_s + suffix);
+            // The rows under the fold, scrolled to as a user would.
+            QObject *flick = scroll->property("contentItem").value<QObject *>();
+            ASSERT_NE(flick, nullptr);
+            for (const char *section : {"dashboardHeaderRow", "dashboardBottomRow"}) {
+                flick->setProperty("contentY", std::max(0.0, item(QLatin1String(section))->y() - 40));
+                audit(item(u"dashboardView"_s), u"sizes-dashboard-"_s + QLatin1String(section) + suffix);
+            }
+            flick->setProperty("contentY", 0);
+
+            click(u"projectRow_"_s + upperText(renderLong.id));
+            ASSERT_TRUE(shows(u"projectDetailView"_s));
+            audit(item(u"projectDetailView"_s), u"sizes-project"_s + suffix);
+
+            root->dialogs()->editProject(upperText(renderLong.id));
+            pump();
+            QObject *sheet = object(u"projectEditorSheet"_s);
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(test::waitUntil([&] { return sheet->property("opened").toBool(); }, 5000));
+            QQuickItem *sheetContent = sheet->property("contentItem").value<QQuickItem *>();
+            ASSERT_NE(sheetContent, nullptr);
+            audit(sheetContent->parentItem(), u"sizes-project-editor"_s + suffix);
+            click(u"projectEditorClose"_s);
+            ASSERT_TRUE(test::waitUntil([&] { return !sheet->property("visible").toBool(); }, 5000));
+        }
+    }
+    AppAppearance::shared().setForced(appearanceBefore);
 }
 
 // In the app the window's requests travel on the shared centre, which the notes list and Ask listen to.

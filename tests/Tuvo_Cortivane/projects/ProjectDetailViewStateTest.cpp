@@ -683,6 +683,56 @@ TEST_F(ProjectDetailViewRenderTest, ThePageWithRowsKeywordsAndEachListStateInLig
     render(u"tasks-minimum"_s);
 }
 
+// The segments are made anew when a count changes; the highlighted one is still the open tab.
+TEST_F(ProjectDetailViewRenderTest, TheHighlightedSegmentIsTheOpenTabAfterAClickAndACountChange)
+{
+    QQuickWindow *window = show(makePage(), defaultSize);
+    ProjectDetailViewState *page = shownPage.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
+    const auto highlighted = [&] {
+        QStringList open;
+        for (const char *tab : {"entries", "tasks", "matrix"}) {
+            QQuickItem *segment = harness.findVisualItem(u"projectTab_"_s + QLatin1String(tab));
+            if (segment && segment->property("checked").toBool())
+                open << QLatin1String(tab);
+        }
+        return open;
+    };
+    const auto clickSegment = [&](const char *tab) {
+        QQuickItem *segment = harness.findVisualItem(u"projectTab_"_s + QLatin1String(tab));
+        ASSERT_NE(segment, nullptr) << tab;
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2)).toPoint());
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(highlighted(), QStringList{u"entries"_s});
+
+    const struct
+    {
+        const char *clicked;
+        int entries, tasks, meetings;
+    } steps[] = {{"tasks", 7, 3, 1}, {"matrix", 8, 2, 1}, {"entries", 9, 4, 2}, {"tasks", 9, 5, 2}};
+    for (const auto &step : steps) {
+        clickSegment(step.clicked);
+        EXPECT_EQ(page->selectedTabName(), QLatin1String(step.clicked));
+        EXPECT_EQ(highlighted(), QStringList{QLatin1String(step.clicked)}) << "after the click on " << step.clicked;
+        page->header()->setCounts(step.entries, step.tasks, step.meetings);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(harness.findVisualItem(u"projectTab_tasks"_s)->property("text").toString(),
+                  u"Tasks  "_s + QString::number(step.tasks));
+        EXPECT_EQ(highlighted(), QStringList{QLatin1String(step.clicked)}) << "after a count change on " << step.clicked;
+        EXPECT_EQ(harness.findItem(u"projectTabs"_s)->property("currentIndex").toInt(),
+                  QStringList({u"entries"_s, u"tasks"_s, u"matrix"_s}).indexOf(QLatin1String(step.clicked)));
+    }
+    // The page choosing its tab itself (a note opened on Entries) and then a count.
+    page->setSelectedTabName(u"entries"_s);
+    page->header()->setCounts(10, 5, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(highlighted(), QStringList{u"entries"_s});
+    render(u"tab-after-count-change"_s);
+}
+
 TEST_F(ProjectDetailViewRenderTest, AnEmptyFolderAndTheComposerInEachPhase)
 {
     const QUuid emptyFolder = QUuid::fromString(u"F01DE500-0000-4000-8000-0000000000EE");

@@ -2,6 +2,7 @@
 #include "EventWait.h"
 #include "Gate.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 #include "TaskRunner.h"
 
 #include "ProjectEditorSheetState.h"
@@ -297,6 +298,76 @@ ApplicationWindow {
         QMetaObject::invokeMethod(popup, "close");
         ASSERT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }, 5000));
     }
+}
+
+// However tall the body grows (six keywords, a description, the suggestion's error), its buttons stay in
+// the sheet and the sheet in the window; the body scrolls.
+TEST_F(ProjectEditorSheetTest, TheButtonsStayInViewAtEverySizeWithTheSuggestionErrorShown)
+{
+    signIn();
+    backend.on("POST", "/functions/v1/suggest-project-meta", ScriptedReply::json(500, Json{{"error", "down"}}));
+    QmlHarness harness;
+    QTemporaryDir folder;
+    harness.engine().addImportPath(u"qrc:/"_s);
+    harness.engine().rootContext()->setContextProperty(u"editorState"_s, &sheet);
+    QFile file(folder.filePath(u"Host.qml"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(
+import TuvoCortivane
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    width: 900
+    height: 600
+    visible: true
+    color: Palette.window
+    ProjectEditorSheet { objectName: "sheet"; editor: editorState }
+}
+)");
+    file.close();
+    QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QObject *popup = harness.find(u"sheet"_s);
+    Project six = shed;
+    six.keywords = {u"cedar"_s, u"roof"_s, u"paint"_s, u"hinges"_s, u"permits"_s, u"shelves"_s};
+    six.description = u"The cedar shed at the end of the garden."_s;
+    sheet.begin(&projects, ProjectEditorMode::edit(six), heldEmoji());
+    QMetaObject::invokeMethod(popup, "open");
+    ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }, 5000));
+    sheet.suggestFromEntries();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isSuggesting(); }, 5000));
+    ASSERT_EQ(sheet.suggestionMessage(), u"Couldn't generate a suggestion. Try again."_s);
+
+    QQuickItem *sheetItem = popup->property("contentItem").value<QQuickItem *>()->parentItem();
+    for (const QSize size : {QSize(900, 600), QSize(1440, 900)}) {
+        window->resize(size);
+        QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, 5000);
+        QCoreApplication::processEvents();
+        const QRectF shown = sheetItem->mapRectToScene(QRectF(0, 0, sheetItem->width(), sheetItem->height()));
+        EXPECT_LE(shown.bottom(), size.height()) << size.height() << ": the sheet runs past the window";
+        for (const QString &name : {u"projectEditorCancel"_s, u"projectEditorSave"_s}) {
+            QQuickItem *button = harness.findItem(name);
+            ASSERT_NE(button, nullptr);
+            const QRectF at = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            EXPECT_TRUE(shown.contains(at)) << name.toStdString() << " at " << size.height() << ": " << at.bottom()
+                                            << " below the sheet's " << shown.bottom();
+        }
+        EXPECT_EQ(WindowReadability::unreachable(sheetItem), QStringList()) << size.height();
+        EXPECT_EQ(WindowReadability::unreadable(sheetItem, harness.grab(), WindowReadability::readableRatio), QStringList());
+        EXPECT_FALSE(harness.saveGrab(u"project-editor-suggestion-error-%1x%2"_s.arg(size.width()).arg(size.height()))
+                         .isEmpty());
+    }
+    // The body scrolls down to its last row, the suggestion's message.
+    QQuickItem *body = harness.findItem(u"projectEditorBody"_s);
+    QQuickItem *message = harness.findItem(u"projectEditorSuggestionMessage"_s);
+    ASSERT_TRUE(body && message && message->isVisible());
+    QObject *flickable = body->property("contentItem").value<QObject *>();
+    ASSERT_NE(flickable, nullptr);
+    EXPECT_GE(flickable->property("contentHeight").toReal(),
+              message->mapRectToItem(flickable->property("contentItem").value<QQuickItem *>(),
+                                     QRectF(0, 0, message->width(), message->height())).bottom());
 }
 
 // Presented as the window presents it, over a page whose field has the keyboard: the sheet takes the

@@ -126,6 +126,35 @@ TEST_F(DictationSettingsPageTest, TrustIsPolledEverySecondOnlyWhileThePageShows)
     EXPECT_EQ(trust.queries, asked + 1);
 }
 
+// The settings window only hides when it is closed, so the page lives on behind it: the poll follows the
+// window, not the page's life.
+TEST_F(DictationSettingsPageTest, ThePollStopsWhenTheWindowClosesAndStartsAgainWhenItReopens)
+{
+    DictationSettingsPageState page(collaborators());
+    DictationSettingsState settings(standard, trigger);
+    QmlHarness harness;
+    QQuickWindow *window = show(harness, page, settings);
+    ASSERT_TRUE(window);
+    const int shownAsks = trust.queries;
+    clock.advance(2s);
+    EXPECT_EQ(trust.queries, shownAsks + 2) << "every second while shown";
+
+    window->hide(); // what closing the settings window does
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    const int closedAsks = trust.queries;
+    clock.advance(10s);
+    EXPECT_EQ(trust.queries, closedAsks) << "nothing is asked while the window is closed";
+    ASSERT_NE(harness.find(u"dictationSettingsPage"_s), nullptr) << "the page itself lives on";
+
+    trust.trusted = true;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(trust.queries, closedAsks + 1) << "read again the moment it shows";
+    EXPECT_EQ(harness.find(u"accessibilityState"_s)->property("text"), u"Granted"_s);
+    clock.advance(1s);
+    EXPECT_EQ(trust.queries, closedAsks + 2) << "and polled again";
+}
+
 TEST_F(DictationSettingsPageTest, TheRowsFollowTheKeyAndTheTrustAndTheButtonsReachTheirPlaces)
 {
     DictationSettingsPageState page(collaborators());

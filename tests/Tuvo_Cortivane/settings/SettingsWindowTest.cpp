@@ -1,8 +1,14 @@
 #include "EventWait.h"
 #include "InlineWindow.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
+
+#include "appearance/AppAppearance.h"
+#include "appearance/AppearancePreference.h"
+#include "appearance/Palette.h"
 
 #include "preferences/InMemoryPreferences.h"
+#include "preferences/SettingsPreferences.h"
 #include "settings/SettingsAccountHeader.h"
 #include "settings/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
@@ -208,6 +214,109 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
     window->resize(1200, 700);
     EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"settingsPageLoader"_s)->width() > 900; }));
     EXPECT_EQ(harness.findItem(u"settingsSidebar"_s)->width(), 230);
+}
+
+TEST(SettingsWindowTest, APageWrittenByAnotherPartOfTheAppShowsAtOnceInTheOpenWindow)
+{
+    InMemoryPreferences preferences;
+    SettingsViewState state(preferences);
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testState"_s, &state);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import TuvoCortivane
+        Window {
+            width: 850; height: 620; visible: true
+            SettingsView { anchors.fill: parent; settingsState: testState }
+        })");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto shownPage = [&] {
+        QObject *loaded = harness.find(u"settingsPageLoader"_s)->property("item").value<QObject *>();
+        return loaded ? loaded->objectName() : QString();
+    };
+    EXPECT_EQ(shownPage(), u"accountSettingsPage"_s);
+
+    // The setup banner and a notification's route write the key themselves; the window stays as it is
+    // (not activated again).
+    const struct
+    {
+        QString written;
+        QString shown;
+    } writes[] = {{u"dictation"_s, u"dictationSettingsPage"_s},
+                  {u"people"_s, u"peopleSettingsPage"_s},
+                  {u"bogus"_s, u"accountSettingsPage"_s}};
+    for (const auto &write : writes) {
+        preferences.setString(QString::fromUtf16(SettingsViewState::categoryKey), write.written);
+        EXPECT_EQ(shownPage(), write.shown) << write.written.toStdString();
+        EXPECT_EQ(state.selectedCategory(), write.shown.chopped(QStringLiteral("SettingsPage").size()))
+            << write.written.toStdString();
+    }
+    preferences.setString(QString::fromUtf16(SettingsViewState::categoryKey), u"help"_s);
+    preferences.remove(QString::fromUtf16(SettingsViewState::categoryKey));
+    EXPECT_EQ(shownPage(), u"accountSettingsPage"_s) << "a removed key shows the account page";
+
+    // Another key changes nothing.
+    preferences.setString(QString::fromUtf16(SettingsViewState::categoryKey), u"privacy"_s);
+    QSignalSpy changed(&state, &SettingsViewState::storedCategoryChanged);
+    preferences.setString(u"appearancePreference"_s, u"dark"_s);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(shownPage(), u"privacySettingsPage"_s);
+}
+
+// The appearance is applied at start-up, long before the first Ctrl+, makes the window: the real window,
+// made after the change, starts from it on every page and at the smallest and a large size.
+TEST(SettingsWindowTest, TheWindowMadeAfterTheAppearanceWasAppliedIsReadableOnEveryPage)
+{
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    SettingsPreferences &standard = SettingsPreferences::standard();
+    const QString appearanceKey = QString::fromUtf16(AppearancePreferences::storageKey);
+    const std::optional<QString> storedBefore = standard.stringValue(QString::fromUtf16(SettingsViewState::categoryKey));
+    const std::optional<QString> appearanceBefore = standard.stringValue(appearanceKey);
+    for (const ColorAppearance appearance : {ColorAppearance::dark, ColorAppearance::light}) {
+        const QString look = appearance == ColorAppearance::dark ? u"dark"_s : u"light"_s;
+        // A start with the choice stored: applied as the app applies it at launch, before any window.
+        standard.setString(appearanceKey, look);
+        AppearancePreferences::applyStored(standard, {u"tuvo-cortivane"_s}, AppAppearance::shared());
+        ASSERT_EQ(AppAppearance::shared().effective(), appearance);
+        settlePalette();
+        standard.setString(QString::fromUtf16(SettingsViewState::categoryKey), u"account"_s);
+        QmlHarness harness;
+        harness.engine().addImportPath(u"qrc:/"_s);
+        QQuickWindow *window = harness.load(QUrl(u"qrc:/TuvoCortivane/settings/SettingsWindow.qml"_s));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(window->color(), Palette::toQColor(Palette::colors(appearance).window)) << look.toStdString();
+
+        for (const QSize size : {QSize(900, 600), QSize(1440, 900)}) {
+            window->resize(size);
+            QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, 5000);
+            for (const SettingsCategory category : SettingsCategories::all()) {
+                const QString name = rawValue(category);
+                // Written as another part of the app writes it: the open window follows.
+                standard.setString(QString::fromUtf16(SettingsViewState::categoryKey), name);
+                QObject *loaded = harness.find(u"settingsPageLoader"_s)->property("item").value<QObject *>();
+                ASSERT_NE(loaded, nullptr) << name.toStdString();
+                settlePalette();
+                const QString what = u"settings-"_s + look + u"-%1x%2-"_s.arg(size.width()).arg(size.height()) + name;
+                EXPECT_EQ(AppAppearance::shared().effective(), appearance) << what.toStdString();
+                const QImage picture = harness.grab();
+                EXPECT_EQ(WindowReadability::unreadable(window->contentItem(), picture, WindowReadability::readableRatio),
+                          QStringList())
+                    << what.toStdString();
+                EXPECT_EQ(WindowReadability::unreachable(window->contentItem()), QStringList()) << what.toStdString();
+                EXPECT_FALSE(harness.saveGrab(what).isEmpty());
+            }
+        }
+    }
+    for (const auto &[key, value] : {std::pair{QString::fromUtf16(SettingsViewState::categoryKey), storedBefore},
+                                     std::pair{appearanceKey, appearanceBefore}}) {
+        if (value)
+            standard.setString(key, *value);
+        else
+            standard.remove(key);
+    }
+    AppAppearance::shared().setForced(before);
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtCore/QStringList>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+class QQuickItem;
+
+namespace quorvel::test {
+
+// What a user at this window size would miss: content that runs past the right or bottom edge with no
+// scrolling view to reach it, and text that does not stand out from what is drawn behind it. Each entry
+// names the item and says why, so a failure reads on its own.
+struct WindowReadability
+{
+    // Items under `root` whose rectangle lies beyond the window, or beyond the content of the scrolling view
+    // that holds them.
+    static QStringList unreachable(QQuickItem *root);
+    // Enabled texts under `root` (symbols left out) whose contrast with the picture behind them (`grab`, of
+    // root's window) is below `minimumRatio` (WCAG contrast, 1 to 21).
+    static QStringList unreadable(QQuickItem *root, const QImage &grab, double minimumRatio);
+    static double contrastRatio(const QColor &first, const QColor &second);
+
+    // Below this a text reads as a smudge: what a text drawn in the other appearance's colour gives. The
+    // palettes' faintest captions stand at about 2.7.
+    static constexpr double readableRatio = 2.2;
+};
+
+} // namespace quorvel::test
