@@ -14,6 +14,12 @@ namespace quorvel::test {
 
 namespace {
 
+// The secret store's service name in the keyring.
+QString keyringService()
+{
+    return QStringLiteral("Quorvel");
+}
+
 // Waits with the event loop running: the app may still ask this process's wallet for its keyring while it quits.
 void endLaunchedProcess(QProcess &process)
 {
@@ -38,7 +44,8 @@ AppLaunch::AppLaunch(Display display, const QString &screen)
     m_environment = QProcessEnvironment::systemEnvironment();
     // Nothing of the developer's own session reaches the run: no backend, bus, compositor or folders.
     for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY", "TUVO_PUBLIC_LINK_PREFIX",
-                             "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "PULSE_SERVER"})
+                             "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "PULSE_SERVER", "XDG_CURRENT_DESKTOP",
+                             "KDE_SESSION_VERSION", "KDE_FULL_SESSION", "GNOME_KEYRING_CONTROL"})
         m_environment.remove(QString::fromLatin1(name));
     const QString runtime = m_home.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
@@ -74,6 +81,7 @@ AppLaunch::~AppLaunch()
     stop();
     endLaunchedProcess(m_windowManager);
     m_wallet.reset();
+    m_secretService.reset();
     m_busConnection.reset();
 }
 
@@ -103,39 +111,65 @@ void AppLaunch::setEnvironment(const QString &name, const QString &value)
     m_environment.insert(name, value);
 }
 
-QString AppLaunch::signedInLaunchUnavailable()
+AppLaunch::Keyring AppLaunch::keyring()
 {
+    if (qEnvironmentVariable("QUORVEL_TEST_KEYRING") == QStringLiteral("wallet"))
+        return Keyring::Wallet;
+    // The keyring library loads libsecret at run time and speaks to a Secret Service whenever it is there.
     QLibrary libsecret(QStringLiteral("secret-1"), 0);
     if (!libsecret.load())
-        return {};
+        return Keyring::Wallet;
     libsecret.unload();
-    return QStringLiteral("libsecret is installed, so the keyring library would ask a Secret Service, not the test wallet");
+    return Keyring::SecretService;
 }
 
 void AppLaunch::useBackend(const QUrl &backend, const QByteArray &session)
 {
     m_environment.insert(QStringLiteral("TUVO_BACKEND_URL"), backend.toString());
     m_environment.insert(QStringLiteral("TUVO_BACKEND_ANON_KEY"), QStringLiteral("anon-key-launch"));
-    if (!m_wallet) {
+    if (!m_bus) {
         m_bus = std::make_unique<PrivateSessionBus>();
         if (!m_bus->running()) {
             m_problem = QStringLiteral("no private session bus (dbus-daemon)");
             return;
         }
-        m_busConnection = m_bus->connect(QStringLiteral("app-launch-wallet"));
-        m_wallet = std::make_unique<FakeWallet>();
-        if (!m_wallet->registerOn(*m_busConnection)) {
-            m_problem = QStringLiteral("the wallet could not claim its name on the private bus");
-            return;
-        }
+        m_busConnection = m_bus->connect(QStringLiteral("app-launch-keyring"));
         m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+        if (keyring() == Keyring::SecretService) {
+            m_secretService = std::make_unique<PrivateSecretService>(*m_busConnection, m_environment);
+            if (!m_secretService->problem().isEmpty()) {
+                m_problem = m_secretService->problem();
+                return;
+            }
+        } else {
+            m_wallet = std::make_unique<FakeWallet>();
+            if (!m_wallet->registerOn(*m_busConnection)) {
+                m_problem = QStringLiteral("the wallet could not claim its name on the private bus");
+                return;
+            }
+            // Where libsecret is installed, the keyring library still asks the wallet first on Plasma.
+            m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+            m_environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+        }
     }
-    if (!session.isEmpty()) {
+    if (!session.isEmpty() && m_problem.isEmpty()) {
         m_restoresSession = true;
         // The auth client's key for a project address: "sb-<first label of the host>-auth-token".
         const QString key = QStringLiteral("sb-%1-auth-token").arg(backend.host().section(u'.', 0, 0));
-        m_wallet->put(QStringLiteral("Quorvel"), key, session);
+        if (m_wallet)
+            m_wallet->put(keyringService(), key, session);
+        else if (!m_secretService->put(keyringService(), key, session))
+            m_problem = QStringLiteral("the private Secret Service refused to store the sign-in");
     }
+}
+
+std::optional<QByteArray> AppLaunch::keyringEntry(const QString &key)
+{
+    if (m_wallet)
+        return m_wallet->entry(keyringService(), key);
+    if (m_secretService)
+        return m_secretService->entry(keyringService(), key);
+    return std::nullopt;
 }
 
 bool AppLaunch::start(const QStringList &arguments)

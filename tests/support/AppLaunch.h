@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeWallet.h"
+#include "PrivateSecretService.h"
 #include "PrivateSessionBus.h"
 #include "PrivateXServer.h"
 
@@ -36,21 +37,29 @@ public:
 
     // Added to the app's environment for the next start (the backend double's address, a PulseAudio server).
     void setEnvironment(const QString &name, const QString &value);
-    // Empty where the keyring library speaks to the desktop wallet that `useBackend` stands in with; else why a
-    // signed-in launch cannot be staged here (with libsecret installed it talks to a Secret Service instead).
-    static QString signedInLaunchUnavailable();
+    // Which keyring the launched app's keyring library speaks to, as on a desktop like this machine: with
+    // libsecret installed a Secret Service (gnome-keyring's daemon on the private bus), without it the desktop
+    // wallet (the in-memory stand-in). QUORVEL_TEST_KEYRING=wallet runs the second way on a machine with
+    // libsecret too (the app is told it runs on Plasma, where the library prefers the wallet).
+    enum class Keyring { SecretService, Wallet };
+    static Keyring keyring();
 
-    // Points the app at the backend double and gives it a private session bus whose wallet holds `session` (the
-    // auth client's session JSON), so it starts signed in. Without a session it starts signed out. A signed-in
-    // run is someone who finished the first-run walk on an earlier day, unless the test wrote
-    // "mac.firstRun.completed.v1" itself.
+    // Points the app at the backend double and gives it a private session bus whose keyring holds `session`
+    // (the auth client's session JSON), so it starts signed in. Without a session it starts signed out. A
+    // signed-in run is someone who finished the first-run walk on an earlier day, unless the test wrote
+    // "mac.firstRun.completed.v1" itself. Where the keyring cannot be staged, `problem()` says why and `start`
+    // fails: a test that needs a signed-in launch never passes without one.
     void useBackend(const QUrl &backend, const QByteArray &session = {});
-    // The run's wallet once `useBackend` gave it one, else null.
+    // The run's wallet once `useBackend` gave it one (the `Keyring::Wallet` way), else null.
     FakeWallet *wallet() { return m_wallet.get(); }
+    // What the run's keyring holds under the app's service and `key`, whichever way it runs.
+    std::optional<QByteArray> keyringEntry(const QString &key);
 
     // Starts the executable with these switches; false (and `problem()`) when it could not.
     bool start(const QStringList &arguments);
 
+    // The run's private X display (":N"); empty offscreen.
+    QByteArray display() const { return m_server ? m_server->display() : QByteArray(); }
     QProcess &app() { return m_app; }
     qint64 pid() const { return m_app.processId(); }
     QString homePath() const { return m_home.path(); }
@@ -80,6 +89,7 @@ private:
     std::unique_ptr<PrivateSessionBus> m_bus;
     std::unique_ptr<QDBusConnection> m_busConnection;
     std::unique_ptr<FakeWallet> m_wallet;
+    std::unique_ptr<PrivateSecretService> m_secretService;
     QProcess m_windowManager;
     QTemporaryDir m_home;
     QProcess m_app;
@@ -90,8 +100,3 @@ private:
 };
 
 } // namespace quorvel::test
-
-// Skips the calling test where a launched app cannot be started signed in (see `signedInLaunchUnavailable`).
-#define QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH()                                                                  \
-    if (const QString unavailable = quorvel::test::AppLaunch::signedInLaunchUnavailable(); !unavailable.isEmpty()) \
-    GTEST_SKIP() << unavailable.toStdString()

@@ -76,7 +76,6 @@ void expectNothingWritten(const DemoRun &run)
 
 TEST(ActionsDemoRunTest, TickingTheFirstOpenTaskTakesItOffTheListAtOnceAndForGood)
 {
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     // Race: a forced reload that read the rows before the tick answers 1.2 s after it and must not reopen it.
     for (const QString &mode : {u"toggle"_s, u"race"_s}) {
         SCOPED_TRACE(mode.toStdString());
@@ -102,7 +101,6 @@ TEST(ActionsDemoRunTest, TickingTheFirstOpenTaskTakesItOffTheListAtOnceAndForGoo
 
 TEST(ActionsDemoRunTest, ATypedTaskShowsUnderTodayAtOnceAndIsSaved)
 {
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     const DemoRun run = runDemo(u"add"_s, u"actions-add.txt"_s);
     const QString report = run.lines.join(u'\n');
     ASSERT_EQ(run.lines.size(), 5) << report.toStdString();
@@ -122,7 +120,6 @@ TEST(ActionsDemoRunTest, ATypedTaskShowsUnderTodayAtOnceAndIsSaved)
 
 TEST(ActionsDemoRunTest, ThePageModeShowsTheDemoTasksAndKeepsRunning)
 {
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     BackendDouble backend;
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(startSignedIn(launch, backend,
@@ -151,7 +148,6 @@ TEST(ActionsDemoRunTest, ThePageModeShowsTheDemoTasksAndKeepsRunning)
 
 TEST(SearchPaletteDemoRunTest, AClickInTheCardKeepsThePaletteAndOneOnACheckBoxBesideItClosesItAndTicks)
 {
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     BackendDouble backend;
     AppLaunch launch(AppLaunch::Display::Offscreen);
     // Wide enough that the first task's check box lies beside the card.

@@ -85,7 +85,6 @@ TEST_F(DictationStartProbeRunTest, TheAppSignedInMeasuresThreePressesOfItsOwnDic
     signedIn.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "probe@example.test"}}));
     AppLaunch launch(AppLaunch::Display::Offscreen);
     launch.setEnvironment(u"PULSE_SERVER"_s, QString::fromUtf8(qgetenv("PULSE_SERVER")));
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(signedIn.url(), storedSession(userId));
     ASSERT_TRUE(launch.start({u"--probe-dictation-start"_s})) << launch.problem().toStdString();
     ASSERT_TRUE(ranToItsQuit(launch));

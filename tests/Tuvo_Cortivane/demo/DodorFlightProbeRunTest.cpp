@@ -20,7 +20,6 @@ TEST(DodorFlightProbeRunTest, TheFlightIsMeasuredPhotographedAndJudged)
     AppLaunch launch;
     if (launch.missingTool())
         GTEST_SKIP() << launch.problem().toStdString();
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), quorvel::test::storedSession("4f1c2d3e-0000-4000-8000-00000000f117"));
     ASSERT_TRUE(launch.start({QStringLiteral("--open-dodor"), QStringLiteral("--probe-dodor-flight")}))
         << launch.problem().toStdString();

@@ -37,7 +37,6 @@ TEST(EntryAddProbeRunTest, ThreeFollowUpsReachTheScratchNoteWhichIsDeletedAfterw
     backend.on("DELETE", "/rest/v1/journal_entries", ScriptedReply::oneRowChanged());
 
     AppLaunch launch(AppLaunch::Display::Offscreen);
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), quorvel::test::storedSession(runUserId));
     ASSERT_TRUE(launch.start({QStringLiteral("--probe-entry-add")})) << launch.problem().toStdString();
     ASSERT_TRUE(launch.waitForQuit(120000)) << launch.output().toStdString();

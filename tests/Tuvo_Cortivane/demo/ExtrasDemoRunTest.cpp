@@ -26,7 +26,6 @@ TEST(ExtrasDemoRunTest, MakesTypesRegeneratesRemovesTranslatesAndSurvivesSlowAnd
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     // Signed in, so the fictional note is the user's own and the page may make its extras.
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
     ASSERT_TRUE(launch.start({u"--demo-entry-page"_s, u"extras"_s})) << launch.problem().toStdString();
     const bool ended = launch.waitForReportLine(u"entry-extras.txt"_s, [](const QString &line) {

@@ -50,7 +50,6 @@ void runTheFailedDemonstration(const FailedRun &run)
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     if (run.signedIn) {
-        QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
         launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
     }
     QStringList arguments{u"--demo-entry-page"_s, u"failed"_s};

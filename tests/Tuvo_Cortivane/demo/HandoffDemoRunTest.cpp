@@ -43,7 +43,6 @@ void runTheHandoffDemonstration(bool dark)
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     // Signed in, so the fictional note is the user's own and the shared note someone else's.
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
     QStringList arguments{u"--demo-entry-page"_s, u"handoff"_s};
     if (dark)

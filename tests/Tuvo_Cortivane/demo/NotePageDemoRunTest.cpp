@@ -31,7 +31,6 @@ TEST(NotePageDemoRunTest, TheToDoClicksShowOnTheRowAndAreSavedInMemoryOnly)
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     // Signed in, so the made-up note is the user's own and every save of the page is a real one of the page.
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
     ASSERT_TRUE(launch.start({u"--demo-entry-page"_s, u"todos"_s})) << launch.problem().toStdString();
     const bool ended = launch.waitForReportLine(u"entry-todos.txt"_s, endsTheRun);
@@ -105,7 +104,6 @@ TEST(NotePageDemoRunTest, TheCaretStaysInTheTitleThroughAListReload)
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     // Signed in from an earlier run: the keyring holds the session.
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession("9b2c1f00-0000-4000-8000-000000000001", "greta@example.org"));
     // The user answered the first-run questions on an earlier day: no dialog over the note.
     QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));

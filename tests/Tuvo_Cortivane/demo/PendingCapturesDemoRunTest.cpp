@@ -74,7 +74,6 @@ TEST_F(PendingCapturesDemoRunTest, TheAppSignedInSeedsBothBatchesAndPicturesTheN
     signedIn.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "demo@example.test"}}));
     signedIn.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, nlohmann::ordered_json::array()));
     AppLaunch launch(AppLaunch::Display::Offscreen);
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(signedIn.url(), storedSession(userId));
     // A user past the first-run questions: their sheets would cover the list.
     QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));

@@ -140,7 +140,6 @@ TEST(TitleDemoRunTest, ARealNoteIsReadOnceAndItsEditsStayInMemory)
     });
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession("9b2c1f00-0000-4000-8000-000000000001", "greta@example.org"));
     ASSERT_TRUE(launch.start({u"--demo-entry-page"_s, u"title"_s, u"--demo-entry-id"_s, noteId.toUpper()}))
         << launch.problem().toStdString();

@@ -221,7 +221,6 @@ TEST(UploadQueueProbeRunTest, InDemoModeSignedInChecksTheAppsOwnQueue)
     signedIn.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, nlohmann::ordered_json::array()));
     AppLaunch launch(AppLaunch::Display::Offscreen);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(signedIn.url(), storedSession(userId));
     QDir().mkpath(launch.homeFile(u"tmp"_s));
     ASSERT_TRUE(launch.start({u"--probe-upload-queue"_s, u"--demo-pending-captures"_s})) << launch.problem().toStdString();

@@ -26,7 +26,6 @@ TEST(AutoInsertSetupLaunchTest, WithoutAnXDisplayTheStartUpChainOffersTheSheetOv
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, nlohmann::ordered_json::array()));
     AppLaunch launch(AppLaunch::Display::Offscreen, u"1280x800x24"_s);
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
     QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
     const QString preferencesPath = launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s);

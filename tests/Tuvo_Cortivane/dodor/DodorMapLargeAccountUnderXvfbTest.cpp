@@ -20,7 +20,6 @@ TEST(DodorMapLargeAccountUnderXvfbTest, DISABLED_LongestFrameGapWhileCentring)
     AppLaunch launch(AppLaunch::Display::WindowManaged, QStringLiteral("1920x1080x24"));
     if (launch.missingTool())
         GTEST_SKIP() << launch.problem().toStdString();
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     launch.useBackend(backend.url(), quorvel::test::storedSession("4f1c2d3e-0000-4000-8000-0000000b16a0"));
     launch.setEnvironment(QStringLiteral("QSG_RENDER_TIMING"), QStringLiteral("1"));
     launch.setEnvironment(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop=true"));

@@ -21,7 +21,6 @@ TEST(IslandCardDemoLaunchTest, TheDemonstratedCardHangsUnderTheIslandOfASignedIn
     BackendDouble backend;
     backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "card@example.test"}}));
     AppLaunch launch;
-    QUORVEL_SKIP_WITHOUT_SIGNED_IN_LAUNCH();
     if (launch.missingTool())
         GTEST_SKIP() << launch.problem().toStdString();
     launch.useBackend(backend.url(), quorvel::test::storedSession(userId));
