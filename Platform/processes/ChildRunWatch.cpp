@@ -1,0 +1,64 @@
+#include "processes/ChildRunWatch.h"
+
+#include "processes/ChildRun.h"
+#include "processes/ChildRunFile.h"
+#include "support/Logger.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+// Never destroyed: a QProcess that goes kills its program, and the watch must outlive the app.
+QProcess *&watch()
+{
+    static QProcess *process = nullptr;
+    return process;
+}
+
+} // namespace
+
+bool ChildRunWatch::start()
+{
+    return start(QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(programName), ChildRunFile::standardPath());
+}
+
+bool ChildRunWatch::start(const QString &program, const QString &runFile)
+{
+    if (watch())
+        return true;
+    if (!QFileInfo(program).isExecutable()) {
+        Logger(u"ChildRuns"_s).warning(u"⚠️", u"No %1 beside the app: a kill of the app leaves its jobs' tools to the next start"_s
+                                                  .arg(QString::fromLatin1(programName)));
+        return false;
+    }
+    auto *process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QString::fromLatin1(ChildRun::markerVariable));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(program, {QString::number(QCoreApplication::applicationPid()), runFile});
+    if (!process->waitForStarted(5000)) {
+        Logger(u"ChildRuns"_s).warning(u"⚠️", u"The run watch did not start: "_s + process->errorString());
+        delete process;
+        return false;
+    }
+    watch() = process;
+    return true;
+}
+
+void ChildRunWatch::quitting()
+{
+    if (QProcess *process = watch(); process && process->state() == QProcess::Running) {
+        process->write("quitting\n");
+        process->waitForBytesWritten(1000);
+    }
+}
+
+} // namespace quorvel
