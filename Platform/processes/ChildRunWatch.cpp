@@ -43,12 +43,11 @@ bool ChildRunWatch::start(const QString &program, const QString &runFile)
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            Logger(u"ChildRuns"_s).warning(u"⚠️", u"The run watch did not start: "_s + process->errorString());
+    });
     process->start(program, {QString::number(QCoreApplication::applicationPid()), runFile});
-    if (!process->waitForStarted(5000)) {
-        Logger(u"ChildRuns"_s).warning(u"⚠️", u"The run watch did not start: "_s + process->errorString());
-        delete process;
-        return false;
-    }
     watch() = process;
     return true;
 }

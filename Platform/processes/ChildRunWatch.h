@@ -16,7 +16,7 @@ class ChildRunWatch
 public:
     static constexpr const char *programName = "tuvo-child-run-watch";
 
-    // The app's watch, started once with the program beside the app's executable; false when it could not start.
+    // The app's watch, started once with the program beside the app's executable; false when there is none.
     static bool start();
     // Starts `program` over `runFile` for this process. For tests and for `start`.
     static bool start(const QString &program, const QString &runFile);

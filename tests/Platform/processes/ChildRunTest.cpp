@@ -166,6 +166,36 @@ TEST(ChildRunStopTest, LeftoversOfTheRunFileAreEndedAtStart)
     EXPECT_FALSE(QFile::exists(file.path()));
 }
 
+// A row is another running copy's only while its app pid is alive and runs this same executable: rows of older
+// files (no pid), of this process, of a pid now another program's or of a dead app are leftovers.
+TEST(ChildRunFileTest, ARowIsARunningCopysOnlyWhileThatCopyRuns)
+{
+    QProcess other;
+    other.start(u"/bin/sleep"_s, {u"300"_s});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QProcess gone;
+    gone.start(u"/bin/true"_s, {});
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    const struct
+    {
+        const char *why;
+        qint64 appPid;
+    } cases[] = {
+        {"a row of an older file", 0},
+        {"this process's own row", QCoreApplication::applicationPid()},
+        {"a pid another program has now", other.processId()},
+        {"a dead app", gone.processId()},
+    };
+    for (const auto &c : cases) {
+        ChildRunFile::Entry entry;
+        entry.run.marker = u"0123456789abcdef0123456789abcdef"_s;
+        entry.appPid = c.appPid;
+        EXPECT_FALSE(ChildRunFile::heldByRunningCopy(entry)) << c.why;
+    }
+    other.kill();
+    other.waitForFinished(5000);
+}
+
 // A job's tool that ignores the interrupt and the terminate, as a row of `appPid` in the run file.
 struct StubbornRun
 {
