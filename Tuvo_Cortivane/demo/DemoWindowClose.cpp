@@ -46,6 +46,22 @@ QString windowClosedLine()
     return QStringLiteral("FAILED — the demo window was closed; the run stopped here");
 }
 
+ReportOnClose::ReportOnClose(ProbeReport &lines, QString fileName)
+    : m_lines(lines)
+    , m_fileName(std::move(fileName))
+    , m_unwinding(std::uncaught_exceptions())
+{
+}
+
+ReportOnClose::~ReportOnClose()
+{
+    // Only on the way out of a stop: a script that ends on its own writes its own report.
+    if (std::uncaught_exceptions() <= m_unwinding || !closed())
+        return;
+    m_lines.log(windowClosedLine());
+    writeProbeReport(m_lines.lines(), m_fileName);
+}
+
 QCoro::Task<> StoppingClock::sleep(Duration duration)
 {
     if (closed())

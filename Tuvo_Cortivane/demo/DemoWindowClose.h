@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProbeFrame.h"
+
 #include "support/Clock.h"
 
 #include <QtCore/QString>
@@ -23,6 +25,22 @@ void stopOnClose(QQuickWindow *window);
 bool demoWindowWasClosed();
 // The report line of a run stopped that way.
 QString windowClosedLine();
+
+// A script's report on its way out: when the script ends because its window was closed, the lines so far and
+// the closed line are written as `fileName`. Declare it after the lines it writes.
+class ReportOnClose
+{
+public:
+    ReportOnClose(ProbeReport &lines, QString fileName);
+    ~ReportOnClose();
+    ReportOnClose(const ReportOnClose &) = delete;
+    ReportOnClose &operator=(const ReportOnClose &) = delete;
+
+private:
+    ProbeReport &m_lines;
+    QString m_fileName;
+    int m_unwinding;
+};
 
 // The scripts' clock: waits as `inner` does and, once a demonstration window was closed, throws
 // `DemoWindowClosed` from every wait, so a script stops at its next step wherever it is.
