@@ -8,6 +8,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QSaveFile>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -46,6 +48,7 @@ QList<ChildRunFile::Entry> ChildRunFile::entries() const
         entry.kind = row.value(u"kind"_s).toString();
         entry.owner = row.value(u"owner"_s).toString();
         entry.startedAt = QDateTime::fromString(row.value(u"started_at"_s).toString(), Qt::ISODateWithMs);
+        entry.appPid = row.value(u"app_pid"_s).toInteger();
         // A row without its marker could only be matched by pid, which another program may have now.
         if (!entry.run.marker.isEmpty())
             entries.append(entry);
@@ -55,10 +58,21 @@ QList<ChildRunFile::Entry> ChildRunFile::entries() const
 
 void ChildRunFile::add(Entry entry)
 {
+    if (entry.appPid == 0)
+        entry.appPid = ::getpid();
     QList<Entry> all = entries();
     all.removeIf([&entry](const Entry &other) { return other.run.marker == entry.run.marker; });
     all.append(std::move(entry));
     write(all);
+}
+
+bool ChildRunFile::heldByRunningCopy(const Entry &entry)
+{
+    if (entry.appPid <= 0 || entry.appPid == ::getpid())
+        return false;
+    // The pid may be another program's by now: only a process of this same executable counts.
+    const QString theirs = QFileInfo(u"/proc/%1/exe"_s.arg(entry.appPid)).symLinkTarget();
+    return !theirs.isEmpty() && theirs == QFileInfo(u"/proc/self/exe"_s).symLinkTarget();
 }
 
 void ChildRunFile::remove(const QString &marker)
@@ -80,7 +94,8 @@ void ChildRunFile::write(const QList<Entry> &entries) const
                                 {u"pid"_s, entry.run.pid},
                                 {u"kind"_s, entry.kind},
                                 {u"owner"_s, entry.owner},
-                                {u"started_at"_s, entry.startedAt.toUTC().toString(Qt::ISODateWithMs)}});
+                                {u"started_at"_s, entry.startedAt.toUTC().toString(Qt::ISODateWithMs)},
+                                {u"app_pid"_s, entry.appPid}});
     const QString folder = QFileInfo(m_path).absolutePath();
     QDir().mkpath(folder);
     QSaveFile file(m_path);

@@ -20,6 +20,8 @@ public:
         QString kind;
         QString owner;
         QDateTime startedAt;
+        // The app process that started it (0 in rows of older files): a row of a copy still running is its own.
+        qint64 appPid = 0;
         friend bool operator==(const Entry &, const Entry &) = default;
     };
 
@@ -29,7 +31,10 @@ public:
     static ChildRunFile &shared();
 
     QList<Entry> entries() const;
+    // Adds the row, with this process as its app unless it names one.
     void add(Entry entry);
+    // Whether the row belongs to another copy of the app that is still running (so it is no leftover).
+    static bool heldByRunningCopy(const Entry &entry);
     void remove(const QString &marker);
     const QString &path() const { return m_path; }
 

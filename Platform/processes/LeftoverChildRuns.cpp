@@ -40,6 +40,9 @@ QCoro::Task<> LeftoverChildRuns::endAll(QPointer<LeftoverChildRuns> self, QList<
     QList<ChildRunFile::Entry> ended;
     std::vector<std::unique_ptr<ChildRunStop>> stops;
     for (const ChildRunFile::Entry &row : rows) {
+        // A probe launch beside a running copy leaves that copy's jobs alone.
+        if (ChildRunFile::heldByRunningCopy(row))
+            continue;
         const qsizetype alive = row.run.livePids().size();
         if (alive == 0) {
             self->m_file.remove(row.run.marker);

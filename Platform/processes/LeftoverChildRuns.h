@@ -14,7 +14,8 @@ namespace quorvel {
 class Clock;
 
 // What the last process of the app left running when it was killed: at start, every run of the run file
-// still alive is ended as a stop ends it (interrupt, terminate, kill), then its row goes.
+// still alive is ended as a stop ends it (interrupt, terminate, kill), then its row goes. Rows of another copy
+// that still runs (a probe launched beside it) are left to it.
 class LeftoverChildRuns : public QObject
 {
     Q_OBJECT

@@ -20,7 +20,7 @@ const QString safeguardsTag = QStringLiteral("VoiceCaptureCoordinator");
 
 QCoro::Task<> VoiceCaptureCoordinator::showSystemAudioPrimer()
 {
-    if (m_preferences.boolValue(seenPrimerKey).value_or(false))
+    if (m_passesSystemAudioPrimer || m_preferences.boolValue(seenPrimerKey).value_or(false))
         co_return;
     // Marked before it shows, so it is never shown twice whatever happens next.
     m_preferences.setBool(seenPrimerKey, true);

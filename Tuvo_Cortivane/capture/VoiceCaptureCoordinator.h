@@ -175,6 +175,9 @@ public:
     Q_INVOKABLE void startMeeting() { startMeeting(std::nullopt); }
     // Discards the running capture (or leaves an error) without queueing anything.
     Q_INVOKABLE void cancelCapture();
+    // For a diagnostic's own meeting starts: the one-time system-audio primer is passed over while set,
+    // without marking it seen (the user still gets it on their first meeting).
+    void setPassesSystemAudioPrimer(bool passes) { m_passesSystemAudioPrimer = passes; }
     // Shows the running meeting's companion window (again); nothing outside a meeting.
     Q_INVOKABLE void showCompanion();
     // Closes the companion panel and discards the companion's uploads.
@@ -291,6 +294,7 @@ private:
     // The start in flight (or the last one); a newer start waits for it before calling its engine.
     std::shared_ptr<Settlement<bool>> m_startTask;
     quint64 m_startGeneration = 0;
+    bool m_passesSystemAudioPrimer = false;
     bool m_engineLive = false;
     std::shared_ptr<void> m_activityToken;
     bool m_widgetIsHandlingRecordingUI = false;

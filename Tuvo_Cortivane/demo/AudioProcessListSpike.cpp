@@ -67,14 +67,15 @@ QSet<QString> AudioProcessListSpike::pollAudioProcesses(const QSet<QString> &pre
     return now;
 }
 
-void runAudioProcessListSpikeIfRequested(const QStringList &arguments)
+bool runAudioProcessListSpikeIfRequested(const QStringList &arguments)
 {
     static bool started = false;
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--spike-audio-process-list")))
-        return;
+        return false;
     started = true;
     printTagged(QStringLiteral("armed — dumping the recording streams every 2s; join a call to see attribution"));
     fireAndForget(pollForever(&Clock::system()), QStringLiteral("proc-spike"));
+    return true;
 }
 
 } // namespace quorvel

@@ -21,6 +21,7 @@ QSet<QString> pollAudioProcesses(const QSet<QString> &previous, const RecordingS
 
 } // namespace AudioProcessListSpike
 
-void runAudioProcessListSpikeIfRequested(const QStringList &arguments);
+// "--spike-audio-process-list": prints the recording streams every 2 s; true when this call started it.
+bool runAudioProcessListSpikeIfRequested(const QStringList &arguments);
 
 } // namespace quorvel

@@ -78,7 +78,12 @@ QCoro::Task<> runCaptureStartProbe(ProbeReport &report, QString kind, VoiceCaptu
     subject.timeout = meeting ? Clock::Duration{12000} : Clock::Duration{5000};
     subject.neverLiveLine = QStringLiteral("engine NEVER went live within %1 s").arg(meeting ? 12 : 5);
     subject.reportsFirstAudio = true;
+    // The probe's starts measure the start itself: the one-time primer neither holds them nor counts as seen.
+    if (meeting)
+        target->setPassesSystemAudioPrimer(true);
     co_await runStartProbeRounds(report, std::move(subject), std::move(timing));
+    if (target)
+        target->setPassesSystemAudioPrimer(false);
 }
 
 bool runCaptureStartProbeIfRequested(const QStringList &arguments, VoiceCaptureCoordinator &coordinator)

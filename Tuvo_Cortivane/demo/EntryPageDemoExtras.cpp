@@ -6,6 +6,7 @@
 #include "DemoEntryDataStore.h"
 #include "DemoOpenAIChat.h"
 #include "DemoTextToSpeech.h"
+#include "DemoWindowClose.h"
 #include "EntryPageDemoChecks.h"
 #include "EntryPageDemoInput.h"
 #include "EntryPageDemoReport.h"
@@ -83,14 +84,14 @@ const QQuickItem *buttonTitled(const Sheet &sheet, const QString &title)
 // The alert alone, cut out of a picture of its window.
 void photographSheet(QQuickWindow *window, const Sheet &sheet, const QString &name, ProbeReport &lines)
 {
-    QImage picture = window ? window->grabWindow() : QImage();
+    QImage picture = WindowSnapshot::isShown(window) ? window->grabWindow() : QImage();
     const QRectF frame(sheet.dialog->property("x").toReal(), sheet.dialog->property("y").toReal(),
                        sheet.dialog->property("width").toReal(), sheet.dialog->property("height").toReal());
     const qreal scale = picture.isNull() || !window->width() ? 1.0 : qreal(picture.width()) / window->width();
     const QRect cut = QRectF(frame.topLeft() * scale, frame.size() * scale).toAlignedRect() & picture.rect();
     if (!cut.isEmpty())
         WindowSnapshot::writeBitmapPNG(picture.copy(cut), name, QStringLiteral("%1x%2").arg(cut.width()).arg(cut.height()));
-    lines.log(QStringLiteral("  (picture: snapshots/%1.png)").arg(name));
+    lines.log(pictureLine(name, window));
 }
 
 // A quoted text keeps the report's one line per check.
@@ -302,16 +303,20 @@ QCoro::Task<> runExtras(Clock &clock)
     }
     world.page = world.makePage();
     world.show(world.page);
-    co_await clock.sleep(Clock::Duration(3000));
+    try {
+        co_await clock.sleep(Clock::Duration(3000));
 
-    world.tally(&world.page->actions() == world.actions.get() && world.actions.get() != &EntryActionService::shared(),
-                QStringLiteral("the page's extras service is the demo's own (stub OpenAI, stub voice, the in-memory note), not .shared"));
-    world.tally(world.inFlight.livePage(world.noteId) == world.page.get(),
-                QStringLiteral("the page on screen is registered for the note"));
-    co_await makeFirstExtras(world);
-    co_await typeAndRegenerate(world);
-    co_await removeAndTranslate(world);
-    co_await runSlowAndFailingExtras(world);
+        world.tally(&world.page->actions() == world.actions.get() && world.actions.get() != &EntryActionService::shared(),
+                    QStringLiteral("the page's extras service is the demo's own (stub OpenAI, stub voice, the in-memory note), not .shared"));
+        world.tally(world.inFlight.livePage(world.noteId) == world.page.get(),
+                    QStringLiteral("the page on screen is registered for the note"));
+        co_await makeFirstExtras(world);
+        co_await typeAndRegenerate(world);
+        co_await removeAndTranslate(world);
+        co_await runSlowAndFailingExtras(world);
+    } catch (const DemoWindowClosed &) {
+        world.lines.log(windowClosedLine());
+    }
     writeReport(world.lines.lines(), QStringLiteral("entry-extras.txt"));
 }
 

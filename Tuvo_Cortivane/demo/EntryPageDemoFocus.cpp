@@ -1,5 +1,6 @@
 // The title focus probe: on the real main window, a click in the open note's title gives the title editor
 // the keyboard, and a reload of the notes list keeps it in that very editor.
+#include "DemoWindowClose.h"
 #include "EntryPageDemoInput.h"
 #include "EntryPageDemoReport.h"
 #include "EntryPageDemoRun.h"
@@ -54,6 +55,7 @@ QCoro::Task<> runTitleFocusProbe(QStringList arguments, Clock &clock)
 {
     ProbeReport lines = makeLog();
     const QString reportName = focusReportName(arguments);
+    const ReportOnClose closing(lines, reportName);
     // The report's name comes from the id: a value that is no note id never names a file.
     if (focusEntryIsInvalid(arguments))
         lines.log(failLine(QStringLiteral("the value after --open-entry is not a note id, so this report is ") + reportName));

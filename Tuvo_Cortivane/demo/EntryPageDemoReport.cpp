@@ -32,11 +32,18 @@ void tally(bool ok, const QString &message, ProbeReport &lines, int &passed, int
     ++(ok ? passed : failed);
 }
 
+QString pictureLine(const QString &name, const QQuickWindow *window)
+{
+    if (window && !WindowSnapshot::isShown(window))
+        return QStringLiteral("  (no picture snapshots/%1.png: the window is not shown)").arg(name);
+    return QStringLiteral("  (picture: snapshots/%1.png)").arg(name);
+}
+
 void snapshot(const QString &name, QQuickWindow *window, ProbeReport &lines)
 {
     if (window)
         WindowSnapshot::writePNG(window, name);
-    lines.log(QStringLiteral("  (picture: snapshots/%1.png)").arg(name));
+    lines.log(pictureLine(name, window));
 }
 
 void writeReport(const QStringList &lines, const QString &fileName)

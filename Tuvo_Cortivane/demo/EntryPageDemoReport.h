@@ -21,6 +21,9 @@ ProbeReport makeLog();
 void expect(bool ok, const QString &message, ProbeReport &lines, bool &allPassed);
 // "  PASS <message>" or "  FAIL <message>", counted.
 void tally(bool ok, const QString &message, ProbeReport &lines, int &passed, int &failed);
+// The report's line for the picture `name` of the window: its file, or that none was taken because the window
+// is not shown.
+QString pictureLine(const QString &name, const QQuickWindow *window);
 // A picture of the window under `name`, then its line (also when there is no window to photograph).
 void snapshot(const QString &name, QQuickWindow *window, ProbeReport &lines);
 // The lines joined by "\n" as `fileName` in the report folder, written whole; a failure is not reported.

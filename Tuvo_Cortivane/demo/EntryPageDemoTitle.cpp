@@ -2,6 +2,7 @@
 // click, saves what is typed, turns pasted line breaks into spaces, ends on Return with an immediate save,
 // and keeps the caret when a fresh copy of the note arrives. Every edit stays in memory.
 #include "DemoEntryDataStore.h"
+#include "DemoWindowClose.h"
 #include "EntryPageDemoInput.h"
 #include "EntryPageDemoReport.h"
 #include "EntryPageDemoRun.h"
@@ -156,6 +157,7 @@ QCoro::Task<> runTitle(QStringList arguments, Clock &clock)
     ProbeReport lines = makeLog();
     const QString baseName = titleBaseName(arguments);
     const QString reportName = baseName + QStringLiteral(".txt");
+    const ReportOnClose closing(lines, reportName);
     // The report's name comes from the id: a value that is no note id never names a file.
     if (titleEntryIdIsInvalid(arguments)) {
         lines.log(failLine(QStringLiteral("the value after --demo-entry-id is not a note id")));

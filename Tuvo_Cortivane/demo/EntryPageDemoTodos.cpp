@@ -1,6 +1,7 @@
 // The to-do demonstration: the first to-do of a typed note ticked and unticked by real clicks, each
 // checked on the row (drawn within 0.3 s), in the page model and in the store (both within 2 s).
 #include "DemoEntryDataStore.h"
+#include "DemoWindowClose.h"
 #include "EntryPageDemoInput.h"
 #include "EntryPageDemoReport.h"
 #include "EntryPageDemoRun.h"
@@ -90,6 +91,7 @@ QString diagnosis(QQuickWindow *window, const QRectF &frame, QPointF point)
 QCoro::Task<> runTodoDemo(Clock &clock)
 {
     ProbeReport lines = makeLog();
+    const ReportOnClose closing(lines, QStringLiteral("entry-todos.txt"));
     const std::optional<QUuid> signedIn = co_await waitForSignedInUserId(SupabaseService::shared(), clock);
     // Without a sign-in the made-up owner is also the store's user, so the page may edit its own note.
     const QUuid owner = signedIn.value_or(QUuid::createUuid());

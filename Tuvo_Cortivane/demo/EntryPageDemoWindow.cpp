@@ -1,5 +1,6 @@
 #include "EntryPageDemoWindow.h"
 
+#include "DemoWindowClose.h"
 #include "DemoEntryDataStore.h"
 #include "DemoHandoffBriefs.h"
 #include "DemoOpenAIChat.h"
@@ -210,6 +211,7 @@ std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file)
     if (!made)
         return nullptr;
     centreOnScreen(made.get());
+    stopOnClose(made.get());
     return made;
 }
 

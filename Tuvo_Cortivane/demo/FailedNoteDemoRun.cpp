@@ -4,6 +4,8 @@
 #include "FailedNoteDemo.h"
 
 #include "DemoEntryDataStore.h"
+#include "DemoWindowClose.h"
+#include "EntryPageDemoReport.h"
 #include "EntryPageDemoWindow.h"
 #include "FailedNotesGallery.h"
 
@@ -115,7 +117,7 @@ void snapshot(const QString &name, QQuickWindow *window, ProbeReport &lines)
     if (!window || !window->contentItem())
         return;
     WindowSnapshot::writePNG(window, name);
-    log(QStringLiteral("  (picture: snapshots/%1.png)").arg(name), lines);
+    log(EntryPageDemo::pictureLine(name, window), lines);
 }
 
 void pageView(std::shared_ptr<ChatDetailViewModel> page, QQuickWindow *window)
@@ -140,6 +142,7 @@ QCoro::Task<> run(Clock &clock)
     const QList<Fixture> fixtures = makeFixtures(lowerText(owner), clock);
     const bool dark = AppAppearance::shared().isDark();
     const QString suffix = dark ? QStringLiteral("-dark") : QString();
+    const EntryPageDemo::ReportOnClose closing(lines, QStringLiteral("entry-failed") + suffix + QStringLiteral(".txt"));
 
     log(QStringLiteral("Fictional failed notes, in memory only (%1 appearance).").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")), lines);
     log(QStringLiteral("1. What every failed note says"), lines);

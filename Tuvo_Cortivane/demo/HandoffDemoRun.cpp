@@ -5,6 +5,7 @@
 #include "DemoEntryDataStore.h"
 #include "DemoHandoffBackend.h"
 #include "DemoHandoffBriefs.h"
+#include "DemoWindowClose.h"
 #include "EntryPageDemoChecks.h"
 #include "EntryPageDemoWindow.h"
 #include "TuvoActionsDemoLog.h"
@@ -156,12 +157,16 @@ QCoro::Task<> run(Clock &clock)
     TuvoActionsDemoLog log;
     log.line(u"The Hand-off tab on this computer, in memory only ("_s + (isDarkAppearance() ? u"dark"_s : u"light"_s)
              + u" appearance)."_s);
-    const std::shared_ptr<World> world = co_await makeWorld(0, true, clock);
-    log.line(u"A fictional voice note, a stand-in for entry-extras and one for its hand-off row."_s);
-    co_await runFirstSteps(world, log);
-    co_await runMiddleSteps(world, log);
-    co_await runLateBriefStep(log, clock);
-    co_await runSnapshotStep(log, clock);
+    try {
+        const std::shared_ptr<World> world = co_await makeWorld(0, true, clock);
+        log.line(u"A fictional voice note, a stand-in for entry-extras and one for its hand-off row."_s);
+        co_await runFirstSteps(world, log);
+        co_await runMiddleSteps(world, log);
+        co_await runLateBriefStep(log, clock);
+        co_await runSnapshotStep(log, clock);
+    } catch (const EntryPageDemo::DemoWindowClosed &) {
+        log.line(EntryPageDemo::windowClosedLine());
+    }
     writeReport(log);
 }
 

@@ -293,23 +293,25 @@ QCoro::Task<> runAndQuit(QCoro::Task<QStringList> probe, QString fileName)
 
 } // namespace
 
-void runMeetingRateProbeIfRequested(const QStringList &arguments)
+bool runMeetingRateProbeIfRequested(const QStringList &arguments)
 {
     static bool started = false;
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-meeting-rate")))
-        return;
+        return false;
     started = true;
     fireAndForget(runAndQuit(MeetingRateProbe::run(appMeetingProbeRig()), QStringLiteral("meeting-rate.txt")), QStringLiteral("rate-probe"));
+    return true;
 }
 
-void runKeepAliveRestartProbeIfRequested(const QStringList &arguments)
+bool runKeepAliveRestartProbeIfRequested(const QStringList &arguments)
 {
     static bool started = false;
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-keepalive-restart")))
-        return;
+        return false;
     started = true;
     fireAndForget(runAndQuit(MeetingRateProbe::runKeepAliveRestart(appMeetingProbeRig()), QStringLiteral("keepalive-restart.txt")),
                   QStringLiteral("keepalive-probe"));
+    return true;
 }
 
 } // namespace quorvel

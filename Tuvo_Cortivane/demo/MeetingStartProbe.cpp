@@ -96,13 +96,14 @@ QCoro::Task<QStringList> MeetingStartProbe::run(MeetingProbeRig rig, std::functi
     co_return report.lines();
 }
 
-void runMeetingStartProbeIfRequested(const QStringList &arguments)
+bool runMeetingStartProbeIfRequested(const QStringList &arguments)
 {
     static bool started = false;
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-meeting-start")))
-        return;
+        return false;
     started = true;
     fireAndForget(runAndWriteMeetingStartReport(), QStringLiteral("meeting-probe"));
+    return true;
 }
 
 } // namespace quorvel

@@ -20,6 +20,7 @@ QCoro::Task<QStringList> run(MeetingProbeRig rig, std::function<QString(CaptureD
 
 // "--probe-meeting-start": names the default microphone and output, times the start of a recorder of its
 // own and its first frame, cancels it, writes "meeting-probe.txt" into the data folder itself and quits.
-void runMeetingStartProbeIfRequested(const QStringList &arguments);
+// True when this call started it.
+bool runMeetingStartProbeIfRequested(const QStringList &arguments);
 
 } // namespace quorvel

@@ -304,11 +304,11 @@ QString SystemAudioTapSpike::run(const Run &run)
     return path;
 }
 
-void SystemAudioTapSpike::runIfRequested(const QStringList &arguments)
+bool SystemAudioTapSpike::runIfRequested(const QStringList &arguments)
 {
     static bool started = false;
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--spike-system-audio")))
-        return;
+        return false;
     started = true;
     const QString folder = spikeFolder();
     spikeLog(folder, QStringLiteral("armed — starting in 2s (play music or a video and get ready to speak)"));
@@ -320,6 +320,7 @@ void SystemAudioTapSpike::runIfRequested(const QStringList &arguments)
         std::fflush(nullptr);
         std::quick_exit(0);
     });
+    return true;
 }
 
 } // namespace quorvel

@@ -31,7 +31,8 @@ void spikeLog(const QString &folder, const QString &message);
 // Answers the recording's path, or empty when the run failed before it.
 QString run(const Run &run);
 
-void runIfRequested(const QStringList &arguments);
+// "--spike-system-audio": true when this call started it.
+bool runIfRequested(const QStringList &arguments);
 
 } // namespace SystemAudioTapSpike
 

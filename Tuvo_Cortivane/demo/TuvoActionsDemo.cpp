@@ -1,5 +1,6 @@
 #include "TuvoActionsDemo.h"
 
+#include "DemoWindowClose.h"
 #include "EntryPageDemoWindow.h"
 #include "HandoffDemoDrawn.h"
 #include "TuvoActionsDemoLog.h"
@@ -85,15 +86,19 @@ QCoro::Task<> run(Clock &clock)
     TuvoActionsDemoLog log;
     log.line(QStringLiteral("Tuvo Actions on this computer, in memory only (%1 appearance).")
                  .arg(isDarkAppearance() ? QStringLiteral("dark") : QStringLiteral("light")));
-    co_await refreshSignalStep(log, clock);
-    const std::optional<QUuid> signedIn = co_await waitForSignedInUser(clock);
-    // The world is the run's for the rest of the app's life: the pages the steps open go on using it.
-    static std::unique_ptr<World> world;
-    world = makeWorld(signedIn.value_or(QUuid::createUuid()), clock);
-    co_await world->taskStore().load(false);
-    log.line(QStringLiteral("A fictional voice note, its tasks and what Tuvo did on it, all in memory."));
-    co_await pageSteps(*world, log, clock);
-    co_await remindersToSettingsSteps(*world, log, clock);
+    try {
+        co_await refreshSignalStep(log, clock);
+        const std::optional<QUuid> signedIn = co_await waitForSignedInUser(clock);
+        // The world is the run's for the rest of the app's life: the pages the steps open go on using it.
+        static std::unique_ptr<World> world;
+        world = makeWorld(signedIn.value_or(QUuid::createUuid()), clock);
+        co_await world->taskStore().load(false);
+        log.line(QStringLiteral("A fictional voice note, its tasks and what Tuvo did on it, all in memory."));
+        co_await pageSteps(*world, log, clock);
+        co_await remindersToSettingsSteps(*world, log, clock);
+    } catch (const EntryPageDemo::DemoWindowClosed &) {
+        log.line(EntryPageDemo::windowClosedLine());
+    }
     log.finish(isDarkAppearance());
 }
 

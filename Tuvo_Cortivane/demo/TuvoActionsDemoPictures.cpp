@@ -1,5 +1,6 @@
 #include "TuvoActionsDemoPictures.h"
 
+#include "EntryPageDemoReport.h"
 #include "TuvoActionsDemo.h"
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoTargets.h"
@@ -54,14 +55,18 @@ void snapshotWindow(QQuickWindow *window, const QString &name, TuvoActionsDemoLo
     const QString file = demoPictureFile(name);
     WindowSnapshot::writePNG(window, file);
     // Said whether or not the file was written: the snapshot tool reports its own failures.
-    log.line(QStringLiteral("  (picture: snapshots/%1.png)").arg(file));
+    log.line(EntryPageDemo::pictureLine(file, window));
 }
 
 void snapshotWithPopover(QQuickWindow *window, const QString &name, TuvoActionsDemoLog &log)
 {
     QQuickItem *popover = visiblePopoverWindow();
     // The popover is drawn inside its page's window: only a popover of this window is in its picture.
-    if (!window || !window->contentItem() || !popover || popover->window() != window || popover->childItems().isEmpty()) {
+    if (!WindowSnapshot::isShown(window)) {
+        snapshotWindow(window, name, log);
+        return;
+    }
+    if (!window->contentItem() || !popover || popover->window() != window || popover->childItems().isEmpty()) {
         snapshotWindow(window, name, log);
         log.line(QStringLiteral("  (no popover was open for that picture)"));
         return;

@@ -571,21 +571,31 @@ void DodorMapViewState::startLoad(bool force)
     m_vm->startLoad(force);
 }
 
+QStringList DodorMapViewState::requestedProbes(const QStringList &arguments)
+{
+    QStringList requested;
+    for (const QString &probe : {inspectorProbeSwitch, flightProbeSwitch, actionsProbeSwitch, loadingProbeSwitch})
+        if (hasLaunchSwitch(arguments, probe))
+            requested.append(probe);
+    return requested;
+}
+
 void DodorMapViewState::startProbes()
 {
-    if (hasLaunchSwitch(m_arguments, inspectorProbeSwitch) && !inspectorProbeStarted) {
+    const QStringList requested = requestedProbes(m_arguments);
+    if (requested.contains(inspectorProbeSwitch) && !inspectorProbeStarted) {
         inspectorProbeStarted = true;
         fireAndForget(DodorInspectorProbe::run(m_vm), u"DodorInspectorProbe"_s);
     }
-    if (hasLaunchSwitch(m_arguments, flightProbeSwitch) && !flightProbeStarted) {
+    if (requested.contains(flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
         fireAndForget(DodorFlightProbe::run(m_vm, m_engine), u"DodorFlightProbe"_s);
     }
-    if (hasLaunchSwitch(m_arguments, actionsProbeSwitch) && !actionsProbeStarted) {
+    if (requested.contains(actionsProbeSwitch) && !actionsProbeStarted) {
         actionsProbeStarted = true;
         fireAndForget(DodorActionsProbe::run(m_vm, this), u"DodorActionsProbe"_s);
     }
-    if (hasLaunchSwitch(m_arguments, loadingProbeSwitch) && !loadingProbeStarted) {
+    if (requested.contains(loadingProbeSwitch) && !loadingProbeStarted) {
         loadingProbeStarted = true;
         fireAndForget(DodorActionsProbe::runWhileLoading(m_vm, this), u"DodorLoadingProbe"_s);
     }

@@ -82,6 +82,8 @@ public:
     static inline const QString actionsProbeSwitch = QStringLiteral("--probe-dodor-actions");
     static inline const QString loadingProbeSwitch = QStringLiteral("--probe-dodor-loading");
     static inline const QString openCompactInspectorNotification = QStringLiteral("Quorvel.Probe.OpenCompactInspector");
+    // The map's probe switches among `arguments` (whole, exact arguments), in the order the map starts them.
+    static QStringList requestedProbes(const QStringList &arguments);
 
     static constexpr double dockingWidth = 980;
     static constexpr double dockedInspectorWidth = 324;

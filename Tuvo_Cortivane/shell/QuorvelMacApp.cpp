@@ -6,6 +6,7 @@
 #include "shortcuts/ShortcutActions.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
+#include "processes/ChildRunWatch.h"
 #include "processes/SignalPipe.h"
 
 #include "preferences/SettingsPreferences.h"
@@ -174,6 +175,8 @@ QCoro::Task<> QuorvelMacApp::quitAfterCleanUp()
     if (m_quitting)
         co_return;
     m_quitting = true;
+    // Should the app die before its clean-up ends the jobs (a second SIGTERM), the run watch ends them at once.
+    ChildRunWatch::quitting();
     QPointer<QuorvelMacApp> self = this;
     ExitWork &work = m_collaborators.exitWork ? *m_collaborators.exitWork : ExitWork::shared();
     appLog().info(u"👋", u"Quitting"_s);

@@ -169,6 +169,8 @@ std::optional<QString> writeComposite(QQuickWindow *mainWindow, const QStringLis
     canvas.fill(QColor::fromRgbF(0.45f, 0.45f, 0.45f, 1.0f));
     QPainter painter(&canvas);
     for (QQuickWindow *window : chosen) {
+        if (!isShown(window))
+            continue;
         const QImage picture = window->grabWindow();
         if (picture.isNull())
             continue;
@@ -255,8 +257,18 @@ std::optional<QString> picturePath(const QString &name)
     return probeReportFolder() + u'/' + (name.endsWith(QStringLiteral(".png")) ? name : name + QStringLiteral(".png"));
 }
 
+bool isShown(const QQuickWindow *window)
+{
+    return window && window->isVisible();
+}
+
 std::optional<QString> writePNG(QQuickWindow *window, const QString &name)
 {
+    // A closed or hidden window has no scene to render: grabbing it brings the render thread down.
+    if (window && !isShown(window)) {
+        snapshotSay(QStringLiteral("window is not shown: no picture ") + name);
+        return std::nullopt;
+    }
     const QImage picture = window ? window->grabWindow() : QImage();
     if (picture.isNull()) {
         const QSize size = window ? window->size() : QSize();

@@ -55,7 +55,10 @@ QCoro::Task<AnimatedFrames> warmUpAnimatedItems(QList<QQuickWindow *> windows, C
 // the main window; none found is a line and no picture.
 std::optional<QString> writeComposite(QQuickWindow *mainWindow, const QStringList &names, const QString &pictureName);
 
-// Renders the window and writes "<name>.png"; answers the file written.
+// Whether a picture of the window can be taken: it is shown (not closed or hidden).
+bool isShown(const QQuickWindow *window);
+// Renders the window and writes "<name>.png"; answers the file written. A window not shown gets no picture,
+// only a console line.
 std::optional<QString> writePNG(QQuickWindow *window, const QString &name);
 std::optional<QString> writeBitmapPNG(const QImage &image, const QString &name, const QString &description);
 

@@ -2,6 +2,7 @@
 #include "demo/ProbeFrame.h"
 
 #include "integrations/GoogleRunEndpoint.h"
+#include "processes/ChildRunWatch.h"
 #include "processes/ChildSubreaper.h"
 #include "processes/LeftoverChildRuns.h"
 
@@ -190,11 +191,14 @@ void StartupSequence::addSteps()
     add(QStringLiteral("MacActionsSignals.shared"), [] { MacActionsSignals::shared(); }, true);
     // Before the bridge claims anything: orphans of what the app starts come back to it, and what a killed
     // run of the app left alive (coding jobs' processes, their tools' configurations) is ended and removed.
+    // On every launch: a probe launch may start the bridge too, and its recovery reports what this ended.
     add(QStringLiteral("ChildRuns.endLeftovers"), [] {
         ChildSubreaper::become();
+        // From here on a kill of the app is met by the run watch, which outlives it.
+        ChildRunWatch::start();
         LeftoverChildRuns::shared().start();
         GoogleRunEndpoint::removeLeftovers();
-    }, true);
+    });
     add(QStringLiteral("ClaudeCodeBridge.start"), [] { ClaudeCodeBridge::shared().start(false); }, true);
     add(QStringLiteral("claudeCodeProbe"), [arguments] { startClaudeCodeProbeIfRequested(arguments); });
     add(QStringLiteral("MacNotificationDelegate.shared"), [] {

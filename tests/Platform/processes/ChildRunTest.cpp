@@ -10,6 +10,7 @@
 #include "processes/SignalPipe.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -163,6 +164,107 @@ TEST(ChildRunStopTest, LeftoversOfTheRunFileAreEndedAtStart)
         << "ended by the terminate after the ignored interrupt";
     EXPECT_TRUE(file.entries().isEmpty());
     EXPECT_FALSE(QFile::exists(file.path()));
+}
+
+// A row is another running copy's only while its app pid is alive and runs this same executable: rows of older
+// files (no pid), of this process, of a pid now another program's or of a dead app are leftovers.
+TEST(ChildRunFileTest, ARowIsARunningCopysOnlyWhileThatCopyRuns)
+{
+    QProcess other;
+    other.start(u"/bin/sleep"_s, {u"300"_s});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QProcess gone;
+    gone.start(u"/bin/true"_s, {});
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    const struct
+    {
+        const char *why;
+        qint64 appPid;
+    } cases[] = {
+        {"a row of an older file", 0},
+        {"this process's own row", QCoreApplication::applicationPid()},
+        {"a pid another program has now", other.processId()},
+        {"a dead app", gone.processId()},
+    };
+    for (const auto &c : cases) {
+        ChildRunFile::Entry entry;
+        entry.run.marker = u"0123456789abcdef0123456789abcdef"_s;
+        entry.appPid = c.appPid;
+        EXPECT_FALSE(ChildRunFile::heldByRunningCopy(entry)) << c.why;
+    }
+    other.kill();
+    other.waitForFinished(5000);
+}
+
+// A job's tool that ignores the interrupt and the terminate, as a row of `appPid` in the run file.
+struct StubbornRun
+{
+    QProcess process;
+    ChildRun run;
+
+    StubbornRun(ChildRunFile &file, qint64 appPid, const QString &owner)
+    {
+        process.setProgram(u"/bin/sh"_s);
+        process.setArguments({u"-c"_s, u"trap '' INT TERM; sleep 300; :"_s});
+        run = ChildRun::prepare(process);
+        process.start();
+        if (process.waitForStarted(10000))
+            run.pid = process.processId();
+        file.add({run, u"coding job"_s, owner, QDateTime::currentDateTimeUtc(), appPid});
+    }
+    ~StubbornRun()
+    {
+        run.signalAll(SIGKILL);
+        process.waitForFinished(5000);
+    }
+};
+
+// The app dies (the kernel closes its end of the watch's pipe, however it ends): the watch ends what the
+// app's rows still have alive, within a stop's intervals and a second, and leaves another copy's rows alone.
+// Had the app begun to quit (a second SIGTERM killed it mid-way), the watch ends them at once.
+TEST(ChildRunWatchTest, WhatADeadAppLeftIsEndedByTheWatchThatOutlivesIt)
+{
+    struct Case
+    {
+        const char *why;
+        bool quitting;
+        std::chrono::milliseconds within;
+    };
+    const Case cases[] = {
+        {"killed", false, ChildRunStop::terminateAfter + ChildRunStop::killAfter + 1s},
+        {"killed while quitting", true, 1s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir folder;
+        ChildRunFile file(folder.filePath(u"child-runs.json"_s));
+        const qint64 deadApp = 4194000;
+        const qint64 otherCopy = 4194001;
+        StubbornRun job(file, deadApp, u"job-1"_s);
+        StubbornRun others(file, otherCopy, u"job-2"_s);
+        ASSERT_TRUE(job.run.isAlive());
+
+        QProcess watch;
+        watch.start(QStringLiteral(TUVO_CHILD_RUN_WATCH), {QString::number(deadApp), file.path()});
+        ASSERT_TRUE(watch.waitForStarted(10000));
+        if (c.quitting) {
+            watch.write("quitting\n");
+            ASSERT_TRUE(watch.waitForBytesWritten(5000));
+        }
+        // Nothing happens while the app lives.
+        EXPECT_FALSE(watch.waitForFinished(300));
+        EXPECT_TRUE(job.run.isAlive());
+
+        QElapsedTimer since;
+        since.start();
+        watch.closeWriteChannel();
+        EXPECT_TRUE(waitUntil([&] { return !job.run.isAlive(); }, int((c.within + 10s).count())))
+            << "the watch ends the dead app's run";
+        EXPECT_LE(since.elapsed(), c.within.count());
+        EXPECT_TRUE(waitUntil([&] { return watch.state() == QProcess::NotRunning; }, 10000)) << "and then ends itself";
+        EXPECT_EQ(watch.exitCode(), 0);
+        EXPECT_TRUE(others.run.isAlive()) << "another copy's run is its own";
+    }
 }
 
 TEST(SignalPipeTest, DeliversOnTheEventLoopOnceAndLeavesIgnoredSignalsIgnored)

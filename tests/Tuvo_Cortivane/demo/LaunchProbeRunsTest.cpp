@@ -62,17 +62,12 @@ protected:
         pulse = new PulseServer;
         if (!pulse->running())
             return;
-        // A user who has seen the system-audio primer once: otherwise the first meeting waits for it.
+        // Fresh profiles: a user who never saw the system-audio primer (it must not hold the meeting rounds).
         launches.start({{"AVoiceNoteStartsGoesLiveAndIsCancelledThreeTimesLeavingNothingToUpload",
                          {u"--probe-capture-start"_s, u"memo"_s}},
                         {"AMeetingStartsGoesLiveAndIsCancelledThreeTimesLeavingNothingToUpload",
                          {u"--probe-capture-start"_s, u"meeting"_s}}},
-                       pulse, [](AppLaunch &launch) {
-                           QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
-                           QFile preferences(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s));
-                           if (preferences.open(QIODevice::WriteOnly))
-                               preferences.write("[General]\nhasSeenSystemAudioPrimer=true\n");
-                       });
+                       pulse);
     }
     static void TearDownTestSuite()
     {
@@ -129,6 +124,9 @@ TEST_F(CaptureStartProbeRunTest, AVoiceNoteStartsGoesLiveAndIsCancelledThreeTime
 TEST_F(CaptureStartProbeRunTest, AMeetingStartsGoesLiveAndIsCancelledThreeTimesLeavingNothingToUpload)
 {
     expectThreeLiveRounds(u"meeting"_s);
+    // The primer was passed for the probe's own rounds only: the user's first meeting still shows it.
+    const QString preferences = AppLaunch::contents(launch->homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s));
+    EXPECT_FALSE(preferences.contains(u"hasSeenSystemAudioPrimer"_s)) << preferences.toStdString();
 }
 
 class DictationRetainedProbeRunTest : public ::testing::Test

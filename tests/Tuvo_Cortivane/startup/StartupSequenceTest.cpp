@@ -46,8 +46,7 @@ const QStringList allSteps{
     QStringLiteral("demoStopNote"), QStringLiteral("observeActivation"), QStringLiteral("observeFinishedLaunching"),
     QStringLiteral("stateBindings")};
 const QStringList normalOnly{QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
-                             QStringLiteral("MacActionsSignals.shared"), QStringLiteral("ChildRuns.endLeftovers"),
-                             QStringLiteral("ClaudeCodeBridge.start"),
+                             QStringLiteral("MacActionsSignals.shared"), QStringLiteral("ClaudeCodeBridge.start"),
                              QStringLiteral("MacReminderScheduler.start")};
 
 // The sequence with every step's work replaced by a line in `ran`.

@@ -1,0 +1,147 @@
+// A demonstration's window closed by the window manager while the script runs (what `wmctrl -c` or the title
+// bar's close button does under openbox): the script stops, writes its report so far with a line saying the
+// window was closed, and the app keeps running until it is quit, with status 0.
+#include "AppLaunch.h"
+#include "BackendDouble.h"
+#include "EventWait.h"
+#include "ProbeRunHelpers.h"
+#include "StoredSession.h"
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+// A client of the run's display that finds windows by title and asks openbox to close them.
+class DisplayClient
+{
+public:
+    explicit DisplayClient(const QByteArray &display)
+        : m_connection(xcb_connect(display.constData(), nullptr))
+    {
+        if (!xcb_connection_has_error(m_connection))
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~DisplayClient() { xcb_disconnect(m_connection); }
+    DisplayClient(const DisplayClient &) = delete;
+    DisplayClient &operator=(const DisplayClient &) = delete;
+
+    bool connected() const { return m_root != XCB_WINDOW_NONE; }
+    xcb_connection_t *connection() const { return m_connection; }
+
+    // The windows openbox manages (_NET_CLIENT_LIST).
+    QList<xcb_window_t> clients() const
+    {
+        xcb_get_property_reply_t *list = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+        QList<xcb_window_t> windows;
+        if (list) {
+            const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
+            for (int i = 0; i < xcb_get_property_value_length(list) / 4; ++i)
+                windows.append(ids[i]);
+        }
+        std::free(list);
+        return windows;
+    }
+    // The managed window of that title, if any.
+    xcb_window_t find(const QByteArray &title) const
+    {
+        for (const xcb_window_t window : clients())
+            if (name(window) == title)
+                return window;
+        return XCB_WINDOW_NONE;
+    }
+    // The managed windows' titles, for a failure's message.
+    std::string titles() const
+    {
+        QByteArrayList all;
+        for (const xcb_window_t window : clients())
+            all.append('"' + name(window) + '"');
+        return all.join(", ").toStdString();
+    }
+
+    // A request to the window manager about a client, as pagers and wmctrl send it.
+    void ask(const char *request, xcb_window_t window) const
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom(request);
+        event.data.data32[0] = 2; // from a pager: the window manager does as asked
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_atom_t atom(const char *text) const
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(text)), text), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return value;
+    }
+
+    QByteArray name(xcb_window_t window) const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        QByteArray text;
+        if (reply)
+            text = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+        return text;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
+
+TEST(DemoWindowClosedRunTest, TheExtrasDemoStopsWithItsReportAndTheAppRunsOnUntilQuit)
+{
+    const char *const userId = "9b2c1f00-0000-4000-8000-000000000002";
+    BackendDouble backend;
+    backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "greta@example.org"}}));
+    AppLaunch launch;
+    ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
+    launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
+    ASSERT_TRUE(launch.start({u"--demo-entry-page"_s, u"extras"_s})) << launch.problem().toStdString();
+    DisplayClient display(launch.display());
+    ASSERT_TRUE(display.connected());
+
+    // Mid-run: the script is past its first extras when the window goes.
+    ASSERT_TRUE(waitUntil([&] { return launch.output().contains(u"2. \"+\" \u2192 Email draft"_s); }, 180000))
+        << launch.output().toStdString();
+    const xcb_window_t demo = display.find("Entry page demo");
+    ASSERT_NE(demo, XCB_WINDOW_NONE) << display.titles();
+    display.ask("_NET_CLOSE_WINDOW", demo);
+
+    ASSERT_TRUE(launch.waitForReportLine(u"entry-extras.txt"_s, u"FAILED \u2014 the demo window was closed"_s, 60000))
+        << launch.output().toStdString();
+    const QStringList lines = reportLines(launch, u"entry-extras.txt"_s);
+    EXPECT_EQ(lines.last(), u"FAILED \u2014 the demo window was closed; the run stopped here"_s) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"1. \"+\" \u2192 LinkedIn post"_s)) << "what ran before the close is kept";
+    EXPECT_EQ(display.find("Entry page demo"), XCB_WINDOW_NONE);
+    EXPECT_FALSE(launch.waitForQuit(2000)) << "the app keeps running:\n" << launch.output().toStdString();
+
+    // The main window is still there, and the app quits as a user ends it (SIGTERM takes Ctrl+Q's way, with
+    // its clean-up): status 0.
+    EXPECT_NE(display.find("Dashboard"), XCB_WINDOW_NONE) << display.titles();
+    ::kill(pid_t(launch.pid()), SIGTERM);
+    ASSERT_TRUE(launch.waitForQuit(60000)) << launch.output().toStdString();
+    EXPECT_EQ(launch.app().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(launch.app().exitCode(), 0) << launch.output().toStdString();
+}
+
+} // namespace
+} // namespace quorvel::test
