@@ -2,7 +2,7 @@
 // over a red window, and prints one "name value" line per fact read back from the X server: what the
 // screen shows around the island in each of its states (its window cut to the surface), a card hung again
 // with other content, the recents bubble reopened over rows of the same height, the covered island handing
-// over, a compositor coming and going; with "--no-window-manager" a window mapped over the island and its
+// over, a compositing manager (xcompmgr) coming and going; with "--no-window-manager" a window mapped over the island and its
 // card, which rise above it without taking the keyboard.
 #include "capture/IslandConditions.h"
 #include "capture/IslandHangingPanel.h"
@@ -18,6 +18,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtQml/QQmlComponent>
@@ -387,15 +388,26 @@ int main(int argc, char *argv[])
     const bool back = waitFor([&] { return coordinator.isIslandDisplayed() && handling; });
     print("uncovered", back ? QStringLiteral("island") : QStringLiteral("handed-over"));
 
-    // A compositing manager comes: the window is whole again; it goes: cut again.
-    auto compositor = std::make_unique<OtherClient>(QRect(0, 0, 1, 1), 0, true);
-    compositor->ownCompositorSelection();
+    // A compositing manager comes (xcompmgr): the window is whole again, and the screen around its surface
+    // still shows the window behind, as without one; it goes: cut again.
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+    if (!compositor.waitForStarted(10000)) {
+        print("compositor", QStringLiteral("xcompmgr did not start (scripts/setup installs it)"));
+        return 6;
+    }
+    int stray = -1;
     const bool whole = waitFor([&] {
-        return !quorvel::OpaquePanelShape::isCut(island)
-            && quorvel::X11WindowShape::bounding(island) == QList<QRect>{QRect(QPoint(), island->size())};
+        if (quorvel::OpaquePanelShape::isCut(island)
+            || quorvel::X11WindowShape::bounding(island) != QList<QRect>{QRect(QPoint(), island->size())})
+            return false;
+        stray = strayPixels(*island, boundsOf(quorvel::OpaquePanelShape::drawnRectangles(island)));
+        return stray == 0;
     });
-    print("compositor", whole ? QStringLiteral("whole") : QStringLiteral("cut"));
-    compositor.reset();
+    saveScreen(QStringLiteral("island-composited"));
+    print("compositor", whole ? QStringLiteral("whole") : QStringLiteral("stray=%1").arg(stray));
+    compositor.terminate();
+    compositor.waitForFinished(5000);
     print("compositor.gone", cutState(*island, QStringLiteral("island-cut-again")));
     coordinator.hide();
     return 0;

@@ -241,7 +241,12 @@ TEST_F(MacMediaLibraryViewTest, aCardsContextMenuOffersTheLinkOnlyWhenItHasOne)
     ASSERT_TRUE(test::waitUntil([&] { return page->cards()->rowCount() == 5 && shows("mediaGrid"); }));
     QSignalSpy opened(page, &MacMediaLibraryViewState::openEntry);
     const auto openMenuOn = [&](int index) {
-        QQuickItem *card = test::findVisualItem(window, u"mediaCard_"_qs + upperText(test::mediaNoteId(index)));
+        // Under load the grid may make its delegates a few turns after the rows arrive.
+        QQuickItem *card = nullptr;
+        test::waitUntil([&] {
+            card = test::findVisualItem(window, u"mediaCard_"_qs + upperText(test::mediaNoteId(index)));
+            return card != nullptr;
+        });
         return card && QMetaObject::invokeMethod(card, "contextMenuRequested", Q_ARG(double, 10.0), Q_ARG(double, 10.0))
                && test::waitUntil([&] { return harness.find(QStringLiteral("mediaCardMenu"))->property("opened").toBool(); });
     };
