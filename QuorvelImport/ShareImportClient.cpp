@@ -19,6 +19,8 @@
 
 namespace quorvel {
 
+using namespace Qt::StringLiterals;
+
 using json = nlohmann::json;
 
 namespace {

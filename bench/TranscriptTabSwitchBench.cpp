@@ -1,6 +1,7 @@
 // Switching a note page to its Transcript tab when the note holds 80,000 characters of transcript: the
 // tab's loader builds the text (its paragraphs cut at sentence ends, only those in view laid out) and the
-// window draws the next frame. The first switch cuts the text; every later one finds it cut.
+// window draws the next frame. The first switch cuts only the text's beginning and shows it (the whole
+// cut, made on the pool, follows after that frame); every later one finds the whole text cut.
 #include "BudgetReporter.h"
 
 #include <QtCore/QElapsedTimer>
@@ -145,7 +146,7 @@ int main(int argc, char **argv)
     if (mean < 0)
         return 0;
     std::printf("\nSwitching to the Transcript tab of a %d-character note: %.1f ms on average, %.1f ms the first time "
-                "(the text is cut then); %.2f of the %.0f ms budget\n",
+                "(its beginning is cut then); %.2f of the %.0f ms budget\n",
                 kCharacters, mean, firstSwitchMilliseconds, mean / kBudgetMilliseconds, kBudgetMilliseconds);
     return 0;
 }

@@ -67,6 +67,14 @@ int portOrDefault(int port)
     return port < 0 ? 443 : port;
 }
 
+// The backend's own origin when it is configured on plain http: its addresses stay its own.
+bool isPlainBackendAddress(const QUrl &url, const QUrl &projectUrl)
+{
+    return url.scheme().toLower() == u"http"_s && projectUrl.scheme().toLower() == u"http"_s
+           && !projectUrl.host().isEmpty() && url.host().compare(projectUrl.host(), Qt::CaseInsensitive) == 0
+           && url.port(80) == projectUrl.port(80);
+}
+
 } // namespace
 
 JournalMediaSource JournalMediaSource::parse(const QString &reference, const QUrl &projectUrl)
@@ -85,13 +93,15 @@ JournalMediaSource JournalMediaSource::parse(const QString &reference, const QUr
         return storage(reference);
     }
 
-    if (url.scheme().toLower() != u"https"_s || url.host().isEmpty() || !url.userName().isEmpty()
+    const bool plainBackend = isPlainBackendAddress(url, projectUrl);
+    if ((url.scheme().toLower() != u"https"_s && !plainBackend) || url.host().isEmpty() || !url.userName().isEmpty()
         || !url.password().isEmpty() || url.authority().contains(QLatin1Char('@')))
         reject();
 
     const QString projectHost = projectUrl.host().toLower();
-    if (projectHost.isEmpty() || url.host().toLower() != projectHost
-        || portOrDefault(url.port()) != portOrDefault(projectUrl.port()))
+    if (!plainBackend
+        && (projectHost.isEmpty() || url.host().toLower() != projectHost
+            || portOrDefault(url.port()) != portOrDefault(projectUrl.port())))
         return remote(url);
 
     const QByteArray encodedPath = url.path(QUrl::FullyEncoded).toUtf8();

@@ -6,7 +6,8 @@
 namespace quorvel {
 
 // A note's stored media reference, classified strictly: an object path inside the recordings bucket or
-// an https address on another server. Anything else is refused with UrlError(badUrl).
+// an https address on another server. The backend's own addresses are read as object paths, over plain
+// http too when the backend is configured so. Anything else is refused with UrlError(badUrl).
 class JournalMediaSource
 {
 public:

@@ -85,6 +85,7 @@ QCoro::Task<> NotificationsService::handleUserChange(std::optional<QUuid> userId
     // flight are dropped when they answer.
     m_followedUserId = userId;
     m_fetches.supersede();
+    m_liveChanges.clear();
     setItems({});
     m_subscribedForUserId.reset();
     co_await unsubscribe();
@@ -102,6 +103,7 @@ QCoro::Task<> NotificationsService::start(int limit)
     const std::optional<QUuid> userId = m_services.gateway.currentUserId();
     if (!userId)
         co_return;
+    m_limit = limit;
     co_await fetchInitial(*userId, limit);
     if (!self || !isCurrentUser(*userId))
         co_return;
@@ -120,6 +122,7 @@ QCoro::Task<> NotificationsService::stop()
 {
     QPointer<NotificationsService> self(this);
     m_fetches.supersede();
+    m_liveChanges.clear();
     co_await unsubscribe();
     if (!self)
         co_return;
@@ -131,6 +134,8 @@ QCoro::Task<> NotificationsService::fetchInitial(QUuid userId, int limit)
 {
     QPointer<NotificationsService> self(this);
     const LatestLoad::Ticket ticket = m_fetches.begin();
+    // Rows that arrive live from here on are newer than what this fetch can answer with.
+    const quint64 liveSince = m_liveSequence;
     ++m_fetchesInFlight;
     setLoading(true);
     std::optional<QList<AppNotification>> rows;
@@ -154,13 +159,14 @@ QCoro::Task<> NotificationsService::fetchInitial(QUuid userId, int limit)
         co_return;
     --m_fetchesInFlight;
     setLoading(m_fetchesInFlight > 0);
+    const QList<LiveChange> live = m_fetchesInFlight > 0 ? m_liveChanges : std::exchange(m_liveChanges, {});
     // A newer fetch, or another account, owns the inbox now.
     if (!m_fetches.isLatest(ticket) || !isCurrentUser(userId))
         co_return;
     if (failure)
         setErrorMessage(*failure);
     else
-        setItems(visibleItems(*rows));
+        setItems(withLiveChanges(visibleItems(*rows), live, liveSince));
 }
 
 QCoro::Task<> NotificationsService::subscribe(QUuid userId)
@@ -175,6 +181,8 @@ QCoro::Task<> NotificationsService::subscribe(QUuid userId)
     RealtimeChannel *made = m_services.gateway.client().realtime().channel(name, /*isPrivate=*/false);
     m_channel = made;
     m_channelUserId = userId;
+    connect(made, &RealtimeChannel::stateChanged, this,
+            [this, made](RealtimeChannel::State state) { channelStateChanged(made, state); });
     const QString filter = u"recipient_id=eq."_s + upperText(userId);
     const auto listen = [&](PostgresChangeEvent event, void (NotificationsService::*handler)(const Json &), bool oldRow) {
         QPointer<RealtimeChannel> from(made);
@@ -222,7 +230,26 @@ QCoro::Task<> NotificationsService::unsubscribe()
         co_await m_services.gateway.client().realtime().removeChannel(channel);
 }
 
+void NotificationsService::channelStateChanged(RealtimeChannel *channel, RealtimeChannel::State state)
+{
+    // The first join is the start's own; a later one follows a dropped connection or a channel the
+    // server closed, and the rows written meanwhile never came over the channel.
+    if (state != RealtimeChannel::State::joined || channel != m_channel || !m_channelUserId
+        || m_subscribedForUserId != m_channelUserId)
+        return;
+    m_log.info(u"🔔", u"Rejoined "_s + channelName(*m_channelUserId) + u"; reading the newest rows again"_s);
+    fireAndForget(refresh(m_limit), u"NotificationsService"_s);
+}
+
 // ---- realtime events --------------------------------------------------------------------------------
+
+void NotificationsService::recordLive(LiveChange::Kind kind, AppNotification row)
+{
+    // Only a fetch still out needs to hear of it.
+    if (m_fetchesInFlight == 0)
+        return;
+    m_liveChanges.append(LiveChange{++m_liveSequence, kind, std::move(row)});
+}
 
 std::optional<AppNotification> NotificationsService::decodeRecord(const Json &record) const
 {
@@ -241,8 +268,10 @@ void NotificationsService::handleInsert(const Json &record)
     if (!item)
         return;
     auto [merged, entryId] = mergeInserted(*item, m_items);
-    if (merged.size() != m_items.size())
+    if (merged.size() != m_items.size()) {
+        recordLive(LiveChange::Kind::inserted, *item);
         setItems(std::move(merged));
+    }
     if (entryId && m_services.announceActionsReady)
         m_services.announceActionsReady(*entryId);
 }
@@ -252,6 +281,7 @@ void NotificationsService::handleUpdate(const Json &record)
     const std::optional<AppNotification> item = decodeRecord(record);
     if (!item || isInboxHidden(item->type))
         return;
+    recordLive(LiveChange::Kind::updated, *item);
     setItems(mergeUpdated(*item, m_items));
 }
 
@@ -260,6 +290,9 @@ void NotificationsService::handleDelete(const Json &oldRecord)
     const std::optional<QUuid> id = deletedId(oldRecord);
     if (!id)
         return;
+    AppNotification removed;
+    removed.id = *id;
+    recordLive(LiveChange::Kind::removed, std::move(removed));
     QList<AppNotification> kept = m_items;
     if (kept.removeIf([&](const AppNotification &item) { return item.id == *id; }) > 0)
         setItems(std::move(kept));
@@ -307,6 +340,28 @@ QList<AppNotification> NotificationsService::mergeUpdated(const AppNotification 
     else
         merged.prepend(item);
     return merged;
+}
+
+QList<AppNotification> NotificationsService::withLiveChanges(QList<AppNotification> fetched,
+                                                             const QList<LiveChange> &changes, quint64 since)
+{
+    for (const LiveChange &change : changes) {
+        if (change.sequence <= since)
+            continue;
+        if (change.kind == LiveChange::Kind::removed) {
+            fetched.removeIf([&](const AppNotification &item) { return item.id == change.row.id; });
+            continue;
+        }
+        const qsizetype at = fetched.indexOf(change.row);
+        if (at < 0)
+            fetched.prepend(change.row);
+        else if (change.kind == LiveChange::Kind::updated)
+            fetched[at] = change.row;
+    }
+    // Rows of one moment keep the order they came in: the live ones first, then the server's.
+    std::stable_sort(fetched.begin(), fetched.end(),
+                     [](const AppNotification &a, const AppNotification &b) { return a.createdAt > b.createdAt; });
+    return fetched;
 }
 
 std::optional<QUuid> NotificationsService::deletedId(const Json &oldRecord)

@@ -104,6 +104,21 @@ public:
                                                                                  const QList<AppNotification> &list);
     // The list after an updated row: replaced in place when listed, else put first; hidden types ignored.
     static QList<AppNotification> mergeUpdated(const AppNotification &item, const QList<AppNotification> &list);
+    // A row change that arrived over realtime, numbered in order of arrival: a row inserted or updated,
+    // or the id of a row deleted.
+    struct LiveChange
+    {
+        enum class Kind { inserted, updated, removed };
+        quint64 sequence = 0;
+        Kind kind = Kind::inserted;
+        // Inserted and updated rows; for a removal only its id is read.
+        AppNotification row;
+    };
+    // A fetch's rows with the live changes that arrived after `since` laid over them: a live row
+    // replaces its fetched copy when it was an update, joins the list when the fetch lacked it, and a
+    // live delete removes it; newest first.
+    static QList<AppNotification> withLiveChanges(QList<AppNotification> fetched, const QList<LiveChange> &changes,
+                                                  quint64 since);
     // The id a delete event's old record names; nothing for an empty record, a missing or non-text id or
     // an invalid UUID.
     static std::optional<QUuid> deletedId(const Json &oldRecord);
@@ -127,6 +142,8 @@ private:
     void handleInsert(const Json &record);
     void handleUpdate(const Json &record);
     void handleDelete(const Json &oldRecord);
+    void recordLive(LiveChange::Kind kind, AppNotification row);
+    void channelStateChanged(RealtimeChannel *channel, RealtimeChannel::State state);
     void flushPendingToken();
     QCoro::Task<> claimDeviceToken(QString hex, APNSEnvironment environment, QString bundleId);
 
@@ -148,6 +165,12 @@ private:
     // The user of the latest signed-in value; work started for an earlier one is dropped.
     std::optional<QUuid> m_followedUserId;
     LatestLoad m_fetches;
+    // Live changes since the oldest fetch still out; a fetch's answer keeps the ones that came after it
+    // went out. Emptied when no fetch is out.
+    QList<LiveChange> m_liveChanges;
+    quint64 m_liveSequence = 0;
+    // The limit of the last start, used again when a rejoined channel re-reads the newest rows.
+    int m_limit = defaultLimit;
     std::optional<QString> m_lastDeviceTokenHex;
     std::optional<std::pair<APNSEnvironment, QString>> m_pendingTokenContext;
     QMetaObject::Connection m_authObserver;

@@ -24,6 +24,15 @@ constexpr std::array<UnitSpan, 6> spans{{{365 * day, UDAT_REL_UNIT_YEAR},
                                          {3600, UDAT_REL_UNIT_HOUR},
                                          {60, UDAT_REL_UNIT_MINUTE}}};
 
+// ICU has no plural rules for the C and POSIX locales ("1 hours ago"); they read as English, as Qt's do.
+QByteArray icuLocale(const QString &localeId)
+{
+    const QString language = localeId.section(u'.', 0, 0).section(u'@', 0, 0);
+    if (language.compare(u"C", Qt::CaseInsensitive) == 0 || language.compare(u"POSIX", Qt::CaseInsensitive) == 0)
+        return QByteArrayLiteral("en_US_POSIX");
+    return localeId.toUtf8();
+}
+
 } // namespace
 
 QString namedRelativeDate(const QDateTime &date, const QDateTime &now, const QString &localeId)
@@ -39,7 +48,7 @@ QString namedRelativeDate(const QDateTime &date, const QDateTime &now, const QSt
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    const QByteArray locale = localeId.toUtf8();
+    const QByteArray locale = icuLocale(localeId);
     std::unique_ptr<URelativeDateTimeFormatter, decltype(&ureldatefmt_close)> formatter(
         ureldatefmt_open(locale.constData(), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_FOR_MIDDLE_OF_SENTENCE,
                          &status),

@@ -49,6 +49,7 @@ DashboardViewModel::DashboardViewModel(Collaborators collaborators, QObject *par
     , m_clock(collaborators.clock ? *collaborators.clock : collaborators.service.clock())
     , m_uuids(collaborators.uuids ? *collaborators.uuids : UuidSource::system())
     , m_zone(std::move(collaborators.zone))
+    , m_loadZone(zoneInForce())
 {
     NotificationCenter &notifications =
         collaborators.notifications ? *collaborators.notifications : NotificationCenter::shared();
@@ -57,9 +58,23 @@ DashboardViewModel::DashboardViewModel(Collaborators collaborators, QObject *par
 
 DashboardViewModel::~DashboardViewModel() = default;
 
-QTimeZone DashboardViewModel::zone() const
+QTimeZone DashboardViewModel::zoneInForce() const
 {
     return m_zone.value_or(QTimeZone::systemTimeZone());
+}
+
+void DashboardViewModel::adoptZone(const QTimeZone &zone)
+{
+    if (zone == m_loadZone)
+        return;
+    m_loadZone = zone;
+    // The meetings on show are grouped again at once, so no day reads in the zone before.
+    QList<CalendarMeetingPreview> shown;
+    for (const UpcomingDay &day : std::as_const(m_upcomingDays))
+        shown.append(day.meetings);
+    m_upcomingDays = groupMeetingsByDay(shown, m_loadZone);
+    Q_EMIT zoneChanged();
+    Q_EMIT upcomingDaysChanged();
 }
 
 void DashboardViewModel::setIsLoading(bool loading)
@@ -90,6 +105,8 @@ QCoro::Task<> DashboardViewModel::refresh()
     QPointer<DashboardViewModel> self(this);
     // Each refresh writes only while it is the latest, so an older one finishing late changes nothing.
     const quint64 generation = m_refreshes.begin();
+    // One zone for the whole load and for everything shown from it.
+    adoptZone(zoneInForce());
     setIsLoading(true);
     setErrorMessage(std::nullopt);
     // Started together; each writes its own part when it comes back.

@@ -69,7 +69,7 @@ public:
         NotificationCenter *notifications = nullptr;
         Clock *clock = nullptr;
         UuidSource *uuids = nullptr;
-        // The user's calendar; none: the system's zone at each use.
+        // The user's calendar; none: the system's zone, read once per refresh.
         std::optional<QTimeZone> zone = std::nullopt;
     };
 
@@ -89,6 +89,10 @@ public:
     QCoro::Task<> refresh();
     Q_INVOKABLE void requestRefresh();
 
+    // The zone of the latest refresh, in force when it started: the page writes everything it shows in
+    // it, and the loads cut their days in it.
+    const QTimeZone &zone() const { return m_loadZone; }
+
     // Weeks of seven days, Monday first, from the week of 1 January to the week of 31 December.
     QList<QList<DailyActivityData>> yearGrid() const;
     int totalActivityScore() const;
@@ -106,11 +110,14 @@ Q_SIGNALS:
     void captureStatsChanged();
     void recentEntriesChanged();
     void upcomingDaysChanged();
+    // A refresh started in another zone than the one before.
+    void zoneChanged();
     void isLoadingChanged();
     void errorMessageChanged();
 
 private:
-    QTimeZone zone() const;
+    QTimeZone zoneInForce() const;
+    void adoptZone(const QTimeZone &zone);
     bool isLatest(quint64 generation) const { return m_refreshes.isLatest(generation); }
     QCoro::Task<> loadActivity(quint64 generation);
     QCoro::Task<> loadCaptureStats(quint64 generation);
@@ -137,6 +144,7 @@ private:
     Clock &m_clock;
     UuidSource &m_uuids;
     std::optional<QTimeZone> m_zone;
+    QTimeZone m_loadZone;
 
     ActivityWindow m_activityWindow;
     std::optional<CaptureStats> m_captureStats;

@@ -24,6 +24,7 @@
 #include "support/NotificationCenter.h"
 #include "support/UuidText.h"
 #include "tasks/TaskStore.h"
+#include "timezone/TimeZoneMonitor.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QVariantMap>
@@ -37,8 +38,10 @@ namespace {
 
 DashboardViewState::Services sharedServices()
 {
-    return {{SupabaseService::shared()}, &TaskStore::shared(), &NotificationCenter::shared(), nullptr,
-            CaptureIslandVoice::over(VoiceCaptureCoordinator::shared())};
+    DashboardViewState::Services services{{SupabaseService::shared()}, &TaskStore::shared(), &NotificationCenter::shared(),
+                                          nullptr, CaptureIslandVoice::over(VoiceCaptureCoordinator::shared())};
+    services.timeZone = &TimeZoneMonitor::shared();
+    return services;
 }
 
 QString idText(const std::optional<QUuid> &id)
@@ -81,7 +84,6 @@ DashboardViewState::DashboardViewState(Services services, QObject *parent)
     , m_preferences(services.model.service.standardPreferences())
     , m_notifications(services.notifications ? *services.notifications : NotificationCenter::shared())
     , m_clock(services.model.clock ? *services.model.clock : services.model.service.clock())
-    , m_zone(services.model.zone.value_or(QTimeZone::systemTimeZone()))
     , m_statsBlock(new CaptureStatsBlockState(this))
     , m_heatMap(new ActivityHeatMapState(this))
     , m_fourWays(services.fourWays ? new FourWaysCardViewState(*services.fourWays, this)
@@ -98,6 +100,13 @@ DashboardViewState::DashboardViewState(Services services, QObject *parent)
     connect(m_model.get(), &DashboardViewModel::activityWindowChanged, this, &DashboardViewState::updateHeatMap);
     connect(m_model.get(), &DashboardViewModel::recentEntriesChanged, this, &DashboardViewState::recentEntriesChanged);
     connect(m_model.get(), &DashboardViewModel::upcomingDaysChanged, this, &DashboardViewState::upcomingDaysChanged);
+    // Everything on the page reads in the model's zone; a refresh in another one redraws it all.
+    connect(m_model.get(), &DashboardViewModel::zoneChanged, this, [this] {
+        updateHeatMap();
+        Q_EMIT recentEntriesChanged();
+    });
+    if (services.timeZone)
+        connect(services.timeZone, &TimeZoneMonitor::timeZoneChanged, this, &DashboardViewState::refresh);
     connect(&m_tasks, &TaskStore::tasksChanged, this, &DashboardViewState::tasksChanged);
     // Coming back from another program reloads every time.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -114,14 +123,14 @@ DashboardViewState::~DashboardViewState() = default;
 void DashboardViewState::updateHeatMap()
 {
     m_heatMap->setGrid(m_model->yearGrid(), m_model->activeDayCount(), m_model->totalActivityScore(), m_clock.now(),
-                       m_zone);
+                       m_model->zone());
 }
 
 QVariantList DashboardViewState::recentEntries() const
 {
     QVariantList list;
     for (const JournalEntry &entry : m_model->recentEntries()) {
-        QVariantMap row = ChatPreviewRowState::forEntry(entry, m_clock, QString::fromUtf8(m_zone.id())).toMap();
+        QVariantMap row = ChatPreviewRowState::forEntry(entry, m_clock, QString::fromUtf8(m_model->zone().id())).toMap();
         row.insert(u"id"_s, upperText(entry.id));
         row.insert(u"projectId"_s, idText(entry.projectId));
         list.append(row);
@@ -131,7 +140,8 @@ QVariantList DashboardViewState::recentEntries() const
 
 QVariantList DashboardViewState::upcomingDays() const
 {
-    const DateCoding::CldrDateFormat heading(u"MMMM · EEE"_s, DateCoding::CldrDateFormat::currentLocaleId(), QString::fromUtf8(m_zone.id()));
+    const QTimeZone &zone = m_model->zone();
+    const DateCoding::CldrDateFormat heading(u"MMMM · EEE"_s, DateCoding::CldrDateFormat::currentLocaleId(), QString::fromUtf8(zone.id()));
     QVariantList days;
     for (const DashboardViewModel::UpcomingDay &day : m_model->upcomingDays()) {
         QVariantList meetings;
@@ -141,13 +151,13 @@ QVariantList DashboardViewState::upcomingDays() const
                 start = DateCoding::parseInternetDateTime(meeting.start);
             meetings.append(QVariantMap{
                 {u"title"_s, meeting.title},
-                {u"time"_s, start ? shortTimeText(start->toTimeZone(m_zone).time()) : QString()},
+                {u"time"_s, start ? shortTimeText(start->toTimeZone(zone).time()) : QString()},
                 {u"url"_s, meeting.meetingURL},
                 {u"platformColor"_s, meetingPlatformColor(meeting.platform)}});
         }
         days.append(QVariantMap{{u"heading"_s, heading.format(day.date)},
-                                {u"day"_s, day.date.toTimeZone(m_zone).date().day()},
-                                {u"today"_s, day.date.toTimeZone(m_zone).date() == m_clock.now().toTimeZone(m_zone).date()},
+                                {u"day"_s, day.date.toTimeZone(zone).date().day()},
+                                {u"today"_s, day.date.toTimeZone(zone).date() == m_clock.now().toTimeZone(zone).date()},
                                 {u"meetings"_s, meetings}});
     }
     return days;

@@ -22,6 +22,7 @@ class GlobalShortcutRegistry;
 class NotificationCenter;
 class Preferences;
 class TaskStore;
+class TimeZoneMonitor;
 
 // The home dashboard: owns its model for as long as the page lives and turns what the model and the
 // shared task list publish into the sections' values; reloads on show, on request, when the application
@@ -65,6 +66,8 @@ public:
         std::optional<FourWaysCardViewState::Collaborators> fourWays;
         // None: over the four-ways card's setup status when that is given, else the shared one.
         std::optional<SetupNeededBannerState::Collaborators> setupBanner;
+        // A new system zone reloads the page in it; none: only the page's other reloads pick it up.
+        TimeZoneMonitor *timeZone = nullptr;
     };
 
     // The shared instances.
@@ -120,7 +123,6 @@ private:
     Preferences &m_preferences;
     NotificationCenter &m_notifications;
     Clock &m_clock;
-    QTimeZone m_zone;
     QPointer<CaptureStatsBlockState> m_statsBlock;
     QPointer<ActivityHeatMapState> m_heatMap;
     QPointer<FourWaysCardViewState> m_fourWays;

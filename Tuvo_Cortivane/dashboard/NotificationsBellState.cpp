@@ -24,6 +24,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
 
 #include <chrono>
 
@@ -100,6 +101,8 @@ NotificationsBellState::NotificationsBellState(Services services, QObject *paren
         connect(m_services.inbox, &NotificationsService::isLoadingChanged, this, &NotificationsBellState::inboxChanged);
         syncRows();
     }
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &NotificationsBellState::applicationStateChanged);
 }
 
 NotificationsBellState::~NotificationsBellState() = default;
@@ -188,6 +191,22 @@ void NotificationsBellState::appeared()
     if (m_services.inbox)
         fireAndForget(m_services.inbox->start(inboxLimit), bellTag);
     fireAndForget(launchRoute(), bellTag);
+}
+
+void NotificationsBellState::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (!m_services.inbox || !m_services.clock)
+        return;
+    const QDateTime now = m_services.clock->now();
+    if (state != Qt::ApplicationActive) {
+        if (!m_awaySince)
+            m_awaySince = now;
+        return;
+    }
+    const std::optional<QDateTime> since = std::exchange(m_awaySince, std::nullopt);
+    // The wall clock, so that a sleep counts as time away.
+    if (since && since->secsTo(now) >= rereadAfterAway.count())
+        fireAndForget(m_services.inbox->start(inboxLimit), bellTag);
 }
 
 void NotificationsBellState::tapRow(int row)

@@ -2,12 +2,14 @@
 
 #include "inbox/NotificationRoute.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -42,6 +44,8 @@ class NotificationsBellState : public QObject
 
 public:
     static constexpr int inboxLimit = 50;
+    // Back in front after at least this long away (another program, a sleep): the inbox is read again.
+    static constexpr std::chrono::seconds rereadAfterAway{60};
     static inline const QString launchSwitch = QStringLiteral("--open-notification-route");
 
     struct Services
@@ -121,6 +125,7 @@ private:
     QCoro::Task<> openProjectRoute(QUuid projectId);
     void openCollaborators();
     void syncRows();
+    void applicationStateChanged(Qt::ApplicationState state);
 
     Services m_services;
     NotificationListModel *m_rows = nullptr;
@@ -130,6 +135,8 @@ private:
     bool m_showFocusBrief = false;
     FocusBriefCardState *m_focusBrief = nullptr;
     bool m_showUnavailable = false;
+    // When the application last left the front; none while it is in front.
+    std::optional<QDateTime> m_awaySince;
 };
 
 } // namespace quorvel

@@ -58,9 +58,9 @@ void throwIfCancelled(const std::shared_ptr<MediaImageLoadTicket> &ticket)
         throw CancellationError();
 }
 
-QCoro::Task<QByteArray> download(QUrl url, bool requireHttps, std::shared_ptr<MediaImageLoadTicket> ticket)
+QCoro::Task<QByteArray> download(QUrl url, QUrl backendOrigin, std::shared_ptr<MediaImageLoadTicket> ticket)
 {
-    if (requireHttps && url.scheme() != u"https")
+    if (!MacMediaImageState::isAllowedAddress(url, backendOrigin))
         throw MediaImageError();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(imageNetwork().get(MacMediaImageState::imageRequest(url)),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
@@ -87,7 +87,8 @@ QCoro::Task<QByteArray> download(QUrl url, bool requireHttps, std::shared_ptr<Me
     throwIfCancelled(ticket);
     if (*tooLarge || raw->error() != QNetworkReply::NoError)
         throw MediaImageError();
-    if (requireHttps && raw->url().scheme() != u"https")
+    // Where a redirect ended counts, not only where the request went.
+    if (!MacMediaImageState::isAllowedAddress(raw->url(), backendOrigin))
         throw MediaImageError();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
@@ -121,8 +122,24 @@ MacMediaImageState::Collaborators MacMediaImageState::appCollaborators()
     if (replacedMediaImageCollaborators())
         return *replacedMediaImageCollaborators();
     static RecordingsBucket *const bucket = new RecordingsBucket(SupabaseService::shared(), UuidSource::system());
-    return {[](QString reference) { return bucket->mediaSource(std::move(reference)); },
-            [] { return SupabaseService::shared().currentUserId(); }, true};
+    return collaboratorsOver(SupabaseService::shared(), *bucket);
+}
+
+MacMediaImageState::Collaborators MacMediaImageState::collaboratorsOver(SupabaseService &service, RecordingsBucket &bucket)
+{
+    return {[&bucket](QString reference) { return bucket.mediaSource(std::move(reference)); },
+            [&service] { return service.currentUserId(); }, service.config().projectURL};
+}
+
+bool MacMediaImageState::isAllowedAddress(const QUrl &address, const QUrl &backendOrigin)
+{
+    const QString scheme = address.scheme().toLower();
+    if (scheme == u"https")
+        return true;
+    if (scheme != u"http" || backendOrigin.scheme().toLower() != u"http" || address.host().isEmpty())
+        return false;
+    return address.host().compare(backendOrigin.host(), Qt::CaseInsensitive) == 0
+           && address.port(80) == backendOrigin.port(80);
 }
 
 MacMediaImageState::MacMediaImageState(QObject *parent)
@@ -226,7 +243,7 @@ QCoro::Task<QImage> MacMediaImageState::loadImage(Collaborators collaborators, M
     QCoro::Task<QUrl> resolving = collaborators.mediaSource(reference);
     const QUrl address = co_await std::move(resolving);
     throwIfCancelled(ticket);
-    QCoro::Task<QByteArray> fetching = download(address, collaborators.requireHttps, ticket);
+    QCoro::Task<QByteArray> fetching = download(address, collaborators.backendOrigin, ticket);
     const QByteArray body = co_await std::move(fetching);
 
     QFuture<std::optional<QImage>> decoding = QtConcurrent::run(&MacMediaImageState::decodeThumbnail, body, maxPixelSize);

@@ -19,6 +19,8 @@ class QNetworkRequest;
 namespace quorvel {
 
 class MediaImageCache;
+class RecordingsBucket;
+class SupabaseService;
 
 // Cancels one picture load: a request still running is aborted, a result still to come is dropped
 // (neither shown nor cached).
@@ -68,10 +70,15 @@ public:
     {
         std::function<QCoro::Task<QUrl>(QString)> mediaSource;
         std::function<std::optional<QUuid>()> currentUserId;
-        // Off only where a test serves plain http on the loopback.
-        bool requireHttps = true;
+        // The backend's own address as configured: pictures from its origin load over its scheme, which
+        // may be plain http; every other host must be https.
+        QUrl backendOrigin;
     };
     static Collaborators appCollaborators();
+    // Over a gateway and its recordings bucket: storage paths resolve through the bucket.
+    static Collaborators collaboratorsOver(SupabaseService &service, RecordingsBucket &bucket);
+    // https, or the backend's own origin (scheme, host and port) as configured.
+    static bool isAllowedAddress(const QUrl &address, const QUrl &backendOrigin);
     // Views made by QML take these instead of the app's (tests: nothing leaves the machine).
     static void replaceAppCollaborators(std::optional<Collaborators> collaborators);
 

@@ -4,7 +4,8 @@ import TuvoCortivane
 // A long text (a note's own text, a transcript) as selectable paragraphs 12 px apart, optionally cut
 // at sentence boundaries. Only the paragraphs in view are built: the text scrolls itself, or, inside a
 // page that scrolls (`viewport`), it is as tall as its content and its list follows the page's visible
-// area, so a two-hour transcript opens as fast as a short one.
+// area, so a two-hour transcript opens as fast as a short one. A long text not cut before shows its
+// beginning first; its other paragraphs follow once cut away from the window's thread.
 Item {
     id: root
     property string text
@@ -36,7 +37,18 @@ Item {
         interactive: root.viewport === null
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: NotePageFormat.paragraphs(root.text, root.reflow)
+        model: NotePageParagraphModel {
+            id: paragraphs
+            text: root.text
+            reflow: root.reflow
+            // The rest of a long text waits for the frame that shows its beginning.
+            holdRest: true
+        }
+
+        Connections {
+            target: paragraphs.holdRest ? root.Window.window : null
+            function onFrameSwapped() { paragraphs.holdRest = false }
+        }
         spacing: 12
 
         Binding on contentY {
@@ -46,7 +58,7 @@ Item {
 
         delegate: TextEdit {
             id: paragraph
-            required property string modelData
+            required property string paragraphText
             required property int index
             objectName: "pageTextParagraph" + index
             width: ListView.view.width
@@ -63,7 +75,7 @@ Item {
             TextEditorSync {
                 editor: paragraph
                 lineSpacing: 4
-                text: paragraph.modelData
+                text: paragraph.paragraphText
             }
         }
     }

@@ -58,6 +58,21 @@ QStringList NotePageFormat::paragraphs(const QString &text, bool reflow)
     return cutParagraphs(text, reflow);
 }
 
+std::optional<QStringList> NotePageFormat::cutBefore(const QString &text, bool reflow)
+{
+    return cachedParagraphs(text, reflow);
+}
+
+QStringList NotePageFormat::headParagraphs(const QString &text, bool reflow, qsizetype characters)
+{
+    if (text.size() <= characters)
+        return paragraphs(text, reflow);
+    QStringList head = TranscriptReflow::paragraphs(text.left(characters), reflow);
+    if (!head.isEmpty())
+        head.removeLast();
+    return head;
+}
+
 void NotePageFormat::prepareParagraphs(const QString &text, bool reflow)
 {
     if (text.size() < longTextCharacters || cachedParagraphs(text, reflow))

@@ -11,6 +11,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(screenshotPortalLog, "quorvel.readaloud.portal")
 
+// Outside the coroutine: GCC 12 cannot keep the function name the log context records in a coroutine frame.
+void warnPortal(const char *what, const QString &detail = QString())
+{
+    qCWarning(screenshotPortalLog) << what << detail;
+}
+
 } // namespace
 
 ScreenshotPortal::ScreenshotPortal(QDBusConnection bus, QObject *parent)
@@ -35,13 +41,18 @@ QCoro::Task<ScreenshotPortal::Answer> ScreenshotPortal::take()
     auto *request = new DesktopPortalRequest(m_bus, this);
     m_request = request;
     QPointer<ScreenshotPortal> self(this);
-    const DesktopPortalRequest::Answer answer
-        = co_await request->call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), {QString()},
-                                 {{QStringLiteral("interactive"), true}, {QStringLiteral("modal"), true}});
+    // Filled before the await: GCC 12 mishandles brace lists inside an awaited call.
+    QVariantList arguments;
+    arguments.append(QString());
+    QVariantMap options;
+    options.insert(QStringLiteral("interactive"), true);
+    options.insert(QStringLiteral("modal"), true);
+    const DesktopPortalRequest::Answer answer = co_await request->call(
+        QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), arguments, options);
     if (self)
         request->deleteLater();
     if (!answer.asked) {
-        qCWarning(screenshotPortalLog) << "select-area: the screenshot portal failed:" << answer.error;
+        warnPortal("select-area: the screenshot portal failed:", answer.error);
         co_return Answer{Answer::Kind::failed, {}, answer.errorMessage.isEmpty() ? answer.error : answer.errorMessage};
     }
     if (answer.response == 1)
@@ -50,7 +61,7 @@ QCoro::Task<ScreenshotPortal::Answer> ScreenshotPortal::take()
         co_return Answer{Answer::Kind::ended, {}, {}};
     const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) {
-        qCWarning(screenshotPortalLog) << "select-area: the screenshot portal answered no local file";
+        warnPortal("select-area: the screenshot portal answered no local file");
         co_return Answer{Answer::Kind::cancelled, {}, {}};
     }
     co_return Answer{Answer::Kind::picture, uri.toLocalFile(), {}};

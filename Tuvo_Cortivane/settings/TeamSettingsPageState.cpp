@@ -233,7 +233,10 @@ QCoro::Task<> TeamSettingsPageState::runSendMore(QString address)
 {
     QPointer<TeamSettingsPageState> self(this);
     QPointer<TeamService> team = m_team;
-    const QList<InviteResult> results = co_await team->sendInvite(QStringList{std::move(address)});
+    // Filled before the await: GCC 12 mishandles brace lists inside an awaited call.
+    QStringList addresses;
+    addresses.append(std::move(address));
+    const QList<InviteResult> results = co_await team->sendInvite(addresses);
     if (!self)
         co_return;
     m_results = results;

@@ -169,9 +169,12 @@ QCoro::Task<QList<QUrl>> FileChooser::choose(FilePanel panel)
         if (watched)
             watched->close();
     };
+    // Filled before the await: GCC 12 mishandles brace lists inside an awaited call.
+    QVariantList arguments;
+    arguments.append(parentWindowHandle(panel.parent));
+    arguments.append(panel.title);
     const DesktopPortalRequest::Answer answer = co_await request->call(
-        QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(panel),
-        {parentWindowHandle(panel.parent), panel.title}, portalOptions(panel));
+        QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(panel), arguments, portalOptions(panel));
     *panel.close = nullptr;
     if (!answer.asked) {
         chooserLog().info(u"📂", QStringLiteral("no desktop file chooser answered (%1); the app's own panel opens").arg(answer.error));

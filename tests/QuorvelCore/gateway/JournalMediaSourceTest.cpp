@@ -68,6 +68,7 @@ TEST(JournalMediaSource, RefusesEverythingElse)
         u"u1/f\n.m4a"_s,
         u"u1/f\u200B.m4a"_s,
         u"http://cdn.example.org/rec.mp4"_s,
+        u"http://abc.backend.example/storage/v1/object/public/journal-recordings/u1/f.m4a"_s,
         u"ftp://cdn.example.org/rec.mp4"_s,
         u"https://user:pw@cdn.example.org/rec.mp4"_s,
         u"https://user@cdn.example.org/rec.mp4"_s,
@@ -82,6 +83,29 @@ TEST(JournalMediaSource, RefusesEverythingElse)
     };
     for (const QString &reference : refused)
         EXPECT_FALSE(classify(reference)) << reference.toStdString();
+}
+
+TEST(JournalMediaSource, ABackendOnPlainHttpKeepsItsOwnAddresses)
+{
+    const QUrl plainProject(u"http://127.0.0.1:54321"_s);
+    const auto classifyUnder = [&](const QString &reference) -> std::optional<JournalMediaSource> {
+        try {
+            return JournalMediaSource::parse(reference, plainProject);
+        } catch (const UrlError &) {
+            return std::nullopt;
+        }
+    };
+    const auto own = classifyUnder(u"http://127.0.0.1:54321/storage/v1/object/sign/journal-recordings/u1/p.png?token=t"_s);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(*own, JournalMediaSource::storage(u"u1/p.png"_s));
+    const auto outside = classifyUnder(u"https://cdn.example.org/p.png"_s);
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->kind(), JournalMediaSource::Kind::remote);
+    // Plain http stays the backend's own privilege, and only for its storage.
+    for (const QString &refused : {u"http://127.0.0.1:9999/storage/v1/object/public/journal-recordings/u1/p.png"_s,
+                                   u"http://localhost:54321/storage/v1/object/public/journal-recordings/u1/p.png"_s,
+                                   u"http://cdn.example.org/p.png"_s, u"http://127.0.0.1:54321/rest/v1/journal_entries"_s})
+        EXPECT_FALSE(classifyUnder(refused)) << refused.toStdString();
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 #include "EventWait.h"
 #include "gateway/SignedInGatewayFixture.h"
 
+#include "TaskRunner.h"
+#include "backend/BackendClient.h"
 #include "backend/RealtimeChannel.h"
+#include "backend/RealtimeClient.h"
 #include "inbox/NotificationsService.h"
 #include "support/JsonDecodingError.h"
 #include "support/UuidText.h"
@@ -289,6 +292,62 @@ TEST_F(NotificationsServiceTest, StartAgainFetchesButKeepsTheOneChannel)
     runTask(inbox->start(50));
     EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/notifications").size(), 2);
     EXPECT_EQ(inbox->channel(), channel);
+}
+
+TEST_F(NotificationsServiceTest, LiveRowsSurviveTheAnswerOfAFetchThatWentOutBeforeThem)
+{
+    openFor();
+    // The server read its rows before the changes below: its answer knows nothing of them.
+    backend.on("GET", "/rest/v1/notifications",
+               ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::array({row(1), row(2), row(4)}))));
+    QCoro::Task<> fetching = inbox->refresh(50);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
+
+    Json newest = row(3);
+    newest["created_at"] = "2025-03-01T09:45:00Z";
+    push("INSERT", newest);
+    Json read = row(1);
+    read["read_at"] = "2025-03-01T09:40:00Z";
+    push("UPDATE", read);
+    push("DELETE", Json::object(), Json{{"id", rowIdText(2).toStdString()}});
+    ASSERT_TRUE(waitUntil([&] { return titles() == QStringList{u"Row 3"_s, u"Row 1"_s}; })) << titles().join(u", ").toStdString();
+
+    backend.releaseHeldReplies();
+    ASSERT_TRUE(waitUntil([&] { return !inbox->isLoading(); }));
+    runTask(std::move(fetching));
+    EXPECT_EQ(titles(), (QStringList{u"Row 3"_s, u"Row 1"_s, u"Row 4"_s}))
+        << "the live row first, the deleted one gone, and the one only the fetch knew merged in";
+    EXPECT_EQ(inbox->unreadCount(), 2) << "the live read mark stays";
+
+    // A fetch that went out after those changes is the server's word on them.
+    backend.on("GET", "/rest/v1/notifications", ScriptedReply::json(200, Json::array({row(1)})));
+    runTask(inbox->refresh(50));
+    EXPECT_EQ(titles(), (QStringList{u"Row 1"_s}));
+    EXPECT_EQ(inbox->unreadCount(), 1);
+}
+
+TEST_F(NotificationsServiceTest, ARejoinAfterADroppedConnectionReadsTheRowsWrittenMeanwhile)
+{
+    openFor();
+    RealtimeChannel *channel = inbox->channel();
+    ASSERT_EQ(backend.requestsTo("GET", "/rest/v1/notifications").size(), 1);
+
+    backend.dropSockets();
+    ASSERT_TRUE(waitUntil([&] { return !service.client().realtime().isConnected(); }));
+    // Written while the socket was down: no event will ever tell of it.
+    Json missed = row(3);
+    missed["created_at"] = "2025-03-01T09:50:00Z";
+    backend.on("GET", "/rest/v1/notifications", ScriptedReply::json(200, Json::array({missed, row(1), row(2)})));
+    clock.advance(RealtimeClient::reconnectDelay(0));
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 3; })) << titles().join(u", ").toStdString();
+    EXPECT_EQ(titles().first(), u"Row 3"_s);
+    EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/notifications").size(), 2);
+    EXPECT_EQ(inbox->channel(), channel) << "the same channel, rejoined";
+    EXPECT_EQ(channel->state(), RealtimeChannel::State::joined);
+
+    // Live events flow again on the rejoined channel.
+    push("INSERT", row(4));
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 4; }));
 }
 
 TEST_F(NotificationsServiceTest, PreferencesLoadAndSaveTheWholeRow)

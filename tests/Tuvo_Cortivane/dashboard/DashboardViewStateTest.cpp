@@ -21,8 +21,11 @@
 #include "sharing/CollaborationService.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 #include "preferences/InMemoryPreferences.h"
+#include "DeviceZoneOverride.h"
+#include "meetings/MeetingStartTimeText.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "timezone/TimeZoneMonitor.h"
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
 
@@ -92,20 +95,24 @@ protected:
         backend.on("POST", pageEventsPath, [this](const RecordedRequest &) { return ScriptedReply::json(200, meetings); });
     }
 
-    std::unique_ptr<DashboardViewState> makeState()
+    // `zone` none: the system's, as the app reads it.
+    std::unique_ptr<DashboardViewState> makeState(std::optional<QTimeZone> zone = QTimeZone::utc(),
+                                                  TimeZoneMonitor *timeZone = nullptr)
     {
         DashboardViewModel::Collaborators model{service};
         model.reloadTasks = [this] { return store.load(false); };
         model.notifications = &notifications;
         model.clock = &clock;
         model.uuids = &uuids;
-        model.zone = QTimeZone::utc();
+        model.zone = std::move(zone);
         auto scripted = std::make_unique<ScriptedIslandVoice>();
         voice = scripted.get();
         FourWaysCardViewState::Collaborators fourWays{usage, setup, shortcutPreferences, shortcuts,
                                                       [] {}, [] {}, [] {}, [] {}, [] {}};
-        return std::make_unique<DashboardViewState>(DashboardViewState::Services{
-            std::move(model), &store, &notifications, &shortcuts, std::move(scripted), std::move(fourWays)});
+        DashboardViewState::Services services{std::move(model), &store, &notifications, &shortcuts, std::move(scripted),
+                                              std::move(fourWays)};
+        services.timeZone = timeZone;
+        return std::make_unique<DashboardViewState>(std::move(services));
     }
 
     // Until every load of the refresh has answered.
@@ -273,6 +280,77 @@ TEST_F(DashboardViewStateTest, WaysOutOfThePage)
     EXPECT_EQ(state->openTaskCount(), 0);
     ASSERT_TRUE(waitUntil([&] { return !store.writesInFlight().contains(task(1).id); }, 5000));
     EXPECT_TRUE(taskData.tasks.first().isCompleted);
+}
+
+// The system's zone moves while the page is open (travel, a change in the system's settings).
+class DashboardZoneChangeTest : public DashboardViewStateTest
+{
+protected:
+    // What the page shows, as values to compare.
+    static QVariantMap shown(DashboardViewState &state)
+    {
+        return {{u"days"_s, state.upcomingDays()},
+                {u"squares"_s, state.heatMap()->weekList()},
+                {u"totals"_s, state.heatMap()->totalsLine()},
+                {u"recent"_s, state.recentEntries()}};
+    }
+
+    static QVariantMap todaySquare(DashboardViewState &state)
+    {
+        for (const QVariant &week : state.heatMap()->weekList()) {
+            for (const QVariant &day : week.toList()) {
+                if (day.toMap().value(u"today"_s).toBool())
+                    return day.toMap();
+            }
+        }
+        return {};
+    }
+
+    DeviceZoneOverride zone{"America/New_York"};
+};
+
+TEST_F(DashboardZoneChangeTest, AfterAZoneChangeTheOpenPageShowsWhatAFreshPageShows)
+{
+    // 20:00 UTC: Friday afternoon in New York, already Saturday morning in Tokyo.
+    clock.advanceTo(QDateTime(QDate(2026, 12, 18), QTime(20, 0), QTimeZone::utc()));
+    meetings = Json::array({{{"id", "m1"}, {"title", "Late call"}, {"start", "2026-12-19T03:00:00Z"},
+                             {"meeting_url", "https://meet.example.com/x"}, {"platform", "google_meet"}, {"dedupe_key", "m1"}},
+                            {{"id", "m2"}, {"title", "Planning"}, {"start", "2026-12-22T01:30:00Z"},
+                             {"meeting_url", "https://zoom.example.com/y"}, {"platform", "zoom"}, {"dedupe_key", "m2"}}});
+    scriptBackend();
+    TimeZoneMonitor monitor(TimeZoneSources{QDBusConnection(u"no-bus"_s), QString(), true});
+    auto open = makeState(std::nullopt, &monitor);
+    open->refresh();
+    settle(*open);
+    QVariantList days = open->upcomingDays();
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days.at(0).toMap().value(u"heading"_s), u"December · Fri"_s);
+    EXPECT_TRUE(days.at(0).toMap().value(u"today"_s).toBool());
+    EXPECT_EQ(days.at(1).toMap().value(u"heading"_s), u"December · Mon"_s);
+    EXPECT_TRUE(todaySquare(*open).value(u"tooltip"_s).toString().startsWith(u"Today · Fri, 18 Dec 2026"_s));
+
+    zone.moveTo("Asia/Tokyo");
+    const qsizetype loads = loadsOfNotes();
+    monitor.reread();
+    ASSERT_EQ(monitor.zone().id(), "Asia/Tokyo");
+    settle(*open);
+    EXPECT_EQ(loadsOfNotes(), loads + 1) << "the new zone reloads the page";
+
+    days = open->upcomingDays();
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days.at(0).toMap().value(u"heading"_s), u"December · Sat"_s);
+    EXPECT_TRUE(days.at(0).toMap().value(u"today"_s).toBool());
+    EXPECT_EQ(days.at(0).toMap().value(u"day"_s), 19);
+    EXPECT_EQ(days.at(1).toMap().value(u"heading"_s), u"December · Tue"_s);
+    EXPECT_EQ(days.at(1).toMap().value(u"meetings"_s).toList().at(0).toMap().value(u"time"_s), shortTimeText(QTime(10, 30)));
+    const QVariantMap today = todaySquare(*open);
+    EXPECT_TRUE(today.value(u"tooltip"_s).toString().startsWith(u"Today · Sat, 19 Dec 2026"_s))
+        << today.value(u"tooltip"_s).toString().toStdString();
+
+    auto fresh = makeState(std::nullopt);
+    fresh->refresh();
+    settle(*fresh);
+    EXPECT_EQ(shown(*open), shown(*fresh));
 }
 
 class DashboardRenderTest : public DashboardViewStateTest

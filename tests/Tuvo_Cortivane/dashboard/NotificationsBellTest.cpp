@@ -14,6 +14,7 @@
 #include "shell/EntryOpenRequest.h"
 #include "support/UuidText.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QAbstractItemModelTester>
@@ -325,6 +326,36 @@ TEST_F(NotificationsBellTest, InboxOverTheBackendDouble)
     EXPECT_EQ(bell->helpText(), u"Notifications"_s);
 }
 
+TEST_F(NotificationsBellTest, BackInFrontAfterAWhileAwayTheInboxIsReadAgain)
+{
+    backend.on("GET", "/rest/v1/notifications", ScriptedReply::json(200, Json::array({bellRow(1, "entry_shared", "Ada shared a note")})));
+    signIn();
+    makeBell();
+    bell->appeared();
+    ASSERT_TRUE(waitUntil([&] { return inbox->subscribedForUserId().has_value() && !inbox->isLoading(); }));
+    ASSERT_EQ(bell->unreadCount(), 1);
+    const auto fetches = [&] { return backend.requestsTo("GET", "/rest/v1/notifications").size(); };
+    const qsizetype before = fetches();
+
+    // A glance at another window reads nothing.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    clock.advance(30s);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fetches(), before);
+
+    // A while away (a sleep, a meeting in another program): the rows written meanwhile show.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    clock.advance(NotificationsBellState::rereadAfterAway);
+    backend.on("GET", "/rest/v1/notifications",
+               ScriptedReply::json(200, Json::array({bellRow(2, "share_ready", "Your shared link is ready"),
+                                                     bellRow(1, "entry_shared", "Ada shared a note")})));
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(waitUntil([&] { return bell->unreadCount() == 2; })) << bell->unreadCount();
+    EXPECT_EQ(fetches(), before + 1);
+    EXPECT_EQ(bell->rows()->data(bell->rows()->index(0), NotificationListModel::titleRole), u"Your shared link is ready"_s);
+}
+
 TEST_F(NotificationsBellTest, ListModelRedrawsReadRowsAndMovesByIdentity)
 {
     QDateTime now(QDate(2025, 3, 1), QTime(11, 30), Qt::UTC);
@@ -364,6 +395,16 @@ TEST_F(NotificationsBellTest, ListModelRedrawsReadRowsAndMovesByIdentity)
         model.setRows({item});
         EXPECT_EQ(model.data(model.index(0), NotificationListModel::createdAtTextRole).toString(), QString::fromUtf8(t.text));
     }
+
+    // Under LANG=C the words are English, and one of a unit is singular.
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    AppNotification hourOld = make(9);
+    hourOld.createdAt = now.addSecs(-3600);
+    model.setRows({hourOld});
+    const QString underC = model.data(model.index(0), NotificationListModel::createdAtTextRole).toString();
+    QLocale::setDefault(previous);
+    EXPECT_EQ(underC, u"1 hour ago"_s);
 }
 
 

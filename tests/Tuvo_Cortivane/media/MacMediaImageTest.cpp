@@ -2,7 +2,11 @@
 #include "MediaImageCache.h"
 
 #include "EventWait.h"
+#include "SignedInGatewayFixture.h"
 #include "backend/BackendDouble.h"
+#include "gateway/RecordingsBucket.h"
+#include "gateway/SupabaseService.h"
+#include "support/UuidSource.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QtEndian>
@@ -62,14 +66,15 @@ protected:
     void SetUp() override { MacMediaImageState::imageCache().clear(); }
     void TearDown() override { MacMediaImageState::imageCache().clear(); }
 
-    // Storage paths resolve to the double; the plain-http loopback is allowed for the double only.
+    // Storage paths resolve to the double, which stands for the backend on plain http: its origin is the
+    // backend's own.
     MacMediaImageState::Collaborators collaborators()
     {
         return {[this](QString path) -> QCoro::Task<QUrl> {
                     ++resolutions;
                     co_return backend.url().resolved(QUrl(QStringLiteral("/media/") + path));
                 },
-                [this] { return user; }, false};
+                [this] { return user; }, backend.url()};
     }
 
     std::unique_ptr<MacMediaImageState> view(const QString &path, int size = 600)
@@ -250,16 +255,83 @@ TEST_F(MacMediaImageTest, keysAndRequestsHaveTheirFixedForm)
     EXPECT_TRUE(request.rawHeaderList().isEmpty());
 }
 
-TEST_F(MacMediaImageTest, withHttpsRequiredAPlainAddressFailsWithoutARequest)
+TEST_F(MacMediaImageTest, plainHttpIsTheBackendsOwnPrivilege)
 {
     backend.on("GET", "/media/plain.png", imageReply(pngOf({8, 8})));
-    MacMediaImageState::Collaborators strict = collaborators();
-    strict.requireHttps = true;
-    MacMediaImageState state(strict);
+    // The same server under another name is another origin: a third party on plain http.
+    QUrl elsewhere = backend.url();
+    elsewhere.setHost(QStringLiteral("localhost"));
+    MacMediaImageState::Collaborators thirdParty = collaborators();
+    thirdParty.mediaSource = [elsewhere](QString path) -> QCoro::Task<QUrl> {
+        co_return elsewhere.resolved(QUrl(QStringLiteral("/media/") + path));
+    };
+    MacMediaImageState state(thirdParty);
     state.setResource(MediaImageResource::storage(QStringLiteral("plain.png")));
     ASSERT_TRUE(settled(state));
     EXPECT_TRUE(state.failed());
     EXPECT_TRUE(backend.requestsTo("GET", "/media/plain.png").isEmpty());
+
+    const QUrl origin(QStringLiteral("http://127.0.0.1:54321"));
+    const struct
+    {
+        const char *address;
+        bool allowed;
+    } addresses[] = {{"https://cdn.example.org/p.jpg", true},       {"http://127.0.0.1:54321/storage/p.jpg", true},
+                     {"HTTP://127.0.0.1:54321/p.jpg", true},        {"http://127.0.0.1:54322/p.jpg", false},
+                     {"http://localhost:54321/p.jpg", false},       {"http://cdn.example.org/p.jpg", false},
+                     {"ftp://127.0.0.1:54321/p.jpg", false},        {"file:///tmp/p.jpg", false}};
+    for (const auto &a : addresses)
+        EXPECT_EQ(MacMediaImageState::isAllowedAddress(QUrl(QString::fromLatin1(a.address)), origin), a.allowed) << a.address;
+    // A backend on https lends no plain address anything.
+    EXPECT_FALSE(MacMediaImageState::isAllowedAddress(QUrl(QStringLiteral("http://abc.backend.example/p.jpg")),
+                                                      QUrl(QStringLiteral("https://abc.backend.example"))));
+}
+
+// The app's own path: a gateway on plain http, its recordings bucket signing the stored picture.
+class MacMediaImageOverTheGatewayTest : public quorvel::test::SignedInGatewayTest
+{
+protected:
+    void SetUp() override { MacMediaImageState::imageCache().clear(); }
+    void TearDown() override { MacMediaImageState::imageCache().clear(); }
+
+    RecordingsBucket bucket{service, UuidSource::system()};
+};
+
+TEST_F(MacMediaImageOverTheGatewayTest, aStoredPictureFromAnHttpBackendLoadsAndAnHttpThirdPartyIsRefused)
+{
+    ASSERT_EQ(service.config().projectURL.scheme(), QStringLiteral("http"));
+    signIn();
+    backend.on("POST", "/storage/v1/object/sign/journal-recordings/u1/p.png",
+               test::ScriptedReply::json(200, {{"signedURL", "/object/sign/journal-recordings/u1/p.png?token=t1"}}));
+    backend.on("GET", "/storage/v1/object/sign/journal-recordings/u1/p.png", imageReply(pngOf({40, 20})));
+
+    const MacMediaImageState::Collaborators app = MacMediaImageState::collaboratorsOver(service, bucket);
+    MacMediaImageState stored(app);
+    stored.setResource(MediaImageResource::storage(QStringLiteral("u1/p.png")));
+    ASSERT_TRUE(test::waitUntil([&] { return stored.hasImage() || stored.failed(); }, 20000));
+    EXPECT_TRUE(stored.hasImage());
+    EXPECT_EQ(stored.image().size(), QSize(40, 20));
+
+    // A note that kept the backend's own address of the picture reads as that stored picture.
+    MacMediaImageState::imageCache().clear();
+    QUrl kept = service.config().projectURL;
+    kept.setPath(QStringLiteral("/storage/v1/object/public/journal-recordings/u1/p.png"));
+    MacMediaImageState byAddress(app);
+    byAddress.setResource(MediaImageResource::remote(kept));
+    ASSERT_TRUE(test::waitUntil([&] { return byAddress.hasImage() || byAddress.failed(); }, 20000));
+    EXPECT_TRUE(byAddress.hasImage());
+    EXPECT_EQ(backend.requestsTo("GET", "/storage/v1/object/sign/journal-recordings/u1/p.png").size(), 2);
+
+    // Another host on plain http is refused before any request.
+    QUrl thirdParty = service.config().projectURL;
+    thirdParty.setHost(QStringLiteral("localhost"));
+    thirdParty.setPath(QStringLiteral("/pictures/p.png"));
+    backend.on("GET", "/pictures/p.png", imageReply(pngOf({8, 8})));
+    MacMediaImageState refused(app);
+    refused.setResource(MediaImageResource::remote(thirdParty));
+    ASSERT_TRUE(test::waitUntil([&] { return refused.hasImage() || refused.failed(); }, 20000));
+    EXPECT_TRUE(refused.failed());
+    EXPECT_TRUE(backend.requestsTo("GET", "/pictures/p.png").isEmpty());
 }
 
 TEST(MediaImageCache, dropsTheLeastRecentlyUsedPastEitherLimit)

@@ -107,7 +107,7 @@ protected:
                 co_return backend.url().resolved(QUrl(QStringLiteral("/img/%1.png").arg(digits % 3)));
             },
             [] { return std::optional<QUuid>(QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"))); },
-            false});
+            backend.url()});
         MacMediaLibraryViewState::replaceAppCollaborators(MacMediaLibraryViewState::Collaborators{
             [] { return std::optional<QString>(QStringLiteral("USER-A")); }, fetcher.fetchPage(), fetcher.fetchPreview(),
             &clock, [] { return QList<QPair<QUuid, QString>>{}; }});

@@ -125,15 +125,19 @@ TEST(NotePageViews, aLongTextInAScrollingPageBuildsOnlyTheParagraphsInView)
     QObject *text = harness.find(QStringLiteral("pageText"));
     ASSERT_NE(text, nullptr);
     text->setProperty("text", paragraphs.join(QStringLiteral("\n\n")));
-    ASSERT_TRUE(test::waitUntil([&] { return text->property("count").toInt() == 3000; }, 10000));
+    // The beginning shows first; the whole text follows once that is drawn, and the page grows at its
+    // next frame.
+    auto *page = qobject_cast<QQuickItem *>(harness.find(QStringLiteral("page")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return text->property("count").toInt() == 3000 && page->property("contentHeight").toDouble() > 3000 * 20.0; },
+        10000))
+        << "the page is as tall as the whole text: " << page->property("contentHeight").toDouble();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_LT(builtParagraphs(window->contentItem()), 60) << "only the rows in view";
     EXPECT_NE(test::findVisualItem(window, QStringLiteral("pageTextParagraph0")), nullptr);
-    auto *page = qobject_cast<QQuickItem *>(harness.find(QStringLiteral("page")));
-    ASSERT_NE(page, nullptr);
-    EXPECT_GT(page->property("contentHeight").toDouble(), 3000 * 20.0) << "the page is as tall as the whole text";
 
     // Scrolled to the end, the last paragraph is built and on screen.
     page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());

@@ -211,6 +211,23 @@ TEST_F(ConnectorsSettingsPageTest, TheListShowsActiveTokensWithReachAndTheProjec
     EXPECT_TRUE(page->accessMenuEnabled());
 }
 
+TEST_F(ConnectorsSettingsPageTest, LastUsedReadsAsEnglishUnderTheCLocale)
+{
+    signIn();
+    const std::string hourAgo = clock.now().addSecs(-3600).toUTC().toString(Qt::ISODate).toStdString();
+    backend.on("GET", "/rest/v1/mcp_tokens",
+               ScriptedReply::json(200, Json::array({tokenRow("11111111-0000-4000-8000-000000000001", "Laptop", nullptr, hourAgo)})));
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, Json::array()));
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    makePage();
+    const bool loaded = waitUntil([&] { return settled(); });
+    const QString usage = page->tokens().value(0).toMap().value(u"usage"_s).toString();
+    QLocale::setDefault(previous);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(usage.endsWith(u" · Last used 1 hour ago"_s)) << usage.toStdString();
+}
+
 TEST_F(ConnectorsSettingsPageTest, GenerateSendsTheTrimmedLabelAndKnownProjectsThenShowsTheTokenOnce)
 {
     signIn();
