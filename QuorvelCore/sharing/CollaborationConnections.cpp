@@ -3,6 +3,7 @@
 #include "gateway/SupabaseService.h"
 #include "people/CollaboratorConnection.h"
 #include "support/BackendDates.h"
+#include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
 #include "support/UuidText.h"
