@@ -233,7 +233,9 @@ QCoro::Task<> TeamSettingsPageState::runSendMore(QString address)
 {
     QPointer<TeamSettingsPageState> self(this);
     QPointer<TeamService> team = m_team;
-    const QList<InviteResult> results = co_await team->sendInvite(QStringList{std::move(address)});
+    // Named before the co_await: GCC 12 cannot braced-initialise a list inside it.
+    QStringList addresses{std::move(address)};
+    const QList<InviteResult> results = co_await team->sendInvite(std::move(addresses));
     if (!self)
         co_return;
     m_results = results;

@@ -169,9 +169,11 @@ QCoro::Task<QList<QUrl>> FileChooser::choose(FilePanel panel)
         if (watched)
             watched->close();
     };
+    // Arguments named before the co_await: GCC 12 cannot braced-initialise a list inside it.
+    QVariantList arguments{parentWindowHandle(panel.parent), panel.title};
     const DesktopPortalRequest::Answer answer = co_await request->call(
-        QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(panel),
-        {parentWindowHandle(panel.parent), panel.title}, portalOptions(panel));
+        QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(panel), std::move(arguments),
+        portalOptions(panel));
     *panel.close = nullptr;
     if (!answer.asked) {
         chooserLog().info(u"📂", QStringLiteral("no desktop file chooser answered (%1); the app's own panel opens").arg(answer.error));
