@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace Qt::StringLiterals;
+
 namespace quorvel {
 
 using namespace Qt::StringLiterals;

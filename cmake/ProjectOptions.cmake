@@ -262,6 +262,13 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL quorvel_quick_moc_ev
 # so its batches are larger: fewer units, each paying the fixed cost of the headers once (two batches of
 # clang's former 8 and 4 files compiled as one took about a fifth less time than apart). Larger library batches
 # would put two files' anonymous helpers of the same name into one unit.
+# CMAKE_UNITY_BUILD=OFF turns the batches off in every target (each file then compiles alone, which shows a
+# file that leans on another's includes); unset or ON keeps them.
+if(DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_UNITY_BUILD)
+  set(QUORVEL_UNITY_BUILD OFF)
+else()
+  set(QUORVEL_UNITY_BUILD ON)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(QUORVEL_UNITY_BATCH 16 CACHE STRING "Source files compiled together per unit in library targets")
   set(QUORVEL_TEST_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unit in test targets")
@@ -279,7 +286,8 @@ function(quorvel_library target)
   endif()
   target_link_libraries(${target} PRIVATE quorvel_options)
   target_precompile_headers(${target} REUSE_FROM ${L_PCH})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${QUORVEL_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
   quorvel_moc_in_unity(${target})
 endfunction()
 

@@ -2,6 +2,7 @@
 
 #include "BoardViewModel.h"
 #include "DodorBoardViewState.h"
+#include "DodorMapViewModel.h"
 #include "DodorMapViewState.h"
 #include "support/FireAndForget.h"
 

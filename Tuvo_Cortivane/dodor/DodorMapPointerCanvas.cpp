@@ -1,6 +1,7 @@
 #include "DodorMapPointerCanvas.h"
 
 #include "DodorMapAccessible.h"
+#include "DodorMapViewModel.h"
 #include "DodorMapViewState.h"
 #include "support/Clock.h"
 

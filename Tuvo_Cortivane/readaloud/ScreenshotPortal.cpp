@@ -41,14 +41,12 @@ QCoro::Task<ScreenshotPortal::Answer> ScreenshotPortal::take()
     auto *request = new DesktopPortalRequest(m_bus, this);
     m_request = request;
     QPointer<ScreenshotPortal> self(this);
-    // Filled before the await: GCC 12 mishandles brace lists inside an awaited call.
-    QVariantList arguments;
-    arguments.append(QString());
-    QVariantMap options;
-    options.insert(QStringLiteral("interactive"), true);
-    options.insert(QStringLiteral("modal"), true);
-    const DesktopPortalRequest::Answer answer = co_await request->call(
-        QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"), arguments, options);
+    // Named before the co_await: GCC 12 cannot braced-initialise a list inside it.
+    QVariantList arguments{QString()};
+    QVariantMap options{{QStringLiteral("interactive"), true}, {QStringLiteral("modal"), true}};
+    const DesktopPortalRequest::Answer answer
+        = co_await request->call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"),
+                                 std::move(arguments), std::move(options));
     if (self)
         request->deleteLater();
     if (!answer.asked) {

@@ -233,10 +233,9 @@ QCoro::Task<> TeamSettingsPageState::runSendMore(QString address)
 {
     QPointer<TeamSettingsPageState> self(this);
     QPointer<TeamService> team = m_team;
-    // Filled before the await: GCC 12 mishandles brace lists inside an awaited call.
-    QStringList addresses;
-    addresses.append(std::move(address));
-    const QList<InviteResult> results = co_await team->sendInvite(addresses);
+    // Named before the co_await: GCC 12 cannot braced-initialise a list inside it.
+    QStringList addresses{std::move(address)};
+    const QList<InviteResult> results = co_await team->sendInvite(std::move(addresses));
     if (!self)
         co_return;
     m_results = results;

@@ -169,12 +169,11 @@ QCoro::Task<QList<QUrl>> FileChooser::choose(FilePanel panel)
         if (watched)
             watched->close();
     };
-    // Filled before the await: GCC 12 mishandles brace lists inside an awaited call.
-    QVariantList arguments;
-    arguments.append(parentWindowHandle(panel.parent));
-    arguments.append(panel.title);
+    // Arguments named before the co_await: GCC 12 cannot braced-initialise a list inside it.
+    QVariantList arguments{parentWindowHandle(panel.parent), panel.title};
     const DesktopPortalRequest::Answer answer = co_await request->call(
-        QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(panel), arguments, portalOptions(panel));
+        QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(panel), std::move(arguments),
+        portalOptions(panel));
     *panel.close = nullptr;
     if (!answer.asked) {
         chooserLog().info(u"📂", QStringLiteral("no desktop file chooser answered (%1); the app's own panel opens").arg(answer.error));
