@@ -15,6 +15,10 @@ Window {
     // Each row: { id, label, vm, canModify, width }.
     property var rows: []
 
+    DemoQuitShortcut {
+        objectName: "demoQuitShortcut"
+    }
+
     // An empty window until a page is given.
     Loader {
         objectName: "entryDemoPage"

@@ -13,6 +13,10 @@ Window {
     color: Palette.window
     property FailedNotesGallery gallery: null
 
+    DemoQuitShortcut {
+        objectName: "demoQuitShortcut"
+    }
+
     Row {
         x: 24
         y: 24

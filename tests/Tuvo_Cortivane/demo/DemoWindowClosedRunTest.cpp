@@ -1,18 +1,21 @@
 // A demonstration's window closed by the window manager while the script runs (what `wmctrl -c` or the title
 // bar's close button does under openbox): the script stops, writes its report so far with a line saying the
-// window was closed, and the app keeps running until it is quit, with status 0.
+// window was closed, and the app keeps running until a user quits it with Ctrl+Q, with status 0. Ctrl+Q also
+// quits from the demonstration's own window while the script runs.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
 #include "ProbeRunHelpers.h"
 #include "StoredSession.h"
+#include "XTestKeyboard.h"
 
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +70,15 @@ public:
         return all.join(", ").toStdString();
     }
 
+    // The window that has the keyboard.
+    xcb_window_t focus() const
+    {
+        xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t window = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return window;
+    }
+
     // A request to the window manager about a client, as pagers and wmctrl send it.
     void ask(const char *request, xcb_window_t window) const
     {
@@ -107,21 +119,71 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
-TEST(DemoWindowClosedRunTest, TheExtrasDemoStopsWithItsReportAndTheAppRunsOnUntilQuit)
+// A signed-in launch of the extras demonstration on a display with openbox, past its first extras.
+class ExtrasDemoMidRun
 {
+public:
+    ExtrasDemoMidRun()
+    {
+        backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "greta@example.org"}}));
+    }
+
+    // False (with the reason in `problem`) when the run never got that far.
+    bool start()
+    {
+        if (!launch.problem().isEmpty())
+            return fail(launch.problem());
+        launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
+        if (!launch.start({u"--demo-entry-page"_s, u"extras"_s}))
+            return fail(launch.problem());
+        display = std::make_unique<DisplayClient>(launch.display());
+        if (!display->connected())
+            return fail(u"no connection to the run's display"_s);
+        if (!waitUntil([&] { return launch.output().contains(u"2. \"+\" \u2192 Email draft"_s); }, 180000))
+            return fail(u"the script never reached its second extra:\n"_s + launch.output());
+        return true;
+    }
+
+    // Ctrl+Q typed at the keyboard into `window` once it has the keyboard; true once the app ended with status 0.
+    ::testing::AssertionResult quitWithCtrlQ(xcb_window_t window)
+    {
+        if (!waitUntil([&] { return display->focus() == window; }, 20000))
+            return ::testing::AssertionFailure() << "the window never got the keyboard";
+        XTestKeyboard keys(display->connection());
+        keys.chord({XK_Control_L, XK_q});
+        keys.sync();
+        if (!launch.waitForQuit(60000))
+            return ::testing::AssertionFailure() << "still running after Ctrl+Q:\n" << launch.output().toStdString();
+        if (launch.app().exitStatus() != QProcess::NormalExit || launch.app().exitCode() != 0)
+            return ::testing::AssertionFailure() << "ended with status " << launch.app().exitCode() << ":\n"
+                                                 << launch.output().toStdString();
+        if (!launch.output().contains(u"Quitting"_s))
+            return ::testing::AssertionFailure() << "not through the app's quit:\n" << launch.output().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     const char *const userId = "9b2c1f00-0000-4000-8000-000000000002";
     BackendDouble backend;
-    backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "greta@example.org"}}));
     AppLaunch launch;
-    ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
-    launch.useBackend(backend.url(), storedSession(userId, "greta@example.org"));
-    ASSERT_TRUE(launch.start({u"--demo-entry-page"_s, u"extras"_s})) << launch.problem().toStdString();
-    DisplayClient display(launch.display());
-    ASSERT_TRUE(display.connected());
+    std::unique_ptr<DisplayClient> display;
+    QString problem;
+
+private:
+    bool fail(const QString &reason)
+    {
+        problem = reason;
+        return false;
+    }
+};
+
+TEST(DemoWindowClosedRunTest, TheExtrasDemoStopsWithItsReportAndTheAppRunsOnUntilCtrlQ)
+{
+    ExtrasDemoMidRun run;
+    ASSERT_TRUE(run.start()) << run.problem.toStdString();
+    DisplayClient &display = *run.display;
+    AppLaunch &launch = run.launch;
 
     // Mid-run: the script is past its first extras when the window goes.
-    ASSERT_TRUE(waitUntil([&] { return launch.output().contains(u"2. \"+\" \u2192 Email draft"_s); }, 180000))
-        << launch.output().toStdString();
     const xcb_window_t demo = display.find("Entry page demo");
     ASSERT_NE(demo, XCB_WINDOW_NONE) << display.titles();
     display.ask("_NET_CLOSE_WINDOW", demo);
@@ -134,13 +196,22 @@ TEST(DemoWindowClosedRunTest, TheExtrasDemoStopsWithItsReportAndTheAppRunsOnUnti
     EXPECT_EQ(display.find("Entry page demo"), XCB_WINDOW_NONE);
     EXPECT_FALSE(launch.waitForQuit(2000)) << "the app keeps running:\n" << launch.output().toStdString();
 
-    // The main window is still there, and the app quits as a user ends it (SIGTERM takes Ctrl+Q's way, with
-    // its clean-up): status 0.
-    EXPECT_NE(display.find("Dashboard"), XCB_WINDOW_NONE) << display.titles();
-    ::kill(pid_t(launch.pid()), SIGTERM);
-    ASSERT_TRUE(launch.waitForQuit(60000)) << launch.output().toStdString();
-    EXPECT_EQ(launch.app().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(launch.app().exitCode(), 0) << launch.output().toStdString();
+    // The main window is still there; a user brings it forward (a click, Alt+Tab) and quits with Ctrl+Q.
+    const xcb_window_t main = display.find("Dashboard");
+    ASSERT_NE(main, XCB_WINDOW_NONE) << display.titles();
+    display.ask("_NET_ACTIVE_WINDOW", main);
+    EXPECT_TRUE(run.quitWithCtrlQ(main));
+}
+
+// The script keeps its window in front: Ctrl+Q there quits the app as it does in the main window.
+TEST(DemoWindowClosedRunTest, CtrlQInTheDemoWindowQuitsMidRun)
+{
+    ExtrasDemoMidRun run;
+    ASSERT_TRUE(run.start()) << run.problem.toStdString();
+    const xcb_window_t demo = run.display->find("Entry page demo");
+    ASSERT_NE(demo, XCB_WINDOW_NONE) << run.display->titles();
+    run.display->ask("_NET_ACTIVE_WINDOW", demo);
+    EXPECT_TRUE(run.quitWithCtrlQ(demo));
 }
 
 } // namespace
