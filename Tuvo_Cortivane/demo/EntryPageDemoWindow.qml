@@ -15,7 +15,7 @@ Window {
     // Each row: { id, label, vm, canModify, width }.
     property var rows: []
 
-    DemoQuitShortcut {
+    WindowQuitShortcut {
         objectName: "demoQuitShortcut"
     }
 

@@ -13,7 +13,7 @@ Window {
     color: Palette.window
     property FailedNotesGallery gallery: null
 
-    DemoQuitShortcut {
+    WindowQuitShortcut {
         objectName: "demoQuitShortcut"
     }
 

@@ -74,9 +74,11 @@ QCoro::Task<TextTyper::Result> PortalKeyboardTyper::ensureSession()
     };
 
     DesktopPortalRequest create(m_bus);
-    const DesktopPortalRequest::Answer created = co_await create.call(
-        interfaceName, QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), QStringLiteral("quorvel_typing")}});
+    // Arguments named before each co_await: GCC 12 cannot braced-initialise a list inside it.
+    QVariantMap sessionOptions;
+    sessionOptions.insert(QStringLiteral("session_handle_token"), QStringLiteral("quorvel_typing"));
+    const DesktopPortalRequest::Answer created
+        = co_await create.call(interfaceName, QStringLiteral("CreateSession"), QVariantList(), std::move(sessionOptions));
     if (!self)
         co_return Result::unavailable;
     const QString session = DesktopPortalRequest::objectPathIn(created.results.value(QStringLiteral("session_handle")));
@@ -101,8 +103,10 @@ QCoro::Task<TextTyper::Result> PortalKeyboardTyper::ensureSession()
     if (token && !token->isEmpty())
         devices.insert(QStringLiteral("restore_token"), QString::fromUtf8(*token));
     DesktopPortalRequest select(m_bus);
-    const DesktopPortalRequest::Answer selected = co_await select.call(
-        interfaceName, QStringLiteral("SelectDevices"), {QVariant::fromValue(QDBusObjectPath(session))}, devices);
+    QVariantList selectArguments;
+    selectArguments << QVariant::fromValue(QDBusObjectPath(session));
+    const DesktopPortalRequest::Answer selected
+        = co_await select.call(interfaceName, QStringLiteral("SelectDevices"), std::move(selectArguments), devices);
     if (!self)
         co_return Result::unavailable;
     if (!selected.asked || selected.response != 0) {
@@ -111,8 +115,10 @@ QCoro::Task<TextTyper::Result> PortalKeyboardTyper::ensureSession()
     }
 
     DesktopPortalRequest begin(m_bus);
-    const DesktopPortalRequest::Answer started = co_await begin.call(
-        interfaceName, QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(session)), QString()}, {});
+    QVariantList startArguments;
+    startArguments << QVariant::fromValue(QDBusObjectPath(session)) << QString();
+    const DesktopPortalRequest::Answer started
+        = co_await begin.call(interfaceName, QStringLiteral("Start"), std::move(startArguments), QVariantMap());
     if (!self)
         co_return Result::unavailable;
     if (!started.asked || started.response != 0) {

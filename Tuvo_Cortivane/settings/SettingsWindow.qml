@@ -19,4 +19,8 @@ AppWindow {
         id: view
         anchors.fill: parent
     }
+
+    WindowQuitShortcut {
+        objectName: "settingsQuitShortcut"
+    }
 }

@@ -73,4 +73,10 @@ ApplicationWindow {
         sequence: "Escape"
         onActivated: about.close()
     }
+    // Over the main window the main window's own Ctrl+Q answers (it counts as active while this dialog is);
+    // a second live one would make the key ambiguous.
+    WindowQuitShortcut {
+        objectName: "aboutQuitShortcut"
+        enabled: !about.transientParent
+    }
 }

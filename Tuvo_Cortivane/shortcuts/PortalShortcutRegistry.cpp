@@ -223,9 +223,11 @@ QCoro::Task<> PortalShortcutRegistry::run()
                   SLOT(onDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 
     DesktopPortalRequest create(m_bus);
-    const DesktopPortalRequest::Answer created = co_await create.call(
-        interfaceName, QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), QStringLiteral("quorvel_shortcuts")}});
+    // Named before the co_await: GCC 12 cannot braced-initialise a list inside it.
+    QVariantMap sessionOptions;
+    sessionOptions.insert(QStringLiteral("session_handle_token"), QStringLiteral("quorvel_shortcuts"));
+    const DesktopPortalRequest::Answer created
+        = co_await create.call(interfaceName, QStringLiteral("CreateSession"), QVariantList(), std::move(sessionOptions));
     if (!self)
         co_return;
     m_session = DesktopPortalRequest::objectPathIn(created.results.value(QStringLiteral("session_handle")));
@@ -254,9 +256,10 @@ QCoro::Task<> PortalShortcutRegistry::bindNow()
         m_lastAsked = wanted;
         const std::optional<QString> dictationTrigger = m_dictationTrigger;
         DesktopPortalRequest bind(m_bus);
-        const DesktopPortalRequest::Answer answer = co_await bind.call(
-            interfaceName, QStringLiteral("BindShortcuts"),
-            {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(wanted), QString()}, {});
+        QVariantList arguments;
+        arguments << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(wanted) << QString();
+        const DesktopPortalRequest::Answer answer
+            = co_await bind.call(interfaceName, QStringLiteral("BindShortcuts"), std::move(arguments), QVariantMap());
         if (!self)
             co_return;
         if (!answer.asked || answer.response != 0) {

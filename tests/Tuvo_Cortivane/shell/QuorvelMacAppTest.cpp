@@ -487,6 +487,45 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
     app.reset();
 }
 
+// Ctrl+Q in the Settings and About windows quits after the clean-up, as in the main window: the keys land in
+// the window in front.
+TEST(QuorvelMacAppScenesTest, CtrlQInTheSettingsAndAboutWindowsQuits)
+{
+    // About hangs from a shown main window, whose own key then answers; with the main window away (the tray
+    // keeps the app) its own key does.
+    enum class Case { settings, about, aboutAlone };
+    for (const Case which : {Case::settings, Case::about, Case::aboutAlone}) {
+        const bool inSettings = which == Case::settings;
+        SCOPED_TRACE(inSettings ? "Settings" : which == Case::about ? "About" : "About without the main window");
+        AppConfiguration configuration{BackendSettings{}};
+        UpcomingMeetingsFixture meetings;
+        auto app = std::make_unique<MacAppFixture>();
+        MenuBarWindowState menuBarWindow(meetings.service, meetings.clock, {});
+        auto engine = std::make_unique<QQmlApplicationEngine>();
+        QQuickWindow *main = app->app.buildScenes(*engine, menuBarWindow);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        if (which == Case::aboutAlone)
+            main->hide();
+        if (inSettings)
+            app->app.openSettings();
+        else
+            app->app.showAbout();
+        QQuickWindow *window = inSettings ? app->app.settingsWindow() : app->app.aboutWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == window; }, 5000));
+        app->calls.clear();
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        app->stopping.release();
+        EXPECT_EQ(app->calls, quitCalls);
+        window->close();
+        engine.reset();
+        app.reset();
+    }
+}
+
 // The tray window's island commands over the real coordinator and panel controller, on one fake screen.
 struct IslandBehindTheTrayWindow
 {
