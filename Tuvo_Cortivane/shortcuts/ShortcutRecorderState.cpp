@@ -26,6 +26,11 @@ ShortcutRecorderState::ShortcutRecorderState(GlobalShortcutRegistry &registry, Q
     connect(&registry, &GlobalShortcutRegistry::listeningChanged, this, &ShortcutRecorderState::commandsOnlyChanged);
 }
 
+bool ShortcutRecorderState::commandsOnly() const
+{
+    return m_registry.commandsOnly();
+}
+
 QString ShortcutRecorderState::command() const
 {
     return m_name ? ShortcutActions::command(ShortcutActions::program(), *m_name) : QString();

@@ -46,7 +46,7 @@ public:
     Q_INVOKABLE bool keyPressed(int key, int modifiers);
     Q_INVOKABLE void clear();
 
-    bool commandsOnly() const { return m_registry.commandsOnly(); }
+    bool commandsOnly() const;
     // "/usr/bin/tuvo-cortivane --action dictate"; empty for a name with no action.
     QString command() const;
     // Puts the command on the clipboard.
