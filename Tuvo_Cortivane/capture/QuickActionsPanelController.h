@@ -142,7 +142,7 @@ private:
     void settleAfterMove();
     void publishDockState(const IslandGeometry::DockState &state);
     void applyInputShape();
-    // The part of the island's drawn surface that other windows leave visible, in window coordinates.
+    // What of the island's drawn surface other windows leave visible, in window coordinates.
     QRegion drawnSurfaceRegion() const;
     void handleStackingChanged();
 

@@ -29,7 +29,7 @@ public:
     // A window manager keeps stacking (and keeps "above" windows above). Without one nobody does.
     static bool windowManagerPresent();
     enum class Coverers { anyWindow, otherPrograms };
-    // The part of `area` (window coordinates) that no window stacked above `window` covers; `otherPrograms`
+    // What of `area` (window coordinates) no window stacked above `window` covers; `otherPrograms`
     // leaves this application's own windows out (two of our panels must not keep raising over each other).
     static QRegion visibleRegion(QWindow *window, const QRect &area, Coverers coverers = Coverers::anyWindow);
     // Top of the stack, the keyboard staying where it is.
