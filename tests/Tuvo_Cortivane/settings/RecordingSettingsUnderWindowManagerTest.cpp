@@ -19,8 +19,7 @@ using quorvel::test::AppLaunch;
 TEST(RecordingSettingsUnderWindowManagerTest, TheAppsSettingsWindowShowsThePageOverItsOwnServices)
 {
     AppLaunch launch;
-    if (launch.missingTool())
-        GTEST_SKIP() << launch.problem().toStdString();
+    // scripts/setup installs Xvfb and openbox: a machine without them fails here with the reason.
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     launch.setEnvironment(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + launch.homeFile(QStringLiteral("no-sound-server")));
     ASSERT_TRUE(launch.start({QStringLiteral("--open-settings"), QStringLiteral("--settings-page"), QStringLiteral("recording"),
@@ -47,8 +46,7 @@ TEST(RecordingSettingsUnderWindowManagerTest, TheAppsSettingsWindowShowsThePageO
 TEST(RecordingSettingsUnderWindowManagerTest, AfterARestartInDarkTheSettingsWindowOpensDark)
 {
     AppLaunch launch;
-    if (launch.missingTool())
-        GTEST_SKIP() << launch.problem().toStdString();
+    // scripts/setup installs Xvfb and openbox: a machine without them fails here with the reason.
     ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
     launch.setEnvironment(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + launch.homeFile(QStringLiteral("no-sound-server")));
     QDir().mkpath(launch.homeFile(QStringLiteral("xdg_config_home/Quorvel")));

@@ -31,7 +31,7 @@ protected:
     {
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (!x11 || !x11->connection())
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+            GTEST_FAIL() << "needs an X display: ctest runs this program under xvfb-run";
         clipboard = QGuiApplication::clipboard();
         clipboard->setText(u"before"_s);
     }
@@ -121,7 +121,7 @@ protected:
     {
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (!x11 || !x11->connection())
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+            GTEST_FAIL() << "needs an X display: ctest runs this program under xvfb-run";
         clipboard = QGuiApplication::clipboard();
     }
 
