@@ -338,15 +338,17 @@ TEST_F(NotificationsBellTest, BackInFrontAfterAWhileAwayTheInboxIsReadAgain)
     const qsizetype before = fetches();
 
     // A glance at another window reads nothing.
+    // Time away passes on the wall clock alone, as over a sleep: the channel's own timers are not run ahead
+    // (advancing them 60 s at once could drop and rejoin the channel, which reads the rows too).
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    clock.advance(30s);
+    clock.setWallTime(clock.now().addSecs(30));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QCoreApplication::processEvents();
     EXPECT_EQ(fetches(), before);
 
     // A while away (a sleep, a meeting in another program): the rows written meanwhile show.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    clock.advance(NotificationsBellState::rereadAfterAway);
+    clock.setWallTime(clock.now().addSecs(NotificationsBellState::rereadAfterAway.count()));
     backend.on("GET", "/rest/v1/notifications",
                ScriptedReply::json(200, Json::array({bellRow(2, "share_ready", "Your shared link is ready"),
                                                      bellRow(1, "entry_shared", "Ada shared a note")})));

@@ -79,8 +79,9 @@ TEST(NotePageParagraphs, aLongTextShowsItsBeginningAtOnceAndTheRestAfterItsFrame
     EXPECT_EQ(model.rowCount(), shown);
     EXPECT_FALSE(model.isComplete());
 
+    // Released: the whole cut shows (at once, or as soon as the pool's answer is delivered on a loaded machine).
     model.setHoldRest(false);
-    EXPECT_TRUE(model.isComplete());
+    ASSERT_TRUE(test::waitUntil([&] { return model.isComplete(); }, 20000));
     const QStringList whole = NotePageFormat::paragraphs(text, true);
     EXPECT_GT(whole.size(), shown);
     EXPECT_EQ(rowsOf(model), whole);
