@@ -21,7 +21,9 @@
 #include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtQuick/QQuickWindow>
 
 #include <cmath>
@@ -231,6 +233,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     Scene scene = found->second(window);
+    // Xvfb starts its pointer at the screen's centre, over the window: a hover there would light up whatever
+    // drifts beneath it, so the pointer waits in the screen's far corner, off the window.
+    if (QScreen *screen = window.screen())
+        QCursor::setPos(screen, screen->geometry().bottomRight());
     window.show();
     // As a window the user works in: scenes whose frames run only while the app is active need it.
     window.requestActivate();
