@@ -9,7 +9,17 @@
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
 
+#include <chrono>
+
 namespace quorvel {
+
+namespace {
+
+// How long after a presentation the card's place above the island is looked at again: 4 s.
+constexpr auto restackCheckInterval = std::chrono::milliseconds(200);
+constexpr int restackChecks = 20;
+
+} // namespace
 
 IslandHangingPanel::IslandHangingPanel(Configuration configuration, QQmlEngine &engine,
                                        std::function<QList<IslandGeometry::IslandScreen>()> screens, QObject *parent)
@@ -18,6 +28,12 @@ IslandHangingPanel::IslandHangingPanel(Configuration configuration, QQmlEngine &
     , m_engine(engine)
     , m_screens(screens ? std::move(screens) : QuickActionsPanelController::applicationScreens)
 {
+    m_restackCheck.setInterval(restackCheckInterval);
+    connect(&m_restackCheck, &QTimer::timeout, this, [this] {
+        if (--m_restackChecksLeft <= 0)
+            m_restackCheck.stop();
+        keepAboveIsland();
+    });
 }
 
 IslandHangingPanel::~IslandHangingPanel()
@@ -97,6 +113,8 @@ void IslandHangingPanel::updatePresentation()
     m_panel->setProperty("content", QVariant());
     m_panel->setProperty("content", QVariant::fromValue<QQmlComponent *>(m_content.data()));
     FloatingPanel::show(m_panel.get(), m_panel->position());
+    m_restackChecksLeft = restackChecks;
+    m_restackCheck.start();
     keepAboveIsland();
 }
 
@@ -155,6 +173,7 @@ void IslandHangingPanel::dismiss()
     disconnect(m_islandObserver);
     disconnect(m_surfaceObserver);
     disconnect(m_stackingObserver);
+    m_restackCheck.stop();
     if (m_panel) {
         m_panel->hide();
         m_panel->setProperty("content", QVariant());

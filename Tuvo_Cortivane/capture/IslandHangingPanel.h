@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 
 #include <functional>
 #include <memory>
@@ -81,6 +82,10 @@ private:
     // The island's surface grows and shrinks: the card follows its bottom too.
     QMetaObject::Connection m_surfaceObserver;
     QMetaObject::Connection m_stackingObserver;
+    // A window manager still taking the window on may drop a restack asked meanwhile and tell nothing
+    // more: for a while after each presentation the order is looked at again.
+    QTimer m_restackCheck;
+    int m_restackChecksLeft = 0;
     QSizeF m_lastContentSize;
     QPointer<QQmlComponent> m_content;
     QPointer<QuickActionsPanelController> m_island;
