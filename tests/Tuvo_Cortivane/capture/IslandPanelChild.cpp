@@ -203,7 +203,9 @@ int main(int argc, char *argv[])
     // On the resting pill (96 × 14 at the top centre), the only part of the window that takes the pointer.
     const QPoint grip = serverPosition(*island) + QPoint(260, 7);
     pointer.moveTo(grip);
-    // Under the pointer the island grows to its controls: let that settle before pressing.
+    // Under the pointer the island grows to its controls: once a loaded machine has heard the pointer, let
+    // that settle before pressing.
+    waitFor([&] { return controller.widget()->isExpanded(); });
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 600)
