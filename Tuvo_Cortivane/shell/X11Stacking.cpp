@@ -251,7 +251,10 @@ void X11Stacking::stackAbove(QWindow *window, QWindow *sibling)
     const xcb_window_t other = idOf(sibling);
     if (!connection || id == XCB_WINDOW_NONE || other == XCB_WINDOW_NONE)
         return;
-    if (windowManagerPresent()) {
+    // A window the manager has not taken on (yet, or no more: shown again while its last hiding was still
+    // being handled) has no frame, and the manager ignores a restack asked for it: it is stacked directly.
+    const bool managed = topLevelOf(connection, id) != id;
+    if (windowManagerPresent() && managed) {
         // As a pager asks: the manager restacks the frames.
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -265,7 +268,7 @@ void X11Stacking::stackAbove(QWindow *window, QWindow *sibling)
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char *>(&event));
     } else {
-        const quint32 values[] = {other, XCB_STACK_MODE_ABOVE};
+        const quint32 values[] = {topLevelOf(connection, other), XCB_STACK_MODE_ABOVE};
         xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     }
     xcb_flush(connection);
