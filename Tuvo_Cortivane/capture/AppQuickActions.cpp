@@ -6,7 +6,7 @@
 #include "VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
-#include "onboarding/IslandOnboardingCoordinator.h"
+#include "onboarding/island/IslandOnboardingCoordinator.h"
 #include "preferences/SettingsPreferences.h"
 #include "support/Clock.h"
 #include "support/Logger.h"

@@ -14,7 +14,7 @@
 #include "dictation/TextInsertionService.h"
 #include "editing/EntryManualEditService.h"
 #include "focus/FocusTimerService.h"
-#include "onboarding/IslandOnboardingCoordinator.h"
+#include "onboarding/island/IslandOnboardingCoordinator.h"
 #include "shell/MainWindowActivator.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"

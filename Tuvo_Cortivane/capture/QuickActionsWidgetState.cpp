@@ -10,7 +10,7 @@
 #include "MeetingCaptureEngine.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "calls/TuvoCallIslandBodyState.h"
-#include "onboarding/IslandOnboardingCoordinator.h"
+#include "onboarding/island/IslandOnboardingCoordinator.h"
 #include "support/Clock.h"
 
 #include <QtCore/QPointer>

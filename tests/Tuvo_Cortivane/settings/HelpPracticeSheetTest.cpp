@@ -8,8 +8,8 @@
 #include "links/SafeLinkOpener.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "notes/JournalEntry.h"
-#include "onboarding/DictationTrial.h"
-#include "onboarding/QuickNoteTrial.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/trials/QuickNoteTrial.h"
 #include "settings/HelpSettingsPageState.h"
 #include "shell/EntryOpenRequest.h"
 

@@ -11,7 +11,7 @@
 #include "focus/FocusAudioService.h"
 #include "focus/FocusTimerService.h"
 #include "links/SafeLinkOpener.h"
-#include "onboarding/IPhonePresenceService.h"
+#include "onboarding/phone/IPhonePresenceService.h"
 #include "readaloud/ReadAloudCoordinator.h"
 #include "shell/AppConfiguration.h"
 #include "shell/QuorvelMacApp.h"
