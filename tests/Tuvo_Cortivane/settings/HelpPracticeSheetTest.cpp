@@ -10,7 +10,7 @@
 #include "notes/JournalEntry.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/trials/QuickNoteTrial.h"
-#include "settings/HelpSettingsPageState.h"
+#include "settings/help/HelpSettingsPageState.h"
 #include "shell/EntryOpenRequest.h"
 
 #include <QtTest/QTest>

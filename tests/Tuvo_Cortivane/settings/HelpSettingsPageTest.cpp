@@ -12,8 +12,8 @@
 #include "links/SafeLinkOpener.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
-#include "settings/FeedbackFormState.h"
-#include "settings/HelpSettingsPageState.h"
+#include "settings/help/FeedbackFormState.h"
+#include "settings/help/HelpSettingsPageState.h"
 #include "sharing/NoteLink.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 

@@ -1,7 +1,7 @@
-#include "settings/NewMCPTokenSheetState.h"
+#include "settings/connectors/NewMCPTokenSheetState.h"
 
 #include "account/MCPConnector.h"
-#include "settings/SecretClipboard.h"
+#include "settings/connectors/SecretClipboard.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "settings/SecretClipboard.h"
+#include "settings/connectors/SecretClipboard.h"
 
 #include "support/Clock.h"
 

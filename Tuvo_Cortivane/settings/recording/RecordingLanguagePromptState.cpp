@@ -1,4 +1,4 @@
-#include "settings/RecordingLanguagePromptState.h"
+#include "settings/recording/RecordingLanguagePromptState.h"
 
 #include "account/ProfileGateway.h"
 #include "capture/RecordingLanguage.h"

@@ -1,4 +1,4 @@
-#include "settings/EditableProfileFieldRowState.h"
+#include "settings/account/EditableProfileFieldRowState.h"
 
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

@@ -1,8 +1,8 @@
-#include "settings/PeopleSettingsPageState.h"
+#include "settings/people/PeopleSettingsPageState.h"
 
 #include "people/SharedUserInfo.h"
-#include "settings/PeopleRowValues.h"
-#include "settings/PeopleSearchSectionState.h"
+#include "settings/people/PeopleRowValues.h"
+#include "settings/people/PeopleSearchSectionState.h"
 #include "sharing/CollaborationService.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

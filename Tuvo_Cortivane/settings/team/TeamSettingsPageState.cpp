@@ -1,4 +1,4 @@
-#include "settings/TeamSettingsPageState.h"
+#include "settings/team/TeamSettingsPageState.h"
 
 #include "people/SharedUserInfo.h"
 #include "support/DateCoding.h"

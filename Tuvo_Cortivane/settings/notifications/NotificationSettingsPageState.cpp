@@ -1,4 +1,4 @@
-#include "settings/NotificationSettingsPageState.h"
+#include "settings/notifications/NotificationSettingsPageState.h"
 
 #include "inbox/NotificationsService.h"
 #include "support/Clock.h"

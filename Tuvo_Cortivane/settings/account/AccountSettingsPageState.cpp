@@ -1,10 +1,10 @@
-#include "settings/AccountSettingsPageState.h"
+#include "settings/account/AccountSettingsPageState.h"
 
 #include "account/AccountDeletion.h"
 #include "account/ProfileGateway.h"
 #include "gateway/SupabaseService.h"
 #include "links/SafeLinkOpener.h"
-#include "settings/EditableProfileFieldRowState.h"
+#include "settings/account/EditableProfileFieldRowState.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/QuorvelError.h"

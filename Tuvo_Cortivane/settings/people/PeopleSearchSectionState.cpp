@@ -1,6 +1,6 @@
-#include "settings/PeopleSearchSectionState.h"
+#include "settings/people/PeopleSearchSectionState.h"
 
-#include "settings/PeopleRowValues.h"
+#include "settings/people/PeopleRowValues.h"
 #include "sharing/CollaborationService.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

@@ -1,4 +1,4 @@
-#include "settings/PrivacySettingsPageState.h"
+#include "settings/privacy/PrivacySettingsPageState.h"
 
 #include "account/ProfileGateway.h"
 #include "analytics/ConsentAnalyticsService.h"

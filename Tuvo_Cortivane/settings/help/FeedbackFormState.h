@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feedback/FeedbackService.h"
-#include "settings/FeedbackFormRules.h"
+#include "settings/help/FeedbackFormRules.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

@@ -1,4 +1,4 @@
-#include "settings/StartupSettingsPageState.h"
+#include "settings/startup/StartupSettingsPageState.h"
 
 #include "startup/LoginItemService.h"
 #include "startup/RelocationOffer.h"

@@ -1,4 +1,4 @@
-#include "settings/CalendarSettingsPageState.h"
+#include "settings/calendar/CalendarSettingsPageState.h"
 
 #include "account/AppAccountServices.h"
 #include "gateway/SupabaseService.h"

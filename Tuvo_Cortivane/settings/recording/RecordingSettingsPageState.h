@@ -2,7 +2,7 @@
 
 #include "capture/MicrophoneProbe.h"
 #include "capture/SoundSettingsLauncher.h"
-#include "settings/RecordingLanguageSettings.h"
+#include "settings/recording/RecordingLanguageSettings.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>

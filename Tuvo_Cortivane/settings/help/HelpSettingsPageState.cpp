@@ -1,4 +1,4 @@
-#include "settings/HelpSettingsPageState.h"
+#include "settings/help/HelpSettingsPageState.h"
 
 #include "capture/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
@@ -13,8 +13,8 @@
 #include "onboarding/wizard/OnboardingViewServices.h"
 #include "onboarding/trials/QuickNoteTrial.h"
 #include "preferences/SettingsPreferences.h"
-#include "settings/AccountSettingsPageState.h"
-#include "settings/FeedbackFormState.h"
+#include "settings/account/AccountSettingsPageState.h"
+#include "settings/help/FeedbackFormState.h"
 #include "sharing/NoteLink.h"
 #include "shell/EntryOpenRequest.h"
 #include "shortcuts/GlobalShortcutRegistry.h"

@@ -1,4 +1,4 @@
-#include "settings/AnalyticsConsentPromptState.h"
+#include "settings/privacy/AnalyticsConsentPromptState.h"
 
 #include "analytics/ConsentAnalyticsService.h"
 #include "gateway/SupabaseService.h"

@@ -1,4 +1,4 @@
-#include "settings/AppearanceSettingsPageState.h"
+#include "settings/appearance/AppearanceSettingsPageState.h"
 
 #include "appearance/AppAppearance.h"
 #include "preferences/Preferences.h"

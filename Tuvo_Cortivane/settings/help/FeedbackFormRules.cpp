@@ -1,4 +1,4 @@
-#include "settings/FeedbackFormRules.h"
+#include "settings/help/FeedbackFormRules.h"
 
 #include "support/TextRules.h"
 

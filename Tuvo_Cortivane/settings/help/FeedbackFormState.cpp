@@ -1,4 +1,4 @@
-#include "settings/FeedbackFormState.h"
+#include "settings/help/FeedbackFormState.h"
 
 #include "gateway/SupabaseService.h"
 #include "support/FireAndForget.h"
