@@ -2,8 +2,8 @@
 
 #include "DashboardViewState.h"
 #include "calls/TuvoCallCoordinator.h"
-#include "capture/QuickNoteChordTrigger.h"
-#include "capture/VoiceCaptureCoordinator.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
+#include "capture/recording/VoiceCaptureCoordinator.h"
 #include "onboarding/FourWaysCopy.h"
 #include "onboarding/ModeUsageTracker.h"
 #include "onboarding/trials/OnboardingTrials.h"

@@ -1,8 +1,8 @@
 #include "onboarding/island/IslandOnboardingCoordinator.h"
 
-#include "capture/IslandHangingPanel.h"
-#include "capture/QuickActionsCoordinator.h"
-#include "capture/QuickActionsPanelController.h"
+#include "capture/island/IslandHangingPanel.h"
+#include "capture/island/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsPanelController.h"
 #include "hover/IslandTrace.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/trials/OnboardingTrials.h"

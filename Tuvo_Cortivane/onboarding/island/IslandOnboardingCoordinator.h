@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/IslandControl.h"
-#include "capture/IslandGeometry.h"
+#include "capture/island/face/IslandControl.h"
+#include "capture/island/IslandGeometry.h"
 #include "onboarding/wizard/FirstRunState.h"
 #include "onboarding/trials/FirstRunTrials.h"
 #include "onboarding/IslandCardDemo.h"

@@ -1,6 +1,6 @@
 #include "onboarding/island/KeyCoach.h"
 
-#include "capture/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/trials/QuickNoteTrial.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/MicrophoneProbe.h"
+#include "capture/recording/MicrophoneProbe.h"
 #include "onboarding/steps/OneActionStepState.h"
 
 #include <QtQml/qqmlregistration.h>

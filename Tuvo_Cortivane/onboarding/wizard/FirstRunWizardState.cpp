@@ -3,7 +3,7 @@
 #include "analytics/AnalyticsService.h"
 #include "analytics/OnboardingAnalytics.h"
 #include "backend/AuthSession.h"
-#include "capture/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "mainwindow/FirstRunPromptKeys.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "meetings/UpcomingMeetingService.h"

@@ -4,7 +4,7 @@
 #include "dashboard/DashboardViewState.h"
 #include "dictation/AppDictation.h"
 #include "dictation/TextInsertionService.h"
-#include "capture/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "meetings/CalendarGateway.h"
 #include "onboarding/phone/IPhonePresenceService.h"
 #include "onboarding/phone/IPhoneStoreCode.h"

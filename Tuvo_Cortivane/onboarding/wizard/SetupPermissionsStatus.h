@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/MicrophoneProbe.h"
+#include "capture/recording/MicrophoneProbe.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -5,7 +5,7 @@
 #include "ShortcutText.h"
 #include "audio/PulseAudioInput.h"
 #include "calls/TuvoCallCoordinator.h"
-#include "capture/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "dictation/DictationTriggerKey.h"
 #include "gateway/SupabaseService.h"
 #include "preferences/SettingsPreferences.h"

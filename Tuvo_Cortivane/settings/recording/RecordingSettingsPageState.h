@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/MicrophoneProbe.h"
-#include "capture/SoundSettingsLauncher.h"
+#include "capture/recording/MicrophoneProbe.h"
+#include "capture/meeting/SoundSettingsLauncher.h"
 #include "settings/recording/RecordingLanguageSettings.h"
 
 #include <QtCore/QObject>

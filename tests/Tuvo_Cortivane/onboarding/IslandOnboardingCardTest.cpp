@@ -17,7 +17,7 @@
 #include "onboarding/trials/QuickNoteTrial.h"
 #include "onboarding/trials/OnboardingTrials.h"
 #include "onboarding/steps/SystemAudioProbe.h"
-#include "capture/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "dictation/DictationTriggerKey.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"

@@ -7,7 +7,7 @@
 #include "gateway/SignedInGatewayFixture.h"
 
 #include "appearance/AppAppearance.h"
-#include "capture/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "dictation/DictationTriggerKey.h"
 #include "links/SafeLinkOpener.h"
 #include "mainwindow/MainWindowRequests.h"

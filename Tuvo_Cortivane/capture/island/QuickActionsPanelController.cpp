@@ -197,7 +197,7 @@ void QuickActionsPanelController::show()
         .openRecents = m_setup.debugOpenRecents,
     });
     connect(this, &QuickActionsPanelController::dockStateChanged, widget.get(), &QuickActionsWidgetState::refresh);
-    std::unique_ptr<QQuickWindow> window(createModuleWindow(*m_setup.engine, QStringLiteral("capture/QuickActionsIsland.qml"),
+    std::unique_ptr<QQuickWindow> window(createModuleWindow(*m_setup.engine, QStringLiteral("capture/island/QuickActionsIsland.qml"),
                                                             {{QStringLiteral("controller"), QVariant::fromValue(this)},
                                                              {QStringLiteral("widgetState"), QVariant::fromValue(widget.get())}}));
     if (!window)

@@ -205,7 +205,7 @@ std::unique_ptr<QQuickWindow> showStandAloneIfRequested(QQmlEngine &engine, cons
 {
     if (!clicksThroughTheCard(arguments))
         return nullptr;
-    std::unique_ptr<QQuickWindow> window(createModuleWindow(engine, QStringLiteral("capture/CaptureIslandWindow.qml")));
+    std::unique_ptr<QQuickWindow> window(createModuleWindow(engine, QStringLiteral("capture/card/CaptureIslandWindow.qml")));
     presentInFront(window.get());
     // "--snapshot <name>" photographs this window unless a route switch brings the main window up for it.
     if (window && !MainWindowActivator::launchRequestsMainWindow(arguments))

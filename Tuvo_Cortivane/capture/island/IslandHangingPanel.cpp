@@ -84,7 +84,7 @@ void IslandHangingPanel::updatePresentation()
         return;
     m_anchorTopCenter = *anchor;
     if (!m_panel) {
-        std::unique_ptr<QQuickWindow> window(createModuleWindow(m_engine, QStringLiteral("capture/IslandHangingWindow.qml"),
+        std::unique_ptr<QQuickWindow> window(createModuleWindow(m_engine, QStringLiteral("capture/island/IslandHangingWindow.qml"),
                                                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)}}));
         if (!window)
             return;
