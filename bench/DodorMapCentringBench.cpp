@@ -9,10 +9,10 @@
 
 #include "BudgetReporter.h"
 
-#include "dodor/DodorMapBottomBarState.h"
-#include "dodor/DodorMapFloatingLayersState.h"
-#include "dodor/DodorMapViewModel.h"
-#include "dodor/DodorMapViewState.h"
+#include "dodor/map/panels/DodorMapBottomBarState.h"
+#include "dodor/map/panels/DodorMapFloatingLayersState.h"
+#include "dodor/map/DodorMapViewModel.h"
+#include "dodor/map/DodorMapViewState.h"
 #include "notes/JournalEntry.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/Clock.h"

@@ -5,8 +5,8 @@
 
 #include "DodorMapLargeMap.h"
 
-#include "dodor/DodorMapCanvas.h"
-#include "dodor/DodorMapCanvasScene.h"
+#include "dodor/map/canvas/DodorMapCanvas.h"
+#include "dodor/map/canvas/DodorMapCanvasScene.h"
 #include "dodormap/DodorMapCanvasEngine.h"
 
 #include <QtCore/QElapsedTimer>

@@ -3,7 +3,7 @@
 // A large account's map for the map benchmarks: 5,000 nodes (50 projects, 500 folders, 4,450 notes) and 10,000
 // edges laid out in rings, the camera fitting them all in `view`, signals on, a project hovered.
 
-#include "dodor/DodorMapCanvas.h"
+#include "dodor/map/canvas/DodorMapCanvas.h"
 #include "dodormap/DodorMapCanvasEngine.h"
 #include "dodormap/DodorMapGraph.h"
 

@@ -4,8 +4,8 @@
 #include "analytics/OnboardingAnalytics.h"
 #include "gateway/SupabaseService.h"
 #include "links/SafeLinkOpener.h"
-#include "onboarding/IPhonePresenceService.h"
-#include "onboarding/IPhoneStoreCode.h"
+#include "onboarding/phone/IPhonePresenceService.h"
+#include "onboarding/phone/IPhoneStoreCode.h"
 #include "preferences/SettingsPreferences.h"
 
 namespace quorvel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/CaptureIslandVoice.h"
+#include "capture/card/CaptureIslandVoice.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
 #include "dashboard/SetupNeededBannerState.h"
 
-#include "onboarding/SetupPermissionsStatus.h"
-#include "onboarding/SetupRequirementTexts.h"
+#include "onboarding/wizard/SetupPermissionsStatus.h"
+#include "onboarding/wizard/SetupRequirementTexts.h"
 #include "settings/SettingsCategory.h"
 #include "shell/QuorvelMacApp.h"
 

@@ -1,6 +1,6 @@
 #include "CaptureStartProbe.h"
 
-#include "capture/VoiceCaptureCoordinator.h"
+#include "capture/recording/VoiceCaptureCoordinator.h"
 #include "demo/ProbeFrame.h"
 #include "support/FireAndForget.h"
 

@@ -1,7 +1,7 @@
 #include "DictationStartProbe.h"
 
 #include "audio/PulseAudioInput.h"
-#include "capture/MacVoiceRecorder.h"
+#include "capture/recording/MacVoiceRecorder.h"
 #include "demo/ProbeFrame.h"
 #include "dictation/AppDictation.h"
 #include "gateway/SupabaseService.h"

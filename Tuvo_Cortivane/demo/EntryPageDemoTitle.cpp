@@ -10,7 +10,7 @@
 #include "FrameReporter.h"
 
 #include "ChatDetailViewModel.h"
-#include "notes/TextEditorSync.h"
+#include "notes/page/editors/TextEditorSync.h"
 #include "snapshots/WindowSnapshot.h"
 
 #include "gateway/SupabaseService.h"

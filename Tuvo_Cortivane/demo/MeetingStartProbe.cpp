@@ -2,7 +2,7 @@
 
 #include "MeetingProbeRecorders.h"
 #include "audio/DefaultDevices.h"
-#include "capture/MeetingCaptureEngine.h"
+#include "capture/meeting/MeetingCaptureEngine.h"
 #include "demo/ProbeFrame.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

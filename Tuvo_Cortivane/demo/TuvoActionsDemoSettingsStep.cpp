@@ -7,8 +7,8 @@
 #include "TuvoActionsDemoPictures.h"
 
 #include "notifications/InMemoryUserNotificationCenter.h"
-#include "settings/TuvoActionsSettingsModel.h"
-#include "settings/TuvoActionsSettingsPageState.h"
+#include "settings/actions/TuvoActionsSettingsModel.h"
+#include "settings/actions/TuvoActionsSettingsPageState.h"
 #include "support/Clock.h"
 
 #include <QtQuick/QQuickWindow>
@@ -33,7 +33,7 @@ QQuickWindow *showSettingsPage(std::unique_ptr<TuvoActionsSettingsModel> model, 
     model.release()->setParent(state);
     QQuickWindow *window
         = EntryPageDemo::makeKeptViewWindow(u"tuvo-actions-settings"_s, u"Tuvo Actions"_s, QSize(620, 460),
-                                            u"settings/TuvoActionsSettingsPage.qml"_s,
+                                            u"settings/actions/TuvoActionsSettingsPage.qml"_s,
                                             {{u"pageState"_s, QVariant::fromValue(state)}});
     if (!window) {
         delete state;

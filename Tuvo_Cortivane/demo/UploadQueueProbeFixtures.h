@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/CaptureUploadQueue.h"
+#include "capture/queue/CaptureUploadQueue.h"
 #include "capture/PendingCaptureUploader.h"
-#include "capture/UploadBackends.h"
+#include "capture/queue/UploadBackends.h"
 #include "support/ExitWork.h"
 #include "support/NotificationCenter.h"
 

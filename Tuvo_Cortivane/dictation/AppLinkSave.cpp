@@ -3,7 +3,7 @@
 #include "LinkSaveCoordinator.h"
 #include "LinkSaveHUDController.h"
 #include "ShareImportClient.h"
-#include "capture/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/PolishCoordinator.h"
 #include "editing/EntryManualEditService.h"

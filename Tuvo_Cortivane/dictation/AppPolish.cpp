@@ -8,7 +8,7 @@
 #include "ai/OpenAIService.h"
 #include "analytics/DictationAnalytics.h"
 #include "backend/BackendError.h"
-#include "capture/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsCoordinator.h"
 #include "desktopapps/DesktopAppLookup.h"
 #include "dictation/DictationRecord.h"
 #include "dictation/LocalDictationHistoryStore.h"

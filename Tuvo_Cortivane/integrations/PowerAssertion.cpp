@@ -1,6 +1,6 @@
 #include "integrations/PowerAssertion.h"
 
-#include "capture/QueueEnvironment.h"
+#include "capture/queue/QueueEnvironment.h"
 
 namespace quorvel {
 

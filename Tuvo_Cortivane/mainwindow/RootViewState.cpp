@@ -16,7 +16,7 @@
 
 #include "folders/ThemeStore.h"
 #include "gateway/SupabaseService.h"
-#include "onboarding/FirstRunWizardState.h"
+#include "onboarding/wizard/FirstRunWizardState.h"
 #include "preferences/Preferences.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"

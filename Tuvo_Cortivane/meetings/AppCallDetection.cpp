@@ -4,10 +4,10 @@
 #include "DetectedCallCardState.h"
 #include "DetectedCallPanelController.h"
 
-#include "capture/CaptureSurfaces.h"
-#include "capture/QueueEnvironment.h"
+#include "capture/recording/CaptureSurfaces.h"
+#include "capture/queue/QueueEnvironment.h"
 #include "capture/RecordingConsentGate.h"
-#include "capture/VoiceCaptureCoordinator.h"
+#include "capture/recording/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/CallDetectionService.h"

@@ -3,9 +3,9 @@
 #include "MeetingAlertCardState.h"
 #include "MeetingAlertPanelController.h"
 
-#include "capture/CaptureSurfaces.h"
+#include "capture/recording/CaptureSurfaces.h"
 #include "capture/RecordingConsentGate.h"
-#include "capture/VoiceCaptureCoordinator.h"
+#include "capture/recording/VoiceCaptureCoordinator.h"
 #include "meetings/MeetingAlertCoordinator.h"
 #include "meetings/UpcomingMeetingService.h"
 

@@ -1,6 +1,6 @@
 #include "ProjectCaptureVoice.h"
 
-#include "capture/VoiceCaptureCoordinator.h"
+#include "capture/recording/VoiceCaptureCoordinator.h"
 
 namespace quorvel {
 

@@ -8,7 +8,7 @@
 #include "ProjectEntriesColumnState.h"
 #include "ProjectHeaderBarState.h"
 #include "ProjectTasksViewModel.h"
-#include "capture/VoiceCaptureCoordinator.h"
+#include "capture/recording/VoiceCaptureCoordinator.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 

@@ -15,9 +15,9 @@
 
 #include "account/OAuthSignIn.h"
 #include "analytics/ConsentAnalyticsService.h"
-#include "capture/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsCoordinator.h"
 #include "capture/RecordingConsentGate.h"
-#include "capture/VoiceCaptureCoordinator.h"
+#include "capture/recording/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/CalendarGateway.h"

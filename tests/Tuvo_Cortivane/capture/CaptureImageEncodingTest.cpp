@@ -1,6 +1,6 @@
 // Photos re-encoded for a capture: upright within the size, first frame only, no metadata, HEIC through
 // libheif, and nothing (no error) for what is not an image.
-#include "capture/CaptureImageEncoding.h"
+#include "capture/card/CaptureImageEncoding.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>

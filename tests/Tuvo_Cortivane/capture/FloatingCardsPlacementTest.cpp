@@ -1,7 +1,7 @@
 // Where the recording panel and the dictation HUD come up: centred at the bottom of the free area, 32 px
 // above it (116 px for the HUD while the island shows), on the common screen sizes with a bottom panel;
 // the HUD's five level bars and the two clocks.
-#include "capture/RecordingPanelController.h"
+#include "capture/recording/RecordingPanelController.h"
 #include "dictation/DictationHUDController.h"
 #include "shell/FloatingPanel.h"
 

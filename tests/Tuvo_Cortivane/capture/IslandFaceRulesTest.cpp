@@ -1,11 +1,11 @@
 // The island face's rules over plain inputs: every size by placement, phase and flag, what the tray
 // holds, the audio warning and the rim, and the controls' enabled rules, tooltips and hints.
-#include "capture/IslandConditions.h"
-#include "capture/IslandControlsState.h"
-#include "capture/IslandLiveStatesState.h"
-#include "capture/IslandQuickNoteComposerState.h"
-#include "capture/IslandSizeRules.h"
-#include "capture/IslandStatusRowsState.h"
+#include "capture/island/IslandConditions.h"
+#include "capture/island/face/IslandControlsState.h"
+#include "capture/island/face/IslandLiveStatesState.h"
+#include "capture/island/face/IslandQuickNoteComposerState.h"
+#include "capture/island/face/IslandSizeRules.h"
+#include "capture/island/face/IslandStatusRowsState.h"
 
 #include <gtest/gtest.h>
 

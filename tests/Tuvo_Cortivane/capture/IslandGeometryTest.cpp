@@ -1,6 +1,6 @@
 // The island's placement rules on plain screens: housings, dock states, the visible band, snapping, the
 // drag clamp and the first placement.
-#include "capture/IslandGeometry.h"
+#include "capture/island/IslandGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // nearest centre along x; resting 0.35 s on the dictate control opens the recents bubble with the program
 // in front recorded; leaving closes it 0.3 s later unless the pointer returns or a pick runs; a capture
 // or a call closes it at once.
-#include "capture/IslandControlsState.h"
-#include "capture/IslandHoverState.h"
-#include "capture/IslandPickState.h"
-#include "capture/QuickActionsWidgetState.h"
+#include "capture/island/face/IslandControlsState.h"
+#include "capture/island/IslandHoverState.h"
+#include "capture/island/IslandPickState.h"
+#include "capture/island/QuickActionsWidgetState.h"
 
 #include "Gate.h"
 #include "ManualClock.h"

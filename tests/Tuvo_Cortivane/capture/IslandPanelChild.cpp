@@ -2,10 +2,10 @@
 // the test started, and prints one "name value" line per fact, read back from the X server: the window's
 // frame, stacking, desktop and focus, then an XTEST drag that is clamped and a drop near the top that
 // docks again, with a card hanging under it that follows.
-#include "capture/IslandHangingPanel.h"
-#include "capture/IslandQuickNoteComposerState.h"
-#include "capture/QuickActionsPanelController.h"
-#include "capture/QuickActionsWidgetState.h"
+#include "capture/island/IslandHangingPanel.h"
+#include "capture/island/face/IslandQuickNoteComposerState.h"
+#include "capture/island/QuickActionsPanelController.h"
+#include "capture/island/QuickActionsWidgetState.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include "ManualClock.h"

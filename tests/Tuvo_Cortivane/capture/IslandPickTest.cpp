@@ -1,7 +1,7 @@
 // A recent dictation picked in the bubble, in virtual time over a fake insertion: each outcome's row text,
 // the target brought forward (and 150 ms given to it) only when our own window holds the focus, nothing
 // at all for a record without text, and a second pick that silences the first while its insertion ends.
-#include "capture/IslandPickState.h"
+#include "capture/island/IslandPickState.h"
 #include "dictation/FallbackReasonTexts.h"
 
 #include "Gate.h"

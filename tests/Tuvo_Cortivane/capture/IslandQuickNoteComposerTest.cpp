@@ -1,7 +1,7 @@
 // The island's quick-note composer in virtual time over a held note service: the text and title that
 // are stored, the failure that keeps the text, the 1.2 s just-saved period with Save disabled, the key
 // focus taken and given back, and a save whose composer went first.
-#include "capture/IslandQuickNoteComposerState.h"
+#include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "editing/EntryManualEditError.h"
 
 #include "Gate.h"

@@ -4,11 +4,11 @@
 // with other content, the recents bubble reopened over rows of the same height, the covered island handing
 // over, a compositing manager (xcompmgr) coming and going; with "--no-window-manager" a window mapped over the island and its
 // card, which rise above it without taking the keyboard.
-#include "capture/IslandConditions.h"
-#include "capture/IslandHangingPanel.h"
-#include "capture/QuickActionsCoordinator.h"
-#include "capture/QuickActionsPanelController.h"
-#include "capture/QuickActionsWidgetState.h"
+#include "capture/island/IslandConditions.h"
+#include "capture/island/IslandHangingPanel.h"
+#include "capture/island/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsPanelController.h"
+#include "capture/island/QuickActionsWidgetState.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shell/OpaquePanelShape.h"
 #include "shell/X11Stacking.h"

@@ -3,7 +3,7 @@
 // status or belongs to another account since the list was shown is left alone.
 #include "CaptureUploadQueueFixture.h"
 
-#include "capture/IslandStatusRowsState.h"
+#include "capture/island/face/IslandStatusRowsState.h"
 
 #include <gtest/gtest.h>
 

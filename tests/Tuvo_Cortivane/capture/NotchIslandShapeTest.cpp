@@ -1,7 +1,7 @@
 // The island's housing outline and rim for flared, flat and negative flares, and a picture of the three
 // placements' shapes.
-#include "capture/NotchIslandShape.h"
-#include "capture/NotchIslandShapeItem.h"
+#include "capture/island/face/NotchIslandShape.h"
+#include "capture/island/face/NotchIslandShapeItem.h"
 
 #include "EventWait.h"
 #include "QmlHarness.h"

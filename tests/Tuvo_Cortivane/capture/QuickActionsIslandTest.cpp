@@ -1,9 +1,9 @@
 // The island's coordinator and panel controller offscreen, over fake screens, in-memory preferences and
 // virtual time: which coordinators hand their panels to the island, the first placement and its reset,
 // moves that leave the dock and the snap back, the level lines; the card hanging under the island.
-#include "capture/IslandHangingPanel.h"
-#include "capture/QuickActionsCoordinator.h"
-#include "capture/QuickActionsPanelController.h"
+#include "capture/island/IslandHangingPanel.h"
+#include "capture/island/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsPanelController.h"
 #include "hover/IslandTrace.h"
 #include "preferences/InMemoryPreferences.h"
 

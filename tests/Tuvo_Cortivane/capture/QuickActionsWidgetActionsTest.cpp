@@ -2,9 +2,9 @@
 // callbacks: the timer control starts, pauses and resumes the countdown, the note control opens and
 // closes the composer with the island's key focus, a disabled control does nothing, and a tap on the
 // surface opens the main window only when nothing runs.
-#include "capture/IslandControlsState.h"
-#include "capture/IslandQuickNoteComposerState.h"
-#include "capture/QuickActionsWidgetState.h"
+#include "capture/island/face/IslandControlsState.h"
+#include "capture/island/face/IslandQuickNoteComposerState.h"
+#include "capture/island/QuickActionsWidgetState.h"
 
 #include "ManualClock.h"
 

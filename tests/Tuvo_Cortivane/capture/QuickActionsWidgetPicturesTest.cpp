@@ -1,10 +1,10 @@
 // The island's face offscreen over made-up inputs: collapsed and expanded in each placement, the hints,
 // what runs in the right ear, every status row and the composer empty, saving and failed. Each state is
 // checked through its items and saved as a PNG under test-output/.
-#include "capture/IslandQuickNoteComposerState.h"
-#include "capture/IslandLiveStatesState.h"
-#include "capture/IslandStatusRowsState.h"
-#include "capture/QuickActionsWidgetState.h"
+#include "capture/island/face/IslandQuickNoteComposerState.h"
+#include "capture/island/face/IslandLiveStatesState.h"
+#include "capture/island/face/IslandStatusRowsState.h"
+#include "capture/island/QuickActionsWidgetState.h"
 #include "dictation/FallbackReasonTexts.h"
 
 #include "EventWait.h"

@@ -4,7 +4,7 @@
 #include "ManualClock.h"
 #include "XTestKeyboard.h"
 
-#include "capture/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/X11RawKeyWatch.h"
 

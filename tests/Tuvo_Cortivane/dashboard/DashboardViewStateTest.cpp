@@ -12,7 +12,7 @@
 #include "AppAppearance.h"
 #include "accessibility/AccessibilityTrust.h"
 #include "onboarding/ModeUsageTracker.h"
-#include "onboarding/SetupPermissionsStatus.h"
+#include "onboarding/wizard/SetupPermissionsStatus.h"
 #include "LiveCaptureMeter.h"
 #include "LiveCaptureState.h"
 #include "TaskViewServices.h"

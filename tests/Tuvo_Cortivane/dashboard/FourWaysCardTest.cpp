@@ -9,7 +9,7 @@
 #include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationTriggerKey.h"
 #include "onboarding/ModeUsageTracker.h"
-#include "onboarding/SetupPermissionsStatus.h"
+#include "onboarding/wizard/SetupPermissionsStatus.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 

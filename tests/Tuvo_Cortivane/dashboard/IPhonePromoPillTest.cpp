@@ -8,7 +8,7 @@
 #include "analytics/AnalyticsService.h"
 #include "backend/AuthSession.h"
 #include "links/SafeLinkOpener.h"
-#include "onboarding/IPhonePresenceService.h"
+#include "onboarding/phone/IPhonePresenceService.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtQuick/QQuickItem>

@@ -3,7 +3,7 @@
 
 #include "accessibility/AccessibilityTrust.h"
 #include "dashboard/SetupNeededBannerState.h"
-#include "onboarding/SetupPermissionsStatus.h"
+#include "onboarding/wizard/SetupPermissionsStatus.h"
 
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>

@@ -5,7 +5,7 @@
 #include "XTestKeyboard.h"
 
 #include "AppDictation.h"
-#include "capture/IslandPickState.h"
+#include "capture/island/IslandPickState.h"
 #include "accessibility/WindowActivation.h"
 #include "TextInsertionService.h"
 #include "desktopapps/DesktopAppLookup.h"

@@ -2,7 +2,7 @@
 
 #include "EntryOpenRequest.h"
 #include "MainWindowRequests.h"
-#include "notes/NoteMarkdownExport.h"
+#include "notes/sharing/NoteMarkdownExport.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>

@@ -1,6 +1,6 @@
 #include "RootViewFixture.h"
 
-#include "onboarding/FirstRunWizardState.h"
+#include "onboarding/wizard/FirstRunWizardState.h"
 
 #include "support/UuidText.h"
 

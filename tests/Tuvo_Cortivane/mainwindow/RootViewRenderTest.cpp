@@ -1,6 +1,6 @@
 #include "RootViewFixture.h"
 #include "../onboarding/FirstRunWizardFixture.h"
-#include "onboarding/OnboardingViewServices.h"
+#include "onboarding/wizard/OnboardingViewServices.h"
 #include "../capture/VoiceCaptureCoordinatorFixture.h"
 
 #include "../notes/NoteViewHost.h"

@@ -3,7 +3,7 @@
 #include "ScriptedDictation.h"
 
 #include "dictation/DictationCoordinator.h"
-#include "onboarding/DictationTrial.h"
+#include "onboarding/trials/DictationTrial.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -3,10 +3,10 @@
 
 #include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationCoordinator.h"
-#include "onboarding/DictationTrial.h"
-#include "onboarding/FirstRunState.h"
-#include "onboarding/SetupPermissionsStatus.h"
-#include "onboarding/SystemAudioProbe.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/wizard/FirstRunState.h"
+#include "onboarding/wizard/SetupPermissionsStatus.h"
+#include "onboarding/steps/SystemAudioProbe.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QCoreApplication>

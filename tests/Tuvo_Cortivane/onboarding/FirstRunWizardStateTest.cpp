@@ -2,9 +2,9 @@
 #include "LogCapture.h"
 
 #include "onboarding/FirstRunSetupGate.h"
-#include "onboarding/FirstRunWizard.h"
+#include "onboarding/wizard/FirstRunWizard.h"
 #include "onboarding/OnboardingQuestionCatalog.h"
-#include "onboarding/ReadyStepState.h"
+#include "onboarding/steps/ReadyStepState.h"
 #include "shell/EntryOpenRequest.h"
 
 #include <gtest/gtest.h>

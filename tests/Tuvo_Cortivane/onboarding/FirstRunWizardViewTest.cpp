@@ -3,7 +3,7 @@
 #include "QmlHarness.h"
 
 #include "AppAppearance.h"
-#include "onboarding/OnboardingViewServices.h"
+#include "onboarding/wizard/OnboardingViewServices.h"
 
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>

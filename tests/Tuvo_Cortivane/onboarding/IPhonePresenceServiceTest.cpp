@@ -3,7 +3,7 @@
 #include "EventWait.h"
 
 #include "backend/AuthSession.h"
-#include "onboarding/IPhonePresenceService.h"
+#include "onboarding/phone/IPhonePresenceService.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>

@@ -1,4 +1,4 @@
-#include "onboarding/IPhoneStoreCode.h"
+#include "onboarding/phone/IPhoneStoreCode.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>

@@ -2,13 +2,13 @@
 // under the window manager the test started, and prints one "name value" line per fact read back from
 // the X server: where the card hangs, that it follows an XTEST drag of the island, and that it never takes
 // the keyboard until its key field is clicked, giving it back on Escape.
-#include "capture/IslandHangingPanel.h"
-#include "capture/QuickActionsCoordinator.h"
-#include "capture/QuickActionsPanelController.h"
+#include "capture/island/IslandHangingPanel.h"
+#include "capture/island/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsPanelController.h"
 #include "dictation/DictationCoordinator.h"
-#include "onboarding/DictationTrial.h"
-#include "onboarding/IslandOnboardingCoordinator.h"
-#include "onboarding/SystemAudioProbe.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/island/IslandOnboardingCoordinator.h"
+#include "onboarding/steps/SystemAudioProbe.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shell/OpaquePanelShape.h"
 #include "shell/X11Stacking.h"

@@ -1,16 +1,16 @@
 // The island's first-run coach offscreen over a real island panel (fake screen, in-memory preferences,
 // virtual time): the card under the island as it is shown, hidden and shown again, a new beat on the same
 // card, the meeting beat keeping the island open, the demonstrated card and the trace.
-#include "capture/IslandHangingPanel.h"
-#include "capture/QuickActionsCoordinator.h"
-#include "capture/QuickActionsPanelController.h"
-#include "capture/QuickActionsWidgetState.h"
+#include "capture/island/IslandHangingPanel.h"
+#include "capture/island/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsPanelController.h"
+#include "capture/island/QuickActionsWidgetState.h"
 #include "dictation/DictationCoordinator.h"
-#include "onboarding/DictationTrial.h"
-#include "onboarding/FirstRunState.h"
-#include "onboarding/IslandOnboardingCoordinator.h"
-#include "onboarding/QuickNoteTrial.h"
-#include "onboarding/SystemAudioProbe.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/wizard/FirstRunState.h"
+#include "onboarding/island/IslandOnboardingCoordinator.h"
+#include "onboarding/trials/QuickNoteTrial.h"
+#include "onboarding/steps/SystemAudioProbe.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include "EventWait.h"

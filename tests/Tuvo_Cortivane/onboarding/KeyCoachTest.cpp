@@ -3,8 +3,8 @@
 #include "ScriptedDictation.h"
 
 #include "dictation/DictationCoordinator.h"
-#include "onboarding/DictationTrial.h"
-#include "onboarding/KeyCoach.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/island/KeyCoach.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QCoreApplication>

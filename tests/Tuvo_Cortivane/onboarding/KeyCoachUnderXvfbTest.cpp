@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 #include "XTestKeyboard.h"
 
-#include "onboarding/KeyCoach.h"
+#include "onboarding/island/KeyCoach.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
 

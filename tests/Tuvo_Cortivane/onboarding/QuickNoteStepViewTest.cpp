@@ -2,8 +2,8 @@
 #include "StepViewsFixture.h"
 
 #include "notes/JournalEntry.h"
-#include "onboarding/QuickNoteStepState.h"
-#include "onboarding/QuickNoteTrial.h"
+#include "onboarding/trials/QuickNoteStepState.h"
+#include "onboarding/trials/QuickNoteTrial.h"
 
 #include <QtTest/QTest>
 

@@ -2,7 +2,7 @@
 
 #include "assistant/TuvoCallIntro.h"
 #include "notes/JournalEntry.h"
-#include "onboarding/QuickNoteTrial.h"
+#include "onboarding/trials/QuickNoteTrial.h"
 
 #include <QtCore/QHash>
 

@@ -1,5 +1,5 @@
-#include "onboarding/OnboardingTrials.h"
-#include "onboarding/SetupPermissionsStatus.h"
+#include "onboarding/trials/OnboardingTrials.h"
+#include "onboarding/wizard/SetupPermissionsStatus.h"
 
 #include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationTriggerKey.h"

@@ -5,8 +5,8 @@
 #include "QmlHarness.h"
 
 #include "AppAppearance.h"
-#include "onboarding/FirstRunState.h"
-#include "onboarding/OnboardingViewServices.h"
+#include "onboarding/wizard/FirstRunState.h"
+#include "onboarding/wizard/OnboardingViewServices.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 #include "support/NotificationCenter.h"

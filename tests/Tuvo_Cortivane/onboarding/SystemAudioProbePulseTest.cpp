@@ -3,7 +3,7 @@
 
 #include "MeetingCaptureEngine.h"
 #include "audio/PulseCaptureGraphHost.h"
-#include "onboarding/SystemAudioProbe.h"
+#include "onboarding/steps/SystemAudioProbe.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QDir>

@@ -2,12 +2,12 @@
 #include "StepViewsFixture.h"
 
 #include "dictation/DictationTriggerKey.h"
-#include "onboarding/DictationTrial.h"
-#include "onboarding/DictationTrialStepState.h"
-#include "onboarding/MeetingsStepState.h"
-#include "onboarding/QuickNoteStepState.h"
-#include "onboarding/SystemAudioProbe.h"
-#include "onboarding/TrialLevelBarsRule.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/trials/DictationTrialStepState.h"
+#include "onboarding/steps/MeetingsStepState.h"
+#include "onboarding/trials/QuickNoteStepState.h"
+#include "onboarding/steps/SystemAudioProbe.h"
+#include "onboarding/trials/TrialLevelBarsRule.h"
 
 #include <QtTest/QTest>
 

@@ -7,7 +7,7 @@
 #include "DodorMapViewState.h"
 #include "calls/EchoSphereCapture.h"
 #include "calls/EchoSphereRenderer.h"
-#include "dodor/DodorMapCanvas.h"
+#include "dodor/map/canvas/DodorMapCanvas.h"
 #include "dodormap/DodorMapCanvasEngine.h"
 #include "support/StableHash.h"
 #include "support/Clock.h"
@@ -192,7 +192,7 @@ Scene dodorMapScreenScene(QQuickWindow &window, ScreenDodor dodor, const QString
         .arguments = {u"tuvo-scene-pictures"_s},
         .modifiers = [] { return Qt::KeyboardModifiers(); },
     });
-    QQuickItem *view = quorvel::test::placeSceneView(held.engine, u"dodor/DodorMapView.qml"_s,
+    QQuickItem *view = quorvel::test::placeSceneView(held.engine, u"dodor/map/DodorMapView.qml"_s,
                                                      {{u"state"_s, QVariant::fromValue(state)}}, window, QSizeF(900, 600));
     state->setParent(view);
     Scene scene;

@@ -4,8 +4,8 @@
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 
-#include "settings/AccountSettingsPageState.h"
-#include "settings/EditableProfileFieldRowState.h"
+#include "settings/account/AccountSettingsPageState.h"
+#include "settings/account/EditableProfileFieldRowState.h"
 
 #include <QtQml/QQmlContext>
 #include <QtTest/QTest>

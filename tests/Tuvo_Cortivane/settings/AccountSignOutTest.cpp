@@ -1,7 +1,7 @@
 #include "../mainwindow/RootViewFixture.h"
 #include "EventWait.h"
 
-#include "settings/AccountSettingsPageState.h"
+#include "settings/account/AccountSettingsPageState.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 
 #include "mainwindow/FirstRunPromptKeys.h"
 #include "preferences/InMemoryPreferences.h"
-#include "settings/AnalyticsConsentPromptState.h"
+#include "settings/privacy/AnalyticsConsentPromptState.h"
 
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>

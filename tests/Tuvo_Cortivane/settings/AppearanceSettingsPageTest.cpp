@@ -7,7 +7,7 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/Palette.h"
 #include "preferences/InMemoryPreferences.h"
-#include "settings/AppearanceSettingsPageState.h"
+#include "settings/appearance/AppearanceSettingsPageState.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlContext>

@@ -9,7 +9,7 @@
 #include "meetings/CalendarGateway.h"
 #include "meetings/CallDetectionSettingsStore.h"
 #include "meetings/NotetakerSettingsStore.h"
-#include "settings/CalendarSettingsPageState.h"
+#include "settings/calendar/CalendarSettingsPageState.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>

@@ -1,4 +1,4 @@
-#include "settings/ClaudeCodeGoogleSectionState.h"
+#include "settings/claudecode/ClaudeCodeGoogleSectionState.h"
 
 #include "ManualClock.h"
 #include "QmlHarness.h"

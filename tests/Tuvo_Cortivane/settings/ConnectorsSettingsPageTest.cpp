@@ -6,9 +6,9 @@
 
 #include "account/ConnectorTokenGateway.h"
 #include "account/MCPConnector.h"
-#include "settings/ConnectorsSettingsPageState.h"
-#include "settings/NewMCPTokenSheetState.h"
-#include "settings/SecretClipboard.h"
+#include "settings/connectors/ConnectorsSettingsPageState.h"
+#include "settings/connectors/NewMCPTokenSheetState.h"
+#include "settings/connectors/SecretClipboard.h"
 #include "support/RelativeDateFormat.h"
 
 #include <QtCore/QRegularExpression>

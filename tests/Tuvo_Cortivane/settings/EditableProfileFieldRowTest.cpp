@@ -1,7 +1,7 @@
 #include "Gate.h"
 #include "ManualClock.h"
 
-#include "settings/EditableProfileFieldRowState.h"
+#include "settings/account/EditableProfileFieldRowState.h"
 #include "support/QuorvelError.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "backend/BackendError.h"
 #include "feedback/FeedbackService.h"
-#include "settings/FeedbackFormRules.h"
-#include "settings/FeedbackFormState.h"
+#include "settings/help/FeedbackFormRules.h"
+#include "settings/help/FeedbackFormState.h"
 #include "support/TextRules.h"
 
 #include <QtTest/QSignalSpy>

@@ -8,9 +8,9 @@
 #include "links/SafeLinkOpener.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "notes/JournalEntry.h"
-#include "onboarding/DictationTrial.h"
-#include "onboarding/QuickNoteTrial.h"
-#include "settings/HelpSettingsPageState.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/trials/QuickNoteTrial.h"
+#include "settings/help/HelpSettingsPageState.h"
 #include "shell/EntryOpenRequest.h"
 
 #include <QtTest/QTest>

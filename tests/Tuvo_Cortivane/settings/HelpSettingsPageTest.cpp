@@ -7,13 +7,13 @@
 #include "gateway/SignedInGatewayFixture.h"
 
 #include "appearance/AppAppearance.h"
-#include "capture/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "dictation/DictationTriggerKey.h"
 #include "links/SafeLinkOpener.h"
 #include "mainwindow/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
-#include "settings/FeedbackFormState.h"
-#include "settings/HelpSettingsPageState.h"
+#include "settings/help/FeedbackFormState.h"
+#include "settings/help/HelpSettingsPageState.h"
 #include "sharing/NoteLink.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
 

@@ -5,7 +5,7 @@
 #include "gateway/SignedInGatewayFixture.h"
 
 #include "inbox/NotificationsService.h"
-#include "settings/NotificationSettingsPageState.h"
+#include "settings/notifications/NotificationSettingsPageState.h"
 
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>

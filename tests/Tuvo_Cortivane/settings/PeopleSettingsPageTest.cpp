@@ -3,8 +3,8 @@
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 
-#include "settings/PeopleSearchSectionState.h"
-#include "settings/PeopleSettingsPageState.h"
+#include "settings/people/PeopleSearchSectionState.h"
+#include "settings/people/PeopleSettingsPageState.h"
 #include "sharing/CollaborationService.h"
 #include "support/BackendDates.h"
 

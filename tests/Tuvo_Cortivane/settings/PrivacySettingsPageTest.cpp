@@ -14,7 +14,7 @@
 #include "dictation/RecentDictationsStore.h"
 #include "export/DataExportError.h"
 #include "export/DataExportService.h"
-#include "settings/PrivacySettingsPageState.h"
+#include "settings/privacy/PrivacySettingsPageState.h"
 #include "shell/FileChooser.h"
 
 #include <QtCore/QDir>

@@ -4,7 +4,7 @@
 
 #include "mainwindow/FirstRunPromptKeys.h"
 #include "preferences/InMemoryPreferences.h"
-#include "settings/RecordingLanguagePromptState.h"
+#include "settings/recording/RecordingLanguagePromptState.h"
 #include "support/QuorvelError.h"
 
 #include <QtQuick/QQuickItem>

@@ -11,7 +11,7 @@
 #include "ShortcutRecorderState.h"
 #include "SingleKeyMenuState.h"
 #include "audio/PulseAudioInput.h"
-#include "capture/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "account/ProfileGateway.h"
 #include "dictation/DictationTriggerKey.h"
 

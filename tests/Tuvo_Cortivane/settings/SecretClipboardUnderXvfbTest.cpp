@@ -5,9 +5,9 @@
 #include "ManualClock.h"
 #include "SignedInGatewayFixture.h"
 
-#include "settings/ConnectorsSettingsPageState.h"
-#include "settings/NewMCPTokenSheetState.h"
-#include "settings/SecretClipboard.h"
+#include "settings/connectors/ConnectorsSettingsPageState.h"
+#include "settings/connectors/NewMCPTokenSheetState.h"
+#include "settings/connectors/SecretClipboard.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>

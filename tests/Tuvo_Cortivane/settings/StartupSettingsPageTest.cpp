@@ -3,7 +3,7 @@
 #include "QmlHarness.h"
 #include "TempFolderTest.h"
 
-#include "settings/StartupSettingsPageState.h"
+#include "settings/startup/StartupSettingsPageState.h"
 #include "startup/LoginItemService.h"
 #include "startup/RelocationOffer.h"
 

@@ -5,7 +5,7 @@
 #include "QmlHarness.h"
 #include "TaskRunner.h"
 
-#include "settings/TeamSettingsPageState.h"
+#include "settings/team/TeamSettingsPageState.h"
 #include "support/UuidSource.h"
 #include "teams/InMemoryTeamDataStore.h"
 #include "teams/TeamService.h"

@@ -5,8 +5,8 @@
 #include "TaskRunner.h"
 #include "UpcomingMeetingsFixture.h"
 
-#include "capture/QuickActionsCoordinator.h"
-#include "capture/QuickActionsPanelController.h"
+#include "capture/island/QuickActionsCoordinator.h"
+#include "capture/island/QuickActionsPanelController.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
 #include "sharing/NoteLink.h"

@@ -1,0 +1,109 @@
+#include "IslandServices.h"
+
+#include "AppCaptureUploadQueue.h"
+#include "QuickActionsCoordinator.h"
+#include "QuickActionsPanelController.h"
+#include "QuickNoteChordTrigger.h"
+#include "VoiceCaptureCoordinator.h"
+#include "accessibility/PasteKeyboard.h"
+#include "accessibility/WindowActivation.h"
+#include "calls/TuvoCallCoordinator.h"
+#include "dictation/AppDictation.h"
+#include "dictation/DictationCoordinator.h"
+#include "dictation/RecentDictationsStore.h"
+#include "dictation/TextInsertionService.h"
+#include "editing/EntryManualEditService.h"
+#include "focus/FocusTimerService.h"
+#include "onboarding/island/IslandOnboardingCoordinator.h"
+#include "shell/MainWindowActivator.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+#include "support/Clock.h"
+#include "support/ExitWork.h"
+
+#include <QtGui/QGuiApplication>
+#include <xcb/xcb.h>
+
+namespace quorvel {
+
+namespace {
+
+// Parameters by value: the note is stored even when the island went first; a quit waits for it.
+QCoro::Task<> createIslandNote(QString title, QString text)
+{
+    const ExitWork::Hold held = ExitWork::shared().hold(ExitWork::Kind::notePage);
+    co_await EntryManualEditService::shared().createEntry(std::move(title), std::move(text), std::nullopt, std::nullopt,
+                                                          std::nullopt, {});
+}
+
+xcb_connection_t *x11Connection(quint32 &root)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (connection)
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    return connection;
+}
+
+// Under Wayland there is no island, so neither is ever made there.
+PasteKeyboard *frontWindowReader()
+{
+    static const std::unique_ptr<PasteKeyboard> keyboard = [] {
+        quint32 root = 0;
+        xcb_connection_t *connection = x11Connection(root);
+        return connection ? std::make_unique<X11PasteKeyboard>(connection, root) : std::unique_ptr<PasteKeyboard>();
+    }();
+    return keyboard.get();
+}
+
+WindowActivation *windowActivation()
+{
+    static const std::unique_ptr<WindowActivation> activation = [] {
+        quint32 root = 0;
+        xcb_connection_t *connection = x11Connection(root);
+        return connection ? std::make_unique<X11WindowActivation>(connection, root) : std::unique_ptr<WindowActivation>();
+    }();
+    return activation.get();
+}
+
+} // namespace
+
+IslandServices IslandServices::app()
+{
+    IslandServices services;
+    services.voice = &VoiceCaptureCoordinator::shared();
+    services.dictation = &DictationCoordinator::shared();
+    services.dictationRecorder = dictationVoiceRecorder();
+    services.focus = &FocusTimerService::shared();
+    services.uploads = &AppCaptureUploadQueue::shared().queue();
+    services.call = &TuvoCallCoordinator::shared();
+    services.shortcuts = &GlobalShortcutRegistry::shared();
+    services.clock = &Clock::system();
+    services.shortcutText = [](GlobalShortcutName name) {
+        return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(name));
+    };
+    services.chordAvailable = [] { return QuickNoteChordTrigger::shared().isChordAvailable(); };
+    services.openMainWindow = [] { MainWindowActivator::shared().activate(); };
+    services.createNote = createIslandNote;
+    services.setIslandKeyFocus = [](bool focus) { QuickActionsPanelController::setIslandKeyFocus(focus); };
+    services.frontProcess = []() -> std::optional<qint32> {
+        PasteKeyboard *reader = frontWindowReader();
+        const std::optional<FrontWindow> front = reader ? reader->frontWindow() : std::nullopt;
+        return front ? front->pid : std::nullopt;
+    };
+    services.ownWindowHasFocus = [] { return qGuiApp && qGuiApp->focusWindow() != nullptr; };
+    services.activateProcess = [](qint32 pid) {
+        WindowActivation *activation = windowActivation();
+        return activation && activation->activateProcess(pid);
+    };
+    services.insertKeepingText = [](QString text, std::optional<qint32> pid) {
+        return TextInsertionService::shared().insert(std::move(text), pid, true);
+    };
+    services.copiedPasteChord = [] { return TextInsertionService::shared().copiedPasteChord(); };
+    services.refreshRecents = [] { RecentDictationsStore::shared().refresh(); };
+    services.islandHovered = [](bool hovered) { QuickActionsCoordinator::shared().setIslandHovered(hovered); };
+    services.onboarding = &IslandOnboardingCoordinator::shared();
+    return services;
+}
+
+} // namespace quorvel

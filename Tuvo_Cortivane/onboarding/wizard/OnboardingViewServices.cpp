@@ -1,0 +1,61 @@
+#include "onboarding/wizard/OnboardingViewServices.h"
+
+#include "account/AppAccountServices.h"
+#include "dashboard/DashboardViewState.h"
+#include "dictation/AppDictation.h"
+#include "dictation/TextInsertionService.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
+#include "meetings/CalendarGateway.h"
+#include "onboarding/phone/IPhonePresenceService.h"
+#include "onboarding/phone/IPhoneStoreCode.h"
+#include "onboarding/wizard/SetupPermissionsStatus.h"
+#include "preferences/SettingsPreferences.h"
+#include "shortcuts/GlobalShortcutRegistry.h"
+#include "shortcuts/ShortcutText.h"
+#include "support/NotificationCenter.h"
+
+namespace quorvel {
+
+namespace {
+
+OnboardingViewServices *installed = nullptr;
+
+} // namespace
+
+OnboardingViewServices &appOnboardingViews()
+{
+    if (installed)
+        return *installed;
+    static OnboardingViewServices app{
+        .preferences = SettingsPreferences::standard(),
+        .shortcuts = GlobalShortcutRegistry::shared(),
+        .notifications = NotificationCenter::shared(),
+        .openTypingSetup = [] { TextInsertionService::shared().openAccessibilitySettings(); },
+        .setup = &SetupPermissionsStatus::shared(),
+        .languages = {},
+        .dictationRecorder = [] { return dictationVoiceRecorder(); },
+        .authorizeGoogleCalendar = []() -> QCoro::Task<> { co_await appCalendarGateway().authorizeGoogleCalendar(); },
+        .iPhonePresence = &IPhonePresenceService::shared(),
+        .iPhoneAppQRImage = [] { return IPhoneStoreCode::iPhoneAppQRImage(); },
+    };
+    return app;
+}
+
+void setAppOnboardingViews(OnboardingViewServices *services)
+{
+    installed = services;
+}
+
+QString quickNoteShortcutLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts)
+{
+    return DashboardViewState::recentEmptyKeyText(shortcuts.shortcut(GlobalShortcutName::startRecording),
+                                                  QuickNoteChordTrigger::isEnabled(preferences));
+}
+
+QString meetingShortcutLabel(const GlobalShortcutRegistry &shortcuts)
+{
+    const QString text = ShortcutText::displayText(shortcuts.shortcut(GlobalShortcutName::startMeetingRecording));
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
+} // namespace quorvel
