@@ -4,7 +4,7 @@
 
 #include "claudecode/ClaudeChatImport.h"
 #include "claudecode/ClaudeDesktopChat.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "integrations/ClaudeChatLogs.h"
 #include "integrations/ClaudeCodeBridge.h"
 #include "support/Clock.h"

@@ -4,7 +4,7 @@
 #include "ClaudeCodeProjectSheetState.h"
 #include "claudecode/ClaudeCodeService.h"
 #include "claudecode/ClaudeDesktopChat.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "gateway/SupabaseService.h"
 #include "idle/UserIdleTime.h"
 #include "integrations/ClaudeCLI.h"

@@ -5,7 +5,7 @@
 #include "claudecode/ClaudeRunPlan.h"
 #include "claudecode/ClaudeRunReport.h"
 #include "claudecode/ClaudeStreamEvent.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "google/GoogleMCP.h"
 #include "google/GoogleReadLog.h"
 #include "integrations/ClaudeCLI.h"
