@@ -1,6 +1,6 @@
 // The probe's "import" mode: one local chat followed through the bridge's waiting imports until the Claude
 // desktop app lists it, every 5 s for up to 180 s, with the bridge's loop left stopped.
-#include "demo/ClaudeCodeProbe.h"
+#include "demo/integrations/ClaudeCodeProbe.h"
 
 #include "claudecode/ClaudeChatImport.h"
 #include "claudecode/ClaudeDesktopChat.h"

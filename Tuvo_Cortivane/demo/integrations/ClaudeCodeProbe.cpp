@@ -1,5 +1,5 @@
 // The probe's frame (mode, report, checks), its start-up entry and the "sync" and "serve" modes.
-#include "demo/ClaudeCodeProbe.h"
+#include "demo/integrations/ClaudeCodeProbe.h"
 
 #include "ClaudeCodeProjectSheetState.h"
 #include "claudecode/ClaudeCodeService.h"
