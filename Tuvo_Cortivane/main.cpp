@@ -8,7 +8,6 @@
 #include "capture/recording/VoiceCaptureCoordinator.h"
 #include "calls/TuvoCallPanelController.h"
 #include "crashreporting/RedactingMessageHandler.h"
-#include "demo/EntryPageDemoWindow.h"
 #include "readaloud/ReadAloudPanelController.h"
 #include "dictation/AppDictation.h"
 #include "dictation/AppLinkSave.h"
@@ -21,6 +20,7 @@
 #include "meetings/AppMeetingAlerts.h"
 #include "preferences/SettingsPreferences.h"
 #include "processes/SignalPipe.h"
+#include "probing/LaunchEntries.h"
 #include "session/DesktopSession.h"
 #include "shell/AppConfiguration.h"
 #include "shell/MacAppWiring.h"
@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     quorvel::setRecordingConsentAlertEngine(&engine);
     // The note-page demonstrations open their windows in this engine, 1.5 s after launch.
-    quorvel::EntryPageDemo::setWindowEngine(&engine);
+    quorvel::LaunchEntries::windowEngineReady(&engine);
     // The stored appearance and "--appearance", then the main window in front when a route switch asks for it.
     macApp.setLaunchHook([&macApp, arguments] {
         quorvel::MainWindowActivator::shared().launchHook(arguments, quorvel::SettingsPreferences::standard(),

@@ -4,7 +4,7 @@
 #include "MainWindowRequests.h"
 #include "TaskViewServices.h"
 
-#include "demo/ActionsDemo.h"
+#include "ActionsDemoSwitch.h"
 
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
@@ -282,8 +282,8 @@ void ActionsViewState::appeared()
 
 QCoro::Task<> ActionsViewState::appearing()
 {
-    if (ActionsDemo::claimStart())
-        fireAndForget(ActionsDemo::start(*ActionsDemo::mode(), *ActionsDemo::store()), QStringLiteral("ActionsDemo"));
+    if (const auto &started = ActionsDemo::hooks().actionsPageAppeared)
+        started();
     QPointer<ActionsViewState> self(this);
     co_await m_services.store.load(false);
     if (!self)

@@ -3,7 +3,7 @@
 #include "LinkSaveCoordinator.h"
 #include "dictation/PolishCoordinator.h"
 
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 namespace quorvel {
 

@@ -1,5 +1,5 @@
 #include "LinkSaveCoordinator.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "ChatDetector.h"
 #include "ShareImportClient.h"

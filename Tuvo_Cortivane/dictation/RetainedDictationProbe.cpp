@@ -1,6 +1,6 @@
 #include "RetainedDictationProbe.h"
 
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "dictation/DictationCoordinator.h"
 
 #include <QtCore/QDir>

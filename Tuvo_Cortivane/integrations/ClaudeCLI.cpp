@@ -1,7 +1,5 @@
 #include "integrations/ClaudeCLI.h"
-#include "demo/ProbeFrame.h"
-
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "processes/ChildRunFile.h"
 #include "processes/ChildRunStop.h"

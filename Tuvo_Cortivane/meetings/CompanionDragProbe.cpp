@@ -1,5 +1,5 @@
 #include "CompanionDragProbe.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "CompanionKeyPanel.h"
 #include "CompanionPanelChrome.h"

@@ -1,5 +1,5 @@
 #include "MeetingCompanionPanelController.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "CompanionDragProbe.h"
 #include "CompanionKeyPanel.h"

@@ -1,5 +1,5 @@
 #include "ReadAloudCoordinator.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "ReadAloudPanelController.h"
 #include "DesktopScreenTextCapture.h"

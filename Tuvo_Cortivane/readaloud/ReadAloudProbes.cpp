@@ -1,5 +1,5 @@
 #include "ReadAloudProbes.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "NaturalSpeechEngine.h"
 #include "ReadAloudPanelPlacement.h"

@@ -1,7 +1,7 @@
 #include "SearchPaletteDemo.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
-#include "demo/ActionsDemo.h"
+#include "ActionsDemoSwitch.h"
 #include "support/FireAndForget.h"
 #include "tasks/TaskStore.h"
 
@@ -92,7 +92,9 @@ QCoro::Task<> SearchPaletteDemo::checkClicks()
     const bool openAfterInside = m_presented;
     lines.append(QStringLiteral("click inside the card → open=%1").arg(truth(openAfterInside)));
 
-    const std::optional<ActionsDemo::ClickTarget> target = ActionsDemo::checkboxTarget();
+    const ActionsDemo::Hooks &actionsDemo = ActionsDemo::hooks();
+    const std::optional<ActionsDemo::ClickTarget> target =
+        actionsDemo.checkboxTarget ? actionsDemo.checkboxTarget() : std::nullopt;
     if (!target) {
         lines.append(failedLine(QStringLiteral("run with --open-actions --demo-actions for a click target")));
         writeReport(lines);
@@ -103,7 +105,7 @@ QCoro::Task<> SearchPaletteDemo::checkClicks()
     if (!self)
         co_return;
     const bool openAfterOutside = m_presented;
-    const TaskStore *store = ActionsDemo::store();
+    const TaskStore *store = actionsDemo.store ? actionsDemo.store() : nullptr;
     const std::optional<JournalTask> task = store ? store->taskWithId(target->taskId) : std::nullopt;
     const bool ticked = task && task->isCompleted;
     lines.append(QStringLiteral("click on a task checkbox beside the card → open=%1, task ticked=%2")

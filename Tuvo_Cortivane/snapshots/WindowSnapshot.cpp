@@ -1,5 +1,5 @@
 #include "WindowSnapshot.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "AppAppearance.h"
 #include "calls/EchoSphereCapture.h"

@@ -1,5 +1,6 @@
 #include "StartupSequence.h"
-#include "demo/ProbeFrame.h"
+#include "LaunchEntries.h"
+#include "ProbeFrame.h"
 
 #include "integrations/GoogleRunEndpoint.h"
 #include "processes/ChildRunWatch.h"
@@ -8,10 +9,7 @@
 
 #include "AppToolTip.h"
 #include "CrashReporting.h"
-#include "EntryAddProbe.h"
 #include "EntryPageDemo.h"
-#include "EntryPageDemoRun.h"
-#include "NotePageClicksProbe.h"
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
 #include "SandboxMigration.h"
@@ -24,18 +22,6 @@
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/queue/AppCaptureUploadQueue.h"
-#include "demo/ActionsDemo.h"
-#include "demo/AudioProcessListSpike.h"
-#include "demo/MeetingRateProbe.h"
-#include "demo/MeetingStartProbe.h"
-#include "demo/CaptureStartProbe.h"
-#include "demo/DictationStartProbe.h"
-#include "demo/ClaudeCodeProbe.h"
-#include "demo/PendingCapturesDemo.h"
-#include "demo/SystemAudioTapSpike.h"
-#include "demo/UploadQueueProbe.h"
-#include "dictation/DictationCoordinator.h"
-#include "dictation/RetainedDictationProbe.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "capture/recording/VoiceCaptureCoordinator.h"
 #include "dictation/AppDictationKey.h"
@@ -134,6 +120,11 @@ void StartupSequence::add(QString name, std::function<void()> action, bool norma
     m_steps.append({std::move(name), std::move(action), normalLaunchOnly});
 }
 
+void StartupSequence::addLaunchEntry(const QString &name)
+{
+    add(name, [name, arguments = m_arguments] { LaunchEntries::run(name, arguments); });
+}
+
 bool StartupSequence::replaceAction(const QString &name, std::function<void()> action)
 {
     for (Step &step : m_steps) {
@@ -157,11 +148,9 @@ void StartupSequence::addSteps()
     // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
     add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { VoiceCaptureCoordinator::shared(); });
     add(QStringLiteral("CaptureUploadQueue.start"), [] { AppCaptureUploadQueue::shared().queue().start(); });
-    add(QStringLiteral("PendingCapturesDemo.seedIfRequested"), [arguments] {
-        PendingCapturesDemo::seedIfRequested(arguments, AppCaptureUploadQueue::shared().queue(), SupabaseService::shared());
-    });
+    addLaunchEntry(pendingCapturesEntry);
     // Before the window loads: the Actions page and its rows take the demonstration's tasks.
-    add(QStringLiteral("ActionsDemo.installTaskViews"), [] { ActionsDemo::installTaskViews(); });
+    addLaunchEntry(actionsTaskViewsEntry);
     add(QStringLiteral("RecordingConsentGate.setPresenter"),
         [] { RecordingConsentGate::shared().installPresenter(&presentRecordingConsentAlert); });
     add(QStringLiteral("NSInitialToolTipDelay"), [] { AppToolTip::registerDefaultDelay(toolTipDelayMs); });
@@ -200,7 +189,7 @@ void StartupSequence::addSteps()
         GoogleRunEndpoint::removeLeftovers();
     });
     add(QStringLiteral("ClaudeCodeBridge.start"), [] { ClaudeCodeBridge::shared().start(false); }, true);
-    add(QStringLiteral("claudeCodeProbe"), [arguments] { startClaudeCodeProbeIfRequested(arguments); });
+    addLaunchEntry(claudeCodeProbeEntry);
     add(QStringLiteral("MacNotificationDelegate.shared"), [] {
         MacNotificationDelegate::Collaborators collaborators;
         collaborators.completeTask = [](QUuid taskId, QString title, std::optional<QUuid> entryId) {
@@ -228,18 +217,7 @@ void StartupSequence::addSteps()
         startDictationKey([this](std::function<void()> action) { whenActive(this, std::move(action)); });
         startWatchDictations();
     });
-    add(QStringLiteral("launchSwitchEntries"), [arguments] {
-        SystemAudioTapSpike::runIfRequested(arguments);
-        runAudioProcessListSpikeIfRequested(arguments);
-        runMeetingStartProbeIfRequested(arguments);
-        runMeetingRateProbeIfRequested(arguments);
-        runKeepAliveRestartProbeIfRequested(arguments);
-        UploadQueueProbe::runIfRequested(arguments);
-        runRetainedDictationProbeIfRequested(arguments, DictationCoordinator::shared());
-        runCaptureStartProbeIfRequested(arguments, VoiceCaptureCoordinator::shared());
-        runDictationStartProbeIfRequested(arguments);
-        runEntryAddProbeIfRequested(arguments);
-    });
+    addLaunchEntry(launchSwitchEntries);
     add(QStringLiteral("EntryPageDemo.requestedMode"), [this, arguments] {
         // The same reading as EntryPageDemo::requestedMode, over this sequence's arguments.
         m_entryPageMode = EntryPageDemo::modeIn(arguments);
@@ -254,10 +232,9 @@ void StartupSequence::addSteps()
         if (m_startEntryPageDemo)
             m_startEntryPageDemo(*m_entryPageMode);
         else
-            fireAndForget(EntryPageDemo::run(*m_entryPageMode, arguments, Clock::system()),
-                          QStringLiteral("note-page demonstration"));
+            LaunchEntries::run(entryPageDemoEntry, arguments);
     });
-    add(QStringLiteral("runNotePageClicksProbeIfRequested"), [arguments] { runNotePageClicksProbeIfRequested(arguments); });
+    addLaunchEntry(notePageClicksEntry);
     add(QStringLiteral("CallDetectionService.start"), [] { CallDetectionService::shared().start(); });
     // The demonstration panels are windows: they open on the first turn of the event loop, once the
     // window engine is there.

@@ -43,6 +43,14 @@ public:
 
     static constexpr int recordingLimitSeconds = 14400;
     static constexpr int toolTipDelayMs = 500;
+    // The launch entries (LaunchEntries) the demonstrations, probes and spikes fill in: the steps of these
+    // names, and the note-page demonstration's default start.
+    static inline const QString pendingCapturesEntry = QStringLiteral("PendingCapturesDemo.seedIfRequested");
+    static inline const QString actionsTaskViewsEntry = QStringLiteral("ActionsDemo.installTaskViews");
+    static inline const QString claudeCodeProbeEntry = QStringLiteral("claudeCodeProbe");
+    static inline const QString launchSwitchEntries = QStringLiteral("launchSwitchEntries");
+    static inline const QString notePageClicksEntry = QStringLiteral("runNotePageClicksProbeIfRequested");
+    static inline const QString entryPageDemoEntry = QStringLiteral("EntryPageDemo.run");
 
     // `arguments` with the program path first, as the process got them.
     explicit StartupSequence(QStringList arguments, QObject *parent = nullptr);
@@ -67,7 +75,8 @@ public:
     int activationsHandled() const { return m_activationsHandled; }
     // The note-page demonstration "--demo-entry-page" named, as the step read it.
     const std::optional<EntryPageDemo::Mode> &entryPageMode() const { return m_entryPageMode; }
-    // Starts a note-page demonstration this build has; by default its script on the system clock.
+    // Starts a note-page demonstration this build has; by default the launch entry `entryPageDemoEntry`
+    // (its script on the system clock).
     void setEntryPageDemoStarter(std::function<void(EntryPageDemo::Mode)> start) { m_startEntryPageDemo = std::move(start); }
 
 Q_SIGNALS:
@@ -76,6 +85,8 @@ Q_SIGNALS:
 private:
     void addSteps();
     void add(QString name, std::function<void()> action, bool normalLaunchOnly = false);
+    // A step whose work the demonstrations fill in under its name (LaunchEntries).
+    void addLaunchEntry(const QString &name);
     static void runStep(const Step &step);
     static QCoro::Task<> runActivation(QPointer<StartupSequence> self, ActivationHooks hooks);
 

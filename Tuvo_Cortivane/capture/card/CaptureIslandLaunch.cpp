@@ -5,7 +5,7 @@
 #include "ModuleWindow.h"
 #include "QuorvelMacApp.h"
 #include "capture/CaptureComposer.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "snapshots/WindowSnapshot.h"
 #include "support/Clock.h"
 #include "support/Color.h"

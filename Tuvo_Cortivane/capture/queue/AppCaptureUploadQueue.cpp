@@ -1,5 +1,5 @@
 #include "AppCaptureUploadQueue.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "capture/PendingCaptureStore.h"
 #include "capture/SupabaseCaptureUploadBackend.h"

@@ -1,5 +1,5 @@
 #include "VoiceCaptureCoordinator.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "CaptureSurfaces.h"
 #include "capture/CaptureAnalytics.h"

@@ -1,7 +1,7 @@
 // The map screen's frame loop: the clock asks for a frame 30 times a second (15 with reduce motion)
 // while the window is active; each frame steps the engine and hands the renderer a fresh input.
 #include "DodorMapCanvas.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "DodorMapFloatingLayersState.h"
 #include "DodorMapViewModel.h"
 #include "DodorMapViewState.h"

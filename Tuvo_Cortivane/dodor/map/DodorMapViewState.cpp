@@ -1,10 +1,7 @@
 #include "DodorMapViewState.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include "AppAppearance.h"
-#include "DodorActionsProbe.h"
-#include "DodorFlightProbe.h"
-#include "DodorInspectorProbe.h"
 #include "DodorMapCanvas.h"
 #include "DodorMapViewModel.h"
 #include "ReduceMotion.h"
@@ -29,6 +26,12 @@ bool inspectorProbeStarted = false;
 bool flightProbeStarted = false;
 bool actionsProbeStarted = false;
 bool loadingProbeStarted = false;
+
+DodorMapViewState::ProbeStarter &probeStarter()
+{
+    static DodorMapViewState::ProbeStarter starter;
+    return starter;
+}
 
 } // namespace
 
@@ -580,24 +583,33 @@ QStringList DodorMapViewState::requestedProbes(const QStringList &arguments)
     return requested;
 }
 
+void DodorMapViewState::setProbeStarter(ProbeStarter starter)
+{
+    probeStarter() = std::move(starter);
+}
+
 void DodorMapViewState::startProbes()
 {
     const QStringList requested = requestedProbes(m_arguments);
+    const auto start = [this](const QString &probe) {
+        if (const ProbeStarter &starter = probeStarter())
+            starter(probe, m_vm, m_engine, this);
+    };
     if (requested.contains(inspectorProbeSwitch) && !inspectorProbeStarted) {
         inspectorProbeStarted = true;
-        fireAndForget(DodorInspectorProbe::run(m_vm), u"DodorInspectorProbe"_s);
+        start(inspectorProbeSwitch);
     }
     if (requested.contains(flightProbeSwitch) && !flightProbeStarted) {
         flightProbeStarted = true;
-        fireAndForget(DodorFlightProbe::run(m_vm, m_engine), u"DodorFlightProbe"_s);
+        start(flightProbeSwitch);
     }
     if (requested.contains(actionsProbeSwitch) && !actionsProbeStarted) {
         actionsProbeStarted = true;
-        fireAndForget(DodorActionsProbe::run(m_vm, this), u"DodorActionsProbe"_s);
+        start(actionsProbeSwitch);
     }
     if (requested.contains(loadingProbeSwitch) && !loadingProbeStarted) {
         loadingProbeStarted = true;
-        fireAndForget(DodorActionsProbe::runWhileLoading(m_vm, this), u"DodorLoadingProbe"_s);
+        start(loadingProbeSwitch);
     }
 }
 

@@ -84,6 +84,11 @@ public:
     static inline const QString openCompactInspectorNotification = QStringLiteral("Quorvel.Probe.OpenCompactInspector");
     // The map's probe switches among `arguments` (whole, exact arguments), in the order the map starts them.
     static QStringList requestedProbes(const QStringList &arguments);
+    // Starts the map probe of `probeSwitch` over this screen's model, canvas engine and the screen itself;
+    // the probes install it at start-up, and without it a requested probe starts nothing.
+    using ProbeStarter = std::function<void(const QString &probeSwitch, QPointer<DodorMapViewModel> model,
+                                            std::shared_ptr<DodorMapCanvasEngine> engine, DodorMapViewState *screen)>;
+    static void setProbeStarter(ProbeStarter starter);
 
     static constexpr double dockingWidth = 980;
     static constexpr double dockedInspectorWidth = 324;

@@ -1,6 +1,6 @@
 #include "OnboardingTrials.h"
 
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "dictation/DictationTriggerKey.h"
 #include "onboarding/IslandCardDemo.h"
 #include "onboarding/IslandOnboardingCopy.h"

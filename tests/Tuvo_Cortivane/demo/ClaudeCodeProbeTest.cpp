@@ -7,7 +7,7 @@
 #include "TaskRunner.h"
 
 #include "claudecode/ClaudeDesktopChat.h"
-#include "demo/ClaudeCodeProbe.h"
+#include "demo/integrations/ClaudeCodeProbe.h"
 #include "google/GoogleMCP.h"
 #include "google/GoogleReadLog.h"
 #include "integrations/ClaudeCodeBridge.h"

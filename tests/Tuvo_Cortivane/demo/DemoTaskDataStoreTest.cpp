@@ -6,8 +6,8 @@
 #include "TaskRunner.h"
 
 #include "analytics/AnalyticsService.h"
-#include "demo/ActionsDemo.h"
-#include "demo/DemoTaskDataStore.h"
+#include "demo/actions/ActionsDemo.h"
+#include "demo/actions/DemoTaskDataStore.h"
 #include "support/CancellationError.h"
 #include "support/UuidSource.h"
 #include "tasks/TaskDateBucket.h"

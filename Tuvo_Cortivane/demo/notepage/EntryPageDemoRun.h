@@ -19,8 +19,6 @@ struct Project;
 
 namespace EntryPageDemo {
 
-// Whether this build has the script of `mode`.
-bool hasScript(Mode mode);
 // 1.5 s after launch, the mode's script to its end; the app and the demonstration window stay.
 QCoro::Task<> run(Mode mode, QStringList arguments, Clock &clock);
 

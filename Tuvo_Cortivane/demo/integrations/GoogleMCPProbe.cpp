@@ -1,11 +1,11 @@
 // The probe's "google" mode: the local MCP endpoint over real loopback HTTP with a stand-in Gmail, and with
 // "--cc-google-real-cli" one claude run given that endpoint.
-#include "demo/ClaudeCodeProbe.h"
+#include "demo/integrations/ClaudeCodeProbe.h"
 
 #include "claudecode/ClaudeRunPlan.h"
 #include "claudecode/ClaudeRunReport.h"
 #include "claudecode/ClaudeStreamEvent.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "google/GoogleMCP.h"
 #include "google/GoogleReadLog.h"
 #include "integrations/ClaudeCLI.h"

@@ -1,7 +1,7 @@
 #include "CaptureStartProbe.h"
 
 #include "capture/recording/VoiceCaptureCoordinator.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "support/FireAndForget.h"
 
 #include <QtCore/QPointer>

@@ -1,10 +1,10 @@
 // The probe's "import" mode: one local chat followed through the bridge's waiting imports until the Claude
 // desktop app lists it, every 5 s for up to 180 s, with the bridge's loop left stopped.
-#include "demo/ClaudeCodeProbe.h"
+#include "demo/integrations/ClaudeCodeProbe.h"
 
 #include "claudecode/ClaudeChatImport.h"
 #include "claudecode/ClaudeDesktopChat.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "integrations/ClaudeChatLogs.h"
 #include "integrations/ClaudeCodeBridge.h"
 #include "support/Clock.h"

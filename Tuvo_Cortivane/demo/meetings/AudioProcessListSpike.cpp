@@ -1,7 +1,7 @@
 #include "AudioProcessListSpike.h"
 
 #include "audio/ActiveInputStreams.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/OffThread.h"

@@ -1,6 +1,6 @@
 #include "StartProbeRounds.h"
 
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include <QtCore/QTimer>
 #include <qcoro/qcorotimer.h>

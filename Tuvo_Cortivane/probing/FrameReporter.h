@@ -2,19 +2,17 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QRectF>
-#include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 
 #include "SceneMoveWatch.h"
 
 namespace quorvel::EntryPageDemo {
 
-// Drawn behind a view of the note page while a note-page demonstration runs: records the view's frame in
+// Drawn behind a view of the note page (registered for the views as FrameReporter) while a note-page demonstration runs: records the view's frame in
 // screen coordinates under `key` ("page-bottom", "title", "composer") for the demonstration to read.
 class FrameReporter : public QQuickItem
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(QString key READ key WRITE setKey NOTIFY keyChanged)
 
 public:

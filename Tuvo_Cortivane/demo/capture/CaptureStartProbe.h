@@ -1,6 +1,6 @@
 #pragma once
 
-#include "demo/StartProbeRounds.h"
+#include "demo/capture/StartProbeRounds.h"
 
 #include <QtCore/QStringList>
 #include <qcoro/qcorotask.h>

@@ -2,7 +2,7 @@
 
 #include "audio/PulseAudioInput.h"
 #include "capture/recording/MacVoiceRecorder.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "dictation/AppDictation.h"
 #include "gateway/SupabaseService.h"
 #include "support/FireAndForget.h"

@@ -1,5 +1,5 @@
 #include "ProbeAnchorView.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>

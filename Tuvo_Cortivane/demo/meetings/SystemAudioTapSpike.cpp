@@ -7,7 +7,7 @@
 #include "audio/PulseCaptureGraphHost.h"
 #include "audio/PulseStatusText.h"
 #include "audio/SilentOutputStream.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "support/Clock.h"
 
 #include <QtCore/QCoreApplication>

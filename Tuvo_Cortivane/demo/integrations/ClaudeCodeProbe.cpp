@@ -1,10 +1,10 @@
 // The probe's frame (mode, report, checks), its start-up entry and the "sync" and "serve" modes.
-#include "demo/ClaudeCodeProbe.h"
+#include "demo/integrations/ClaudeCodeProbe.h"
 
 #include "ClaudeCodeProjectSheetState.h"
 #include "claudecode/ClaudeCodeService.h"
 #include "claudecode/ClaudeDesktopChat.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "gateway/SupabaseService.h"
 #include "idle/UserIdleTime.h"
 #include "integrations/ClaudeCLI.h"

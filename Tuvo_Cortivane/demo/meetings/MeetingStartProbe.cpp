@@ -3,7 +3,7 @@
 #include "MeetingProbeRecorders.h"
 #include "audio/DefaultDevices.h"
 #include "capture/meeting/MeetingCaptureEngine.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/OffThread.h"

@@ -7,6 +7,8 @@
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
+#include "ActionsDemoSwitch.h"
+
 #include <optional>
 
 class QQuickItem;
@@ -21,15 +23,6 @@ class TaskStore;
 // network-like waits, its rows reporting where they are so a probe can tick one. Nothing without the
 // switch; nothing of it reaches the backend or the disk.
 namespace ActionsDemo {
-
-enum class Mode { page, toggle, race, add };
-
-inline const QString tag = QStringLiteral("🧪 [actions-demo] ");
-
-// The word after the first "--demo-actions"; page when it is last or not a mode word; none without it.
-std::optional<Mode> modeIn(const QStringList &arguments);
-// The run's mode, read once from the process's arguments.
-const std::optional<Mode> &mode();
 
 // The run's world, made on first use and kept until the process ends. `store` and `actionsBackend` are
 // null without a mode.
@@ -56,11 +49,6 @@ QQuickItem *findSplitView(QQuickItem *item);
 QRectF checkboxRect(const QRectF &row);
 std::optional<QRectF> checkboxRect(const QUuid &taskId);
 
-struct ClickTarget
-{
-    QUuid taskId;
-    QPointF point;
-};
 // The first open to-do task of the demonstration's store and the centre of its check box; none without
 // the demonstration, without an open task, or while that task's row has no frame.
 std::optional<ClickTarget> checkboxTarget();

@@ -186,7 +186,7 @@ QCoro::Task<> run(Clock &clock)
     QList<JournalEntry> notes;
     for (const Fixture &fixture : fixtures)
         notes.append(fixture.entry);
-    failedRowsWindow() = EntryPageDemo::makeWindowFrom(QStringLiteral("demo/FailedNotesRowsWindow.qml"));
+    failedRowsWindow() = EntryPageDemo::makeWindowFrom(QStringLiteral("demo/notepage/FailedNotesRowsWindow.qml"));
     QPointer<QQuickWindow> rows = failedRowsWindow().get();
     if (rows) {
         rows->setProperty("gallery", QVariant::fromValue<QObject *>(new FailedNotesGallery(notes, clock, rows)));

@@ -11,12 +11,6 @@
 
 namespace quorvel::EntryPageDemo {
 
-bool hasScript(Mode mode)
-{
-    return mode == Mode::todos || mode == Mode::title || mode == Mode::failed || mode == Mode::focus || mode == Mode::project || mode == Mode::actions
-           || mode == Mode::extras || mode == Mode::handoff;
-}
-
 QCoro::Task<> run(Mode mode, QStringList arguments, Clock &systemClock)
 {
     // A script whose window is closed stops at its next wait; one that did not write its report itself still

@@ -5,7 +5,7 @@
 #include "audio/AudioFileReader.h"
 #include "audio/CaptureGraphHost.h"
 #include "capture/meeting/MeetingCaptureEngine.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/OffThread.h"

@@ -18,5 +18,7 @@ std::optional<Mode> parseMode(const QString &text);
 std::optional<Mode> modeIn(const QStringList &arguments);
 // This launch's mode: read from the process arguments once, on first use, and kept for the run.
 const std::optional<Mode> &requestedMode();
+// Whether this build has the script of `mode`.
+bool hasScript(Mode mode);
 
 } // namespace quorvel::EntryPageDemo

@@ -1,5 +1,5 @@
 #include "EntryPageDemo.h"
-#include "demo/ProbeFrame.h"
+#include "ProbeFrame.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -48,6 +48,12 @@ const std::optional<Mode> &requestedMode()
 {
     static const std::optional<Mode> mode = modeIn(QCoreApplication::arguments());
     return mode;
+}
+
+bool hasScript(Mode mode)
+{
+    return mode == Mode::todos || mode == Mode::title || mode == Mode::failed || mode == Mode::focus || mode == Mode::project || mode == Mode::actions
+           || mode == Mode::extras || mode == Mode::handoff;
 }
 
 } // namespace quorvel::EntryPageDemo

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "FrameReporter.h"
+
+#include <QtQml/qqml.h>
+
+namespace quorvel {
+
+// The probing library's items the views place, registered in the app's module under their own names.
+struct FrameReporterForeign
+{
+    Q_GADGET
+    QML_FOREIGN(quorvel::EntryPageDemo::FrameReporter)
+    QML_NAMED_ELEMENT(FrameReporter)
+};
+
+} // namespace quorvel
