@@ -13,7 +13,10 @@ Item {
     // The update service: `availableVersion` (empty or absent for none) and `checkForUpdates()`.
     required property var updater
 
-    Component.onCompleted: rootState.appear()
+    Component.onCompleted: {
+        view.showContent()
+        rootState.appear()
+    }
     Component.onDestruction: rootState.disappear()
 
     Binding {
@@ -23,17 +26,38 @@ Item {
         value: view.rootState.windowTitle
     }
 
+    // The wizard and the split view are loaded from their files when they first show, so that a start that
+    // shows the sign-in screen or the empty view draws its first frame without loading their QML.
+    function showContent() {
+        switch (view.rootState.content) {
+        case "signIn":
+            content.sourceComponent = signIn
+            break
+        case "wizard":
+            content.setSource("RootFirstRunWizard.qml", { "rootState": view.rootState })
+            break
+        case "window":
+            content.setSource("MainSplitView.qml", {
+                "rootState": view.rootState,
+                "toolbarState": view.toolbarState,
+                "recordState": view.recordState,
+                "updater": view.updater
+            })
+            break
+        default:
+            content.sourceComponent = pending
+        }
+    }
+    // The state says only real changes.
+    Connections {
+        target: view.rootState
+        function onContentChanged() { view.showContent() }
+    }
+
     Loader {
+        id: content
         objectName: "rootContent"
         anchors.fill: parent
-        sourceComponent: {
-            switch (view.rootState.content) {
-            case "signIn": return signIn
-            case "wizard": return wizard
-            case "window": return splitView
-            default: return pending
-            }
-        }
     }
 
     Component {
@@ -41,24 +65,7 @@ Item {
         SignInView {}
     }
     Component {
-        id: wizard
-        FirstRunWizard {
-            id: firstRun
-            wizardState: view.rootState.makeFirstRunWizard(firstRun)
-            onFinish: view.rootState.finishFirstRunWizard()
-        }
-    }
-    Component {
         id: pending
         Item { objectName: "pendingView" }
-    }
-    Component {
-        id: splitView
-        MainSplitView {
-            rootState: view.rootState
-            toolbarState: view.toolbarState
-            recordState: view.recordState
-            updater: view.updater
-        }
     }
 }

@@ -55,12 +55,14 @@
 #include "tasks/TaskStore.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 
 namespace quorvel {
 
 Q_LOGGING_CATEGORY(lcStartup, "quorvel.startup", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStartupTimes, "quorvel.startup.times", QtInfoMsg)
 
 namespace {
 
@@ -272,15 +274,24 @@ void StartupSequence::run()
         return;
     m_ran = true;
     const qsizetype count = m_steps.size();
+    QStringList times;
+    QElapsedTimer whole;
+    whole.start();
     for (qsizetype index = 0; index < count; ++index) {
         const Step &step = m_steps[index];
         const bool skipped = step.normalLaunchOnly && !m_normalLaunch;
         const QString line = step.name + (skipped ? skippedSuffix : QString());
         m_trace.append(line);
         qCDebug(lcStartup).noquote() << QStringLiteral("startup %1/%2 %3").arg(index + 1).arg(count).arg(line);
+        QElapsedTimer took;
+        took.start();
         if (!skipped && step.action)
             runStep(step);
+        times.append(QStringLiteral("%1 %2").arg(step.name).arg(double(took.nsecsElapsed()) / 1e6, 0, 'f', 1));
     }
+    qCDebug(lcStartupTimes).noquote() << QStringLiteral("startup step times (ms), %1 in all: %2")
+                                             .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                                             .arg(times.join(QStringLiteral(", ")));
 }
 
 void StartupSequence::runStep(const Step &step)

@@ -15,6 +15,9 @@ namespace quorvel {
 
 // The start-up trace: one debug line per step ("quorvel.startup").
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+// What each step took, in one debug line after the last ("quorvel.startup.times"), apart from the trace so
+// that the trace stays one line per step.
+Q_DECLARE_LOGGING_CATEGORY(lcStartupTimes)
 
 // The application's start-up in its fixed order, run once by main on the user-interface thread before
 // any window is loaded. Each step is named; steps of services that are not in this build yet are

@@ -14,6 +14,7 @@
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -182,6 +183,44 @@ TEST(StartupSequenceTest, TheTraceIsOneDebugCategory)
     EXPECT_EQ(lines.first(), QStringLiteral("startup 1/31 startCrashReporting"));
     EXPECT_EQ(lines[15], QStringLiteral("startup 16/31 MacActionsSignals.shared (skipped: demo or probe launch)"));
     EXPECT_EQ(lines.last(), QStringLiteral("startup 31/31 stateBindings"));
+}
+
+// What each step took comes in one line of its own category after the last step, every step named in order
+// (a skipped one too), and leaves the one-line-per-step trace as it is.
+TEST(StartupSequenceTest, EachStepsTimeIsInOneLineAfterTheLastStep)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.startup*.debug=true"));
+    static QStringList *times = nullptr;
+    static int traceLines = 0;
+    QStringList lines;
+    times = &lines;
+    traceLines = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+        if (QByteArrayView(context.category) == "quorvel.startup.times")
+            times->append(message);
+        else if (QByteArrayView(context.category) == "quorvel.startup")
+            ++traceLines;
+    });
+    RecordedSequence recorded({program, QStringLiteral("--probe-upload-queue")});
+    recorded.sequence.replaceAction(QStringLiteral("MacAnalytics.appOpened"),
+                                    [] { throw QuorvelError(QStringLiteral("No backend is configured.")); });
+    recorded.sequence.run();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    EXPECT_EQ(traceLines, 31);
+    ASSERT_EQ(lines.size(), 1);
+    const QString &line = lines.first();
+    static const QRegularExpression head(QStringLiteral("^startup step times \\(ms\\), \\d+\\.\\d in all: "));
+    ASSERT_TRUE(head.match(line).hasMatch()) << line.toStdString();
+    const QStringList entries = line.mid(line.indexOf(QStringLiteral(": ")) + 2).split(QStringLiteral(", "));
+    ASSERT_EQ(entries.size(), recorded.sequence.steps().size()) << line.toStdString();
+    static const QRegularExpression entry(QStringLiteral("^(\\S+) \\d+\\.\\d$"));
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const QRegularExpressionMatch match = entry.match(entries[index]);
+        ASSERT_TRUE(match.hasMatch()) << entries[index].toStdString();
+        EXPECT_EQ(match.captured(1), recorded.sequence.steps()[index].name);
+    }
 }
 
 // Activation over a real task list and analytics in virtual time; the activation observer is the real step.
