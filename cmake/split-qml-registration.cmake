@@ -1,7 +1,7 @@
-# Run by the build (cmake -P): splits the generated QML type registration into two units of about equal size,
-# so neither compiles past the per-step budget. FIRST keeps the registration function, which calls the second
-# half, defined in SECOND, in the middle; the types register in the generated order.
-# Expects: INPUT, FIRST, SECOND.
+# Run by the build (cmake -P): splits the generated QML type registration into PARTS units of about equal size,
+# so none compiles past the per-step budget. The first part keeps the registration function, which calls the
+# other parts' functions in order in the middle; the types register in the generated order.
+# Expects: INPUT, OUTPUT_PREFIX (writes <prefix>_0.cpp … <prefix>_<PARTS - 1>.cpp), PARTS.
 file(READ "${INPUT}" text)
 
 string(FIND "${text}" "#if !defined(QT_STATIC)" includes_end)
@@ -9,29 +9,46 @@ string(FIND "${text}" "Q_QMLTYPE_EXPORT void qml_register_types_" function_start
 string(FIND "${text}" "{\n" body_start)
 string(FIND "${text}" "    qmlRegisterModule(" body_end)
 if(includes_end EQUAL -1 OR function_start EQUAL -1 OR body_start EQUAL -1 OR body_end EQUAL -1
-   OR body_end LESS body_start)
+   OR body_end LESS body_start OR NOT PARTS GREATER 0)
   message(FATAL_ERROR "The QML type registration in ${INPUT} has a form this build does not know")
 endif()
 math(EXPR body_start "${body_start} + 2")
 
-# The split falls at the start of the first line past the middle of the body.
-math(EXPR middle "(${body_start} + ${body_end}) / 2")
-string(SUBSTRING "${text}" ${middle} -1 after_middle)
-string(FIND "${after_middle}" "\n" line_end)
-math(EXPR split "${middle} + ${line_end} + 1")
-if(split GREATER body_end)
-  set(split ${body_end})
-endif()
+# One statement a line: the body's lines are dealt out in order, as evenly as they go. Their semicolons are
+# set aside while the lines are a CMake list.
+math(EXPR length "${body_end} - ${body_start}")
+string(SUBSTRING "${text}" ${body_start} ${length} body)
+string(REPLACE ";" "@semicolon@" body "${body}")
+string(REGEX MATCHALL "[^\n]*\n" lines "${body}")
+list(LENGTH lines line_count)
 
 string(SUBSTRING "${text}" 0 ${includes_end} includes)
-math(EXPR length "${function_start}")
-string(SUBSTRING "${text}" 0 ${length} head)
-math(EXPR length "${split} - ${function_start}")
-string(SUBSTRING "${text}" ${function_start} ${length} first_half)
-math(EXPR length "${body_end} - ${split}")
-string(SUBSTRING "${text}" ${split} ${length} second_half)
+string(SUBSTRING "${text}" 0 ${function_start} head)
+math(EXPR length "${body_start} - ${function_start}")
+string(SUBSTRING "${text}" ${function_start} ${length} function_opening)
 string(SUBSTRING "${text}" ${body_end} -1 tail)
 
-set(second_function "quorvel_qml_register_types_second_half")
-file(WRITE "${FIRST}" "${head}void ${second_function}();\n\n${first_half}    ${second_function}();\n${tail}")
-file(WRITE "${SECOND}" "${includes}void ${second_function}()\n{\n${second_half}}\n")
+set(declarations "")
+set(calls "")
+set(first_slice "")
+set(line 0)
+math(EXPR last_part "${PARTS} - 1")
+foreach(part RANGE ${last_part})
+  math(EXPR slice_end "(${line_count} * (${part} + 1)) / ${PARTS}")
+  set(slice "")
+  while(line LESS slice_end)
+    list(GET lines ${line} statement)
+    string(REPLACE "@semicolon@" ";" statement "${statement}")
+    string(APPEND slice "${statement}")
+    math(EXPR line "${line} + 1")
+  endwhile()
+  if(part EQUAL 0)
+    set(first_slice "${slice}")
+    continue()
+  endif()
+  set(function "quorvel_qml_register_types_part_${part}")
+  string(APPEND declarations "void ${function}();\n")
+  string(APPEND calls "    ${function}();\n")
+  file(WRITE "${OUTPUT_PREFIX}_${part}.cpp" "${includes}void ${function}()\n{\n${slice}}\n")
+endforeach()
+file(WRITE "${OUTPUT_PREFIX}_0.cpp" "${head}${declarations}\n${function_opening}${first_slice}${calls}${tail}")
