@@ -96,12 +96,10 @@ endfunction()
 # while holding up every unit of the target. Each header's step records what it read (a depfile), its
 # output compiles in one of a few units of moc code and its JSON feeds the QML type registration.
 # Call it once, after the target's folder has listed all its sources (it defers itself to that point).
-# Each unit of moc code, and of the QML type registration, parses all of the target's headers first (about
-# 7 s of processor time for the app's on a loaded machine), then its slice: about 55 ms per moc output and
-# 35 ms per registered type. These sizes keep a unit near 10 s.
-set(QUORVEL_MOC_PER_UNIT 60 CACHE STRING "moc outputs compiled together per unit (quorvel_moc_per_header)")
-set(QUORVEL_QML_TYPES_PER_UNIT 80 CACHE STRING
-  "Headers with moc output per unit of the QML type registration (quorvel_moc_per_header)")
+# The moc code, and the QML type registration, compile in units of this many headers' worth each (about 55 ms
+# of processor time per moc output and 35 ms per registered type, besides the headers each unit needs).
+set(QUORVEL_MOC_PER_UNIT 60 CACHE STRING
+  "Headers whose moc code, or QML type registration, compiles in one unit (quorvel_moc_per_header)")
 function(quorvel_moc_per_header target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _quorvel_moc_per_header_now [[${target}]])")
 endfunction()
@@ -132,7 +130,7 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
 
   set(outputs "")
   set(jsons "")
-  set(includes_of_headers "")
+  set(headers "")
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.h$")
       continue()
@@ -157,35 +155,35 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
       SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
     list(APPEND outputs "${output}")
     list(APPEND jsons "${output}.json")
-    string(APPEND includes_of_headers "#include \"${header}\"\n")
+    list(APPEND headers "${header}")
   endforeach()
 
   # Listed as sources (header-only) so the target's units wait for them; compiled in units of their own, each
-  # with a slice of the moc code: in two, the app's still outgrew the per-step budget. All headers come first in
-  # each: a class's moc code may need another class complete that its own header only declares. Parsing all the
-  # headers is most of such a unit's fixed cost, so the slices stay as large as the budget allows.
+  # with a slice of the moc code in order (in two, the app's outgrew the per-step budget). A class's moc code
+  # may need another class complete that its own header only declares: each unit includes the headers its
+  # slice needs, found in moc's JSON at build time (cmake/moc-units.cmake), before its outputs.
   list(LENGTH outputs output_count)
-  math(EXPR part_count "(${output_count} + ${QUORVEL_MOC_PER_UNIT} - 1) / ${QUORVEL_MOC_PER_UNIT}")
-  set(compilations "")
-  if(part_count GREATER 0)
-    math(EXPR last_part "${part_count} - 1")
-    foreach(part RANGE ${last_part})
-      set(part_outputs "")
-      math(EXPR slice_start "(${output_count} * ${part}) / ${part_count}")
-      math(EXPR slice_end "(${output_count} * (${part} + 1)) / ${part_count}")
-      foreach(index RANGE ${slice_start} ${slice_end})
-        if(index LESS slice_end)
-          list(GET outputs ${index} output)
-          string(APPEND part_outputs "#include \"${output}\"\n")
-        endif()
-      endforeach()
-      set(compilation "${out_dir}/mocs_per_header_${part}.cpp")
-      file(CONFIGURE OUTPUT "${compilation}" CONTENT "${includes_of_headers}${part_outputs}" @ONLY)
-      set_source_files_properties("${compilation}" TARGET_DIRECTORY ${target}
-        PROPERTIES SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
-      list(APPEND compilations "${compilation}")
-    endforeach()
+  if(output_count EQUAL 0)
+    message(FATAL_ERROR "No header of ${target} declares a QObject, gadget or Qt namespace for moc")
   endif()
+  set(compilations "")
+  math(EXPR part_count "(${output_count} + ${QUORVEL_MOC_PER_UNIT} - 1) / ${QUORVEL_MOC_PER_UNIT}")
+  set(manifest "${out_dir}/moc-units-manifest.cmake")
+  file(CONFIGURE OUTPUT "${manifest}" CONTENT
+    "set(HEADERS [==[${headers}]==])\nset(OUTPUTS [==[${outputs}]==])\nset(JSONS [==[${jsons}]==])\n" @ONLY)
+  math(EXPR last_part "${part_count} - 1")
+  foreach(part RANGE ${last_part})
+    list(APPEND compilations "${out_dir}/mocs_per_header_${part}.cpp")
+  endforeach()
+  add_custom_command(OUTPUT ${compilations}
+    COMMAND ${CMAKE_COMMAND} "-DMANIFEST=${manifest}" "-DOUTPUT_PREFIX=${out_dir}/mocs_per_header"
+      "-DPARTS=${part_count}" -P "${PROJECT_SOURCE_DIR}/cmake/moc-units.cmake"
+    DEPENDS ${jsons} "${manifest}" "${PROJECT_SOURCE_DIR}/cmake/moc-units.cmake"
+      "${PROJECT_SOURCE_DIR}/cmake/moc-needed-headers.cmake"
+    COMMENT "Listing what the moc code of ${target} needs"
+    VERBATIM)
+  set_source_files_properties(${compilations} TARGET_DIRECTORY ${target}
+    PROPERTIES GENERATED ON SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${outputs} ${compilations})
 
   get_target_property(qml_uri ${target} QT_QML_MODULE_URI)
@@ -195,39 +193,29 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
       message(FATAL_ERROR "This Qt's CMake files lack the QML type registration this build calls")
     endif()
     _qt_internal_qml_type_registration(${target} MANUAL_MOC_JSON_FILES ${jsons})
-    # The registration instantiates a template per QML type over every header, as the moc output does:
-    # in one unit the two outgrew the per-step budget, so the registration compiles apart, split into parts
-    # (cmake/split-qml-registration.cmake) by the number of headers (most declare a QML type), each after all
-    # headers as the moc output is (an inline member may need a class its header only declares).
+    # The registration instantiates a template per QML type, as the moc output does: in one unit the two
+    # outgrew the per-step budget, so the registration compiles apart, split into parts by the number of
+    # headers (most declare a QML type), each after the headers its types need
+    # (cmake/split-qml-registration.cmake).
     string(TOLOWER "${target}_qmltyperegistrations.cpp" registration)
     set(registration "${binary_dir}/${registration}")
     set_source_files_properties("${registration}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
-    list(LENGTH jsons header_count)
-    math(EXPR part_count "(${header_count} + ${QUORVEL_QML_TYPES_PER_UNIT} - 1) / ${QUORVEL_QML_TYPES_PER_UNIT}")
-    if(part_count LESS 1)
-      set(part_count 1)
-    endif()
     math(EXPR last_part "${part_count} - 1")
     set(parts "")
     foreach(part RANGE ${last_part})
       list(APPEND parts "${out_dir}/qmltyperegistrations_${part}.cpp")
     endforeach()
     add_custom_command(OUTPUT ${parts}
-      COMMAND ${CMAKE_COMMAND} "-DINPUT=${registration}" "-DOUTPUT_PREFIX=${out_dir}/qmltyperegistrations"
-        "-DPARTS=${part_count}" -P "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
-      DEPENDS "${registration}" "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
+      COMMAND ${CMAKE_COMMAND} "-DINPUT=${registration}" "-DMANIFEST=${manifest}"
+        "-DOUTPUT_PREFIX=${out_dir}/qmltyperegistrations" "-DPARTS=${part_count}"
+        -P "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
+      DEPENDS "${registration}" ${jsons} "${manifest}" "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
+        "${PROJECT_SOURCE_DIR}/cmake/moc-needed-headers.cmake"
       COMMENT "Splitting the QML type registration of ${target}"
       VERBATIM)
-    foreach(part IN LISTS parts)
-      cmake_path(GET part STEM stem)
-      set(unit "${out_dir}/${stem}_after_headers.cpp")
-      file(CONFIGURE OUTPUT "${unit}" CONTENT "${includes_of_headers}#include \"${part}\"\n" @ONLY)
-      set_source_files_properties("${part}" TARGET_DIRECTORY ${target}
-        PROPERTIES HEADER_FILE_ONLY ON SKIP_AUTOGEN ON)
-      set_source_files_properties("${unit}" TARGET_DIRECTORY ${target}
-        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_AUTOGEN ON)
-      target_sources(${target} PRIVATE "${unit}" "${part}")
-    endforeach()
+    set_source_files_properties(${parts} TARGET_DIRECTORY ${target}
+      PROPERTIES GENERATED ON SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
+    target_sources(${target} PRIVATE ${parts})
   endif()
 endfunction()
 
