@@ -163,27 +163,29 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
   # may need another class complete that its own header only declares: each unit includes the headers its
   # slice needs, found in moc's JSON at build time (cmake/moc-units.cmake), before its outputs.
   list(LENGTH outputs output_count)
-  if(output_count EQUAL 0)
-    message(FATAL_ERROR "No header of ${target} declares a QObject, gadget or Qt namespace for moc")
-  endif()
-  set(compilations "")
   math(EXPR part_count "(${output_count} + ${QUORVEL_MOC_PER_UNIT} - 1) / ${QUORVEL_MOC_PER_UNIT}")
   set(manifest "${out_dir}/moc-units-manifest.cmake")
   file(CONFIGURE OUTPUT "${manifest}" CONTENT
     "set(HEADERS [==[${headers}]==])\nset(OUTPUTS [==[${outputs}]==])\nset(JSONS [==[${jsons}]==])\n" @ONLY)
-  math(EXPR last_part "${part_count} - 1")
-  foreach(part RANGE ${last_part})
-    list(APPEND compilations "${out_dir}/mocs_per_header_${part}.cpp")
-  endforeach()
-  add_custom_command(OUTPUT ${compilations}
-    COMMAND ${CMAKE_COMMAND} "-DMANIFEST=${manifest}" "-DOUTPUT_PREFIX=${out_dir}/mocs_per_header"
-      "-DPARTS=${part_count}" -P "${PROJECT_SOURCE_DIR}/cmake/moc-units.cmake"
-    DEPENDS ${jsons} "${manifest}" "${PROJECT_SOURCE_DIR}/cmake/moc-units.cmake"
-      "${PROJECT_SOURCE_DIR}/cmake/moc-needed-headers.cmake"
-    COMMENT "Listing what the moc code of ${target} needs"
-    VERBATIM)
-  set_source_files_properties(${compilations} TARGET_DIRECTORY ${target}
-    PROPERTIES GENERATED ON SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
+  set(compilations "")
+  if(part_count GREATER 0)
+    math(EXPR last_part "${part_count} - 1")
+    foreach(part RANGE ${last_part})
+      list(APPEND compilations "${out_dir}/mocs_per_header_${part}.cpp")
+    endforeach()
+    add_custom_command(OUTPUT ${compilations}
+      COMMAND ${CMAKE_COMMAND} "-DMANIFEST=${manifest}" "-DOUTPUT_PREFIX=${out_dir}/mocs_per_header"
+        "-DPARTS=${part_count}" -P "${PROJECT_SOURCE_DIR}/cmake/moc-units.cmake"
+      DEPENDS ${jsons} "${manifest}" "${PROJECT_SOURCE_DIR}/cmake/moc-units.cmake"
+        "${PROJECT_SOURCE_DIR}/cmake/moc-needed-headers.cmake"
+      COMMENT "Listing what the moc code of ${target} needs"
+      VERBATIM)
+    set_source_files_properties(${compilations} TARGET_DIRECTORY ${target}
+      PROPERTIES GENERATED ON SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
+  else()
+    # A module without classes for moc still registers itself, in one part.
+    set(part_count 1)
+  endif()
   target_sources(${target} PRIVATE ${outputs} ${compilations})
 
   get_target_property(qml_uri ${target} QT_QML_MODULE_URI)
