@@ -92,10 +92,14 @@ function(quorvel_moc_in_unity target)
 endfunction()
 
 # moc as one build step per header instead of AUTOMOC's single step over all of a target's headers: the
-# app has about 150 classes for moc, and one step for all of them outgrew the per-step budget on two cores
+# app has some 300 headers for moc, and one step for all of them outgrew the per-step budget on two cores
 # while holding up every unit of the target. Each header's step records what it read (a depfile), its
-# output compiles inside one of the target's unity batches and its JSON feeds the QML type registration.
+# output compiles in one of a few units of moc code and its JSON feeds the QML type registration.
 # Call it once, after the target's folder has listed all its sources (it defers itself to that point).
+# The moc code, and the QML type registration, compile in units of this many headers' worth each (about 55 ms
+# of processor time per moc output and 35 ms per registered type, besides the headers each unit needs).
+set(QUORVEL_MOC_PER_UNIT 60 CACHE STRING
+  "Headers whose moc code, or QML type registration, compiles in one unit (quorvel_moc_per_header)")
 function(quorvel_moc_per_header target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _quorvel_moc_per_header_now [[${target}]])")
 endfunction()
@@ -126,7 +130,7 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
 
   set(outputs "")
   set(jsons "")
-  set(includes_of_headers "")
+  set(headers "")
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.h$")
       continue()
@@ -151,33 +155,37 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
       SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
     list(APPEND outputs "${output}")
     list(APPEND jsons "${output}.json")
-    string(APPEND includes_of_headers "#include \"${header}\"\n")
+    list(APPEND headers "${header}")
   endforeach()
 
-  # Listed as sources (header-only) so the target's units wait for them; compiled in two units of their own,
-  # each with half of the moc code: in one, the app's outgrew the per-step budget. All headers come first in
-  # both: a class's moc code may need another class complete that its own header only declares.
+  # Listed as sources (header-only) so the target's units wait for them; compiled in units of their own, each
+  # with a slice of the moc code in order (in two, the app's outgrew the per-step budget). A class's moc code
+  # may need another class complete that its own header only declares: each unit includes the headers its
+  # slice needs, found in moc's JSON at build time (cmake/moc-units.cmake), before its outputs.
   list(LENGTH outputs output_count)
-  math(EXPR first_half "(${output_count} + 1) / 2")
-  set(first_outputs "")
-  set(second_outputs "")
-  set(index 0)
-  foreach(output IN LISTS outputs)
-    if(index LESS first_half)
-      string(APPEND first_outputs "#include \"${output}\"\n")
-    else()
-      string(APPEND second_outputs "#include \"${output}\"\n")
-    endif()
-    math(EXPR index "${index} + 1")
-  endforeach()
+  math(EXPR part_count "(${output_count} + ${QUORVEL_MOC_PER_UNIT} - 1) / ${QUORVEL_MOC_PER_UNIT}")
+  set(manifest "${out_dir}/moc-units-manifest.cmake")
+  file(CONFIGURE OUTPUT "${manifest}" CONTENT
+    "set(HEADERS [==[${headers}]==])\nset(OUTPUTS [==[${outputs}]==])\nset(JSONS [==[${jsons}]==])\n" @ONLY)
   set(compilations "")
-  foreach(half IN ITEMS first second)
-    set(compilation "${out_dir}/mocs_per_header_${half}.cpp")
-    file(CONFIGURE OUTPUT "${compilation}" CONTENT "${includes_of_headers}${${half}_outputs}" @ONLY)
-    set_source_files_properties("${compilation}" TARGET_DIRECTORY ${target}
-      PROPERTIES SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
-    list(APPEND compilations "${compilation}")
-  endforeach()
+  if(part_count GREATER 0)
+    math(EXPR last_part "${part_count} - 1")
+    foreach(part RANGE ${last_part})
+      list(APPEND compilations "${out_dir}/mocs_per_header_${part}.cpp")
+    endforeach()
+    add_custom_command(OUTPUT ${compilations}
+      COMMAND ${CMAKE_COMMAND} "-DMANIFEST=${manifest}" "-DOUTPUT_PREFIX=${out_dir}/mocs_per_header"
+        "-DPARTS=${part_count}" -P "${PROJECT_SOURCE_DIR}/cmake/moc-units.cmake"
+      DEPENDS ${jsons} "${manifest}" "${PROJECT_SOURCE_DIR}/cmake/moc-units.cmake"
+        "${PROJECT_SOURCE_DIR}/cmake/moc-needed-headers.cmake"
+      COMMENT "Listing what the moc code of ${target} needs"
+      VERBATIM)
+    set_source_files_properties(${compilations} TARGET_DIRECTORY ${target}
+      PROPERTIES GENERATED ON SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
+  else()
+    # A module without classes for moc still registers itself, in one part.
+    set(part_count 1)
+  endif()
   target_sources(${target} PRIVATE ${outputs} ${compilations})
 
   get_target_property(qml_uri ${target} QT_QML_MODULE_URI)
@@ -187,31 +195,29 @@ $<$<BOOL:${includes}>:-I$<JOIN:$<REMOVE_DUPLICATES:${includes}>,\n-I>\n>\
       message(FATAL_ERROR "This Qt's CMake files lack the QML type registration this build calls")
     endif()
     _qt_internal_qml_type_registration(${target} MANUAL_MOC_JSON_FILES ${jsons})
-    # The registration instantiates a template per QML type over every header, as the moc output does:
-    # in one unit the two outgrew the per-step budget, so the registration compiles apart, split in two
-    # halves (cmake/split-qml-registration.cmake), each after all headers as the moc output is (an inline
-    # member may need a class its header only declares).
+    # The registration instantiates a template per QML type, as the moc output does: in one unit the two
+    # outgrew the per-step budget, so the registration compiles apart, split into parts by the number of
+    # headers (most declare a QML type), each after the headers its types need
+    # (cmake/split-qml-registration.cmake).
     string(TOLOWER "${target}_qmltyperegistrations.cpp" registration)
     set(registration "${binary_dir}/${registration}")
     set_source_files_properties("${registration}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
-    set(halves "${out_dir}/qmltyperegistrations_first.cpp" "${out_dir}/qmltyperegistrations_second.cpp")
-    add_custom_command(OUTPUT ${halves}
-      COMMAND ${CMAKE_COMMAND} "-DINPUT=${registration}" "-DFIRST=${out_dir}/qmltyperegistrations_first.cpp"
-        "-DSECOND=${out_dir}/qmltyperegistrations_second.cpp"
+    math(EXPR last_part "${part_count} - 1")
+    set(parts "")
+    foreach(part RANGE ${last_part})
+      list(APPEND parts "${out_dir}/qmltyperegistrations_${part}.cpp")
+    endforeach()
+    add_custom_command(OUTPUT ${parts}
+      COMMAND ${CMAKE_COMMAND} "-DINPUT=${registration}" "-DMANIFEST=${manifest}"
+        "-DOUTPUT_PREFIX=${out_dir}/qmltyperegistrations" "-DPARTS=${part_count}"
         -P "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
-      DEPENDS "${registration}" "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
+      DEPENDS "${registration}" ${jsons} "${manifest}" "${PROJECT_SOURCE_DIR}/cmake/split-qml-registration.cmake"
+        "${PROJECT_SOURCE_DIR}/cmake/moc-needed-headers.cmake"
       COMMENT "Splitting the QML type registration of ${target}"
       VERBATIM)
-    foreach(half IN ITEMS first second)
-      set(unit "${out_dir}/qmltyperegistrations_${half}_after_headers.cpp")
-      file(CONFIGURE OUTPUT "${unit}"
-        CONTENT "${includes_of_headers}#include \"${out_dir}/qmltyperegistrations_${half}.cpp\"\n" @ONLY)
-      set_source_files_properties("${out_dir}/qmltyperegistrations_${half}.cpp" TARGET_DIRECTORY ${target}
-        PROPERTIES HEADER_FILE_ONLY ON SKIP_AUTOGEN ON)
-      set_source_files_properties("${unit}" TARGET_DIRECTORY ${target}
-        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_AUTOGEN ON)
-      target_sources(${target} PRIVATE "${unit}" "${out_dir}/qmltyperegistrations_${half}.cpp")
-    endforeach()
+    set_source_files_properties(${parts} TARGET_DIRECTORY ${target}
+      PROPERTIES GENERATED ON SKIP_AUTOGEN ON SKIP_UNITY_BUILD_INCLUSION ON)
+    target_sources(${target} PRIVATE ${parts})
   endif()
 endfunction()
 
