@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FrameReporter.h"
+#include "ProbeAnchorView.h"
+#include "TodoReporter.h"
 
 #include <QtQml/qqml.h>
 
@@ -12,6 +14,20 @@ struct FrameReporterForeign
     Q_GADGET
     QML_FOREIGN(quorvel::EntryPageDemo::FrameReporter)
     QML_NAMED_ELEMENT(FrameReporter)
+};
+
+struct TodoReporterForeign
+{
+    Q_GADGET
+    QML_FOREIGN(quorvel::EntryPageDemo::TodoReporter)
+    QML_NAMED_ELEMENT(TodoReporter)
+};
+
+struct ProbeAnchorViewForeign
+{
+    Q_GADGET
+    QML_FOREIGN(quorvel::ProbeAnchorView)
+    QML_NAMED_ELEMENT(ProbeAnchorView)
 };
 
 } // namespace quorvel

@@ -2,7 +2,6 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QRectF>
-#include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 
 #include "SceneMoveWatch.h"
@@ -11,11 +10,10 @@ namespace quorvel::EntryPageDemo {
 
 // Drawn behind a to-do's completion button while a note-page demonstration runs: records the button's
 // frame in screen coordinates under "todo-" + the task id in upper case, and its completion under the
-// id, for the demonstration script to read.
+// id, for the demonstration script to read (registered for the views as TodoReporter).
 class TodoReporter : public QQuickItem
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(QString taskId READ taskId WRITE setTaskId NOTIFY reportChanged)
     Q_PROPERTY(bool isCompleted READ isCompleted WRITE setIsCompleted NOTIFY reportChanged)
 

@@ -2,7 +2,6 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
-#include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 
 #include <optional>
@@ -17,11 +16,11 @@ void overrideDodorInspectorProbe(std::optional<bool> enabled);
 
 // An invisible item behind a control that the dodor inspector probe finds by its id. While the probe
 // switch is on it registers itself, once it is in a window, in a process-wide table that holds it weakly;
-// with the switch off it registers nothing. It never takes input, so clicks reach the control.
+// with the switch off it registers nothing. It never takes input, so clicks reach the control (registered
+// for the views as ProbeAnchorView).
 class ProbeAnchorView : public QQuickItem
 {
     Q_OBJECT
-    QML_ELEMENT
     // "id" is taken in QML.
     Q_PROPERTY(QString anchorId READ anchorId WRITE setAnchorId NOTIFY anchorIdChanged)
 
