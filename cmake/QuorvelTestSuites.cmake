@@ -11,7 +11,7 @@
 #
 # Expects: TEST_PROGRAM, TEST_PREFIX_NAME, SETTINGS_FILE (the file setting these), SOURCE_DIR,
 # BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, SUITE_TIMEOUT, LIST_TIMEOUT,
-# GROUP_SIZE, ALONE_SUITES.
+# GROUP_SIZE, ALONE_SUITES, LISTENING_SUITES (alone suites that get four jobs of ctest each).
 # ctest reads this with the policies of old CMake versions; include() gives it a policy scope of its own.
 cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${TEST_PROGRAM}")
@@ -78,9 +78,13 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE
 
   set(script "")
   macro(quorvel_add_suite_test name filter labels)
+    set(processors "")
+    if("${name}" IN_LIST LISTENING_SUITES)
+      set(processors " PROCESSORS 4")
+    endif()
     string(APPEND script
       "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${SUITE_TIMEOUT}"
+      "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${SUITE_TIMEOUT}${processors}"
       " ENVIRONMENT [==[TUVO_TEST_OUTPUT=${TEST_OUTPUT_DIR}]==] LABELS [==[${labels}]==])\n")
   endmacro()
   foreach(suite IN LISTS alone)

@@ -73,6 +73,7 @@ set(SUITE_TIMEOUT 300)
 set(LIST_TIMEOUT 60)
 set(GROUP_SIZE 20)
 set(ALONE_SUITES [==[$<TARGET_PROPERTY:${name},QUORVEL_ALONE_SUITES>]==])
+set(LISTENING_SUITES [==[$<TARGET_PROPERTY:${name},QUORVEL_LISTENING_SUITES>]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/QuorvelTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
@@ -83,4 +84,11 @@ endfunction()
 # own (named after the suite), so ctest starts the longest first and spreads them over its jobs.
 function(quorvel_test_suites_alone name)
   set_property(TARGET ${name} APPEND PROPERTY QUORVEL_ALONE_SUITES ${ARGN})
+endfunction()
+
+# quorvel_test_suites_listening(<target> <suites…>)
+# Alone suites that listen to real-time playback through a sound server and measure its speed or gaps: ctest
+# keeps four of its jobs for each, so the rest of the suite does not starve the sound they listen to.
+function(quorvel_test_suites_listening name)
+  set_property(TARGET ${name} APPEND PROPERTY QUORVEL_LISTENING_SUITES ${ARGN})
 endfunction()
