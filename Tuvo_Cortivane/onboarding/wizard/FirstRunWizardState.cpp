@@ -5,7 +5,7 @@
 #include "backend/AuthSession.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
 #include "mainwindow/FirstRunPromptKeys.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "meetings/UpcomingMeetingService.h"
 #include "onboarding/wizard/FirstRunWizard.h"
 #include "onboarding/island/IslandBeatStepState.h"
