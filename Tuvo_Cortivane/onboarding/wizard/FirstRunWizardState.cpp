@@ -4,7 +4,7 @@
 #include "analytics/OnboardingAnalytics.h"
 #include "backend/AuthSession.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
-#include "mainwindow/FirstRunPromptKeys.h"
+#include "shell/FirstRunPromptKeys.h"
 #include "shell/MainWindowRequests.h"
 #include "meetings/UpcomingMeetingService.h"
 #include "onboarding/wizard/FirstRunWizard.h"
