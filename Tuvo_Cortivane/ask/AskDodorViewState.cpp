@@ -1,6 +1,6 @@
 #include "AskDodorViewState.h"
 
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 #include "support/NotificationCenter.h"
 

@@ -7,7 +7,7 @@
 #include "GlobalShortcutRegistry.h"
 #include "MainWindowActivator.h"
 #include "QuickActionsCoordinator.h"
-#include "QuorvelMacApp.h"
+#include "AppCommands.h"
 #include "SoundSettingsLauncher.h"
 #include "VoiceCaptureCoordinator.h"
 #include "integrations/ClaudeCodeBridge.h"
@@ -60,7 +60,7 @@ TuvoCallCoordinatorServices TuvoCallCoordinatorServices::app()
     };
     services.activateMainWindow = [] { MainWindowActivator::shared().activate(); };
     services.showSettingsWindow = [] {
-        if (QuorvelMacApp *app = QuorvelMacApp::instance())
+        if (AppCommands *app = AppCommands::current())
             app->openSettings();
     };
     services.openSoundSettings = [] { return SoundSettingsLauncher().launch(); };

@@ -7,7 +7,7 @@
 #include "LiveCaptureState.h"
 #include "capture/card/CaptureIslandVoice.h"
 #include "capture/recording/VoiceCaptureCoordinator.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "menubar/MeetingPlatformStyle.h"
 #include "meetings/MeetingStartTimeText.h"
 #include "capture/recording/QuickNoteChordTrigger.h"

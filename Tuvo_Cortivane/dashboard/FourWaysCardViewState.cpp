@@ -12,7 +12,7 @@
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
-#include "shell/QuorvelMacApp.h"
+#include "settings/SettingsWindowOpening.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 
@@ -35,10 +35,7 @@ FourWaysCardViewState::Collaborators sharedFourWaysCollaborators()
             [] { TuvoCallCoordinator::shared().startCall(TuvoCallCoordinator::Source::dashboard); },
             [] { TuvoCallCoordinator::shared().endCall(); },
             [] { VoiceCaptureCoordinator::shared().toggleCapture(false); },
-            [] {
-                if (QuorvelMacApp *app = QuorvelMacApp::instance())
-                    app->openSettings(SettingsCategory::recording);
-            },
+            [] { openSettingsOn(SettingsCategory::recording); },
             &VoiceCaptureCoordinator::shared(),
             &TuvoCallCoordinator::shared(),
             std::nullopt};

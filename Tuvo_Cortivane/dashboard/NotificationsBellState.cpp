@@ -2,10 +2,10 @@
 
 #include "FocusBriefCardState.h"
 #include "NotificationListModel.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "settings/SettingsViewState.h"
 #include "shell/EntryOpenRequest.h"
-#include "shell/QuorvelMacApp.h"
+#include "shell/AppCommands.h"
 
 #include "gateway/SupabaseService.h"
 #include "inbox/NotificationsService.h"
@@ -78,7 +78,7 @@ NotificationsBellState::Services NotificationsBellState::Services::app()
         return postOpenEntryRequest(NotificationCenter::shared(), Clock::system(), entryId, taskId);
     };
     services.openSettings = [] {
-        if (QuorvelMacApp *app = QuorvelMacApp::instance())
+        if (AppCommands *app = AppCommands::current())
             app->openSettings();
     };
     services.arguments = QCoreApplication::arguments();

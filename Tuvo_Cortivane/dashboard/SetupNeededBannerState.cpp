@@ -3,7 +3,7 @@
 #include "onboarding/wizard/SetupPermissionsStatus.h"
 #include "onboarding/wizard/SetupRequirementTexts.h"
 #include "settings/SettingsCategory.h"
-#include "shell/QuorvelMacApp.h"
+#include "settings/SettingsWindowOpening.h"
 
 #include <QtGui/QGuiApplication>
 
@@ -13,10 +13,7 @@ namespace quorvel {
 
 SetupNeededBannerState::Collaborators SetupNeededBannerState::sharedCollaborators()
 {
-    return {SetupPermissionsStatus::shared(), [] {
-                if (QuorvelMacApp *app = QuorvelMacApp::instance())
-                    app->openSettings(SettingsCategory::dictation);
-            }};
+    return {SetupPermissionsStatus::shared(), [] { openSettingsOn(SettingsCategory::dictation); }};
 }
 
 SetupNeededBannerState::SetupNeededBannerState(Collaborators collaborators, QObject *parent)

@@ -17,7 +17,7 @@
 #include "gateway/SupabaseService.h"
 #include "onboarding/ModeUsageTracker.h"
 #include "preferences/SettingsPreferences.h"
-#include "shell/QuorvelMacApp.h"
+#include "shell/AppCommands.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "sound/DesktopBeep.h"
@@ -141,7 +141,7 @@ void installDictation(QQmlEngine &engine)
         .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
         .openAccessibilitySettings =
             [&insertion] {
-                if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                if (AppCommands *app = AppCommands::current())
                     app->activateMainWindow();
                 insertion.openAccessibilitySettings();
             },

@@ -15,7 +15,7 @@
 #include "dictation/PolishCoordinator.h"
 #include "dictation/RecentDictationsStore.h"
 #include "gateway/SupabaseService.h"
-#include "shell/QuorvelMacApp.h"
+#include "shell/AppCommands.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "support/Clock.h"
@@ -62,7 +62,7 @@ void installPolish(QQmlEngine &engine)
         .dictationShowing = [] { return DictationCoordinator::shared().phase() != DictationCoordinator::Phase::idle; },
         .openAccessibilitySettings =
             [&insertion] {
-                if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                if (AppCommands *app = AppCommands::current())
                     app->activateMainWindow();
                 insertion.openAccessibilitySettings();
             },

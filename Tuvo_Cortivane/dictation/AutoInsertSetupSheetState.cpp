@@ -1,7 +1,7 @@
 #include "dictation/AutoInsertSetupSheetState.h"
 
 #include "dictation/TextInsertionService.h"
-#include "mainwindow/FirstRunPromptKeys.h"
+#include "shell/FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
 #include "shortcuts/GlobalShortcutName.h"
 #include "shortcuts/GlobalShortcutRegistry.h"

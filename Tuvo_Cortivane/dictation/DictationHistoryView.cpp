@@ -3,11 +3,11 @@
 #include "dictation/DictationHistoryViewModel.h"
 #include "dictation/DictionaryViewModel.h"
 #include "dictation/TextInsertionService.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
-#include "shell/QuorvelMacApp.h"
+#include "shell/AppCommands.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 
@@ -47,7 +47,7 @@ DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
                                     // The settings window reads its category when it becomes active.
                                     SettingsPreferences::standard().setString(QString::fromUtf16(SettingsViewState::categoryKey),
                                                                               SettingsCategories::rawValue(SettingsCategory::dictation));
-                                    if (QuorvelMacApp *app = QuorvelMacApp::instance())
+                                    if (AppCommands *app = AppCommands::current())
                                         app->openSettings();
                                 },
                                 [] { TextInsertionService::shared().openAccessibilitySettings(); }};

@@ -8,7 +8,7 @@
 #include "MainWindowActivator.h"
 #include "ReadAloudCoordinator.h"
 #include "TextInsertionService.h"
-#include "QuorvelMacApp.h"
+#include "AppCommands.h"
 
 #include "folders/ThemeStore.h"
 #include "planning/ProjectsViewModel.h"
@@ -69,7 +69,7 @@ RootViewServices RootViewServices::forApp()
             return FirstRunWizard::shouldShow(user, defaults, arguments, account.clock().now());
         },
         [] {
-            if (QuorvelMacApp *app = QuorvelMacApp::instance())
+            if (AppCommands *app = AppCommands::current())
                 app->openSettings();
         },
         [] { MainWindowActivator::shared().openDictionary(); },

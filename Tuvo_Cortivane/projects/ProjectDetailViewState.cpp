@@ -9,7 +9,7 @@
 #include "ProjectHeaderBarState.h"
 #include "ProjectTasksViewModel.h"
 #include "capture/recording/VoiceCaptureCoordinator.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 
 #include "folders/ThemeStore.h"

@@ -13,7 +13,7 @@
 #include "capture/meeting/SoundSettingsLauncher.h"
 #include "dictation/SelectionGrabber.h"
 #include "preferences/SettingsPreferences.h"
-#include "shell/QuorvelMacApp.h"
+#include "shell/AppCommands.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "support/Clock.h"
 
@@ -54,7 +54,7 @@ ReadAloudCoordinator::Services ReadAloudCoordinator::appServices()
         });
     };
     services.showSettingsWindow = [] {
-        if (QuorvelMacApp *app = QuorvelMacApp::instance())
+        if (AppCommands *app = AppCommands::current())
             app->openSettings();
     };
     services.openSystemSettings = [] {

@@ -3,7 +3,7 @@
 #include "CaptureIslandState.h"
 #include "MainWindowActivator.h"
 #include "ModuleWindow.h"
-#include "QuorvelMacApp.h"
+#include "AppCommands.h"
 #include "capture/CaptureComposer.h"
 #include "ProbeFrame.h"
 #include "snapshots/WindowSnapshot.h"
@@ -39,7 +39,7 @@ QCoro::Task<> probeWait(Clock *clock, std::chrono::milliseconds span)
 
 void quitApplication()
 {
-    if (QuorvelMacApp *app = QuorvelMacApp::instance())
+    if (AppCommands *app = AppCommands::current())
         app->quit();
     else
         QCoreApplication::quit();

@@ -13,7 +13,7 @@
 #include "capture/LinkPaste.h"
 #include "dictation/DictationCoordinator.h"
 #include "editing/EntryManualEditService.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "support/Clock.h"

@@ -5,7 +5,7 @@
 #include "capture/meeting/SoundSettingsLauncher.h"
 #include "dictation/TextInsertionService.h"
 #include "settings/SettingsCategory.h"
-#include "shell/QuorvelMacApp.h"
+#include "settings/SettingsWindowOpening.h"
 #include "support/FireAndForget.h"
 
 #include <QtCore/QCoreApplication>
@@ -52,10 +52,7 @@ SetupPermissionsStatus &SetupPermissionsStatus::shared()
                           forceMissing(QCoreApplication::arguments()),
                           [] { TextInsertionService::shared().openAccessibilitySettings(); },
                           [] { return SoundSettingsLauncher().launch(); },
-                          [] {
-                              if (QuorvelMacApp *app = QuorvelMacApp::instance())
-                                  app->openSettings(SettingsCategory::recording);
-                          }},
+                          [] { openSettingsOn(SettingsCategory::recording); }},
             QCoreApplication::instance());
         made->refresh();
         return made;

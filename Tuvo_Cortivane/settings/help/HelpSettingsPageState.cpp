@@ -5,7 +5,7 @@
 #include "dictation/TextInsertionService.h"
 #include "gateway/SupabaseService.h"
 #include "links/SafeLinkOpener.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "notes/JournalEntry.h"
 #include "notes/NoteRowGateway.h"
 #include "onboarding/trials/DictationTrial.h"

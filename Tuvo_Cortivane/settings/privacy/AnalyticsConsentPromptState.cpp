@@ -2,7 +2,7 @@
 
 #include "analytics/ConsentAnalyticsService.h"
 #include "gateway/SupabaseService.h"
-#include "mainwindow/FirstRunPromptKeys.h"
+#include "shell/FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
 #include "support/UuidText.h"
 

@@ -9,7 +9,7 @@
 #include "export/ExportCompanionError.h"
 #include "gateway/SupabaseService.h"
 #include "links/FileManagerReveal.h"
-#include "mainwindow/FirstRunPromptKeys.h"
+#include "shell/FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
 #include "shell/FileChooser.h"
 #include "support/ErrorDescription.h"

@@ -3,7 +3,7 @@
 #include "account/ProfileGateway.h"
 #include "capture/RecordingLanguage.h"
 #include "gateway/SupabaseService.h"
-#include "mainwindow/FirstRunPromptKeys.h"
+#include "shell/FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"

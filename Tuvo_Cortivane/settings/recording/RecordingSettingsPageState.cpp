@@ -10,7 +10,7 @@
 #include "gateway/SupabaseService.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsViewState.h"
-#include "QuorvelMacApp.h"
+#include "SettingsWindowOpening.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 
@@ -32,10 +32,7 @@ RecordingSettingsPageState::RecordingSettingsPageState(QObject *parent)
                                                },
                                                SoundSettingsLauncher(),
                                                [] { TuvoCallCoordinator::shared().startCall(TuvoCallCoordinator::Source::settings); },
-                                               [] {
-                                                   if (QuorvelMacApp *app = QuorvelMacApp::instance())
-                                                       app->openSettings(SettingsCategory::dictation);
-                                               }},
+                                               [] { openSettingsOn(SettingsCategory::dictation); }},
                                  parent)
 {
 }

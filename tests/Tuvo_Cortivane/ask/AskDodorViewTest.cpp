@@ -7,7 +7,7 @@
 #include "../notes/NoteViewHost.h"
 
 #include "assistant/DodorChatError.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 
 #include <QtGui/QClipboard>

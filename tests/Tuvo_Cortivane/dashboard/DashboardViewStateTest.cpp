@@ -16,7 +16,7 @@
 #include "LiveCaptureMeter.h"
 #include "LiveCaptureState.h"
 #include "TaskViewServices.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 #include "sharing/CollaborationService.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"

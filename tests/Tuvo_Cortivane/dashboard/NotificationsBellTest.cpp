@@ -10,7 +10,7 @@
 #include "NotificationListModel.h"
 #include "NotificationsBellState.h"
 #include "inbox/NotificationsService.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 #include "support/UuidText.h"
 

@@ -3,7 +3,7 @@
 #include "QmlHarness.h"
 
 #include "dictation/AutoInsertSetupSheetState.h"
-#include "mainwindow/FirstRunPromptKeys.h"
+#include "shell/FirstRunPromptKeys.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/GlobalShortcutName.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"

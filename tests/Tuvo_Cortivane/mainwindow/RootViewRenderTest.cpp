@@ -32,7 +32,7 @@
 #include "UpcomingMeetingsFixture.h"
 #include "audio/ScriptedAudioPlayer.h"
 #include "menubar/MenuBarWindowState.h"
-#include "shell/QuorvelMacApp.h"
+#include "app/QuorvelMacApp.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>

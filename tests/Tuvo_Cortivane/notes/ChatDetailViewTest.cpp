@@ -12,7 +12,7 @@
 #include "meetings/MeetingMetadata.h"
 #include "notes/EntryReference.h"
 #include "sharing/SharedEntry.h"
-#include "shell/QuorvelMacApp.h"
+#include "app/QuorvelMacApp.h"
 #include "support/ExitWork.h"
 #include "support/FireAndForget.h"
 #include "EventWait.h"

@@ -3,7 +3,7 @@
 #include "AskDodorViewState.h"
 
 #include "EntryDeleteConfirmation.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 #include "shell/PendingEntryOpen.h"
 

@@ -6,7 +6,7 @@
 #include "ProjectComposerBarState.h"
 #include "ProjectEntriesColumnState.h"
 #include "ProjectHeaderBarState.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 
 #include "AppAppearance.h"

@@ -4,7 +4,7 @@
 #include "EventWait.h"
 #include "ProjectTasksViewState.h"
 #include "gateway/SignedInGatewayFixture.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 #include "tasks/SupabaseDataStores.h"
 

@@ -1,7 +1,7 @@
 #include "EventWait.h"
 #include "QmlHarness.h"
 
-#include "mainwindow/FirstRunPromptKeys.h"
+#include "shell/FirstRunPromptKeys.h"
 #include "preferences/InMemoryPreferences.h"
 #include "settings/privacy/AnalyticsConsentPromptState.h"
 

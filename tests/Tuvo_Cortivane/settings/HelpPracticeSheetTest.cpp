@@ -6,7 +6,7 @@
 #include "gateway/BackendServiceFixture.h"
 
 #include "links/SafeLinkOpener.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "notes/JournalEntry.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/trials/QuickNoteTrial.h"

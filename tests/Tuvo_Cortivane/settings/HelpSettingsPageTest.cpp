@@ -10,7 +10,7 @@
 #include "capture/recording/QuickNoteChordTrigger.h"
 #include "dictation/DictationTriggerKey.h"
 #include "links/SafeLinkOpener.h"
-#include "mainwindow/MainWindowRequests.h"
+#include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 #include "settings/help/FeedbackFormState.h"
 #include "settings/help/HelpSettingsPageState.h"

@@ -2,7 +2,7 @@
 #include "Gate.h"
 #include "QmlHarness.h"
 
-#include "mainwindow/FirstRunPromptKeys.h"
+#include "shell/FirstRunPromptKeys.h"
 #include "preferences/InMemoryPreferences.h"
 #include "settings/recording/RecordingLanguagePromptState.h"
 #include "support/QuorvelError.h"

@@ -12,7 +12,7 @@
 #include "settings/SettingsAccountHeader.h"
 #include "settings/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
-#include "shell/MainWindowLoader.h"
+#include "app/MainWindowLoader.h"
 
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickWindow>

@@ -2,7 +2,7 @@
 
 #include "capture/RecordingConsentGate.h"
 #include "shell/AppConfiguration.h"
-#include "shell/MainWindowLoader.h"
+#include "app/MainWindowLoader.h"
 #include "EventWait.h"
 
 #include <QtTest/QTest>

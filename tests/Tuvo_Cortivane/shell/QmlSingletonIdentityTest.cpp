@@ -14,7 +14,7 @@
 #include "onboarding/phone/IPhonePresenceService.h"
 #include "readaloud/ReadAloudCoordinator.h"
 #include "shell/AppConfiguration.h"
-#include "shell/QuorvelMacApp.h"
+#include "app/QuorvelMacApp.h"
 #include "shortcuts/ShortcutText.h"
 #include "support/NotificationCenter.h"
 #include "updates/UpdaterService.h"

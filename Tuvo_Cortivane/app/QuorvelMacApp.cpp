@@ -9,8 +9,7 @@
 #include "processes/ChildRunWatch.h"
 #include "processes/SignalPipe.h"
 
-#include "preferences/SettingsPreferences.h"
-#include "settings/SettingsViewState.h"
+#include "settings/SettingsWindowOpening.h"
 #include "sharing/NoteLink.h"
 #include "support/ExitWork.h"
 #include "support/FireAndForget.h"
@@ -144,7 +143,7 @@ QQuickWindow *QuorvelMacApp::loadSettingsWindow()
 
 void QuorvelMacApp::showAbout()
 {
-    if (QQuickWindow *window = loadWindow(u"qrc:/TuvoCortivane/shell/AboutWindow.qml"_s, m_aboutWindow,
+    if (QQuickWindow *window = loadWindow(u"qrc:/TuvoCortivane/app/AboutWindow.qml"_s, m_aboutWindow,
                                           u"The about window"_s)) {
         window->setTransientParent(m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow.data() : nullptr);
         window->show();
@@ -243,8 +242,7 @@ void QuorvelMacApp::openSettings()
 
 void QuorvelMacApp::openSettings(SettingsCategory category)
 {
-    // An open window follows the preference at once.
-    SettingsViewState(SettingsPreferences::standard()).setStoredCategory(SettingsCategories::rawValue(category));
+    chooseSettingsPage(category);
     openSettings();
 }
 

@@ -15,7 +15,7 @@ QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine)
 {
     AppFonts::install();
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/TuvoCortivane/shell/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/TuvoCortivane/app/Main.qml")));
     const auto roots = engine.rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
     if (!window)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppCommands.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -28,7 +30,7 @@ enum class SettingsCategory;
 // settings window), the application menu's commands and the handling of delivered links.
 // Start-up builds one, wires its collaborators and calls buildScenes; links from other launches arrive
 // through handleMainWindowURL.
-class QuorvelMacApp : public QObject
+class QuorvelMacApp : public QObject, public AppCommands
 {
     Q_OBJECT
     QML_ELEMENT
@@ -95,7 +97,7 @@ public:
     bool trayAvailable() const { return m_trayAvailable; }
     // Runs once, when the tray icon is made (the main window's launch hook).
     void setLaunchHook(std::function<void()> hook) { m_launchHook = std::move(hook); }
-    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openSettings() override;
     // Opens the settings window on one page (a card's settings link).
     void openSettings(SettingsCategory category);
     // The small "About Tuvo Cortivane" window, made on first use.
@@ -108,7 +110,7 @@ public:
     // "Quit Tuvo Cortivane" (menu, Ctrl+Q, the tray window, the last window closed without a tray, a
     // termination signal): waits for unfinished work (at most quitBound), then ends the event loop. A second
     // request while one runs is the same quit.
-    Q_INVOKABLE void quit();
+    Q_INVOKABLE void quit() override;
     QCoro::Task<> quitAfterCleanUp();
     bool isQuitting() const { return m_quitting; }
     // SIGTERM (logout, `systemctl --user stop`, an upgrade) and SIGHUP take the way of quit(); a second one
@@ -120,7 +122,7 @@ public:
     // Links and "activate" from later launches go to the main window.
     void listenForOtherLaunches(SingleInstance &instance);
     void receiveFromOtherLaunch(const QString &message);
-    void activateMainWindow();
+    void activateMainWindow() override;
 
     // Delivered links, as the text that came (QUrl folds the case of scheme and host, and the
     // callback test compares them exactly).
