@@ -3,7 +3,7 @@
 #include "capture/island/AppQuickActions.h"
 #include "capture/card/CaptureIslandLaunch.h"
 #include "capture/recording/DesktopCaptureSurfaces.h"
-#include "capture/LaunchKind.h"
+#include "probing/LaunchKind.h"
 #include "capture/meeting/RecordingConsentAlert.h"
 #include "capture/recording/VoiceCaptureCoordinator.h"
 #include "calls/TuvoCallPanelController.h"
