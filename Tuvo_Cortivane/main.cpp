@@ -1,6 +1,6 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/AppFonts.h"
-#include "capture/island/AppQuickActions.h"
+#include "onboarding/island/AppQuickActions.h"
 #include "capture/card/CaptureIslandLaunch.h"
 #include "capture/recording/DesktopCaptureSurfaces.h"
 #include "probing/LaunchKind.h"
