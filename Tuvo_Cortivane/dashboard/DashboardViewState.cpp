@@ -11,6 +11,7 @@
 #include "menubar/MeetingPlatformStyle.h"
 #include "meetings/MeetingStartTimeText.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteKeyText.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "shell/EntryOpenRequest.h"
@@ -188,11 +189,7 @@ int DashboardViewState::openTaskCount() const
 
 QString DashboardViewState::recentEmptyKeyText(const std::optional<QKeySequence> &startRecording, bool chordEnabled)
 {
-    if (startRecording && !startRecording->isEmpty())
-        return ShortcutText::displayText(startRecording);
-    if (chordEnabled)
-        return QString::fromUtf16(QuickNoteChordTrigger::chordText);
-    return u"—"_s;
+    return quickNoteKeyText(startRecording, chordEnabled);
 }
 
 QString DashboardViewState::recentEmptyKeyText() const

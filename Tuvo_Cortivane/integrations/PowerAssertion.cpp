@@ -1,6 +1,6 @@
 #include "integrations/PowerAssertion.h"
 
-#include "capture/queue/QueueEnvironment.h"
+#include "power/LogindSleep.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 
 #include "SingleInstance.h"
 
-#include "capture/LaunchKind.h"
+#include "probing/LaunchKind.h"
 #include "shortcuts/ShortcutActions.h"
 
 #include <QtCore/QUrl>

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "capture/LaunchKind.h"
+#include "probing/LaunchKind.h"
 #include "support/Logger.h"
 
 #include <QtCore/QCoreApplication>

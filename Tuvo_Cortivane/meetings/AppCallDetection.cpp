@@ -5,7 +5,7 @@
 #include "DetectedCallPanelController.h"
 
 #include "capture/recording/CaptureSurfaces.h"
-#include "capture/queue/QueueEnvironment.h"
+#include "power/LogindSleep.h"
 #include "capture/RecordingConsentGate.h"
 #include "capture/recording/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"

@@ -31,7 +31,7 @@
 #include "X11ShortcutRegistry.h"
 #include "session/DesktopSession.h"
 #include "shortcuts/PortalShortcutRegistry.h"
-#include "capture/LaunchKind.h"
+#include "probing/LaunchKind.h"
 #include "capture/meeting/RecordingConsentAlert.h"
 #include "capture/RecordingConsentGate.h"
 #include "gateway/SupabaseService.h"

@@ -14,7 +14,6 @@
 #include "dictation/TextInsertionService.h"
 #include "editing/EntryManualEditService.h"
 #include "focus/FocusTimerService.h"
-#include "onboarding/island/IslandOnboardingCoordinator.h"
 #include "shell/MainWindowActivator.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
@@ -102,7 +101,6 @@ IslandServices IslandServices::app()
     services.copiedPasteChord = [] { return TextInsertionService::shared().copiedPasteChord(); };
     services.refreshRecents = [] { RecentDictationsStore::shared().refresh(); };
     services.islandHovered = [](bool hovered) { QuickActionsCoordinator::shared().setIslandHovered(hovered); };
-    services.onboarding = &IslandOnboardingCoordinator::shared();
     return services;
 }
 

@@ -17,13 +17,13 @@ class Clock;
 class DictationCoordinator;
 class FocusTimerService;
 class GlobalShortcutRegistry;
-class IslandOnboardingCoordinator;
+class IslandHints;
 class MacVoiceRecorder;
 class TuvoCallCoordinator;
 class VoiceCaptureCoordinator;
 
 // What the island's face observes and drives. Any pointer may be null (a picture or a test shows only
-// what it sets); `app()` fills them from the shared instances.
+// what it sets); `app()` fills them from the shared instances, all but the coach, which its installer adds.
 struct IslandServices
 {
     VoiceCaptureCoordinator *voice = nullptr;
@@ -58,7 +58,7 @@ struct IslandServices
     // The island expanded under the pointer (the island coordinator's hover flag).
     std::function<void(bool)> islandHovered;
     // The first-run coach: keeps the island open and lights one of its controls while it teaches.
-    IslandOnboardingCoordinator *onboarding = nullptr;
+    IslandHints *onboarding = nullptr;
 
     static IslandServices app();
 };

@@ -10,7 +10,7 @@
 #include "MeetingCaptureEngine.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "calls/TuvoCallIslandBodyState.h"
-#include "onboarding/island/IslandOnboardingCoordinator.h"
+#include "capture/island/IslandHints.h"
 #include "support/Clock.h"
 
 #include <QtCore/QPointer>
@@ -133,8 +133,8 @@ void QuickActionsWidgetState::observeServices()
         follow(uploads, &CaptureUploadQueue::itemsChanged);
     if (TuvoCallCoordinator *call = s.call)
         follow(call, &TuvoCallCoordinator::callStateChanged);
-    if (IslandOnboardingCoordinator *onboarding = s.onboarding)
-        follow(onboarding, &IslandOnboardingCoordinator::islandHintsChanged);
+    if (IslandHints *onboarding = s.onboarding)
+        onboarding->followHints(this, [this] { refresh(); });
 }
 
 IslandInputs QuickActionsWidgetState::readInputs() const
@@ -180,7 +180,7 @@ IslandInputs QuickActionsWidgetState::readInputs() const
         in.hasCallSession = call->hasSession();
         in.isCallCompact = call->isCallCompact();
     }
-    if (IslandOnboardingCoordinator *onboarding = s.onboarding) {
+    if (IslandHints *onboarding = s.onboarding) {
         in.pinsIslandOpen = onboarding->pinsIslandOpen();
         in.highlightedControl = onboarding->highlightedControl();
     }

@@ -6,7 +6,7 @@
 #include "capture/VoiceEntryUploader.h"
 #include "gateway/RecordingsBucket.h"
 #include "gateway/SupabaseService.h"
-#include "LaunchKind.h"
+#include "probing/LaunchKind.h"
 #include "MeetingRemux.h"
 #include "QueueEnvironment.h"
 #include "links/SingleInstance.h"

@@ -5,6 +5,7 @@
 #include "capture/PendingCapture.h"
 #include "capture/PendingCaptureUploader.h"
 #include "capture/UnreadablePendingRecord.h"
+#include "power/WakeMonitor.h"
 #include "support/Logger.h"
 
 #include <QtCore/QDateTime>
@@ -42,18 +43,6 @@ public:
 
 Q_SIGNALS:
     void statusReported(bool satisfied);
-};
-
-// Reports the computer waking from sleep. Main thread.
-class WakeMonitor : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-Q_SIGNALS:
-    void woke();
 };
 
 // The app's one queue of finished recordings that are not notes yet. The store's records are the

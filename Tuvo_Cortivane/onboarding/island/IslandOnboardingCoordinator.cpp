@@ -64,6 +64,11 @@ IslandOnboardingCoordinator::~IslandOnboardingCoordinator()
     m_panel.reset();
 }
 
+QMetaObject::Connection IslandOnboardingCoordinator::followHints(QObject *context, std::function<void()> changed)
+{
+    return connect(this, &IslandOnboardingCoordinator::islandHintsChanged, context, std::move(changed));
+}
+
 bool IslandOnboardingCoordinator::hasTriggerKey() const
 {
     // A stored Globe key counts as none: Fn never reaches programs here.

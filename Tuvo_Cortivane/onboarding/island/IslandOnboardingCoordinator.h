@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/island/IslandHints.h"
 #include "capture/island/face/IslandControl.h"
 #include "capture/island/IslandGeometry.h"
 #include "onboarding/wizard/FirstRunState.h"
@@ -36,7 +37,7 @@ class SystemAudioProbe;
 // screen, kept there as the island moves. The wizard's state begins and ends beats; the island shows a
 // demonstrated card ("--demo-island-card") each time it appears. With "--debug-island-trace" it writes
 // its decisions to standard error. UI thread only; one for the run (`shared`).
-class IslandOnboardingCoordinator final : public QObject
+class IslandOnboardingCoordinator final : public QObject, public IslandHints
 {
     Q_OBJECT
     Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY isAvailableChanged)
@@ -85,8 +86,9 @@ public:
 
     bool isAvailable() const { return m_isAvailable; }
     std::optional<OnboardingBeat> activeBeat() const { return m_activeBeat; }
-    bool pinsIslandOpen() const { return m_pinsIslandOpen; }
-    std::optional<IslandControl> highlightedControl() const { return m_highlightedControl; }
+    bool pinsIslandOpen() const override { return m_pinsIslandOpen; }
+    std::optional<IslandControl> highlightedControl() const override { return m_highlightedControl; }
+    QMetaObject::Connection followHints(QObject *context, std::function<void()> changed) override;
     KeyCoach &coach() const { return *m_coach; }
     bool forcedAvailable() const { return m_forcedAvailable; }
     bool traceEnabled() const { return m_traceEnabled; }

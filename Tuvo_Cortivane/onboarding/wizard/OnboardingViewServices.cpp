@@ -1,10 +1,10 @@
 #include "onboarding/wizard/OnboardingViewServices.h"
 
 #include "account/AppAccountServices.h"
-#include "dashboard/DashboardViewState.h"
 #include "dictation/AppDictation.h"
 #include "dictation/TextInsertionService.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
+#include "capture/recording/QuickNoteKeyText.h"
 #include "meetings/CalendarGateway.h"
 #include "onboarding/phone/IPhonePresenceService.h"
 #include "onboarding/phone/IPhoneStoreCode.h"
@@ -48,8 +48,8 @@ void setAppOnboardingViews(OnboardingViewServices *services)
 
 QString quickNoteShortcutLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts)
 {
-    return DashboardViewState::recentEmptyKeyText(shortcuts.shortcut(GlobalShortcutName::startRecording),
-                                                  QuickNoteChordTrigger::isEnabled(preferences));
+    return quickNoteKeyText(shortcuts.shortcut(GlobalShortcutName::startRecording),
+                            QuickNoteChordTrigger::isEnabled(preferences));
 }
 
 QString meetingShortcutLabel(const GlobalShortcutRegistry &shortcuts)

@@ -1,5 +1,6 @@
 #include "AppQuickActions.h"
 
+#include "IslandServices.h"
 #include "QuickActionsCoordinator.h"
 #include "QuickActionsPanelController.h"
 #include "RecentsBubblePanel.h"
@@ -14,6 +15,18 @@
 #include <QtGui/QGuiApplication>
 
 namespace quorvel {
+
+namespace {
+
+// The shared instances the island's face follows, the first-run coach among them.
+IslandServices appIslandServices()
+{
+    IslandServices services = IslandServices::app();
+    services.onboarding = &IslandOnboardingCoordinator::shared();
+    return services;
+}
+
+} // namespace
 
 bool islandWindowSupported()
 {
@@ -38,7 +51,7 @@ void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
                 .screens = {},
                 .debugFloating = debugFloating,
                 .noHousing = noHousing,
-                .services = IslandServices::app(),
+                .services = appIslandServices(),
                 .debugExpanded = debugExpanded,
                 .recentsBubble = [&engine] { return &RecentsBubblePanel::shared(engine); },
                 .debugOpenRecents = debugOpenRecents,
