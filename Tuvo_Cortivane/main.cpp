@@ -25,7 +25,7 @@
 #include "shell/AppConfiguration.h"
 #include "app/MacAppWiring.h"
 #include "shell/MainWindowActivator.h"
-#include "settings/SettingsCategory.h"
+#include "settingspages/SettingsCategory.h"
 #include "shortcuts/ShortcutActions.h"
 #include "app/QuorvelMacApp.h"
 #include "startup/LoginItemService.h"

@@ -9,7 +9,7 @@
 #include "processes/ChildRunWatch.h"
 #include "processes/SignalPipe.h"
 
-#include "settings/SettingsWindowOpening.h"
+#include "settingspages/SettingsWindowOpening.h"
 #include "sharing/NoteLink.h"
 #include "support/ExitWork.h"
 #include "support/FireAndForget.h"

@@ -1,7 +1,7 @@
 #include "TuvoCallCoordinator.h"
 
 #include "GlobalShortcutRegistry.h"
-#include "QuickActionsPanelController.h"
+#include "IslandPresence.h"
 #include "ShortcutText.h"
 #include "TuvoCallPanelController.h"
 #include "TuvoCallPanelState.h"
@@ -194,7 +194,7 @@ void TuvoCallCoordinator::giveIslandKeyboardBack()
     if (!m_islandHoldsKeyboard)
         return;
     m_islandHoldsKeyboard = false;
-    QuickActionsPanelController::setIslandKeyFocus(false);
+    IslandPresence::shared().setKeyFocus(false);
 }
 
 void TuvoCallCoordinator::islandDisplayChanged()

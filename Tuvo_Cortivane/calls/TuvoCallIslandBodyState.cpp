@@ -1,6 +1,6 @@
 #include "TuvoCallIslandBodyState.h"
 
-#include "QuickActionsPanelController.h"
+#include "IslandPresence.h"
 #include "TuvoCallCoordinator.h"
 
 #include <QtCore/QPointer>
@@ -28,7 +28,7 @@ bool TuvoCallIslandBodyState::hasBridge() const
 void TuvoCallIslandBodyState::claimIslandKeyboard()
 {
     coordinator().setIslandHoldsKeyboard(true);
-    QuickActionsPanelController::setIslandKeyFocus(true);
+    IslandPresence::shared().setKeyFocus(true);
     // The panel becomes key first; the field can take focus only after that.
     QPointer<TuvoCallIslandBodyState> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -42,7 +42,7 @@ void TuvoCallIslandBodyState::releaseIslandKeyboard()
     if (!coordinator().islandHoldsKeyboard())
         return;
     coordinator().setIslandHoldsKeyboard(false);
-    QuickActionsPanelController::setIslandKeyFocus(false);
+    IslandPresence::shared().setKeyFocus(false);
 }
 
 void TuvoCallIslandBodyState::minimize()

@@ -6,7 +6,7 @@
 
 #include "GlobalShortcutRegistry.h"
 #include "MainWindowActivator.h"
-#include "QuickActionsCoordinator.h"
+#include "IslandPresence.h"
 #include "AppCommands.h"
 #include "SoundSettingsLauncher.h"
 #include "VoiceCaptureCoordinator.h"
@@ -44,7 +44,7 @@ TuvoCallCoordinatorServices TuvoCallCoordinatorServices::app()
     TuvoCallCoordinatorServices services;
     services.currentUserId = [gateway] { return gateway->currentUserId(); };
     services.isAuthenticated = [gateway] { return gateway->isAuthenticated(); };
-    services.islandDisplayed = [] { return QuickActionsCoordinator::shared().hostsCaptureStates(); };
+    services.islandDisplayed = [] { return IslandPresence::shared().hostsCaptureStates(); };
     services.captureBusy = [] {
         return VoiceCaptureCoordinator::shared().phaseState() == VoiceCaptureCoordinator::PhaseState::recording
             || DictationCoordinator::isBusy(DictationCoordinator::shared().phase());
@@ -73,7 +73,7 @@ TuvoCallCoordinatorServices TuvoCallCoordinatorServices::app()
                          });
         QObject::connect(&ClaudeCodeBridge::shared(), &ClaudeCodeBridge::changed, &coordinator,
                          &TuvoCallCoordinator::refreshAvailability, Qt::QueuedConnection);
-        QObject::connect(&QuickActionsCoordinator::shared(), &QuickActionsCoordinator::isIslandDisplayedChanged,
+        QObject::connect(&IslandPresence::shared(), &IslandPresence::displayChanged,
                          &coordinator, &TuvoCallCoordinator::islandDisplayChanged, Qt::QueuedConnection);
     };
     services.shortcuts = &GlobalShortcutRegistry::shared();

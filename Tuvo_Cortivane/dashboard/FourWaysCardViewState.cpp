@@ -10,9 +10,9 @@
 #include "onboarding/wizard/SetupPermissionsStatus.h"
 #include "onboarding/ShortcutLabel.h"
 #include "preferences/SettingsPreferences.h"
-#include "settings/SettingsCategory.h"
+#include "settingspages/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
-#include "settings/SettingsWindowOpening.h"
+#include "settingspages/SettingsWindowOpening.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 

@@ -2,8 +2,8 @@
 
 #include "onboarding/wizard/SetupPermissionsStatus.h"
 #include "onboarding/wizard/SetupRequirementTexts.h"
-#include "settings/SettingsCategory.h"
-#include "settings/SettingsWindowOpening.h"
+#include "settingspages/SettingsCategory.h"
+#include "settingspages/SettingsWindowOpening.h"
 
 #include <QtGui/QGuiApplication>
 

@@ -7,7 +7,6 @@
 #include "analytics/DictationAnalytics.h"
 #include "audio/PulseAudioInput.h"
 #include "capture/recording/MacVoiceRecorder.h"
-#include "capture/island/QuickActionsCoordinator.h"
 #include "capture/recording/VoiceCaptureCoordinator.h"
 #include "desktopapps/DesktopAppLookup.h"
 #include "dictation/DictationRecord.h"
@@ -18,6 +17,7 @@
 #include "onboarding/ModeUsageTracker.h"
 #include "preferences/SettingsPreferences.h"
 #include "shell/AppCommands.h"
+#include "shell/IslandPresence.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "sound/DesktopBeep.h"
@@ -138,7 +138,7 @@ void installDictation(QQmlEngine &engine)
             [] {
                 return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::startDictation));
             },
-        .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+        .islandVisible = [] { return IslandPresence::shared().isVisible(); },
         .openAccessibilitySettings =
             [&insertion] {
                 if (AppCommands *app = AppCommands::current())

@@ -3,11 +3,11 @@
 #include "LinkSaveCoordinator.h"
 #include "LinkSaveHUDController.h"
 #include "ShareImportClient.h"
-#include "capture/island/QuickActionsCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/PolishCoordinator.h"
 #include "editing/EntryManualEditService.h"
 #include "gateway/SupabaseService.h"
+#include "shell/IslandPresence.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "support/Clock.h"
@@ -45,7 +45,7 @@ void installLinkSave(QQmlEngine &engine)
     auto *hud = new LinkSaveHUDController(LinkSaveHUDController::Setup{
         .engine = &engine,
         .coordinator = &coordinator,
-        .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+        .islandVisible = [] { return IslandPresence::shared().isVisible(); },
         .dictationShowing = [] { return DictationCoordinator::shared().phase() != DictationCoordinator::Phase::idle; },
         .polishShowing = [] { return PolishCoordinator::shared().phase() != PolishCoordinator::Phase::idle; },
     });

@@ -8,7 +8,6 @@
 #include "ai/OpenAIService.h"
 #include "analytics/DictationAnalytics.h"
 #include "backend/BackendError.h"
-#include "capture/island/QuickActionsCoordinator.h"
 #include "desktopapps/DesktopAppLookup.h"
 #include "dictation/DictationRecord.h"
 #include "dictation/LocalDictationHistoryStore.h"
@@ -16,6 +15,7 @@
 #include "dictation/RecentDictationsStore.h"
 #include "gateway/SupabaseService.h"
 #include "shell/AppCommands.h"
+#include "shell/IslandPresence.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
 #include "support/Clock.h"
@@ -58,7 +58,7 @@ void installPolish(QQmlEngine &engine)
     auto *hud = new PolishHUDController(PolishHUDController::Setup{
         .engine = &engine,
         .coordinator = &coordinator,
-        .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+        .islandVisible = [] { return IslandPresence::shared().isVisible(); },
         .dictationShowing = [] { return DictationCoordinator::shared().phase() != DictationCoordinator::Phase::idle; },
         .openAccessibilitySettings =
             [&insertion] {

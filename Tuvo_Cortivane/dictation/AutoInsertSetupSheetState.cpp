@@ -1,6 +1,6 @@
 #include "dictation/AutoInsertSetupSheetState.h"
 
-#include "dictation/TextInsertionService.h"
+#include "desktoptext/TextInsertionService.h"
 #include "shell/FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
 #include "shortcuts/GlobalShortcutName.h"

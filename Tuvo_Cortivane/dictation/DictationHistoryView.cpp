@@ -2,11 +2,11 @@
 
 #include "dictation/DictationHistoryViewModel.h"
 #include "dictation/DictionaryViewModel.h"
-#include "dictation/TextInsertionService.h"
+#include "desktoptext/TextInsertionService.h"
 #include "shell/MainWindowRequests.h"
 #include "preferences/SettingsPreferences.h"
-#include "settings/SettingsCategory.h"
-#include "settings/SettingsViewState.h"
+#include "settingspages/SettingsCategory.h"
+#include "settingspages/SettingsWindowOpening.h"
 #include "shell/AppCommands.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutText.h"
@@ -45,7 +45,7 @@ DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
                                 qobject_cast<QGuiApplication *>(QCoreApplication::instance()),
                                 [] {
                                     // The settings window reads its category when it becomes active.
-                                    SettingsPreferences::standard().setString(QString::fromUtf16(SettingsViewState::categoryKey),
+                                    SettingsPreferences::standard().setString(QString::fromUtf16(settingsPageKey),
                                                                               SettingsCategories::rawValue(SettingsCategory::dictation));
                                     if (AppCommands *app = AppCommands::current())
                                         app->openSettings();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/MainWindowRequests.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -101,7 +103,7 @@ public:
     Q_INVOKABLE void hoverLeft(const QString &recordId);
 
     // A request for the Dictionary tab that no page has seen yet (the page shown next takes it); this run only.
-    static inline bool pendingOpenDictionary = false;
+    static inline bool &pendingOpenDictionary = MainWindowRequests::pendingOpenDictionary;
     // The user hid the banner during this run; later pages start with it hidden.
     static bool bannerDismissedThisLaunch();
     static void resetBannerForTests();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "people/VocabularyReplacement.h"
-#include "settings/SaveState.h"
+#include "settingspages/SaveState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>

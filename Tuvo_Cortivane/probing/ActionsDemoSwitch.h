@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QPointF>
+#include <QtCore/QRectF>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
@@ -24,6 +26,10 @@ inline const QString tag = QStringLiteral("🧪 [actions-demo] ");
 std::optional<Mode> modeIn(const QStringList &arguments);
 // The run's mode, read once from the process's arguments.
 const std::optional<Mode> &mode();
+
+// Task id → its row's frame in the window's coordinates, while the row is on screen (ActionsDemoRowFrameReporter
+// keeps it).
+QHash<QUuid, QRectF> &rowFrames();
 
 struct ClickTarget
 {

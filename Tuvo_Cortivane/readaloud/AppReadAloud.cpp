@@ -9,11 +9,11 @@
 #include "SpeechReader.h"
 #include "ai/OpenAIService.h"
 #include "ai/OpenAISpeechService.h"
-#include "capture/island/QuickActionsCoordinator.h"
 #include "capture/meeting/SoundSettingsLauncher.h"
-#include "dictation/SelectionGrabber.h"
+#include "desktoptext/SelectionGrabber.h"
 #include "preferences/SettingsPreferences.h"
 #include "shell/AppCommands.h"
+#include "shell/IslandPresence.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "support/Clock.h"
 
@@ -50,7 +50,7 @@ ReadAloudCoordinator::Services ReadAloudCoordinator::appServices()
     services.makePanel = [](ReadAloudCoordinator &coordinator) -> std::unique_ptr<ReadAloudPanelHost> {
         return std::make_unique<ReadAloudPanelController>(ReadAloudPanelController::Setup{
             .coordinator = &coordinator,
-            .islandVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+            .islandVisible = [] { return IslandPresence::shared().isVisible(); },
         });
     };
     services.showSettingsWindow = [] {

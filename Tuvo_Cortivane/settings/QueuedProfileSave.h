@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/SaveState.h"
+#include "settingspages/SaveState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

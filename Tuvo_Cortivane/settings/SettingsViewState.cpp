@@ -37,15 +37,12 @@ SettingsViewState::SettingsViewState(Preferences &preferences, std::optional<Set
 
 QString SettingsViewState::storedCategory() const
 {
-    return m_preferences.stringValue(QString::fromUtf16(categoryKey)).value_or(QString::fromUtf16(defaultCategory));
+    return storedSettingsPage(m_preferences);
 }
 
 void SettingsViewState::setStoredCategory(const QString &category)
 {
-    const QString value = category.isEmpty() ? QString::fromUtf16(defaultCategory) : category;
-    if (value == storedCategory())
-        return;
-    m_preferences.setValue(QString::fromUtf16(categoryKey), value);
+    storeSettingsPage(m_preferences, category);
 }
 
 SettingsCategory SettingsViewState::selection() const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "settings/SettingsCategory.h"
+#include "settingspages/SettingsCategory.h"
+#include "settingspages/SettingsWindowOpening.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -30,8 +31,8 @@ class SettingsViewState : public QObject
     Q_PROPERTY(QString accountInitials READ accountInitials NOTIFY accountChanged)
 
 public:
-    static constexpr auto categoryKey = u"settingsSelectedCategory";
-    static constexpr auto defaultCategory = u"account";
+    static constexpr auto categoryKey = settingsPageKey;
+    static constexpr auto defaultCategory = defaultSettingsPage;
 
     // Over the app's standard preferences, the run's launch override and the shared gateway.
     explicit SettingsViewState(QObject *parent = nullptr);

@@ -2,8 +2,8 @@
 
 #include "AppAppearance.h"
 #include "AppearancePreference.h"
+#include "MainWindowRequests.h"
 #include "WindowSnapshot.h"
-#include "dictation/DictationHistoryView.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -94,7 +94,7 @@ void MainWindowActivator::present(QQuickWindow *window)
 void MainWindowActivator::openDictionary()
 {
     activate();
-    DictationHistoryView::pendingOpenDictionary = true;
+    MainWindowRequests::pendingOpenDictionary = true;
     QPointer<NotificationCenter> center = &m_collaborators.notifications;
     QMetaObject::invokeMethod(
         this,

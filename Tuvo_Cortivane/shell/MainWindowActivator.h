@@ -55,7 +55,7 @@ public:
     // Centred on the free area of the primary screen, at most 1440 × 960 and 80 less than the area each way.
     void present(QQuickWindow *window);
     static QRect presentedFrame(const QRect &availableArea);
-    // Activates, sets `DictationHistoryView::pendingOpenDictionary` and posts "Quorvel.OpenDictionary" on a
+    // Activates, sets `MainWindowRequests::pendingOpenDictionary` and posts "Quorvel.OpenDictionary" on a
     // later turn.
     void openDictionary();
 

@@ -18,6 +18,10 @@ inline const QString openAskWithPrompt = QStringLiteral("Quorvel.OpenAskWithProm
 inline const QString editProject = QStringLiteral("Quorvel.EditProject");
 inline const QString newFolder = QStringLiteral("Quorvel.NewFolder");
 
+// A request for the Dictionary tab that no dictation page has seen yet (the page shown next takes it); this run
+// only.
+inline bool pendingOpenDictionary = false;
+
 // A request's payload that is not an object (an id, a list of ids, a text) travels in the user info
 // under this key.
 inline const QString payloadKey = QStringLiteral("object");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ActionsDemoRowFrameReporter.h"
+#include "ClickTargetView.h"
 #include "FrameReporter.h"
 #include "ProbeAnchorView.h"
 #include "TodoReporter.h"
@@ -21,6 +23,20 @@ struct TodoReporterForeign
     Q_GADGET
     QML_FOREIGN(quorvel::EntryPageDemo::TodoReporter)
     QML_NAMED_ELEMENT(TodoReporter)
+};
+
+struct RowFrameReporterForeign
+{
+    Q_GADGET
+    QML_FOREIGN(quorvel::ActionsDemo::RowFrameReporter)
+    QML_NAMED_ELEMENT(ActionsDemoRowFrameReporter)
+};
+
+struct ClickTargetViewForeign
+{
+    Q_GADGET
+    QML_FOREIGN(quorvel::TuvoActionsDemo::ClickTargetView)
+    QML_NAMED_ELEMENT(ClickTargetView)
 };
 
 struct ProbeAnchorViewForeign

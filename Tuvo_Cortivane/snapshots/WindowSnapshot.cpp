@@ -2,8 +2,8 @@
 #include "ProbeFrame.h"
 
 #include "AppAppearance.h"
-#include "calls/EchoSphereCapture.h"
-#include "calls/EchoSphereRenderer.h"
+#include "echosphere/EchoSphereCapture.h"
+#include "echosphere/EchoSphereRenderer.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"

@@ -11,7 +11,7 @@
 #include "dictation/AppDictation.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RecentDictationsStore.h"
-#include "dictation/TextInsertionService.h"
+#include "desktoptext/TextInsertionService.h"
 #include "editing/EntryManualEditService.h"
 #include "focus/FocusTimerService.h"
 #include "shell/MainWindowActivator.h"

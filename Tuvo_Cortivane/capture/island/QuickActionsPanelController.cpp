@@ -7,6 +7,7 @@
 #include "hover/IslandTrace.h"
 #include "preferences/Preferences.h"
 #include "shell/FloatingPanel.h"
+#include "shell/IslandPresence.h"
 #include "shell/ModuleWindow.h"
 #include "shell/X11Stacking.h"
 #include "shell/X11WindowShape.h"
@@ -30,7 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool allowsKey = false;
 // The controller whose panel is shown: key focus is asked of it from anywhere.
 QPointer<QuickActionsPanelController> currentController;
 
@@ -544,7 +544,7 @@ void QuickActionsPanelController::setIslandKeyFocus(bool focus, QWindow *hanging
     QuickActionsPanelController *controller = currentController.data();
     QWindow *panel = hanging;
     if (!hanging) {
-        allowsKey = focus;
+        IslandPresence::shared().noteKeyFocus(focus);
         panel = controller ? controller->panel() : nullptr;
     }
     if (!panel)
@@ -574,7 +574,7 @@ void QuickActionsPanelController::setIslandKeyFocus(bool focus, QWindow *hanging
 
 bool QuickActionsPanelController::islandKeyFocus()
 {
-    return allowsKey;
+    return IslandPresence::shared().keyFocus();
 }
 
 } // namespace quorvel

@@ -97,12 +97,6 @@ DemoTuvoActionsBackend *actionsBackend()
     return world().backend.get();
 }
 
-QHash<QUuid, QRectF> &rowFrames()
-{
-    static QHash<QUuid, QRectF> frames;
-    return frames;
-}
-
 void installTaskViews()
 {
     if (!mode())

@@ -29,8 +29,6 @@ namespace ActionsDemo {
 DemoTaskDataStore &dataStore();
 TaskStore *store();
 DemoTuvoActionsBackend *actionsBackend();
-// Task id → its row's frame in the window's coordinates, while the row is on screen.
-QHash<QUuid, QRectF> &rowFrames();
 
 // With a mode: the task views (the Actions page, its rows and sheets) use the demonstration's store and
 // actions backend from here on. Called once at start-up, before the window loads.

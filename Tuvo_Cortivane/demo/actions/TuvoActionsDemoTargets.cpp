@@ -38,35 +38,6 @@ bool isShownWindow(const QQuickWindow *window)
 
 } // namespace
 
-ClickTargetView::ClickTargetView(QQuickItem *parent)
-    : QQuickItem(parent)
-{
-    // Transparent to the mouse: the click lands on the element in front.
-    setAcceptedMouseButtons(Qt::NoButton);
-    setAcceptHoverEvents(false);
-}
-
-void ClickTargetView::setKey(const QString &key)
-{
-    if (m_key == key)
-        return;
-    m_key = key;
-    Q_EMIT keyChanged();
-}
-
-void ClickTargetView::itemChange(ItemChange change, const ItemChangeData &value)
-{
-    QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange && value.window)
-        targets().append(WeakTarget{this});
-}
-
-QList<WeakTarget> &targets()
-{
-    static QList<WeakTarget> table;
-    return table;
-}
-
 QQuickItem *enclosingPopover(const QQuickItem *item)
 {
     if (!item || !item->window())

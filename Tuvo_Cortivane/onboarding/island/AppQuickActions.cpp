@@ -9,6 +9,7 @@
 #include "gateway/SupabaseService.h"
 #include "onboarding/island/IslandOnboardingCoordinator.h"
 #include "preferences/SettingsPreferences.h"
+#include "shell/IslandPresence.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 
@@ -36,6 +37,15 @@ bool islandWindowSupported()
 void installQuickActions(QQmlEngine &engine, const QStringList &arguments)
 {
     QuickActionsCoordinator &coordinator = QuickActionsCoordinator::shared();
+    // What the features below the island ask of it.
+    IslandPresence &presence = IslandPresence::shared();
+    presence.setIsland({
+        .isVisible = [] { return QuickActionsCoordinator::shared().isVisible(); },
+        .hostsCaptureStates = [] { return QuickActionsCoordinator::shared().hostsCaptureStates(); },
+        .setKeyFocus = [](bool focus) { QuickActionsPanelController::setIslandKeyFocus(focus); },
+    });
+    QObject::connect(&coordinator, &QuickActionsCoordinator::isIslandDisplayedChanged, &presence,
+                     &IslandPresence::displayChanged);
     QuickActionsCoordinator::Services services;
     if (islandWindowSupported()) {
         IslandOnboardingCoordinator::shared().setEngine(&engine);

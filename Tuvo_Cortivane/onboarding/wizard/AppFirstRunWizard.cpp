@@ -9,7 +9,7 @@
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationTriggerKey.h"
 #include "dictation/DictationTriggerService.h"
-#include "dictation/TextInsertionService.h"
+#include "desktoptext/TextInsertionService.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/UpcomingMeetingService.h"
 #include "notes/NoteRowGateway.h"

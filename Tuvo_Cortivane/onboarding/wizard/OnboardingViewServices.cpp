@@ -2,7 +2,7 @@
 
 #include "account/AppAccountServices.h"
 #include "dictation/AppDictation.h"
-#include "dictation/TextInsertionService.h"
+#include "desktoptext/TextInsertionService.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
 #include "capture/recording/QuickNoteKeyText.h"
 #include "meetings/CalendarGateway.h"

@@ -3,9 +3,9 @@
 #include "accessibility/AccessibilityTrust.h"
 #include "audio/PulseAudioInput.h"
 #include "capture/meeting/SoundSettingsLauncher.h"
-#include "dictation/TextInsertionService.h"
-#include "settings/SettingsCategory.h"
-#include "settings/SettingsWindowOpening.h"
+#include "desktoptext/TextInsertionService.h"
+#include "settingspages/SettingsCategory.h"
+#include "settingspages/SettingsWindowOpening.h"
 #include "support/FireAndForget.h"
 
 #include <QtCore/QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "capture/recording/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
-#include "dictation/TextInsertionService.h"
+#include "desktoptext/TextInsertionService.h"
 #include "gateway/SupabaseService.h"
 #include "links/SafeLinkOpener.h"
 #include "shell/MainWindowRequests.h"

@@ -2,7 +2,7 @@
 #include "UpcomingMeetingsFixture.h"
 #include "../notes/NoteViewHost.h"
 
-#include "menubar/MeetingPlatformStyle.h"
+#include "appearance/MeetingPlatformStyle.h"
 #include "menubar/MenuBarLabel.h"
 #include "menubar/MenuBarWindowState.h"
 

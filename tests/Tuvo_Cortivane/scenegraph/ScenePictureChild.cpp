@@ -5,8 +5,8 @@
 
 #include "DodorMapModelFixture.h"
 #include "DodorMapViewState.h"
-#include "calls/EchoSphereCapture.h"
-#include "calls/EchoSphereRenderer.h"
+#include "echosphere/EchoSphereCapture.h"
+#include "echosphere/EchoSphereRenderer.h"
 #include "dodor/map/canvas/DodorMapCanvas.h"
 #include "dodormap/DodorMapCanvasEngine.h"
 #include "support/StableHash.h"

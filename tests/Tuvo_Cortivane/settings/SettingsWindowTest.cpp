@@ -10,7 +10,7 @@
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsAccountHeader.h"
-#include "settings/SettingsCategory.h"
+#include "settingspages/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
 #include "app/MainWindowLoader.h"
 

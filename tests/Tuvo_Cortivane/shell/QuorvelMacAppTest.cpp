@@ -14,7 +14,7 @@
 #include "app/MainWindowLoader.h"
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
-#include "settings/SettingsCategory.h"
+#include "settingspages/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
 #include "app/QuorvelMacApp.h"
 #include "support/ExitWork.h"

@@ -5,7 +5,7 @@
 #include "accessibility/SelectionOwner.h"
 #include "accessibility/SelectionReader.h"
 #include "accessibility/TextTyper.h"
-#include "dictation/PortalKeyboardTyper.h"
+#include "desktoptext/PortalKeyboardTyper.h"
 #include "secrets/KeychainSecretStore.h"
 #include "session/DesktopSession.h"
 #include "dictation/PasteRoute.h"

@@ -1,8 +1,6 @@
 #include "ActionsDemoRowFrameReporter.h"
 
-#include "ActionsDemo.h"
-
-#include "support/UuidText.h"
+#include "ActionsDemoSwitch.h"
 
 #include <QtQuick/QQuickWindow>
 
@@ -20,6 +18,12 @@ QHash<QUuid, const RowFrameReporter *> &holders()
 
 } // namespace
 
+QHash<QUuid, QRectF> &rowFrames()
+{
+    static QHash<QUuid, QRectF> frames;
+    return frames;
+}
+
 RowFrameReporter::RowFrameReporter(QQuickItem *parent)
     : QQuickItem(parent)
 {
@@ -32,12 +36,13 @@ RowFrameReporter::~RowFrameReporter()
 
 QString RowFrameReporter::taskId() const
 {
-    return m_id.isNull() ? QString() : upperText(m_id);
+    return m_id.isNull() ? QString() : m_id.toString(QUuid::WithoutBraces).toUpper();
 }
 
 void RowFrameReporter::setTaskId(const QString &taskId)
 {
-    const QUuid id = parseUuidText(taskId).value_or(QUuid());
+    // Only the 36-character form names a task.
+    const QUuid id = taskId.size() == 36 ? QUuid::fromString(taskId) : QUuid();
     if (id == m_id)
         return;
     withdraw();

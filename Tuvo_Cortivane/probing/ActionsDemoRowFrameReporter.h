@@ -3,17 +3,16 @@
 #include "SceneMoveWatch.h"
 
 #include <QtCore/QUuid>
-#include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
 
 namespace quorvel::ActionsDemo {
 
-// Behind a task row of the Actions page in a demo run: keeps the row's frame in the window's coordinates
-// under its task id in rowFrames() exactly while the row is on screen.
+// Behind a task row of the Actions page in a demo run (registered for the views as ActionsDemoRowFrameReporter):
+// keeps the row's frame in the window's coordinates under its task id in rowFrames() exactly while the row is on
+// screen.
 class RowFrameReporter : public QQuickItem
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(ActionsDemoRowFrameReporter)
     Q_PROPERTY(QString taskId READ taskId WRITE setTaskId NOTIFY taskIdChanged)
 
 public:

@@ -1,4 +1,4 @@
-#include "settings/SettingsCategory.h"
+#include "settingspages/SettingsCategory.h"
 
 #include <QtCore/QCoreApplication>
 
