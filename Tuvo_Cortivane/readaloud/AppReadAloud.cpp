@@ -10,7 +10,7 @@
 #include "ai/OpenAIService.h"
 #include "ai/OpenAISpeechService.h"
 #include "capture/island/QuickActionsCoordinator.h"
-#include "capture/meeting/SoundSettingsLauncher.h"
+#include "recorder/meeting/SoundSettingsLauncher.h"
 #include "dictation/SelectionGrabber.h"
 #include "preferences/SettingsPreferences.h"
 #include "shell/AppCommands.h"

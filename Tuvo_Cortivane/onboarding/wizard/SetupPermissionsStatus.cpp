@@ -2,7 +2,7 @@
 
 #include "accessibility/AccessibilityTrust.h"
 #include "audio/PulseAudioInput.h"
-#include "capture/meeting/SoundSettingsLauncher.h"
+#include "recorder/meeting/SoundSettingsLauncher.h"
 #include "dictation/TextInsertionService.h"
 #include "settings/SettingsCategory.h"
 #include "settings/SettingsWindowOpening.h"
