@@ -5,7 +5,7 @@
 #include "capture/recording/DesktopCaptureSurfaces.h"
 #include "probing/LaunchKind.h"
 #include "capture/meeting/RecordingConsentAlert.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "calls/TuvoCallPanelController.h"
 #include "crashreporting/RedactingMessageHandler.h"
 #include "readaloud/ReadAloudPanelController.h"

@@ -17,7 +17,7 @@
 #include "analytics/ConsentAnalyticsService.h"
 #include "capture/island/QuickActionsCoordinator.h"
 #include "capture/RecordingConsentGate.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/CalendarGateway.h"

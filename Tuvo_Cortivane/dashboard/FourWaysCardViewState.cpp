@@ -3,7 +3,7 @@
 #include "DashboardViewState.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "onboarding/FourWaysCopy.h"
 #include "onboarding/ModeUsageTracker.h"
 #include "onboarding/trials/OnboardingTrials.h"

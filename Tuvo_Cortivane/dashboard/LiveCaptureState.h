@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/card/CaptureIslandVoice.h"
+#include "recorder/voice/CaptureIslandVoice.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

@@ -25,8 +25,8 @@
 #include "SystemAudioTapSpike.h"
 #include "UploadQueueProbe.h"
 
-#include "capture/queue/AppCaptureUploadQueue.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/queue/AppCaptureUploadQueue.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/RetainedDictationProbe.h"
 #include "dodormap/DodorMapCanvasEngine.h"

@@ -2,7 +2,7 @@
 
 #include "dictation/FallbackReasonTexts.h"
 
-#include "capture/recording/MacVoiceRecorder.h"
+#include "recorder/voice/MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/PasteRoute.h"
 #include "shell/FloatingPanel.h"

@@ -4,10 +4,10 @@
 #include "DetectedCallCardState.h"
 #include "DetectedCallPanelController.h"
 
-#include "capture/recording/CaptureSurfaces.h"
+#include "recorder/voice/CaptureSurfaces.h"
 #include "power/LogindSleep.h"
 #include "capture/RecordingConsentGate.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/CallDetectionService.h"

@@ -3,9 +3,9 @@
 #include "MeetingAlertCardState.h"
 #include "MeetingAlertPanelController.h"
 
-#include "capture/recording/CaptureSurfaces.h"
+#include "recorder/voice/CaptureSurfaces.h"
 #include "capture/RecordingConsentGate.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "meetings/MeetingAlertCoordinator.h"
 #include "meetings/UpcomingMeetingService.h"
 

@@ -1,6 +1,6 @@
 #include "ProjectCaptureVoice.h"
 
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 
 namespace quorvel {
 

@@ -8,7 +8,7 @@
 #include "ProjectEntriesColumnState.h"
 #include "ProjectHeaderBarState.h"
 #include "ProjectTasksViewModel.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "shell/MainWindowRequests.h"
 #include "shell/EntryOpenRequest.h"
 

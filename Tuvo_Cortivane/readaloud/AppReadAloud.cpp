@@ -9,7 +9,7 @@
 #include "SpeechReader.h"
 #include "ai/OpenAIService.h"
 #include "ai/OpenAISpeechService.h"
-#include "capture/meeting/SoundSettingsLauncher.h"
+#include "recorder/meeting/SoundSettingsLauncher.h"
 #include "desktoptext/SelectionGrabber.h"
 #include "preferences/SettingsPreferences.h"
 #include "shell/AppCommands.h"

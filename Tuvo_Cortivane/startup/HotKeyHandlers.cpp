@@ -3,7 +3,7 @@
 #include "FocusTimerService.h"
 #include "GlobalShortcutRegistry.h"
 #include "calls/TuvoCallCoordinator.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/LinkSaveCoordinator.h"
 #include "dictation/PolishCoordinator.h"

@@ -1,7 +1,7 @@
 #include "DictationStartProbe.h"
 
 #include "audio/PulseAudioInput.h"
-#include "capture/recording/MacVoiceRecorder.h"
+#include "recorder/voice/MacVoiceRecorder.h"
 #include "ProbeFrame.h"
 #include "dictation/AppDictation.h"
 #include "gateway/SupabaseService.h"

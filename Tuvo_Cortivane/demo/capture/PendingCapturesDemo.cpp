@@ -1,9 +1,9 @@
 #include "PendingCapturesDemo.h"
 
 #include "ProbeFrame.h"
-#include "capture/queue/CaptureUploadQueue.h"
+#include "recorder/queue/CaptureUploadQueue.h"
 #include "capture/PendingCaptureStore.h"
-#include "capture/queue/UploadBackends.h"
+#include "recorder/queue/UploadBackends.h"
 #include "gateway/SupabaseService.h"
 #include "MainWindowActivator.h"
 #include "support/UuidText.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/queue/CaptureUploadQueue.h"
+#include "recorder/queue/CaptureUploadQueue.h"
 #include "capture/PendingCaptureUploader.h"
-#include "capture/queue/UploadBackends.h"
+#include "recorder/queue/UploadBackends.h"
 #include "support/ExitWork.h"
 #include "support/NotificationCenter.h"
 

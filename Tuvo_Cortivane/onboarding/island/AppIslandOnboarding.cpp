@@ -2,11 +2,11 @@
 #include "onboarding/island/IslandOnboardingCoordinator.h"
 
 #include "audio/PulseCaptureGraphHost.h"
-#include "capture/meeting/MeetingCaptureEngine.h"
+#include "recorder/meeting/MeetingCaptureEngine.h"
 #include "capture/island/QuickActionsCoordinator.h"
 #include "capture/island/QuickActionsPanelController.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "dictation/AppDictation.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationTriggerService.h"

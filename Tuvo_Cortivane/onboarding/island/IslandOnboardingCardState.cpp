@@ -1,8 +1,8 @@
 #include "onboarding/island/IslandOnboardingCardState.h"
 
-#include "capture/recording/MacVoiceRecorder.h"
+#include "recorder/voice/MacVoiceRecorder.h"
 #include "capture/island/QuickActionsPanelController.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/IslandOnboardingCopy.h"

@@ -1,6 +1,6 @@
 #include "onboarding/steps/SystemAudioProbe.h"
 
-#include "capture/meeting/MeetingCaptureEngine.h"
+#include "recorder/meeting/MeetingCaptureEngine.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

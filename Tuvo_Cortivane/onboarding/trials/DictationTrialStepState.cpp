@@ -1,6 +1,6 @@
 #include "onboarding/trials/DictationTrialStepState.h"
 
-#include "capture/recording/MacVoiceRecorder.h"
+#include "recorder/voice/MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/trials/OnboardingTrials.h"

@@ -1,6 +1,6 @@
 #include "onboarding/trials/QuickNoteStepState.h"
 
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "onboarding/trials/OnboardingTrials.h"
 #include "onboarding/wizard/OnboardingViewServices.h"
 #include "onboarding/trials/QuickNoteTrial.h"

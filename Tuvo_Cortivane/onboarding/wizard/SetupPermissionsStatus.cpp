@@ -2,7 +2,7 @@
 
 #include "accessibility/AccessibilityTrust.h"
 #include "audio/PulseAudioInput.h"
-#include "capture/meeting/SoundSettingsLauncher.h"
+#include "recorder/meeting/SoundSettingsLauncher.h"
 #include "desktoptext/TextInsertionService.h"
 #include "settingspages/SettingsCategory.h"
 #include "settingspages/SettingsWindowOpening.h"

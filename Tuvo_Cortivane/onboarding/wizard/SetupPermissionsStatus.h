@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/recording/MicrophoneProbe.h"
+#include "recorder/voice/MicrophoneProbe.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #include "settings/help/HelpSettingsPageState.h"
 
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "desktoptext/TextInsertionService.h"
 #include "gateway/SupabaseService.h"

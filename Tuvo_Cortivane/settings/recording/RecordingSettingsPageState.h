@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/recording/MicrophoneProbe.h"
-#include "capture/meeting/SoundSettingsLauncher.h"
+#include "recorder/voice/MicrophoneProbe.h"
+#include "recorder/meeting/SoundSettingsLauncher.h"
 #include "settings/recording/RecordingLanguageSettings.h"
 
 #include <QtCore/QObject>

@@ -1,7 +1,7 @@
 // The upload badge's Retry over a private queue on the scripted backend: every waiting recording is sent
 // again once, with its next attempt cleared and the signed-in owner; one that vanished, changed its
 // status or belongs to another account since the list was shown is left alone.
-#include "CaptureUploadQueueFixture.h"
+#include "../recorder/CaptureUploadQueueFixture.h"
 
 #include "capture/island/face/IslandStatusRowsState.h"
 

@@ -1,5 +1,5 @@
 #include "QmlHarness.h"
-#include "VoiceCaptureCoordinatorFixture.h"
+#include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "DesktopCaptureSurfaces.h"
 #include "RecordingPanelController.h"

@@ -10,7 +10,7 @@
 #include "DictationStartProbe.h"
 #include "ProbeFrame.h"
 #include "audio/PulseAudioInput.h"
-#include "capture/recording/MacVoiceRecorder.h"
+#include "recorder/voice/MacVoiceRecorder.h"
 #include "EventWait.h"
 
 #include <QtCore/QTemporaryDir>

@@ -1,6 +1,6 @@
 // Every launch-switch entry of start-up is inert without its exact switch: no start, no timer, no file, nothing
 // touched on the coordinators, the queue or the account.
-#include "../capture/VoiceCaptureCoordinatorFixture.h"
+#include "../recorder/VoiceCaptureCoordinatorFixture.h"
 #include "gateway/BackendServiceFixture.h"
 
 #include "ActionsDemo.h"

@@ -3,7 +3,7 @@
 
 #include "AppDictation.h"
 #include "audio/PulseAudioInput.h"
-#include "capture/recording/MacVoiceRecorder.h"
+#include "recorder/voice/MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationService.h"
 #include "EventWait.h"

@@ -1,7 +1,7 @@
 #include "RootViewFixture.h"
 #include "../onboarding/FirstRunWizardFixture.h"
 #include "onboarding/wizard/OnboardingViewServices.h"
-#include "../capture/VoiceCaptureCoordinatorFixture.h"
+#include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "../notes/NoteViewHost.h"
 #include "QmlHarness.h"

@@ -2,7 +2,7 @@
 // capture coordinator on the in-memory microphone, virtual time): caption, hint, fallback and buttons per
 // beat and stage, the live panel per try-out phase, the caps held now, the wizard's island step; and
 // offscreen pictures of both.
-#include "../capture/VoiceCaptureCoordinatorFixture.h"
+#include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "EventWait.h"
 #include "QmlHarness.h"

@@ -1,4 +1,4 @@
-#include "../capture/VoiceCaptureCoordinatorFixture.h"
+#include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "assistant/TuvoCallIntro.h"
 #include "notes/JournalEntry.h"

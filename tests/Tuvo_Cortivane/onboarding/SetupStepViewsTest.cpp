@@ -1,4 +1,4 @@
-#include "../capture/VoiceCaptureCoordinatorFixture.h"
+#include "../recorder/VoiceCaptureCoordinatorFixture.h"
 #include "StepViewsFixture.h"
 #include "UpcomingMeetingsFixture.h"
 

@@ -1,6 +1,6 @@
 // The help page's practice sheet over the page's own try-outs: the dictation step attached while the sheet
 // shows, the same try-outs on the next opening, and a practised note opened after the sheet closes.
-#include "../capture/VoiceCaptureCoordinatorFixture.h"
+#include "../recorder/VoiceCaptureCoordinatorFixture.h"
 #include "../onboarding/ScriptedDictation.h"
 #include "../onboarding/StepViewsFixture.h"
 #include "gateway/BackendServiceFixture.h"

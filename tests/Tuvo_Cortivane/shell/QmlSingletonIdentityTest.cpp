@@ -7,7 +7,7 @@
 #include "calls/TuvoCallCoordinator.h"
 #include "capture/island/QuickActionsCoordinator.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "focus/FocusAudioService.h"
 #include "focus/FocusTimerService.h"
 #include "links/SafeLinkOpener.h"

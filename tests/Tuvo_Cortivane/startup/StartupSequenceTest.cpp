@@ -6,7 +6,7 @@
 #include "StartupSequence.h"
 
 #include "analytics/AnalyticsService.h"
-#include "capture/recording/VoiceCaptureCoordinator.h"
+#include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "analytics/AppOpenedAnalytics.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/QuorvelError.h"

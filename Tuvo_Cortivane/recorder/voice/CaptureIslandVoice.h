@@ -8,8 +8,9 @@ namespace quorvel {
 
 class VoiceCaptureCoordinator;
 
-// What the capture card reads and calls on the capture coordinator; `changed` fires on every change of
-// the phase, the level or the elapsed time. Tests hand the card a scripted one.
+// What the capture card and the dashboard's live capture read and call on the capture coordinator (a project
+// page takes its phases); `changed` fires on every change of the phase, the level or the elapsed time. Tests
+// hand the card a scripted one.
 class CaptureIslandVoice : public QObject
 {
     Q_OBJECT
