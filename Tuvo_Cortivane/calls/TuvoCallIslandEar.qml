@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 
 // The call folded into the island's row: a phone (or, when the call failed, a warning) and the state or

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 
 // A theme's emoji, or a light symbol when it has none.

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 
 // The large tinted symbol tile at the top of a one-action screen.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 import TuvoCortivane as App
 
 // The Notetaker page: the Google Calendar connection, the heads-up and the notetaker's values, and

@@ -439,6 +439,7 @@ TEST(SymbolTest, KnownNamesDrawGlyphsAndUnknownNamesAVisibleFallback)
     QQuickWindow *window = loadInModule(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Components
         Window {
             width: 100; height: 60; visible: true
             Row {
