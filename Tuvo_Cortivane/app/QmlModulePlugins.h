@@ -4,5 +4,6 @@
 // the app's QML includes this in exactly one of its files (each include imports the plugins once more).
 #include <QtQml/QQmlExtensionPlugin>
 
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneProbingPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
