@@ -5,5 +5,6 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneProbingPlugin)
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneAppearancePlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Probing
 import QtQuick
