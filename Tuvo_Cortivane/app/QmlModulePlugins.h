@@ -7,4 +7,5 @@
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneProbingPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneAppearancePlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneHoverPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
