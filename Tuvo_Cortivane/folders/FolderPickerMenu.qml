@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 import TuvoCortivane.Components
 
 // Pull-down menu that picks one folder of a project (or "Unsorted") and can create a folder.
