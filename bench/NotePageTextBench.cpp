@@ -7,7 +7,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -16,8 +15,8 @@
 #include <cstdio>
 #include <memory>
 
-// The app's QML module is a static plugin: pulled in here, as the app's own window loader does.
-Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+// The app's QML modules are static plugins: pulled in here, as the app's own window loader does.
+#include "app/QmlModulePlugins.h"
 
 namespace {
 

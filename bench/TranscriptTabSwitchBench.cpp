@@ -8,7 +8,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -17,7 +16,7 @@
 #include <cstdio>
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+#include "app/QmlModulePlugins.h"
 
 namespace {
 

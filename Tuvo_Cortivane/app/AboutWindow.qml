@@ -1,5 +1,6 @@
 // Ours before QtQuick: QtQuick has a Palette type of its own.
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -4,10 +4,9 @@
 #include "support/Logger.h"
 
 #include <QtQml/QQmlApplicationEngine>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
 
-Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+#include "app/QmlModulePlugins.h"
 
 namespace quorvel {
 

@@ -16,7 +16,8 @@ namespace quorvel {
 class AppAppearance;
 
 // The app's one set of colours for light and dark, following the application's appearance. QtQuick has a
-// Palette type of its own, so a view lists "import TuvoCortivane" before "import QtQuick" (the first import wins).
+// Palette type of its own, so a view lists "import TuvoCortivane.Appearance" before "import QtQuick" (the first
+// import wins).
 class Palette : public QObject
 {
     Q_OBJECT

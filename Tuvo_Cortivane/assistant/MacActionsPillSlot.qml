@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // Where a note page keeps its actions pill, above the Ask bar: only the owner's notes with something

@@ -1,4 +1,6 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 
 // The call folded into the island's row: a phone (or, when the call failed, a warning) and the state or

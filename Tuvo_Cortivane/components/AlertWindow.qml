@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Components
 
 // A dialog window with a symbol, a heading, a message and a row of buttons (its children, right-aligned,
 // the last one rightmost).

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // The surface of the dashboard's cards and the dictation cards: the text colour at 3 % behind, a 1 px border of

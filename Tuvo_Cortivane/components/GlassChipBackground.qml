@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // The capsule behind a filter chip: filled with the tint when selected, else the window's material

@@ -1,5 +1,5 @@
 import QtQuick
-import TuvoCortivane
+import TuvoCortivane.Components
 
 // A named symbol drawn from the icon font; an unknown name shows a visible "?" box.
 Item {

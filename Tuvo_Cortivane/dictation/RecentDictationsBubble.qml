@@ -1,4 +1,6 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
+import TuvoCortivane.Hover
 import QtQuick
 import QtQuick.Controls
 

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // The voice sphere wherever a call shows it: a mood and a level function called once per frame. The sphere

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Components
 
 // Pull-down menu that picks one folder of a project (or "Unsorted") and can create a folder.
 // `menu` is the FolderPickerMenuState (declared in QML or handed in); the owner listens to its selected().

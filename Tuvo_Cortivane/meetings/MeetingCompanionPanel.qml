@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // The full companion: the meeting's title, dot and time, its controls and audio warning, the typed notes,
 // the attachments and the last refusal. The recording, notes and attachments belong to the coordinator and

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // The collapsed companion: dot, state word and time of the meeting, Stop & save and the way back to the
 // full panel. A click on its background expands it; a drag moves the window.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // The settings window's content: the account header and the category sidebar, fixed at 230 wide, beside
 // the selected category's page. A page is made fresh each time its category is selected.

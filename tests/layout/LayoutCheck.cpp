@@ -151,6 +151,7 @@ public:
 
     QList<Problem> run()
     {
+        findFeatureModules();
         checkFeatureFolders();
         checkFolderSizes();
         for (const Tree *tree : {&m_app, &m_core, &m_platform, &m_import}) {
@@ -169,6 +170,19 @@ public:
 
 private:
     QString shown(const Tree &tree, const QString &path) const { return tree.label + u'/' + path; }
+
+    // The features built as a library with a QML module of their own: their folder's CMakeLists.txt calls
+    // tuvo_feature_module.
+    void findFeatureModules()
+    {
+        for (const QString &path : std::as_const(m_app.paths)) {
+            if (path.count(u'/') != 1 || !path.endsWith(u"/CMakeLists.txt"_s))
+                continue;
+            QFile file(m_app.root + u'/' + path);
+            if (file.open(QIODevice::ReadOnly | QIODevice::Text) && file.readAll().contains("tuvo_feature_module("))
+                m_moduleFeatures.insert(featureOf(path));
+        }
+    }
 
     void checkFeatureFolders()
     {
@@ -250,12 +264,17 @@ private:
         }
     }
 
+    // A feature's module is named after its folder: TuvoCortivane.<Name> is the folder <name> (the name in lower
+    // case). The app's own module, TuvoCortivane, holds every feature without a module of its own, so it is one
+    // module with the file for those; for a feature with its own module it is a use of the top (app).
     void checkImport(const QString &path, int line, const QString &uri)
     {
-        // The app's own module as a whole is every feature's; a feature's module is named after its folder.
         const QStringList parts = uri.split(u'.');
-        if (parts.size() < 2)
+        if (parts.size() < 2) {
+            if (m_moduleFeatures.contains(featureOf(path)))
+                checkUse(path, line, uri, u"app"_s);
             return;
+        }
         checkUse(path, line, uri, parts.at(1).toLower());
     }
 
@@ -289,6 +308,7 @@ private:
     QString m_orderFile;
     Order m_order;
     QSet<QString> m_seenCrossings;
+    QSet<QString> m_moduleFeatures;
     QList<Problem> m_problems;
 };
 

@@ -19,8 +19,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        write(u"order.txt"_s, "# bottom first\nbase\nscreens other\ntop\n");
+        write(u"order.txt"_s, "# bottom first\nbase\nscreens other\ntop\napp\n");
         write(u"app/base/Base.h"_s, "#pragma once\n#include <QtCore/QString>\n");
+        // base is a library with a QML module of its own; the other features are in the app's module.
+        write(u"app/base/CMakeLists.txt"_s, "tuvo_feature_module(FixtureBase URI TuvoCortivane.Base)\n");
+        write(u"app/base/Base.qml"_s, "import QtQuick\nimport TuvoCortivane.Base\nItem {}\n");
         write(u"app/base/deep/Deep.h"_s, "#pragma once\n#include \"Base.h\"\n");
         write(u"app/screens/Screen.cpp"_s, "#include \"Screen.h\"\n#include \"Base.h\"\n#include \"base/deep/Deep.h\"\n"
                                             "#include \"notes/Note.h\"\n#include \"audio/Player.h\"\n");
@@ -78,6 +81,12 @@ TEST_F(LayoutCheckTest, AnIncludeOrImportUpwardOrAcrossIsNamedByItsFileAndLine)
          u"app/other/Across.cpp:1: uses screens/Screen.h of screens, a feature beside other in the feature order"_s},
         {"app/base/Up.qml", "import QtQuick\nimport TuvoCortivane.Top\nItem {}\n",
          u"app/base/Up.qml:2: uses TuvoCortivane.Top of top, a feature above base in the feature order"_s},
+        {"app/other/Across.qml", "import TuvoCortivane\nimport TuvoCortivane.Screens\n",
+         u"app/other/Across.qml:2: uses TuvoCortivane.Screens of screens, a feature beside other in the feature order"_s},
+        // The app's module holds every feature without a module of its own, so a feature with one that imports
+        // it reaches above itself.
+        {"app/base/App.qml", "import TuvoCortivane.Base\nimport TuvoCortivane\nimport QtQuick\nItem {}\n",
+         u"app/base/App.qml:2: uses TuvoCortivane of app, a feature above base in the feature order"_s},
         {"core/notes/Up.h", "#pragma once\n#include \"Screen.h\"\n",
          u"core/notes/Up.h:2: includes Screen.h, a file of the app above it"_s},
         {"platform/audio/Up.h", "#pragma once\n#include \"notes/Note.h\"\n",

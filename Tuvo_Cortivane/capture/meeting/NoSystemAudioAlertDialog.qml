@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // Why a meeting ended without sound from this computer, with the sound settings one click away when a
 // settings program is installed. Escape or closing the window cancels.

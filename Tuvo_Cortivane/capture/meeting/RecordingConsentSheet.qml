@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // The one-time consent prompt before meeting recording, shown while the gate asks for it. It cannot
 // be dismissed by clicking outside; Escape answers "Not now" and Return "I understand".

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // The one-time explanation before the first meeting recording. Continue, Return, Escape or closing the
 // window all let the meeting start.

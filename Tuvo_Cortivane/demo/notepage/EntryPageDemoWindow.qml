@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // The window of a note page demonstration: the real note page over the demonstration's page state, or

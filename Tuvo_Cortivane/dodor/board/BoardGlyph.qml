@@ -1,4 +1,6 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 
 // A theme's emoji, or a light symbol when it has none.

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // The orange count of overdue tasks on a sidebar row.

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Probing
 import QtQuick
 
 // The dodor map screen: the living network on its canvas, and above it the floating layers (panels,

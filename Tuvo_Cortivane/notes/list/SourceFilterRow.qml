@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 
 // The chips that narrow a notes list to one source: "All", then each source the list holds (and the

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // One drawn key with its text verbatim, "small", "large" or "hero"; a pressed key sits 2 px lower on a

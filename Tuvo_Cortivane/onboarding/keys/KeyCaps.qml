@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // A row of key caps for one shortcut; `pressed` names the positions drawn held down.

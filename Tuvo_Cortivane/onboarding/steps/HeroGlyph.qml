@@ -1,4 +1,6 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 
 // The large tinted symbol tile at the top of a one-action screen.

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // "Hold to talk": a press reports its start once and its end once, wherever the pointer is let go.

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // Five brand-coloured bars following an input level; without motion they jump to each new level.

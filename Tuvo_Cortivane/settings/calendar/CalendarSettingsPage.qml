@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 import TuvoCortivane as App
+import TuvoCortivane.Appearance as App
 
 // The Notetaker page: the Google Calendar connection, the heads-up and the notetaker's values, and
 // what happens during a call.

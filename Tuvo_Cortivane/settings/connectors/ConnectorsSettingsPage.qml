@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // The Claude Connectors page: the hosted MCP address, the first thing to try, and personal access tokens.
 Item {

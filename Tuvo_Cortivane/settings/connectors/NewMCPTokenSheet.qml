@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // A new connector token, shown this once: the address, the token and the Claude Code command to copy.
 Pane {

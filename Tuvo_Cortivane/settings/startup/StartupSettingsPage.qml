@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // The Startup page: whether Tuvo opens when the user logs in.
 Item {

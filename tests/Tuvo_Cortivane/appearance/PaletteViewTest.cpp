@@ -22,7 +22,7 @@ QQuickWindow *loadPaletteWindow(test::QmlHarness &harness, const QByteArray &qml
     return harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
 }
 
-// QtQuick has a Palette type of its own: a view imports TuvoCortivane before QtQuick to see ours.
+// QtQuick has a Palette type of its own: a view imports TuvoCortivane.Appearance before QtQuick to see ours.
 TEST(PaletteViewTest, ViewsDrawWithTheAppsPaletteAndRedrawWhenTheAppearanceChanges)
 {
     const QPalette before = QGuiApplication::palette();
@@ -33,6 +33,7 @@ TEST(PaletteViewTest, ViewsDrawWithTheAppsPaletteAndRedrawWhenTheAppearanceChang
     test::QmlHarness harness;
     QQuickWindow *window = loadPaletteWindow(harness, R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 Window {
     width: 320; height: 120; visible: true

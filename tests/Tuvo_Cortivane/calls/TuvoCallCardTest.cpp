@@ -410,6 +410,7 @@ TEST(GlassCardTest, KeepsTheSizeItIsGivenAtEveryRadius)
     harness.engine().addImportPath(u"qrc:/"_s);
     QQuickWindow *window = loadGlassWindow(harness, R"(
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 Window {
     width: 380; height: 300; visible: true

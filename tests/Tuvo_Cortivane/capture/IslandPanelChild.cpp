@@ -17,7 +17,6 @@
 #include <QtGui/QRasterWindow>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickWindow>
 
 #include <xcb/xcb.h>
@@ -28,7 +27,7 @@
 #include <cstring>
 #include <functional>
 
-Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+#include "app/QmlModulePlugins.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include <QtGui/QImage>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
@@ -34,7 +33,7 @@
 #include <cstring>
 #include <functional>
 
-Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+#include "app/QmlModulePlugins.h"
 
 namespace {
 

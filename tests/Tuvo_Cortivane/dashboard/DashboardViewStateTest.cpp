@@ -399,6 +399,7 @@ protected:
         harness.engine().rootContext()->setContextProperty(u"testDashboard"_s, &state);
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {

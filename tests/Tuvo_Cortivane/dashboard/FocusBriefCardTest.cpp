@@ -239,6 +239,7 @@ protected:
         harness.engine().rootContext()->setContextProperty(u"testFocusCard"_s, card.get());
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {

@@ -237,6 +237,7 @@ TEST_F(FourWaysCardTest, TheFirstFrameAfterItComesOnScreenIsLaidOutAtEveryWidth)
         harness.engine().rootContext()->setContextProperty(u"testStartsVisible"_s, startsVisible);
         QQuickWindow *window = loadInlineWindow(harness, R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
@@ -326,6 +327,7 @@ protected:
         harness.engine().rootContext()->setContextProperty(u"testWidth"_s, width);
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
@@ -426,6 +428,7 @@ TEST_F(FourWaysCardRenderTest, TheCheatSheetAndTheKeyCapSizes)
     harness.engine().addImportPath(u"qrc:/"_s);
     QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {

@@ -168,6 +168,7 @@ protected:
         harness.engine().rootContext()->setContextProperty(u"testAccount"_s, &account);
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

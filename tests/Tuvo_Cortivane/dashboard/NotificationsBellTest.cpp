@@ -421,6 +421,7 @@ protected:
         harness.engine().rootContext()->setContextProperty(u"testBell"_s, bell.get());
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {

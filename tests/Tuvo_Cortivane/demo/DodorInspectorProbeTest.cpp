@@ -146,6 +146,7 @@ TEST(DodorInspectorProbeTest, WideningStopsAtAThousandPixelsOfMapThreeTimesOr300
 // A window of anchors over a button inside a short flickable: the button starts scrolled out of view.
 const QByteArray anchoredControls = R"(
 import TuvoCortivane
+import TuvoCortivane.Probing
 import QtQuick
 import QtQuick.Controls
 
@@ -292,6 +293,7 @@ TEST_F(DodorInspectorProbeScreenTest, StateLineReadsTheModelAndTheListsOnScreen)
 
     const QByteArray rows = R"(
 import TuvoCortivane
+import TuvoCortivane.Probing
 import QtQuick
 Window {
     visible: true
@@ -313,6 +315,7 @@ TEST_F(DodorInspectorProbeScreenTest, PopoverStateTellsThePopoverFromAnOrdinaryW
 {
     const QByteArray titles = R"(
 import TuvoCortivane
+import TuvoCortivane.Probing
 import QtQuick
 Window {
     visible: true
@@ -354,7 +357,7 @@ TEST_F(DodorInspectorProbeScreenTest, CentringWaitsForTheScreenAndEndsByItsLimit
         delete window;
         window = nullptr;
         if (row.titleShown)
-            ASSERT_NE(load("import TuvoCortivane\nimport QtQuick\nWindow { visible: true\n"
+            ASSERT_NE(load("import TuvoCortivane\nimport TuvoCortivane.Probing\nimport QtQuick\nWindow { visible: true\n"
                            "ProbeAnchorView { width: 5; height: 5; anchorId: \"title\" } }"),
                       nullptr);
         f.model->clearCenter();
@@ -503,6 +506,7 @@ TEST_F(DodorInspectorProbeRunModelTest, TheCompactWalkAndTheFocusValue)
 // A stand-in screen: the title, a task row that asks to open a record and the Open project button, over the model.
 const QByteArray anchoredScreen = R"(
 import TuvoCortivane
+import TuvoCortivane.Probing
 import QtQuick
 import QtQuick.Controls
 Window {

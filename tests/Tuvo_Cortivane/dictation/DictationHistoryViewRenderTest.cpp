@@ -35,6 +35,7 @@ using Json = nlohmann::ordered_json;
 
 const QByteArray dictationPageHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 Window {

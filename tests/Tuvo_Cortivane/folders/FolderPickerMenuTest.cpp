@@ -147,6 +147,7 @@ TEST_F(FolderPickerMenuTest, TheQmlMenuListsEntriesWithTickAndTheCreateItem)
     QQuickWindow *window = loadInModule(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Folders
         Window {
             width: 420; height: 360; visible: true
             FolderPickerMenu { objectName: "picker"; x: 10; y: 10 }
@@ -262,6 +263,7 @@ TEST_F(FolderPickerMenuTest, PassingTheStateAtCreationLoadsTheFoldersOnce)
     ASSERT_NE(loadInModule(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Folders
         Window {
             width: 300; height: 200; visible: true
             FolderPickerMenu { objectName: "picker"; menu: pickerState }
@@ -291,6 +293,7 @@ TEST(FolderPickerMenuStateTest, TheStateIsCreatedInQmlOverTheSharedStore)
     ASSERT_NE(loadInModule(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Folders
         Window {
             width: 300; height: 200; visible: true
             FolderPickerMenuState {
@@ -325,6 +328,7 @@ TEST_F(FolderPickerMenuTest, TheOpenMenuLinesUpTitlesAndElidesLongNames)
     QQuickWindow *window = loadInModule(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Folders
         Window {
             width: 460; height: 380; visible: true
             FolderPickerMenu { objectName: "picker"; x: 10; y: 10 }
@@ -394,6 +398,7 @@ TEST_F(FolderPickerMenuTest, ThePromptsWrapLongTextInsideTheWindow)
     QQuickWindow *window = loadInModule(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Folders
         Window {
             width: 460; height: 380; visible: true
             FolderPickerMenu { objectName: "picker"; x: 10; y: 10 }
@@ -439,6 +444,7 @@ TEST(SymbolTest, KnownNamesDrawGlyphsAndUnknownNamesAVisibleFallback)
     QQuickWindow *window = loadInModule(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Components
         Window {
             width: 100; height: 60; visible: true
             Row {

@@ -26,6 +26,7 @@ namespace {
 const QByteArray panelQml = R"(
 import QtQuick
 import TuvoCortivane
+import TuvoCortivane.Hover
 
 Window {
     width: 300

@@ -57,6 +57,7 @@ const QByteArray rootHost = R"(
 import QtQuick
 import QtQuick.Window
 import TuvoCortivane
+import TuvoCortivane.Appearance
 
 Window {
     id: window

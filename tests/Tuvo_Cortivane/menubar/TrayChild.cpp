@@ -10,7 +10,6 @@
 
 #include <QtCore/QSocketNotifier>
 #include <QtQml/QQmlApplicationEngine>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -20,7 +19,7 @@
 
 using namespace quorvel;
 
-Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+#include "app/QmlModulePlugins.h"
 
 int main(int argc, char *argv[])
 {

@@ -112,6 +112,7 @@ TEST(FlowLayoutTest, measuresAndPlacesByTheWrapRule)
 
 const QByteArray sourceFilterHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 

@@ -22,7 +22,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QRasterWindow>
 #include <QtQml/QQmlEngine>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
@@ -34,7 +33,7 @@
 #include <cstring>
 #include <functional>
 
-Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+#include "app/QmlModulePlugins.h"
 
 namespace {
 

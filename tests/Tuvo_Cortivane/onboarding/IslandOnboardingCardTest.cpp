@@ -424,6 +424,7 @@ protected:
     {
         if (!load(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 Window {
     width: 432; height: 420; visible: true; color: "#6b7380"
@@ -487,6 +488,7 @@ TEST_F(IslandOnboardingPicturesTest, TheCardPerBeatAndTheIslandStep)
 
     const QByteArray stepWindow = R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 Window {
     width: 720; height: 520; visible: true; color: Palette.window

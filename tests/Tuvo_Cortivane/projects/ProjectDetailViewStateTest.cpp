@@ -588,6 +588,7 @@ protected:
             return nullptr;
         file.write(QStringLiteral(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 

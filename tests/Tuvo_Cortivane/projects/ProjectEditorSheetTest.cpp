@@ -253,6 +253,7 @@ TEST_F(ProjectEditorSheetTest, RendersBothModesWithSixKeywords)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 
@@ -314,6 +315,7 @@ TEST_F(ProjectEditorSheetTest, TheButtonsStayInViewAtEverySizeWithTheSuggestionE
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 
@@ -383,6 +385,7 @@ TEST_F(ProjectEditorSheetTest, TheEditSheetTakesTheKeyboardWhenItOpensAndEscapeC
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 

@@ -50,6 +50,7 @@ protected:
             return nullptr;
         file.write(QStringLiteral(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 

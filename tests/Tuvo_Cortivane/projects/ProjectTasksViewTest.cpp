@@ -205,6 +205,7 @@ TEST_F(ProjectTasksOverTheBackendTest, TwoReturnsWhileTheWriteIsHeldFileOneTask)
     harness.engine().rootContext()->setContextProperty(u"tabState"_s, &tab);
     QQuickWindow *window = loadInlineWindow(harness, R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 Window {
     width: 760; height: 520; visible: true

@@ -179,6 +179,7 @@ TEST_F(ShareProjectSheetTest, RendersABusyRow)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 

@@ -20,7 +20,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -33,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
+#include "app/QmlModulePlugins.h"
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;

@@ -40,6 +40,7 @@ TEST(SearchPaletteUnderXvfb, TheCardSwallowsItsClicksAndAClickBesideItReachesIts
     QTemporaryDir folder;
     component.setData(R"(
         import TuvoCortivane
+        import TuvoCortivane.Appearance
         import QtQuick
         import QtQuick.Controls
         Window {

@@ -35,6 +35,7 @@ protected:
         harness.engine().rootContext()->setContextProperty(u"testPage"_s, state.get());
         QQuickWindow *window = loadInlineWindow(harness, R"(
             import TuvoCortivane
+            import TuvoCortivane.Appearance
             import QtQuick
             Window {
                 objectName: "appearanceWindow"

@@ -168,6 +168,7 @@ TEST_F(HelpSettingsPageTest, PicturesSignedOutThenSentAndDuplicateInLightAndDark
     harness.engine().rootContext()->setContextProperty(u"testPage"_s, page.get());
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import TuvoCortivane
+        import TuvoCortivane.Appearance
         import QtQuick
         Window {
             width: 640; height: 1180; visible: true

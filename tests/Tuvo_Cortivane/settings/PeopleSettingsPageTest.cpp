@@ -343,6 +343,7 @@ protected:
         harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
         return loadInlineWindow(harness, R"(
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 Window {
     width: 620; height: 620; visible: true

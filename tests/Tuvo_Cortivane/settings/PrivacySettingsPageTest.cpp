@@ -397,6 +397,7 @@ TEST_F(PrivacySettingsPageTest, PicturesSignedOutSignedInAndAfterAnExportInLight
     harness.engine().rootContext()->setContextProperty(u"testPage"_s, page.get());
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import TuvoCortivane
+        import TuvoCortivane.Appearance
         import QtQuick
         Window {
             width: 640; height: 760; visible: true

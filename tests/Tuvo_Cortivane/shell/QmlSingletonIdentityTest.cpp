@@ -19,7 +19,10 @@
 #include "support/NotificationCenter.h"
 #include "updates/UpdaterService.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QRegularExpression>
 #include <QtQml/QQmlComponent>
@@ -34,29 +37,50 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-// The singletons the app's QML module registers, as its generated type description lists them.
-QStringList registeredSingletons()
+// A singleton by the module that registers it.
+struct Singleton
 {
-    QFile file(QStringLiteral(TUVO_APP_QMLTYPES));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString description = QString::fromUtf8(file.readAll());
-    static const QRegularExpression exported(uR"(exports: \["TuvoCortivane/(\w+) )"_s);
-    QStringList names;
-    for (const QString &component : description.split(u"\n    Component {"_s)) {
-        const QRegularExpressionMatch match = exported.match(component);
-        if (match.hasMatch() && component.contains(u"isSingleton: true"_s))
-            names << match.captured(1);
+    QString uri;
+    QString name;
+};
+
+// The singletons the app's QML modules register (the app's own and every feature's, whose folders with their
+// qmldir sit below the app's, TuvoCortivane.Components in TuvoCortivane/Components), as their generated type
+// descriptions list them.
+QList<Singleton> registeredSingletons()
+{
+    const QDir importFolder = QFileInfo(QStringLiteral(TUVO_APP_QMLTYPES)).dir();
+    static const QRegularExpression moduleLine(uR"(^module\s+(\S+)$)"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression typeInfoLine(uR"(^typeinfo\s+(\S+)$)"_s, QRegularExpression::MultilineOption);
+    QList<Singleton> singletons;
+    QDirIterator qmldirs(importFolder.path(), {u"qmldir"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (qmldirs.hasNext()) {
+        QFile qmldir(qmldirs.next());
+        if (!qmldir.open(QIODevice::ReadOnly))
+            continue;
+        const QString declared = QString::fromUtf8(qmldir.readAll());
+        const QString uri = moduleLine.match(declared).captured(1);
+        const QString typeInfo = typeInfoLine.match(declared).captured(1);
+        QFile file(QFileInfo(qmldir).dir().filePath(typeInfo));
+        if (uri.isEmpty() || typeInfo.isEmpty() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QString description = QString::fromUtf8(file.readAll());
+        const QRegularExpression exported(uR"(exports: \["%1/(\w+) )"_s.arg(QRegularExpression::escape(uri)));
+        for (const QString &component : description.split(u"\n    Component {"_s)) {
+            const QRegularExpressionMatch match = exported.match(component);
+            if (match.hasMatch() && component.contains(u"isSingleton: true"_s))
+                singletons.append({uri, match.captured(1)});
+        }
     }
-    return names;
+    return singletons;
 }
 
-// The object a QML binding gets for the singleton `name`.
-QObject *instanceQmlSees(QQmlEngine &engine, const QString &name)
+// The object a QML binding gets for the singleton `name` of the module `uri`.
+QObject *instanceQmlSees(QQmlEngine &engine, const QString &uri, const QString &name)
 {
     QQmlComponent component(&engine);
-    component.setData(u"import TuvoCortivane\nimport QtQml\nQtObject { readonly property QtObject instance: %1 }"_s
-                          .arg(name)
+    component.setData(u"import %1\nimport QtQml\nQtObject { readonly property QtObject instance: %2 }"_s
+                          .arg(uri, name)
                           .toUtf8(),
                       QUrl(u"qrc:/singleton-probe.qml"_s));
     std::unique_ptr<QObject> probe(component.create());
@@ -114,14 +138,15 @@ TEST(QmlSingletons, everySingletonQmlSeesIsTheObjectCppUses)
                                 u"NoteSectionRows"_s, u"ScrollIntoView"_s,      u"ShortcutLabels"_s,
                                 u"SymbolCatalog"_s,   u"TrialLevelBarsRule"_s,  u"UnbuiltFeatures"_s};
 
-    const QStringList registered = registeredSingletons();
+    const QList<Singleton> registered = registeredSingletons();
     ASSERT_GE(registered.size(), qsizetype(cppInstances.size() + stateless.size())) << TUVO_APP_QMLTYPES;
-    for (const QString &name : registered) {
-        QObject *seen = instanceQmlSees(harness.engine(), name);
+    for (const auto &[uri, name] : registered) {
+        SCOPED_TRACE(uri.toStdString());
+        QObject *seen = instanceQmlSees(harness.engine(), uri, name);
         ASSERT_NE(seen, nullptr) << name.toStdString();
         if (const auto known = cppInstances.find(name); known != cppInstances.end()) {
             EXPECT_EQ(seen, known->second()) << name.toStdString() << ": QML has an object of its own";
-            EXPECT_EQ(instanceQmlSees(harness.engine(), name), seen) << name.toStdString();
+            EXPECT_EQ(instanceQmlSees(harness.engine(), uri, name), seen) << name.toStdString();
         } else if (stateless.contains(name)) {
             EXPECT_EQ(stateOf(*seen->metaObject()), QStringList()) << name.toStdString() << " holds state";
         } else {

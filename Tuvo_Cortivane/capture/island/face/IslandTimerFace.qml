@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 
 // The focus timer's face: the circle with the progress arc and play or pause, and the time left while a

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // One note of the focus lens: the centre larger and in the board's tint.

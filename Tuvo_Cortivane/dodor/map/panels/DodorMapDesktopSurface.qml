@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Appearance
 import QtQuick
 
 // The backdrop of a panel floating over the map: it fills the panel (put it first, the content on top)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Appearance
 
 // A meeting's speaker turns: the speaker in a colour of their own and the start time over the words.
 // A click plays the recording from the turn; while it plays here, the spoken turn stays at full

@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-// The probing library's items the views place, registered in the app's module under their own names.
+// The items the views place for the probes, registered in this library's module under their own names.
 struct FrameReporterForeign
 {
     Q_GADGET

@@ -1,0 +1,12 @@
+#pragma once
+
+// The static plugins of the app's QML modules, each feature module's and the app's own. A program that loads
+// the app's QML includes this in exactly one of its files (each include imports the plugins once more).
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneProbingPlugin)
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneAppearancePlugin)
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneHoverPlugin)
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneFoldersPlugin)
+Q_IMPORT_QML_PLUGIN(TuvoCortivanePlugin)
