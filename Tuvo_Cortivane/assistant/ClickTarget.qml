@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Probing
 import QtQuick
 
 // Behind an element a running note page demonstration clicks: a keyed target the script finds; nothing

@@ -81,6 +81,7 @@ QQuickItem *demoItem(QmlHarness &harness, const QString &name)
 }
 
 const QByteArray demoTargetsHost = R"(import TuvoCortivane
+import TuvoCortivane.Probing
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
