@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
 
 // The transcription-model test block of the settings pages: shows nothing unless the signed-in user has
 // a test-settings row, so a page places it unconditionally. `controls` is a TranscriptionTestControlsState.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Ai
 
 // The Dictation page: how dictation starts, the polish shortcut, how text lands, formatting and the
 // personal dictionary. Every choice is stored the moment it is made.

@@ -32,6 +32,7 @@ protected:
             import QtQuick
             import QtQuick.Controls
             import TuvoCortivane
+            import TuvoCortivane.Ai
             ApplicationWindow {
                 width: 460; height: 300; visible: true
                 TranscriptionTestControls { objectName: "block"; x: 10; width: 440 }
