@@ -7,6 +7,7 @@
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneProbingPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneAppearancePlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(TuvoCortivanePowerPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneHoverPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneAiPlugin)
 Q_IMPORT_QML_PLUGIN(TuvoCortivaneFoldersPlugin)

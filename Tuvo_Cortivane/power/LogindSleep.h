@@ -1,6 +1,6 @@
 #pragma once
 
-#include "power/WakeMonitor.h"
+#include "WakeMonitor.h"
 
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
