@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.EchoSphere
 import QtQuick
 
 // The sphere running through all its moods on its own, with made-up voices: a person while it listens,

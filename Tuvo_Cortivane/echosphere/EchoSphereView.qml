@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.EchoSphere
 import TuvoCortivane.Appearance
 import QtQuick
 
