@@ -2,8 +2,8 @@
 #include "ProbeFrame.h"
 
 #include "AppAppearance.h"
-#include "echosphere/EchoSphereCapture.h"
-#include "echosphere/EchoSphereRenderer.h"
+#include "EchoSphereCapture.h"
+#include "EchoSphereRenderer.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
