@@ -1,6 +1,7 @@
 // Ours before QtQuick: QtQuick has a Palette type of its own.
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Shell
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

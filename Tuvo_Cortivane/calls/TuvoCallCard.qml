@@ -2,6 +2,7 @@ import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.EchoSphere
+import TuvoCortivane.Shell
 import QtQuick
 import QtQuick.Controls
 

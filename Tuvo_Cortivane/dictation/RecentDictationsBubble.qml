@@ -1,6 +1,7 @@
 import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Hover
+import TuvoCortivane.Shell
 import QtQuick
 import QtQuick.Controls
 

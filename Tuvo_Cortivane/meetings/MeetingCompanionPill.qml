@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
 import TuvoCortivane.Components
+import TuvoCortivane.Shell
 
 // The collapsed companion: dot, state word and time of the meeting, Stop & save and the way back to the
 // full panel. A click on its background expands it; a drag moves the window.

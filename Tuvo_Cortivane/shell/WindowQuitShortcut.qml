@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Shell
 import QtQuick
 
 // Ctrl+Q in a window of the app other than the main one (Settings, About, a demonstration's window) quits,
@@ -8,5 +8,5 @@ import QtQuick
 Shortcut {
     sequence: "Ctrl+Q"
     context: Qt.WindowShortcut
-    onActivated: QuorvelMacApp.quit()
+    onActivated: AppQuit.quit()
 }

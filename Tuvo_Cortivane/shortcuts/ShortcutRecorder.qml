@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Shell
 
 // The recorder of one system-wide shortcut: click, then press the new combination (Escape cancels,
 // Backspace clears). The result is stored the moment it is pressed. Where nothing can listen for keys (a

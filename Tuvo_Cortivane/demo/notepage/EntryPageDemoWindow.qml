@@ -1,5 +1,6 @@
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Shell
 import QtQuick
 
 // The window of a note page demonstration: the real note page over the demonstration's page state, or

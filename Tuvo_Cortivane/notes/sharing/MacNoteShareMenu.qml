@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Shell
 import QtQuick
 import QtQuick.Controls
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Shell
 
 // Settings → Claude Code: the bridge switch and status, the claude tool and its token, the projects and
 // the jobs started from Tuvo.

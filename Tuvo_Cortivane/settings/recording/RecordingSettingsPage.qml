@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
 import TuvoCortivane.Ai
+import TuvoCortivane.Shell
 
 // The Recording page: the capture shortcuts and the quick-note chord, how dictation starts, the
 // microphone, calling Tuvo, saving a copied link and the recording languages. Every choice is stored the

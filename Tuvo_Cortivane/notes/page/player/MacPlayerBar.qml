@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
 import TuvoCortivane.Components
+import TuvoCortivane.Shell
 
 // The floating bar of a note page's audio: play and pause, the position, a track to click and drag,
 // the length, the speed and close, in one 40 px capsule. All effects go through the player.

@@ -2,6 +2,7 @@ import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Probing
+import TuvoCortivane.Shell
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
