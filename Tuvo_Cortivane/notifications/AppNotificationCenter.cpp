@@ -1,6 +1,6 @@
 #include "AppNotificationCenter.h"
 
-#include "power/LogindSleep.h"
+#include "LogindSleep.h"
 
 #include "notifications/FreedesktopNotificationCenter.h"
 #include "support/Clock.h"
