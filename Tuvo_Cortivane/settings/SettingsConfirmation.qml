@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Components
 
 // A settings page's question before a destructive action: up while `shown`, Cancel or any dismissal
 // calls `dismissed`, the red button `confirmed`.

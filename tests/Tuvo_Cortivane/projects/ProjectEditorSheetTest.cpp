@@ -386,6 +386,7 @@ TEST_F(ProjectEditorSheetTest, TheEditSheetTakesTheKeyboardWhenItOpensAndEscapeC
     file.write(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 

@@ -101,6 +101,7 @@ TEST_F(ProjectViewsTest, ChipsShowTheProjectTheFallbackOrNothing)
 {
     QQuickWindow *window = load(R"(
 import TuvoCortivane
+import TuvoCortivane.ProjectList
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -188,6 +189,7 @@ TEST_F(ProjectViewsTest, FilterMenuTicksItsChoiceAndTintsItsLabel)
 {
     QQuickWindow *window = load(R"(
 import TuvoCortivane
+import TuvoCortivane.ProjectList
 import QtQuick
 import QtQuick.Controls
 

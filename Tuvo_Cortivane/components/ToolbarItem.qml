@@ -1,6 +1,4 @@
-import TuvoCortivane
 import TuvoCortivane.Appearance
-import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

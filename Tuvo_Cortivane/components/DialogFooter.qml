@@ -1,4 +1,3 @@
-import TuvoCortivane
 import QtQuick
 import QtQuick.Layouts
 

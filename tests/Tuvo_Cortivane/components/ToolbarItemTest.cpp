@@ -17,6 +17,7 @@ namespace {
 
 const QByteArray toolbarHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -81,6 +82,7 @@ TEST(ToolbarItemTest, AShownTooltipFollowsItsControlsState)
     QTemporaryDir folder;
     QQuickWindow *window = loadNoteViewHost(harness, folder, R"(
 import TuvoCortivane
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 

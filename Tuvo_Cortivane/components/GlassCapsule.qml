@@ -1,5 +1,3 @@
-import TuvoCortivane
-import TuvoCortivane.Components
 import QtQuick
 
 // The capsule behind the note page's floating controls (the player bar, the composer's rows): the glass
