@@ -13,7 +13,8 @@ namespace quorvel {
 
 namespace {
 
-const Logger &log()
+// Named for this file: a unity batch may hold another file's log().
+const Logger &composerLog()
 {
     static const Logger logger(QStringLiteral("QuickActions"));
     return logger;
@@ -129,7 +130,7 @@ void IslandQuickNoteComposerState::save()
     m_isSaving = true;
     m_saveError.reset();
     Q_EMIT changed();
-    log().info(u"📝", QStringLiteral("quick note saving, %1 characters").arg(trimmed.size()));
+    composerLog().info(u"📝", QStringLiteral("quick note saving, %1 characters").arg(trimmed.size()));
     fireAndForget(saveRoad(titleFor(trimmed), trimmed), QStringLiteral("island quick note"));
 }
 
@@ -150,7 +151,7 @@ QCoro::Task<> IslandQuickNoteComposerState::saveRoad(QString title, QString text
     if (failure) {
         m_saveError = messageFor(failure);
         m_isSaving = false;
-        log().info(u"📝", QStringLiteral("quick note not saved"));
+        composerLog().info(u"📝", QStringLiteral("quick note not saved"));
         Q_EMIT changed();
         co_return;
     }
