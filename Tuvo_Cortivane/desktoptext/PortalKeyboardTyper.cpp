@@ -1,7 +1,7 @@
 #include "PortalKeyboardTyper.h"
 
 #include "secrets/SecretStore.h"
-#include "shell/DesktopPortalRequest.h"
+#include "DesktopPortalRequest.h"
 #include "support/Logger.h"
 #include "support/SignalWake.h"
 

@@ -5,7 +5,7 @@
 #include "accessibility/SelectionOwner.h"
 #include "accessibility/SelectionReader.h"
 #include "accessibility/TextTyper.h"
-#include "desktoptext/PortalKeyboardTyper.h"
+#include "PortalKeyboardTyper.h"
 #include "secrets/KeychainSecretStore.h"
 #include "session/DesktopSession.h"
 #include "dictation/PasteRoute.h"

@@ -2,8 +2,8 @@
 
 #include "FocusAudioService.h"
 #include "FocusTimerService.h"
-#include "shortcuts/GlobalShortcutRegistry.h"
-#include "shortcuts/ShortcutText.h"
+#include "GlobalShortcutRegistry.h"
+#include "ShortcutText.h"
 
 #include <QtCore/QVariantMap>
 

@@ -3,6 +3,7 @@ import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
+import TuvoCortivane.Focus
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

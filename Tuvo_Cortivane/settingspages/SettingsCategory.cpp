@@ -1,4 +1,4 @@
-#include "settingspages/SettingsCategory.h"
+#include "SettingsCategory.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "PortalShortcutRegistry.h"
 
-#include "shell/DesktopPortalRequest.h"
+#include "DesktopPortalRequest.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
 

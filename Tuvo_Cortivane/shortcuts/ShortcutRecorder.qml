@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Shortcuts
 import TuvoCortivane.Shell
 
 // The recorder of one system-wide shortcut: click, then press the new combination (Escape cancels,

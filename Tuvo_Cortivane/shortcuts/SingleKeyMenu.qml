@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
+import TuvoCortivane.Shortcuts
 import TuvoCortivane.Shell
 
 // "Single key": makes one function key alone the shortcut of `name`. It shows no current choice; the

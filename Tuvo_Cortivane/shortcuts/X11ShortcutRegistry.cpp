@@ -1,6 +1,6 @@
 #include "X11ShortcutRegistry.h"
 
-#include "shortcuts/SingleKeyTable.h"
+#include "SingleKeyTable.h"
 #include "shortcuts/X11KeyGrabber.h"
 #include "support/Logger.h"
 

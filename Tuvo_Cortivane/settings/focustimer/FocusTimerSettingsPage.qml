@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Shortcuts
 
 // The Focus Timer page: the system-wide shortcut that starts, pauses and resumes the focus timer. The
 // start-up's handler answers whatever is stored here, without a restart.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Shortcuts
 
 // The Read Aloud page: the shortcut, the voice, its speed and mode, a test sentence and what this computer
 // lets read aloud see. Every choice is stored the moment it is made; leaving the page stops the reader.

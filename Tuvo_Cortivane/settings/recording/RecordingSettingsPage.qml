@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import TuvoCortivane
 import TuvoCortivane.Ai
 import TuvoCortivane.Shell
+import TuvoCortivane.Shortcuts
 
 // The Recording page: the capture shortcuts and the quick-note chord, how dictation starts, the
 // microphone, calling Tuvo, saving a copied link and the recording languages. Every choice is stored the

@@ -135,6 +135,7 @@ TEST(FocusTimerPillStateTest, TheMenusCheckTheSelectionAndThePlayingLoop)
 const QByteArray pillHostQml = R"(
 import QtQuick
 import TuvoCortivane
+import TuvoCortivane.Focus
 
 Window {
     required property FocusTimerPillState pillState

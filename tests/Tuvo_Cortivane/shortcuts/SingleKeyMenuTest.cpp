@@ -159,6 +159,7 @@ TEST_F(SingleKeyMenuTest, PictureOfTheMenuOpen)
         import QtQuick
         import QtQuick.Layouts
         import TuvoCortivane
+        import TuvoCortivane.Shortcuts
         Window {
             width: 420; height: 640; visible: true
             RowLayout {
@@ -215,6 +216,7 @@ TEST(ShortcutRecorderCommandTest, WhereNothingListensTheRowShowsTheCommandToBind
         import QtQuick
         import QtQuick.Layouts
         import TuvoCortivane
+        import TuvoCortivane.Shortcuts
         Window {
             width: 520; height: 80; visible: true
             RowLayout {
