@@ -1,4 +1,4 @@
-#include "integrations/ClaudeCLI.h"
+#include "ClaudeCLI.h"
 #include "ProbeFrame.h"
 
 #include "processes/ChildRunFile.h"

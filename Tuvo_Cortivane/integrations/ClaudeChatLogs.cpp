@@ -1,4 +1,4 @@
-#include "integrations/ClaudeChatLogs.h"
+#include "ClaudeChatLogs.h"
 
 #include "claudecode/ClaudeRunPlan.h"
 

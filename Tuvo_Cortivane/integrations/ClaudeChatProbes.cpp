@@ -1,7 +1,7 @@
 // The runner's probes of local chats: who holds a chat, stopping the desktop app's idle holder, git state.
-#include "integrations/ClaudeCLI.h"
-#include "integrations/ClaudeDesktopApp.h"
-#include "integrations/ClaudeJobRunner.h"
+#include "ClaudeCLI.h"
+#include "ClaudeDesktopApp.h"
+#include "ClaudeJobRunner.h"
 
 #include "support/Clock.h"
 

@@ -1,7 +1,7 @@
 // Replies into a local chat and questions about one: clearing the chat first, warnings after.
-#include "integrations/ClaudeCLI.h"
-#include "integrations/ClaudeChatLogs.h"
-#include "integrations/ClaudeJobRunner.h"
+#include "ClaudeCLI.h"
+#include "ClaudeChatLogs.h"
+#include "ClaudeJobRunner.h"
 
 #include "support/Clock.h"
 #include "support/TextRules.h"

@@ -1,10 +1,10 @@
 // The bridge's chat work: mirroring desktop chats into the backend and handing finished jobs' chats to
 // the desktop app.
-#include "integrations/ClaudeCodeBridge.h"
+#include "ClaudeCodeBridge.h"
 
 #include "claudecode/ClaudeDesktopChat.h"
-#include "integrations/ClaudeChatLogs.h"
-#include "integrations/ClaudeDesktopApp.h"
+#include "ClaudeChatLogs.h"
+#include "ClaudeDesktopApp.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/ErrorDescription.h"

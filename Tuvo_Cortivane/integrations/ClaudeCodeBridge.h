@@ -2,10 +2,10 @@
 
 #include "claudecode/CCBridgeRecords.h"
 #include "claudecode/ClaudeCodeService.h"
-#include "integrations/ClaudeCLI.h"
+#include "ClaudeCLI.h"
 #include "claudecode/ClaudeChatImport.h"
-#include "integrations/ClaudeJobJournal.h"
-#include "integrations/ClaudeJobRunner.h"
+#include "ClaudeJobJournal.h"
+#include "ClaudeJobRunner.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>

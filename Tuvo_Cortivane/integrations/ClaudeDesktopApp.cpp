@@ -1,4 +1,4 @@
-#include "integrations/ClaudeDesktopApp.h"
+#include "ClaudeDesktopApp.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>

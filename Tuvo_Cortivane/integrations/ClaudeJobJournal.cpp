@@ -1,4 +1,4 @@
-#include "integrations/ClaudeJobJournal.h"
+#include "ClaudeJobJournal.h"
 
 #include "support/Json.h"
 #include "support/UuidText.h"

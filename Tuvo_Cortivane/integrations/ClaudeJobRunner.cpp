@@ -1,12 +1,12 @@
-#include "integrations/ClaudeJobRunner.h"
+#include "ClaudeJobRunner.h"
 
 #include "claudecode/ClaudeChatDigest.h"
 #include "claudecode/ClaudeRunReport.h"
 #include "google/GoogleReadLog.h"
 #include "google/GoogleReadTools.h"
-#include "integrations/GoogleRunEndpoint.h"
-#include "integrations/ClaudeCLI.h"
-#include "integrations/ClaudeChatLogs.h"
+#include "GoogleRunEndpoint.h"
+#include "ClaudeCLI.h"
+#include "ClaudeChatLogs.h"
 #include "support/Clock.h"
 #include "support/TextRules.h"
 

@@ -1,4 +1,4 @@
-#include "integrations/GoogleAccessTokens.h"
+#include "GoogleAccessTokens.h"
 
 #include "backend/BackendRequest.h"
 #include "support/Clock.h"

@@ -2,7 +2,7 @@
 
 #include "google/GoogleOAuth.h"
 #include "google/GoogleReadTools.h"
-#include "integrations/GoogleHTTP.h"
+#include "GoogleHTTP.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>

@@ -1,10 +1,10 @@
-#include "integrations/GoogleConnectionManager.h"
+#include "GoogleConnectionManager.h"
 
 #include "backend/BackendRequest.h"
 #include "google/GoogleReadLog.h"
-#include "links/SafeLinkOpener.h"
+#include "SafeLinkOpener.h"
 #include "preferences/SettingsPreferences.h"
-#include "shell/FileChooser.h"
+#include "FileChooser.h"
 #include "secrets/KeychainSecretStore.h"
 #include "secrets/SecretStore.h"
 #include "support/AsyncSettle.h"

@@ -2,9 +2,9 @@
 
 #include "google/GoogleOAuth.h"
 #include "google/GoogleReadTools.h"
-#include "integrations/GoogleAccessTokens.h"
-#include "integrations/GoogleHTTP.h"
-#include "integrations/LoopbackServer.h"
+#include "GoogleAccessTokens.h"
+#include "GoogleHTTP.h"
+#include "LoopbackServer.h"
 #include "support/QuorvelError.h"
 
 #include <QtCore/QObject>

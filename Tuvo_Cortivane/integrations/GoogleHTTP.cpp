@@ -1,4 +1,4 @@
-#include "integrations/GoogleHTTP.h"
+#include "GoogleHTTP.h"
 
 #include "backend/PlainHttpRequest.h"
 #include "support/Clock.h"

@@ -1,8 +1,8 @@
-#include "integrations/GoogleMCPServer.h"
+#include "GoogleMCPServer.h"
 
 #include "google/GoogleMCP.h"
 #include "google/GoogleOAuth.h"
-#include "integrations/LoopbackServer.h"
+#include "LoopbackServer.h"
 
 using namespace Qt::StringLiterals;
 

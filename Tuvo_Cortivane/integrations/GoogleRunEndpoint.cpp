@@ -1,7 +1,7 @@
-#include "integrations/GoogleRunEndpoint.h"
+#include "GoogleRunEndpoint.h"
 
 #include "google/GoogleMCP.h"
-#include "integrations/GoogleMCPServer.h"
+#include "GoogleMCPServer.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,4 +1,4 @@
-#include "integrations/LoopbackServer.h"
+#include "LoopbackServer.h"
 
 #include "support/FireAndForget.h"
 #include "support/QuorvelError.h"

@@ -1,6 +1,6 @@
-#include "integrations/PowerAssertion.h"
+#include "PowerAssertion.h"
 
-#include "power/LogindSleep.h"
+#include "LogindSleep.h"
 
 namespace quorvel {
 

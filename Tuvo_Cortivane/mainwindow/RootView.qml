@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Account
 import QtQuick
 import QtQuick.Controls
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import TuvoCortivane
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
+import TuvoCortivane.Recorder
 
 // One attachment of the companion: an image's picture, a document's symbol and name or a link's host, with
 // the upload's badge and a remove button at the top right.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MeetingCompanionSession.h"
+
 #include <QtCore/QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickItem>
@@ -7,8 +9,6 @@
 class QMimeData;
 
 namespace quorvel {
-
-class MeetingCompanionSession;
 
 // Lies over the whole companion panel and takes every drag, so the text fields under it never receive a
 // dropped file or text. Files, web links and image data are attached through the session; anything else is

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import TuvoCortivane
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
+import TuvoCortivane.Recorder
 
 // The full companion: the meeting's title, dot and time, its controls and audio warning, the typed notes,
 // the attachments and the last refusal. The recording, notes and attachments belong to the coordinator and

@@ -1,5 +1,6 @@
 import QtQuick
 import TuvoCortivane
+import TuvoCortivane.Recorder
 
 // The companion window's content: the pill while the window is collapsed, else the full panel. Every choice
 // goes to the window's controller through the signals; the view keeps nothing of its own.

@@ -5,7 +5,7 @@
 #include "capture/PendingCapture.h"
 #include "capture/PendingCaptureUploader.h"
 #include "capture/UnreadablePendingRecord.h"
-#include "power/WakeMonitor.h"
+#include "WakeMonitor.h"
 #include "support/Logger.h"
 
 #include <QtCore/QDateTime>

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Recorder
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls

@@ -1,6 +1,6 @@
 #include "QueueEnvironment.h"
 
-#include "links/FileManagerReveal.h"
+#include "FileManagerReveal.h"
 
 #include "support/Logger.h"
 

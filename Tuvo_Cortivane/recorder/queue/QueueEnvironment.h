@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CaptureUploadQueue.h"
-#include "power/LogindSleep.h"
+#include "LogindSleep.h"
 
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>

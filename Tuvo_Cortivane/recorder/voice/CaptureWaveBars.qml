@@ -1,5 +1,5 @@
 import QtQuick
-import TuvoCortivane
+import TuvoCortivane.Recorder
 
 // A row of thin bars moving with the input level while something records. The caller passes a running
 // time on every update; the bars ripple because that value changes.

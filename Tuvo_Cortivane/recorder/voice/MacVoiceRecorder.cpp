@@ -2,7 +2,7 @@
 
 #include "audio/AudioInput.h"
 #include "capture/AudioContainerCheck.h"
-#include "recorder/voice/MicrophoneProbe.h"
+#include "MicrophoneProbe.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 #include "support/SignalWake.h"

@@ -235,6 +235,7 @@ QQuickWindow *loadSignIn(test::QmlHarness &harness, SignInView &model)
     harness.engine().addImportPath(u"qrc:/"_s);
     QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Account
 import QtQuick
 Window {
     width: 560; height: 620; visible: true

@@ -23,6 +23,7 @@ namespace {
 
 const QByteArray pendingListHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Recorder
 import QtQuick
 import QtQuick.Controls
 

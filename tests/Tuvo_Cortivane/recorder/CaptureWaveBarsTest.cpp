@@ -66,6 +66,7 @@ TEST(CaptureWaveBarsView, DrawsTheRuleAtEveryLevel)
     const QByteArray host = QStringLiteral(R"(
 import QtQuick
 import TuvoCortivane
+import TuvoCortivane.Recorder
 
 Window {
     width: 200

@@ -90,6 +90,7 @@ TEST(PendingCaptureRowTextTest, titlesDurationsDatesAndStatusLines)
 
 const QByteArray pendingSectionHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Recorder
 import QtQuick
 import QtQuick.Controls
 

@@ -1,6 +1,7 @@
 import TuvoCortivane
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
+import TuvoCortivane.Recorder
 import QtQuick
 import QtQuick.Controls
 
