@@ -3,7 +3,7 @@
 #include "AppNotificationCenter.h"
 #include "MacReminderCenter.h"
 #include "MacTuvoActionsBackend.h"
-#include "power/LogindSleep.h"
+#include "LogindSleep.h"
 #include "SystemReminderCenter.h"
 
 #include "gateway/SupabaseService.h"

@@ -72,7 +72,7 @@ QQuickWindow *showActionsPage(World &world, std::unique_ptr<ActionsViewModel> mo
     setAppTaskViews(services.get());
     auto *state = new ActionsViewState(*services, std::move(model));
     QQuickWindow *window = EntryPageDemo::makeKeptViewWindow(u"tuvo-actions-page"_s, u"Actions"_s, QSize(900, 1400),
-                                                             u"actions/ActionsView.qml"_s,
+                                                             u"Actions/ActionsView.qml"_s,
                                                              {{u"pageState"_s, QVariant::fromValue(state)}});
     if (!window) {
         delete state;

@@ -120,7 +120,7 @@ public:
         setAppTaskViews(&m_services);
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/"_s);
-        QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/actions/TaskRowView.qml"_s));
+        QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/Actions/TaskRowView.qml"_s));
         std::unique_ptr<QObject> made(component.isReady()
                                           ? component.createWithInitialProperties({{u"taskId"_s, lowerText(taskId)},
                                                                                    {u"density"_s, u"compact"_s},

@@ -4,6 +4,7 @@ import TuvoCortivane.Components
 import TuvoCortivane.Probing
 import TuvoCortivane.Shell
 import TuvoCortivane.Assistant
+import TuvoCortivane.Actions
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

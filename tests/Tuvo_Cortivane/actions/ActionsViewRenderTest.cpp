@@ -68,7 +68,8 @@ protected:
     QQuickWindow *load(const QByteArray &body, int width = 900, int height = 900)
     {
         harness.engine().addImportPath(u"qrc:/"_s);
-        const QByteArray qml = "import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+        const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.Actions\n"
+                               "import QtQuick\nimport QtQuick.Controls\n"
                                "ApplicationWindow {\n visible: true\n width: " +
                                QByteArray::number(width) + "\n height: " + QByteArray::number(height) + "\n" + body +
                                "\n}\n";

@@ -270,6 +270,7 @@ TEST_F(ProjectViewsTest, InviteSheetSendsOnceAndShowsTheFailure)
 
     QQuickWindow *window = load(R"(
 import TuvoCortivane
+import TuvoCortivane.Actions
 import QtQuick
 import QtQuick.Controls
 
