@@ -1,4 +1,3 @@
-import TuvoCortivane
 import TuvoCortivane.Probing
 import QtQuick
 

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Assistant
 import QtQuick
 
 // Room at the end of a note page's content, so its last lines scroll out from under the floating pill.

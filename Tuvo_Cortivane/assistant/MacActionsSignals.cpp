@@ -1,6 +1,6 @@
 #include "MacActionsSignals.h"
 
-#include "probing/LaunchKind.h"
+#include "LaunchKind.h"
 
 #include "assistant/TuvoActionsSignal.h"
 #include "support/FireAndForget.h"

@@ -1,7 +1,7 @@
 #include "TuvoActionsDemoReporters.h"
 
-#include "assistant/MacActionsPillState.h"
-#include "assistant/MacActionsPopoverState.h"
+#include "MacActionsPillState.h"
+#include "MacActionsPopoverState.h"
 
 #include <QtQuick/QQuickWindow>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "assistant/MacActionsPillState.h"
-#include "assistant/MacActionsPopoverState.h"
-#include "assistant/MacActionsStripContent.h"
+#include "MacActionsPillState.h"
+#include "MacActionsPopoverState.h"
+#include "MacActionsStripContent.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Assistant
 import QtQuick
 
 // The real pill of a strip with one line that did not work, in frames 280, 150 and 90 px wide, for a

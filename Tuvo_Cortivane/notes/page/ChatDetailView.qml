@@ -3,6 +3,7 @@ import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Probing
 import TuvoCortivane.Shell
+import TuvoCortivane.Assistant
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

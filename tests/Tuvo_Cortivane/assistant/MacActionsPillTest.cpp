@@ -140,7 +140,8 @@ TEST(MacPillScrollTrackerView, followsAFlickableAndShowsAtRest)
 {
     QmlHarness harness;
     QTemporaryDir folder;
-    const QByteArray host = "import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+    const QByteArray host = "import TuvoCortivane\nimport TuvoCortivane.Assistant\n"
+                            "import QtQuick\nimport QtQuick.Controls\n"
                             "ApplicationWindow {\n width: 300\n height: 200\n visible: true\n"
                             " Flickable { id: page; objectName: \"page\"; anchors.fill: parent; contentHeight: 2000\n"
                             "   Rectangle { width: 300; height: 2000; color: \"#eee\" } }\n"
@@ -177,7 +178,8 @@ TEST_F(MacActionsPillTest, drawsItsLayoutsByWidth)
     QmlHarness harness;
     QTemporaryDir folder;
     harness.engine().rootContext()->setContextProperty(u"stripModel"_s, &model);
-    const QByteArray host = "import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+    const QByteArray host = "import TuvoCortivane\nimport TuvoCortivane.Assistant\n"
+                            "import QtQuick\nimport QtQuick.Controls\n"
                             "ApplicationWindow {\n width: 760\n height: 150\n visible: true\n color: \"#f4f4f4\"\n"
                             " Column { y: 10; spacing: 6; width: parent.width\n"
                             "  MacActionsPillSlot { objectName: \"wide\"; width: 740; x: 10; model: stripModel; isOwner: true }\n"

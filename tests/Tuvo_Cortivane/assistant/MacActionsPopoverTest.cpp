@@ -188,7 +188,8 @@ protected:
     QQuickWindow *show(int height)
     {
         harness.engine().rootContext()->setContextProperty(u"stripModel"_s, &model);
-        const QByteArray host = "import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nimport QtQuick.Controls\n"
+        const QByteArray host = "import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Assistant\n"
+                                "import QtQuick\nimport QtQuick.Controls\n"
                                 "ApplicationWindow {\n width: 360\n height: " + QByteArray::number(height)
                                 + "\n visible: true\n color: Palette.raisedSurface\n"
                                   " MacActionsPopover { objectName: \"popover\"; x: 10; model: stripModel }\n}\n";

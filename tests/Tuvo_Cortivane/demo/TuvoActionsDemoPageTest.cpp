@@ -82,6 +82,7 @@ QQuickItem *demoItem(QmlHarness &harness, const QString &name)
 
 const QByteArray demoTargetsHost = R"(import TuvoCortivane
 import TuvoCortivane.Probing
+import TuvoCortivane.Assistant
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
@@ -198,7 +199,8 @@ protected:
         runTask(model.reloadIfOwner());
         resetReports();
         harness.engine().rootContext()->setContextProperty(u"stripModel"_s, &model);
-        const QByteArray host = "import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+        const QByteArray host = "import TuvoCortivane\nimport TuvoCortivane.Assistant\n"
+                                "import QtQuick\nimport QtQuick.Controls\n"
                                 "ApplicationWindow {\n width: 600\n height: 600\n visible: true\n"
                                 " MacActionsPillSlot { objectName: \"slot\"; x: 20; y: 540; width: 560; model: stripModel;\n"
                                 "  isOwner: true; demoRunning: true\n"
