@@ -1,5 +1,6 @@
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Media
 import QtQuick
 import QtQuick.Controls
 
