@@ -2,6 +2,7 @@
 
 #include "MainWindowLoader.h"
 #include "links/SingleInstance.h"
+#include "focus/TrayPresence.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "shortcuts/ShortcutActions.h"
 #include "menubar/MenuBarExtra.h"
@@ -77,8 +78,13 @@ QuorvelMacApp::~QuorvelMacApp()
 {
     delete m_settingsWindow;
     delete m_aboutWindow;
-    if (s_macApp == this)
+    if (s_macApp == this) {
         s_macApp = nullptr;
+        // As before any application: a tray, and no pill.
+        disconnect(m_focusPillFollow);
+        TrayPresence::shared().setFocusPill(nullptr);
+        TrayPresence::shared().setTrayAvailable(true);
+    }
 }
 
 QuorvelMacApp *QuorvelMacApp::instance()
@@ -218,12 +224,17 @@ void QuorvelMacApp::setMenuBarWindow(MenuBarWindowState &menuBarWindow)
     if (m_menuBarWindow == &menuBarWindow)
         return;
     m_menuBarWindow = &menuBarWindow;
+    disconnect(m_focusPillFollow);
+    m_focusPillFollow = connect(&menuBarWindow, &MenuBarWindowState::focusPillChanged, this,
+                                [this] { TrayPresence::shared().setFocusPill(m_menuBarWindow->focusPill()); });
+    TrayPresence::shared().setFocusPill(menuBarWindow.focusPill());
     Q_EMIT menuBarWindowChanged();
 }
 
 bool QuorvelMacApp::refreshTrayAvailable()
 {
     const bool available = m_collaborators.trayAvailable ? m_collaborators.trayAvailable() : true;
+    TrayPresence::shared().setTrayAvailable(available);
     if (available != m_trayAvailable) {
         m_trayAvailable = available;
         Q_EMIT trayAvailableChanged();

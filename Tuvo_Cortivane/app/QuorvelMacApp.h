@@ -92,7 +92,8 @@ public:
     QQuickWindow *settingsWindow() const { return m_settingsWindow; }
     MenuBarExtra *menuBarExtra() const { return m_menuBarExtra.get(); }
     MenuBarWindowState *menuBarWindow() const { return m_menuBarWindow; }
-    // The tray window's state (buildScenes hands it over); asks again whether a tray is there.
+    // The tray window's state (buildScenes hands it over); asks again whether a tray is there. Both go to
+    // TrayPresence too, for the windows below the app.
     void setMenuBarWindow(MenuBarWindowState &menuBarWindow);
     bool trayAvailable() const { return m_trayAvailable; }
     // Runs once, when the tray icon is made (the main window's launch hook).
@@ -164,6 +165,8 @@ private:
     bool m_quitting = false;
     std::unique_ptr<MenuBarExtra> m_menuBarExtra;
     MenuBarWindowState *m_menuBarWindow = nullptr;
+    // Keeps TrayPresence's pill on the tray window's.
+    QMetaObject::Connection m_focusPillFollow;
     bool m_trayAvailable = true;
     std::function<void()> m_launchHook;
     bool m_voiceRecording = false;

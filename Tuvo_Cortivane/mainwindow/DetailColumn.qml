@@ -1,6 +1,7 @@
 import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Actions
+import TuvoCortivane.Media
 import QtQuick
 import QtQuick.Controls
 

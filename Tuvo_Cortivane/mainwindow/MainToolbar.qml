@@ -69,8 +69,7 @@ Rectangle {
         ToolbarItem {
             id: focusOptions
             objectName: "toolbarFocusOptions"
-            readonly property FocusTimerPillState pill: !QuorvelMacApp.trayAvailable && QuorvelMacApp.menuBarWindow
-                ? QuorvelMacApp.menuBarWindow.focusPill : null
+            readonly property FocusTimerPillState pill: !TrayPresence.trayAvailable ? TrayPresence.focusPill : null
             visible: pill !== null
             title: "Focus options"
             symbol: "chevron.down"

@@ -1,8 +1,9 @@
-import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
 import TuvoCortivane.Links
+import TuvoCortivane.SharePicker
+import TuvoCortivane.Media
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,6 +1,6 @@
-import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
+import TuvoCortivane.Media
 import QtQuick
 
 // One picture of a saved item: the kind symbol with a spinner while it loads, "Preview unavailable"

@@ -3,6 +3,7 @@ import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
 import TuvoCortivane.ProjectList
+import TuvoCortivane.SharePicker
 import QtQuick
 import QtQuick.Controls
 

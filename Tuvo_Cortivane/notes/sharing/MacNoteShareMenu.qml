@@ -1,5 +1,6 @@
 import TuvoCortivane
 import TuvoCortivane.Shell
+import TuvoCortivane.SharePicker
 import QtQuick
 import QtQuick.Controls
 

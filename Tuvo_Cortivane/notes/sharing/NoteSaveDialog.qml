@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.SharePicker
 import QtQuick
 import QtQuick.Dialogs
 

@@ -29,6 +29,7 @@ namespace {
 
 const QByteArray pageHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Media
 import QtQuick
 import QtQuick.Controls
 

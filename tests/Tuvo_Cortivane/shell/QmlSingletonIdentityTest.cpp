@@ -10,6 +10,7 @@
 #include "recorder/voice/VoiceCaptureCoordinator.h"
 #include "focus/FocusAudioService.h"
 #include "focus/FocusTimerService.h"
+#include "focus/TrayPresence.h"
 #include "links/SafeLinkOpener.h"
 #include "onboarding/phone/IPhonePresenceService.h"
 #include "readaloud/ReadAloudCoordinator.h"
@@ -129,6 +130,7 @@ TEST(QmlSingletons, everySingletonQmlSeesIsTheObjectCppUses)
         {u"ReadAloudCoordinator"_s, [] { return &ReadAloudCoordinator::shared(); }},
         {u"ReduceMotion"_s, [] { return &ReduceMotion::shared(); }},
         {u"SafeLinkOpener"_s, [] { return &SafeLinkOpener::shared(); }},
+        {u"TrayPresence"_s, [] { return &TrayPresence::shared(); }},
         {u"TuvoCallCoordinator"_s, [] { return &TuvoCallCoordinator::shared(); }},
         {u"UpdaterService"_s, [] { return &UpdaterService::shared(); }},
         {u"VoiceCaptureCoordinator"_s, [] { return &VoiceCaptureCoordinator::shared(); }},

@@ -5,7 +5,13 @@
 #include "TaskRunner.h"
 #include "UpcomingMeetingsFixture.h"
 
+#include "audio/ScriptedAudioPlayer.h"
 #include "capture/island/QuickActionsCoordinator.h"
+#include "focus/FocusAudioService.h"
+#include "focus/FocusTimerPillState.h"
+#include "focus/FocusTimerService.h"
+#include "focus/TrayPresence.h"
+#include "shortcuts/InMemoryShortcutRegistry.h"
 #include "capture/island/QuickActionsPanelController.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
@@ -25,6 +31,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
@@ -353,6 +360,56 @@ TEST(QuorvelMacAppQuitTest, ClosingTheWindowQuitsOnlyWhenNoTrayShowsTheIcon)
     f.app.mainWindowClosed();
     f.stopping.release();
     EXPECT_EQ(f.calls, quitCalls);
+}
+
+// The windows below the application learn of the tray from TrayPresence, which the application fills where it
+// learns it: whether a tray shows the icon (once the scenes are built, again as the main window closes) and the
+// tray window's pill, followed as it changes. A gone application leaves the start: a tray, no pill.
+TEST(QuorvelMacAppTest, FillsWhatTheWindowsBelowItKnowOfTheTray)
+{
+    TrayPresence &presence = TrayPresence::shared();
+    ManualClock clock;
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry shortcuts{preferences};
+    ScriptedAudioPlayerFactory players;
+    FocusAudioService audio{players, [](const QString &) { return std::optional<QString>(); }};
+    FocusTimerService timer{clock, [](qint64, QDateTime) -> QCoro::Task<> { co_return; }, &audio, {}};
+    FocusTimerPillState first{timer, audio, shortcuts};
+    FocusTimerPillState second{timer, audio, shortcuts};
+    UpcomingMeetingsFixture meetings;
+    MenuBarWindowState tray(meetings.service, meetings.clock, {});
+    tray.setFocusPill(&first);
+    QSignalSpy trayChanges(&presence, &TrayPresence::trayAvailableChanged);
+    QSignalSpy pillChanges(&presence, &TrayPresence::focusPillChanged);
+    {
+        MacAppFixture f;
+        f.trayAvailable = false;
+        EXPECT_TRUE(presence.trayAvailable()) << "a tray until the scenes are built";
+        EXPECT_EQ(presence.focusPill(), nullptr);
+
+        f.app.setMenuBarWindow(tray);
+        EXPECT_FALSE(presence.trayAvailable());
+        EXPECT_EQ(presence.focusPill(), &first);
+        EXPECT_EQ(trayChanges.size(), 1);
+        EXPECT_EQ(pillChanges.size(), 1);
+
+        tray.setFocusPill(&second);
+        EXPECT_EQ(presence.focusPill(), &second);
+        EXPECT_EQ(pillChanges.size(), 2);
+
+        f.trayAvailable = true;
+        f.app.mainWindowClosed();
+        EXPECT_TRUE(presence.trayAvailable()) << "a tray that came since the start counts";
+        EXPECT_EQ(trayChanges.size(), 2);
+        EXPECT_TRUE(f.calls.isEmpty()) << "with a tray the app stays";
+        f.trayAvailable = false;
+        f.app.setMenuBarWindow(tray);
+        EXPECT_FALSE(presence.trayAvailable());
+    }
+    EXPECT_TRUE(presence.trayAvailable());
+    EXPECT_EQ(presence.focusPill(), nullptr);
+    tray.setFocusPill(&first);
+    EXPECT_EQ(presence.focusPill(), nullptr) << "a gone application follows nothing";
 }
 
 // A user-interface picture under test-output/.
