@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SafeLinkOpener.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -9,7 +11,6 @@
 
 namespace quorvel {
 
-class SafeLinkOpener;
 struct StyledText;
 
 // A short Markdown text (a note's summary, an answer, a report) as blocks to draw: headings, bullets,

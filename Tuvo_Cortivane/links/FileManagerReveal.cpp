@@ -1,4 +1,4 @@
-#include "links/FileManagerReveal.h"
+#include "FileManagerReveal.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>

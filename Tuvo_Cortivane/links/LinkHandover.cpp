@@ -2,8 +2,8 @@
 
 #include "SingleInstance.h"
 
-#include "probing/LaunchKind.h"
-#include "shortcuts/ShortcutActions.h"
+#include "LaunchKind.h"
+#include "ShortcutActions.h"
 
 #include <QtCore/QUrl>
 

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "probing/LaunchKind.h"
+#include "LaunchKind.h"
 #include "support/Logger.h"
 
 #include <QtCore/QCoreApplication>

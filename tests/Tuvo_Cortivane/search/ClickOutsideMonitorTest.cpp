@@ -21,7 +21,7 @@ TEST(ClickOutsideMonitorTest, APressBesideTheCardClosesAndStillReachesTheButtonU
     QFile file(folder.filePath(u"Host.qml"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(
-        "import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+        "import TuvoCortivane\nimport TuvoCortivane.Search\nimport QtQuick\nimport QtQuick.Controls\n"
         "ApplicationWindow { visible: true; width: 600; height: 400\n"
         "  property int presses: 0\n"
         "  Button { objectName: 'beside'; x: 20; y: 300; width: 100; height: 40; onClicked: presses++ }\n"

@@ -75,7 +75,8 @@ protected:
         QFile file(folder.filePath(u"Host.qml"_s));
         if (!file.open(QIODevice::WriteOnly))
             return nullptr;
-        file.write("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nimport QtQuick.Controls\n"
+        file.write("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Search\n"
+                   "import QtQuick\nimport QtQuick.Controls\n"
                    "ApplicationWindow { visible: true; width: 760; height: 560; color: Palette.surface\n"
                    "  SearchPalettePresentation { objectName: 'presentation'\n"
                    "    anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top\n"

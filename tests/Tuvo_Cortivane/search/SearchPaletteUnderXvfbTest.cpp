@@ -41,6 +41,7 @@ TEST(SearchPaletteUnderXvfb, TheCardSwallowsItsClicksAndAClickBesideItReachesIts
     component.setData(R"(
         import TuvoCortivane
         import TuvoCortivane.Appearance
+        import TuvoCortivane.Search
         import QtQuick
         import QtQuick.Controls
         Window {
