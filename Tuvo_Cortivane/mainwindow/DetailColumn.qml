@@ -1,6 +1,7 @@
 import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Actions
+import TuvoCortivane.Ask
 import QtQuick
 import QtQuick.Controls
 
