@@ -1,7 +1,7 @@
 #include "AskDodorViewState.h"
 
-#include "shell/MainWindowRequests.h"
-#include "shell/EntryOpenRequest.h"
+#include "EntryOpenRequest.h"
+#include "MainWindowRequests.h"
 #include "support/NotificationCenter.h"
 
 #include <QtGui/QClipboard>

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Ask
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls

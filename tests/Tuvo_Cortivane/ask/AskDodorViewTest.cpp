@@ -44,7 +44,8 @@ protected:
     {
         harness = std::make_unique<QmlHarness>();
         harness->engine().rootContext()->setContextProperty(u"askChat"_s, &chat);
-        const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nimport QtQuick.Controls\n"
+        const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Ask\n"
+                               "import QtQuick\nimport QtQuick.Controls\n"
                                "ApplicationWindow { width: " + QByteArray::number(width) + "; height: " + QByteArray::number(height) +
                                "; visible: true; color: Palette.window\n"
                                "  AskDodorView { objectName: \"screen\"; anchors.fill: parent; vm: askChat } }\n";

@@ -79,6 +79,7 @@ TEST(SummaryMarkdownView, rendersBothLooks)
     harness.engine().rootContext()->setContextProperty(u"markdownText"_s, text);
     QQuickWindow *window = loadNoteViewHost(harness, folder, R"(
 import TuvoCortivane
+import TuvoCortivane.Ask
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {

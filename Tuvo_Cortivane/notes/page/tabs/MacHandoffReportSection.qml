@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Ask
 import QtQuick
 import QtQuick.Layouts
 
