@@ -9,12 +9,12 @@
 #include "SpeechReader.h"
 #include "ai/OpenAIService.h"
 #include "ai/OpenAISpeechService.h"
-#include "recorder/meeting/SoundSettingsLauncher.h"
-#include "desktoptext/SelectionGrabber.h"
+#include "SoundSettingsLauncher.h"
+#include "SelectionGrabber.h"
 #include "preferences/SettingsPreferences.h"
-#include "shell/AppCommands.h"
-#include "shell/IslandPresence.h"
-#include "shortcuts/GlobalShortcutRegistry.h"
+#include "AppCommands.h"
+#include "IslandPresence.h"
+#include "GlobalShortcutRegistry.h"
 #include "support/Clock.h"
 
 #include <QtCore/QLocale>

@@ -1,7 +1,7 @@
 #include "ReadAloudPanelController.h"
 
-#include "shell/FloatingPanel.h"
-#include "shell/ModuleWindow.h"
+#include "FloatingPanel.h"
+#include "ModuleWindow.h"
 
 #include <QtCore/QMetaMethod>
 #include <QtCore/QMetaProperty>
@@ -65,7 +65,7 @@ bool ReadAloudPanelController::makeWindow()
     QQmlEngine *engine = m_setup.engine ? m_setup.engine : readAloudPanelEngine();
     if (!engine || !m_setup.coordinator)
         return false;
-    QQuickWindow *window = createModuleWindow(*engine, QStringLiteral("readaloud/ReadAloudPanel.qml"),
+    QQuickWindow *window = createModuleWindow(*engine, QStringLiteral("ReadAloud/ReadAloudPanel.qml"),
                                               {{QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_setup.coordinator)}});
     if (!window)
         return false;

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.ReadAloud
 import QtQuick
 
 // Behind the toolbar's read-aloud button: keeps the button's place on screen in the coordinator, so the

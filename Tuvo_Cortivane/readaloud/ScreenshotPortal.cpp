@@ -1,6 +1,6 @@
 #include "ScreenshotPortal.h"
 
-#include "shell/DesktopPortalRequest.h"
+#include "DesktopPortalRequest.h"
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QUrl>
