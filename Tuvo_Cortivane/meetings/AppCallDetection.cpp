@@ -4,10 +4,10 @@
 #include "DetectedCallCardState.h"
 #include "DetectedCallPanelController.h"
 
-#include "recorder/voice/CaptureSurfaces.h"
-#include "power/LogindSleep.h"
+#include "CaptureSurfaces.h"
+#include "LogindSleep.h"
 #include "capture/RecordingConsentGate.h"
-#include "recorder/voice/VoiceCaptureCoordinator.h"
+#include "VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/CallDetectionService.h"

@@ -3,9 +3,9 @@
 #include "MeetingAlertCardState.h"
 #include "MeetingAlertPanelController.h"
 
-#include "recorder/voice/CaptureSurfaces.h"
+#include "CaptureSurfaces.h"
 #include "capture/RecordingConsentGate.h"
-#include "recorder/voice/VoiceCaptureCoordinator.h"
+#include "VoiceCaptureCoordinator.h"
 #include "meetings/MeetingAlertCoordinator.h"
 #include "meetings/UpcomingMeetingService.h"
 

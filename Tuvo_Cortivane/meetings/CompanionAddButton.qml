@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
 import TuvoCortivane.Components
 
 // One of the companion's Image, File and Link buttons: a symbol and its counter on a faint capsule. It stays

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
 import TuvoCortivane.Recorder

@@ -4,7 +4,7 @@
 #include "CompanionKeyPanel.h"
 #include "CompanionPanelChrome.h"
 #include "MeetingCompanionPanelController.h"
-#include "shell/PanelDragHandle.h"
+#include "PanelDragHandle.h"
 #include "support/Clock.h"
 
 #include <QtCore/QDir>

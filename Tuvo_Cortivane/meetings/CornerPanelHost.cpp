@@ -1,7 +1,7 @@
 #include "CornerPanelHost.h"
 
-#include "shell/FloatingPanel.h"
-#include "shell/ModuleWindow.h"
+#include "FloatingPanel.h"
+#include "ModuleWindow.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>

@@ -2,7 +2,7 @@
 
 #include "CallAppIcons.h"
 
-#include "appearance/MeetingPlatformStyle.h"
+#include "MeetingPlatformStyle.h"
 
 #include "meetings/CallAppRegistry.h"
 #include "meetings/DetectedCallCoordinator.h"

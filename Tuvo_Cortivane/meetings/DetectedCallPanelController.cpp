@@ -9,7 +9,7 @@ namespace quorvel {
 
 DetectedCallPanelController::DetectedCallPanelController(QQmlEngine *engine, DetectedCallCardState &card, QObject *parent)
     : QObject(parent)
-    , m_host(engine, QStringLiteral("meetings/DetectedCallCard.qml"), {{QStringLiteral("card"), QVariant::fromValue<QObject *>(&card)}})
+    , m_host(engine, QStringLiteral("Meetings/DetectedCallCard.qml"), {{QStringLiteral("card"), QVariant::fromValue<QObject *>(&card)}})
 {
     // The engine owns the provider.
     if (engine && !engine->imageProvider(QLatin1StringView(CallAppIconProvider::providerId)))

@@ -6,7 +6,7 @@ namespace quorvel {
 
 MeetingAlertPanelController::MeetingAlertPanelController(QQmlEngine *engine, MeetingAlertCardState &card, QObject *parent)
     : QObject(parent)
-    , m_host(engine, QStringLiteral("meetings/MeetingAlertCard.qml"),
+    , m_host(engine, QStringLiteral("Meetings/MeetingAlertCard.qml"),
              {{QStringLiteral("card"), QVariant::fromValue<QObject *>(&card)}})
 {
 }

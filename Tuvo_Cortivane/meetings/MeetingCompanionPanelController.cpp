@@ -9,7 +9,7 @@
 #include "MeetingCompanionSession.h"
 #include "dictation/DictationCoordinator.h"
 #include "preferences/Preferences.h"
-#include "shell/FloatingPanel.h"
+#include "FloatingPanel.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 
@@ -139,7 +139,7 @@ void MeetingCompanionPanelController::build(MeetingCompanionSession *session)
     QQmlEngine &engine = *m_setup.engine;
     if (!engine.importPathList().contains(QStringLiteral("qrc:/")))
         engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/TuvoCortivane/meetings/MeetingCompanionPanelRoot.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/TuvoCortivane/Meetings/MeetingCompanionPanelRoot.qml")));
     QObject *object = component.isReady()
         ? component.createWithInitialProperties({{QStringLiteral("chrome"), QVariant::fromValue(m_chrome.get())},
                                                  {QStringLiteral("session"), QVariant::fromValue(session)},

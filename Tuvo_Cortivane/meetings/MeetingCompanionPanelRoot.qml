@@ -1,5 +1,5 @@
 import QtQuick
-import TuvoCortivane
+import TuvoCortivane.Meetings
 import TuvoCortivane.Recorder
 
 // The companion window's content: the pill while the window is collapsed, else the full panel. Every choice

@@ -2,8 +2,8 @@
 // through the app's SafeLinkOpener.
 #include "SendNotetakerSheetState.h"
 #include "UpcomingMeetingsSectionState.h"
-#include "account/AppAccountServices.h"
-#include "links/SafeLinkOpener.h"
+#include "AppAccountServices.h"
+#include "SafeLinkOpener.h"
 
 #include "capture/RecordingConsentGate.h"
 #include "gateway/RecordingsBucket.h"

@@ -13,6 +13,7 @@ namespace {
 
 const QByteArray notetakerLabelHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Meetings
 import QtQuick
 import QtQuick.Controls
 

@@ -201,7 +201,7 @@ struct NotetakerSheetView
     bool open(SendNotetakerSheetState &state)
     {
         harness.engine().addImportPath(u"qrc:/"_s);
-        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nWindow { width: 520; height: 680; visible: true;"
+        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Meetings\nimport QtQuick\nWindow { width: 520; height: 680; visible: true;"
                            " color: Palette.window; property alias sheet: notetakerSheet;"
                            " SendNotetakerSheet { id: notetakerSheet } }");
         if (!harness.window() && test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
