@@ -1,4 +1,3 @@
-import TuvoCortivane
 import TuvoCortivane.Appearance
 import QtQuick
 

@@ -7,7 +7,7 @@
 #include "TuvoCallPanelState.h"
 #include "TuvoCallSession.h"
 #include "claudecode/CCBridgeRecords.h"
-#include "integrations/ClaudeCodeBridge.h"
+#include "ClaudeCodeBridge.h"
 #include "preferences/Preferences.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Calls
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.EchoSphere

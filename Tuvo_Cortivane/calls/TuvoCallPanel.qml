@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Calls
 import QtQuick
 
 // The call panel's content: the current call's card at 300 wide; nothing while there is no call. The

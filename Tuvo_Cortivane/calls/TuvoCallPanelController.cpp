@@ -3,7 +3,7 @@
 #include "CompanionKeyPanel.h"
 #include "TuvoCallCardState.h"
 #include "TuvoCallCoordinator.h"
-#include "shell/FloatingPanel.h"
+#include "FloatingPanel.h"
 #include "support/Logger.h"
 
 #include <QtGui/QCursor>
@@ -125,7 +125,7 @@ void TuvoCallPanelController::makePanel()
     cardSetup.releaseWindowFocus = &TuvoCallPanelController::releaseCallWindowFocus;
     auto *state = new TuvoCallCardState(std::move(cardSetup));
 
-    QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/calls/TuvoCallPanel.qml"_s));
+    QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/Calls/TuvoCallPanel.qml"_s));
     QObject *object = component.isReady()
         ? component.createWithInitialProperties({{u"cardState"_s, QVariant::fromValue(state)}})
         : nullptr;

@@ -1,4 +1,3 @@
-import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Shell

@@ -10,7 +10,7 @@
 #include "AppCommands.h"
 #include "SoundSettingsLauncher.h"
 #include "VoiceCaptureCoordinator.h"
-#include "integrations/ClaudeCodeBridge.h"
+#include "ClaudeCodeBridge.h"
 #include "claudecode/ClaudeCodeService.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"

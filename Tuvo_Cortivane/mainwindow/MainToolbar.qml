@@ -3,6 +3,7 @@ import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Focus
 import TuvoCortivane.ReadAloud
+import TuvoCortivane.Calls
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -3,6 +3,7 @@ import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Hover
 import TuvoCortivane.Shell
+import TuvoCortivane.Calls
 import QtQuick
 import QtQuick.Controls
 

@@ -3,6 +3,7 @@
 #include "IslandConditions.h"
 #include "IslandServices.h"
 #include "IslandSizeRules.h"
+#include "TuvoCallIslandBodyState.h"
 #include "dictation/PickFeedback.h"
 
 #include <QtCore/QObject>
@@ -22,7 +23,6 @@ struct DictationRecord;
 class IslandLiveStatesState;
 class IslandQuickNoteComposerState;
 class IslandStatusRowsState;
-class TuvoCallIslandBodyState;
 
 // The capture island's face: the black surface at the top of the screen that hugs the housing when docked
 // or rests as a small pill where it was dropped, and grows to the six controls, what runs, a status row,

@@ -101,6 +101,7 @@ protected:
         QQmlComponent component(&harness.engine());
         component.setData(R"(
 import TuvoCortivane
+import TuvoCortivane.Calls
 import QtQuick
 Window {
     id: root

@@ -2,6 +2,7 @@ import TuvoCortivane
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
 import TuvoCortivane.Recorder
+import TuvoCortivane.Calls
 import QtQuick
 import QtQuick.Controls
 

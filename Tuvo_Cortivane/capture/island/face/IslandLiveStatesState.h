@@ -2,6 +2,7 @@
 
 #include "IslandConditions.h"
 #include "IslandServices.h"
+#include "TuvoCallIslandEarState.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>
@@ -9,8 +10,6 @@
 #include <memory>
 
 namespace quorvel {
-
-class TuvoCallIslandEarState;
 
 // What runs, shown in the island's right ear: a dictation (listening with bars and time, transcribing or
 // inserting with "esc", the result), a voice note or meeting recording (bars or "Paused", the time, the
