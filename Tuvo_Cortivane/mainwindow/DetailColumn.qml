@@ -2,6 +2,7 @@ import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Actions
 import TuvoCortivane.Media
+import TuvoCortivane.Dictation
 import QtQuick
 import QtQuick.Controls
 
