@@ -2,9 +2,9 @@
 
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationTriggerService.h"
-#include "dictation/PortalDictationKeyWatch.h"
+#include "PortalDictationKeyWatch.h"
 #include "session/DesktopSession.h"
-#include "shortcuts/PortalShortcutRegistry.h"
+#include "PortalShortcutRegistry.h"
 #include "preferences/SettingsPreferences.h"
 #include "shortcuts/X11RawKeyWatch.h"
 #include "support/Clock.h"

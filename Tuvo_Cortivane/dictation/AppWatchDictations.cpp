@@ -1,7 +1,7 @@
 #include "AppWatchDictations.h"
 
 #include "backend/BackendClient.h"
-#include "power/LogindSleep.h"
+#include "LogindSleep.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationRecord.h"
 #include "dictation/DictationService.h"

@@ -1,11 +1,11 @@
-#include "dictation/AutoInsertSetupSheetState.h"
+#include "AutoInsertSetupSheetState.h"
 
-#include "desktoptext/TextInsertionService.h"
-#include "shell/FirstRunPromptKeys.h"
+#include "TextInsertionService.h"
+#include "FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
-#include "shortcuts/GlobalShortcutName.h"
-#include "shortcuts/GlobalShortcutRegistry.h"
-#include "shortcuts/ShortcutText.h"
+#include "GlobalShortcutName.h"
+#include "GlobalShortcutRegistry.h"
+#include "ShortcutText.h"
 
 #include "support/Clock.h"
 

@@ -1,6 +1,6 @@
-#include "dictation/BottomHudStack.h"
+#include "BottomHudStack.h"
 
-#include "shell/FloatingPanel.h"
+#include "FloatingPanel.h"
 
 namespace quorvel::BottomHudStack {
 

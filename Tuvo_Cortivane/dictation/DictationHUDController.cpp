@@ -1,12 +1,12 @@
 #include "DictationHUDController.h"
 
-#include "dictation/FallbackReasonTexts.h"
+#include "FallbackReasonTexts.h"
 
-#include "recorder/voice/MacVoiceRecorder.h"
+#include "MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/PasteRoute.h"
-#include "shell/FloatingPanel.h"
-#include "shell/ModuleWindow.h"
+#include "FloatingPanel.h"
+#include "ModuleWindow.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -128,7 +128,7 @@ void DictationHUDController::show()
     if (!m_panel) {
         if (!m_setup.engine)
             return;
-        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("dictation/DictationHUD.qml"),
+        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("Dictation/DictationHUD.qml"),
                                          {{QStringLiteral("hud"), QVariant::fromValue<QObject *>(this)}}));
         if (!m_panel)
             return;

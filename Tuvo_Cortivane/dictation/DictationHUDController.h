@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accessibility/PasteKeyboard.h"
-#include "dictation/BottomHudStack.h"
+#include "BottomHudStack.h"
 #include "dictation/DictationInsertPlan.h"
 
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MainWindowRequests.h"
+#include "MainWindowRequests.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -28,8 +28,8 @@ class DictationHistoryView : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(DictationHistoryViewState)
-    Q_MOC_INCLUDE("dictation/DictationHistoryViewModel.h")
-    Q_MOC_INCLUDE("dictation/DictionaryViewModel.h")
+    Q_MOC_INCLUDE("DictationHistoryViewModel.h")
+    Q_MOC_INCLUDE("DictionaryViewModel.h")
     Q_PROPERTY(DictationHistoryViewModel *history READ history CONSTANT)
     Q_PROPERTY(DictionaryViewModel *dictionary READ dictionary CONSTANT)
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)

@@ -1,10 +1,10 @@
-#include "dictation/DictationHistoryViewModel.h"
+#include "DictationHistoryViewModel.h"
 
 #include "dictation/DictationMerging.h"
 #include "dictation/DictationService.h"
 #include "dictation/LocalDictationHistoryStore.h"
 #include "dictation/RecentDictationsStore.h"
-#include "dictation/RelativeDateText.h"
+#include "RelativeDateText.h"
 #include "gateway/SupabaseService.h"
 
 #include "desktopapps/DesktopAppLookup.h"

@@ -1,6 +1,6 @@
-#include "dictation/DictationRecordRowState.h"
+#include "DictationRecordRowState.h"
 
-#include "dictation/DictationHistoryView.h"
+#include "DictationHistoryView.h"
 
 namespace quorvel {
 

@@ -16,7 +16,7 @@ class DictationRecordRowState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("dictation/DictationHistoryView.h")
+    Q_MOC_INCLUDE("DictationHistoryView.h")
     Q_PROPERTY(DictationHistoryView *page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY recordIdChanged)
     Q_PROPERTY(bool isPolish READ isPolish WRITE setIsPolish NOTIFY isPolishChanged)

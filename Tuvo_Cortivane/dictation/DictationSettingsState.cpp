@@ -7,7 +7,7 @@
 #include "dictation/DictationTriggerService.h"
 #include "preferences/SettingsPreferences.h"
 #include "session/DesktopSession.h"
-#include "shortcuts/ShortcutActions.h"
+#include "ShortcutActions.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "dictation/DictionaryViewModel.h"
+#include "DictionaryViewModel.h"
 
 #include "account/ProfileGateway.h"
 #include "gateway/SupabaseService.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "people/VocabularyReplacement.h"
-#include "settingspages/SaveState.h"
+#include "SaveState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>

@@ -1,4 +1,4 @@
-#include "dictation/FallbackReasonTexts.h"
+#include "FallbackReasonTexts.h"
 
 #include "dictation/PasteRoute.h"
 

@@ -1,9 +1,9 @@
 #include "LinkSaveHUDController.h"
 
-#include "dictation/BottomHudStack.h"
+#include "BottomHudStack.h"
 #include "LinkSaveCoordinator.h"
-#include "shell/FloatingPanel.h"
-#include "shell/ModuleWindow.h"
+#include "FloatingPanel.h"
+#include "ModuleWindow.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -36,7 +36,7 @@ void LinkSaveHUDController::show()
     if (!m_panel) {
         if (!m_setup.engine)
             return;
-        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("dictation/LinkSaveHUD.qml"),
+        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("Dictation/LinkSaveHUD.qml"),
                                          {{QStringLiteral("hud"), QVariant::fromValue<QObject *>(this)}}));
         if (!m_panel)
             return;

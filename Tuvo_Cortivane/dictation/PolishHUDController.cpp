@@ -1,10 +1,10 @@
 #include "PolishHUDController.h"
 
 #include "DictationHUDController.h"
-#include "dictation/BottomHudStack.h"
+#include "BottomHudStack.h"
 #include "dictation/PolishCoordinator.h"
-#include "shell/FloatingPanel.h"
-#include "shell/ModuleWindow.h"
+#include "FloatingPanel.h"
+#include "ModuleWindow.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -50,7 +50,7 @@ void PolishHUDController::show()
     if (!m_panel) {
         if (!m_setup.engine)
             return;
-        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("dictation/PolishHUD.qml"),
+        m_panel.reset(createModuleWindow(*m_setup.engine, QStringLiteral("Dictation/PolishHUD.qml"),
                                          {{QStringLiteral("hud"), QVariant::fromValue<QObject *>(this)}}));
         if (!m_panel)
             return;

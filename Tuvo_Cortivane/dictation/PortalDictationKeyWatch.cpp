@@ -1,6 +1,6 @@
 #include "PortalDictationKeyWatch.h"
 
-#include "shortcuts/PortalShortcutRegistry.h"
+#include "PortalShortcutRegistry.h"
 
 namespace quorvel {
 

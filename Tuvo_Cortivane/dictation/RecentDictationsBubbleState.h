@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dictation/DictationRecord.h"
-#include "dictation/PickFeedback.h"
+#include "PickFeedback.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>

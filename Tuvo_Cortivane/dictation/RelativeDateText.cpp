@@ -1,4 +1,4 @@
-#include "dictation/RelativeDateText.h"
+#include "RelativeDateText.h"
 
 namespace quorvel {
 

@@ -3,6 +3,7 @@ import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Search
 import TuvoCortivane.Meetings
+import TuvoCortivane.Dictation
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

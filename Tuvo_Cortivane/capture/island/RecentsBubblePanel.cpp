@@ -42,7 +42,7 @@ RecentsBubblePanel::RecentsBubblePanel(Setup setup, QObject *parent)
     m_context->setContextProperty(QStringLiteral("recentsBubbleModel"), m_model.get());
     m_card = std::make_unique<QQmlComponent>(m_setup.engine);
     m_card->setData("import QtQuick\nimport TuvoCortivane\n"
-                    "Component { Loader { Component.onCompleted: setSource(\"qrc:/TuvoCortivane/dictation/RecentDictationsBubble.qml\", "
+                    "Component { Loader { Component.onCompleted: setSource(\"qrc:/TuvoCortivane/Dictation/RecentDictationsBubble.qml\", "
                     "{bubbleState: recentsBubbleModel}) } }\n",
                     QUrl(QStringLiteral("qrc:/recents-bubble/BubbleContent.qml")));
     m_cardComponent.reset(m_card->create(m_context.get()));

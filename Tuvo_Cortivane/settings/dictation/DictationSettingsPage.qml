@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import TuvoCortivane
 import TuvoCortivane.Ai
 import TuvoCortivane.Shortcuts
+import TuvoCortivane.Dictation
 
 // The Dictation page: how dictation starts, the polish shortcut, how text lands, formatting and the
 // personal dictionary. Every choice is stored the moment it is made.

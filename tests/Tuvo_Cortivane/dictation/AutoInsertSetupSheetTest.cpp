@@ -43,7 +43,7 @@ struct AutoInsertSheetFixture
     bool open()
     {
         harness.engine().addImportPath(u"qrc:/"_s);
-        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nWindow { width: 620; height: 560; visible: true;"
+        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Dictation\nimport QtQuick\nWindow { width: 620; height: 560; visible: true;"
                            " color: Palette.window; property alias sheet: setupSheet;"
                            " AutoInsertSetupSheet { id: setupSheet } }");
         if (!harness.window() && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))

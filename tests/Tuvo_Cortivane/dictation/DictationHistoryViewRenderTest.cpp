@@ -36,6 +36,7 @@ using Json = nlohmann::ordered_json;
 const QByteArray dictationPageHost = R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Dictation
 import QtQuick
 
 Window {

@@ -42,6 +42,7 @@ protected:
             import QtQuick
             import QtQuick.Controls
             import TuvoCortivane
+            import TuvoCortivane.Dictation
             ApplicationWindow {
                 width: 560
                 height: 300

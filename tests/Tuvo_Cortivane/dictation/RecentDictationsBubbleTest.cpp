@@ -121,6 +121,7 @@ TEST_F(RecentDictationsBubbleTest, PicturesOfTheRowsTheFeedbackAndTheEmptyCard)
     QmlHarness harness;
     QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Dictation
 import QtQuick
 Window {
     id: root
@@ -134,7 +135,7 @@ Window {
         x: 10; y: 10
         width: 380
     }
-    onBubbleStateChanged: loader.setSource("qrc:/TuvoCortivane/dictation/RecentDictationsBubble.qml", {bubbleState: bubbleState})
+    onBubbleStateChanged: loader.setSource("qrc:/TuvoCortivane/Dictation/RecentDictationsBubble.qml", {bubbleState: bubbleState})
 }
 )");
     if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
