@@ -3,6 +3,7 @@ import TuvoCortivane.Appearance
 import TuvoCortivane.Actions
 import TuvoCortivane.Media
 import TuvoCortivane.Ask
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 
