@@ -4,6 +4,7 @@ import TuvoCortivane.Actions
 import TuvoCortivane.Media
 import TuvoCortivane.Ask
 import TuvoCortivane.Dictation
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 

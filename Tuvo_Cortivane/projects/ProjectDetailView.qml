@@ -2,6 +2,7 @@ import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Ask
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

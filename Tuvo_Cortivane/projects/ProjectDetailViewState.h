@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChatDetailViewState.h"
+#include "ChatsViewModel.h"
+#include "EntryListRowState.h"
 #include "ProjectComposerBarState.h"
 #include "ProjectDetailTab.h"
 
@@ -19,9 +22,6 @@
 
 namespace quorvel {
 
-class ChatDetailViewState;
-class EntryListRowState;
-class ChatsViewModel;
 class Clock;
 class NotificationCenter;
 class Preferences;

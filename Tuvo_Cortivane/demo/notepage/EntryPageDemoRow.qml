@@ -1,5 +1,6 @@
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 

@@ -1,6 +1,7 @@
 import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Shell
+import TuvoCortivane.Notes
 import QtQuick
 
 // The window of a note page demonstration: the real note page over the demonstration's page state, or

@@ -1,6 +1,7 @@
 import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Shell
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChatDetailViewState.h"
+#include "ChatsViewModel.h"
+
 #include "notes/JournalEntry.h"
 
 #include <QtCore/QObject>
@@ -10,8 +13,6 @@
 
 namespace quorvel {
 
-class ChatDetailViewState;
-class ChatsViewModel;
 class SupabaseService;
 
 // The note sheet of the board page: the full note page of one note under a close button, with a notes

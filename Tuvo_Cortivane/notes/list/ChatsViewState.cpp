@@ -3,8 +3,8 @@
 #include "ChatDetailViewState.h"
 
 #include "EntryDeleteConfirmation.h"
-#include "shell/EntryOpenRequest.h"
-#include "shell/PendingEntryOpen.h"
+#include "EntryOpenRequest.h"
+#include "PendingEntryOpen.h"
 
 #include "gateway/SupabaseService.h"
 #include "support/FireAndForget.h"

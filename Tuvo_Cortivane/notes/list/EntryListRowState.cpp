@@ -9,7 +9,7 @@
 #include "boards/BoardService.h"
 #include "editing/EntryEditService.h"
 #include "folders/ThemeStore.h"
-#include "shell/MainWindowRequests.h"
+#include "MainWindowRequests.h"
 #include "notes/EntryFailure.h"
 #include "notes/NoteDisplay.h"
 #include "notes/PlainPreviewText.h"

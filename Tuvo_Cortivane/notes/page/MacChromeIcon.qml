@@ -1,5 +1,5 @@
 import QtQuick
-import TuvoCortivane
+import TuvoCortivane.Notes
 import TuvoCortivane.Components
 
 // The small capsule icon used as the label of the page's chrome buttons and menus. Clicks count only

@@ -1,5 +1,5 @@
 import QtQuick
-import TuvoCortivane
+import TuvoCortivane.Notes
 
 // A long text (a note's own text, a transcript) as selectable paragraphs 12 px apart, optionally cut
 // at sentence boundaries. Only the paragraphs in view are built: the text scrolls itself, or, inside a

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Notes
 import TuvoCortivane.Components
 
 // A small spinner beside a secondary line, while something is being generated or loaded.

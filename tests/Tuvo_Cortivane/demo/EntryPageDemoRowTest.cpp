@@ -42,6 +42,7 @@ TEST_F(EntryPageDemoRowTest, ShowsTheLabelInCapitalsTheDateRowAndTheTitle)
     harness.engine().rootContext()->setContextProperty(u"demoPage"_s, page.get());
     QQuickWindow *window = harness.loadInline(R"(
         import TuvoCortivane
+        import TuvoCortivane.Notes
         import QtQuick
         Window {
             width: 440; height: 160; visible: true; color: "white"

@@ -324,7 +324,7 @@ protected:
         QFile file(folder.filePath(u"Host.qml"_s));
         if (!file.open(QIODevice::WriteOnly))
             return nullptr;
-        file.write("import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+        file.write("import TuvoCortivane\nimport TuvoCortivane.Notes\nimport QtQuick\nimport QtQuick.Controls\n"
                    "ApplicationWindow { visible: true; width: 1100; height: 700\n"
                    "  ChatsView { anchors.fill: parent; viewState: hostChats } }\n");
         file.close();

@@ -27,6 +27,7 @@ const QByteArray confirmDeleteHost = R"(
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 520

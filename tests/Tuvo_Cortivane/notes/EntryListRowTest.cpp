@@ -329,6 +329,7 @@ TEST_F(EntryListRowStateTest, whatTheRowShows)
 
 const QByteArray entryRowsHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 

@@ -357,6 +357,7 @@ const QByteArray moreMenuHost = R"(
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 420

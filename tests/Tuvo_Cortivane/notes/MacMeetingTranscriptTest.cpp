@@ -99,6 +99,7 @@ const QByteArray transcriptHost = R"(
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 520

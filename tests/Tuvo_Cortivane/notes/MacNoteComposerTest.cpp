@@ -463,6 +463,7 @@ TEST_F(MacNoteComposerTest, rendersEveryPhase)
     harness.engine().rootContext()->setContextProperty(u"noteComposer"_s, composer.get());
     QQuickWindow *window = loadNoteViewHost(harness, hostFolder, R"(
 import TuvoCortivane
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {

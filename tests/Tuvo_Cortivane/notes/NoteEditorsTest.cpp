@@ -32,6 +32,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 520
@@ -176,6 +177,7 @@ const QByteArray keysHost = R"(
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 400

@@ -544,7 +544,7 @@ TEST_F(NoteHeaderTest, theShareChoicesCopyMailOrSave)
 // file after the note.
 TEST_F(NoteHeaderTest, saveAsIsASaveDialogInDocumentsNamedAfterTheNote)
 {
-    const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.SharePicker\nimport QtQuick\n"
+    const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.SharePicker\nimport TuvoCortivane.Notes\nimport QtQuick\n"
                            "import QtQuick.Controls\n"
                            "ApplicationWindow {\n width: 900\n height: 640\n visible: true\n"
                            " NoteSharePicker { id: picker; fileName: \"Weekly plan.md\" }\n"

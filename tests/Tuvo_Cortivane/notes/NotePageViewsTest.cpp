@@ -12,6 +12,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 560
@@ -78,6 +79,7 @@ const QByteArray longPageHost = R"(
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 560

@@ -16,7 +16,7 @@ namespace {
 
 QQuickWindow *showPicker(QmlHarness &harness, QTemporaryDir &folder, const char *component, QObject *state)
 {
-    const QByteArray qml = "import QtQuick\nimport QtQuick.Controls\nimport TuvoCortivane\n"
+    const QByteArray qml = "import QtQuick\nimport QtQuick.Controls\nimport TuvoCortivane\nimport TuvoCortivane.Notes\n"
                            "ApplicationWindow {\n width: 560\n height: 600\n visible: true\n"
                            " required property QtObject model\n " +
                            QByteArray(component) + " { sheetState: model; shown: true }\n}\n";

@@ -18,6 +18,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 640

@@ -22,7 +22,7 @@ const QUuid noteId = QUuid::fromString(u"7C1E0000-0000-4000-8000-0000000000AA"_s
 // Loads `component` with `sheetState` set to the given state and shown at once.
 QQuickWindow *showSheet(QmlHarness &harness, QTemporaryDir &folder, const char *component, QObject *state)
 {
-    const QByteArray qml = "import QtQuick\nimport QtQuick.Controls\nimport TuvoCortivane\n"
+    const QByteArray qml = "import QtQuick\nimport QtQuick.Controls\nimport TuvoCortivane\nimport TuvoCortivane.Notes\n"
                            "ApplicationWindow {\n width: 600\n height: 560\n visible: true\n"
                            " required property QtObject model\n " +
                            QByteArray(component) + " { sheetState: model; shown: true }\n}\n";

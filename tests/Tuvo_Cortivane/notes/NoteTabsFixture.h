@@ -46,7 +46,7 @@ protected:
                        int height = 400)
     {
         harness.engine().rootContext()->setContextProperty(QStringLiteral("notePage"), page.get());
-        const QByteArray host = "import TuvoCortivane\nimport QtQuick\nimport QtQuick.Controls\n"
+        const QByteArray host = "import TuvoCortivane\nimport TuvoCortivane.Notes\nimport QtQuick\nimport QtQuick.Controls\n"
                                 "ApplicationWindow {\n width: " + QByteArray::number(width) + "\n height: "
                                 + QByteArray::number(height) + "\n visible: true\n color: \"#ffffff\"\n"
                                 + body + "\n}\n";

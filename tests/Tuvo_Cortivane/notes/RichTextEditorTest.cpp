@@ -98,6 +98,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 560

@@ -113,6 +113,7 @@ TEST(FlowLayoutTest, measuresAndPlacesByTheWrapRule)
 const QByteArray sourceFilterHost = R"(
 import TuvoCortivane
 import TuvoCortivane.Components
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 

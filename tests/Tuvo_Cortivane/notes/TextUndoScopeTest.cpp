@@ -13,6 +13,7 @@ const QByteArray scopeHost = R"(
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Notes
 
 ApplicationWindow {
     width: 400

@@ -589,6 +589,7 @@ protected:
         file.write(QStringLiteral(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 

@@ -1,5 +1,5 @@
 import QtQuick
-import TuvoCortivane
+import TuvoCortivane.Notes
 
 // A multi-line plain-text editor for generated texts edited in place: no chrome and no inner scrolling,
 // as tall as its text (one line when empty), its own undo history, emptied when the text is replaced

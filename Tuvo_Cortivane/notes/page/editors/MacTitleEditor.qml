@@ -1,5 +1,5 @@
 import QtQuick
-import TuvoCortivane
+import TuvoCortivane.Notes
 
 // A note's editable title: a large serif title that wraps, never takes a line break (each run of line
 // breaks or tabs becomes one space), commits on Return, gives up the keyboard on Escape, and moves to

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Notes
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
 

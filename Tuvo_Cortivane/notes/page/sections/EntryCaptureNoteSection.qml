@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Notes
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Layouts

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Notes
 import TuvoCortivane.Ask
 import QtQuick
 import QtQuick.Layouts

@@ -4,7 +4,7 @@
 #include "EntryPageDemo.h"
 #include "PageModelWatch.h"
 #include "assistant/HandoffAction.h"
-#include "assistant/MacEntryActionsModel.h"
+#include "MacEntryActionsModel.h"
 #include "support/Clock.h"
 
 #include <QtCore/QLocale>

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
+import TuvoCortivane.Notes
 import TuvoCortivane.Appearance
 
 // A meeting's speaker turns: the speaker in a colour of their own and the start time over the words.
