@@ -1,5 +1,7 @@
 #include "AppCommands.h"
 
+#include <QtCore/QCoreApplication>
+
 namespace quorvel {
 
 namespace {
@@ -11,6 +13,14 @@ AppCommands *s_current = nullptr;
 AppCommands *AppCommands::current()
 {
     return s_current;
+}
+
+void AppCommands::quitCurrent()
+{
+    if (s_current)
+        s_current->quit();
+    else
+        QCoreApplication::quit();
 }
 
 AppCommands::AppCommands()

@@ -9,6 +9,8 @@ class AppCommands
 {
 public:
     static AppCommands *current();
+    // The current application's quit; without one (a window loaded on its own) the event loop ends at once.
+    static void quitCurrent();
 
     virtual void openSettings() = 0;
     virtual void activateMainWindow() = 0;

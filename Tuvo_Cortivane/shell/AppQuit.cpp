@@ -2,16 +2,11 @@
 
 #include "AppCommands.h"
 
-#include <QtCore/QCoreApplication>
-
 namespace quorvel {
 
 void AppQuit::quit()
 {
-    if (AppCommands *app = AppCommands::current())
-        app->quit();
-    else
-        QCoreApplication::quit();
+    AppCommands::quitCurrent();
 }
 
 } // namespace quorvel

@@ -37,14 +37,6 @@ QCoro::Task<> probeWait(Clock *clock, std::chrono::milliseconds span)
     co_await clock->sleep(span);
 }
 
-void quitApplication()
-{
-    if (AppCommands *app = AppCommands::current())
-        app->quit();
-    else
-        QCoreApplication::quit();
-}
-
 QString fieldText(QQuickItem *field)
 {
     return field ? field->property("text").toString() : QString();
@@ -104,7 +96,7 @@ QCoro::Task<> runImporterProbe(QPointer<CaptureIslandState> island)
             co_await probeWait(clock, 3000ms);
     }
     writeReport(lines, QStringLiteral("capture-importer.txt"));
-    quitApplication();
+    AppCommands::quitCurrent();
 }
 
 QCoro::Task<QStringList> pasteProbeLines(QPointer<CaptureIslandState> island)
@@ -190,7 +182,7 @@ QCoro::Task<> runPasteProbe(QPointer<CaptureIslandState> island)
     QCoro::Task<QStringList> probing = pasteProbeLines(island);
     const QStringList lines = co_await std::move(probing);
     writeReport(lines, QStringLiteral("capture-paste.txt"));
-    quitApplication();
+    AppCommands::quitCurrent();
 }
 
 } // namespace
