@@ -24,6 +24,9 @@ using namespace std::chrono_literals;
 constexpr qreal scrollMargin = 30;
 constexpr int centrePolls = 60;
 constexpr int popoverPolls = 10;
+// A click that changed nothing after the first wait is watched a while longer: a loaded machine can take
+// seconds to deliver it, and a click that truly does nothing costs only this.
+constexpr int lateClickPolls = 12;
 
 QString shortId(const std::optional<QString> &id)
 {
@@ -181,6 +184,8 @@ QCoro::Task<> clickAnchor(ProbeRun &run, QString label, QString id)
     // Into the anchor's own window, at the back of the queue, the window left as it is.
     postClick(anchor->window(), frame->center(), InputDelivery::posted);
     co_await run.clock.sleep(1200ms);
+    for (int check = 0; check < lateClickPolls && stateLine(run.model) == before; ++check)
+        co_await run.clock.sleep(300ms);
     run.report.log(label + QStringLiteral(": ") + before + QStringLiteral(" → ") + stateLine(run.model));
 }
 
