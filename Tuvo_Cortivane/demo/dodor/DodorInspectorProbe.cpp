@@ -24,8 +24,6 @@ using namespace std::chrono_literals;
 constexpr qreal scrollMargin = 30;
 constexpr int centrePolls = 60;
 constexpr int popoverPolls = 10;
-// A click that changed nothing after the first wait is watched a while longer: a loaded machine can take
-// seconds to deliver it, and a click that truly does nothing costs only this.
 constexpr int lateClickPolls = 12;
 
 QString shortId(const std::optional<QString> &id)
@@ -168,7 +166,7 @@ ProbeRun::ProbeRun(QPointer<DodorMapViewModel> model, Clock &clock, Notification
 {
 }
 
-QCoro::Task<> clickAnchor(ProbeRun &run, QString label, QString id)
+QCoro::Task<> clickAnchor(ProbeRun &run, QString label, QString id, std::function<bool()> tookEffect)
 {
     if (QQuickItem *anchor = shownAnchor(id)) {
         scrollIntoView(anchor, anchor->boundingRect().adjusted(0, -scrollMargin, 0, scrollMargin));
@@ -184,8 +182,15 @@ QCoro::Task<> clickAnchor(ProbeRun &run, QString label, QString id)
     // Into the anchor's own window, at the back of the queue, the window left as it is.
     postClick(anchor->window(), frame->center(), InputDelivery::posted);
     co_await run.clock.sleep(1200ms);
-    for (int check = 0; check < lateClickPolls && stateLine(run.model) == before; ++check)
-        co_await run.clock.sleep(300ms);
+    // A click still without its effect is watched a while longer, then given once more: one a busy machine
+    // delivers late shows in the wait, one it lost is repeated.
+    for (int attempt = 0; tookEffect && attempt < 2 && !tookEffect(); ++attempt) {
+        for (int check = 0; check < lateClickPolls && !tookEffect(); ++check)
+            co_await run.clock.sleep(300ms);
+        if (attempt == 0 && !tookEffect())
+            if (QQuickItem *again = shownAnchor(id); again && anchorFrame(id))
+                postClick(again->window(), anchorFrame(id)->center(), InputDelivery::posted);
+    }
     run.report.log(label + QStringLiteral(": ") + before + QStringLiteral(" → ") + stateLine(run.model));
 }
 

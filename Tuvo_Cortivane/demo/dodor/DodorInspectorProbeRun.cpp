@@ -137,7 +137,8 @@ QCoro::Task<> compactWalk(Walk &walk)
     if (!registered)
         co_await openPopoverProgrammatically(run);
     run.report.log(QStringLiteral("  popover ") + popoverState());
-    co_await clickAnchor(run, QStringLiteral("Open tasks header inside the popover"), QStringLiteral("tasks-header"));
+    co_await clickAnchor(run, QStringLiteral("Open tasks header inside the popover"), QStringLiteral("tasks-header"),
+                         [] { return isOnScreen(QStringLiteral("task-with-record")); });
     co_await clickAnchor(run, QStringLiteral("a task inside the popover"), QStringLiteral("task-with-record"));
     co_await run.clock.sleep(500ms);
     run.report.log(QStringLiteral("  task asked to open ")

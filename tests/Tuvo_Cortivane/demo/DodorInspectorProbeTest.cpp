@@ -265,6 +265,39 @@ TEST_F(DodorInspectorProbeScreenTest, AClickedAnchorsControlReceivesTheClickAfte
     }
 }
 
+TEST_F(DodorInspectorProbeScreenTest, AWatchedClickWaitsForItsEffectAndIsGivenOnceMoreWithoutIt)
+{
+    ASSERT_NE(load(anchoredControls), nullptr);
+    const auto clicks = [this] { return window->property("clicks").toInt(); };
+    struct Row {
+        const char *why;
+        int effectAfterClicks; // the effect shows once the control has had this many clicks
+        std::chrono::milliseconds effectDelay; // and not before this long after the probe began
+        int clicksGiven;
+        std::chrono::milliseconds doneBy;
+    } rows[] = {
+        {"shown in the first wait: one click, no more waiting", 1, 0ms, 1, 1800ms},
+        {"delivered late: watched, not repeated", 1, 3000ms, 1, 3400ms},
+        {"never shown: one repeat, then the report", 99, 0ms, 2, 9000ms},
+    };
+    for (const Row &row : rows) {
+        const int start = clicks();
+        const auto began = clock.monotonic();
+        const auto tookEffect = [&] {
+            return clicks() - start >= row.effectAfterClicks && clock.monotonic() - began >= row.effectDelay;
+        };
+        DodorInspectorProbe::ProbeRun run(nullptr, clock, centre, {});
+        auto outcome = std::make_shared<TaskOutcome>();
+        QCoro::Task<> task = test::trackOutcome(DodorInspectorProbe::clickAnchor(run, u"Go button"_s, u"go"_s, tookEffect),
+                                                outcome);
+        runFor(outcome, 12000ms);
+        ASSERT_TRUE(outcome->done) << row.why;
+        EXPECT_LE(clock.monotonic() - began, row.doneBy) << row.why;
+        EXPECT_EQ(clicks() - start, row.clicksGiven) << row.why;
+        EXPECT_EQ(run.report.lines().size(), 1) << row.why;
+    }
+}
+
 TEST_F(DodorInspectorProbeScreenTest, AMissingOrHiddenAnchorIsSkippedAtOnce)
 {
     ASSERT_NE(load(anchoredControls), nullptr);
