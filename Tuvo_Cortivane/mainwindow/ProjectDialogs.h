@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProjectEditorSheetState.h"
 #include "projects/ProjectEditorMode.h"
 
 #include <QtCore/QObject>
@@ -10,7 +11,6 @@
 
 namespace quorvel {
 
-class ProjectEditorSheetState;
 class RootViewState;
 
 // The sidebar's four dialogs: new folder, folder error, project editor, delete confirmation. Each is up

@@ -2,6 +2,7 @@
 
 #include "AccountCard.h"
 #include "AskSurfaceIdentity.h"
+#include "ProjectDetailViewState.h"
 #include "ProjectDialogs.h"
 #include "RootViewServices.h"
 #include "SidebarProjectsModel.h"
@@ -18,7 +19,6 @@
 namespace quorvel {
 
 class FirstRunWizardState;
-class ProjectDetailViewState;
 struct Notification;
 
 // The main window's content: the sign-in gate, the first-run decision, the selected destination and

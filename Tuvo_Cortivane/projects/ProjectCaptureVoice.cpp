@@ -1,6 +1,6 @@
 #include "ProjectCaptureVoice.h"
 
-#include "recorder/voice/VoiceCaptureCoordinator.h"
+#include "VoiceCaptureCoordinator.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #include "ProjectComposerBarState.h"
 
-#include "meetings/CompanionCaptureReading.h"
+#include "CompanionCaptureReading.h"
 
 #include "editing/EntryManualEditService.h"
 #include "folders/ThemeStore.h"

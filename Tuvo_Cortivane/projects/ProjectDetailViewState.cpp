@@ -8,9 +8,9 @@
 #include "ProjectEntriesColumnState.h"
 #include "ProjectHeaderBarState.h"
 #include "ProjectTasksViewModel.h"
-#include "recorder/voice/VoiceCaptureCoordinator.h"
-#include "shell/MainWindowRequests.h"
-#include "shell/EntryOpenRequest.h"
+#include "VoiceCaptureCoordinator.h"
+#include "MainWindowRequests.h"
+#include "EntryOpenRequest.h"
 
 #include "folders/ThemeStore.h"
 #include "gateway/SupabaseService.h"

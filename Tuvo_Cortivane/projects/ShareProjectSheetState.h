@@ -2,7 +2,7 @@
 
 #include "ProjectDetailViewState.h"
 
-#include "notes/sharing/ShareWithCollaboratorSheetState.h"
+#include "ShareWithCollaboratorSheetState.h"
 #include "planning/Project.h"
 
 #include <QtCore/QPointer>

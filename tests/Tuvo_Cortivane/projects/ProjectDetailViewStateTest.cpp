@@ -590,6 +590,7 @@ protected:
 import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Notes
+import TuvoCortivane.Projects
 import QtQuick
 import QtQuick.Controls
 

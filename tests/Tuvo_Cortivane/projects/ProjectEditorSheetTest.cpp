@@ -254,6 +254,7 @@ TEST_F(ProjectEditorSheetTest, RendersBothModesWithSixKeywords)
     file.write(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Projects
 import QtQuick
 import QtQuick.Controls
 
@@ -316,6 +317,7 @@ TEST_F(ProjectEditorSheetTest, TheButtonsStayInViewAtEverySizeWithTheSuggestionE
     file.write(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Projects
 import QtQuick
 import QtQuick.Controls
 
@@ -387,6 +389,7 @@ TEST_F(ProjectEditorSheetTest, TheEditSheetTakesTheKeyboardWhenItOpensAndEscapeC
 import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
+import TuvoCortivane.Projects
 import QtQuick
 import QtQuick.Controls
 

@@ -51,6 +51,7 @@ protected:
         file.write(QStringLiteral(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Projects
 import QtQuick
 import QtQuick.Controls
 

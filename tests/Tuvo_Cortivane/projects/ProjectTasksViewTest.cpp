@@ -206,6 +206,7 @@ TEST_F(ProjectTasksOverTheBackendTest, TwoReturnsWhileTheWriteIsHeldFileOneTask)
     QQuickWindow *window = loadInlineWindow(harness, R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Projects
 import QtQuick
 Window {
     width: 760; height: 520; visible: true

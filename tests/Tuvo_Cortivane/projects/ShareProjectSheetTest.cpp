@@ -180,6 +180,7 @@ TEST_F(ShareProjectSheetTest, RendersABusyRow)
     file.write(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Projects
 import QtQuick
 import QtQuick.Controls
 
