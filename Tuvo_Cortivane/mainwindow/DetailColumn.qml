@@ -5,6 +5,7 @@ import TuvoCortivane.Media
 import TuvoCortivane.Ask
 import TuvoCortivane.Dictation
 import TuvoCortivane.Notes
+import TuvoCortivane.Dodor
 import TuvoCortivane.Projects
 import QtQuick
 import QtQuick.Controls

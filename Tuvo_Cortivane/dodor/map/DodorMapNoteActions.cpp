@@ -3,7 +3,7 @@
 #include "EntryOpenRequest.h"
 #include "MainWindowRequests.h"
 #include "notes/JournalEntry.h"
-#include "notes/sharing/NoteMarkdownExport.h"
+#include "NoteMarkdownExport.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidText.h"

@@ -59,7 +59,7 @@ protected:
         state.setAccentColor(QColor(0, 122, 255));
         harness.engine().addImportPath(u"qrc:/"_s);
         harness.engine().rootContext()->setContextProperty(u"boardState"_s, &state);
-        const QByteArray qml = QByteArray("import TuvoCortivane\nimport QtQuick\nWindow { width: 900; height: 640; visible: true; color: ")
+        const QByteArray qml = QByteArray("import TuvoCortivane\nimport TuvoCortivane.Dodor\nimport QtQuick\nWindow { width: 900; height: 640; visible: true; color: ")
             + (dark ? "\"#1e1e1e\"" : "\"#f5f5f5\"")
             + "\nBoardCanvas { objectName: \"board\"; anchors.fill: parent; canvas: boardState } }";
         if (!harness.loadInline(qml)) {

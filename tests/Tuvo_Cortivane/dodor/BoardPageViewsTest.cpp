@@ -25,6 +25,7 @@ using Json = nlohmann::ordered_json;
 
 const QByteArray boardViewsHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 import QtQuick.Window
 

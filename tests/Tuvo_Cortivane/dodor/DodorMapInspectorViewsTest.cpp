@@ -22,6 +22,7 @@ namespace dodor_inspector_views {
 // by hand, over the fixture's model.
 const QByteArray inspectorHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 import QtQuick.Window
 
@@ -442,6 +443,7 @@ TEST_F(DodorMapInspectorViewsTest, ProbeAnchorsOnlyUnderTheSwitch)
 
 const QByteArray mapScreenHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 import QtQuick.Window
 

@@ -21,6 +21,7 @@ namespace dodor_map_layers_view {
 
 const QByteArray layersHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 import QtQuick.Window
 
@@ -262,6 +263,7 @@ TEST_F(DodorMapLayersViewTest, ACentredProjectWithoutItsBoardShowsTheOpeningCard
 
 const QByteArray screenHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 import QtQuick.Window
 

@@ -21,6 +21,7 @@ namespace dodor_map_panels_views {
 // that counts the clicks and wheel turns reaching it; the host keeps the bound query and filter.
 const QByteArray panelsHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 import QtQuick.Window
 

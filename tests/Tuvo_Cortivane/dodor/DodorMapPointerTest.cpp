@@ -119,7 +119,7 @@ TEST(DodorMapPointer, TheScreenStartsWithItsViewAndEscapeStepsBackOnceTheMapWasC
     QQmlEngine engine;
     // The screen's panels use the module's types from other folders, found as the app finds them.
     engine.addImportPath(u"qrc:/"_s);
-    QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/dodor/map/DodorMapView.qml"_s));
+    QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/Dodor/map/DodorMapView.qml"_s));
     QQuickWindow window;
     window.resize(900, 700);
     std::unique_ptr<QObject> made(component.createWithInitialProperties({{u"state"_s, QVariant::fromValue(&state)}}));

@@ -74,6 +74,7 @@ bool loadHost(QmlHarness &harness, const QTemporaryDir &folder, const QByteArray
 
 const QByteArray framesHost = R"(
 import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 import QtQuick.Window
 

@@ -65,7 +65,7 @@ ScenePictureScene dodorPageScene(QQuickWindow &window)
 
     auto *page = new DodorBoardViewState(
         DodorBoardViewState::Collaborators{held.rig.service, held.boards, {u"tuvo-scene-pictures"_s}});
-    QQuickItem *view = placeSceneView(held.engine, u"dodor/board/DodorBoardView.qml"_s, {{u"page"_s, QVariant::fromValue(page)}},
+    QQuickItem *view = placeSceneView(held.engine, u"Dodor/board/DodorBoardView.qml"_s, {{u"page"_s, QVariant::fromValue(page)}},
                                       window, QSizeF(1280, 800));
     page->setParent(view);
 

@@ -191,7 +191,7 @@ Scene dodorMapScreenScene(QQuickWindow &window, ScreenDodor dodor, const QString
         .arguments = {u"tuvo-scene-pictures"_s},
         .modifiers = [] { return Qt::KeyboardModifiers(); },
     });
-    QQuickItem *view = quorvel::test::placeSceneView(held.engine, u"dodor/map/DodorMapView.qml"_s,
+    QQuickItem *view = quorvel::test::placeSceneView(held.engine, u"Dodor/map/DodorMapView.qml"_s,
                                                      {{u"state"_s, QVariant::fromValue(state)}}, window, QSizeF(900, 600));
     state->setParent(view);
     Scene scene;

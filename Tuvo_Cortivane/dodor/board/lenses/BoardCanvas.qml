@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 
 // The zoomable map of one project board. Zoom is one transform of the content; nothing lays out again.

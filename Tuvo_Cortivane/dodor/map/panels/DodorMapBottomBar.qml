@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Dodor
 import QtQuick
 
 // The bottom of the map: the summary card and the camera toolbar, side by side from 620 points (card at
