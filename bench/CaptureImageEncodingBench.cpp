@@ -2,7 +2,7 @@
 // its longer side and written as a JPEG at quality 0.8, on one thread. Budget: 200 ms (Release, one core).
 #include "BudgetReporter.h"
 
-#include "capture/card/CaptureImageEncoding.h"
+#include "CaptureImageEncoding.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QGuiApplication>

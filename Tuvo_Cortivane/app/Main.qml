@@ -2,6 +2,7 @@ import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Shell
 import TuvoCortivane.Updates
+import TuvoCortivane.Capture
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Capture
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

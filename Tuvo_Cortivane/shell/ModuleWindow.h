@@ -8,7 +8,7 @@ class QQuickWindow;
 
 namespace quorvel {
 
-// Builds a window from a QML file of the app's module ("capture/recording/RecordingPanel.qml") with its initial
+// Builds a window from a QML file of the app's module ("Capture/recording/RecordingPanel.qml") with its initial
 // properties; the caller owns it. nullptr (and a log line) when the file does not load.
 QQuickWindow *createModuleWindow(QQmlEngine &engine, const QString &file, const QVariantMap &properties = {});
 

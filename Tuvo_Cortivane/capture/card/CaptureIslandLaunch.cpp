@@ -6,7 +6,7 @@
 #include "AppCommands.h"
 #include "capture/CaptureComposer.h"
 #include "ProbeFrame.h"
-#include "snapshots/WindowSnapshot.h"
+#include "WindowSnapshot.h"
 #include "support/Clock.h"
 #include "support/Color.h"
 #include "support/FireAndForget.h"
@@ -197,7 +197,7 @@ std::unique_ptr<QQuickWindow> showStandAloneIfRequested(QQmlEngine &engine, cons
 {
     if (!clicksThroughTheCard(arguments))
         return nullptr;
-    std::unique_ptr<QQuickWindow> window(createModuleWindow(engine, QStringLiteral("capture/card/CaptureIslandWindow.qml")));
+    std::unique_ptr<QQuickWindow> window(createModuleWindow(engine, QStringLiteral("Capture/card/CaptureIslandWindow.qml")));
     presentInFront(window.get());
     // "--snapshot <name>" photographs this window unless a route switch brings the main window up for it.
     if (window && !MainWindowActivator::launchRequestsMainWindow(arguments))

@@ -6,8 +6,8 @@
 #include "RecordingPanelState.h"
 #include "capture/CaptureComposer.h"
 #include "dictation/DictationCoordinator.h"
-#include "shortcuts/GlobalShortcutRegistry.h"
-#include "shortcuts/ShortcutText.h"
+#include "GlobalShortcutRegistry.h"
+#include "ShortcutText.h"
 
 #include <algorithm>
 #include <cmath>

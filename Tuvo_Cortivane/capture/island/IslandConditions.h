@@ -5,7 +5,7 @@
 #include "VoiceCaptureCoordinator.h"
 #include "accessibility/PasteKeyboard.h"
 #include "dictation/DictationCoordinator.h"
-#include "focus/FocusTimerService.h"
+#include "FocusTimerService.h"
 
 #include <QtCore/QString>
 

@@ -1,10 +1,10 @@
 #include "IslandHangingPanel.h"
 
 #include "QuickActionsPanelController.h"
-#include "hover/IslandTrace.h"
-#include "shell/FloatingPanel.h"
-#include "shell/ModuleWindow.h"
-#include "shell/X11Stacking.h"
+#include "IslandTrace.h"
+#include "FloatingPanel.h"
+#include "ModuleWindow.h"
+#include "X11Stacking.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
@@ -100,7 +100,7 @@ void IslandHangingPanel::updatePresentation()
         return;
     m_anchorTopCenter = *anchor;
     if (!m_panel) {
-        std::unique_ptr<QQuickWindow> window(createModuleWindow(m_engine, QStringLiteral("capture/island/IslandHangingWindow.qml"),
+        std::unique_ptr<QQuickWindow> window(createModuleWindow(m_engine, QStringLiteral("Capture/island/IslandHangingWindow.qml"),
                                                                 {{QStringLiteral("host"), QVariant::fromValue<QObject *>(this)}}));
         if (!window)
             return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/island/face/IslandControl.h"
+#include "IslandControl.h"
 
 #include <QtCore/QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IslandControl.h"
-#include "dictation/PickFeedback.h"
+#include "PickFeedback.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>

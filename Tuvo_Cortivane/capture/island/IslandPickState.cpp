@@ -1,6 +1,6 @@
 #include "IslandPickState.h"
 
-#include "dictation/FallbackReasonTexts.h"
+#include "FallbackReasonTexts.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 

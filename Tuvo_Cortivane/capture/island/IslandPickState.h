@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dictation/DictationInsertPlan.h"
-#include "dictation/PickFeedback.h"
+#include "PickFeedback.h"
 
 #include <QtCore/QObject>
 #include <qcoro/qcorotask.h>

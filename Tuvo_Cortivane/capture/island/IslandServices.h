@@ -2,7 +2,7 @@
 
 #include "accessibility/PasteKeyboard.h"
 #include "dictation/DictationInsertPlan.h"
-#include "shortcuts/GlobalShortcutName.h"
+#include "GlobalShortcutName.h"
 
 #include <QtCore/QString>
 #include <qcoro/qcorotask.h>

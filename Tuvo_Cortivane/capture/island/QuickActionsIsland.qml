@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Capture
 import QtQuick
 
 // The capture island's window: transparent but for the island at its top centre.

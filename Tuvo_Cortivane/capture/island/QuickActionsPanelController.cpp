@@ -4,13 +4,13 @@
 #include "QuickActionsWidgetState.h"
 #include "RecentsBubblePanel.h"
 #include "assistant/IslandDockGuard.h"
-#include "hover/IslandTrace.h"
+#include "IslandTrace.h"
 #include "preferences/Preferences.h"
-#include "shell/FloatingPanel.h"
-#include "shell/IslandPresence.h"
-#include "shell/ModuleWindow.h"
-#include "shell/X11Stacking.h"
-#include "shell/X11WindowShape.h"
+#include "FloatingPanel.h"
+#include "IslandPresence.h"
+#include "ModuleWindow.h"
+#include "X11Stacking.h"
+#include "X11WindowShape.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 
@@ -197,7 +197,7 @@ void QuickActionsPanelController::show()
         .openRecents = m_setup.debugOpenRecents,
     });
     connect(this, &QuickActionsPanelController::dockStateChanged, widget.get(), &QuickActionsWidgetState::refresh);
-    std::unique_ptr<QQuickWindow> window(createModuleWindow(*m_setup.engine, QStringLiteral("capture/island/QuickActionsIsland.qml"),
+    std::unique_ptr<QQuickWindow> window(createModuleWindow(*m_setup.engine, QStringLiteral("Capture/island/QuickActionsIsland.qml"),
                                                             {{QStringLiteral("controller"), QVariant::fromValue(this)},
                                                              {QStringLiteral("widgetState"), QVariant::fromValue(widget.get())}}));
     if (!window)

@@ -8,9 +8,9 @@
 #include "IslandQuickNoteComposerState.h"
 #include "IslandStatusRowsState.h"
 #include "MeetingCaptureEngine.h"
-#include "calls/TuvoCallCoordinator.h"
-#include "calls/TuvoCallIslandBodyState.h"
-#include "capture/island/IslandHints.h"
+#include "TuvoCallCoordinator.h"
+#include "TuvoCallIslandBodyState.h"
+#include "IslandHints.h"
 #include "support/Clock.h"
 
 #include <QtCore/QPointer>

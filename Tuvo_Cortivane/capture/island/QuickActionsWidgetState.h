@@ -4,7 +4,7 @@
 #include "IslandServices.h"
 #include "IslandSizeRules.h"
 #include "TuvoCallIslandBodyState.h"
-#include "dictation/PickFeedback.h"
+#include "PickFeedback.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QRectF>

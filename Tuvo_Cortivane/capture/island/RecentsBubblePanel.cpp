@@ -1,9 +1,9 @@
 #include "RecentsBubblePanel.h"
 
-#include "dictation/RecentDictationsBubbleState.h"
+#include "RecentDictationsBubbleState.h"
 #include "dictation/RecentDictationsStore.h"
-#include "shortcuts/GlobalShortcutRegistry.h"
-#include "shortcuts/ShortcutText.h"
+#include "GlobalShortcutRegistry.h"
+#include "ShortcutText.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
@@ -41,7 +41,7 @@ RecentsBubblePanel::RecentsBubblePanel(Setup setup, QObject *parent)
     m_context = std::make_unique<QQmlContext>(m_setup.engine->rootContext());
     m_context->setContextProperty(QStringLiteral("recentsBubbleModel"), m_model.get());
     m_card = std::make_unique<QQmlComponent>(m_setup.engine);
-    m_card->setData("import QtQuick\nimport TuvoCortivane\n"
+    m_card->setData("import QtQuick\nimport TuvoCortivane.Capture\n"
                     "Component { Loader { Component.onCompleted: setSource(\"qrc:/TuvoCortivane/Dictation/RecentDictationsBubble.qml\", "
                     "{bubbleState: recentsBubbleModel}) } }\n",
                     QUrl(QStringLiteral("qrc:/recents-bubble/BubbleContent.qml")));

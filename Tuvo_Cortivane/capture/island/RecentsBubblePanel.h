@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IslandHangingPanel.h"
-#include "dictation/PickFeedback.h"
+#include "PickFeedback.h"
 
 #include <QtCore/QObject>
 

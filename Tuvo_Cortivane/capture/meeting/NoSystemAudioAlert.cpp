@@ -1,6 +1,6 @@
 #include "NoSystemAudioAlert.h"
 
-#include "shell/ModuleWindow.h"
+#include "ModuleWindow.h"
 
 #include <QtQuick/QQuickWindow>
 
@@ -41,7 +41,7 @@ QString NoSystemAudioAlert::cancelButton()
 QQuickWindow *NoSystemAudioAlert::present(QQmlEngine &engine, SoundSettingsLauncher launcher)
 {
     auto *alert = new NoSystemAudioAlert(std::move(launcher));
-    QQuickWindow *window = createModuleWindow(engine, QStringLiteral("capture/meeting/NoSystemAudioAlertDialog.qml"),
+    QQuickWindow *window = createModuleWindow(engine, QStringLiteral("Capture/meeting/NoSystemAudioAlertDialog.qml"),
                                               {{QStringLiteral("alert"), QVariant::fromValue(alert)}});
     if (!window) {
         delete alert;

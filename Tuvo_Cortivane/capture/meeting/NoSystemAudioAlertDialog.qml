@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
+import TuvoCortivane.Capture
 import TuvoCortivane.Components
 
 // Why a meeting ended without sound from this computer, with the sound settings one click away when a

@@ -34,7 +34,7 @@ QWindow *visibleMainWindow()
 QQuickWindow *RecordingConsentAlert::present(QQmlEngine &engine, QWindow *over, std::function<void()> accept,
                                              std::function<void()> decline)
 {
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/TuvoCortivane/capture/meeting/RecordingConsentAlertWindow.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/TuvoCortivane/Capture/meeting/RecordingConsentAlertWindow.qml")));
     auto *model = new RecordingConsentSheetModel;
     model->setGate(nullptr);
     model->presentAlone();

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
+import TuvoCortivane.Capture
 
 // The consent sheet as an alert of its own: a dialog window modal to the whole application.
 ApplicationWindow {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Capture
 import TuvoCortivane.Components
 
 // The one-time consent prompt before meeting recording, shown while the gate asks for it. It cannot

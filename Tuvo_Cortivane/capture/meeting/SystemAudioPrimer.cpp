@@ -1,6 +1,6 @@
 #include "SystemAudioPrimer.h"
 
-#include "shell/ModuleWindow.h"
+#include "ModuleWindow.h"
 #include "support/SignalWake.h"
 
 #include <QtQuick/QQuickWindow>
@@ -37,7 +37,7 @@ QCoro::Task<void> SystemAudioPrimer::present(QQmlEngine *engine)
         co_return;
     auto primer = std::make_unique<SystemAudioPrimer>();
     std::unique_ptr<QQuickWindow> window(createModuleWindow(
-        *engine, QStringLiteral("capture/meeting/SystemAudioPrimerDialog.qml"), {{QStringLiteral("primer"), QVariant::fromValue(primer.get())}}));
+        *engine, QStringLiteral("Capture/meeting/SystemAudioPrimerDialog.qml"), {{QStringLiteral("primer"), QVariant::fromValue(primer.get())}}));
     // A window that cannot be built must not hold the meeting back.
     if (!window)
         co_return;

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import TuvoCortivane
+import TuvoCortivane.Capture
 import TuvoCortivane.Components
 
 // The one-time explanation before the first meeting recording. Continue, Return, Escape or closing the

@@ -2,7 +2,7 @@
 
 #include "FocusedWindowKeyWatch.h"
 #include "VoiceCaptureCoordinator.h"
-#include "dictation/AppDictationKey.h"
+#include "AppDictationKey.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
 #include "shortcuts/X11RawKeyWatch.h"

@@ -1,7 +1,7 @@
 #include "QuickNoteKeyText.h"
 
-#include "capture/recording/QuickNoteChordTrigger.h"
-#include "shortcuts/ShortcutText.h"
+#include "QuickNoteChordTrigger.h"
+#include "ShortcutText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "RecordingPanelController.h"
 
 #include "RecordingPanelState.h"
-#include "shell/FloatingPanel.h"
-#include "shell/ModuleWindow.h"
+#include "FloatingPanel.h"
+#include "ModuleWindow.h"
 
 #include <QtGui/QScreen>
 #include <QtQuick/QQuickWindow>
@@ -28,7 +28,7 @@ void RecordingPanelController::show()
     if (!m_panel) {
         auto state = std::make_unique<RecordingPanelState>(m_coordinator);
         std::unique_ptr<QQuickWindow> window(createModuleWindow(
-            m_engine, QStringLiteral("capture/recording/RecordingPanel.qml"), {{QStringLiteral("panelState"), QVariant::fromValue(state.get())}}));
+            m_engine, QStringLiteral("Capture/recording/RecordingPanel.qml"), {{QStringLiteral("panelState"), QVariant::fromValue(state.get())}}));
         if (!window)
             return;
         window->resize(panelWidth, panelHeight);

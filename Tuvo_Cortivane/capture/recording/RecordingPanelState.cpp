@@ -1,6 +1,6 @@
 #include "RecordingPanelState.h"
 
-#include "dictation/DictationHUDController.h"
+#include "DictationHUDController.h"
 
 #include "support/Logger.h"
 

@@ -365,6 +365,7 @@ TEST_F(TuvoCallIslandViewsTest, TheIslandFaceHostsTheCallsCardAndItsIndicator)
     QQmlComponent component(&harness.engine());
     component.setData(R"(
 import TuvoCortivane
+import TuvoCortivane.Capture
 import QtQuick
 Window {
     id: root

@@ -82,6 +82,7 @@ protected:
         harness.engine().addImportPath(QStringLiteral("qrc:/"));
         component.setData(R"(
 import TuvoCortivane
+import TuvoCortivane.Capture
 import QtQuick
 import QtQuick.Window
 

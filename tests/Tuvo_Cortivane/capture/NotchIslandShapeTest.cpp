@@ -90,6 +90,7 @@ TEST(NotchIslandShape, PicturesOfTheWeldedShelfAndFloatingHousings)
     QQuickWindow *window = harness.loadInline(R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Capture
         Window {
             width: 320; height: 200; visible: true; color: "#3a6ea5"
             NotchIslandShapeItem { objectName: "welded"; x: 20; y: 0; width: 280; height: 40; flare: 12

@@ -54,6 +54,7 @@ protected:
         });
         window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Capture
 import QtQuick
 Window {
     id: root

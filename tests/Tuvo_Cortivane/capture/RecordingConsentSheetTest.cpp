@@ -19,6 +19,7 @@ const QByteArray host = R"(
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane
+import TuvoCortivane.Capture
 
 ApplicationWindow {
     width: 640

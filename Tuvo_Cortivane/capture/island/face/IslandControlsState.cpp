@@ -1,9 +1,9 @@
 #include "IslandControlsState.h"
 
 #include "IslandQuickNoteComposerState.h"
-#include "appearance/Palette.h"
-#include "calls/TuvoCallCoordinator.h"
-#include "calls/TuvoCallSession.h"
+#include "Palette.h"
+#include "TuvoCallCoordinator.h"
+#include "TuvoCallSession.h"
 #include "support/Color.h"
 
 #include <algorithm>

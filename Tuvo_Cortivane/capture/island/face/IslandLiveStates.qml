@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Capture
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
 import TuvoCortivane.Recorder

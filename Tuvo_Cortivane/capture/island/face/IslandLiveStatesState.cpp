@@ -1,10 +1,10 @@
 #include "IslandLiveStatesState.h"
 
 #include "MacVoiceRecorder.h"
-#include "calls/TuvoCallCoordinator.h"
-#include "calls/TuvoCallIslandEarState.h"
-#include "dictation/FallbackReasonTexts.h"
-#include "meetings/CompanionCaptureReading.h"
+#include "TuvoCallCoordinator.h"
+#include "TuvoCallIslandEarState.h"
+#include "FallbackReasonTexts.h"
+#include "CompanionCaptureReading.h"
 
 namespace quorvel {
 
