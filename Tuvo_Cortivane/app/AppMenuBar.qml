@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.MenuBar
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls

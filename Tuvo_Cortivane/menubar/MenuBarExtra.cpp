@@ -107,7 +107,7 @@ QQuickWindow *MenuBarExtra::ensurePopup()
 {
     if (m_popup)
         return m_popup;
-    QQmlComponent component(&m_engine, QUrl(u"qrc:/TuvoCortivane/menubar/MenuBarWindow.qml"_s));
+    QQmlComponent component(&m_engine, QUrl(u"qrc:/TuvoCortivane/MenuBar/MenuBarWindow.qml"_s));
     QObject *made = component.createWithInitialProperties({{u"view"_s, QVariant::fromValue(&m_view)}});
     m_popup = qobject_cast<QQuickWindow *>(made);
     if (!m_popup) {

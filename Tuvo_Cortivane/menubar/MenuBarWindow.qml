@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import TuvoCortivane
+import TuvoCortivane.MenuBar
 
 // The frameless popup that holds the menu-bar window; its height follows the content.
 Window {

@@ -1,6 +1,6 @@
 #include "MenuBarWindowState.h"
 
-#include "focus/FocusTimerPillState.h"
+#include "FocusTimerPillState.h"
 
 #include "MeetingPlatformStyle.h"
 #include "RecordingPanelState.h"

@@ -27,7 +27,7 @@ class FocusTimerPillState;
 class MenuBarWindowState : public QObject
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("focus/FocusTimerPillState.h")
+    Q_MOC_INCLUDE("FocusTimerPillState.h")
     QML_ELEMENT
     QML_UNCREATABLE("Made by the app")
 

@@ -1,5 +1,5 @@
 // Ours before QtQuick: QtQuick has a Palette type of its own.
-import TuvoCortivane
+import TuvoCortivane.MenuBar
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Shell

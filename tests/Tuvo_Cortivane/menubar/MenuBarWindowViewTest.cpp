@@ -26,6 +26,7 @@ namespace {
 const QByteArray hostQml = R"(
 import QtQuick
 import TuvoCortivane
+import TuvoCortivane.MenuBar
 
 Window {
     required property MenuBarWindowState windowState
