@@ -35,6 +35,11 @@
 #include "support/FireAndForget.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtQml/QQmlExtensionPlugin>
+
+// The demonstrations' module sits above the app's, whose plugins the main window's loader imports: the executable
+// imports its plugin here, once.
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneDemoPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include "ProbeFrame.h"
 #include "TuvoActionsDemoTasks.h"
 
-#include "actions/TaskViewServices.h"
+#include "TaskViewServices.h"
 #include "analytics/AnalyticsService.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reminders/MacReminderCenter.h"
+#include "MacReminderCenter.h"
 
 #include <QtCore/QHash>
 

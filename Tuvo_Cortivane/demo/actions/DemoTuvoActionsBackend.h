@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assistant/MacTuvoActionsBackend.h"
+#include "MacTuvoActionsBackend.h"
 #include "support/Clock.h"
 #include "support/Json.h"
 

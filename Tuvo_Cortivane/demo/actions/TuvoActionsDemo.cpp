@@ -8,7 +8,7 @@
 #include "TuvoActionsDemoReminderSteps.h"
 #include "TuvoActionsDemoWorld.h"
 
-#include "appearance/AppAppearance.h"
+#include "AppAppearance.h"
 
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"

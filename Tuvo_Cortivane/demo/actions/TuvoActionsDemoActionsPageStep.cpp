@@ -8,9 +8,9 @@
 #include "TuvoActionsDemoTasks.h"
 #include "TuvoActionsDemoWorld.h"
 
-#include "actions/ActionsViewModel.h"
-#include "actions/ActionsViewState.h"
-#include "actions/TaskViewServices.h"
+#include "ActionsViewModel.h"
+#include "ActionsViewState.h"
+#include "TaskViewServices.h"
 #include "support/Clock.h"
 #include "tasks/TaskDateBucket.h"
 #include "tasks/TaskStore.h"

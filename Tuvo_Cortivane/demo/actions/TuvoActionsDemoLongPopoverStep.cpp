@@ -15,7 +15,7 @@
 
 #include "MacEntryActionsModel.h"
 
-#include "shell/ModuleWindow.h"
+#include "ModuleWindow.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
 
@@ -123,7 +123,7 @@ QCoro::Task<> longPopover(World &world, QQuickWindow *window, TuvoActionsDemoLog
     // The pill asked to step aside, on its own in the window.
     resetReports();
     showPage(nullptr, guarded);
-    QPointer<QQuickItem> scene = EntryPageDemo::fillWithView(guarded, u"demo/actions/SteppedAsidePill.qml"_s,
+    QPointer<QQuickItem> scene = EntryPageDemo::fillWithView(guarded, u"Demo/actions/SteppedAsidePill.qml"_s,
                                                              {{u"model"_s, QVariant::fromValue<QObject *>(model.data())}});
     log.check(co_await waitUntil(clock, 4, [] { return lastPill() && lastPill()->hidden; }),
               u"asked to step aside with the popover closed, the pill fades out"_s);
@@ -142,7 +142,7 @@ QCoro::Task<> longPopover(World &world, QQuickWindow *window, TuvoActionsDemoLog
     EntryPageDemo::keep(failed);
     if (scene)
         scene->deleteLater();
-    EntryPageDemo::fillWithView(guarded, u"demo/actions/FailedPillWidths.qml"_s, {{u"model"_s, QVariant::fromValue<QObject *>(failed.get())}});
+    EntryPageDemo::fillWithView(guarded, u"Demo/actions/FailedPillWidths.qml"_s, {{u"model"_s, QVariant::fromValue<QObject *>(failed.get())}});
     co_await clock.sleep(800ms);
     snapshotWindow(guarded, u"entry-actions-pill-failed-widths"_s, log);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assistant/MacActionsStripContent.h"
+#include "MacActionsStripContent.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>

@@ -5,7 +5,7 @@
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoTargets.h"
 
-#include "snapshots/WindowSnapshot.h"
+#include "WindowSnapshot.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -15,7 +15,7 @@
 
 #include "MacEntryActionsModel.h"
 
-#include "shell/ModuleWindow.h"
+#include "ModuleWindow.h"
 #include "support/Clock.h"
 
 #include <QtQuick/QQuickWindow>

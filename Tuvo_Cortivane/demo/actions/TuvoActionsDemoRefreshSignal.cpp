@@ -4,7 +4,7 @@
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoTasks.h"
 
-#include "assistant/MacActionsSignals.h"
+#include "MacActionsSignals.h"
 
 #include "analytics/AnalyticsService.h"
 #include "assistant/TuvoActionsSignal.h"

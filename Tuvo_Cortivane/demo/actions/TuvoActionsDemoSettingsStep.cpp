@@ -7,8 +7,8 @@
 #include "TuvoActionsDemoPictures.h"
 
 #include "notifications/InMemoryUserNotificationCenter.h"
-#include "settings/actions/TuvoActionsSettingsModel.h"
-#include "settings/actions/TuvoActionsSettingsPageState.h"
+#include "TuvoActionsSettingsModel.h"
+#include "TuvoActionsSettingsPageState.h"
 #include "support/Clock.h"
 
 #include <QtQuick/QQuickWindow>

@@ -3,7 +3,7 @@
 #include "TuvoActionsDemoLog.h"
 #include "TuvoActionsDemoTasks.h"
 
-#include "actions/TaskViewServices.h"
+#include "TaskViewServices.h"
 #include "analytics/AnalyticsService.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"

@@ -3,7 +3,7 @@
 #include "DemoTuvoActionsBackend.h"
 #include "TuvoActionsDemoTasks.h"
 
-#include "assistant/MacActionsSignals.h"
+#include "MacActionsSignals.h"
 
 #include "support/Clock.h"
 #include "support/DateCoding.h"

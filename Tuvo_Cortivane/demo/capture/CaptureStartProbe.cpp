@@ -1,6 +1,6 @@
 #include "CaptureStartProbe.h"
 
-#include "recorder/voice/VoiceCaptureCoordinator.h"
+#include "VoiceCaptureCoordinator.h"
 #include "ProbeFrame.h"
 #include "support/FireAndForget.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "demo/capture/StartProbeRounds.h"
+#include "StartProbeRounds.h"
 
 #include <QtCore/QStringList>
 #include <qcoro/qcorotask.h>

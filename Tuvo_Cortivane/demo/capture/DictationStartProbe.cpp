@@ -1,9 +1,9 @@
 #include "DictationStartProbe.h"
 
 #include "audio/PulseAudioInput.h"
-#include "recorder/voice/MacVoiceRecorder.h"
+#include "MacVoiceRecorder.h"
 #include "ProbeFrame.h"
-#include "dictation/AppDictation.h"
+#include "AppDictation.h"
 #include "gateway/SupabaseService.h"
 #include "support/FireAndForget.h"
 #include "support/OffThread.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "demo/capture/StartProbeRounds.h"
+#include "StartProbeRounds.h"
 #include "dictation/DictationCoordinator.h"
 
 #include <QtCore/QStringList>

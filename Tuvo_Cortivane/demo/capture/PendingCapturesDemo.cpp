@@ -1,9 +1,9 @@
 #include "PendingCapturesDemo.h"
 
 #include "ProbeFrame.h"
-#include "recorder/queue/CaptureUploadQueue.h"
+#include "CaptureUploadQueue.h"
 #include "capture/PendingCaptureStore.h"
-#include "recorder/queue/UploadBackends.h"
+#include "UploadBackends.h"
 #include "gateway/SupabaseService.h"
 #include "MainWindowActivator.h"
 #include "support/UuidText.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "recorder/queue/CaptureUploadQueue.h"
+#include "CaptureUploadQueue.h"
 #include "capture/PendingCaptureUploader.h"
-#include "recorder/queue/UploadBackends.h"
+#include "UploadBackends.h"
 #include "support/ExitWork.h"
 #include "support/NotificationCenter.h"
 

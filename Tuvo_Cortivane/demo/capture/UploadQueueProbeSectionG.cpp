@@ -6,7 +6,7 @@
 #include "AppCaptureUploadQueue.h"
 #include "ProbeFrame.h"
 #include "capture/PendingCaptureStore.h"
-#include "recorder/queue/UploadBackends.h"
+#include "UploadBackends.h"
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
 

@@ -4,7 +4,7 @@
 
 #include "DodorMapViewModel.h"
 #include "dodormap/DodorMapCanvasEngine.h"
-#include "snapshots/WindowSnapshot.h"
+#include "WindowSnapshot.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 

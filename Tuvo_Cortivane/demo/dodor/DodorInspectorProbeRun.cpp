@@ -3,7 +3,7 @@
 #include "ProbeAnchorView.h"
 
 #include "DodorMapViewModel.h"
-#include "shell/MainWindowRequests.h"
+#include "MainWindowRequests.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
 

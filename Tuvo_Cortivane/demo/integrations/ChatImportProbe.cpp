@@ -1,12 +1,12 @@
 // The probe's "import" mode: one local chat followed through the bridge's waiting imports until the Claude
 // desktop app lists it, every 5 s for up to 180 s, with the bridge's loop left stopped.
-#include "demo/integrations/ClaudeCodeProbe.h"
+#include "ClaudeCodeProbe.h"
 
 #include "claudecode/ClaudeChatImport.h"
 #include "claudecode/ClaudeDesktopChat.h"
 #include "ProbeFrame.h"
-#include "integrations/ClaudeChatLogs.h"
-#include "integrations/ClaudeCodeBridge.h"
+#include "ClaudeChatLogs.h"
+#include "ClaudeCodeBridge.h"
 #include "support/Clock.h"
 #include "support/OffThread.h"
 

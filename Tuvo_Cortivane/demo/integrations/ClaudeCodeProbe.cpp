@@ -1,5 +1,5 @@
 // The probe's frame (mode, report, checks), its start-up entry and the "sync" and "serve" modes.
-#include "demo/integrations/ClaudeCodeProbe.h"
+#include "ClaudeCodeProbe.h"
 
 #include "ClaudeCodeProjectSheetState.h"
 #include "claudecode/ClaudeCodeService.h"
@@ -7,9 +7,9 @@
 #include "ProbeFrame.h"
 #include "gateway/SupabaseService.h"
 #include "idle/UserIdleTime.h"
-#include "integrations/ClaudeCLI.h"
-#include "integrations/ClaudeCodeBridge.h"
-#include "integrations/ClaudeDesktopApp.h"
+#include "ClaudeCLI.h"
+#include "ClaudeCodeBridge.h"
+#include "ClaudeDesktopApp.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"

@@ -1,6 +1,6 @@
 // The probe's "google" mode: the local MCP endpoint over real loopback HTTP with a stand-in Gmail, and with
 // "--cc-google-real-cli" one claude run given that endpoint.
-#include "demo/integrations/ClaudeCodeProbe.h"
+#include "ClaudeCodeProbe.h"
 
 #include "claudecode/ClaudeRunPlan.h"
 #include "claudecode/ClaudeRunReport.h"
@@ -8,9 +8,9 @@
 #include "ProbeFrame.h"
 #include "google/GoogleMCP.h"
 #include "google/GoogleReadLog.h"
-#include "integrations/ClaudeCLI.h"
-#include "integrations/ClaudeJobRunner.h"
-#include "integrations/GoogleRunEndpoint.h"
+#include "ClaudeCLI.h"
+#include "ClaudeJobRunner.h"
+#include "GoogleRunEndpoint.h"
 #include "support/Clock.h"
 #include "support/TextRules.h"
 #include "support/UuidText.h"

@@ -4,7 +4,7 @@
 #include "MeetingProbeVerdicts.h"
 #include "audio/AudioFileReader.h"
 #include "audio/CaptureGraphHost.h"
-#include "recorder/meeting/MeetingCaptureEngine.h"
+#include "MeetingCaptureEngine.h"
 #include "ProbeFrame.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

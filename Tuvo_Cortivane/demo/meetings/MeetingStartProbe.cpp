@@ -2,7 +2,7 @@
 
 #include "MeetingProbeRecorders.h"
 #include "audio/DefaultDevices.h"
-#include "recorder/meeting/MeetingCaptureEngine.h"
+#include "MeetingCaptureEngine.h"
 #include "ProbeFrame.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

@@ -14,7 +14,7 @@
 
 #include "ChatDetailViewModel.h"
 #include "MacExtrasInFlight.h"
-#include "snapshots/WindowSnapshot.h"
+#include "WindowSnapshot.h"
 
 #include "editing/EntryActionService.h"
 #include "gateway/SupabaseService.h"

@@ -6,7 +6,7 @@
 #include "EntryPageDemoRun.h"
 #include "FrameReporter.h"
 
-#include "shell/MainWindowActivator.h"
+#include "MainWindowActivator.h"
 
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"

@@ -6,8 +6,8 @@
 #include "EntryPageDemoWindow.h"
 
 #include "ChatDetailViewModel.h"
-#include "appearance/AppAppearance.h"
-#include "snapshots/WindowSnapshot.h"
+#include "AppAppearance.h"
+#include "WindowSnapshot.h"
 
 #include "planning/Project.h"
 #include "support/Clock.h"

@@ -1,6 +1,6 @@
 #include "EntryPageDemoReport.h"
 
-#include "snapshots/WindowSnapshot.h"
+#include "WindowSnapshot.h"
 
 namespace quorvel::EntryPageDemo {
 

@@ -10,8 +10,8 @@
 #include "FrameReporter.h"
 
 #include "ChatDetailViewModel.h"
-#include "notes/page/editors/TextEditorSync.h"
-#include "snapshots/WindowSnapshot.h"
+#include "TextEditorSync.h"
+#include "WindowSnapshot.h"
 
 #include "gateway/SupabaseService.h"
 #include "notes/NoteDisplay.h"

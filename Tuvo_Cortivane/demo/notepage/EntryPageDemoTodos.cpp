@@ -9,7 +9,7 @@
 #include "TodoReporter.h"
 
 #include "ChatDetailViewModel.h"
-#include "snapshots/WindowSnapshot.h"
+#include "WindowSnapshot.h"
 
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"

@@ -12,7 +12,7 @@
 #include "MacEntryActionsModel.h"
 #include "MacMeetingModel.h"
 #include "MacTuvoActionsBackend.h"
-#include "shell/ModuleWindow.h"
+#include "ModuleWindow.h"
 
 #include "editing/EntryActionService.h"
 #include "editing/EntryEditService.h"
@@ -217,7 +217,7 @@ std::unique_ptr<QQuickWindow> makeWindowFrom(const QString &file)
 
 QQuickWindow *makeKeptWindow(const QString &title, QSize size)
 {
-    std::unique_ptr<QQuickWindow> made = makeWindowFrom(QStringLiteral("demo/notepage/EntryPageDemoWindow.qml"));
+    std::unique_ptr<QQuickWindow> made = makeWindowFrom(QStringLiteral("Demo/notepage/EntryPageDemoWindow.qml"));
     if (!made)
         return nullptr;
     made->resize(size);
@@ -265,7 +265,7 @@ QQuickItem *fillWithView(QQuickWindow *window, const QString &file, const QVaria
 
 QQuickWindow *makeWindow()
 {
-    QQuickWindow *made = makeWindowFrom(QStringLiteral("demo/notepage/EntryPageDemoWindow.qml")).release();
+    QQuickWindow *made = makeWindowFrom(QStringLiteral("Demo/notepage/EntryPageDemoWindow.qml")).release();
     if (!made)
         return nullptr;
     // The earlier window goes once this one is up (its page may still be finishing a turn).

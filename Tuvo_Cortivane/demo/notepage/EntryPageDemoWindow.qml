@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Demo
 import TuvoCortivane.Appearance
 import TuvoCortivane.Shell
 import TuvoCortivane.Notes

@@ -10,8 +10,8 @@
 #include "FailedNotesGallery.h"
 
 #include "ChatDetailViewModel.h"
-#include "appearance/AppAppearance.h"
-#include "snapshots/WindowSnapshot.h"
+#include "AppAppearance.h"
+#include "WindowSnapshot.h"
 
 #include "gateway/SupabaseService.h"
 #include "notes/EntryFailure.h"
@@ -186,7 +186,7 @@ QCoro::Task<> run(Clock &clock)
     QList<JournalEntry> notes;
     for (const Fixture &fixture : fixtures)
         notes.append(fixture.entry);
-    failedRowsWindow() = EntryPageDemo::makeWindowFrom(QStringLiteral("demo/notepage/FailedNotesRowsWindow.qml"));
+    failedRowsWindow() = EntryPageDemo::makeWindowFrom(QStringLiteral("Demo/notepage/FailedNotesRowsWindow.qml"));
     QPointer<QQuickWindow> rows = failedRowsWindow().get();
     if (rows) {
         rows->setProperty("gallery", QVariant::fromValue<QObject *>(new FailedNotesGallery(notes, clock, rows)));

@@ -1,4 +1,5 @@
 import TuvoCortivane
+import TuvoCortivane.Demo
 import TuvoCortivane.Appearance
 import TuvoCortivane.Shell
 import TuvoCortivane.Notes

@@ -12,8 +12,13 @@
 #include "QmlHarness.h"
 
 #include <QtQml/QQmlContext>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
+
+// The demonstrations' module sits above the app's, whose plugins the main window's loader imports: this program
+// imports its plugin here, once.
+Q_IMPORT_QML_PLUGIN(TuvoCortivaneDemoPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +46,7 @@ TEST_F(EntryPageDemoRowTest, ShowsTheLabelInCapitalsTheDateRowAndTheTitle)
     harness.engine().addImportPath(u"qrc:/"_s);
     harness.engine().rootContext()->setContextProperty(u"demoPage"_s, page.get());
     QQuickWindow *window = harness.loadInline(R"(
-        import TuvoCortivane
+        import TuvoCortivane.Demo
         import TuvoCortivane.Notes
         import QtQuick
         Window {
