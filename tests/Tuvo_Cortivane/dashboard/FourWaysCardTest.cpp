@@ -428,6 +428,7 @@ TEST_F(FourWaysCardRenderTest, TheCheatSheetAndTheKeyCapSizes)
     harness.engine().addImportPath(u"qrc:/"_s);
     QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
