@@ -4,6 +4,7 @@ import TuvoCortivane.Components
 import TuvoCortivane.Search
 import TuvoCortivane.Meetings
 import TuvoCortivane.Dictation
+import TuvoCortivane.Settings
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
