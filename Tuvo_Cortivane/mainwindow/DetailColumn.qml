@@ -7,6 +7,7 @@ import TuvoCortivane.Dictation
 import TuvoCortivane.Notes
 import TuvoCortivane.Dodor
 import TuvoCortivane.Projects
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 

@@ -4,6 +4,7 @@ import TuvoCortivane.Components
 import TuvoCortivane.Focus
 import TuvoCortivane.ReadAloud
 import TuvoCortivane.Calls
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -2,6 +2,7 @@ import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Shell
 import TuvoCortivane.Notes
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 

@@ -169,6 +169,7 @@ protected:
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
