@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.MainWindow
 import TuvoCortivane.Appearance
 import TuvoCortivane.Actions
 import TuvoCortivane.Media

@@ -170,6 +170,7 @@ protected:
 import TuvoCortivane
 import TuvoCortivane.Appearance
 import TuvoCortivane.Dashboard
+import TuvoCortivane.MainWindow
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
