@@ -3,6 +3,7 @@ import TuvoCortivane.Appearance
 import TuvoCortivane.Shell
 import TuvoCortivane.Updates
 import TuvoCortivane.Capture
+import TuvoCortivane.MainWindow
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

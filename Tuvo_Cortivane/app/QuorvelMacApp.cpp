@@ -144,7 +144,7 @@ QQuickWindow *QuorvelMacApp::loadWindow(const QString &url, QPointer<QQuickWindo
 
 QQuickWindow *QuorvelMacApp::loadSettingsWindow()
 {
-    return loadWindow(u"qrc:/TuvoCortivane/settings/SettingsWindow.qml"_s, m_settingsWindow, u"The settings window"_s);
+    return loadWindow(u"qrc:/TuvoCortivane/Settings/SettingsWindow.qml"_s, m_settingsWindow, u"The settings window"_s);
 }
 
 void QuorvelMacApp::showAbout()

@@ -1,6 +1,6 @@
 #include "ActivityHeatMapState.h"
 
-#include "appearance/Palette.h"
+#include "Palette.h"
 #include "support/DateCoding.h"
 
 #include <QtCore/QSet>

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Dashboard
 import TuvoCortivane.Capture
 import QtQuick
 import QtQuick.Controls

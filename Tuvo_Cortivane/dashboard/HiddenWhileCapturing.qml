@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Dashboard
 import QtQuick
 
 // Shows its content only while no capture records or uploads, following the capture at once; while

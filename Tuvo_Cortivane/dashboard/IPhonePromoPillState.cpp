@@ -3,9 +3,9 @@
 #include "analytics/ConsentAnalyticsService.h"
 #include "analytics/OnboardingAnalytics.h"
 #include "gateway/SupabaseService.h"
-#include "links/SafeLinkOpener.h"
-#include "onboarding/phone/IPhonePresenceService.h"
-#include "onboarding/phone/IPhoneStoreCode.h"
+#include "SafeLinkOpener.h"
+#include "IPhonePresenceService.h"
+#include "IPhoneStoreCode.h"
 #include "preferences/SettingsPreferences.h"
 
 namespace quorvel {

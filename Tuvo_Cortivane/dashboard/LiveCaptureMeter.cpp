@@ -2,7 +2,7 @@
 
 #include "LiveCaptureState.h"
 
-#include "appearance/Palette.h"
+#include "Palette.h"
 
 #include <QtCore/QThread>
 #include <QtGui/QFont>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorder/voice/CaptureIslandVoice.h"
+#include "CaptureIslandVoice.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

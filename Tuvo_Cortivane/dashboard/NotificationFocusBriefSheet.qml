@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Dashboard
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls

@@ -2,10 +2,10 @@
 
 #include "FocusBriefCardState.h"
 #include "NotificationListModel.h"
-#include "shell/MainWindowRequests.h"
-#include "settings/SettingsViewState.h"
-#include "shell/EntryOpenRequest.h"
-#include "shell/AppCommands.h"
+#include "MainWindowRequests.h"
+#include "SettingsViewState.h"
+#include "EntryOpenRequest.h"
+#include "AppCommands.h"
 
 #include "gateway/SupabaseService.h"
 #include "inbox/NotificationsService.h"

@@ -1,9 +1,9 @@
-#include "dashboard/SetupNeededBannerState.h"
+#include "SetupNeededBannerState.h"
 
-#include "onboarding/wizard/SetupPermissionsStatus.h"
-#include "onboarding/wizard/SetupRequirementTexts.h"
-#include "settingspages/SettingsCategory.h"
-#include "settingspages/SettingsWindowOpening.h"
+#include "SetupPermissionsStatus.h"
+#include "SetupRequirementTexts.h"
+#include "SettingsCategory.h"
+#include "SettingsWindowOpening.h"
 
 #include <QtGui/QGuiApplication>
 

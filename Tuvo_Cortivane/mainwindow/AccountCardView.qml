@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.MainWindow
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import QtQuick

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.MainWindow
 import TuvoCortivane.Appearance
 import TuvoCortivane.Actions
 import TuvoCortivane.Media
@@ -7,6 +7,7 @@ import TuvoCortivane.Dictation
 import TuvoCortivane.Notes
 import TuvoCortivane.Dodor
 import TuvoCortivane.Projects
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 

@@ -1,6 +1,7 @@
-import TuvoCortivane
+import TuvoCortivane.MainWindow
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,9 +1,10 @@
-import TuvoCortivane
+import TuvoCortivane.MainWindow
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Search
 import TuvoCortivane.Meetings
 import TuvoCortivane.Dictation
+import TuvoCortivane.Settings
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

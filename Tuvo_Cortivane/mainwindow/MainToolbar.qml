@@ -1,9 +1,10 @@
-import TuvoCortivane
+import TuvoCortivane.MainWindow
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import TuvoCortivane.Focus
 import TuvoCortivane.ReadAloud
 import TuvoCortivane.Calls
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

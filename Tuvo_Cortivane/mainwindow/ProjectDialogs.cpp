@@ -1,6 +1,6 @@
 #include "ProjectDialogs.h"
 
-#include "projects/ProjectEditorSheetState.h"
+#include "ProjectEditorSheetState.h"
 
 #include "MainWindowProjects.h"
 #include "RootViewState.h"

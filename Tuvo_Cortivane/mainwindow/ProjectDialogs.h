@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProjectEditorSheetState.h"
-#include "projects/ProjectEditorMode.h"
+#include "ProjectEditorMode.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.MainWindow
 import TuvoCortivane.Account
 import QtQuick
 import QtQuick.Controls

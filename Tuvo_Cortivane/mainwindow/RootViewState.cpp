@@ -9,14 +9,14 @@
 #include "ProjectDialogs.h"
 #include "SidebarProjectsModel.h"
 #include "TextInsertionService.h"
-#include "shell/MainWindowActivator.h"
+#include "MainWindowActivator.h"
 
 #include "EntryOpenRequest.h"
 #include "PendingEntryOpen.h"
 
 #include "folders/ThemeStore.h"
 #include "gateway/SupabaseService.h"
-#include "onboarding/wizard/FirstRunWizardState.h"
+#include "FirstRunWizardState.h"
 #include "preferences/Preferences.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"

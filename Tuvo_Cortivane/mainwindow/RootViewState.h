@@ -28,7 +28,7 @@ class RootViewState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("onboarding/wizard/FirstRunWizardState.h")
+    Q_MOC_INCLUDE("FirstRunWizardState.h")
     // "signIn", "wizard", "pending" (first-run not decided yet) or "window".
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
     // The selected route's id; empty when nothing is selected.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Components
 
 // The 16 × 16 place beside a saved control: nothing (so the row does not shift), a spinner, a green check,

@@ -1,4 +1,4 @@
-#include "settings/SettingsAccountHeader.h"
+#include "SettingsAccountHeader.h"
 
 #include "people/SharedUserInfo.h"
 

@@ -1,5 +1,5 @@
 import QtQuick
-import TuvoCortivane
+import TuvoCortivane.Settings
 
 // Which page each settings category shows: a page that exists registers here under its category's raw
 // value. A category with no entry shows its title on the unavailable screen.

@@ -1,11 +1,11 @@
 #include "SettingsViewState.h"
 
-#include "appearance/Palette.h"
+#include "Palette.h"
 #include "gateway/SupabaseService.h"
 #include "preferences/PreferenceChanges.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
-#include "settings/SettingsAccountHeader.h"
+#include "SettingsAccountHeader.h"
 
 #include <QtCore/QVariantMap>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settingspages/SettingsCategory.h"
-#include "settingspages/SettingsWindowOpening.h"
+#include "SettingsCategory.h"
+#include "SettingsWindowOpening.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

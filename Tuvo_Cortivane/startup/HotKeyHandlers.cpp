@@ -2,12 +2,12 @@
 
 #include "FocusTimerService.h"
 #include "GlobalShortcutRegistry.h"
-#include "calls/TuvoCallCoordinator.h"
-#include "recorder/voice/VoiceCaptureCoordinator.h"
+#include "TuvoCallCoordinator.h"
+#include "VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
-#include "dictation/LinkSaveCoordinator.h"
+#include "LinkSaveCoordinator.h"
 #include "dictation/PolishCoordinator.h"
-#include "readaloud/ReadAloudCoordinator.h"
+#include "ReadAloudCoordinator.h"
 
 namespace quorvel::HotKeyHandlers {
 

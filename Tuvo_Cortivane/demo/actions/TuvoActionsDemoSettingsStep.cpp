@@ -33,7 +33,7 @@ QQuickWindow *showSettingsPage(std::unique_ptr<TuvoActionsSettingsModel> model, 
     model.release()->setParent(state);
     QQuickWindow *window
         = EntryPageDemo::makeKeptViewWindow(u"tuvo-actions-settings"_s, u"Tuvo Actions"_s, QSize(620, 460),
-                                            u"settings/actions/TuvoActionsSettingsPage.qml"_s,
+                                            u"Settings/actions/TuvoActionsSettingsPage.qml"_s,
                                             {{u"pageState"_s, QVariant::fromValue(state)}});
     if (!window) {
         delete state;

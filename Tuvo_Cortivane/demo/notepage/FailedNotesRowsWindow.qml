@@ -1,8 +1,8 @@
-import TuvoCortivane
 import TuvoCortivane.Demo
 import TuvoCortivane.Appearance
 import TuvoCortivane.Shell
 import TuvoCortivane.Notes
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 

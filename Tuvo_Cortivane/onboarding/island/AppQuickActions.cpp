@@ -7,9 +7,9 @@
 #include "VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "gateway/SupabaseService.h"
-#include "onboarding/island/IslandOnboardingCoordinator.h"
+#include "IslandOnboardingCoordinator.h"
 #include "preferences/SettingsPreferences.h"
-#include "shell/IslandPresence.h"
+#include "IslandPresence.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 

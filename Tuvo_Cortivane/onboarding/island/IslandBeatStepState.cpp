@@ -1,8 +1,8 @@
-#include "onboarding/island/IslandBeatStepState.h"
+#include "IslandBeatStepState.h"
 
-#include "onboarding/trials/DictationTrial.h"
-#include "onboarding/wizard/FirstRunState.h"
-#include "onboarding/trials/QuickNoteTrial.h"
+#include "DictationTrial.h"
+#include "FirstRunState.h"
+#include "QuickNoteTrial.h"
 #include "onboarding/IslandOnboardingCopy.h"
 
 using namespace Qt::StringLiterals;

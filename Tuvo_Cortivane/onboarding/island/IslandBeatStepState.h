@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboarding/island/IslandOnboardingCardState.h"
+#include "IslandOnboardingCardState.h"
 #include "onboarding/IslandPlacement.h"
 #include "onboarding/OnboardingWalk.h"
 

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls

@@ -1,15 +1,15 @@
-#include "onboarding/island/IslandOnboardingCardState.h"
+#include "IslandOnboardingCardState.h"
 
-#include "recorder/voice/MacVoiceRecorder.h"
-#include "capture/island/QuickActionsPanelController.h"
-#include "recorder/voice/VoiceCaptureCoordinator.h"
+#include "MacVoiceRecorder.h"
+#include "QuickActionsPanelController.h"
+#include "VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
-#include "onboarding/trials/DictationTrial.h"
+#include "DictationTrial.h"
 #include "onboarding/IslandOnboardingCopy.h"
-#include "onboarding/island/KeyCoach.h"
-#include "onboarding/trials/QuickNoteTrial.h"
+#include "KeyCoach.h"
+#include "QuickNoteTrial.h"
 #include "onboarding/ShortcutLabel.h"
-#include "onboarding/steps/SystemAudioProbe.h"
+#include "SystemAudioProbe.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "onboarding/island/IslandOnboardingCoordinator.h"
+#include "IslandOnboardingCoordinator.h"
 
-#include "capture/island/IslandHangingPanel.h"
-#include "capture/island/QuickActionsCoordinator.h"
-#include "capture/island/QuickActionsPanelController.h"
-#include "hover/IslandTrace.h"
-#include "onboarding/trials/DictationTrial.h"
-#include "onboarding/trials/OnboardingTrials.h"
-#include "onboarding/trials/QuickNoteTrial.h"
-#include "onboarding/steps/SystemAudioProbe.h"
+#include "IslandHangingPanel.h"
+#include "QuickActionsCoordinator.h"
+#include "QuickActionsPanelController.h"
+#include "IslandTrace.h"
+#include "DictationTrial.h"
+#include "OnboardingTrials.h"
+#include "QuickNoteTrial.h"
+#include "SystemAudioProbe.h"
 
 #include <QtCore/QPointer>
 #include <QtQml/QQmlComponent>
@@ -215,7 +215,7 @@ void IslandOnboardingCoordinator::ensureCard()
     m_cardContext->setContextProperty(u"islandOnboardingCardState"_s, m_card.get());
     m_cardLoader = std::make_unique<QQmlComponent>(m_services.engine);
     m_cardLoader->setData("import QtQuick\nComponent { Loader { Component.onCompleted: setSource("
-                          "\"qrc:/TuvoCortivane/onboarding/island/IslandOnboardingCard.qml\", {cardState: islandOnboardingCardState}) } }\n",
+                          "\"qrc:/TuvoCortivane/Onboarding/island/IslandOnboardingCard.qml\", {cardState: islandOnboardingCardState}) } }\n",
                           QUrl(u"qrc:/onboarding-card/CardContent.qml"_s));
     m_cardComponent.reset(m_cardLoader->create(m_cardContext.get()));
 }

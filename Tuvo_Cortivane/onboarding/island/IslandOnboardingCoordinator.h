@@ -1,13 +1,13 @@
 #pragma once
 
-#include "capture/island/IslandHints.h"
-#include "capture/island/face/IslandControl.h"
-#include "capture/island/IslandGeometry.h"
-#include "onboarding/wizard/FirstRunState.h"
-#include "onboarding/trials/FirstRunTrials.h"
+#include "IslandHints.h"
+#include "IslandControl.h"
+#include "IslandGeometry.h"
+#include "FirstRunState.h"
+#include "FirstRunTrials.h"
 #include "onboarding/IslandCardDemo.h"
-#include "onboarding/island/IslandOnboardingCardState.h"
-#include "onboarding/island/KeyCoach.h"
+#include "IslandOnboardingCardState.h"
+#include "KeyCoach.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointF>

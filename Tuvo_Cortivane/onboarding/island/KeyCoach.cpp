@@ -1,10 +1,10 @@
-#include "onboarding/island/KeyCoach.h"
+#include "KeyCoach.h"
 
-#include "capture/island/QuickActionsCoordinator.h"
+#include "QuickActionsCoordinator.h"
 #include "dictation/DictationCoordinator.h"
-#include "onboarding/trials/DictationTrial.h"
-#include "onboarding/trials/QuickNoteTrial.h"
-#include "shortcuts/GlobalShortcutRegistry.h"
+#include "DictationTrial.h"
+#include "QuickNoteTrial.h"
+#include "GlobalShortcutRegistry.h"
 #include "support/Clock.h"
 
 #include <QtCore/QCoreApplication>

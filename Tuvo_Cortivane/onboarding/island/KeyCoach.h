@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboarding/trials/FirstRunTrials.h"
+#include "FirstRunTrials.h"
 #include "onboarding/KeyCoachReducer.h"
 #include "onboarding/OnboardingWalk.h"
 #include "dictation/DictationTriggerKey.h"

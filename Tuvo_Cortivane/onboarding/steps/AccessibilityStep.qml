@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Onboarding
 import QtQuick
 
 // Typing into other programs: the granted look, or the button that opens the auto-insert sheet.

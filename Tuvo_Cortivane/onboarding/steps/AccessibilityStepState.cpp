@@ -1,7 +1,7 @@
-#include "onboarding/steps/AccessibilityStepState.h"
+#include "AccessibilityStepState.h"
 
-#include "onboarding/wizard/FirstRunState.h"
-#include "onboarding/wizard/OnboardingViewServices.h"
+#include "FirstRunState.h"
+#include "OnboardingViewServices.h"
 
 namespace quorvel {
 

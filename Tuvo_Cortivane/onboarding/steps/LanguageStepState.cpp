@@ -1,8 +1,8 @@
-#include "onboarding/steps/LanguageStepState.h"
+#include "LanguageStepState.h"
 
 #include "capture/RecordingLanguage.h"
-#include "onboarding/wizard/FirstRunState.h"
-#include "onboarding/wizard/OnboardingViewServices.h"
+#include "FirstRunState.h"
+#include "OnboardingViewServices.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboarding/steps/OneActionStepState.h"
+#include "OneActionStepState.h"
 
 #include <QtQml/qqmlregistration.h>
 

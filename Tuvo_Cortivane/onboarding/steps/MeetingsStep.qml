@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Onboarding
 import QtQuick
 
 // Permission to hear the other side of a call, introduced by the meeting shortcut's keys.

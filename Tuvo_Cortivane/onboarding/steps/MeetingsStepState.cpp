@@ -1,7 +1,7 @@
-#include "onboarding/steps/MeetingsStepState.h"
+#include "MeetingsStepState.h"
 
-#include "onboarding/wizard/FirstRunState.h"
-#include "onboarding/wizard/OnboardingViewServices.h"
+#include "FirstRunState.h"
+#include "OnboardingViewServices.h"
 #include "onboarding/ShortcutLabel.h"
 
 namespace quorvel {

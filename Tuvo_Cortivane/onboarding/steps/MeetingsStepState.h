@@ -1,7 +1,7 @@
 #pragma once
 
-#include "onboarding/steps/OneActionStepState.h"
-#include "onboarding/steps/SystemAudioProbe.h"
+#include "OneActionStepState.h"
+#include "SystemAudioProbe.h"
 
 #include <QtQml/qqmlregistration.h>
 

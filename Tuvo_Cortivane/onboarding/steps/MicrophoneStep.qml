@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Onboarding
 import QtQuick
 
 // Access to the microphone: granted, or the way to the sound settings.

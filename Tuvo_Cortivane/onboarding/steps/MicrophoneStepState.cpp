@@ -1,8 +1,8 @@
-#include "onboarding/steps/MicrophoneStepState.h"
+#include "MicrophoneStepState.h"
 
-#include "onboarding/wizard/FirstRunState.h"
-#include "onboarding/wizard/OnboardingViewServices.h"
-#include "onboarding/wizard/SetupPermissionsStatus.h"
+#include "FirstRunState.h"
+#include "OnboardingViewServices.h"
+#include "SetupPermissionsStatus.h"
 
 namespace quorvel {
 

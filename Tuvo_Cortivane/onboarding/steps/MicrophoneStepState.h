@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recorder/voice/MicrophoneProbe.h"
-#include "onboarding/steps/OneActionStepState.h"
+#include "MicrophoneProbe.h"
+#include "OneActionStepState.h"
 
 #include <QtQml/qqmlregistration.h>
 

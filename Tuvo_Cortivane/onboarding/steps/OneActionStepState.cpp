@@ -1,6 +1,6 @@
-#include "onboarding/steps/OneActionStepState.h"
+#include "OneActionStepState.h"
 
-#include "onboarding/wizard/FirstRunState.h"
+#include "FirstRunState.h"
 
 namespace quorvel {
 

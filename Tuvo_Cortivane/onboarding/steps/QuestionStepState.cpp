@@ -1,6 +1,6 @@
-#include "onboarding/steps/QuestionStepState.h"
+#include "QuestionStepState.h"
 
-#include "onboarding/wizard/FirstRunState.h"
+#include "FirstRunState.h"
 #include "onboarding/OnboardingQuestionCatalog.h"
 
 namespace quorvel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "onboarding/QuickNoteTrialReducer.h"
-#include "onboarding/steps/SystemAudioProbe.h"
+#include "SystemAudioProbe.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

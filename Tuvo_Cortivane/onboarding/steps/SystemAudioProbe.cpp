@@ -1,6 +1,6 @@
-#include "onboarding/steps/SystemAudioProbe.h"
+#include "SystemAudioProbe.h"
 
-#include "recorder/meeting/MeetingCaptureEngine.h"
+#include "MeetingCaptureEngine.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

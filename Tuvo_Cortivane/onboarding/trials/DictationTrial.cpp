@@ -1,4 +1,4 @@
-#include "onboarding/trials/DictationTrial.h"
+#include "DictationTrial.h"
 
 #include "dictation/DictationCoordinator.h"
 #include "support/Clock.h"

@@ -1,10 +1,10 @@
-#include "onboarding/trials/DictationTrialStepState.h"
+#include "DictationTrialStepState.h"
 
-#include "recorder/voice/MacVoiceRecorder.h"
+#include "MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
-#include "onboarding/trials/DictationTrial.h"
-#include "onboarding/trials/OnboardingTrials.h"
-#include "onboarding/wizard/OnboardingViewServices.h"
+#include "DictationTrial.h"
+#include "OnboardingTrials.h"
+#include "OnboardingViewServices.h"
 
 namespace quorvel {
 

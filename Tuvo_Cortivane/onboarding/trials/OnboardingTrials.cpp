@@ -4,8 +4,8 @@
 #include "dictation/DictationTriggerKey.h"
 #include "onboarding/IslandCardDemo.h"
 #include "onboarding/IslandOnboardingCopy.h"
-#include "shortcuts/GlobalShortcutRegistry.h"
-#include "shortcuts/ShortcutText.h"
+#include "GlobalShortcutRegistry.h"
+#include "ShortcutText.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "onboarding/trials/QuickNoteStepState.h"
+#include "QuickNoteStepState.h"
 
-#include "recorder/voice/VoiceCaptureCoordinator.h"
-#include "onboarding/trials/OnboardingTrials.h"
-#include "onboarding/wizard/OnboardingViewServices.h"
-#include "onboarding/trials/QuickNoteTrial.h"
+#include "VoiceCaptureCoordinator.h"
+#include "OnboardingTrials.h"
+#include "OnboardingViewServices.h"
+#include "QuickNoteTrial.h"
 #include "onboarding/ShortcutLabel.h"
 
 namespace quorvel {

@@ -1,7 +1,7 @@
-#include "onboarding/trials/QuickNoteTrial.h"
+#include "QuickNoteTrial.h"
 
 #include "assistant/TuvoCallIntro.h"
-#include "recorder/voice/VoiceCaptureCoordinator.h"
+#include "VoiceCaptureCoordinator.h"
 #include "notes/JournalEntry.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

@@ -1,4 +1,4 @@
-#include "onboarding/trials/TrialLevelBarsRule.h"
+#include "TrialLevelBarsRule.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "onboarding/wizard/FirstRunRailState.h"
+#include "FirstRunRailState.h"
 
-#include "onboarding/wizard/FirstRunState.h"
+#include "FirstRunState.h"
 #include "onboarding/OnboardingWalk.h"
 
 namespace quorvel {

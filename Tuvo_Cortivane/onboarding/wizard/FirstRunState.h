@@ -1,11 +1,11 @@
 #pragma once
 
-#include "onboarding/trials/DictationTrial.h"
-#include "onboarding/trials/FirstRunTrials.h"
+#include "DictationTrial.h"
+#include "FirstRunTrials.h"
 #include "onboarding/OnboardingQuestionCatalog.h"
 #include "onboarding/OnboardingWalk.h"
-#include "onboarding/trials/QuickNoteTrial.h"
-#include "onboarding/steps/SystemAudioProbe.h"
+#include "QuickNoteTrial.h"
+#include "SystemAudioProbe.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>

@@ -3,8 +3,8 @@
 #include "backend/AuthSession.h"
 #include "onboarding/FirstRunSetupGate.h"
 #include "preferences/Preferences.h"
-#include "shortcuts/GlobalShortcutRegistry.h"
-#include "shortcuts/ShortcutText.h"
+#include "GlobalShortcutRegistry.h"
+#include "ShortcutText.h"
 
 #include <QtCore/QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "onboarding/wizard/FirstRunState.h"
-#include "onboarding/island/IslandOnboardingCardState.h"
+#include "FirstRunState.h"
+#include "IslandOnboardingCardState.h"
 #include "onboarding/IslandPlacement.h"
 
 #include <QtCore/QObject>

@@ -2,10 +2,10 @@
 
 #include "accessibility/AccessibilityTrust.h"
 #include "audio/PulseAudioInput.h"
-#include "recorder/meeting/SoundSettingsLauncher.h"
-#include "desktoptext/TextInsertionService.h"
-#include "settingspages/SettingsCategory.h"
-#include "settingspages/SettingsWindowOpening.h"
+#include "SoundSettingsLauncher.h"
+#include "TextInsertionService.h"
+#include "SettingsCategory.h"
+#include "SettingsWindowOpening.h"
 #include "support/FireAndForget.h"
 
 #include <QtCore/QCoreApplication>

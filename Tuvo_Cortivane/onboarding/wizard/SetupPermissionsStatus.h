@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorder/voice/MicrophoneProbe.h"
+#include "MicrophoneProbe.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -1,4 +1,4 @@
-#include "onboarding/wizard/SetupRequirementTexts.h"
+#include "SetupRequirementTexts.h"
 
 #include <QtCore/QVariantMap>
 

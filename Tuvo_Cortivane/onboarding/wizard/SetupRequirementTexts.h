@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboarding/wizard/SetupPermissionsStatus.h"
+#include "SetupPermissionsStatus.h"
 
 #include <QtCore/QVariantList>
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Components
 
 // The Account page: profile, support, version and update check, sign-out and account deletion.

@@ -1,14 +1,14 @@
-#include "settings/account/AccountSettingsPageState.h"
+#include "AccountSettingsPageState.h"
 
 #include "account/AccountDeletion.h"
 #include "account/ProfileGateway.h"
 #include "gateway/SupabaseService.h"
-#include "links/SafeLinkOpener.h"
-#include "settings/account/EditableProfileFieldRowState.h"
+#include "SafeLinkOpener.h"
+#include "EditableProfileFieldRowState.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/QuorvelError.h"
-#include "updates/UpdaterService.h"
+#include "UpdaterService.h"
 
 #include <QtCore/QCoreApplication>
 

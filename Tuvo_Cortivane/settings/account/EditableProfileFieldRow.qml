@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 
 // A labelled text field that saves itself while the user types; the 16 × 16 place beside it shows the
 // save's state (nothing, a spinner, a green check, or an orange warning whose hover text is the failure).

@@ -1,4 +1,4 @@
-#include "settings/account/EditableProfileFieldRowState.h"
+#include "EditableProfileFieldRowState.h"
 
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingspages/SaveState.h"
+#include "SaveState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 
 // The Tuvo Actions page: whether the assistant may act on voice notes (stored on the backend), and whether
 // the reminders it sets can show as notifications on this computer.

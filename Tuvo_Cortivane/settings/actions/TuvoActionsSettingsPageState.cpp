@@ -1,7 +1,7 @@
 #include "TuvoActionsSettingsPageState.h"
 
 #include "TuvoActionsSettingsModel.h"
-#include "notifications/AppNotificationCenter.h"
+#include "AppNotificationCenter.h"
 #include "notifications/UserNotificationCenter.h"
 #include "support/FireAndForget.h"
 

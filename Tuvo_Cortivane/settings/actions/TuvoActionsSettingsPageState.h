@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TuvoActionsSettingsModel.h"
-#include "recorder/meeting/SoundSettingsLauncher.h"
+#include "SoundSettingsLauncher.h"
 #include "notifications/NotificationRequest.h"
 
 #include <QtCore/QObject>

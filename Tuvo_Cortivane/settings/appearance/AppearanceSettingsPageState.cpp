@@ -1,6 +1,6 @@
-#include "settings/appearance/AppearanceSettingsPageState.h"
+#include "AppearanceSettingsPageState.h"
 
-#include "appearance/AppAppearance.h"
+#include "AppAppearance.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
 

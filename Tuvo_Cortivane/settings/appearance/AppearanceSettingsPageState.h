@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appearance/AppearancePreference.h"
+#include "AppearancePreference.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

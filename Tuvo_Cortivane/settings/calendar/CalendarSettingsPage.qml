@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Components
-import TuvoCortivane as App
+import TuvoCortivane.Settings as App
 import TuvoCortivane.Appearance as App
 
 // The Notetaker page: the Google Calendar connection, the heads-up and the notetaker's values, and

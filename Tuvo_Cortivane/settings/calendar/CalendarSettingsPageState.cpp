@@ -1,6 +1,6 @@
-#include "settings/calendar/CalendarSettingsPageState.h"
+#include "CalendarSettingsPageState.h"
 
-#include "account/AppAccountServices.h"
+#include "AppAccountServices.h"
 #include "gateway/SupabaseService.h"
 #include "meetings/CalendarGateway.h"
 #include "meetings/CallAppRegistry.h"

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 
 // "Gmail and Calendar": the Google accounts plan chats may read.
 ColumnLayout {

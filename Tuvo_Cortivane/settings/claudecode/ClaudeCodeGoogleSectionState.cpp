@@ -1,7 +1,7 @@
-#include "settings/claudecode/ClaudeCodeGoogleSectionState.h"
+#include "ClaudeCodeGoogleSectionState.h"
 
 #include "google/GoogleReadLog.h"
-#include "integrations/GoogleConnectionManager.h"
+#include "GoogleConnectionManager.h"
 #include "preferences/SettingsPreferences.h"
 #include "support/FireAndForget.h"
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 
 // Adds or edits one Claude Code project: the name the user says, other names, the default branch.
 Pane {

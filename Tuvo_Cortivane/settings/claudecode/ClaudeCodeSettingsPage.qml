@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Shell
 
 // Settings → Claude Code: the bridge switch and status, the claude tool and its token, the projects and

@@ -1,8 +1,8 @@
 #include "ClaudeCodeSettingsPageState.h"
 
 #include "ClaudeCodeProjectSheetState.h"
-#include "integrations/ClaudeCodeBridge.h"
-#include "integrations/ClaudeDesktopApp.h"
+#include "ClaudeCodeBridge.h"
+#include "ClaudeDesktopApp.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
 #include "support/OffThread.h"

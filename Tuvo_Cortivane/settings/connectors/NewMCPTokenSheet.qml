@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Components
 
 // A new connector token, shown this once: the address, the token and the Claude Code command to copy.

@@ -1,7 +1,7 @@
-#include "settings/connectors/NewMCPTokenSheetState.h"
+#include "NewMCPTokenSheetState.h"
 
 #include "account/MCPConnector.h"
-#include "settings/connectors/SecretClipboard.h"
+#include "SecretClipboard.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "settings/connectors/SecretClipboard.h"
+#include "SecretClipboard.h"
 
 #include "support/Clock.h"
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Ai
 import TuvoCortivane.Shortcuts
 import TuvoCortivane.Dictation

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Shortcuts
 
 // The Focus Timer page: the system-wide shortcut that starts, pauses and resumes the focus timer. The

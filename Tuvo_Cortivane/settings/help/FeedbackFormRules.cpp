@@ -1,4 +1,4 @@
-#include "settings/help/FeedbackFormRules.h"
+#include "FeedbackFormRules.h"
 
 #include "support/TextRules.h"
 

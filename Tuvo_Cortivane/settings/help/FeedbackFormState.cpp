@@ -1,4 +1,4 @@
-#include "settings/help/FeedbackFormState.h"
+#include "FeedbackFormState.h"
 
 #include "gateway/SupabaseService.h"
 #include "support/FireAndForget.h"

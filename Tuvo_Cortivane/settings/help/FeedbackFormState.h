@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feedback/FeedbackService.h"
-#include "settings/help/FeedbackFormRules.h"
+#include "FeedbackFormRules.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

@@ -1,6 +1,7 @@
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
+import TuvoCortivane.Onboarding
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

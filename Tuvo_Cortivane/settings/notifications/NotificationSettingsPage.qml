@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 
 // The Notifications page: which events notify the user, how notifications arrive, and the daily brief
 // by e-mail. The switches read and write the page state's working copy of the user's preferences.

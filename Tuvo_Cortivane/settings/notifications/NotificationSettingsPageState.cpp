@@ -1,4 +1,4 @@
-#include "settings/notifications/NotificationSettingsPageState.h"
+#include "NotificationSettingsPageState.h"
 
 #include "inbox/NotificationsService.h"
 #include "support/Clock.h"

@@ -1,6 +1,6 @@
-#include "settings/people/PeopleSearchSectionState.h"
+#include "PeopleSearchSectionState.h"
 
-#include "settings/people/PeopleRowValues.h"
+#include "PeopleRowValues.h"
 #include "sharing/CollaborationService.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

@@ -1,8 +1,8 @@
-#include "settings/people/PeopleSettingsPageState.h"
+#include "PeopleSettingsPageState.h"
 
 #include "people/SharedUserInfo.h"
-#include "settings/people/PeopleRowValues.h"
-#include "settings/people/PeopleSearchSectionState.h"
+#include "PeopleRowValues.h"
+#include "PeopleSearchSectionState.h"
 #include "sharing/CollaborationService.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"

@@ -1,4 +1,4 @@
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
 import QtQuick

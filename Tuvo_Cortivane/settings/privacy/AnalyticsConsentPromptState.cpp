@@ -1,8 +1,8 @@
-#include "settings/privacy/AnalyticsConsentPromptState.h"
+#include "AnalyticsConsentPromptState.h"
 
 #include "analytics/ConsentAnalyticsService.h"
 #include "gateway/SupabaseService.h"
-#include "shell/FirstRunPromptKeys.h"
+#include "FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
 #include "support/UuidText.h"
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Shortcuts
 
 // The Read Aloud page: the shortcut, the voice, its speed and mode, a test sentence and what this computer

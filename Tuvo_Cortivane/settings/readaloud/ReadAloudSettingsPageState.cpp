@@ -6,9 +6,9 @@
 #include "TextInsertionService.h"
 #include "ai/OpenAISpeechService.h"
 #include "preferences/SettingsPreferences.h"
-#include "readaloud/DesktopScreenTextCapture.h"
-#include "readaloud/ReadAloudCoordinator.h"
-#include "readaloud/SpeechReader.h"
+#include "DesktopScreenTextCapture.h"
+#include "ReadAloudCoordinator.h"
+#include "SpeechReader.h"
 #include "speech/SpeechDispatcherSynthesizer.h"
 
 #include <QtCore/QLocale>

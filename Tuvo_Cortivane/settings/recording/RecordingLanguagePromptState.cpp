@@ -1,9 +1,9 @@
-#include "settings/recording/RecordingLanguagePromptState.h"
+#include "RecordingLanguagePromptState.h"
 
 #include "account/ProfileGateway.h"
 #include "capture/RecordingLanguage.h"
 #include "gateway/SupabaseService.h"
-#include "shell/FirstRunPromptKeys.h"
+#include "FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/QueuedProfileSave.h"
+#include "QueuedProfileSave.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>

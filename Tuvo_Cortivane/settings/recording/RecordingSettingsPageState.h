@@ -1,8 +1,8 @@
 #pragma once
 
-#include "recorder/voice/MicrophoneProbe.h"
-#include "recorder/meeting/SoundSettingsLauncher.h"
-#include "settings/recording/RecordingLanguageSettings.h"
+#include "MicrophoneProbe.h"
+#include "SoundSettingsLauncher.h"
+#include "RecordingLanguageSettings.h"
 
 #include <QtCore/QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
-#include "settings/startup/StartupSettingsPageState.h"
+#include "StartupSettingsPageState.h"
 
-#include "startup/LoginItemService.h"
-#include "startup/RelocationOffer.h"
+#include "LoginItemService.h"
+#include "RelocationOffer.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import TuvoCortivane
+import TuvoCortivane.Settings
 import TuvoCortivane.Components
 
 // The Team page: the create form without a team, the owner's and the member's sections with one.

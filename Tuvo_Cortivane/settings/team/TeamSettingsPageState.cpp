@@ -1,4 +1,4 @@
-#include "settings/team/TeamSettingsPageState.h"
+#include "TeamSettingsPageState.h"
 
 #include "people/SharedUserInfo.h"
 #include "support/DateCoding.h"

@@ -48,7 +48,7 @@ TEST(DashboardUnderWindowManagerTest, TheAppStartsOnTheDashboard)
     EXPECT_FALSE(QImage(picturePath).isNull());
     // The page itself asked for the user's figures: a stand-in asks for nothing.
     EXPECT_FALSE(backend.requestsTo("POST", "/rest/v1/rpc/get_capture_stats").isEmpty()) << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("dashboard/"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("Dashboard/"))) << output.toStdString();
     if (qEnvironmentVariableIsSet("TUVO_TEST_OUTPUT"))
         QFile::copy(picturePath, qEnvironmentVariable("TUVO_TEST_OUTPUT") + QStringLiteral("/dashboard-app.png"));
 }

@@ -240,6 +240,7 @@ protected:
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {

@@ -238,6 +238,7 @@ TEST_F(FourWaysCardTest, TheFirstFrameAfterItComesOnScreenIsLaidOutAtEveryWidth)
         QQuickWindow *window = loadInlineWindow(harness, R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
@@ -328,6 +329,7 @@ protected:
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Dashboard
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
@@ -428,6 +430,7 @@ TEST_F(FourWaysCardRenderTest, TheCheatSheetAndTheKeyCapSizes)
     harness.engine().addImportPath(u"qrc:/"_s);
     QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls

@@ -169,6 +169,8 @@ protected:
         QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Dashboard
+import TuvoCortivane.MainWindow
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

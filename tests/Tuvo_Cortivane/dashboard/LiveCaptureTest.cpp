@@ -169,6 +169,7 @@ TEST_F(LiveCaptureSlotTest, TheMeterTicksOnlyWhileVisibleInAWindow)
     harness.engine().rootContext()->setContextProperty(u"testCapture"_s, capture.get());
     QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
+import TuvoCortivane.Dashboard
 import QtQuick
 Window {
     width: 200; height: 60; visible: true

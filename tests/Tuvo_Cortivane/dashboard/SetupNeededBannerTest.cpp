@@ -49,7 +49,8 @@ struct BannerFixture
     {
         harness.engine().addImportPath(u"qrc:/"_s);
         harness.engine().setInitialProperties({{u"bannerState"_s, QVariant::fromValue<QObject *>(&banner)}});
-        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nimport QtQuick.Layouts\n"
+        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Dashboard\nimport TuvoCortivane.Appearance\n"
+                           "import QtQuick\nimport QtQuick.Layouts\n"
                            "Window { id: root; width: 760; height: 200; visible: true; color: Palette.window;"
                            " required property SetupNeededBannerState bannerState;"
                            " ColumnLayout { x: 20; y: 20; width: 720; spacing: 28;"

@@ -58,6 +58,7 @@ import QtQuick
 import QtQuick.Window
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.MainWindow
 
 Window {
     id: window
@@ -893,6 +894,7 @@ TEST_F(RootViewRenderTest, theUpdateBannerFollowsTheAvailableVersion)
 
 const QByteArray sidebarRowsHost = R"(
 import TuvoCortivane
+import TuvoCortivane.MainWindow
 import QtQuick
 import QtQuick.Window
 

@@ -36,7 +36,7 @@ struct WizardView
         wizard = f.makeWizard(std::move(arguments));
         harness.engine().addImportPath(u"qrc:/"_s);
         harness.engine().setInitialProperties({{u"wizardState"_s, QVariant::fromValue<QObject *>(wizard.get())}});
-        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\n"
+        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Onboarding\nimport TuvoCortivane.Appearance\nimport QtQuick\n"
                            "Window { id: root; width: 900; height: 680; visible: true; color: Palette.window;"
                            " required property FirstRunWizardState wizardState; signal finished();"
                            " FirstRunWizard { anchors.fill: parent; wizardState: root.wizardState; onFinish: root.finished() } }");

@@ -424,6 +424,7 @@ protected:
     {
         if (!load(R"(
 import TuvoCortivane
+import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
 Window {
@@ -488,6 +489,7 @@ TEST_F(IslandOnboardingPicturesTest, TheCardPerBeatAndTheIslandStep)
 
     const QByteArray stepWindow = R"(
 import TuvoCortivane
+import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
 Window {

@@ -40,7 +40,8 @@ public:
     {
         for (auto it = objects.cbegin(); it != objects.cend(); ++it)
             harness.engine().rootContext()->setContextProperty(it.key(), it.value());
-        const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nimport QtQuick.Controls\n"
+        const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.Onboarding\nimport TuvoCortivane.Settings\n"
+                               "import TuvoCortivane.Appearance\nimport QtQuick\nimport QtQuick.Controls\n"
                                "ApplicationWindow {\n width: " + QByteArray::number(width) + "; height: "
                                + QByteArray::number(height) + "; visible: true\n color: Palette.window\n" + body + "\n}\n";
         QQuickWindow *window = harness.loadInline(qml);

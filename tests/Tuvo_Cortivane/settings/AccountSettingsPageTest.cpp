@@ -184,6 +184,7 @@ TEST_F(AccountSettingsPageTest, Pictures)
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Settings
         Window {
             width: 620; height: 620; visible: true
             AccountSettingsPage { anchors.fill: parent; pageState: testPage }

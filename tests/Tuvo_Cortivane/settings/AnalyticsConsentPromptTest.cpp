@@ -30,7 +30,8 @@ struct ConsentPromptFixture
     bool open()
     {
         harness.engine().addImportPath(u"qrc:/"_s);
-        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nWindow { width: 560; height: 520; visible: true;"
+        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Settings\nimport TuvoCortivane.Appearance\nimport QtQuick\n"
+                           "Window { width: 560; height: 520; visible: true;"
                            " color: Palette.window; property alias sheet: consentSheet;"
                            " AnalyticsConsentPrompt { id: consentSheet } }");
         if (!harness.window() && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))

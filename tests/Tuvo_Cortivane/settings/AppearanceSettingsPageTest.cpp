@@ -36,6 +36,7 @@ protected:
         QQuickWindow *window = loadInlineWindow(harness, R"(
             import TuvoCortivane
             import TuvoCortivane.Appearance
+            import TuvoCortivane.Settings
             import QtQuick
             Window {
                 objectName: "appearanceWindow"

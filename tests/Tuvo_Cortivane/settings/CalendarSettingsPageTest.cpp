@@ -355,6 +355,7 @@ protected:
         return loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
+            import TuvoCortivane.Settings
             Window {
                 width: 640; height: 1180; visible: true
                 color: palette.window

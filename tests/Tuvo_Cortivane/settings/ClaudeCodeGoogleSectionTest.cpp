@@ -50,6 +50,7 @@ protected:
                 import QtQuick
                 import QtQuick.Controls
                 import TuvoCortivane
+                import TuvoCortivane.Settings
                 ApplicationWindow {
                     width: 560; height: 300; visible: true
                     ClaudeCodeGoogleSection { anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top; anchors.margins: 16; sectionState: testSectionState }

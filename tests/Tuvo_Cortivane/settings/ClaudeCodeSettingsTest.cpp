@@ -208,6 +208,7 @@ protected:
             import QtQuick
             import QtQuick.Controls
             import TuvoCortivane
+            import TuvoCortivane.Settings
             ApplicationWindow {
                 width: 620; height: 900; visible: true
                 ClaudeCodeSettingsPage { anchors.fill: parent; anchors.margins: 16; pageState: testPageState }

@@ -431,6 +431,7 @@ protected:
         QQuickWindow *window = loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
+            import TuvoCortivane.Settings
             Window {
                 width: 640; height: 760; visible: true
                 ConnectorsSettingsPage { anchors.fill: parent; pageState: testPage }

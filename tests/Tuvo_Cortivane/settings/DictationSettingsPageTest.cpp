@@ -78,6 +78,7 @@ protected:
         QQuickWindow *window = loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
+            import TuvoCortivane.Settings
             Window {
                 width: 640; height: 900; visible: true
                 DictationSettingsPage {

@@ -29,6 +29,7 @@ TEST(FocusTimerSettingsPageTest, ARecordedShortcutReplacesTheOldOneForTheHandler
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Settings
         Window {
             width: 620; height: 260; visible: true
             FocusTimerSettingsPage { anchors.fill: parent; recorder: testRecorder }

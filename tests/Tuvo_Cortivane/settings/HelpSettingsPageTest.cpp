@@ -169,6 +169,7 @@ TEST_F(HelpSettingsPageTest, PicturesSignedOutThenSentAndDuplicateInLightAndDark
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import TuvoCortivane
         import TuvoCortivane.Appearance
+        import TuvoCortivane.Settings
         import QtQuick
         Window {
             width: 640; height: 1180; visible: true

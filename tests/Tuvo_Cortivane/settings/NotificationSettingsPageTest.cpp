@@ -129,6 +129,7 @@ TEST_F(NotificationSettingsPageTest, Pictures)
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Settings
         Window {
             width: 620; height: 560; visible: true
             NotificationSettingsPage { objectName: "page"; anchors.fill: parent; pageState: testPage }
@@ -167,6 +168,7 @@ TEST_F(NotificationSettingsPageTest, ReadOnlyPicture)
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Settings
         Window {
             width: 620; height: 560; visible: true
             NotificationSettingsPage { anchors.fill: parent; pageState: testPage }

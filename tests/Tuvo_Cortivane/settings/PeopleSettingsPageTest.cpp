@@ -344,6 +344,7 @@ protected:
         return loadInlineWindow(harness, R"(
 import TuvoCortivane
 import TuvoCortivane.Appearance
+import TuvoCortivane.Settings
 import QtQuick
 Window {
     width: 620; height: 620; visible: true

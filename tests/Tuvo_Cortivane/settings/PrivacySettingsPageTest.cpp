@@ -398,6 +398,7 @@ TEST_F(PrivacySettingsPageTest, PicturesSignedOutSignedInAndAfterAnExportInLight
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import TuvoCortivane
         import TuvoCortivane.Appearance
+        import TuvoCortivane.Settings
         import QtQuick
         Window {
             width: 640; height: 760; visible: true

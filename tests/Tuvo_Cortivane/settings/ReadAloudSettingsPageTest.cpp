@@ -95,6 +95,7 @@ protected:
         QQuickWindow *window = loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
+            import TuvoCortivane.Settings
             Window {
                 width: 640; height: 960; visible: true
                 ReadAloudSettingsPage { anchors.fill: parent; pageState: testPage; recorder: testRecorder }

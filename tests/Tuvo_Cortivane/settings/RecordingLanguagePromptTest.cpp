@@ -54,7 +54,8 @@ struct LanguagePromptFixture
     bool open()
     {
         harness.engine().addImportPath(u"qrc:/"_s);
-        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport QtQuick\nWindow { width: 600; height: 520; visible: true;"
+        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Settings\nimport TuvoCortivane.Appearance\nimport QtQuick\n"
+                           "Window { width: 600; height: 520; visible: true;"
                            " color: Palette.window; property alias sheet: languageSheet;"
                            " RecordingLanguagePrompt { id: languageSheet } }");
         if (!harness.window() && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))

@@ -133,6 +133,7 @@ protected:
         QQuickWindow *window = loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
+            import TuvoCortivane.Settings
             Window {
                 width: testWidth; height: testHeight; visible: true
                 RecordingSettingsPage {

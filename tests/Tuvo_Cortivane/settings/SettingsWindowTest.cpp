@@ -157,7 +157,7 @@ TEST(SettingsWindowTest, OpensAtItsIdealSizeAndNoSmallerThanItsMinimum)
 {
     QmlHarness harness;
     harness.engine().addImportPath(u"qrc:/"_s);
-    QQuickWindow *window = harness.load(QUrl(u"qrc:/TuvoCortivane/settings/SettingsWindow.qml"_s));
+    QQuickWindow *window = harness.load(QUrl(u"qrc:/TuvoCortivane/Settings/SettingsWindow.qml"_s));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->size(), QSize(850, 620));
@@ -174,6 +174,7 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Settings
         Window {
             width: 850; height: 620; visible: true
             SettingsView { anchors.fill: parent; settingsState: testState }
@@ -225,6 +226,7 @@ TEST(SettingsWindowTest, APageWrittenByAnotherPartOfTheAppShowsAtOnceInTheOpenWi
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Settings
         Window {
             width: 850; height: 620; visible: true
             SettingsView { anchors.fill: parent; settingsState: testState }
@@ -283,7 +285,7 @@ TEST(SettingsWindowTest, TheWindowMadeAfterTheAppearanceWasAppliedIsReadableOnEv
         standard.setString(QString::fromUtf16(SettingsViewState::categoryKey), u"account"_s);
         QmlHarness harness;
         harness.engine().addImportPath(u"qrc:/"_s);
-        QQuickWindow *window = harness.load(QUrl(u"qrc:/TuvoCortivane/settings/SettingsWindow.qml"_s));
+        QQuickWindow *window = harness.load(QUrl(u"qrc:/TuvoCortivane/Settings/SettingsWindow.qml"_s));
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_EQ(window->color(), Palette::toQColor(Palette::colors(appearance).window)) << look.toStdString();

@@ -109,6 +109,7 @@ TEST_F(StartupSettingsPageTest, Pictures)
     QQuickWindow *window = loadInlineWindow(harness, R"(
         import QtQuick
         import TuvoCortivane
+        import TuvoCortivane.Settings
         Window {
             width: 620; height: 360; visible: true
             StartupSettingsPage { objectName: "page"; anchors.fill: parent; pageState: testPage }

@@ -309,6 +309,7 @@ protected:
         QQuickWindow *window = loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
+            import TuvoCortivane.Settings
             Window {
                 width: 620; height: 560; visible: true
                 TeamSettingsPage { anchors.fill: parent; pageState: testPage; launchArguments: [] }

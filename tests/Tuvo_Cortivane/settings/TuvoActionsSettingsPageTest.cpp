@@ -246,6 +246,7 @@ protected:
         return loadInlineWindow(harness, R"(
             import QtQuick
             import TuvoCortivane
+            import TuvoCortivane.Settings
             Window {
                 width: 620; height: 360; visible: true
                 TuvoActionsSettingsPage { anchors.fill: parent; pageState: testPage }
