@@ -25,6 +25,7 @@ constexpr qreal scrollMargin = 30;
 constexpr int centrePolls = 60;
 constexpr int popoverPolls = 10;
 constexpr int lateClickPolls = 12;
+constexpr int settlePolls = 10;
 
 QString shortId(const std::optional<QString> &id)
 {
@@ -172,8 +173,17 @@ QCoro::Task<> clickAnchor(ProbeRun &run, QString label, QString id, std::functio
         scrollIntoView(anchor, anchor->boundingRect().adjusted(0, -scrollMargin, 0, scrollMargin));
         co_await run.clock.sleep(500ms);
     }
+    std::optional<QRectF> frame = anchorFrame(id);
+    // A watched click waits for its anchor to hold still: a popup still settling would take the click outside
+    // itself, and close.
+    for (int check = 0; tookEffect && frame && check < settlePolls; ++check) {
+        co_await run.clock.sleep(150ms);
+        const std::optional<QRectF> now = anchorFrame(id);
+        if (now == frame)
+            break;
+        frame = now;
+    }
     QQuickItem *anchor = shownAnchor(id);
-    const std::optional<QRectF> frame = anchorFrame(id);
     if (!anchor || !frame) {
         run.report.log(label + QStringLiteral(": ") + skippedLine(id + QStringLiteral(" is not on screen")));
         co_return;

@@ -62,8 +62,9 @@ struct ProbeRun
     std::function<void()> quit;
 };
 
-// Posts a click at the anchor's centre and logs the state before and after. With `tookEffect`, a click whose
-// effect has not shown after the first wait is watched a while longer and, still without it, given once more.
+// Posts a click at the anchor's centre and logs the state before and after. With `tookEffect`, the click waits
+// for the anchor to hold still, and a click whose effect has not shown after the first wait is watched a while
+// longer and, still without it, given once more.
 QCoro::Task<> clickAnchor(ProbeRun &run, QString label, QString id, std::function<bool()> tookEffect = {});
 // Centres the map on the record and waits (at most 31.5 s) until it shows; answers whether it is the centre.
 QCoro::Task<bool> centreAndWait(ProbeRun &run, QString id, bool expectDetailsButton);

@@ -276,9 +276,9 @@ TEST_F(DodorInspectorProbeScreenTest, AWatchedClickWaitsForItsEffectAndIsGivenOn
         int clicksGiven;
         std::chrono::milliseconds doneBy;
     } rows[] = {
-        {"shown in the first wait: one click, no more waiting", 1, 0ms, 1, 1800ms},
+        {"shown in the first wait: one click, no more waiting", 1, 0ms, 1, 2000ms},
         {"delivered late: watched, not repeated", 1, 3000ms, 1, 3400ms},
-        {"never shown: one repeat, then the report", 99, 0ms, 2, 9000ms},
+        {"never shown: one repeat, then the report", 99, 0ms, 2, 9500ms},
     };
     for (const Row &row : rows) {
         const int start = clicks();
@@ -296,6 +296,29 @@ TEST_F(DodorInspectorProbeScreenTest, AWatchedClickWaitsForItsEffectAndIsGivenOn
         EXPECT_EQ(clicks() - start, row.clicksGiven) << row.why;
         EXPECT_EQ(run.report.lines().size(), 1) << row.why;
     }
+}
+
+TEST_F(DodorInspectorProbeScreenTest, AWatchedClickWaitsUntilItsAnchorHoldsStill)
+{
+    ASSERT_NE(load(anchoredControls), nullptr);
+    QQuickItem *control = item(u"control"_s);
+    DodorInspectorProbe::ProbeRun run(nullptr, clock, centre, {});
+    auto outcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> task = test::trackOutcome(
+        DodorInspectorProbe::clickAnchor(run, u"Go button"_s, u"go"_s, [this] { return window->property("clicks").toInt() > 0; }),
+        outcome);
+    clock.advance(500ms);
+    QCoreApplication::processEvents();
+    // Still settling, as a popup that has just opened: the control keeps moving for a while.
+    for (int step = 0; step < 6; ++step) {
+        control->setX(control->x() + 20);
+        clock.advance(100ms);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->property("clicks").toInt(), 0) << "no click while the control moves, step " << step;
+    }
+    runFor(outcome, 2500ms);
+    ASSERT_TRUE(outcome->done);
+    EXPECT_EQ(window->property("clicks").toInt(), 1) << "the click landed where the control came to rest";
 }
 
 TEST_F(DodorInspectorProbeScreenTest, AMissingOrHiddenAnchorIsSkippedAtOnce)
