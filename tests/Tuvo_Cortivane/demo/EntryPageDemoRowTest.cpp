@@ -12,13 +12,8 @@
 #include "QmlHarness.h"
 
 #include <QtQml/QQmlContext>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
-
-// The demonstrations' module sits above the app's, whose plugins the main window's loader imports: this program
-// imports its plugin here, once.
-Q_IMPORT_QML_PLUGIN(TuvoCortivaneDemoPlugin)
 
 using namespace Qt::StringLiterals;
 
