@@ -9,7 +9,7 @@
 #include "support/Clock.h"
 #include "support/ErrorDescription.h"
 
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
 #include <qcoro/qcorofuture.h>
 

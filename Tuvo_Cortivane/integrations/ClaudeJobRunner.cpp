@@ -10,7 +10,7 @@
 #include "support/Clock.h"
 #include "support/TextRules.h"
 
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimeZone>

@@ -3,7 +3,7 @@
 #include "NotePasteboard.h"
 #include "SafeLinkOpener.h"
 
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QPointer>

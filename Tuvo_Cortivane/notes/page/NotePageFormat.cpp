@@ -3,7 +3,7 @@
 #include "meetings/TranscriptReflow.h"
 #include "notes/NoteTextFormat.h"
 
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QMutex>
 
 #include <deque>

@@ -8,7 +8,7 @@
 #include "support/OffThread.h"
 #include "support/TextRules.h"
 
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFileInfo>
 #include <qcoro/qcorofuture.h>
 
