@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BuiltWith.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -11,6 +13,12 @@
 class BudgetReporter : public benchmark::ConsoleReporter
 {
 public:
+    bool ReportContext(const Context &context) override
+    {
+        printBuiltWith();
+        return ConsoleReporter::ReportContext(context);
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {

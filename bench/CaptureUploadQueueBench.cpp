@@ -7,6 +7,8 @@
 // longest includes the disk's worst moment syncing a record); the iteration time runs from that kick
 // until every capture has had its attempt.
 
+#include "BuiltWith.h"
+
 #include "CaptureUploadQueue.h"
 #include "UploadBackends.h"
 
@@ -139,6 +141,7 @@ BENCHMARK(BM_KickWithEveryCaptureFailing)->UseManualTime()->Iterations(3)->Unit(
 
 int main(int argc, char **argv)
 {
+    printBuiltWith();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,8 @@
 // under Xvfb (xvfb-run -s "-screen 0 1920x1080x24"), where the window is drawn in software; prints the
 // render thread's time per frame (sync, render and swap) and the gap between frames, after a warm-up.
 
+#include "BuiltWith.h"
+
 #include "DodorMapLargeMap.h"
 
 #include "dodor/map/canvas/DodorMapCanvas.h"
@@ -43,6 +45,7 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char **argv)
 {
+    printBuiltWith();
     QGuiApplication app(argc, argv);
     const QSize size(1920, 1080);
     QQuickWindow window;

@@ -1,6 +1,8 @@
 // Filtering the notes list while the user types: every keystroke sets the search text and runs the
 // filter over all loaded notes, so one run must stay far below a 16 ms frame.
 
+#include "BuiltWith.h"
+
 #include "notes/FilterState.h"
 #include "preferences/InMemoryPreferences.h"
 
@@ -163,6 +165,7 @@ BENCHMARK(BM_FilterNotesBySearchAndTags)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    printBuiltWith();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     noteIndex();

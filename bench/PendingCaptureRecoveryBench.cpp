@@ -2,6 +2,8 @@
 // oldest recording first. 1,000 waiting recordings is far beyond normal use; reading them must stay
 // well under a second so launch is not held up.
 
+#include "BuiltWith.h"
+
 #include "capture/PendingCaptureStore.h"
 
 #include <benchmark/benchmark.h>
@@ -68,6 +70,7 @@ BENCHMARK(BM_RecoverPendingCapturesAtLaunch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    printBuiltWith();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
