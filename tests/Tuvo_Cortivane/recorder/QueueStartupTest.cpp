@@ -1,6 +1,7 @@
 #include "LaunchRecoveryFixture.h"
 
 #include "QueueEnvironment.h"
+#include "Gate.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -11,6 +12,22 @@ namespace {
 class QueueStartupTest : public LaunchRecoveryTest
 {
 protected:
+    // With `holdRemux`, a meeting's remux waits for `remuxGate`, so the test sees the queue while recovery is
+    // still running.
+    void customize(CaptureUploadQueue::Collaborators &collaborators) override
+    {
+        LaunchRecoveryTest::customize(collaborators);
+        if (holdRemux)
+            collaborators.remuxMeeting = [gate = remuxGate](QString caf) { return heldRemux(gate, std::move(caf)); };
+    }
+
+    static QCoro::Task<QString> heldRemux(test::Gate gate, QString caf)
+    {
+        co_await gate;
+        QCoro::Task<QString> remux = copyRemux(std::move(caf));
+        co_return co_await std::move(remux);
+    }
+
     // A voice note left in the recordings folder, recorded an hour ago and modified `modifiedSecondsAgo`.
     QString leftover(qint64 modifiedSecondsAgo, int index = 0)
     {
@@ -39,6 +56,15 @@ protected:
         queue->start();
         waitUntil([this] { return queue->triggersInstalled(); });
     }
+
+    bool holdRemux = false;
+    test::Gate remuxGate;
+};
+
+class HeldRecoveryStartupTest : public QueueStartupTest
+{
+protected:
+    HeldRecoveryStartupTest() { holdRemux = true; }
 };
 
 class HeadlessStartupTest : public QueueStartupTest
@@ -49,27 +75,34 @@ protected:
 
 } // namespace
 
-TEST_F(QueueStartupTest, StartListsRecoversAndOnlyThenSends)
+TEST_F(HeldRecoveryStartupTest, StartListsRecoversAndOnlyThenSends)
 {
     const PendingCapture neverAttempted = addDirectly(makeVoiceCapture(600));
     const QString left = leftover(600);
+    // A meeting left behind keeps recovery running until the test lets its remux go on.
+    const QString meeting = tone(meetings(recorderName(u"meeting_"_s, clock.now().addSecs(-1800), u"caf"_s)), 1.5);
+    setModified(meeting, clock.now().addSecs(-600));
     queue->publish(store->all());
     EXPECT_FALSE(itemIds().contains(neverAttempted.id)) << "a first attempt is not listed before start";
 
     queue->start();
     EXPECT_TRUE(itemIds().contains(neverAttempted.id)) << "what an earlier run left is listed at once";
+    waitUntil([this] { return remuxGate.isWaiting(); });
     EXPECT_FALSE(queue->activeId()) << "nothing is sent by itself before recovery has ended";
     EXPECT_FALSE(queue->triggersInstalled());
     queue->start();
+    EXPECT_FALSE(queue->triggersInstalled()) << "a second start does not end recovery early";
 
+    remuxGate.release();
     waitUntil([this] { return queue->triggersInstalled(); });
     EXPECT_EQ(queue->activeId(), neverAttempted.id) << "the first kick follows recovery at once";
     EXPECT_FALSE(QFile::exists(left));
     EXPECT_EQ(network.begun, 1);
     waitUntilIdle();
     EXPECT_EQ(uploaded, QList<QUuid>{neverAttempted.id});
-    ASSERT_EQ(store->all().size(), 1);
-    EXPECT_EQ(store->all().first().origin, PendingCapture::Origin::recovered);
+    ASSERT_EQ(store->all().size(), 2);
+    for (const PendingCapture &recovered : store->all())
+        EXPECT_EQ(recovered.origin, PendingCapture::Origin::recovered);
 }
 
 TEST_F(HeadlessStartupTest, HeadlessRunRecoversNothingAndSendsOnlyWhatTheUserAsks)
