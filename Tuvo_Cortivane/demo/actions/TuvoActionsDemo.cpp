@@ -97,7 +97,7 @@ QCoro::Task<> run(Clock &clock)
         co_await pageSteps(*world, log, clock);
         co_await remindersToSettingsSteps(*world, log, clock);
     } catch (const EntryPageDemo::DemoWindowClosed &) {
-        log.line(EntryPageDemo::windowClosedLine());
+        log.stopped();
     }
     log.finish(isDarkAppearance());
 }

@@ -1,11 +1,19 @@
 #include "TuvoActionsDemoLog.h"
 
+#include "DemoWindowClose.h"
+
 namespace quorvel {
 
 void TuvoActionsDemoLog::check(bool ok, const QString &text)
 {
     line((ok ? QStringLiteral("  PASS ") : QStringLiteral("  FAIL ")) + text);
     ++(ok ? m_passed : m_failed);
+}
+
+void TuvoActionsDemoLog::stopped()
+{
+    line(EntryPageDemo::windowClosedLine());
+    ++m_failed;
 }
 
 void TuvoActionsDemoLog::finish(bool dark)

@@ -19,6 +19,9 @@ public:
     void line(const QString &text) { m_report.log(text); }
     // "  PASS <text>" or "  FAIL <text>", counted.
     void check(bool ok, const QString &text);
+    // The run stopped before its end (its window was closed): the line saying so, counted as a failure, so the
+    // RESULT line never reads as a pass.
+    void stopped();
     // "RESULT <passed> PASS, <failed> FAIL", then the lines as `reportName(dark)` in the report folder,
     // written whole; a report that cannot be written leaves only the console lines.
     void finish(bool dark);

@@ -78,12 +78,13 @@ QCoro::Task<> runCaptureStartProbe(ProbeReport &report, QString kind, VoiceCaptu
     subject.timeout = meeting ? Clock::Duration{12000} : Clock::Duration{5000};
     subject.neverLiveLine = QStringLiteral("engine NEVER went live within %1 s").arg(meeting ? 12 : 5);
     subject.reportsFirstAudio = true;
-    // The probe's starts measure the start itself: the one-time primer neither holds them nor counts as seen.
+    // The probe's starts measure the start itself: the one-time primer does not hold them, and neither it nor
+    // the first captured system audio is marked in the user's preferences.
     if (meeting)
-        target->setPassesSystemAudioPrimer(true);
+        target->setDiagnosticStarts(true);
     co_await runStartProbeRounds(report, std::move(subject), std::move(timing));
     if (target)
-        target->setPassesSystemAudioPrimer(false);
+        target->setDiagnosticStarts(false);
 }
 
 bool runCaptureStartProbeIfRequested(const QStringList &arguments, VoiceCaptureCoordinator &coordinator)

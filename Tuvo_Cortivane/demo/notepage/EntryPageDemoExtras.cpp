@@ -315,7 +315,10 @@ QCoro::Task<> runExtras(Clock &clock)
         co_await removeAndTranslate(world);
         co_await runSlowAndFailingExtras(world);
     } catch (const DemoWindowClosed &) {
+        // The stop is a failure of the run: the RESULT line a reader or a script takes says so.
         world.lines.log(windowClosedLine());
+        ++world.failed;
+        world.lines.log(QStringLiteral("RESULT %1 PASS, %2 FAIL").arg(world.passed).arg(world.failed));
     }
     writeReport(world.lines.lines(), QStringLiteral("entry-extras.txt"));
 }

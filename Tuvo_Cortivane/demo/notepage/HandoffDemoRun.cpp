@@ -165,7 +165,7 @@ QCoro::Task<> run(Clock &clock)
         co_await runLateBriefStep(log, clock);
         co_await runSnapshotStep(log, clock);
     } catch (const EntryPageDemo::DemoWindowClosed &) {
-        log.line(EntryPageDemo::windowClosedLine());
+        log.stopped();
     }
     writeReport(log);
 }

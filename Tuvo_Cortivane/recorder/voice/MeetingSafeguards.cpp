@@ -20,7 +20,7 @@ const QString safeguardsTag = QStringLiteral("VoiceCaptureCoordinator");
 
 QCoro::Task<> VoiceCaptureCoordinator::showSystemAudioPrimer()
 {
-    if (m_passesSystemAudioPrimer || m_preferences.boolValue(seenPrimerKey).value_or(false))
+    if (m_diagnosticStarts || m_preferences.boolValue(seenPrimerKey).value_or(false))
         co_return;
     // Marked before it shows, so it is never shown twice whatever happens next.
     m_preferences.setBool(seenPrimerKey, true);
@@ -42,6 +42,8 @@ bool VoiceCaptureCoordinator::stillRecordingMeeting(quint64 generation) const
 
 QCoro::Task<> VoiceCaptureCoordinator::watchSystemAudio(QPointer<VoiceCaptureCoordinator> self, quint64 generation)
 {
+    // Read at the meeting's start: a diagnostic's meeting never marks the user's preferences.
+    const bool marksCaptured = !self->m_diagnosticStarts;
     const double wait = self->m_preferences.boolValue(capturedSystemAudioKey).value_or(false)
                           ? laterSystemAudioWaitSeconds
                           : firstSystemAudioWaitSeconds;
@@ -58,7 +60,8 @@ QCoro::Task<> VoiceCaptureCoordinator::watchSystemAudio(QPointer<VoiceCaptureCoo
         if (engine.isPaused())
             continue;
         if (engine.recordingDuration() > 0) {
-            self->m_preferences.setBool(capturedSystemAudioKey, true);
+            if (marksCaptured)
+                self->m_preferences.setBool(capturedSystemAudioKey, true);
             co_return;
         }
         if (!engine.isRebuilding())

@@ -175,9 +175,10 @@ public:
     Q_INVOKABLE void startMeeting() { startMeeting(std::nullopt); }
     // Discards the running capture (or leaves an error) without queueing anything.
     Q_INVOKABLE void cancelCapture();
-    // For a diagnostic's own meeting starts: the one-time system-audio primer is passed over while set,
-    // without marking it seen (the user still gets it on their first meeting).
-    void setPassesSystemAudioPrimer(bool passes) { m_passesSystemAudioPrimer = passes; }
+    // For a diagnostic's own meeting starts: while set, the user's one-time marks stay as they were. The
+    // system-audio primer is passed over without marking it seen, and audio arriving does not mark system audio
+    // as captured once, so the user's first meeting still shows the primer and keeps its long first wait.
+    void setDiagnosticStarts(bool diagnostic) { m_diagnosticStarts = diagnostic; }
     // Shows the running meeting's companion window (again); nothing outside a meeting.
     Q_INVOKABLE void showCompanion();
     // Closes the companion panel and discards the companion's uploads.
@@ -294,7 +295,7 @@ private:
     // The start in flight (or the last one); a newer start waits for it before calling its engine.
     std::shared_ptr<Settlement<bool>> m_startTask;
     quint64 m_startGeneration = 0;
-    bool m_passesSystemAudioPrimer = false;
+    bool m_diagnosticStarts = false;
     bool m_engineLive = false;
     std::shared_ptr<void> m_activityToken;
     bool m_widgetIsHandlingRecordingUI = false;

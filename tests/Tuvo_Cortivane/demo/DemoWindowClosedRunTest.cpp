@@ -1,13 +1,15 @@
 // A demonstration's window closed by the window manager while the script runs (what `wmctrl -c` or the title
 // bar's close button does under openbox): the script stops, writes its report so far with a line saying the
-// window was closed, and the app keeps running until a user quits it with Ctrl+Q, with status 0. Ctrl+Q also
-// quits from the demonstration's own window while the script runs.
+// window was closed and a RESULT line that counts the stop as a failure, and the app keeps running until a user
+// quits it with Ctrl+Q, with status 0. Ctrl+Q also quits from the demonstration's own window while the script runs.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
 #include "ProbeRunHelpers.h"
 #include "StoredSession.h"
 #include "XTestKeyboard.h"
+
+#include <QtCore/QRegularExpression>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -191,7 +193,12 @@ TEST(DemoWindowClosedRunTest, TheExtrasDemoStopsWithItsReportAndTheAppRunsOnUnti
     ASSERT_TRUE(launch.waitForReportLine(u"entry-extras.txt"_s, u"FAILED \u2014 the demo window was closed"_s, 60000))
         << launch.output().toStdString();
     const QStringList lines = reportLines(launch, u"entry-extras.txt"_s);
-    EXPECT_EQ(lines.last(), u"FAILED \u2014 the demo window was closed; the run stopped here"_s) << lines.join(u'\n').toStdString();
+    // The stop is the run's failure: the closed line, then a RESULT line that counts it.
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(lines.size() - 2), u"FAILED \u2014 the demo window was closed; the run stopped here"_s)
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^RESULT \\d+ PASS, [1-9]\\d* FAIL$"_s).match(lines.last()).hasMatch())
+        << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(u"1. \"+\" \u2192 LinkedIn post"_s)) << "what ran before the close is kept";
     EXPECT_EQ(display.find("Entry page demo"), XCB_WINDOW_NONE);
     EXPECT_FALSE(launch.waitForQuit(2000)) << "the app keeps running:\n" << launch.output().toStdString();

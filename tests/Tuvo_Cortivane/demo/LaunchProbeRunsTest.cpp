@@ -67,7 +67,13 @@ protected:
                          {u"--probe-capture-start"_s, u"memo"_s}},
                         {"AMeetingStartsGoesLiveAndIsCancelledThreeTimesLeavingNothingToUpload",
                          {u"--probe-capture-start"_s, u"meeting"_s}}},
-                       pulse);
+                       pulse, [](AppLaunch &launch) {
+                           // A user's preferences from earlier days, which the probe must leave as it found them.
+                           QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
+                           QFile file(launch.homeFile(preferencesFile));
+                           if (file.open(QIODevice::WriteOnly))
+                               file.write(usersPreferences);
+                       });
     }
     static void TearDownTestSuite()
     {
@@ -105,12 +111,18 @@ protected:
         }
         // The console shows the same lines behind the probe's tag.
         EXPECT_TRUE(launch->output().contains(u"🎛️ [capture-probe] kind: "_s + kind));
+        // Nothing of the user's preferences was written: neither the primer's mark nor the first captured
+        // system audio's (which would cut a first real meeting's wait for system audio to a few seconds).
+        EXPECT_EQ(AppLaunch::contents(launch->homeFile(preferencesFile)).toUtf8(), usersPreferences);
         // Every start was cancelled: no recording left behind, nothing handed to the upload queue.
         QStringList left = filesUnder(launch->dataFolder());
         left.removeAll(u"snapshots/capture-start-"_s + kind + u".txt"_s);
         EXPECT_EQ(left, QStringList{}) << left.join(u", "_s).toStdString();
     }
 
+    static inline const QString preferencesFile = u"xdg_config_home/Quorvel/preferences.conf"_s;
+    static inline const QByteArray usersPreferences = "[General]\nanalytics_consent_granted=false\n"
+                                                      "mac.analyticsConsent.answered=true\nmac.firstRun.completed.v1=true\n";
     static inline PulseServer *pulse = nullptr;
     static inline ProbeLaunches launches;
     AppLaunch *launch = nullptr;
@@ -123,10 +135,9 @@ TEST_F(CaptureStartProbeRunTest, AVoiceNoteStartsGoesLiveAndIsCancelledThreeTime
 
 TEST_F(CaptureStartProbeRunTest, AMeetingStartsGoesLiveAndIsCancelledThreeTimesLeavingNothingToUpload)
 {
+    // The primer was passed for the probe's own rounds only, and the preferences are as found: the user's first
+    // meeting still shows it and waits its long first wait for system audio.
     expectThreeLiveRounds(u"meeting"_s);
-    // The primer was passed for the probe's own rounds only: the user's first meeting still shows it.
-    const QString preferences = AppLaunch::contents(launch->homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s));
-    EXPECT_FALSE(preferences.contains(u"hasSeenSystemAudioPrimer"_s)) << preferences.toStdString();
 }
 
 class DictationRetainedProbeRunTest : public ::testing::Test

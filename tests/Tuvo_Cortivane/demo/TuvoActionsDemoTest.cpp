@@ -10,6 +10,7 @@
 #include "support/CoreJsonCoders.h"
 #include "support/UuidText.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,20 @@ TEST(TuvoActionsDemoTest, TheLogCountsVerdictsAndEndsWithItsResult)
     EXPECT_EQ(log.failed(), 1);
     EXPECT_EQ(TuvoActionsDemoLog::reportName(false), u"entry-actions.txt"_s);
     EXPECT_EQ(TuvoActionsDemoLog::reportName(true), u"entry-actions-dark.txt"_s);
+}
+
+// A run whose window was closed part way: its RESULT line, the one a reader or a script takes, counts the stop
+// as a failure although every check so far passed.
+TEST(TuvoActionsDemoTest, AStoppedRunEndsWithAFailingResult)
+{
+    TuvoActionsDemoLog log;
+    log.check(true, u"one"_s);
+    log.check(true, u"two"_s);
+    log.stopped();
+    log.finish(u"entry-actions-stopped-test.txt"_s);
+    EXPECT_EQ(log.lines().mid(2), (QStringList{u"FAILED \u2014 the demo window was closed; the run stopped here"_s,
+                                               u"RESULT 2 PASS, 1 FAIL"_s}));
+    QFile::remove(probeReportFolder() + u"/entry-actions-stopped-test.txt"_s);
 }
 
 TEST(TuvoActionsDemoTest, StepOneReloadsOncePerBurstAndTakesOnlyActionsReadyRows)
