@@ -1,5 +1,6 @@
 // The app started in a Wayland session with XWayland, as a GNOME or KDE user starts it: a headless weston
-// compositor with its XWayland, WAYLAND_DISPLAY and DISPLAY set and no Qt platform chosen.
+// compositor with its XWayland, WAYLAND_DISPLAY and DISPLAY set and no Qt platform chosen; and as a native
+// Wayland client, as a user who chose Qt's Wayland platform starts it.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
@@ -7,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -29,11 +31,13 @@ namespace {
 
 const char *const waylandUserId = "4f1c2d3e-0000-4000-8000-00000000b22d";
 
-// weston on its headless back end, drawing in software so its screen can be grabbed, with XWayland.
+// weston on its headless back end, drawing in software so its screen can be grabbed, with XWayland or without.
 class HeadlessWeston
 {
 public:
-    HeadlessWeston()
+    enum class X { withXWayland, none };
+
+    explicit HeadlessWeston(X x = X::withXWayland)
     {
         QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString weston = QStandardPaths::findExecutable(u"weston"_s);
@@ -47,12 +51,21 @@ public:
         environment.remove(u"DISPLAY"_s);
         m_weston.setProcessEnvironment(environment);
         m_weston.setProcessChannelMode(QProcess::MergedChannels);
-        m_weston.start(weston, {u"--backend=headless-backend.so"_s, u"--use-pixman"_s, u"--xwayland"_s,
-                                u"--socket=tuvo-wayland"_s, u"--width=1280"_s, u"--height=800"_s,
-                                // The screen grab below needs weston's screenshooter, which only this enables.
-                                u"--debug"_s, u"--log="_s + logPath()});
+        QStringList arguments{u"--backend=headless-backend.so"_s, u"--use-pixman"_s, u"--socket=tuvo-wayland"_s,
+                              u"--width=1280"_s, u"--height=800"_s,
+                              // The screen grab below needs weston's screenshooter, which only this enables.
+                              u"--debug"_s, u"--log="_s + logPath()};
+        if (x == X::withXWayland)
+            arguments << u"--xwayland"_s;
+        m_weston.start(weston, arguments);
         if (!m_weston.waitForStarted(10000)) {
             m_problem = u"weston did not start: "_s + m_weston.errorString();
+            return;
+        }
+        if (x == X::none) {
+            if (!waitUntil([&] { return QFileInfo::exists(waylandDisplay()) || m_weston.state() == QProcess::NotRunning; }, 30000)
+                || !QFileInfo::exists(waylandDisplay()))
+                m_problem = u"weston did not open its socket:\n"_s + log() + QString::fromUtf8(m_weston.readAll());
             return;
         }
         const QRegularExpression listening(u"xserver listening on display (:\\d+)"_s);
@@ -218,6 +231,63 @@ TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWi
     }, 60000);
     std::cout << "screen grab of the Wayland session: " << picture.toStdString() << '\n';
     EXPECT_TRUE(centred) << "the island's pill: " << seen.toStdString();
+    launch.stop();
+}
+
+// Qt's Wayland platform chosen by the user: the app starts as a native client (Qt's platform plugin is there),
+// signs in and draws its main window; with no X server there is no island.
+TEST(WaylandSessionLaunchTest, AsANativeWaylandClientTheAppStartsAndDrawsItsWindowWithNoIsland)
+{
+    HeadlessWeston weston(HeadlessWeston::X::none);
+    ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
+    const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-native.png"_s);
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    ASSERT_TRUE(weston.grab(picture));
+    const QImage desktop = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(desktop.isNull());
+
+    BackendDouble backend;
+    backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", waylandUserId}, {"email", "wayland@example.test"}}));
+    AppLaunch launch(AppLaunch::Display::Offscreen);
+    launch.useBackend(backend.url(), storedSession(waylandUserId));
+    launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston.waylandDisplay());
+    launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+    launch.setEnvironment(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &request : backend.requests())
+            if (request.path.startsWith("/rest/v1/") && request.header("Authorization") == "Bearer launch-access-token")
+                return true;
+        return launch.app().state() == QProcess::NotRunning;
+    }, 90000)) << launch.output().toStdString();
+    ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+    EXPECT_FALSE(launch.output().contains(u"Could not find the Qt platform plugin"_s)) << launch.output().toStdString();
+
+    // The main window on weston's screen: a large part of the screen no longer shows the empty desktop.
+    const auto changedShare = [&](const QImage &screen) {
+        qint64 changed = 0;
+        for (int y = 0; y < desktop.height(); y += 4)
+            for (int x = 0; x < desktop.width(); x += 4)
+                changed += screen.pixel(x, y) != desktop.pixel(x, y);
+        return double(changed) / double((desktop.height() / 4) * (desktop.width() / 4));
+    };
+    double share = 0;
+    bool island = false;
+    waitUntil([&] {
+        if (!weston.grab(picture))
+            return false;
+        const QImage screen = QImage(picture).convertToFormat(QImage::Format_RGB32);
+        if (screen.size() != desktop.size())
+            return false;
+        share = changedShare(screen);
+        island = pillAtTop(screen).has_value();
+        return share > 0.2;
+    }, 60000);
+    std::cout << "screen grab of the native Wayland session: " << picture.toStdString() << '\n';
+    EXPECT_GT(share, 0.2) << "the main window never showed:\n" << launch.output().toStdString();
+    EXPECT_FALSE(island) << "no island without an X server";
+    EXPECT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
     launch.stop();
 }
 
