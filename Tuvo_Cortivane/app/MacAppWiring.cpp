@@ -154,6 +154,7 @@ void followSharedServices(QuorvelMacApp &app)
     ExitWork::shared().addStep(&app, ExitWork::Kind::recording, stopRecordingBeforeExit);
     ExitWork::shared().addStep(&app, ExitWork::Kind::analytics, flushAnalyticsAtQuit);
     SupabaseService &gateway = SupabaseService::shared();
+    app.followAccount(gateway);
     // Crash reports mask the signed-in profile's names in their log lines.
     auto maskProfile = [&gateway] {
         if (const std::optional<UserProfile> &profile = gateway.userProfile())

@@ -10,6 +10,7 @@
 #include "processes/ChildRunWatch.h"
 #include "processes/SignalPipe.h"
 
+#include "gateway/SupabaseService.h"
 #include "settingspages/SettingsWindowOpening.h"
 #include "sharing/NoteLink.h"
 #include "support/ExitWork.h"
@@ -145,6 +146,19 @@ QQuickWindow *QuorvelMacApp::loadWindow(const QString &url, QPointer<QQuickWindo
 QQuickWindow *QuorvelMacApp::loadSettingsWindow()
 {
     return loadWindow(u"qrc:/TuvoCortivane/Settings/SettingsWindow.qml"_s, m_settingsWindow, u"The settings window"_s);
+}
+
+void QuorvelMacApp::followAccount(SupabaseService &service)
+{
+    connect(&service, &SupabaseService::currentUserIdChanged, this, [this](std::optional<QUuid> userId) {
+        if (userId || !m_settingsWindow)
+            return;
+        QQuickWindow *window = m_settingsWindow;
+        m_settingsWindow.clear();
+        window->close();
+        // Not at once: the sign-out may have been asked from inside this window.
+        window->deleteLater();
+    });
 }
 
 void QuorvelMacApp::showAbout()

@@ -24,6 +24,7 @@ class MenuBarWindowState;
 class NotificationCenter;
 class SignalPipe;
 class SingleInstance;
+class SupabaseService;
 enum class SettingsCategory;
 
 // The application: its three scenes (the main window "main", the menu-bar extra as a tray icon, the
@@ -90,6 +91,9 @@ public:
     QQuickWindow *buildScenes(QQmlApplicationEngine &engine, MenuBarWindowState &menuBarWindow);
     QQuickWindow *mainWindow() const { return m_mainWindow; }
     QQuickWindow *settingsWindow() const { return m_settingsWindow; }
+    // At a sign-out of `service`'s user the settings window closes and goes, pages and all, so none of them stays
+    // on show for (or acts for) the account that left; opened again it is made for whoever is signed in then.
+    void followAccount(SupabaseService &service);
     MenuBarExtra *menuBarExtra() const { return m_menuBarExtra.get(); }
     MenuBarWindowState *menuBarWindow() const { return m_menuBarWindow; }
     // The tray window's state (buildScenes hands it over); asks again whether a tray is there. Both go to

@@ -52,6 +52,8 @@ ConnectorsSettingsPageState::ConnectorsSettingsPageState(SupabaseService &servic
     , m_userId(service.currentUserId())
 {
     connect(&service, &SupabaseService::currentUserChanged, this, &ConnectorsSettingsPageState::userChanged);
+    // A sign-out clears the user before the signed-in flag: the form is read again once both are gone.
+    connect(&service, &SupabaseService::isAuthenticatedChanged, this, &ConnectorsSettingsPageState::formChanged);
     connect(&service, &SupabaseService::isAuthenticatedChanged, this, &ConnectorsSettingsPageState::formChanged);
 }
 
@@ -290,7 +292,8 @@ void ConnectorsSettingsPageState::setProjectChosen(const QString &projectId, boo
 void ConnectorsSettingsPageState::generateToken()
 {
     const QString label = trimmedSpacesAndTabs(m_newTokenLabel);
-    if (label.isEmpty() || m_isGenerating)
+    // Signed out, there is no account to make a token for.
+    if (!canGenerate())
         return;
     m_isGenerating = true;
     setError(std::nullopt);

@@ -1,5 +1,6 @@
 #include "SecretClipboard.h"
 
+#include "gateway/SupabaseService.h"
 #include "support/Clock.h"
 
 #include <QtCore/QMimeData>
@@ -19,7 +20,11 @@ SecretClipboard::~SecretClipboard() = default;
 
 SecretClipboard &SecretClipboard::shared()
 {
-    static auto *instance = new SecretClipboard(QGuiApplication::clipboard(), Clock::system(), qApp);
+    static auto *instance = [] {
+        auto *made = new SecretClipboard(QGuiApplication::clipboard(), Clock::system(), qApp);
+        made->followAccount(SupabaseService::shared());
+        return made;
+    }();
     return *instance;
 }
 
@@ -47,6 +52,11 @@ void SecretClipboard::copySecret(const QString &secret)
 void SecretClipboard::takeBackSecret()
 {
     clearIfStillOurs();
+}
+
+void SecretClipboard::followAccount(SupabaseService &service)
+{
+    connect(&service, &SupabaseService::currentUserIdChanged, this, [this] { takeBackSecret(); });
 }
 
 void SecretClipboard::clearIfStillOurs()

@@ -14,9 +14,10 @@ namespace quorvel {
 
 class Clock;
 class ClockTimer;
+class SupabaseService;
 
 // Copies to the general clipboard. A secret goes with the hint clipboard managers honour and is taken
-// back after a while, unless something else was copied since.
+// back after a while, or at once when the signed-in account changes, unless something else was copied since.
 class SecretClipboard : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
     void copySecret(const QString &secret);
     // Takes the secret back now (as its time running out would), unless something else was copied since.
     void takeBackSecret();
+    // Takes the secret back whenever the signed-in account changes (a sign-out, another account), whatever
+    // window or sheet copied it: a secret of one account never waits on the clipboard for the next.
+    void followAccount(SupabaseService &service);
 
 private:
     void clearIfStillOurs();

@@ -6,6 +6,7 @@
 
 #include "account/ConnectorTokenGateway.h"
 #include "account/MCPConnector.h"
+#include "settings/account/AccountSettingsPageState.h"
 #include "settings/connectors/ConnectorsSettingsPageState.h"
 #include "settings/connectors/NewMCPTokenSheetState.h"
 #include "settings/connectors/SecretClipboard.h"
@@ -503,6 +504,61 @@ TEST_F(ConnectorsSettingsPicturesTest, LoadingEmptyErrorListedAndTheSheetThatHol
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return page->newTokenSheet() == nullptr; }));
     EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"newMCPTokenSheet"_s) == nullptr; }));
+}
+
+// After a sign-out the settings window's account pages, open side by side, offer nothing that would act for the
+// account that was signed in: no enabled Sign Out, Delete Account or Generate Token, no token rows, and a
+// Generate asked for anyway (Return in the label field) sends nothing.
+TEST_F(ConnectorsSettingsPicturesTest, SignedOutTheAccountPagesOfferNothingForThePreviousAccount)
+{
+    signIn();
+    scriptAccount();
+    service.setUserProfile(UserProfile::fromJson(profileRow({{"full_name", "Ada Lovelace"}})));
+    backend.on("POST", "/auth/v1/logout", ScriptedReply{204, {}});
+    page = std::make_unique<ConnectorsSettingsPageState>(service, nullptr, clipboard, clock);
+    AccountSettingsPageState account(service, nullptr, nullptr, clock);
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testPage"_s, page.get());
+    harness.engine().rootContext()->setContextProperty(u"testAccount"_s, &account);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import QtQuick.Layouts
+        import TuvoCortivane
+        import TuvoCortivane.Settings
+        Window {
+            width: 1240; height: 760; visible: true
+            RowLayout {
+                anchors.fill: parent
+                AccountSettingsPage { Layout.fillWidth: true; Layout.fillHeight: true; pageState: testAccount }
+                ConnectorsSettingsPage { Layout.fillWidth: true; Layout.fillHeight: true; pageState: testPage }
+            }
+        })");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitUntil([&] { return settled() && !page->tokenList().isEmpty(); }));
+    page->setNewTokenLabel(u"Laptop"_s);
+    const auto enabled = [&](const QString &name) { return harness.findItem(name)->isEnabled(); };
+    ASSERT_TRUE(enabled(u"signOutButton"_s));
+    ASSERT_TRUE(enabled(u"connectorsGenerate"_s));
+
+    account.signOut();
+    ASSERT_TRUE(waitUntil([&] { return !service.isAuthenticated(); }));
+    EXPECT_TRUE(waitUntil([&] { return harness.findItem(u"accountNotSignedIn"_s)->isVisible(); }));
+    EXPECT_FALSE(enabled(u"signOutButton"_s));
+    EXPECT_FALSE(enabled(u"deleteAccountButton"_s));
+    EXPECT_FALSE(enabled(u"connectorsGenerate"_s));
+    EXPECT_EQ(harness.find(u"connectorsTokenRows"_s)->property("count").toInt(), 0);
+    EXPECT_FALSE(harness.saveGrab(u"account-and-connectors-signed-out"_s).isEmpty());
+
+    backend.clearRequests();
+    harness.findItem(u"connectorsTokenLabel"_s)->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    page->generateToken();
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.requestsTo("POST", "/rest/v1/mcp_tokens").isEmpty());
+    EXPECT_FALSE(page->isGenerating());
+    EXPECT_EQ(page->newTokenSheet(), nullptr);
 }
 
 TEST_F(ConnectorsSettingsPicturesTest, EscapeClosesTheSheetAndDropsTheToken)

@@ -1,6 +1,6 @@
 // The clipboard copies of the connectors page on a real X server (Xvfb): a secret carries the hint
 // clipboard managers skip and is taken back after a minute of virtual time, unless another program
-// copied something since; and taken back at once when the account changes under the new-token sheet.
+// copied something since; and taken back at once when the account changes, under the new-token sheet or after it.
 #include "EventWait.h"
 #include "ManualClock.h"
 #include "SignedInGatewayFixture.h"
@@ -17,6 +17,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -153,6 +154,56 @@ TEST_F(NewTokenSheetUnderXvfbTest, AnAccountChangeTakesTheCopiedTokenBackAtOnce)
     service.publishSignedIn(BackendUser::fromJson(other));
     EXPECT_TRUE(waitUntil([&] { return clipboard->text().isEmpty(); })) << "not a minute later: now";
     EXPECT_EQ(page.newTokenSheet(), nullptr);
+}
+
+// Copy, Done, then the account changes: the sheet is long closed (it is modal, so it always is before Sign Out can
+// be reached), and with it the page may be gone too; the copied token still goes at once.
+TEST_F(NewTokenSheetUnderXvfbTest, ACopiedTokenLeavesTheClipboardAtTheChangeAfterTheSheetClosed)
+{
+    using Json = nlohmann::ordered_json;
+    const struct
+    {
+        const char *change;
+        bool signsOut;
+        bool pageKept;
+    } cases[] = {{"sign-out, page kept", true, true},
+                 {"sign-out, settings closed", true, false},
+                 {"another account, page kept", false, true}};
+    for (const auto &c : cases) {
+        if (!service.currentUserId())
+            signIn();
+        backend.on("GET", "/rest/v1/mcp_tokens", ScriptedReply::json(200, Json::array()));
+        backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, Json::array()));
+        backend.on("POST", "/rest/v1/mcp_tokens",
+                   ScriptedReply::json(201, Json{{"id", "44444444-0000-4000-8000-000000000004"}, {"user_id", "x"},
+                                                 {"token_hash", "h"}, {"label", "Claude Desktop"}, {"scopes", Json::array()},
+                                                 {"last_used_at", nullptr}, {"revoked_at", nullptr},
+                                                 {"created_at", "2026-12-18T14:30:00+00:00"}, {"project_ids", nullptr}}));
+        SecretClipboard copies(clipboard, clock);
+        copies.followAccount(service);
+        auto page = std::make_unique<ConnectorsSettingsPageState>(service, nullptr, copies, clock);
+        page->appear();
+        page->generateToken();
+        ASSERT_TRUE(waitUntil([&] { return page->newTokenSheet() != nullptr; })) << c.change;
+        const QString token = page->newTokenSheet()->rawToken();
+        page->newTokenSheet()->copyCommand();
+        page->newTokenSheet()->copyToken();
+        page->newTokenSheet()->dismiss();
+        ASSERT_EQ(page->newTokenSheet(), nullptr) << c.change;
+        ASSERT_EQ(clipboard->text(), token) << c.change << ": Done leaves the copy for the user to paste";
+        if (!c.pageKept)
+            page.reset();
+
+        if (c.signsOut) {
+            service.publishSignedOut();
+        } else {
+            Json other = sessionJson(0)["user"];
+            other["id"] = "7c0ffee0-0000-4000-8000-0000000000cd";
+            service.publishSignedIn(BackendUser::fromJson(other));
+        }
+        EXPECT_TRUE(waitUntil([&] { return clipboard->text().isEmpty(); })) << c.change << ": not a minute later, now";
+        service.publishSignedOut();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Gate.h"
+#include "SignedInGatewayFixture.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
@@ -301,6 +302,39 @@ TEST(QuorvelMacAppScenesTest, BuildsItsScenesAndEndsAfterItsEngine)
     EXPECT_FALSE(app->app.menuBarExtra()->isPopupOpen()) << "a button that leads elsewhere closes it";
     EXPECT_EQ(app->calls, QStringList{u"activate"_s});
 
+    engine.reset();
+    app.reset();
+}
+
+using QuorvelMacAppAccountTest = SignedInGatewayTest;
+
+// A sign-out takes the settings window away, pages and all: nothing in it stays on show for the account that
+// left or acts for it. Opened again, the window is a new one, made for whoever is signed in then.
+TEST_F(QuorvelMacAppAccountTest, ASignOutClosesTheSettingsWindowAndItOpensAgainAfresh)
+{
+    AppConfiguration configuration{BackendSettings{}};
+    UpcomingMeetingsFixture meetings;
+    auto app = std::make_unique<MacAppFixture>();
+    MenuBarWindowState menuBarWindow(meetings.service, meetings.clock, {});
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    ASSERT_NE(app->app.buildScenes(*engine, menuBarWindow), nullptr);
+    app->app.followAccount(service);
+    signIn();
+    app->app.openSettings();
+    QPointer<QQuickWindow> first = app->app.settingsWindow();
+    ASSERT_TRUE(first && first->isVisible());
+
+    service.publishSignedOut();
+    EXPECT_EQ(app->app.settingsWindow(), nullptr);
+    EXPECT_TRUE(!first || !first->isVisible()) << "closed at the sign-out";
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return first.isNull();
+    })) << "and gone with its pages";
+
+    app->app.openSettings();
+    ASSERT_NE(app->app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app->app.settingsWindow()->isVisible());
     engine.reset();
     app.reset();
 }
