@@ -4,6 +4,7 @@
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
+#include "PrivateXServer.h"
 #include "StoredSession.h"
 
 #include <QtCore/QDir>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -31,7 +33,10 @@ namespace {
 
 const char *const waylandUserId = "4f1c2d3e-0000-4000-8000-00000000b22d";
 
-// weston on its headless back end, drawing in software so its screen can be grabbed, with XWayland or without.
+// weston drawing in software so its screen can be grabbed: on its headless back end with XWayland, or, for
+// native Wayland clients, as a window of a private X server. The headless back end has no seat, and Qt 6.4's
+// Wayland platform does not survive a compositor without one (its input method reads the missing seat as the
+// first label is made); a desktop always has one, and weston on X takes its keyboard and pointer from the server.
 class HeadlessWeston
 {
 public:
@@ -49,9 +54,18 @@ public:
         environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
         environment.remove(u"WAYLAND_DISPLAY"_s);
         environment.remove(u"DISPLAY"_s);
+        if (x == X::none) {
+            m_server = std::make_unique<PrivateXServer>(QStringList{}, u"1280x800x24"_s);
+            if (!m_server->problem().isEmpty()) {
+                m_problem = m_server->problem();
+                return;
+            }
+            environment.insert(u"DISPLAY"_s, QString::fromLatin1(m_server->display()));
+        }
         m_weston.setProcessEnvironment(environment);
         m_weston.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList arguments{u"--backend=headless-backend.so"_s, u"--use-pixman"_s, u"--socket=tuvo-wayland"_s,
+        QStringList arguments{x == X::none ? u"--backend=x11-backend.so"_s : u"--backend=headless-backend.so"_s,
+                              u"--use-pixman"_s, u"--socket=tuvo-wayland"_s,
                               u"--width=1280"_s, u"--height=800"_s,
                               // The screen grab below needs weston's screenshooter, which only this enables.
                               u"--debug"_s, u"--log="_s + logPath()};
@@ -137,6 +151,8 @@ public:
     }
 
 private:
+    // Declared first, so that it outlives the weston that draws into it.
+    std::unique_ptr<PrivateXServer> m_server;
     QTemporaryDir m_runtime;
     QProcess m_weston;
     QString m_display;
@@ -235,7 +251,7 @@ TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWi
 }
 
 // Qt's Wayland platform chosen by the user: the app starts as a native client (Qt's platform plugin is there),
-// signs in and draws its main window; with no X server there is no island.
+// signs in and draws its main window; with no X server of its own there is no island.
 TEST(WaylandSessionLaunchTest, AsANativeWaylandClientTheAppStartsAndDrawsItsWindowWithNoIsland)
 {
     HeadlessWeston weston(HeadlessWeston::X::none);
@@ -263,6 +279,9 @@ TEST(WaylandSessionLaunchTest, AsANativeWaylandClientTheAppStartsAndDrawsItsWind
     }, 90000)) << launch.output().toStdString();
     ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
     EXPECT_FALSE(launch.output().contains(u"Could not find the Qt platform plugin"_s)) << launch.output().toStdString();
+    // No island as a native client: the recording panel and the HUDs take its place.
+    EXPECT_TRUE(waitUntil([&] { return launch.output().contains(u"no capture island here"_s); }, 30000))
+        << launch.output().toStdString();
 
     // The main window on weston's screen: a large part of the screen no longer shows the empty desktop.
     const auto changedShare = [&](const QImage &screen) {
