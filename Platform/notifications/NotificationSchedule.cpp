@@ -1,5 +1,6 @@
 #include "notifications/NotificationSchedule.h"
 
+#include "support/DamagedFile.h"
 #include "support/Json.h"
 #include "support/Logger.h"
 
@@ -138,10 +139,9 @@ void NotificationSchedule::load()
     }
     if (!requests || !requests->is_array()) {
         // Kept aside for a person to look at; the next change starts a fresh schedule.
-        const QString aside = m_filePath + u".damaged"_s;
-        QFile::remove(aside);
-        QFile::rename(m_filePath, aside);
-        scheduleLog().warning(u"⚠️", u"the notification schedule was damaged and was moved to "_s + aside);
+        const std::optional<QString> aside = setDamagedFileAside(m_filePath);
+        scheduleLog().warning(u"⚠️", aside ? u"the notification schedule was damaged and was moved to "_s + *aside
+                                            : u"the notification schedule was damaged and could not be moved aside"_s);
         return;
     }
     for (const Json &element : *requests) {

@@ -1,6 +1,7 @@
 #include "capture/PendingCaptureStore.h"
 
 #include "support/CoreJsonCoders.h"
+#include "support/DamagedFile.h"
 #include "support/UuidText.h"
 #include "support/Json.h"
 
@@ -250,6 +251,22 @@ void PendingCaptureStore::discardUnreadable(const QUuid &id) const
         forget(id);
         return;
     }
+}
+
+std::optional<QString> PendingCaptureStore::setUnreadableAside(const QUuid &id) const
+{
+    if (m_recordWritesRefused)
+        return std::nullopt;
+    for (const UnreadablePendingRecord &record : contents().unreadable) {
+        if (record.id != id || !isPlainFileName(record.recordFileName))
+            continue;
+        const std::optional<QString> aside = setDamagedFileAside(QDir(m_directory).filePath(record.recordFileName));
+        if (!aside)
+            return std::nullopt;
+        forget(id);
+        return QFileInfo(*aside).fileName();
+    }
+    return std::nullopt;
 }
 
 } // namespace quorvel

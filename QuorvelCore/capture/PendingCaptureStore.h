@@ -53,10 +53,13 @@ public:
     void remove(const QUuid &id) const;
     // The user's Delete of an unreadable record: its record file and the audio beside it. Never fails.
     void discardUnreadable(const QUuid &id) const;
+    // Moves an unreadable record file to "<name>.damaged" (kept for a person, never read as a record), so the
+    // audio beside it can be recovered as audio without a record. The name it got, or nothing when it stays.
+    std::optional<QString> setUnreadableAside(const QUuid &id) const;
     // Forgets what was read; the next call reads the folder again.
     void reload() const;
-    // Refuses every record write as a read-only folder would, also for a user whom permissions do not
-    // stop (root); for the upload-queue probe's failed-write scenario.
+    // Refuses every record write (and setting a damaged record aside) as a read-only folder would, also for
+    // a user whom permissions do not stop (root); for the upload-queue probe's failed-write scenario.
     void setRecordWritesRefused(bool refused) { m_recordWritesRefused = refused; }
 
 private:

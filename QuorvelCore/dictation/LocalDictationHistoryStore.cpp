@@ -3,6 +3,7 @@
 #include "dictation/DictationMerging.h"
 
 #include "support/Clock.h"
+#include "support/DamagedFile.h"
 #include "support/DateCoding.h"
 #include "support/Logger.h"
 
@@ -144,15 +145,7 @@ std::optional<QString> LocalDictationHistoryStore::fileURL() const
 
 bool LocalDictationHistoryStore::setAside(const QString &path)
 {
-    const QString aside = path + QString::fromUtf16(corruptSuffix);
-    if (QFileInfo(aside).isDir())
-        QDir(aside).removeRecursively();
-    else
-        QFile::remove(aside);
-    if (!QFile::rename(path, aside))
-        return false;
-    QFile::setPermissions(aside, userOnly);
-    return true;
+    return setDamagedFileAside(path, corruptSuffix).has_value();
 }
 
 QString LocalDictationHistoryStore::ownerOf(const QUuid &userId)

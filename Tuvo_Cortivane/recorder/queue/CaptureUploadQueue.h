@@ -49,7 +49,8 @@ Q_SIGNALS:
 // truth (read from disk once, then kept in memory and written through on every change); the queue
 // only adds what is not written down (holds, user intent, deletions and the running upload). One
 // upload at a time, oldest due recording first; the next one starts as the last one ends.
-// Records whose JSON is damaged are listed as unrecoverable, for the user to reveal or delete.
+// A record whose JSON is damaged is set aside by the recovery passes and its audio recovered as audio
+// without a record; one that cannot be set aside is listed as unrecoverable, for the user to reveal or delete.
 // Main thread only.
 class CaptureUploadQueue : public QObject
 {
@@ -171,6 +172,8 @@ public:
     QList<LeftoverRecording> scanLeftovers(const CaptureFolders &folders, const QSet<QString> &excluded, bool takeFresh,
                                            const QDateTime &now) const;
     QStringList recordlessStoreFiles(const QDateTime &now, bool takeFresh) const;
+    // Moves every damaged record of the store aside (logged), leaving its audio without a record; how many moved.
+    qsizetype setAsideDamagedRecords();
     // Hidden ".part" copies a stop-time rewrite left in the capture folders: removed once their
     // recording is whole, or put in its place when it is the only (or only playable) copy.
     void settlePartialRewrites(const CaptureFolders &folders, const QSet<QString> &excluded, bool takeFresh,

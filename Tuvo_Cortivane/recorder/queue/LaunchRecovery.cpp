@@ -171,6 +171,24 @@ QStringList CaptureUploadQueue::recordlessStoreFiles(const QDateTime &now, bool 
     return kept;
 }
 
+qsizetype CaptureUploadQueue::setAsideDamagedRecords()
+{
+    qsizetype moved = 0;
+    for (const UnreadablePendingRecord &record : m_store.unreadable()) {
+        const std::optional<QString> aside = m_store.setUnreadableAside(record.id);
+        if (!aside) {
+            m_log.warning(u"⚠️", u"the record %1 is damaged and could not be set aside — listed as it is"_s.arg(record.recordFileName));
+            continue;
+        }
+        ++moved;
+        m_log.warning(u"⚠️", record.audioFileName.isEmpty()
+                                 ? u"the record %1 was damaged and had no audio beside it — kept it as %2"_s.arg(record.recordFileName, *aside)
+                                 : u"the record %1 was damaged — kept it as %2; %3 is recovered from the file"_s.arg(
+                                       record.recordFileName, *aside, record.audioFileName));
+    }
+    return moved;
+}
+
 void CaptureUploadQueue::settlePartialRewrites(const CaptureFolders &folders, const QSet<QString> &excluded,
                                                bool takeFresh, const QDateTime &now)
 {
@@ -412,6 +430,8 @@ QCoro::Task<CaptureUploadQueue::RescanResult> CaptureUploadQueue::runRescan(QPoi
             const bool recording = files.state == CaptureFilesState::Case::recording;
             const bool takeFresh = !recording && afterFailedStop;
             self->settlePartialRewrites(self->m_captureFolders, files.files, takeFresh, now);
+            if (self->setAsideDamagedRecords() > 0)
+                self->publish(self->store().all());
             const QList<LeftoverRecording> leftovers = self->scanLeftovers(self->m_captureFolders, files.files, takeFresh, now);
             const QStringList orphans = self->recordlessStoreFiles(now, takeFresh);
             result = RescanResult::ran(leftovers.size(), orphans.size());

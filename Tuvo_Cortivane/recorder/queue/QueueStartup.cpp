@@ -15,6 +15,10 @@ void CaptureUploadQueue::start()
     if (m_started)
         return;
     m_started = true;
+    const bool anotherCopy = m_normalLaunch && m_otherInstanceRunning();
+    // Before anything is listed: a recording beside a damaged record is listed once, as itself.
+    if (m_normalLaunch && !anotherCopy)
+        setAsideDamagedRecords();
     const QList<PendingCapture> stored = m_store.all();
     // Everything an earlier run left is listed, even a capture never attempted.
     for (const PendingCapture &capture : stored)
@@ -33,7 +37,7 @@ void CaptureUploadQueue::start()
 
     QList<LeftoverRecording> leftovers;
     QStringList orphans;
-    if (m_otherInstanceRunning()) {
+    if (anotherCopy) {
         m_log.info(u"⬆️", u"another copy of the app is running — recovery waits until this copy runs alone"_s);
     } else {
         // Files modified in the last two minutes are left for the delayed pass.

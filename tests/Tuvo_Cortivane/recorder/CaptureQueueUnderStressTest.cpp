@@ -77,8 +77,8 @@ TEST(PendingCaptureStoreMemoryTest, ReadsTheFolderOnceAndWritesThrough)
     EXPECT_FALSE(QFile::exists(store.recordPath(other.id)));
 }
 
-// A damaged record was invisible, so its recording was lost to the user.
-TEST_F(LaunchRecoveryTest, DamagedRecordsAreListedForTheUserToRevealOrDelete)
+// A damaged record that cannot be set aside stays visible, so its recording is never lost to the user.
+TEST_F(LaunchRecoveryTest, DamagedRecordsThatCannotBeSetAsideAreListedForTheUserToRevealOrDelete)
 {
     QStringList revealed;
     CaptureUploadQueue::Collaborators hooks{
@@ -108,6 +108,8 @@ TEST_F(LaunchRecoveryTest, DamagedRecordsAreListedForTheUserToRevealOrDelete)
     foreign.write("{}");
     foreign.close();
     store->reload(); // as at the next launch
+    // A folder where the damaged records cannot be set aside (which would recover their audio).
+    store->setRecordWritesRefused(true);
 
     listing.start();
     // Listed among the failed captures, ownerless, with a sentence; a foreign file stays invisible.

@@ -1,7 +1,11 @@
 #include "LaunchRecoveryFixture.h"
 
+#include "PendingCaptureRowText.h"
 #include "QueueEnvironment.h"
 #include "Gate.h"
+
+#include "support/CoreJsonCoders.h"
+#include "support/UuidText.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -275,6 +279,84 @@ TEST_F(QueueStartupTest, RescanAfterAFailedStopTakesTheStoppedFileAtOnce)
         return log.contains(u"⬆️ [CaptureUploadQueue] rescan after a failed stop: ran(leftovers: 1, orphans: 0)"_s);
     });
     EXPECT_EQ(store->all().size(), 1);
+}
+
+// A record cut short or overwritten with junk never costs the recording beside it: the record is kept
+// aside, the recording is rebuilt from its file and offered for upload. Only audio that cannot be played
+// stays "Can't be recovered.".
+TEST_F(QueueStartupTest, ADamagedRecordIsSetAsideAndItsRecordingOfferedForUpload)
+{
+    LogCapture log;
+    const QString pending = store->directory();
+    const auto named = [&pending](const QUuid &id, const QString &extension) {
+        return pending + u'/' + lowerText(id) + extension;
+    };
+    const QUuid cutShortId = QUuid::createUuid(), junkId = QUuid::createUuid(), unplayableId = QUuid::createUuid(),
+                aloneId = QUuid::createUuid();
+    // The first half of a real record: what a full disk leaves.
+    PendingCapture real = makeVoiceCapture(900);
+    real.id = cutShortId;
+    real.audioFileName = lowerText(cutShortId) + u".m4a"_s;
+    const QByteArray whole = QByteArray::fromStdString(real.toJson(JsonOptions::withDates(PendingCaptureStoreCoders::dates(), UuidCase::upper)).dump());
+    const struct
+    {
+        QUuid id;
+        QByteArray record;
+        bool playable;
+        bool audio;
+    } cases[] = {
+        {cutShortId, whole.left(whole.size() / 2), true, true},
+        {junkId, QByteArray("\x00\xff\x13junk\x89PNG\x00", 12), true, true},
+        {unplayableId, "{\"id\":", false, true},
+        {aloneId, "", false, false},
+    };
+    for (const auto &damaged : cases) {
+        if (damaged.audio) {
+            if (damaged.playable)
+                tone(named(damaged.id, u".m4a"_s), 2.0);
+            else
+                unfinalized(named(damaged.id, u".m4a"_s));
+            setModified(named(damaged.id, u".m4a"_s), clock.now().addSecs(-600));
+        }
+        QFile file(named(damaged.id, u".json"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged.record);
+    }
+
+    startAndWaitForTriggers();
+
+    for (const auto &damaged : cases) {
+        SCOPED_TRACE(lowerText(damaged.id).toStdString());
+        QFile aside(named(damaged.id, u".json.damaged"_s));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the damaged record is kept for a person to look at";
+        EXPECT_EQ(aside.readAll(), damaged.record);
+        EXPECT_TRUE(log.contains(u"⚠️ [CaptureUploadQueue] the record %1 was damaged"_s.arg(lowerText(damaged.id) + u".json"_s)));
+        const std::optional<PendingCapture> rebuilt = record(damaged.id);
+        if (!damaged.audio) {
+            EXPECT_FALSE(rebuilt);
+            EXPECT_FALSE(itemIds().contains(damaged.id));
+            continue;
+        }
+        ASSERT_TRUE(rebuilt) << "the recording beside it is recovered";
+        EXPECT_TRUE(QFile::exists(store->audioPath(*rebuilt)));
+        EXPECT_EQ(rebuilt->origin, PendingCapture::Origin::recovered);
+        EXPECT_TRUE(itemIds().contains(damaged.id));
+        if (damaged.playable) {
+            EXPECT_EQ(rebuilt->status, PendingCapture::Status::awaitingConfirmation());
+            EXPECT_NEAR(rebuilt->durationSeconds, 2.0, 0.25) << "measured from the file";
+            EXPECT_EQ(PendingCaptureRowText::uploadButtonTitle(*rebuilt), u"Upload"_s);
+        } else {
+            EXPECT_EQ(rebuilt->status, PendingCapture::Status::unrecoverable(u"Can't be recovered."_s));
+            EXPECT_EQ(PendingCaptureRowText::uploadButtonTitle(*rebuilt), QString());
+        }
+    }
+    EXPECT_TRUE(store->unreadable().isEmpty());
+
+    // Confirmed, the recording travels as any recovered one.
+    queue->uploadRecovered(junkId);
+    waitUntilIdle();
+    EXPECT_TRUE(uploaded.contains(junkId));
+    EXPECT_FALSE(record(junkId));
 }
 
 TEST(FolderToRevealTest, OnlyFilesInsideTheStoreFolder)
