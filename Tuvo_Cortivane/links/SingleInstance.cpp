@@ -16,7 +16,9 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/time.h>
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +40,38 @@ namespace {
 Logger instanceLog()
 {
     return Logger(u"SingleInstance"_s);
+}
+
+// Opens the lock file and takes its own lock, which a live copy keeps for its whole run; -1 when the file
+// is gone or a process holds it. Closing the descriptor lets the lock go.
+int lockUnheldFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether something listens on the socket: a listener whose queue is full is alive too.
+bool socketAnswers(const QString &socketPath)
+{
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    if (path.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0
+                         || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return answers;
 }
 
 } // namespace
@@ -150,12 +185,48 @@ bool SingleInstance::anotherCopyRunning()
     if (!m_mayHold) {
         // Ask without keeping it, so a later normal launch is not turned away.
         if (!m_lock.tryLock(0))
-            return true;
+            return m_lock.error() != QLockFile::LockFailedError || !isUnreadableAndStale();
         m_lock.unlock();
         return false;
     }
-    m_held = m_lock.tryLock(0);
+    m_held = m_lock.tryLock(0) || (m_lock.error() == QLockFile::LockFailedError && takeOverUnreadableLock());
     return !m_held;
+}
+
+bool SingleInstance::isUnreadableAndStale() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // A readable owner is judged by the lock itself: a live copy of ours is respected, a dead one's lock
+    // was already taken over.
+    if (m_lock.getLockInfo(&pid, &host, &application))
+        return false;
+    const std::optional<qint64> age = lockAgeMs();
+    if (!age || std::abs(*age) < unreadableLockGraceMs)
+        return false;
+    const int fd = lockUnheldFile(lockPath());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return !socketAnswers(socketPath());
+}
+
+bool SingleInstance::takeOverUnreadableLock()
+{
+    // The same guard the lock itself takes while it removes a stale file: two launches never both remove.
+    QLockFile deciding(lockPath() + u".rmlock"_s);
+    if (!deciding.tryLock(0) || !isUnreadableAndStale())
+        return false;
+    const int fd = lockUnheldFile(lockPath());
+    if (fd < 0)
+        return false;
+    const bool removed = ::unlink(QFile::encodeName(lockPath()).constData()) == 0;
+    ::close(fd);
+    if (!removed)
+        return false;
+    instanceLog().warning(u"⚠️", u"Took over a damaged launch lock that no running copy held: "_s + lockPath());
+    return m_lock.tryLock(0);
 }
 
 bool SingleInstance::listen()

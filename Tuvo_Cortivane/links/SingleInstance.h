@@ -20,8 +20,10 @@ class Clock;
 // One copy of the app per user. A normal launch takes the lock file in the user's runtime folder and
 // listens on a socket beside it that only this user can open; a later launch hands the running copy its
 // link (or "activate") over that socket and ends. The lock is taken over when the copy that held it has
-// ended, also when it was killed, and so is the socket it left. Demonstration and probe launches never
-// hold the lock: they only ask whether a copy runs.
+// ended, also when it was killed, and so is the socket it left. A lock file whose owner cannot be read
+// (empty or junk: a crash or a full disk between its creation and its write) is taken over once no process
+// holds it, nothing answers on the socket and it is not being written this moment. Demonstration and probe
+// launches never hold the lock: they only ask whether a copy runs.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
     // youngLockMs ago (it may still be starting on a loaded machine and answers once its event loop runs).
     static constexpr int handOverTimeoutMs = 2000;
     static constexpr qint64 youngLockMs = 30000;
+    // An unreadable lock file younger than this may be one a starting copy is still writing.
+    static constexpr qint64 unreadableLockGraceMs = 5000;
 
     explicit SingleInstance(QString folder = defaultFolder(), bool mayHold = true, QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -82,6 +86,10 @@ Q_SIGNALS:
     void messageReceived(const QString &message);
 
 private:
+    // The lock file exists, its owner cannot be read, and it is stale by the rule above.
+    bool isUnreadableAndStale() const;
+    // Removes a stale unreadable lock and takes the lock in its place, one launch at a time.
+    bool takeOverUnreadableLock();
     void acceptConnection();
     void readFrom(QLocalSocket *socket);
 

@@ -7,6 +7,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QDateTime>
+#include <QtCore/QLockFile>
+#include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -17,6 +20,8 @@
 #include <cstring>
 #include <future>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -277,6 +282,88 @@ TEST(SingleInstanceTest, ALaunchWaitsLongerForACopyThatIsStillStarting)
     SingleInstance later(folder.path());
     ASSERT_TRUE(later.lockAgeMs().has_value());
     EXPECT_GT(SingleInstance::handOverTimeout(later.lockAgeMs()), 20000);
+}
+
+// What a crash or a full disk between the lock's creation and its write leaves.
+void writeDamagedLock(const QString &path, const QByteArray &bytes, qint64 secondsOld = 60)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsOld), QFileDevice::FileModificationTime));
+}
+
+// A launch run the way main runs it, on a thread of its own: its hand-over blocks while this thread answers.
+std::optional<int> launchBesides(const QString &folder)
+{
+    auto launch = std::async(std::launch::async, [folder] {
+        SingleInstance instance(folder);
+        return handOverToRunningCopy(instance, {u"tuvo-cortivane"_s});
+    });
+    [[maybe_unused]] const bool ended =
+        test::waitUntil([&] { return launch.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
+    return launch.get();
+}
+
+TEST(SingleInstanceTest, ADamagedLockThatNothingHoldsDoesNotKeepTheAppFromStarting)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } damages[] = {
+        {"empty", {}},
+        {"junk bytes", QByteArray("\x00\xff\xfe\x01junk\n\x7f", 11)},
+        {"an owner line cut off", "not-a-pid\ntuvo"},
+    };
+    for (const auto &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        QTemporaryDir folder;
+        SingleInstance probe(folder.path(), false);
+        SingleInstance first(folder.path());
+        writeDamagedLock(first.lockPath(), damage.bytes);
+        EXPECT_FALSE(probe.anotherCopyRunning()) << "nothing runs";
+
+        // The first launch takes the lock over and becomes the running copy; the next one hands over to it.
+        EXPECT_EQ(handOverToRunningCopy(first, {u"tuvo-cortivane"_s}), std::nullopt);
+        ASSERT_TRUE(first.listen());
+        qint64 pid = 0;
+        QString host, application;
+        QLockFile written(first.lockPath());
+        EXPECT_TRUE(written.getLockInfo(&pid, &host, &application)) << "the lock names its owner again";
+        EXPECT_EQ(pid, qint64(::getpid()));
+        QSignalSpy received(&first, &SingleInstance::messageReceived);
+        EXPECT_EQ(launchBesides(folder.path()), 0);
+        ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }, 10000));
+        EXPECT_EQ(received.at(0).at(0).toString(), QString::fromLatin1(SingleInstance::activateMessage));
+        EXPECT_TRUE(probe.anotherCopyRunning());
+    }
+}
+
+// A damaged lock that may still belong to a live copy is respected.
+TEST(SingleInstanceTest, ADamagedLockThatACopyMayStillOwnIsRespected)
+{
+    enum class Owner { holdsTheLock, listens, writesItNow };
+    for (const Owner owner : {Owner::holdsTheLock, Owner::listens, Owner::writesItNow}) {
+        SCOPED_TRACE(int(owner));
+        QTemporaryDir folder;
+        SingleInstance later(folder.path());
+        writeDamagedLock(later.lockPath(), {}, owner == Owner::writesItNow ? 0 : 60);
+        int held = -1;
+        QLocalServer listener;
+        if (owner == Owner::holdsTheLock) {
+            held = ::open(QFile::encodeName(later.lockPath()).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        } else if (owner == Owner::listens) {
+            ASSERT_TRUE(listener.listen(later.socketPath()));
+        }
+        EXPECT_TRUE(later.anotherCopyRunning());
+        EXPECT_FALSE(later.listen());
+        EXPECT_TRUE(QFile::exists(later.lockPath()));
+        if (held >= 0)
+            ::close(held);
+    }
 }
 
 TEST(SingleInstanceTest, FindsTheLaunchLink)
