@@ -13,6 +13,7 @@
 #include "dictation/AppLinkSave.h"
 #include "dictation/AppPolish.h"
 #include "gateway/BackendSettings.h"
+#include "gateway/SupabaseService.h"
 #include "links/LinkHandover.h"
 #include "links/SchemeHandlerRegistration.h"
 #include "links/SingleInstance.h"
@@ -23,6 +24,7 @@
 #include "probing/LaunchEntries.h"
 #include "session/DesktopSession.h"
 #include "shell/AppConfiguration.h"
+#include "shell/AppNotices.h"
 #include "app/MacAppWiring.h"
 #include "shell/MainWindowActivator.h"
 #include "settingspages/SettingsCategory.h"
@@ -80,6 +82,9 @@ int main(int argc, char *argv[])
     quorvel::StartupSequence startup(arguments);
     startup.run();
 
+    // A preferences file found damaged at this start and a sign-in the keyring did not keep: said in the main window.
+    quorvel::AppNotices::shared().sayIfReset(quorvel::SettingsPreferences::standard());
+    quorvel::AppNotices::shared().follow(quorvel::SupabaseService::shared());
     quorvel::QuorvelMacApp macApp(quorvel::sharedMacAppCollaborators());
     macApp.quitOnTerminationSignals(quorvel::SignalPipe::shared());
     quorvel::MenuBarWindowState &menuBarWindow = quorvel::sharedMenuBarWindowState();

@@ -46,6 +46,38 @@ AppWindow {
             }
         }
 
+        // A sentence the app says once (settings reset, a sign-in the keyring did not keep) until dismissed.
+        Rectangle {
+            objectName: "appNoticeBanner"
+            visible: AppNotices.text.length > 0
+            Layout.fillWidth: true
+            Layout.margins: visible ? 12 : 0
+            implicitHeight: noticeRow.implicitHeight + 24
+            radius: 8
+            color: "#FFF4E5"
+            border.color: "#F0B45B"
+
+            RowLayout {
+                id: noticeRow
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 12
+
+                Label {
+                    objectName: "appNoticeText"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: "#5C3B00"
+                    text: AppNotices.text
+                }
+                Button {
+                    objectName: "appNoticeDismiss"
+                    text: "Dismiss"
+                    onClicked: AppNotices.dismiss()
+                }
+            }
+        }
+
         RootView {
             Layout.fillWidth: true
             Layout.fillHeight: true

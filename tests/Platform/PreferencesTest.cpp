@@ -1,8 +1,11 @@
+#include "LogCapture.h"
 #include "TempFolderTest.h"
 
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimeZone>
 
 #include <functional>
@@ -103,4 +106,54 @@ TEST(SettingsPreferencesTest, StandardAndGroupStoresAreSeparateFilesUnderTheConf
     standard.setString(QStringLiteral("shared.key"), QStringLiteral("app"));
     EXPECT_FALSE(group.contains(QStringLiteral("shared.key")));
     standard.remove(QStringLiteral("shared.key"));
+}
+
+// A file this store could not have written is kept aside and logged before the first write could replace it;
+// one it wrote, with every kind of value in it, is read as it is.
+TEST(SettingsPreferencesTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.conf"));
+    {
+        SettingsPreferences written(path);
+        writeEveryType(written);
+        written.flush();
+    }
+    {
+        SettingsPreferences sound(path);
+        EXPECT_FALSE(sound.foundDamaged());
+        expectEveryType(sound);
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged")));
+
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } damages[] = {
+        {"binary junk", QByteArray("\x00\x9f\x92\x96\xff\xfe[General]\x01\x02", 16)},
+        {"text that is no setting", "mac.firstRun.completed.v1\ntrue\nnot a line of ours\n"},
+        {"an unclosed section", "[General\nreadAloud.enabled=true\n"},
+    };
+    for (const auto &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damage.bytes);
+        }
+        test::LogCapture log;
+        SettingsPreferences reopened(path);
+        EXPECT_TRUE(reopened.foundDamaged());
+        ASSERT_EQ(reopened.damagedFileSetAside(), path + QStringLiteral(".damaged"));
+        EXPECT_TRUE(log.contains(QStringLiteral("[Preferences] The preferences file was damaged; it was moved to ") + path
+                                 + QStringLiteral(".damaged")));
+        EXPECT_FALSE(reopened.contains(QStringLiteral("readAloud.enabled")));
+        reopened.setBool(QStringLiteral("readAloud.enabled"), true);
+        reopened.flush();
+        QFile aside(path + QStringLiteral(".damaged"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damage.bytes) << "the next write leaves the damaged file as it was";
+        EXPECT_TRUE(SettingsPreferences(path).boolValue(QStringLiteral("readAloud.enabled")));
+    }
 }

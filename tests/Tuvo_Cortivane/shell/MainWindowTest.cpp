@@ -2,9 +2,14 @@
 
 #include "capture/RecordingConsentGate.h"
 #include "shell/AppConfiguration.h"
+#include "shell/AppNotices.h"
+#include "backend/AuthClient.h"
+#include "preferences/SettingsPreferences.h"
 #include "app/MainWindowLoader.h"
 #include "EventWait.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -75,4 +80,51 @@ TEST(MainWindowConsentTest, TheWindowAsksForRecordingConsentWhenTheSharedGateDoe
     EXPECT_EQ(started, 0);
     EXPECT_FALSE(gate.isPresenting());
     gate.reset();
+}
+
+// A sentence the app says once stands above the window's content until it is dismissed, and is not said again.
+TEST(MainWindowNoticeTest, ASentenceIsShownOnceUntilDismissed)
+{
+    AppConfiguration configuration(BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}});
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    QQuickItem *banner = harness.findItem(QStringLiteral("appNoticeBanner"));
+    ASSERT_NE(banner, nullptr);
+    AppNotices &notices = AppNotices::shared();
+    while (!notices.text().isEmpty())
+        notices.dismiss();
+    EXPECT_FALSE(banner->isVisible());
+
+    const QString reset = AppNotices::settingsResetSentence + QStringLiteral(" (window test)");
+    notices.post(reset);
+    notices.post(AuthClient::sessionNotKeptSentence + QStringLiteral(" (window test)"));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(harness.find(QStringLiteral("appNoticeText"))->property("text").toString(), reset);
+
+    QMetaObject::invokeMethod(harness.find(QStringLiteral("appNoticeDismiss")), "clicked");
+    EXPECT_TRUE(harness.find(QStringLiteral("appNoticeText"))->property("text").toString().startsWith(
+        QStringLiteral("Couldn't save your sign-in in the keyring")));
+    QMetaObject::invokeMethod(harness.find(QStringLiteral("appNoticeDismiss")), "clicked");
+    EXPECT_FALSE(banner->isVisible());
+    notices.post(reset);
+    EXPECT_FALSE(banner->isVisible()) << "said once";
+
+    // Settings whose file was found damaged at this start.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.conf"));
+    {
+        QFile junk(path);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray("\x00\xff\x13 junk", 8));
+    }
+    SettingsPreferences damaged(path);
+    notices.sayIfReset(SettingsPreferences(folder.filePath(QStringLiteral("sound.conf"))));
+    EXPECT_FALSE(banner->isVisible());
+    notices.sayIfReset(damaged);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(harness.find(QStringLiteral("appNoticeText"))->property("text").toString(),
+              QStringLiteral("Your settings couldn't be read, so they were reset to their defaults. The damaged file was "
+                             "kept as \u201cpreferences.conf.damaged\u201d."));
+    notices.dismiss();
 }

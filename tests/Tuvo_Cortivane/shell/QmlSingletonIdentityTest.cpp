@@ -15,6 +15,7 @@
 #include "onboarding/phone/IPhonePresenceService.h"
 #include "readaloud/ReadAloudCoordinator.h"
 #include "shell/AppConfiguration.h"
+#include "shell/AppNotices.h"
 #include "app/QuorvelMacApp.h"
 #include "shortcuts/ShortcutText.h"
 #include "support/NotificationCenter.h"
@@ -117,6 +118,7 @@ TEST(QmlSingletons, everySingletonQmlSeesIsTheObjectCppUses)
 
     const std::map<QString, std::function<QObject *()>> cppInstances{
         {u"AppConfiguration"_s, [&] { return &configuration; }},
+        {u"AppNotices"_s, [] { return &AppNotices::shared(); }},
         {u"AskSessionStore"_s, [] { return &AskSessionStore::shared(); }},
         {u"FocusAudioService"_s, [] { return &FocusAudioService::shared(); }},
         {u"FocusTimerService"_s, [] { return &FocusTimerService::shared(); }},

@@ -1,0 +1,66 @@
+#include "AppNotices.h"
+
+#include "gateway/SupabaseService.h"
+#include "preferences/SettingsPreferences.h"
+
+#include <QtCore/QFileInfo>
+#include <QtQml/QJSEngine>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+AppNotices &AppNotices::shared()
+{
+    // Never destroyed: stores may report while the process ends.
+    static AppNotices *const instance = new AppNotices();
+    return *instance;
+}
+
+AppNotices *AppNotices::create(QQmlEngine *, QJSEngine *)
+{
+    AppNotices *instance = &shared();
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+void AppNotices::post(const QString &sentence)
+{
+    if (sentence.isEmpty() || m_said.contains(sentence))
+        return;
+    m_said.insert(sentence);
+    m_pending.append(sentence);
+    if (m_pending.size() == 1)
+        Q_EMIT textChanged();
+}
+
+void AppNotices::dismiss()
+{
+    if (m_pending.isEmpty())
+        return;
+    m_pending.removeFirst();
+    Q_EMIT textChanged();
+}
+
+QString AppNotices::settingsResetText(const SettingsPreferences &preferences)
+{
+    if (!preferences.damagedFileSetAside())
+        return settingsResetSentence;
+    return settingsResetSentence + u" The damaged file was kept as \u201c"_s
+           + QFileInfo(*preferences.damagedFileSetAside()).fileName() + u"\u201d."_s;
+}
+
+void AppNotices::sayIfReset(const SettingsPreferences &preferences)
+{
+    if (preferences.foundDamaged())
+        post(settingsResetText(preferences));
+}
+
+void AppNotices::follow(SupabaseService &service)
+{
+    const auto noteStoreProblem = [this, &service] { post(service.sessionStoreProblem()); };
+    connect(&service, &SupabaseService::sessionStoreProblemChanged, this, noteStoreProblem);
+    noteStoreProblem();
+}
+
+} // namespace quorvel

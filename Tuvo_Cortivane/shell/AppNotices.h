@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace quorvel {
+
+class SettingsPreferences;
+class SupabaseService;
+
+// Sentences the main window shows once, above its content, until the user dismisses them: something
+// the app had to do without being asked (settings reset after their file was found damaged) or could not
+// do (the sign-in not kept in the keyring). Each sentence is said once per run, however often it is posted.
+class AppNotices : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+
+public:
+    static inline const QString settingsResetSentence =
+        QStringLiteral("Your settings couldn't be read, so they were reset to their defaults.");
+
+    static AppNotices &shared();
+    static AppNotices *create(QQmlEngine *, QJSEngine *);
+
+    // The sentence shown now; empty when there is none.
+    QString text() const { return m_pending.isEmpty() ? QString() : m_pending.constFirst(); }
+    void post(const QString &sentence);
+    // The user closed the sentence shown; the next one, if any, takes its place.
+    Q_INVOKABLE void dismiss();
+
+    // Says that the settings were reset when their file was found damaged at this start.
+    void sayIfReset(const SettingsPreferences &preferences);
+    // Says the sign-in store's problems as they come (a session the keyring did not keep).
+    void follow(SupabaseService &service);
+
+    // The sentence for preferences found damaged, naming the file kept aside.
+    static QString settingsResetText(const SettingsPreferences &preferences);
+
+Q_SIGNALS:
+    void textChanged();
+
+protected:
+    AppNotices() = default;
+
+private:
+    QStringList m_pending;
+    QSet<QString> m_said;
+};
+
+} // namespace quorvel
