@@ -9,6 +9,7 @@
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
 #include "support/SignalWake.h"
+#include "support/WithTimeout.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QRandomGenerator>
@@ -96,6 +97,22 @@ std::chrono::milliseconds AuthClient::refreshRetryDelay(int attempt)
     const qint64 seconds = qint64(2) << std::clamp(attempt, 0, 8);
     return std::chrono::seconds(std::min<qint64>(seconds, 300));
 }
+
+std::chrono::milliseconds AuthClient::sessionStoreRetryDelay(int attempt)
+{
+    const qint64 seconds = qint64(2) << std::clamp(attempt, 0, 8);
+    return std::chrono::seconds(std::min<qint64>(seconds, 30));
+}
+
+namespace {
+
+QCoro::Task<bool> storedIn(AuthSessionStore &store, QString key, QByteArray value)
+{
+    co_await store.store(std::move(key), std::move(value));
+    co_return true;
+}
+
+} // namespace
 
 bool isAuthRefusal(const BackendError &error)
 {
@@ -291,13 +308,65 @@ QCoro::Task<> AuthClient::saveSession(BackendSession session, AuthEvent event)
     m_refreshRetryAttempts = 0;
     setSession(session);
     m_loaded = true;
-    co_await m_store.store(m_storageKey, dumpBackendJson(session.toJson()));
+    const quint64 serial = ++m_storeSerial;
+    QPointer<AuthClient> self(this);
+    const bool stored = co_await storeCurrentSession(sessionStoreWait);
+    if (!self)
+        co_return;
     emitChange(event);
+    if (!stored && serial == m_storeSerial)
+        fireAndForget(keepStoringSession(self, serial), u"BackendAuth.keepStoringSession"_s);
+}
+
+QCoro::Task<bool> AuthClient::storeCurrentSession(std::chrono::milliseconds limit)
+{
+    if (!m_session)
+        co_return true;
+    Logger log = m_log;
+    QCoro::Task<bool> storing = storedIn(m_store, m_storageKey, dumpBackendJson(m_session->toJson()));
+    try {
+        // A store that never answers runs on; what it answers later is dropped.
+        co_await withTimeout(&m_transport.clock(), std::chrono::duration<double>(limit).count(), std::move(storing));
+        co_return true;
+    } catch (...) {
+        log.warning(u"⚠️", u"The session store did not keep the session yet: %1"_s.arg(describeError(std::current_exception())));
+        co_return false;
+    }
+}
+
+QCoro::Task<> AuthClient::keepStoringSession(QPointer<AuthClient> self, quint64 serial)
+{
+    Clock &clock = self->m_transport.clock();
+    const Clock::Duration startedAt = clock.monotonic();
+    for (int attempt = 0;; ++attempt) {
+        co_await clock.sleep(sessionStoreRetryDelay(attempt));
+        // Signed out, or a newer session took over (it is stored on its own).
+        if (!self || serial != self->m_storeSerial || !self->m_session)
+            co_return;
+        const bool stored = co_await self->storeCurrentSession(sessionStoreWait);
+        if (!self || serial != self->m_storeSerial)
+            co_return;
+        if (stored) {
+            self->m_log.info(u"🔑", u"The session is kept in the session store now"_s);
+            if (self->m_storeProblem == sessionNotKeptSentence) {
+                self->m_storeProblem.clear();
+                Q_EMIT self->storeProblemChanged();
+            }
+            co_return;
+        }
+        if (clock.monotonic() - startedAt >= sessionStoreGiveUp) {
+            self->m_log.warning(u"⚠️", u"Gave up keeping the session in the session store"_s);
+            self->m_storeProblem = sessionNotKeptSentence;
+            Q_EMIT self->storeProblemChanged();
+            co_return;
+        }
+    }
 }
 
 QCoro::Task<> AuthClient::dropSession(AuthEvent event)
 {
     ++m_generation;
+    ++m_storeSerial;
     m_refreshRetry.reset();
     m_refreshRetryAttempts = 0;
     setSession(std::nullopt);

@@ -41,6 +41,15 @@ public:
     static constexpr std::chrono::seconds autoRefreshTick{30};
     // Retry delays after a refresh that failed on the network or a server fault: 2 s, 4 s, … up to 5 min.
     static std::chrono::milliseconds refreshRetryDelay(int attempt);
+    // A session is in the user's hands once the sign-in answers, whether or not the store took it: a store
+    // that fails or does not answer within sessionStoreWait (a keyring waiting on its own password prompt) is
+    // tried again in the background on the transport's clock, 2 s, 4 s, … up to 30 s apart, while the session
+    // stays the current one; after sessionStoreGiveUp storeProblem() says so, once.
+    static constexpr std::chrono::seconds sessionStoreWait{10};
+    static constexpr std::chrono::seconds sessionStoreGiveUp{120};
+    static std::chrono::milliseconds sessionStoreRetryDelay(int attempt);
+    static inline const QString sessionNotKeptSentence =
+        QStringLiteral("Couldn't save your sign-in in the keyring: you'll be asked to sign in next time");
 
     AuthClient(BackendTransport &transport, AuthSessionStore &store, QString storageKey, QObject *parent = nullptr);
     ~AuthClient() override;
@@ -78,7 +87,7 @@ public:
     // Counts session replacements (sign-in, sign-out, account change); a reply started under an
     // older generation must not restore anything.
     quint64 sessionGeneration() const { return m_generation; }
-    // Why the session store could not be read, or empty.
+    // Why the session store could not be read, or could not keep the session; empty when it could.
     const QString &storeProblem() const { return m_storeProblem; }
     QString codeVerifierKey() const { return m_storageKey + QStringLiteral("-code-verifier"); }
 
@@ -89,11 +98,16 @@ Q_SIGNALS:
     // The token requests should carry now (the anon key without a session): on restore, refresh,
     // sign-in and sign-out.
     void accessTokenChanged(const QString &token);
+    // storeProblem() changed after the store was first read.
+    void storeProblemChanged();
 
 private:
     QCoro::Task<BackendResponse> post(QString path, QueryItems query, Json body, QString bearer);
     QCoro::Task<> ensureLoaded();
     QCoro::Task<> saveSession(BackendSession session, AuthEvent event);
+    // Hands the current session to the store, waiting at most `limit`; false when it was not taken.
+    QCoro::Task<bool> storeCurrentSession(std::chrono::milliseconds limit);
+    static QCoro::Task<> keepStoringSession(QPointer<AuthClient> self, quint64 serial);
     QCoro::Task<> dropSession(AuthEvent event);
     QCoro::Task<BackendSession> sessionFromReply(BackendResponse response);
     QCoro::Task<BackendSession> refreshOnce();
@@ -117,6 +131,8 @@ private:
     std::unique_ptr<ClockTimer> m_refreshRetry;
     int m_refreshRetryAttempts = 0;
     quint64 m_generation = 0;
+    // Counts the sessions handed to the store: a retry for an older one stops.
+    quint64 m_storeSerial = 0;
     QString m_storeProblem;
 };
 

@@ -32,6 +32,8 @@ SupabaseService::SupabaseService(Collaborators collaborators, QObject *parent)
     , m_notifications(collaborators.notifications)
     , m_sharedSync(std::make_unique<SharedSessionSync>(*this))
 {
+    // A session the keyring did not keep in the end is said as it happens, not at the next start.
+    connect(&m_client.auth(), &AuthClient::storeProblemChanged, this, &SupabaseService::noteSessionStoreProblem);
 }
 
 SupabaseService::~SupabaseService()

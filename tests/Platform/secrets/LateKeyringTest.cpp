@@ -145,7 +145,9 @@ TEST_F(KeyringNotOnTheBusYet, AWriteWaitsUntilTheKeyringJoinsTheBusAndMakesItsCo
     EXPECT_TRUE(stored->contains("access-1"));
 }
 
-TEST_F(KeyringThatNeverAnswers, SignInReportsTheKeyringSentenceOnceItsPatienceRanOut)
+// The sign-in itself goes through (the session is kept trying in the background, see SessionKeptLateTest);
+// the keyring's own sentence is what the log says once the store's patience ran out.
+TEST_F(KeyringThatNeverAnswers, SignInGoesOnWithTheKeyringSentenceOnceItsPatienceRanOut)
 {
     const auto startedAt = clock.monotonic();
     auto outcome = signInInBackground();
@@ -158,9 +160,11 @@ TEST_F(KeyringThatNeverAnswers, SignInReportsTheKeyringSentenceOnceItsPatienceRa
     }
     ASSERT_TRUE(driveUntilDone(*outcome));
     EXPECT_GE(clock.monotonic() - startedAt, KeychainSecretStore::lateKeyringPatience);
-    EXPECT_EQ(message(outcome->error),
-              "Could not store a secret in the system keyring: The name org.freedesktop.secrets was not provided by any "
-              ".service files");
+    EXPECT_FALSE(outcome->error) << message(outcome->error);
+    EXPECT_TRUE(client->auth().currentSession());
+    EXPECT_TRUE(log.contains(u"The session store did not keep the session yet: Could not store a secret in the system keyring: "
+                             u"The name org.freedesktop.secrets was not provided by any .service files"_s))
+        << log.lines().join(u'\n').toStdString();
 }
 
 } // namespace
