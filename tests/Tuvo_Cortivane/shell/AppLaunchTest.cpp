@@ -1,4 +1,5 @@
-// The app as a user launches it: a recording an earlier run left behind is recovered at launch.
+// The app as a user launches it: a recording an earlier run left behind is recovered at launch, and damaged
+// files of an earlier run (a lock, the preferences, a record) neither stop it nor cost what they describe.
 #include "AudioSignals.h"
 
 #include "capture/PendingCaptureStore.h"
@@ -8,6 +9,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -78,4 +81,91 @@ TEST(AppLaunchTest, RecoversARecordingAnEarlierRunLeftBehind)
     EXPECT_EQ(captures.first().status, PendingCapture::Status::awaitingConfirmation());
     EXPECT_EQ(captures.first().recordedAt.toSecsSinceEpoch(), recordedAt.toSecsSinceEpoch());
     EXPECT_FALSE(QFile::exists(leftover));
+}
+
+TEST(AppLaunchTest, StartsOverDamagedFilesAndKeepsWhatTheyDescribe)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString data = home.filePath(QStringLiteral("data"));
+    const QString config = home.filePath(QStringLiteral("config"));
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDateTime aMinuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const auto writeFile = [](const QString &path, const QByteArray &bytes, const QDateTime &modified) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    // A lock left empty by a crash between its creation and its write.
+    const QString lock = runtime + QStringLiteral("/tuvo-cortivane.lock");
+    writeFile(lock, {}, aMinuteAgo);
+    const QString preferences = config + QStringLiteral("/Quorvel/preferences.conf");
+    writeFile(preferences, QByteArray("\x00\xff\xfe\x13\x89junk", 9), aMinuteAgo);
+    // A good recording in the upload folder whose record was cut short.
+    const QString pending = data + QStringLiteral("/Quorvel/pending");
+    const QString id = QStringLiteral("6f9619ff-8b86-4011-b42d-00c04fc964ff");
+    QDir().mkpath(pending);
+    test::writeToneFile(pending + QLatin1Char('/') + id + QStringLiteral(".m4a"), 2.0);
+    {
+        QFile audio(pending + QLatin1Char('/') + id + QStringLiteral(".m4a"));
+        ASSERT_TRUE(audio.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(audio.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600), QFileDevice::FileModificationTime));
+    }
+    writeFile(pending + QLatin1Char('/') + id + QStringLiteral(".json"), "{\"id\":\"6F9619FF-8B86-4011-B42D-00C0", aMinuteAgo);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {BackendSettings::urlVariable, BackendSettings::anonKeyVariable,
+                             BackendSettings::publicLinkPrefixVariable, "DBUS_SESSION_BUS_ADDRESS"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(TUVO_APP_EXECUTABLE), {});
+    ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
+
+    PendingCaptureStore store(pending);
+    const bool recovered = test::waitUntil(
+        [&] {
+            store.reload();
+            return !store.all().isEmpty() || app.state() == QProcess::NotRunning;
+        },
+        60000);
+    qint64 lockOwner = 0;
+    QString host, application;
+    const bool lockNamesItsOwner = QLockFile(lock).getLockInfo(&lockOwner, &host, &application);
+    const qint64 appPid = app.processId();
+    const QString output = QString::fromLocal8Bit(app.readAll());
+    const bool exitedEarly = app.state() == QProcess::NotRunning;
+    app.terminate();
+    if (!app.waitForFinished(10000)) {
+        app.kill();
+        app.waitForFinished(10000);
+    }
+    ASSERT_FALSE(exitedEarly) << "the app did not start:\n" << output.toStdString();
+    ASSERT_TRUE(recovered) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("already running"))) << output.toStdString();
+    EXPECT_TRUE(lockNamesItsOwner);
+    EXPECT_EQ(lockOwner, appPid) << "the damaged lock was taken over";
+
+    const QList<PendingCapture> captures = store.all();
+    ASSERT_EQ(captures.size(), 1);
+    EXPECT_EQ(captures.first().id.toString(QUuid::WithoutBraces), id);
+    EXPECT_EQ(captures.first().status, PendingCapture::Status::awaitingConfirmation());
+    EXPECT_NEAR(captures.first().durationSeconds, 2.0, 0.25);
+    EXPECT_TRUE(QFile::exists(pending + QLatin1Char('/') + id + QStringLiteral(".json.damaged")));
+
+    QFile aside(preferences + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the damaged preferences were kept aside";
+    EXPECT_EQ(aside.readAll(), QByteArray("\x00\xff\xfe\x13\x89junk", 9));
 }
