@@ -41,7 +41,8 @@ BackendClient::BackendClient(QUrl projectUrl, QString anonKey, AuthSessionStore 
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
     const QString storageKey = options.storageKey.isEmpty() ? defaultStorageKey(projectUrl) : options.storageKey;
-    m_transport = std::make_unique<BackendTransport>(projectUrl, anonKey, *m_network, clock, options.inactivityTimeout);
+    m_transport = std::make_unique<BackendTransport>(projectUrl, anonKey, *m_network, clock, options.inactivityTimeout,
+                                                     options.maxReplyBytes);
     m_auth = new AuthClient(*m_transport, sessionStore, storageKey, this);
     m_realtime = new RealtimeClient(realtimeUrl(projectUrl), anonKey, clock, this);
     m_realtime->setAuth(anonKey);

@@ -24,6 +24,8 @@ struct BackendClientOptions
     // A request fails when no byte moved either way between two checks this far apart (so after one to two
     // such spans of silence); a long upload that keeps sending never times out.
     std::chrono::milliseconds inactivityTimeout{60000};
+    // The largest answer of rows read (queries and procedure calls); a longer one is refused as it streams.
+    qint64 maxReplyBytes = qint64(32) * 1024 * 1024;
     bool autoRefreshToken = true;
     // Key of the stored session; empty means "sb-<project ref>-auth-token".
     QString storageKey;

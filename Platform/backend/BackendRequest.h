@@ -29,6 +29,9 @@ struct BackendRequest
     // A body read from the device while it is sent, never held whole (large uploads); open, random-access,
     // positioned at its start. Takes precedence over `body`.
     std::shared_ptr<QIODevice> bodyDevice;
+    // An answer of rows, refused as it arrives once it passes the client's reply limit (no real page of
+    // rows comes near it; a runaway one would otherwise be held whole).
+    bool limitsReplySize = false;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     std::optional<QByteArray> header(const QByteArray &name) const;

@@ -17,14 +17,43 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 BackendTransport::BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
-                                   std::chrono::milliseconds inactivityTimeout)
+                                   std::chrono::milliseconds inactivityTimeout, qint64 maxReplyBytes)
     : m_projectUrl(std::move(projectUrl))
     , m_anonKey(std::move(anonKey))
     , m_network(&network)
     , m_clock(clock)
     , m_inactivityTimeout(inactivityTimeout)
+    , m_maxReplyBytes(maxReplyBytes)
 {
 }
+
+namespace {
+
+// Aborts `reply` as soon as it announces or delivers more than `limit` bytes, so a runaway answer is never
+// held whole; the flag tells the abort from any other.
+std::shared_ptr<bool> abortPastLimit(QNetworkReply *reply, qint64 limit)
+{
+    auto tooLarge = std::make_shared<bool>(false);
+    if (limit <= 0)
+        return tooLarge;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge, limit] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limit) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    // readyRead rather than downloadProgress, which Qt throttles.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge, limit] {
+        if (reply->bytesAvailable() > limit) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    return tooLarge;
+}
+
+} // namespace
 
 QUrl BackendTransport::urlFor(const BackendRequest &request) const
 {
@@ -61,10 +90,13 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
 
     // Only a stalled transfer is cut off: a long upload that keeps sending runs as long as it needs.
     const auto watchdog = InactivityWatchdog::watch(m_clock, m_inactivityTimeout, reply, request.bodyDevice.get());
+    const std::shared_ptr<bool> tooLarge = abortPastLimit(reply, request.limitsReplySize ? m_maxReplyBytes : 0);
 
     co_await reply;
     watchdog->stop();
 
+    if (*tooLarge)
+        throw BackendError(BackendErrorKind::decoding, u"The server's answer was too large to read."_s);
     if (watchdog->fired())
         throw BackendError(BackendErrorKind::timeout, u"The connection stalled: nothing was sent or received in time"_s);
     BackendResponse response = responseOfFinishedReply(*reply, false);

@@ -16,12 +16,13 @@ class Clock;
 
 // Sends one request to the project and reads the whole reply. HTTP error statuses come back as
 // responses; only transport failures throw (BackendError with a transport kind). A request times out
-// when no byte moves either way for `inactivityTimeout`, however long it runs in all.
+// when no byte moves either way for `inactivityTimeout`, however long it runs in all. A request that
+// limits its reply size is aborted once the announced length or the bytes read pass `maxReplyBytes`.
 class BackendTransport
 {
 public:
     BackendTransport(QUrl projectUrl, QString anonKey, QNetworkAccessManager &network, Clock &clock,
-                     std::chrono::milliseconds inactivityTimeout);
+                     std::chrono::milliseconds inactivityTimeout, qint64 maxReplyBytes = 0);
 
     // Adds apikey and "Authorization: Bearer <bearer>" (unless the request sets its own Authorization).
     QCoro::Task<BackendResponse> send(BackendRequest request, QString bearer);
@@ -37,6 +38,7 @@ private:
     QPointer<QNetworkAccessManager> m_network;
     Clock &m_clock;
     std::chrono::milliseconds m_inactivityTimeout;
+    qint64 m_maxReplyBytes = 0; // for requests that limit their reply; 0: no limit
 };
 
 // Total from a Content-Range header such as "0-9/42" or "*/0".

@@ -4,6 +4,8 @@
 #include "BackendError.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
 
@@ -70,6 +72,7 @@ PostgrestQuery::PostgrestQuery(QPointer<BackendClient> client, QString path)
     : m_client(std::move(client))
 {
     m_request.path = std::move(path);
+    m_request.limitsReplySize = true;
 }
 
 void PostgrestQuery::setPrefer(const QString &name, const QString &value)
@@ -272,6 +275,108 @@ QCoro::Task<BackendResponse> PostgrestQuery::executeChangingRows() const
         throw BackendError(BackendErrorKind::noRowChanged,
                            u"This item no longer exists or you can't change it."_s);
     co_return response;
+}
+
+namespace {
+
+// The items of a reply that holds a JSON array (already checked to be JSON): how many, and the text
+// between the brackets. An empty body is an empty list.
+struct ArrayItems
+{
+    qint64 count = 0;
+    QByteArrayView inner;
+};
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+ArrayItems arrayItems(QByteArrayView body)
+{
+    qsizetype begin = 0;
+    qsizetype end = body.size();
+    while (begin < end && isJsonSpace(body[begin]))
+        ++begin;
+    while (end > begin && isJsonSpace(body[end - 1]))
+        --end;
+    if (begin == end)
+        return {};
+    if (body[begin] != '[' || body[end - 1] != ']')
+        throw BackendError(BackendErrorKind::decoding, u"Expected a list of rows"_s);
+    ArrayItems items;
+    items.inner = body.sliced(begin + 1, end - begin - 2);
+    int depth = 0;
+    bool inString = false;
+    bool any = false;
+    for (qsizetype i = 0; i < items.inner.size(); ++i) {
+        const char c = items.inner[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (isJsonSpace(c))
+            continue;
+        any = true;
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            ++depth;
+        else if (c == ']' || c == '}')
+            --depth;
+        else if (c == ',' && depth == 0)
+            ++items.count;
+    }
+    if (any)
+        ++items.count;
+    return items;
+}
+
+} // namespace
+
+QCoro::Task<BackendResponse> PostgrestQuery::executeAllPages(QString tieBreak) const
+{
+    PostgrestQuery ordered = *this;
+    const bool tieBreakOrdered = std::any_of(m_orders.cbegin(), m_orders.cend(), [&](const QString &term) {
+        return term.section(QLatin1Char('.'), 0, 0) == tieBreak;
+    });
+    if (!tieBreak.isEmpty() && !tieBreakOrdered)
+        ordered.order(tieBreak);
+    const bool counts = QString::fromUtf8(m_request.header("Prefer").value_or(QByteArray())).contains(u"count="_s);
+
+    QByteArray rows = QByteArrayLiteral("[");
+    qint64 read = 0;
+    std::optional<qint64> total;
+    BackendResponse answer;
+    for (;;) {
+        PostgrestQuery page = ordered;
+        page.range(read, read + pageRows - 1);
+        if (read == 0 && !counts)
+            page.setPrefer(u"count"_s, toString(CountOption::exact));
+        BackendResponse response = co_await run(m_client, page.m_request, false);
+        const ArrayItems items = arrayItems(response.body);
+        if (read == 0) {
+            total = response.count;
+            answer.status = response.status;
+            answer.headers = response.headers;
+            answer.headers.removeIf([](const auto &h) { return h.first.compare("Content-Range", Qt::CaseInsensitive) == 0; });
+        }
+        if (items.count > 0) {
+            if (read > 0)
+                rows.append(',');
+            rows.append(items.inner);
+        }
+        read += items.count;
+        if (items.count == 0 || (total ? read >= *total : items.count < pageRows))
+            break;
+    }
+    rows.append(']');
+    answer.body = std::move(rows);
+    answer.count = read;
+    co_return answer;
 }
 
 qint64 PostgrestQuery::changedRowCount(const BackendResponse &response)

@@ -103,6 +103,13 @@ public:
 
     const BackendRequest &request() const { return m_request; }
     QCoro::Task<BackendResponse> execute() const;
+    // A list read whole although the server caps every answer at its row limit: page after page of
+    // `pageRows` (offset and limit; the first page counts the rows), ordered as the query asks and then by
+    // `tieBreak` (unless already in the order) so that pages neither lose nor repeat rows, until the count
+    // is read or a page comes back empty, or short when the server gave no count. The answer is every
+    // row as one JSON array, its `count` the rows read; a failed page throws as execute() does.
+    QCoro::Task<BackendResponse> executeAllPages(QString tieBreak = QStringLiteral("id")) const;
+    static constexpr qint64 pageRows = 1000;
     // A write that is done only when the server says which rows it changed: an update or delete asks for
     // them (return=representation, or count=exact when it returns minimal), and none fails with
     // BackendErrorKind::noRowChanged: the row is gone, or its row policy refused this user.

@@ -190,6 +190,50 @@ void BackendDouble::onReadable(QTcpSocket *socket)
     }
 }
 
+namespace {
+
+// The rows of `reply` the request's offset, limit or Range header and the server's row cap let through.
+void capRows(ScriptedReply &reply, const RecordedRequest &request, qsizetype maxRows, bool counts)
+{
+    const bool rows = request.path.startsWith("/rest/v1/")
+                      && (request.method == "GET" || (request.method == "POST" && request.path.startsWith("/rest/v1/rpc/")));
+    if (!rows || reply.status < 200 || reply.status > 299 || reply.stream)
+        return;
+    const Json all = Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
+    if (!all.is_array())
+        return;
+    qint64 from = 0;
+    std::optional<qint64> limit;
+    for (const QByteArray &item : request.rawQuery.split('&')) {
+        const qsizetype equals = item.indexOf('=');
+        const QByteArray name = item.left(equals);
+        const QByteArray value = equals < 0 ? QByteArray() : item.mid(equals + 1);
+        if (name == "offset")
+            from = value.toLongLong();
+        else if (name == "limit")
+            limit = value.toLongLong();
+    }
+    if (const QByteArray range = request.header("Range"); !range.isEmpty()) {
+        const QList<QByteArray> ends = range.split('-');
+        from = ends.value(0).toLongLong();
+        if (!ends.value(1).isEmpty())
+            limit = ends.value(1).toLongLong() - from + 1;
+    }
+    const qint64 total = qint64(all.size());
+    const qint64 count = std::max<qint64>(0, std::min({limit.value_or(total), qint64(maxRows), total - from}));
+    Json page = Json::array();
+    for (qint64 i = from; i < from + count; ++i)
+        page.push_back(all[size_t(i)]);
+    const std::string text = page.dump();
+    reply.body = QByteArray(text.data(), qsizetype(text.size()));
+    const QByteArray totalText = counts && request.header("Prefer").contains("count=exact") ? QByteArray::number(total) : "*";
+    const QByteArray sent = count > 0 ? QByteArray::number(from) + '-' + QByteArray::number(from + count - 1) : "*";
+    reply.headers.removeIf([](const auto &header) { return header.first.compare("Content-Range", Qt::CaseInsensitive) == 0; });
+    reply.headers.append({"Content-Range", sent + '/' + totalText});
+}
+
+} // namespace
+
 void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
 {
     ScriptedReply reply = ScriptedReply::json(404, Json{{"message", "no scripted reply"}});
@@ -203,6 +247,8 @@ void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
     }
     if (reply.silent)
         return;
+    if (maxRows > 0)
+        capRows(reply, request, maxRows, countsCappedRows);
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
     for (const auto &[name, value] : std::as_const(reply.headers))
         out += name + ": " + value + "\r\n";

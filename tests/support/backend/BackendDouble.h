@@ -106,6 +106,13 @@ public:
     // Closes every open stream's connection without the last chunk: a cut transfer.
     void cutStreams();
 
+    // When above 0, a list of rows answered under /rest/v1 is cut as PostgREST cuts it: the request's
+    // offset and limit (or Range header) applied, then at most this many rows, with a Content-Range of
+    // the rows sent and the total when the request asked for a count ("0-999/2500"), else "0-999/*".
+    qsizetype maxRows = 0;
+    // False: the capped answers give no total even when asked for a count (always "/*").
+    bool countsCappedRows = true;
+
     // Realtime side.
     bool autoAcceptJoins = true;
     bool answerHeartbeats = true;

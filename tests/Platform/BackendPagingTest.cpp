@@ -1,0 +1,182 @@
+#include "BackendTestFixture.h"
+
+#include "backend/PostgrestQuery.h"
+
+#include <QtCore/QUrlQuery>
+#include <QtTest/QTest>
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Rows whose texts hold the characters a row splitter could trip on.
+Json numberedRows(int count)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back({{"id", i}, {"title", "row, \"" + std::to_string(i) + "\" [x] {y}\\"}, {"tags", {"a", "b"}}});
+    return rows;
+}
+
+QString queryValue(const RecordedRequest &request, const QString &name)
+{
+    return QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue(name, QUrl::FullyDecoded);
+}
+
+class BackendPagingTest : public BackendClientTest
+{
+};
+
+TEST_F(BackendPagingTest, AListLongerThanTheServersCapIsReadWholePageByPageInAStableOrder)
+{
+    struct Case
+    {
+        const char *table;
+        int rows;
+        qsizetype cap;
+        bool counts; // whether the server tells the total it was asked for
+        QList<int> offsets;
+    };
+    const Case cases[] = {
+        {"counted", 2500, 1000, true, {0, 1000, 2000}},
+        {"uncounted", 2500, 1000, false, {0, 1000, 2000}},
+        {"cap_below_a_page", 1200, 500, true, {0, 500, 1000}},
+        {"one_full_page_uncounted", 1000, 1000, false, {0, 1000}},
+        {"one_short_page", 999, 1000, true, {0}},
+        {"empty", 0, 1000, true, {0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        backend.clearRequests();
+        backend.maxRows = c.cap;
+        backend.countsCappedRows = c.counts;
+        const QByteArray path = "/rest/v1/" + QByteArray(c.table);
+        backend.on("GET", path, ScriptedReply::json(200, numberedRows(c.rows)));
+
+        auto query = client->from(QString::fromLatin1(c.table));
+        query.select().eq(QStringLiteral("user_id"), QStringLiteral("u1")).order(QStringLiteral("created_at"), {.ascending = false});
+        const BackendResponse all = runTask(query.executeAllPages());
+
+        EXPECT_EQ(all.json(), numberedRows(c.rows));
+        EXPECT_EQ(all.count, c.rows);
+        EXPECT_FALSE(all.header("Content-Range"));
+        const QList<RecordedRequest> sent = backend.requestsTo("GET", path);
+        ASSERT_EQ(sent.size(), c.offsets.size());
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(queryValue(sent[i], QStringLiteral("offset")), QString::number(c.offsets[i]));
+            EXPECT_EQ(queryValue(sent[i], QStringLiteral("limit")), QStringLiteral("1000"));
+            EXPECT_EQ(queryValue(sent[i], QStringLiteral("order")), QStringLiteral("created_at.desc,id.asc"));
+            EXPECT_EQ(queryValue(sent[i], QStringLiteral("user_id")), QStringLiteral("eq.u1"));
+        }
+        EXPECT_EQ(sent[0].header("Prefer"), "count=exact");
+    }
+    backend.maxRows = 0;
+}
+
+TEST_F(BackendPagingTest, AnOrderThatEndsInTheTieBreakIsKeptAndProcedureResultsPageToo)
+{
+    backend.maxRows = 2;
+    backend.on("GET", "/rest/v1/items", ScriptedReply::json(200, numberedRows(3)));
+    auto query = client->from(QStringLiteral("items"));
+    query.select().order(QStringLiteral("id"), {.ascending = false});
+    EXPECT_EQ(runTask(query.executeAllPages()).count, 3);
+    EXPECT_EQ(queryValue(backend.requests().first(), QStringLiteral("order")), QStringLiteral("id.desc"));
+
+    backend.on("POST", "/rest/v1/rpc/list_links", ScriptedReply::json(200, numberedRows(5)));
+    const BackendResponse links = runTask(client->rpc(QStringLiteral("list_links"), Json{{"p_user", "u1"}})
+                                              .executeAllPages(QStringLiteral("source_id")));
+    EXPECT_EQ(links.json(), numberedRows(5));
+    const QList<RecordedRequest> calls = backend.requestsTo("POST", "/rest/v1/rpc/list_links");
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[2].json(), (Json{{"p_user", "u1"}}));
+    EXPECT_EQ(queryValue(calls[2], QStringLiteral("order")), QStringLiteral("source_id.asc"));
+}
+
+TEST_F(BackendPagingTest, AFailedOrMalformedPageFailsTheWholeRead)
+{
+    backend.maxRows = 1000;
+    const struct
+    {
+        const char *table;
+        ScriptedReply secondPage;
+        BackendErrorKind kind;
+    } cases[] = {
+        {"refused", ScriptedReply::json(503, Json{{"message", "upstream timeout"}}), BackendErrorKind::http},
+        {"not_a_list", ScriptedReply::json(200, Json{{"id", 1}}), BackendErrorKind::decoding},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QByteArray path = "/rest/v1/" + QByteArray(c.table);
+        backend.on("GET", path, [secondPage = c.secondPage](const RecordedRequest &request) {
+            if (queryValue(request, QStringLiteral("offset")) == QStringLiteral("1000"))
+                return secondPage;
+            return ScriptedReply::json(200, numberedRows(1500));
+        });
+        auto query = client->from(QString::fromLatin1(c.table));
+        query.select();
+        EXPECT_EQ(errorOf(query.executeAllPages()).kind(), c.kind);
+    }
+    backend.maxRows = 0;
+}
+
+class BackendReplyLimitTest : public BackendClientTest
+{
+protected:
+    static constexpr qint64 limit = 4096;
+
+    BackendReplyLimitTest()
+    {
+        client = std::make_unique<BackendClient>(backend.url(), testAnonKey, sessions, clock,
+                                                 BackendClientOptions{.maxReplyBytes = limit,
+                                                                      .autoRefreshToken = false,
+                                                                      .storageKey = QStringLiteral("session")});
+    }
+};
+
+TEST_F(BackendReplyLimitTest, AnAnswerPastTheLimitIsRefusedAsItArrivesNotAfterItIsHeldWhole)
+{
+    const QString sentence = QStringLiteral("The server's answer was too large to read.");
+
+    // Announced too long up front: refused on the headers, while the body has not come (it never would).
+    ScriptedReply announced{200, QByteArray(3 * limit, ' ')};
+    announced.stall = true;
+    backend.on("GET", "/rest/v1/announced", announced);
+    auto first = client->from(QStringLiteral("announced"));
+    first.select();
+    const BackendError refusedUpFront = errorOf(first.execute());
+    EXPECT_EQ(refusedUpFront.kind(), BackendErrorKind::decoding);
+    EXPECT_EQ(refusedUpFront.sentence(), sentence);
+
+    // No length announced: the reply is cut once the bytes read pass the limit, with most of it unsent.
+    ScriptedReply streamed;
+    streamed.stream = true;
+    backend.on("GET", "/rest/v1/streamed", streamed);
+    auto second = client->from(QStringLiteral("streamed"));
+    second.select();
+    auto outcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> reading = trackOutcome(second.execute(), outcome);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.openStreamCount() == 1; }, 10000));
+    // Twice the limit of an answer that never ends: only refusing it as it arrives ends the read.
+    backend.sendStreamChunk("[");
+    for (int i = 0; i < 8; ++i)
+        backend.sendStreamChunk("\"" + QByteArray(1022, 'x') + "\",");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
+    ASSERT_TRUE(outcome->error);
+    try {
+        std::rethrow_exception(outcome->error);
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.kind(), BackendErrorKind::decoding);
+        EXPECT_EQ(error.sentence(), sentence);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.openStreamCount() == 0; }, 10000)); // the connection was dropped
+
+    // An answer inside the limit reads as always.
+    backend.on("GET", "/rest/v1/small", ScriptedReply::json(200, Json::array({std::string(limit - 100, 'y')})));
+    auto third = client->from(QStringLiteral("small"));
+    third.select();
+    EXPECT_EQ(runTask(third.execute()).json().size(), 1u);
+}
+
+} // namespace
+} // namespace quorvel::test
