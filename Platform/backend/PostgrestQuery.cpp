@@ -339,13 +339,18 @@ ArrayItems arrayItems(QByteArrayView body)
 
 QCoro::Task<BackendResponse> PostgrestQuery::executeAllPages(QString tieBreak) const
 {
-    PostgrestQuery ordered = *this;
-    const bool tieBreakOrdered = std::any_of(m_orders.cbegin(), m_orders.cend(), [&](const QString &term) {
+    // The pages are read from a copy: the query may be a temporary that is gone before they are.
+    return readAllPages(*this, std::move(tieBreak));
+}
+
+QCoro::Task<BackendResponse> PostgrestQuery::readAllPages(PostgrestQuery ordered, QString tieBreak)
+{
+    const bool tieBreakOrdered = std::any_of(ordered.m_orders.cbegin(), ordered.m_orders.cend(), [&](const QString &term) {
         return term.section(QLatin1Char('.'), 0, 0) == tieBreak;
     });
     if (!tieBreak.isEmpty() && !tieBreakOrdered)
         ordered.order(tieBreak);
-    const bool counts = QString::fromUtf8(m_request.header("Prefer").value_or(QByteArray())).contains(u"count="_s);
+    const bool counts = QString::fromUtf8(ordered.m_request.header("Prefer").value_or(QByteArray())).contains(u"count="_s);
 
     QByteArray rows = QByteArrayLiteral("[");
     qint64 read = 0;
@@ -356,7 +361,7 @@ QCoro::Task<BackendResponse> PostgrestQuery::executeAllPages(QString tieBreak) c
         page.range(read, read + pageRows - 1);
         if (read == 0 && !counts)
             page.setPrefer(u"count"_s, toString(CountOption::exact));
-        BackendResponse response = co_await run(m_client, page.m_request, false);
+        BackendResponse response = co_await run(page.m_client, page.m_request, false);
         const ArrayItems items = arrayItems(response.body);
         if (read == 0) {
             total = response.count;

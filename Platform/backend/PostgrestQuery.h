@@ -124,6 +124,7 @@ public:
 private:
     void setPrefer(const QString &name, const QString &value);
     static QCoro::Task<BackendResponse> run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle);
+    static QCoro::Task<BackendResponse> readAllPages(PostgrestQuery query, QString tieBreak);
 
     QPointer<BackendClient> m_client;
     BackendRequest m_request;

@@ -56,13 +56,25 @@ QCoro::Task<QByteArray> DodorMapService::callProcedureBody(QString name, Json pa
     co_return response.body;
 }
 
+QCoro::Task<QByteArray> DodorMapService::callListProcedureBody(QString name, Json params, QStringList orderColumns)
+{
+    SupabaseService &service = gateway();
+    PostgrestQuery call = service.client().rpc(name, std::move(params));
+    // Rows past the server's cap come in further pages, in an order that is the same for every page.
+    for (const QString &column : std::as_const(orderColumns))
+        call.order(column, OrderOptions{.ascending = true, .nullsFirst = false});
+    const BackendResponse response = co_await call.executeAllPages(orderColumns.last());
+    co_return response.body;
+}
+
 QCoro::Task<Json> DodorMapService::callProcedure(QString name, Json params)
 {
     co_return parseJson(co_await callProcedureBody(std::move(name), std::move(params)));
 }
 
 template<typename T>
-QCoro::Task<QList<T>> DodorMapService::cachedList(std::optional<CachedList<T>> &slot, QString procedure, bool force)
+QCoro::Task<QList<T>> DodorMapService::cachedList(std::optional<CachedList<T>> &slot, QString procedure,
+                                                  QStringList orderColumns, bool force)
 {
     if (!force && slot && isFresh(slot->expires)) {
         // A copy: co_return of a non-const lvalue moves it out of the cache.
@@ -72,7 +84,7 @@ QCoro::Task<QList<T>> DodorMapService::cachedList(std::optional<CachedList<T>> &
     const quint64 generation = m_userGeneration;
     // Taken before the first wait: the reply and its decoding end whether or not the service is still there.
     const std::shared_ptr<const bool> alive = m_alive;
-    const QByteArray reply = co_await callProcedureBody(procedure, Json::object());
+    const QByteArray reply = co_await callListProcedureBody(procedure, Json::object(), std::move(orderColumns));
     // Ten thousand links take frames to parse and decode: a worker reads the reply's bytes, and the error it
     // throws reaches the caller unchanged. Named: GCC destroys a capturing lambda inside a co_await twice.
     QCoro::Task<QList<T>> decoding =
@@ -87,12 +99,13 @@ QCoro::Task<QList<T>> DodorMapService::cachedList(std::optional<CachedList<T>> &
 
 QCoro::Task<QList<ProjectLink>> DodorMapService::projectLinks(bool force)
 {
-    return cachedList(cache, QStringLiteral("fetch_project_links"), force);
+    return cachedList(cache, QStringLiteral("fetch_project_links"), {QStringLiteral("a"), QStringLiteral("b")}, force);
 }
 
 QCoro::Task<QList<DodorEntryLink>> DodorMapService::dodorLinks(bool force)
 {
-    return cachedList(linksCache, QStringLiteral("fetch_dodor_links"), force);
+    return cachedList(linksCache, QStringLiteral("fetch_dodor_links"),
+                      {QStringLiteral("sourceEntryId"), QStringLiteral("targetEntryId")}, force);
 }
 
 QCoro::Task<QList<EntryCard>> DodorMapService::entryCards(QStringList ids)
@@ -100,7 +113,7 @@ QCoro::Task<QList<EntryCard>> DodorMapService::entryCards(QStringList ids)
     if (ids.isEmpty())
         co_return QList<EntryCard>{};
     const QByteArray reply =
-        co_await callProcedureBody(QStringLiteral("fetch_entry_cards"), JsonWriter().set("p_ids", ids).take());
+        co_await callListProcedureBody(QStringLiteral("fetch_entry_cards"), JsonWriter().set("p_ids", ids).take(), {QStringLiteral("id")});
     // A page of cards is parsed and decoded on a worker, as the link lists are.
     QCoro::Task<QList<EntryCard>> decoding = runOffThread(
         [reply] { return decodeJsonValue<QList<EntryCard>>(parseJson(reply), BoardDecoding::makeDecoder()); });

@@ -63,9 +63,13 @@ private:
     const Clock &clock() const;
     bool isFresh(const QDateTime &expires) const;
     QCoro::Task<QByteArray> callProcedureBody(QString name, Json params);
+    // A procedure answering rows, read whole page by page in the order of `orderColumns` (the last one
+    // breaking ties).
+    QCoro::Task<QByteArray> callListProcedureBody(QString name, Json params, QStringList orderColumns);
     QCoro::Task<Json> callProcedure(QString name, Json params);
     template<typename T>
-    QCoro::Task<QList<T>> cachedList(std::optional<CachedList<T>> &slot, QString procedure, bool force);
+    QCoro::Task<QList<T>> cachedList(std::optional<CachedList<T>> &slot, QString procedure, QStringList orderColumns,
+                                     bool force);
 
     QPointer<SupabaseService> m_gateway;
     QMetaObject::Connection m_userChange;

@@ -43,7 +43,7 @@ QCoro::Task<QList<ThemeSummary>> ThemeGateway::fetchThemes(QUuid userId)
         .eq(QStringLiteral("user_id"), upperText(userId))
         .order(QStringLiteral("sort_order"), OrderOptions{.ascending = true, .nullsFirst = false})
         .order(QStringLiteral("name"), OrderOptions{.ascending = true, .nullsFirst = false});
-    const BackendResponse response = co_await query.execute();
+    const BackendResponse response = co_await query.executeAllPages();
     co_return decodeJsonValue<QList<ThemeSummary>>(response.json());
 }
 

@@ -35,7 +35,7 @@ QCoro::Task<QList<Project>> ProjectGateway::fetchProjects()
         .select()
         .eq(QStringLiteral("user_id"), upperText(*userId))
         .order(QStringLiteral("updated_at"), OrderOptions{.ascending = false});
-    const BackendResponse response = co_await query.execute();
+    const BackendResponse response = co_await query.executeAllPages();
     co_return projectsFrom(response.json(), m_service.clock());
 }
 
@@ -45,7 +45,7 @@ QCoro::Task<QList<Project>> ProjectGateway::fetchAllProjects()
         co_return QList<Project>{};
     PostgrestQuery query = m_service.client().from(projectsTable);
     query.select().order(QStringLiteral("updated_at"), OrderOptions{.ascending = false});
-    const BackendResponse response = co_await query.execute();
+    const BackendResponse response = co_await query.executeAllPages();
     co_return projectsFrom(response.json(), m_service.clock());
 }
 

@@ -192,7 +192,8 @@ void CollaborationService::setSharedWithMe(QList<SharedEntry> entries)
 
 QCoro::Task<> CollaborationService::loadSharedEntries()
 {
-    return loadList(QStringLiteral("get_shared_entries_for_user"), QStringLiteral("shared entries"), [this](const Json &rows) {
+    return loadList(QStringLiteral("get_shared_entries_for_user"), QStringLiteral("shared entries"),
+                    {QStringLiteral("shared_at"), QStringLiteral("id")}, [this](const Json &rows) {
         QList<SharedEntry> entries = decodeJsonValue<QList<SharedEntry>>(rows, JsonOptions::withDates(BackendDates::strategy()));
         const qsizetype count = entries.size();
         setSharedWithMe(std::move(entries));
@@ -200,23 +201,25 @@ QCoro::Task<> CollaborationService::loadSharedEntries()
     });
 }
 
-QCoro::Task<> CollaborationService::loadList(QString procedure, QString what, std::function<qsizetype(const Json &)> apply)
+QCoro::Task<> CollaborationService::loadList(QString procedure, QString what, ListOrder order,
+                                             std::function<qsizetype(const Json &)> apply)
 {
     if (!m_service.isAuthenticated())
         co_return;
     m_log.info(u"📥", QStringLiteral("Loading %1...").arg(what));
-    QCoro::Task<CallFailure> loading = failureOf(fetchList(this, std::move(procedure), what, std::move(apply)));
+    QCoro::Task<CallFailure> loading = failureOf(fetchList(this, std::move(procedure), what, std::move(order), std::move(apply)));
     const CallFailure outcome = co_await std::move(loading);
     if (outcome.error)
         m_log.error(u"❌", QStringLiteral("Failed to load %1: ").arg(what) + failureDescription(outcome.error));
 }
 
 QCoro::Task<> CollaborationService::fetchList(QPointer<CollaborationService> self, QString procedure, QString what,
-                                              std::function<qsizetype(const Json &)> apply)
+                                              ListOrder order, std::function<qsizetype(const Json &)> apply)
 {
     const std::optional<QUuid> startedFor = m_service.currentUserId();
-    const PostgrestQuery call = m_service.client().rpc(procedure);
-    const BackendResponse response = co_await call.execute();
+    PostgrestQuery call = m_service.client().rpc(procedure);
+    call.order(order.timeColumn, OrderOptions{.ascending = false, .nullsFirst = false}).order(order.keyColumn);
+    const BackendResponse response = co_await call.executeAllPages(order.keyColumn);
     const Json rows = parseJson(response.body);
     // Another account's rows never land in this one's lists.
     if (!self || !stillSignedIn(startedFor))
@@ -233,7 +236,8 @@ void CollaborationService::setCollaborators(QList<Collaborator> collaborators)
 
 QCoro::Task<> CollaborationService::loadCollaborators()
 {
-    return loadList(QStringLiteral("get_collaborators"), QStringLiteral("collaborators"), [this](const Json &rows) {
+    return loadList(QStringLiteral("get_collaborators"), QStringLiteral("collaborators"),
+                    {QStringLiteral("connected_at"), QStringLiteral("connection_id")}, [this](const Json &rows) {
         QList<Collaborator> people = decodeJsonValue<QList<Collaborator>>(rows, JsonOptions::withDates(BackendDates::strategy()));
         const qsizetype count = people.size();
         setCollaborators(std::move(people));
@@ -249,7 +253,8 @@ void CollaborationService::setPendingInvitations(QList<CollaboratorInvitation> i
 
 QCoro::Task<> CollaborationService::loadPendingInvitations()
 {
-    return loadList(QStringLiteral("get_pending_invitations"), QStringLiteral("pending invitations"), [this](const Json &rows) {
+    return loadList(QStringLiteral("get_pending_invitations"), QStringLiteral("pending invitations"),
+                    {QStringLiteral("requested_at"), QStringLiteral("invitation_id")}, [this](const Json &rows) {
         QList<CollaboratorInvitation> invitations =
             decodeJsonValue<QList<CollaboratorInvitation>>(rows, JsonOptions::withDates(BackendDates::strategy()));
         const qsizetype count = invitations.size();
@@ -266,7 +271,8 @@ void CollaborationService::setSentInvitations(QList<SentInvitation> invitations)
 
 QCoro::Task<> CollaborationService::loadSentInvitations()
 {
-    return loadList(QStringLiteral("get_sent_invitations"), QStringLiteral("sent invitations"), [this](const Json &rows) {
+    return loadList(QStringLiteral("get_sent_invitations"), QStringLiteral("sent invitations"),
+                    {QStringLiteral("sent_at"), QStringLiteral("invitation_id")}, [this](const Json &rows) {
         QList<SentInvitation> invitations =
             decodeJsonValue<QList<SentInvitation>>(rows, JsonOptions::withDates(BackendDates::strategy()));
         const qsizetype count = invitations.size();
@@ -283,7 +289,8 @@ void CollaborationService::setSharedProjectsWithMe(QList<SharedProject> projects
 
 QCoro::Task<> CollaborationService::loadSharedProjects()
 {
-    return loadList(QStringLiteral("get_shared_projects_for_user"), QStringLiteral("shared projects"), [this](const Json &rows) {
+    return loadList(QStringLiteral("get_shared_projects_for_user"), QStringLiteral("shared projects"),
+                    {QStringLiteral("shared_at"), QStringLiteral("project_id")}, [this](const Json &rows) {
         QList<SharedProject> projects =
             decodeJsonValue<QList<SharedProject>>(rows, JsonOptions::withDates(BackendDates::strategy()));
         const qsizetype count = projects.size();

@@ -206,8 +206,14 @@ private:
     QCoro::Task<> unshare(const CollaborationShareKind &kind, QUuid id, QUuid collaboratorId);
     // One list load: the procedure's rows go to `apply` (which decodes, replaces the list and answers
     // the count) unless the service is gone or the user changed while the call ran.
-    QCoro::Task<> loadList(QString procedure, QString what, std::function<qsizetype(const Json &rows)> apply);
-    QCoro::Task<> fetchList(QPointer<CollaborationService> self, QString procedure, QString what,
+    // A procedure's rows, newest first by `timeColumn` and then by `keyColumn`, read page by page.
+    struct ListOrder
+    {
+        QString timeColumn;
+        QString keyColumn;
+    };
+    QCoro::Task<> loadList(QString procedure, QString what, ListOrder order, std::function<qsizetype(const Json &rows)> apply);
+    QCoro::Task<> fetchList(QPointer<CollaborationService> self, QString procedure, QString what, ListOrder order,
                             std::function<qsizetype(const Json &rows)> apply);
     // Whether the user the call started for is still the signed-in one.
     bool stillSignedIn(const std::optional<QUuid> &startedFor) const;

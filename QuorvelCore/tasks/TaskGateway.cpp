@@ -103,9 +103,9 @@ QCoro::Task<> TaskGateway::sendChange(PostgrestQuery query) const
     co_await query.executeChangingRows();
 }
 
-QCoro::Task<QList<JournalTaskDB>> TaskGateway::readRows(PostgrestQuery query)
+QCoro::Task<QList<JournalTaskDB>> TaskGateway::readRows(PostgrestQuery query, bool allPages)
 {
-    const BackendResponse response = co_await query.execute();
+    const BackendResponse response = co_await (allPages ? query.executeAllPages() : query.execute());
     const Json rows = response.json();
     co_return JsonValueCoding<QList<JournalTaskDB>>::decode(rows, JsonOptions{});
 }
@@ -122,7 +122,7 @@ QCoro::Task<TaskList> TaskGateway::fetchTasks(bool todoListOnly)
     if (todoListOnly)
         query.eq(QStringLiteral("added_to_todo_list"), true);
     query.order(QStringLiteral("scheduled_date"), ascendingNullsLast());
-    const QList<JournalTaskDB> rows = co_await readRows(std::move(query));
+    const QList<JournalTaskDB> rows = co_await readRows(std::move(query), true);
 
     TaskList result;
     for (const JournalTaskDB &row : rows) {
@@ -145,7 +145,7 @@ QCoro::Task<QList<JournalTask>> TaskGateway::fetchOwnTasks(bool todoListOnly)
     if (todoListOnly)
         query.eq(QStringLiteral("added_to_todo_list"), true);
     query.order(QStringLiteral("scheduled_date"), ascendingNullsLast());
-    const QList<JournalTaskDB> rows = co_await readRows(std::move(query));
+    const QList<JournalTaskDB> rows = co_await readRows(std::move(query), true);
 
     QList<JournalTask> result;
     for (const JournalTaskDB &row : rows) {
@@ -171,7 +171,7 @@ QCoro::Task<QHash<QUuid, SharedUserInfo>> TaskGateway::fetchUserInfos(QSet<QUuid
     if (userIds.isEmpty())
         co_return infos;
     PostgrestQuery query = m_service.client().rpc(QStringLiteral("get_user_infos"), userIdsParameter(userIds));
-    const BackendResponse response = co_await query.execute();
+    const BackendResponse response = co_await query.executeAllPages();
     const Json rows = response.json();
     if (!rows.is_array())
         throw JsonDecodingError::typeMismatch(QStringLiteral("an array"));

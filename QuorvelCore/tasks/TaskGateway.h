@@ -62,7 +62,7 @@ private:
     QCoro::Task<> send(PostgrestQuery query) const;
     // An update that must change its row: zero rows fail with BackendErrorKind::noRowChanged.
     QCoro::Task<> sendChange(PostgrestQuery query) const;
-    static QCoro::Task<QList<JournalTaskDB>> readRows(PostgrestQuery query);
+    static QCoro::Task<QList<JournalTaskDB>> readRows(PostgrestQuery query, bool allPages = false);
 
     SupabaseService &m_service;
 };

@@ -28,7 +28,7 @@ QCoro::Task<QList<TodoItem>> TodoGateway::fetchTodos(std::optional<QDateTime> da
     if (day)
         query.eq(QStringLiteral("due_date"), deviceDayText(*day));
     query.order(QStringLiteral("position"));
-    const BackendResponse response = co_await query.execute();
+    const BackendResponse response = co_await query.executeAllPages();
     const Json rows = response.json();
     co_return JsonValueCoding<QList<TodoItem>>::decode(rows, JsonOptions{});
 }

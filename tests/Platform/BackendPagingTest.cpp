@@ -5,6 +5,8 @@
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
 
+#include <functional>
+
 namespace quorvel::test {
 namespace {
 
@@ -134,6 +136,25 @@ protected:
     }
 };
 
+// The error a read ends with, waiting for it with a generous ceiling: a reply that is never refused
+// would otherwise hang the test (the double never finishes it).
+std::optional<BackendError> refusalOf(QCoro::Task<BackendResponse> reading, const std::function<void()> &meanwhile = {})
+{
+    auto outcome = std::make_shared<TaskOutcome>();
+    QCoro::Task<> tracked = trackOutcome(std::move(reading), outcome);
+    if (meanwhile)
+        meanwhile();
+    if (!QTest::qWaitFor([&] { return outcome->done; }, 10000) || !outcome->error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(outcome->error);
+    } catch (const BackendError &error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 TEST_F(BackendReplyLimitTest, AnAnswerPastTheLimitIsRefusedAsItArrivesNotAfterItIsHeldWhole)
 {
     const QString sentence = QStringLiteral("The server's answer was too large to read.");
@@ -144,32 +165,28 @@ TEST_F(BackendReplyLimitTest, AnAnswerPastTheLimitIsRefusedAsItArrivesNotAfterIt
     backend.on("GET", "/rest/v1/announced", announced);
     auto first = client->from(QStringLiteral("announced"));
     first.select();
-    const BackendError refusedUpFront = errorOf(first.execute());
-    EXPECT_EQ(refusedUpFront.kind(), BackendErrorKind::decoding);
-    EXPECT_EQ(refusedUpFront.sentence(), sentence);
+    const std::optional<BackendError> refusedUpFront = refusalOf(first.execute());
+    ASSERT_TRUE(refusedUpFront);
+    EXPECT_EQ(refusedUpFront->kind(), BackendErrorKind::decoding);
+    EXPECT_EQ(refusedUpFront->sentence(), sentence);
 
-    // No length announced: the reply is cut once the bytes read pass the limit, with most of it unsent.
+    // No length announced: twice the limit of an answer that never ends; only refusing it as it arrives
+    // ends the read, and the connection is dropped.
     ScriptedReply streamed;
     streamed.stream = true;
     backend.on("GET", "/rest/v1/streamed", streamed);
     auto second = client->from(QStringLiteral("streamed"));
     second.select();
-    auto outcome = std::make_shared<TaskOutcome>();
-    QCoro::Task<> reading = trackOutcome(second.execute(), outcome);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.openStreamCount() == 1; }, 10000));
-    // Twice the limit of an answer that never ends: only refusing it as it arrives ends the read.
-    backend.sendStreamChunk("[");
-    for (int i = 0; i < 8; ++i)
-        backend.sendStreamChunk("\"" + QByteArray(1022, 'x') + "\",");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done; }, 10000));
-    ASSERT_TRUE(outcome->error);
-    try {
-        std::rethrow_exception(outcome->error);
-    } catch (const BackendError &error) {
-        EXPECT_EQ(error.kind(), BackendErrorKind::decoding);
-        EXPECT_EQ(error.sentence(), sentence);
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.openStreamCount() == 0; }, 10000)); // the connection was dropped
+    const std::optional<BackendError> refusedMidway = refusalOf(second.execute(), [this] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return backend.openStreamCount() == 1; }, 10000));
+        backend.sendStreamChunk("[");
+        for (int i = 0; i < 8; ++i)
+            backend.sendStreamChunk("\"" + QByteArray(1022, 'x') + "\",");
+    });
+    ASSERT_TRUE(refusedMidway);
+    EXPECT_EQ(refusedMidway->kind(), BackendErrorKind::decoding);
+    EXPECT_EQ(refusedMidway->sentence(), sentence);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.openStreamCount() == 0; }, 10000));
 
     // An answer inside the limit reads as always.
     backend.on("GET", "/rest/v1/small", ScriptedReply::json(200, Json::array({std::string(limit - 100, 'y')})));

@@ -176,7 +176,7 @@ TEST_F(ThemeGatewayTest, FetchAndInsertWireForms)
     EXPECT_FALSE(themes[0].projectId);
     // The client writes the column list without blanks.
     EXPECT_EQ(query(onlyRequest()), QStringLiteral("select=id,project_id,name,emoji,sort_order&user_id=eq.") + upperUser +
-                                        QStringLiteral("&order=sort_order.asc.nullslast,name.asc.nullslast"));
+                                        QStringLiteral("&order=sort_order.asc.nullslast,name.asc.nullslast,id.asc&offset=0&limit=1000"));
 
     backend.clearRequests();
     backend.on("POST", "/rest/v1/project_themes",

@@ -115,8 +115,8 @@ TEST_F(PlanningGatewayTest, ProjectReadsFilterOrderAndConvertRows)
     runTask(projects.fetchProject(QUuid(QStringLiteral("DDDDDDDD-0000-4000-8000-00000000000D"))));
 
     ASSERT_EQ(backend.requests().size(), 3);
-    EXPECT_EQ(query(backend.requests()[0]), QStringLiteral("select=*&user_id=eq.") + upperUser + QStringLiteral("&order=updated_at.desc"));
-    EXPECT_EQ(query(backend.requests()[1]), u"select=*&order=updated_at.desc");
+    EXPECT_EQ(query(backend.requests()[0]), QStringLiteral("select=*&user_id=eq.") + upperUser + QStringLiteral("&order=updated_at.desc,id.asc&offset=0&limit=1000"));
+    EXPECT_EQ(query(backend.requests()[1]), u"select=*&order=updated_at.desc,id.asc&offset=0&limit=1000");
     EXPECT_EQ(query(backend.requests()[2]), u"select=*&id=eq.dddddddd-0000-4000-8000-00000000000d&limit=1");
     ASSERT_EQ(mine.size(), 1);
     EXPECT_EQ(mine[0].userId, upperUser);

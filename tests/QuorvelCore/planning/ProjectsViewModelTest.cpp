@@ -88,7 +88,7 @@ TEST_F(ProjectsViewModelTest, LoadsTheRowsInTheBackendsOrderAndIsLoadingOnlyMean
     EXPECT_EQ(model.projects()[0].name, u"Garden shed"_s);
     EXPECT_EQ(model.projects()[0].updatedAt, QDateTime(QDate(2026, 4, 18), QTime(19, 3, 7, 900), Qt::UTC));
     EXPECT_EQ(model.projects()[1].name, u"Novel"_s);
-    EXPECT_EQ(query(onlyRequest()), u"select=*&order=updated_at.desc"_s);
+    EXPECT_EQ(query(onlyRequest()), u"select=*&order=updated_at.desc,id.asc&offset=0&limit=1000"_s);
     EXPECT_EQ(model.project(QUuid::fromString(QLatin1String(novelId)))->description, u"Chapters and notes"_s);
     EXPECT_EQ(model.project(std::nullopt), std::nullopt);
     EXPECT_EQ(model.project(QUuid::fromString(u"00000000-0000-4000-8000-000000000001"_s)), std::nullopt);

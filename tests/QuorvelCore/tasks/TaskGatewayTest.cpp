@@ -61,7 +61,7 @@ TEST_F(TaskGatewayTest, fetchTasksReadsOwnAndAssignedTasksWithTheirNotes)
     const RecordedRequest request = backend.requests().value(0);
     EXPECT_EQ(queryOf(request), QStringLiteral("select=*,journal_entries(id,title,tags,project_id)"
                                                "&or=(user_id.eq.%1,assigned_to_user_id.eq.%1)"
-                                               "&order=scheduled_date.asc.nullslast")
+                                               "&order=scheduled_date.asc.nullslast,id.asc&offset=0&limit=1000")
                                     .arg(QString::fromLatin1(lowerId)));
     ASSERT_EQ(list.tasks.size(), 2);
     EXPECT_EQ(list.contexts.size(), 2);
@@ -86,10 +86,12 @@ TEST_F(TaskGatewayTest, readsAskForExactlyTheseQueries)
 
     const QStringList expected{
         QStringLiteral("select=*,journal_entries(id,title,tags,project_id)&or=(user_id.eq.%1,assigned_to_user_id.eq.%1)"
-                       "&added_to_todo_list=eq.true&order=scheduled_date.asc.nullslast")
+                       "&added_to_todo_list=eq.true&order=scheduled_date.asc.nullslast,id.asc&offset=0&limit=1000")
             .arg(user),
-        QStringLiteral("select=*&user_id=eq.%1&order=scheduled_date.asc.nullslast").arg(user),
-        QStringLiteral("select=*&user_id=eq.%1&added_to_todo_list=eq.true&order=scheduled_date.asc.nullslast").arg(user),
+        QStringLiteral("select=*&user_id=eq.%1&order=scheduled_date.asc.nullslast,id.asc&offset=0&limit=1000").arg(user),
+        QStringLiteral("select=*&user_id=eq.%1&added_to_todo_list=eq.true&order=scheduled_date.asc.nullslast,id.asc"
+                       "&offset=0&limit=1000")
+            .arg(user),
         QStringLiteral("select=*&id=eq.6f1c2d3e-0000-4000-8000-0000000000c1&limit=1"),
     };
     ASSERT_EQ(backend.requests().size(), expected.size());

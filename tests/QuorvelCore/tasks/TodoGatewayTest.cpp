@@ -51,9 +51,9 @@ TEST_F(TodoGatewayTest, fetchTodosFiltersByUserAndDeviceDay)
     const QList<TodoItem> ofDay = runTask(gateway.fetchTodos(lateEvening));
 
     ASSERT_EQ(backend.requests().size(), 2);
-    EXPECT_EQ(queryOf(backend.requests()[0]), u"select=*&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB&order=position.asc");
+    EXPECT_EQ(queryOf(backend.requests()[0]), u"select=*&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB&order=position.asc,id.asc&offset=0&limit=1000");
     EXPECT_EQ(queryOf(backend.requests()[1]),
-              u"select=*&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB&due_date=eq.2026-03-05&order=position.asc");
+              u"select=*&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB&due_date=eq.2026-03-05&order=position.asc,id.asc&offset=0&limit=1000");
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].notes, u"2 litres");
     EXPECT_FALSE(all[0].description);

@@ -1,0 +1,191 @@
+#include "SignedInGatewayFixture.h"
+
+#include "dodormap/DodorMapService.h"
+#include "folders/ThemeDataStore.h"
+#include "planning/ProjectsViewModel.h"
+#include "sharing/CollaborationService.h"
+#include "support/UuidSource.h"
+#include "tasks/SupabaseDataStores.h"
+#include "tasks/TaskGateway.h"
+#include "tasks/TaskStore.h"
+#include "tasks/TodoGateway.h"
+
+#include <QtCore/QUrlQuery>
+#include <QtCore/QTimeZone>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A hosted backend answers at most this many rows, whatever the request asks.
+constexpr qsizetype serverCap = 1000;
+
+std::string uuidOf(int i, const char *tail = "000000000000")
+{
+    return QStringLiteral("%1-0000-4000-8000-%2").arg(i, 8, 16, QLatin1Char('0')).arg(QLatin1String(tail)).toStdString();
+}
+
+// Every list the app reads whole, each longer than the server's cap, through the object that shows it.
+class CappedListsTest : public SignedInGatewayTest
+{
+protected:
+    CappedListsTest() { backend.maxRows = serverCap; }
+
+    struct ListKind
+    {
+        const char *name;
+        QByteArray method;
+        QByteArray path;
+        int rows;
+        std::function<Json(int)> row;
+        // Loads the list as the app does; the rows it holds, or nullopt when the load reported a failure.
+        std::function<std::optional<qsizetype>()> load;
+    };
+
+    QList<ListKind> kinds()
+    {
+        const std::string user = lowerId.toStdString();
+        return {
+            {"tasks", "GET", "/rest/v1/journal_tasks", 2500,
+             [user](int i) {
+                 return Json{{"id", uuidOf(i, "0000000000c1")}, {"user_id", user}, {"title", "Task " + std::to_string(i)},
+                             {"priority", "medium"}, {"order", i}, {"is_completed", i % 5 == 0},
+                             {"added_to_todo_list", i % 2 == 0}, {"created_at", "2026-03-01T10:00:00+00:00"},
+                             {"journal_entries", nullptr}};
+             },
+             [this]() -> std::optional<qsizetype> {
+                 runTask(taskStore.load(true));
+                 if (taskStore.errorMessage())
+                     return std::nullopt;
+                 // The counts the pages show are worked out from the whole list.
+                 EXPECT_EQ(taskStore.todoListTasks().size(), 1250);
+                 EXPECT_EQ(std::count_if(taskStore.tasks().cbegin(), taskStore.tasks().cend(),
+                                         [](const JournalTask &task) { return task.isCompleted; }),
+                           500);
+                 return taskStore.tasks().size();
+             }},
+            {"projects", "GET", "/rest/v1/projects", 1500,
+             [user](int i) {
+                 return Json{{"id", uuidOf(i, "0000000000b1")}, {"user_id", user}, {"name", "Project " + std::to_string(i)},
+                             {"keywords", Json::array()}, {"color", "#9B59B6"}, {"emoji", "📚"}, {"is_hidden", false},
+                             {"created_at", "2026-01-05T09:00:00+00:00"}, {"updated_at", "2026-01-05T09:00:00+00:00"}};
+             },
+             [this]() -> std::optional<qsizetype> {
+                 runTask(projects.load());
+                 if (projects.errorMessage())
+                     return std::nullopt;
+                 return projects.count();
+             }},
+            {"folders", "GET", "/rest/v1/project_themes", 1200,
+             [](int i) { return Json{{"id", uuidOf(i, "0000000000f1")}, {"name", "Folder " + std::to_string(i)}, {"sort_order", i}}; },
+             [this]() { return rowsOrFailure(themes.fetchThemes(QUuid::fromString(QString::fromLatin1(upperId)))); }},
+            {"to-dos", "GET", "/rest/v1/todos", 1100,
+             [user](int i) {
+                 return Json{{"id", uuidOf(i, "0000000000d1")}, {"user_id", user}, {"title", "To-do"}, {"completed", false},
+                             {"priority", 0}, {"position", i}, {"created_at", "2026-01-05T09:00:00+00:00"},
+                             {"updated_at", "2026-01-05T09:00:00+00:00"}};
+             },
+             [this]() { return rowsOrFailure(todos.fetchTodos(std::nullopt)); }},
+            {"map project links", "POST", "/rest/v1/rpc/fetch_project_links", 1300,
+             [](int i) { return Json{{"a", uuidOf(i)}, {"b", nullptr}, {"cosine", 0.5}}; },
+             [this]() { return rowsOrFailure(map.projectLinks(true)); }},
+            {"map note links", "POST", "/rest/v1/rpc/fetch_dodor_links", 3100,
+             [](int i) { return Json{{"sourceEntryId", uuidOf(i)}, {"targetEntryId", uuidOf(i + 1)}, {"cosine", 0.7}}; },
+             [this]() { return rowsOrFailure(map.dodorLinks(true)); }},
+            {"map note cards", "POST", "/rest/v1/rpc/fetch_entry_cards", 1400,
+             [](int i) { return Json{{"id", uuidOf(i)}, {"title", "Note"}, {"snippet", "…"}, {"openTaskCount", 0}}; },
+             [this]() {
+                 QStringList ids;
+                 for (int i = 0; i < 1400; ++i)
+                     ids.append(QString::fromStdString(uuidOf(i)));
+                 return rowsOrFailure(map.entryCards(ids));
+             }},
+            {"people", "POST", "/rest/v1/rpc/get_collaborators", 1700,
+             [](int i) {
+                 return Json{{"connection_id", uuidOf(i, "0000000000a1")}, {"collaborator_id", uuidOf(i, "0000000000a2")},
+                             {"email", "p" + std::to_string(i) + "@example.com"}, {"connected_at", "2026-01-05T09:00:00+00:00"}};
+             },
+             [this]() -> std::optional<qsizetype> {
+                 // This load never throws: a failure keeps the list it had (none here).
+                 runTask(collaboration.loadCollaborators());
+                 return collaboration.collaborators().isEmpty() ? std::nullopt : std::optional(collaboration.collaborators().size());
+             }},
+            {"people's names", "POST", "/rest/v1/rpc/get_user_infos", 1600,
+             [](int i) { return Json{{"id", uuidOf(i, "0000000000e1")}, {"full_name", "Person " + std::to_string(i)}}; },
+             [this]() {
+                 QSet<QUuid> ids;
+                 for (int i = 0; i < 1600; ++i)
+                     ids.insert(QUuid::fromString(QString::fromStdString(uuidOf(i, "0000000000e1"))));
+                 return rowsOrFailure(taskGateway.fetchUserInfos(ids));
+             }},
+        };
+    }
+
+    template<typename List>
+    static std::optional<qsizetype> rowsOrFailure(QCoro::Task<List> loading)
+    {
+        try {
+            return runTask(std::move(loading)).size();
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    }
+
+    static QString offsetOf(const RecordedRequest &request)
+    {
+        return QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue(u"offset"_s);
+    }
+
+    SequentialUuidSource uuids;
+    CollaborationService collaboration{service};
+    SupabaseTaskDataStore taskData{service, collaboration, &uuids};
+    TaskStore taskStore{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone::utc()}};
+    ProjectsViewModel projects{service, nullptr, &uuids};
+    ThemeGateway themes{service};
+    TodoGateway todos{service};
+    DodorMapService map{service};
+    TaskGateway taskGateway{service};
+};
+
+TEST_F(CappedListsTest, EveryRowOfAListLongerThanTheServersCapIsShown)
+{
+    signIn();
+    for (const ListKind &kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        Json rows = Json::array();
+        for (int i = 0; i < kind.rows; ++i)
+            rows.push_back(kind.row(i));
+        backend.on(kind.method, kind.path, ScriptedReply::json(200, rows));
+        backend.clearRequests();
+
+        EXPECT_EQ(kind.load(), kind.rows);
+        EXPECT_EQ(backend.requestsTo(kind.method, kind.path).size(), (kind.rows + serverCap - 1) / serverCap);
+    }
+}
+
+TEST_F(CappedListsTest, AFailedPageFailsTheLoadInsteadOfShowingAShortList)
+{
+    signIn();
+    for (const ListKind &kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        Json rows = Json::array();
+        for (int i = 0; i < kind.rows; ++i)
+            rows.push_back(kind.row(i));
+        backend.on(kind.method, kind.path, [rows](const RecordedRequest &request) {
+            if (offsetOf(request) == QString::number(serverCap))
+                return ScriptedReply::json(503, Json{{"message", "upstream timed out"}});
+            return ScriptedReply::json(200, rows);
+        });
+        backend.clearRequests();
+        EXPECT_EQ(kind.load(), std::nullopt);
+        EXPECT_EQ(backend.requestsTo(kind.method, kind.path).size(), 2); // the failure is the second page's
+    }
+}
+
+} // namespace
+} // namespace quorvel::test
