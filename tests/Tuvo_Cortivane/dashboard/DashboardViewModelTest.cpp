@@ -194,7 +194,7 @@ TEST_F(DashboardViewModelTest, theFiveLoadsAskForTheSignedInUsersData)
     EXPECT_EQ(query(taskRows), u"select=*,journal_entries(id,title,tags,project_id)"
                                u"&or=(user_id.eq.2b5a1c9e-0000-4000-8000-0000000000ab,"
                                u"assigned_to_user_id.eq.2b5a1c9e-0000-4000-8000-0000000000ab)"
-                               u"&order=scheduled_date.asc.nullslast"_s);
+                               u"&order=scheduled_date.asc.nullslast,id.asc&offset=0&limit=1000"_s);
     EXPECT_EQ(events.body, R"({"timeMin":"2026-01-05T09:00:00Z","timeMax":"2026-01-08T00:00:00Z"})");
     // Every one goes as the signed-in user.
     for (const RecordedRequest &request : {activity, stats, recent, taskRows, events})
