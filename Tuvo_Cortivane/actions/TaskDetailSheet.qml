@@ -233,26 +233,26 @@ Popup {
                 ColumnLayout {
                     spacing: 5
                     SectionLabel { text: qsTr("Priority") }
-                    TabBar {
+                    SegmentedControl {
                         objectName: "detailPriority"
                         currentIndex: detail.priority
                         onCurrentIndexChanged: detail.priority = currentIndex
                         Repeater {
                             model: detail.priorityLabels
-                            TabButton { required property string modelData; text: modelData; width: implicitWidth }
+                            SegmentButton { required property string modelData; text: modelData; width: implicitWidth }
                         }
                     }
                 }
                 ColumnLayout {
                     spacing: 5
                     SectionLabel { text: qsTr("Matrix") }
-                    TabBar {
+                    SegmentedControl {
                         objectName: "detailQuadrant"
                         currentIndex: detail.quadrant
                         onCurrentIndexChanged: detail.quadrant = currentIndex
                         Repeater {
                             model: detail.quadrantLabels
-                            TabButton { required property string modelData; text: modelData; width: implicitWidth }
+                            SegmentButton { required property string modelData; text: modelData; width: implicitWidth }
                         }
                     }
                 }

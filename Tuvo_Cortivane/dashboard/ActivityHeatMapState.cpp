@@ -101,6 +101,16 @@ QVariantList ActivityHeatMapState::weekList() const
     return weeks;
 }
 
+int ActivityHeatMapState::todayColumn() const
+{
+    const QDate today = m_now.toTimeZone(m_zone).date();
+    for (qsizetype column = 0; column < m_weeks.size(); ++column)
+        for (const DailyActivityData &day : m_weeks[column])
+            if (day.compositeScore >= 0 && day.date.toTimeZone(m_zone).date() == today)
+                return int(column);
+    return -1;
+}
+
 QVariantList ActivityHeatMapState::monthLabelList() const
 {
     QVariantList list;

@@ -29,6 +29,8 @@ class ActivityHeatMapState : public QObject
     // Maps of color (clear for the empty level) and help, less to more.
     Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
+    // The week column holding today; −1 when the grid has no today.
+    Q_PROPERTY(int todayColumn READ todayColumn NOTIFY changed)
 
 public:
     struct MonthLabel
@@ -55,6 +57,7 @@ public:
     void setDark(bool dark);
 
     QVariantList weekList() const;
+    int todayColumn() const;
     QVariantList monthLabelList() const;
     QString totalsLine() const;
     QVariantList legend() const;

@@ -4,8 +4,8 @@ import QtQuick
 import QtQuick.Controls
 
 // The year's activity: a column of 8 px squares per week, Monday first, month labels above, the totals
-// and the legend below. Its natural width is the whole grid's; given less, the grid scrolls sideways
-// inside its own view, and the footer needs `minimumWidth`.
+// and the legend below. Its natural width is the whole grid's; given less, the weeks scroll sideways
+// inside their own view, opened on today, beside the weekday labels; the footer needs `minimumWidth`.
 Item {
     id: map
     objectName: "activityHeatMap"
@@ -14,82 +14,102 @@ Item {
     readonly property color emptyFill: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g,
                                                 Palette.secondaryText.b, 0.18)
     readonly property real minimumWidth: footer.implicitWidth
-    implicitWidth: Math.max(grid.implicitWidth, footer.implicitWidth)
+    // The weekday labels stay put; only the weeks scroll.
+    readonly property real labelsWidth: dayLabelsColumn.width + 4
+    implicitWidth: Math.max(labelsWidth + weeksColumn.implicitWidth, footer.implicitWidth)
     implicitHeight: gridView.height + 6 + footer.implicitHeight
+
+    Column {
+        id: dayLabelsColumn
+        objectName: "heatMapDayLabels"
+        anchors.right: gridView.left
+        anchors.rightMargin: 4
+        width: 20
+        spacing: 2
+        Item { width: 1; height: 10 }
+        Repeater {
+            model: map.dayLabels
+            delegate: Label {
+                required property string modelData
+                width: 20
+                height: 8
+                horizontalAlignment: Text.AlignRight
+                verticalAlignment: Text.AlignVCenter
+                text: modelData
+                font.pixelSize: 8
+                color: Palette.tertiaryText
+            }
+        }
+    }
 
     Flickable {
         id: gridView
         objectName: "heatMapGridView"
         anchors.right: parent.right
-        width: Math.min(grid.implicitWidth, map.width)
-        height: grid.implicitHeight
-        contentWidth: grid.implicitWidth
+        width: Math.max(0, Math.min(weeksColumn.implicitWidth, map.width - map.labelsWidth))
+        height: weeksColumn.implicitHeight
+        contentWidth: weeksColumn.implicitWidth
         interactive: contentWidth > width
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
-        Row {
-            id: grid
-            spacing: 4
-            Column {
-                width: 20
-                spacing: 2
-                Item { width: 1; height: 10 }
+        // It opens on today's column, in the middle where the width allows, until the user scrolls.
+        property bool userScrolled: false
+        readonly property int todayColumn: map.mapState ? map.mapState.todayColumn : -1
+        function showToday() {
+            if (userScrolled || todayColumn < 0)
+                return
+            const middle = 10 * todayColumn + 4 - width / 2
+            contentX = Math.max(0, Math.min(contentWidth - width, middle))
+        }
+        onMovementStarted: userScrolled = true
+        onWidthChanged: showToday()
+        onContentWidthChanged: showToday()
+        onTodayColumnChanged: showToday()
+        Component.onCompleted: showToday()
+
+        Column {
+            id: weeksColumn
+            spacing: 3
+            Item {
+                objectName: "heatMapMonthLabels"
+                width: weeksRow.implicitWidth
+                height: 10
                 Repeater {
-                    model: map.dayLabels
+                    model: map.mapState ? map.mapState.monthLabels : []
                     delegate: Label {
-                        required property string modelData
-                        width: 20
-                        height: 8
-                        horizontalAlignment: Text.AlignRight
-                        verticalAlignment: Text.AlignVCenter
-                        text: modelData
+                        required property var modelData
+                        x: 10 * modelData.column
+                        text: modelData.name
                         font.pixelSize: 8
                         color: Palette.tertiaryText
                     }
                 }
             }
-            Column {
-                spacing: 3
-                Item {
-                    objectName: "heatMapMonthLabels"
-                    width: weeksRow.implicitWidth
-                    height: 10
-                    Repeater {
-                        model: map.mapState ? map.mapState.monthLabels : []
-                        delegate: Label {
-                            required property var modelData
-                            x: 10 * modelData.column
-                            text: modelData.name
-                            font.pixelSize: 8
-                            color: Palette.tertiaryText
-                        }
-                    }
-                }
-                Row {
-                    id: weeksRow
-                    objectName: "heatMapWeeks"
-                    spacing: 2
-                    Repeater {
-                        model: map.mapState ? map.mapState.weeks : []
-                        delegate: Column {
-                            required property var modelData
-                            spacing: 2
-                            Repeater {
-                                model: parent.modelData
-                                delegate: Rectangle {
-                                    required property var modelData
-                                    width: 8
-                                    height: 8
-                                    radius: 2
-                                    color: modelData.score < 0 ? "transparent"
-                                         : modelData.score === 0 ? map.emptyFill : modelData.color
-                                    border.width: modelData.today ? 1.2 : 0
-                                    border.color: Palette.brand
-                                    HoverHandler { id: squareHover }
-                                    ToolTip.visible: squareHover.hovered && modelData.tooltip.length > 0
-                                    ToolTip.text: modelData.tooltip
-                                }
+            Row {
+                id: weeksRow
+                objectName: "heatMapWeeks"
+                spacing: 2
+                Repeater {
+                    model: map.mapState ? map.mapState.weeks : []
+                    delegate: Column {
+                        required property var modelData
+                        spacing: 2
+                        Repeater {
+                            model: parent.modelData
+                            delegate: Rectangle {
+                                required property var modelData
+                                objectName: modelData.today ? "heatMapToday" : ""
+                                width: 8
+                                height: 8
+                                radius: 2
+                                color: modelData.score < 0 ? "transparent"
+                                     : modelData.score === 0 ? map.emptyFill : modelData.color
+                                border.width: modelData.today ? 1.2 : 0
+                                border.color: Palette.brand
+                                HoverHandler { id: squareHover }
+                                ToolTip.visible: squareHover.hovered && modelData.tooltip.length > 0
+                                ToolTip.text: modelData.tooltip
                             }
                         }
                     }

@@ -77,15 +77,22 @@ Row {
             }
         }
         Row {
+            id: metaLine
             spacing: 6
+            // What the time leaves the project chip; below 40 px the chip goes.
+            readonly property real chipRoom: parent.width - stamp.implicitWidth - spacing
             Label {
+                id: stamp
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.entry.timestamp || ""
                 font.pixelSize: 11
                 color: Palette.tertiaryText
             }
             ProjectChip {
+                objectName: "chatPreviewProjectChip"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, metaLine.chipRoom)
+                visible: (chipState.showsChip || chipState.showsFallback) && metaLine.chipRoom >= 40
                 projectId: row.entry.projectId || ""
                 canOpen: true
                 onOpenProject: projectId => row.openProject(projectId)

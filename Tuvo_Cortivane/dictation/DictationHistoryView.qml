@@ -96,13 +96,12 @@ Item {
                 settings: root.settings
             }
 
-            TabBar {
+            SegmentedControl {
                 objectName: "dictationTabs"
-                Layout.preferredWidth: 240
                 currentIndex: root.onDictionary ? 1 : 0
                 Repeater {
                     model: root.page.tabs
-                    TabButton {
+                    SegmentButton {
                         required property string modelData
                         objectName: "dictationTab" + modelData
                         text: modelData

@@ -58,7 +58,7 @@ FocusScope {
                 icon.width: 16
                 contentItem: Symbol { name: "square.and.arrow.up"; size: 16; color: Palette.text }
                 Accessible.name: qsTr("Share")
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && !shareChoices.visible
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: qsTr("Share")
                 onClicked: shareChoices.popup()

@@ -41,23 +41,35 @@ Item {
             Layout.fillWidth: true
             Layout.margins: 24
             spacing: 14
+            // In a narrow window the subtitle wraps and the search field and the picker shrink, so the
+            // refresh button stays in reach.
             ColumnLayout {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 110
                 spacing: 4
                 Label {
+                    objectName: "mediaTitle"
+                    Layout.fillWidth: true
                     text: qsTr("Media")
+                    elide: Text.ElideRight
                     font.pixelSize: 26
                     font.weight: Font.DemiBold
                     color: Palette.text
                 }
                 Label {
+                    objectName: "mediaSubtitle"
+                    Layout.fillWidth: true
                     text: qsTr("Your saved photos, videos, and posts")
+                    wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Palette.secondaryText
                 }
             }
-            Item { Layout.fillWidth: true }
             TextField {
                 objectName: "mediaSearchField"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 120
+                Layout.maximumWidth: 220
                 Layout.preferredWidth: 220
                 placeholderText: qsTr("Search media")
                 text: root.page.search
@@ -65,6 +77,8 @@ Item {
             }
             ComboBox {
                 objectName: "mediaProjectPicker"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 110
                 Layout.maximumWidth: 180
                 Layout.preferredWidth: 180
                 model: root.page.projectOptions

@@ -7,6 +7,7 @@ import QtQuick.Controls
 
 // The coloured capsule naming a task's or note's project; a click opens the project when the presenter
 // handles openProject (canOpen). Without a known project it names the source note, or shows nothing.
+// Given less than its natural width, the capsule keeps to the width and elides the name.
 Item {
     id: root
     property alias projectId: chip.projectId
@@ -53,6 +54,19 @@ Item {
         id: capsule
         objectName: "projectChipButton"
         visible: chip.showsChip
+        // From the pieces' natural widths, measured apart from the label, whose width follows the capsule's.
+        readonly property bool hasEmoji: chip.emoji !== ""
+        readonly property real symbolWidth: hasEmoji ? chipEmoji.implicitWidth : chipFolder.implicitWidth
+        readonly property real nameWidth: Math.ceil(nameMetrics.advanceWidth)
+        implicitWidth: leftPadding + rightPadding + symbolWidth + capsuleRow.spacing + nameWidth
+        implicitHeight: topPadding + bottomPadding + Math.max(hasEmoji ? chipEmoji.implicitHeight : chipFolder.implicitHeight,
+                                                              chipName.implicitHeight)
+        TextMetrics {
+            id: nameMetrics
+            font: chipName.font
+            text: chip.name
+        }
+        width: Math.min(implicitWidth, root.width > 0 ? root.width : implicitWidth)
         enabled: chip.canOpen
         leftPadding: 6
         rightPadding: 6
@@ -68,8 +82,10 @@ Item {
         }
 
         contentItem: Row {
+            id: capsuleRow
             spacing: 4
             Text {
+                id: chipEmoji
                 objectName: "projectChipEmoji"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: chip.emoji !== ""
@@ -78,6 +94,7 @@ Item {
                 font.pixelSize: 10
             }
             Symbol {
+                id: chipFolder
                 objectName: "projectChipFolder"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: chip.emoji === ""
@@ -86,8 +103,12 @@ Item {
                 color: chip.color
             }
             Label {
+                id: chipName
                 objectName: "projectChipName"
                 anchors.verticalCenter: parent.verticalCenter
+                // What the capsule leaves after its symbol: the name elides rather than running out.
+                width: Math.max(0, Math.min(capsule.nameWidth, capsule.availableWidth - capsuleRow.spacing - capsule.symbolWidth))
+                elide: Text.ElideRight
                 text: chip.name
                 font.pixelSize: 11
                 font.weight: Font.Medium

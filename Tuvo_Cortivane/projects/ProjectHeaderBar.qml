@@ -132,11 +132,9 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 12
 
-        TabBar {
+        SegmentedControl {
             id: tabs
             objectName: "projectTabs"
-            spacing: 2
-            background: null
             Layout.maximumWidth: 380
             Layout.preferredWidth: 380
             Layout.minimumWidth: 240
@@ -145,7 +143,7 @@ ColumnLayout {
             Repeater {
                 model: root.header.segments
                 // A count change makes the segments anew; the bar then picks its first: the open tab decides.
-                delegate: TabButton {
+                delegate: SegmentButton {
                     id: segment
                     required property var modelData
                     readonly property bool open: modelData.tab === root.page.selectedTab
@@ -153,21 +151,6 @@ ColumnLayout {
                     text: modelData.title
                     checked: open
                     onClicked: root.page.selectedTab = modelData.tab
-                    contentItem: Label {
-                        text: segment.text
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font.weight: segment.open ? Font.DemiBold : Font.Normal
-                        color: Palette.text
-                    }
-                    background: Rectangle {
-                        implicitHeight: 26
-                        radius: 6
-                        color: segment.open ? Palette.selection
-                             : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.04)
-                        border.width: 1
-                        border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.08)
-                    }
                 }
             }
         }

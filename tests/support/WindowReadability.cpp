@@ -38,7 +38,8 @@ QString describe(const QQuickItem *item)
     QString name = item->objectName();
     if (name.isEmpty())
         name = QString::fromLatin1(item->metaObject()->className());
-    const QString text = isText(item) ? item->property("text").toString() : QString();
+    const QVariant value = item->property("text");
+    const QString text = value.typeId() == QMetaType::QString ? value.toString() : QString();
     return text.isEmpty() ? name : name + QStringLiteral(" \"") + text.left(40) + QStringLiteral("\"");
 }
 
@@ -123,6 +124,98 @@ QColor groundOf(const QImage &picture, const QRect &area)
     return QColor::fromRgb(sample.value(best));
 }
 
+// A text worth reading: enabled, with a letter or a digit, not a symbol's glyph.
+bool isReadText(const QQuickItem *item)
+{
+    if (!isText(item) || !item->isEnabled() || item->objectName() == u"symbolGlyph" || item->objectName() == u"symbolFallback")
+        return false;
+    const QString text = item->property("text").toString();
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// What the text paints, in its own coordinates: its content placed by its alignment, which may run past the
+// box it was given.
+QRectF paintedRect(const QQuickItem *item)
+{
+    const double contentWidth = item->property("contentWidth").toDouble();
+    const double contentHeight = item->property("contentHeight").toDouble();
+    const int horizontal = item->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = item->property("verticalAlignment").toInt();
+    double x = 0;
+    if (horizontal & Qt::AlignRight)
+        x = item->width() - contentWidth;
+    else if (horizontal & Qt::AlignHCenter)
+        x = (item->width() - contentWidth) / 2;
+    double y = 0;
+    if (vertical & Qt::AlignBottom)
+        y = item->height() - contentHeight;
+    else if (vertical & Qt::AlignVCenter)
+        y = (item->height() - contentHeight) / 2;
+    const double left = item->property("leftPadding").toDouble();
+    const double top = item->property("topPadding").toDouble();
+    return {x + (horizontal & (Qt::AlignRight | Qt::AlignHCenter) ? 0 : left), y + (vertical & (Qt::AlignBottom | Qt::AlignVCenter) ? 0 : top),
+            contentWidth, contentHeight};
+}
+
+// Where a text's painted lines are seen in the window.
+QRectF seenPaint(const QQuickItem *item)
+{
+    QRectF rect = item->mapRectToScene(paintedRect(item));
+    for (const QQuickItem *at = item->parentItem(); at; at = at->parentItem())
+        if (at->clip())
+            rect &= sceneRect(at);
+    if (item->clip())
+        rect &= sceneRect(item);
+    if (const QQuickWindow *window = item->window())
+        rect &= QRectF(0, 0, window->width(), window->height());
+    return rect;
+}
+
+// Whether an opaque fill under `subtree` covers `area` (scene coordinates): what is drawn before it there is
+// hidden.
+bool opaqueFillCovers(QQuickItem *subtree, const QRectF &area)
+{
+    bool covers = false;
+    walk(subtree, [&](QQuickItem *item) {
+        if (covers || !item->inherits("QQuickRectangle"))
+            return;
+        if (item->property("color").value<QColor>().alphaF() * opacityOf(item) < 0.85)
+            return;
+        if (seenRect(item).contains(area))
+            covers = true;
+    });
+    return covers;
+}
+
+// Of two items, the one drawn later and the child of their common ancestor that holds it (none when one
+// holds the other).
+QQuickItem *laterBranch(QQuickItem *a, QQuickItem *b)
+{
+    QList<QQuickItem *> upA;
+    for (QQuickItem *at = a; at; at = at->parentItem())
+        upA.prepend(at);
+    QList<QQuickItem *> upB;
+    for (QQuickItem *at = b; at; at = at->parentItem())
+        upB.prepend(at);
+    qsizetype depth = 0;
+    while (depth < upA.size() && depth < upB.size() && upA[depth] == upB[depth])
+        ++depth;
+    if (depth == 0 || depth >= upA.size() || depth >= upB.size())
+        return nullptr;
+    QQuickItem *branchA = upA[depth];
+    QQuickItem *branchB = upB[depth];
+    if (branchA->z() != branchB->z())
+        return branchA->z() > branchB->z() ? branchA : branchB;
+    const QList<QQuickItem *> siblings = upA[depth - 1]->childItems();
+    return siblings.indexOf(branchA) > siblings.indexOf(branchB) ? branchA : branchB;
+}
+
+QColor colourAt(const QImage &picture, const QRect &area)
+{
+    const QRect inside = area & picture.rect();
+    return inside.isEmpty() ? QColor() : groundOf(picture, inside);
+}
+
 } // namespace
 
 double WindowReadability::contrastRatio(const QColor &first, const QColor &second)
@@ -198,6 +291,79 @@ QStringList WindowReadability::unreadable(QQuickItem *root, const QImage &grab, 
         const double ratio = contrastRatio(drawn, ground);
         if (ratio < minimumRatio)
             found << describe(item) + QStringLiteral(" %1 on %2: %3").arg(drawn.name(), ground.name()).arg(ratio, 0, 'f', 2);
+    });
+    return found;
+}
+
+QStringList WindowReadability::overlappingTexts(QQuickItem *root)
+{
+    QStringList found;
+    if (!root || !root->window())
+        return {QStringLiteral("no window")};
+    QList<QPair<QQuickItem *, QRectF>> texts;
+    walk(root, [&](QQuickItem *item) {
+        if (!isReadText(item) || item->property("text").toString().trimmed().isEmpty())
+            return;
+        const QRectF seen = seenPaint(item);
+        if (seen.width() >= 2 && seen.height() >= 2)
+            texts.append({item, seen});
+    });
+    for (qsizetype a = 0; a < texts.size(); ++a)
+        for (qsizetype b = a + 1; b < texts.size(); ++b) {
+            const QRectF both = texts[a].second & texts[b].second;
+            // A line's box is taller than its letters: a pixel or two shared at the edge is no overlap.
+            if (both.width() <= 2 || both.height() <= 3)
+                continue;
+            // A card drawn over the page hides the page's text under it: that is no text over text.
+            if (QQuickItem *later = laterBranch(texts[a].first, texts[b].first); later && opaqueFillCovers(later, both))
+                continue;
+            found << describe(texts[a].first) + QStringLiteral(" over ") + describe(texts[b].first)
+                             + QStringLiteral(" at %1,%2 %3×%4")
+                                   .arg(both.x(), 0, 'f', 0)
+                                   .arg(both.y(), 0, 'f', 0)
+                                   .arg(both.width(), 0, 'f', 0)
+                                   .arg(both.height(), 0, 'f', 0);
+        }
+    return found;
+}
+
+QStringList WindowReadability::unclearSegments(QQuickItem *root, const QImage &grab, double minimumRatio)
+{
+    QStringList found;
+    if (!root || !root->window() || grab.isNull())
+        return {QStringLiteral("no picture")};
+    const double scale = double(grab.width()) / root->window()->width();
+    const auto pixels = [scale](const QRectF &rect) {
+        return QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect();
+    };
+    walk(root, [&](QQuickItem *item) {
+        if (!item->inherits("QQuickTabButton") || !item->property("checked").toBool() || item->width() < 8 || item->height() < 8)
+            return;
+        QQuickItem *other = nullptr;
+        for (QQuickItem *sibling : item->parentItem()->childItems())
+            if (sibling != item && sibling->inherits("QQuickTabButton") && sibling->isVisible() && !sibling->property("checked").toBool())
+                other = sibling;
+        if (!other)
+            return;
+        const QRectF chosen = seenRect(item);
+        if (chosen.width() < 8 || chosen.height() < 8)
+            return;
+        const QColor otherFill = colourAt(grab, pixels(seenRect(other).adjusted(3, 3, -3, -3)));
+        const QColor chosenFill = colourAt(grab, pixels(chosen.adjusted(3, 3, -3, -3)));
+        double best = contrastRatio(chosenFill, otherFill);
+        // An outline: the rows and columns just inside the chosen segment's edge, away from its corners.
+        const double inset = std::max(4.0, chosen.height() / 3);
+        for (int step = 0; step < 3; ++step) {
+            const QRectF top(chosen.left() + inset, chosen.top() + step, chosen.width() - 2 * inset, 1);
+            const QRectF left(chosen.left() + step, chosen.top() + inset, 1, chosen.height() - 2 * inset);
+            for (const QRectF &edge : {top, left})
+                if (const QColor line = colourAt(grab, pixels(edge)); line.isValid())
+                    best = std::max(best, contrastRatio(line, otherFill));
+        }
+        if (best < minimumRatio)
+            found << describe(item) + QStringLiteral(" chosen %1 beside %2: %3")
+                                          .arg(chosenFill.name(), otherFill.name())
+                                          .arg(best, 0, 'f', 2);
     });
     return found;
 }

@@ -20,10 +20,18 @@ struct WindowReadability
     // root's window) is below `minimumRatio` (WCAG contrast, 1 to 21).
     static QStringList unreadable(QQuickItem *root, const QImage &grab, double minimumRatio);
     static double contrastRatio(const QColor &first, const QColor &second);
+    // Pairs of texts under `root` (symbols left out) whose drawn lines cover each other on screen: what
+    // each text paints, where it is seen, not the box it was given.
+    static QStringList overlappingTexts(QQuickItem *root);
+    // Chosen segments (checked tab buttons) under `root` that stand out from an unchosen one beside them
+    // by less than `minimumRatio`, by their fill or by an outline (`grab` of root's window).
+    static QStringList unclearSegments(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
 
     // Below this a text reads as a smudge: what a text drawn in the other appearance's colour gives. The
     // palettes' faintest captions stand at about 2.7.
     static constexpr double readableRatio = 2.2;
+    // What a chosen segment needs against the others: the contrast asked of the parts of a control.
+    static constexpr double segmentRatio = 3.0;
 };
 
 } // namespace quorvel::test

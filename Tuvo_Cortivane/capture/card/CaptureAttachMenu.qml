@@ -16,7 +16,7 @@ AbstractButton {
     enabled: islandState.attachEnabled
     opacity: enabled ? 1 : 0.45
     hoverEnabled: true
-    ToolTip.visible: hovered
+    ToolTip.visible: hovered && !menu.visible
     ToolTip.delay: AppToolTip.delay
     ToolTip.text: islandState.attachHelp
     Accessible.name: islandState.attachHelp

@@ -173,9 +173,14 @@ Item {
             }
 
             Row {
+                id: meta
                 objectName: "entryRowMeta"
                 spacing: 6
+                // What the time and the shared badge leave the project chip; below 40 px the chip goes.
+                readonly property real chipRoom: texts.width - timestamp.implicitWidth - spacing
+                                                 - (sharedBadge.visible ? sharedBadge.width + spacing : 0)
                 Label {
+                    id: timestamp
                     objectName: "entryRowTimestamp"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.rowState.timestamp
@@ -185,7 +190,8 @@ Item {
                 ProjectChip {
                     objectName: "entryRowProjectChip"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: row.rowState.showsProjectChip && chipState.showsChip
+                    visible: row.rowState.showsProjectChip && chipState.showsChip && meta.chipRoom >= 40
+                    width: Math.min(implicitWidth, meta.chipRoom)
                     projectId: row.rowState.showsProjectChip ? row.rowState.projectId : ""
                     canOpen: true
                     onOpenProject: (projectId) => row.rowState.openProject(projectId)
@@ -195,7 +201,8 @@ Item {
                     objectName: "entryRowSharedBadge"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.rowState.isShared
-                    width: sharedRow.implicitWidth + 12
+                    // The badge elides its text before it runs out of the row.
+                    width: Math.min(Math.ceil(sharedRow.naturalWidth) + 12, texts.width - timestamp.implicitWidth - meta.spacing)
                     height: sharedRow.implicitHeight + 4
                     radius: height / 2
                     color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.12)
@@ -203,7 +210,14 @@ Item {
                         id: sharedRow
                         anchors.centerIn: parent
                         spacing: 3
+                        readonly property real naturalWidth: sharedSymbol.width + spacing + sharedTextMetrics.advanceWidth
+                        TextMetrics {
+                            id: sharedTextMetrics
+                            font: sharedText.font
+                            text: row.rowState.sharedText
+                        }
                         Symbol {
+                            id: sharedSymbol
                             objectName: "entryRowSharedSymbol"
                             anchors.verticalCenter: parent.verticalCenter
                             name: row.rowState.sharedSymbol
@@ -211,8 +225,12 @@ Item {
                             color: Palette.secondaryText
                         }
                         Label {
+                            id: sharedText
                             objectName: "entryRowSharedText"
                             anchors.verticalCenter: parent.verticalCenter
+                            width: Math.max(0, Math.min(Math.ceil(sharedTextMetrics.advanceWidth),
+                                                        sharedBadge.width - 12 - sharedSymbol.width - sharedRow.spacing))
+                            elide: Text.ElideRight
                             text: row.rowState.sharedText
                             textFormat: Text.PlainText
                             font.pixelSize: 11

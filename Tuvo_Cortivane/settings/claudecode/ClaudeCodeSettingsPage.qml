@@ -38,14 +38,18 @@ ScrollView {
         Label { text: parent.value; color: page.secondary; elide: Text.ElideMiddle; Layout.maximumWidth: 420 }
     }
 
+    // The margins of every settings page.
     ColumnLayout {
-        width: page.availableWidth - 8
+        x: 24
+        width: page.availableWidth - 48
         spacing: 8
 
         Label {
+            objectName: "claudeCodeTitle"
             text: "Claude Code"
-            font.pixelSize: 20
+            font.pixelSize: 22
             font.weight: Font.DemiBold
+            Layout.topMargin: 20
         }
 
         RowLayout {

@@ -33,8 +33,11 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 1
+        // A right-to-left name still starts beside the avatar, as on the Team page.
         Label {
+            objectName: "personTitle"
             Layout.fillWidth: true
+            horizontalAlignment: Text.AlignLeft
             text: row.title
             font.pixelSize: 13
             elide: Text.ElideRight
@@ -42,6 +45,7 @@ RowLayout {
         Label {
             Layout.fillWidth: true
             visible: row.caption !== ""
+            horizontalAlignment: Text.AlignLeft
             text: row.caption
             font.pixelSize: 11
             color: Palette.secondaryText

@@ -29,7 +29,13 @@ Item {
             x: 24
             spacing: 8
 
-            Item { Layout.preferredHeight: 12 }
+            Label {
+                objectName: "peopleTitle"
+                text: "People"
+                font.pixelSize: 22
+                font.weight: Font.DemiBold
+                Layout.topMargin: 20
+            }
 
             RowLayout {
                 visible: page.pageState.errorText !== ""

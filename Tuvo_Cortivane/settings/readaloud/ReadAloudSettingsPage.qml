@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane.Settings
+import TuvoCortivane.Components
 import TuvoCortivane.Shortcuts
 
 // The Read Aloud page: the shortcut, the voice, its speed and mode, a test sentence and what this computer
@@ -113,20 +114,19 @@ Item {
             RowLayout {
                 spacing: 12
                 RowLabel { text: "Voice" }
-                RowLayout {
-                    spacing: 0
-                    Button {
+                SegmentedControl {
+                    objectName: "voiceEngine"
+                    currentIndex: page.systemEngine ? 1 : 0
+                    SegmentButton {
                         objectName: "naturalEngine"
                         text: "Natural"
-                        checkable: true
-                        checked: !page.systemEngine
+                        width: implicitWidth
                         onClicked: page.pageState.engine = "natural"
                     }
-                    Button {
+                    SegmentButton {
                         objectName: "systemEngine"
                         text: "System (offline)"
-                        checkable: true
-                        checked: page.systemEngine
+                        width: implicitWidth
                         onClicked: page.pageState.engine = "system"
                     }
                 }

@@ -2,12 +2,16 @@
 #include "TaskViewsFixture.h"
 
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 
 #include "ActionsViewState.h"
+#include "AppProjects.h"
 #include "TaskAssigneeChipState.h"
 #include "TaskDetailSheetState.h"
 
+#include "appearance/AppAppearance.h"
 #include "assistant/TuvoAction.h"
+#include "planning/ProjectsViewModel.h"
 #include "support/QuorvelError.h"
 #include "EventWait.h"
 
@@ -18,6 +22,8 @@
 #include <QtGui/QDropEvent>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -65,12 +71,12 @@ TuvoAction completionOf(int task)
 class ActionsViewRenderTest : public TaskViewsTest
 {
 protected:
-    QQuickWindow *load(const QByteArray &body, int width = 900, int height = 900)
+    // `windowType`: AppWindow for the app's own colours in both appearances.
+    QQuickWindow *load(const QByteArray &body, int width = 900, int height = 900, const QByteArray &windowType = "ApplicationWindow")
     {
         harness.engine().addImportPath(u"qrc:/"_s);
-        const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.Actions\n"
-                               "import QtQuick\nimport QtQuick.Controls\n"
-                               "ApplicationWindow {\n visible: true\n width: " +
+        const QByteArray qml = "import TuvoCortivane\nimport TuvoCortivane.Actions\nimport TuvoCortivane.Appearance\n"
+                               "import QtQuick\nimport QtQuick.Controls\n" + windowType + " {\n visible: true\n width: " +
                                QByteArray::number(width) + "\n height: " + QByteArray::number(height) + "\n" + body +
                                "\n}\n";
         QFile file(folder.filePath(u"Host.qml"_s));
@@ -245,6 +251,62 @@ TEST_F(ActionsViewRenderTest, AWideRowShowsEveryPieceWholeAndANarrowOneCutsTheRe
             EXPECT_FALSE(meta.shows(u"projectChipFallback"_s)) << where;
             EXPECT_TRUE(meta.truncated(u"taskRowDueText"_s) || !meta.shows(u"taskRowDueText"_s)) << where;
         }
+    }
+}
+
+// A task's project with a long name: at every width the capsule keeps to the room the meta line gives it,
+// elides the name and ends before the assignee chip; a narrow row gives the chip up before it overlaps.
+TEST_F(ActionsViewRenderTest, AProjectChipKeepsToItsRoomAndEndsBeforeTheAssignee)
+{
+    service.publishSignedIn(BackendUser::fromJson(
+        Json{{"id", lowerText(viewsUser).toStdString()}, {"email", "ada@example.com"}, {"created_at", "2026-01-01T00:00:00Z"}}));
+    const QUuid relaunch = QUuid::fromString(u"7E000000-0000-4000-8000-0000000000A7"_s);
+    backend.on("GET", "/rest/v1/projects",
+               ScriptedReply::json(200, Json::array({Json{{"id", lowerText(relaunch).toStdString()},
+                                                          {"user_id", lowerText(viewsUser).toStdString()},
+                                                          {"name", "Website relaunch for the northern warehouse expansion"},
+                                                          {"keywords", Json::array()},
+                                                          {"color", "#4A90E2"},
+                                                          {"emoji", "🚀"},
+                                                          {"is_hidden", false},
+                                                          {"created_at", "2026-02-01T08:12:45+00:00"},
+                                                          {"updated_at", "2026-04-18T19:03:07+00:00"}}})));
+    ProjectsViewModel projects{service};
+    runTask(projects.load());
+    ASSERT_EQ(projects.count(), 1);
+    setAppProjects(&projects);
+    const std::unique_ptr<void, void (*)(void *)> uninstall(&projects, [](void *) { setAppProjects(nullptr); });
+    JournalTask launch = task(1, 0, 0);
+    launch.title = u"Ship the landing page"_s;
+    loadTasks({launch}, {{launch.id, TaskContext{relaunch, std::nullopt, std::nullopt}}});
+
+    const int widths[] = {900, 420, 300, 200};
+    QByteArray rows;
+    for (const int width : widths)
+        rows += "    TaskRowView { objectName: \"row" + QByteArray::number(width) + "\"; width: " + QByteArray::number(width)
+                + "; taskId: \"" + viewTaskText(1).toLatin1() + "\"; showsProjectChip: true; canOpenProject: true;"
+                  " showsOnActionsToggle: false }\n";
+    ASSERT_NE(load("Column {\n    spacing: 8\n" + rows + "}", 920, 300), nullptr);
+    settle();
+    harness.saveGrab(u"task-rows-long-project"_s);
+    for (const int width : widths) {
+        QQuickItem *row = qobject_cast<QQuickItem *>(harness.find(u"row%1"_s.arg(width)));
+        ASSERT_NE(row, nullptr) << width;
+        QQuickItem *capsule = itemNamed(row, u"projectChipButton"_s);
+        QQuickItem *assignee = itemNamed(row, u"assigneeChip"_s);
+        ASSERT_NE(assignee, nullptr) << width;
+        const double assigneeLeft = assignee->mapToItem(row, QPointF(0, 0)).x();
+        EXPECT_LE(assignee->mapToItem(row, QPointF(assignee->width(), 0)).x(), width + 0.5) << width;
+        const bool chipShown = capsule && capsule->isVisible() && capsule->parentItem()->isVisible() && capsule->width() > 0;
+        if (width >= 300)
+            EXPECT_TRUE(chipShown) << width << ": a row with room keeps the chip";
+        if (!chipShown)
+            continue;
+        const double chipRight = capsule->mapToItem(row, QPointF(capsule->width(), 0)).x();
+        EXPECT_LE(chipRight, assigneeLeft + 0.5) << width << ": the chip ends before the assignee";
+        QQuickItem *name = itemNamed(capsule, u"projectChipName"_s);
+        EXPECT_LE(name->mapToItem(row, QPointF(name->width(), 0)).x(), chipRight + 0.5) << width;
+        EXPECT_TRUE(name->property("truncated").toBool()) << width << ": the long name elides";
     }
 }
 
@@ -518,6 +580,35 @@ TEST_F(ActionsViewRenderTest, TheDetailSheetHoldsTheKeyboardUntilItCloses)
     QTest::keyClick(window, Qt::Key_Space);
     settle();
     EXPECT_TRUE(store.taskWithId(viewTaskId(2))->isCompleted);
+}
+
+// The sheet's Priority and Matrix segments in both appearances: the chosen one stands out from the others.
+TEST_F(ActionsViewRenderTest, TheDetailSheetsChosenSegmentsStandOutInBothAppearances)
+{
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    JournalTask urgent = task(1, 0, 0);
+    urgent.priority = TaskPriority::high;
+    loadTasks({urgent});
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 700, "AppWindow");
+    ASSERT_NE(window, nullptr);
+    settle();
+    pageState()->openDetail(viewTaskText(1));
+    settle();
+    QQuickItem *priority = itemNamed(contentRoot(), u"detailPriority"_s);
+    ASSERT_NE(priority, nullptr);
+    QQuickItem *sheet = priority;
+    while (sheet->parentItem() && sheet->parentItem() != window->contentItem() && !sheet->inherits("QQuickPopupItem"))
+        sheet = sheet->parentItem();
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        settle();
+        const QString name = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
+        const QImage picture = harness.grab();
+        EXPECT_EQ(WindowReadability::unclearSegments(sheet, picture), QStringList()) << name.toStdString();
+        EXPECT_EQ(WindowReadability::overlappingTexts(sheet), QStringList()) << name.toStdString();
+        harness.saveGrab(u"task-detail-sheet-"_s + name);
+    }
+    AppAppearance::shared().setForced(before);
 }
 
 // Down through a list taller than the window keeps the focused row inside the view; Ctrl+N brings the add

@@ -379,8 +379,11 @@ TEST_F(RootViewRenderTest, theDashboardTheProjectPageAndItsEditorFitEverySizeAnd
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pump();
         EXPECT_EQ(WindowReadability::unreachable(shown), QStringList()) << what.toStdString();
-        EXPECT_EQ(WindowReadability::unreadable(shown, harness->grab(), WindowReadability::readableRatio), QStringList())
+        const QImage picture = harness->grab();
+        EXPECT_EQ(WindowReadability::unreadable(shown, picture, WindowReadability::readableRatio), QStringList())
             << what.toStdString();
+        EXPECT_EQ(WindowReadability::overlappingTexts(shown), QStringList()) << what.toStdString();
+        EXPECT_EQ(WindowReadability::unclearSegments(shown, picture), QStringList()) << what.toStdString();
         render(what);
     };
     const struct

@@ -10,6 +10,7 @@
 #include "MediaImageCache.h"
 
 #include "EventWait.h"
+#include "WindowReadability.h"
 #include "ManualClock.h"
 #include "backend/BackendDouble.h"
 
@@ -209,6 +210,50 @@ TEST_F(MacMediaLibraryViewTest, showsEachStateAndTheGridWithItsBadges)
     AppAppearance::shared().setForced(ColorAppearance::dark);
     render(QStringLiteral("media-grid-dark"));
     AppAppearance::shared().setForced(ColorAppearance::light);
+}
+
+// What the main window leaves the page at its smallest size and at a large one: the header keeps the search,
+// the picker and refresh inside the page, the grid's columns follow its width, and the picker opens inside.
+TEST_F(MacMediaLibraryViewTest, thePageFitsANarrowWindowWithItsColumnsAndItsPicker)
+{
+    ASSERT_TRUE(load());
+    clock.advance(250ms);
+    ASSERT_GE(fetcher.pages.size(), 1);
+    fetcher.pages.last()->answer(gridPage());
+    ASSERT_TRUE(test::waitUntil([&] { return shows("mediaGrid"); }));
+    for (const QSize size : {QSize(640, 550), QSize(1180, 850)}) {
+        window->resize(size);
+        ASSERT_TRUE(test::waitUntil([&] { return window->contentItem()->size() == QSizeF(size); }));
+        // Pictures lay the page out at its new size, the header's rows nested in the page's column.
+        for (int frame = 0; frame < 3; ++frame)
+            (void)harness.grab();
+        const std::string where = std::to_string(size.width());
+        EXPECT_EQ(test::WindowReadability::unreachable(window->contentItem()), QStringList()) << where;
+        for (const char *name : {"mediaSearchField", "mediaProjectPicker", "mediaRefresh"}) {
+            const QRectF box = item(name)->mapRectToScene(QRectF(0, 0, item(name)->width(), item(name)->height()));
+            EXPECT_LE(box.right(), size.width() + 0.5) << where << ' ' << name;
+        }
+        QQuickItem *grid = item("mediaGrid");
+        const int columns = grid->property("columns").toInt();
+        EXPECT_LE(columns * grid->property("cellWidth").toDouble(), grid->width() + 0.5) << where << ": " << columns << " columns";
+        EXPECT_EQ(columns, size.width() < 900 ? 3 : 5) << where;
+        render(QStringLiteral("media-grid-%1").arg(size.width()));
+    }
+    window->resize(640, 550);
+    ASSERT_TRUE(test::waitUntil([&] { return window->contentItem()->width() == 640; }));
+    for (int frame = 0; frame < 3; ++frame)
+        (void)harness.grab();
+    QObject *popup = item("mediaProjectPicker")->property("popup").value<QObject *>();
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(popup, "open");
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
+    auto *list = popup->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(list, nullptr);
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    EXPECT_GE(shown.left(), -0.5);
+    EXPECT_LE(shown.right(), 640.5) << "the picker opens inside the window: " << shown.left() << " + " << shown.width();
+    EXPECT_LE(shown.bottom(), 550.5);
+    render(QStringLiteral("media-picker-narrow"));
 }
 
 TEST_F(MacMediaLibraryViewTest, theSentinelAsksForTheNextPageOncePerPageWhenScrolledIntoView)

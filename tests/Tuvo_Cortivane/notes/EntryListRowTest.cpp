@@ -458,6 +458,57 @@ TEST_F(EntryListRowViewTest, rowsShowProgressFailureSharingAndTheHoverButton)
 }
 
 
+// A long project name in a row that also says who shared the note: the chip keeps to what the time and the
+// badge leave, eliding its name, and stays inside the row's texts; a narrow row gives the chip up.
+TEST_F(EntryListRowViewTest, theProjectChipKeepsToTheRowAndGivesWayBeforeItOverlaps)
+{
+    rig.service.publishSignedIn(BackendUser::fromJson(nlohmann::ordered_json{
+        {"id", "9b2c1f00-0000-4000-8000-000000000001"}, {"email", "ada@example.com"}, {"created_at", "2026-01-01T00:00:00Z"}}));
+    rig.backend.on("GET", "/rest/v1/projects",
+                   ScriptedReply::json(200, nlohmann::ordered_json::array({nlohmann::ordered_json{
+                                                {"id", "aaaaaaaa-0000-4000-8000-0000000000aa"},
+                                                {"user_id", "9b2c1f00-0000-4000-8000-000000000001"},
+                                                {"name", "Website relaunch for the northern warehouse expansion and its suppliers"},
+                                                {"keywords", nlohmann::ordered_json::array()},
+                                                {"color", "#4A90E2"},
+                                                {"emoji", "🚀"},
+                                                {"is_hidden", false},
+                                                {"created_at", "2026-02-01T08:12:45+00:00"},
+                                                {"updated_at", "2026-04-18T19:03:07+00:00"}}})));
+    runTask(projects.load());
+    ASSERT_EQ(projects.count(), 1);
+    JournalEntry filed = rowNote(EntrySourceType::text, u"Notes from the offsite"_s);
+    filed.projectId = rowProjectA;
+    collaboration.setSharedWithMe({rowShare(SharePermission::readOnly)});
+    addRow(filed);
+    harness.engine().setInitialProperties({{u"rows"_s, states}});
+    window = loadNoteViewHost(harness, folder, entryRowsHost);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(harness.saveGrab(u"entry-row-long-project"_s).isEmpty());
+
+    for (const int width : {436, 300, 200}) {
+        QQuickItem *rowItem = findVisualItem(window, u"row0"_s);
+        rowItem->setWidth(width);
+        // A picture lays the rows out.
+        (void)harness.grab();
+        QQuickItem *chip = findVisualItem(rowItem, u"entryRowProjectChip"_s);
+        QQuickItem *capsule = findVisualItem(rowItem, u"projectChipButton"_s);
+        QQuickItem *badge = findVisualItem(rowItem, u"entryRowSharedBadge"_s);
+        QQuickItem *title = findVisualItem(rowItem, u"entryRowTitle"_s);
+        ASSERT_TRUE(chip && capsule && badge && title) << width;
+        EXPECT_TRUE(badge->isVisible()) << width;
+        const double textsRight = title->mapToItem(rowItem, QPointF(title->width(), 0)).x();
+        EXPECT_LE(badge->mapToItem(rowItem, QPointF(badge->width(), 0)).x(), textsRight + 0.5) << width;
+        if (width == 436)
+            EXPECT_TRUE(chip->isVisible()) << "a row with room keeps the chip";
+        if (!chip->isVisible())
+            continue;
+        const double capsuleRight = capsule->mapToItem(rowItem, QPointF(capsule->width(), 0)).x();
+        EXPECT_LE(capsuleRight, badge->mapToItem(rowItem, QPointF(0, 0)).x() + 0.5) << width << ": the chip ends before the badge";
+        EXPECT_TRUE(findVisualItem(capsule, u"projectChipName"_s)->property("truncated").toBool()) << width;
+    }
+}
+
 // Colour emoji in a row's title come from the colour font, through the app's one font setting.
 TEST_F(EntryListRowViewTest, anEmojiInATitleIsDrawnInColour)
 {

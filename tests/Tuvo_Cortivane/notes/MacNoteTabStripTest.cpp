@@ -189,5 +189,39 @@ TEST_F(MacNoteTabStrip, ctrlDigitsSelectTabsAndTheViewShowsCountsAndThePlus)
     render(u"note-tab-strip-copied"_s);
 }
 
+// A narrow page with more tabs than fit: the tabs scroll in their own view and the copy button at the end
+// keeps its whole place inside the strip.
+TEST_F(MacNoteTabStrip, theCopyButtonStaysWholeWhenTheTabsDoNotFit)
+{
+    JournalEntry voice = fixtureNote(EntrySourceType::voice);
+    voice.emailDraft = u"Dear team"_s;
+    auto page = open(voice);
+    ASSERT_NE(show(page, R"(
+    MacNoteTabStrip {
+        objectName: "strip"
+        x: 20; y: 20
+        width: 260
+        page: notePage
+        plus: Component { MacNotePlusMenu { page: notePage } }
+    }
+)", 300), nullptr);
+    auto *strip = qobject_cast<MacNoteTabStripState *>(stateOf(u"strip"_s, "stripState"));
+    ASSERT_NE(strip, nullptr);
+    strip->setReduceMotion(true);
+    render(u"note-tab-strip-narrow"_s);
+    QQuickItem *stripItem = findVisualItem(window, u"strip"_s);
+    QQuickItem *copy = findVisualItem(window, u"noteTabCopy"_s);
+    QQuickItem *tabs = findVisualItem(window, u"noteTabsView"_s);
+    ASSERT_TRUE(stripItem && copy && tabs);
+    ASSERT_TRUE(copy->isVisible());
+    const QRectF copyBox = copy->mapRectToItem(stripItem, QRectF(0, 0, copy->width(), copy->height()));
+    EXPECT_EQ(copyBox.width(), 30);
+    EXPECT_LE(copyBox.right(), stripItem->width() + 0.5) << "the copy button is whole inside the strip";
+    const QRectF tabsBox = tabs->mapRectToItem(stripItem, QRectF(0, 0, tabs->width(), tabs->height()));
+    EXPECT_LE(tabsBox.right(), copyBox.left()) << "the tabs end before it";
+    EXPECT_GT(tabs->property("contentWidth").toDouble(), tabs->width()) << "the tabs that do not fit scroll";
+    EXPECT_TRUE(tabs->clip());
+}
+
 } // namespace
 } // namespace quorvel::test

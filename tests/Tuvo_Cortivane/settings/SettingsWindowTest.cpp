@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -29,6 +31,34 @@ namespace {
 using SettingsCategories::fromRawValue;
 using SettingsCategories::launchOverrideIn;
 using SettingsCategories::rawValue;
+
+// Texts of a settings page that sit in its margins: every page keeps its title 16 px and more below its top
+// and its lines 16 px and more inside its sides.
+QStringList marginFaults(QQuickItem *page)
+{
+    QStringList found;
+    const QRectF box = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() < 0.01)
+            return;
+        const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextInput");
+        if (text && !item->property("text").toString().trimmed().isEmpty() && item->width() > 0) {
+            const double width = std::min(item->width(), item->property("contentWidth").toDouble());
+            const QRectF drawn = item->mapRectToScene(QRectF(0, 0, width, item->height()));
+            if (drawn.left() < box.left() + 16 || drawn.right() > box.right() - 16 || drawn.top() < box.top() + 16)
+                found << item->property("text").toString().left(40) + u" at %1,%2 in %3,%4 %5×%6"_s.arg(drawn.left())
+                                                                        .arg(drawn.top())
+                                                                        .arg(box.left())
+                                                                        .arg(box.top())
+                                                                        .arg(box.width())
+                                                                        .arg(box.height());
+        }
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(page);
+    return found;
+}
 
 TEST(SettingsWindowTest, TheSelectedCategoryIsKeptAndAccountComesFirst)
 {
@@ -307,6 +337,10 @@ TEST(SettingsWindowTest, TheWindowMadeAfterTheAppearanceWasAppliedIsReadableOnEv
                           QStringList())
                     << what.toStdString();
                 EXPECT_EQ(WindowReadability::unreachable(window->contentItem()), QStringList()) << what.toStdString();
+                EXPECT_EQ(WindowReadability::overlappingTexts(window->contentItem()), QStringList()) << what.toStdString();
+                EXPECT_EQ(WindowReadability::unclearSegments(window->contentItem(), picture), QStringList()) << what.toStdString();
+                // Scrolled to its top, as the page opens.
+                EXPECT_EQ(marginFaults(qobject_cast<QQuickItem *>(loaded)), QStringList()) << what.toStdString();
                 EXPECT_FALSE(harness.saveGrab(what).isEmpty());
             }
         }

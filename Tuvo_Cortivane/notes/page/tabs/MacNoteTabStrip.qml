@@ -8,7 +8,8 @@ import QtQuick.Layouts
 
 // The row of a note page's tab labels: a label per tab with its count and the selected tab's underline,
 // the page's plus menu after the last tab, and the copy button of the selected tab at the far end.
-// Ctrl+1 … Ctrl+9 select the first nine tabs; Ctrl+Shift+C copies.
+// Ctrl+1 … Ctrl+9 select the first nine tabs; Ctrl+Shift+C copies. Tabs that do not fit scroll sideways
+// in their own view; the copy button always keeps its place whole.
 Item {
     id: root
     property var page
@@ -31,98 +32,114 @@ Item {
         id: row
         anchors.left: parent.left
         anchors.right: parent.right
-        spacing: 22
+        spacing: 12
 
-        Repeater {
-            id: tabButtons
-            // A count, so the buttons stay while their texts change and the underline can fade.
-            model: strip.tabs.length
+        Flickable {
+            id: tabsView
+            objectName: "noteTabsView"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.preferredWidth: tabsRow.implicitWidth
+            Layout.preferredHeight: tabsRow.implicitHeight
+            Layout.alignment: Qt.AlignVCenter
+            contentWidth: tabsRow.implicitWidth
+            contentHeight: tabsRow.implicitHeight
+            interactive: contentWidth > width
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.HorizontalFlick
+            clip: contentWidth > width
 
-            delegate: AbstractButton {
-                id: tabButton
-                required property int index
-                readonly property var tab: strip.tabs[index] || ({})
-                readonly property bool selected: tab.selected === true
-                objectName: "noteTab" + index
-                Layout.alignment: Qt.AlignVCenter
-                hoverEnabled: true
-                Accessible.role: Accessible.PageTab
-                Accessible.name: tab.title || ""
-                Accessible.selected: selected
-                onClicked: strip.select(index)
+            Row {
+                id: tabsRow
+                spacing: 22
 
-                // Tabs that appear slide in unless the desktop asks for less motion.
-                opacity: 0
-                Component.onCompleted: appear.start()
-                NumberAnimation {
-                    id: appear
-                    target: tabButton
-                    property: "opacity"
-                    from: strip.springDuration > 0 ? 0 : 1
-                    to: 1
-                    duration: strip.springDuration
-                    easing.type: Easing.OutCubic
-                }
+                Repeater {
+                    id: tabButtons
+                    // A count, so the buttons stay while their texts change and the underline can fade.
+                    model: strip.tabs.length
 
-                Shortcut {
-                    sequence: tabButton.tab.shortcut || ""
-                    // Only the shown page's tabs: a hidden page's same keys would make every press ambiguous.
-                    enabled: sequence !== "" && tabButton.visible
-                    onActivated: strip.select(tabButton.index)
-                }
+                    delegate: AbstractButton {
+                        id: tabButton
+                        required property int index
+                        readonly property var tab: strip.tabs[index] || ({})
+                        readonly property bool selected: tab.selected === true
+                        objectName: "noteTab" + index
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        hoverEnabled: true
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: tab.title || ""
+                        Accessible.selected: selected
+                        onClicked: strip.select(index)
 
-                contentItem: Column {
-                    spacing: 6
-                    Row {
-                        id: labelRow
-                        spacing: 5
-                        Label {
-                            objectName: "noteTabTitle" + tabButton.index
-                            text: tabButton.tab.title || ""
-                            textFormat: Text.PlainText
-                            font.pixelSize: 14
-                            font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
-                            color: tabButton.selected ? Palette.text : Palette.secondaryText
-                            Behavior on color {
-                                ColorAnimation { duration: strip.springDuration }
+                        // Tabs that appear slide in unless the desktop asks for less motion.
+                        opacity: 0
+                        Component.onCompleted: appear.start()
+                        NumberAnimation {
+                            id: appear
+                            target: tabButton
+                            property: "opacity"
+                            from: strip.springDuration > 0 ? 0 : 1
+                            to: 1
+                            duration: strip.springDuration
+                            easing.type: Easing.OutCubic
+                        }
+
+                        Shortcut {
+                            sequence: tabButton.tab.shortcut || ""
+                            // Only the shown page's tabs: a hidden page's same keys would make every press ambiguous.
+                            enabled: sequence !== "" && tabButton.visible
+                            onActivated: strip.select(tabButton.index)
+                        }
+
+                        contentItem: Column {
+                            spacing: 6
+                            Row {
+                                id: labelRow
+                                spacing: 5
+                                Label {
+                                    objectName: "noteTabTitle" + tabButton.index
+                                    text: tabButton.tab.title || ""
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 14
+                                    font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
+                                    color: tabButton.selected ? Palette.text : Palette.secondaryText
+                                    Behavior on color {
+                                        ColorAnimation { duration: strip.springDuration }
+                                    }
+                                }
+                                Label {
+                                    objectName: "noteTabCount" + tabButton.index
+                                    visible: (tabButton.tab.count || 0) >= 1
+                                    text: String(tabButton.tab.count || 0)
+                                    font.pixelSize: 12
+                                    font.weight: Font.Medium
+                                    color: Palette.secondaryText
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                            }
+                            Rectangle {
+                                objectName: "noteTabUnderline" + tabButton.index
+                                width: labelRow.width
+                                height: 2
+                                radius: 1
+                                color: Palette.brand
+                                opacity: tabButton.selected ? 1 : 0
+                                Behavior on opacity {
+                                    NumberAnimation { duration: strip.springDuration; easing.type: Easing.OutCubic }
+                                }
                             }
                         }
-                        Label {
-                            objectName: "noteTabCount" + tabButton.index
-                            visible: (tabButton.tab.count || 0) >= 1
-                            text: String(tabButton.tab.count || 0)
-                            font.pixelSize: 12
-                            font.weight: Font.Medium
-                            color: Palette.secondaryText
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                    }
-                    Rectangle {
-                        objectName: "noteTabUnderline" + tabButton.index
-                        width: labelRow.width
-                        height: 2
-                        radius: 1
-                        color: Palette.brand
-                        opacity: tabButton.selected ? 1 : 0
-                        Behavior on opacity {
-                            NumberAnimation { duration: strip.springDuration; easing.type: Easing.OutCubic }
-                        }
                     }
                 }
+
+                Loader {
+                    objectName: "noteTabPlus"
+                    anchors.verticalCenter: parent.verticalCenter
+                    active: strip.showsPlus && root.plus !== null
+                    visible: active
+                    sourceComponent: root.plus
+                }
             }
-        }
-
-        Loader {
-            objectName: "noteTabPlus"
-            Layout.alignment: Qt.AlignVCenter
-            active: strip.showsPlus && root.plus !== null
-            visible: active
-            sourceComponent: root.plus
-        }
-
-        Item {
-            Layout.fillWidth: true
-            Layout.minimumWidth: 12
         }
 
         AbstractButton {

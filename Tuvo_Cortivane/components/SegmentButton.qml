@@ -1,0 +1,30 @@
+import TuvoCortivane.Appearance
+import QtQuick
+import QtQuick.Controls
+
+// One segment of a SegmentedControl (the bar shares its width out unless a segment sets its own). The chosen one is outlined in the brand colour, which stands
+// out from the window by more than 3:1 in both appearances; a tint alone does not in the dark.
+TabButton {
+    id: segment
+    hoverEnabled: true
+    leftPadding: 10
+    rightPadding: 10
+    contentItem: Label {
+        text: segment.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        font.pixelSize: 13
+        font.weight: segment.checked ? Font.DemiBold : Font.Normal
+        color: segment.enabled ? Palette.text : Palette.tertiaryText
+    }
+    background: Rectangle {
+        objectName: "segmentBackground"
+        implicitHeight: 26
+        radius: 6
+        color: segment.checked ? Palette.selection
+             : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, segment.hovered ? 0.08 : 0.04)
+        border.width: segment.checked ? 1.5 : 1
+        border.color: segment.checked ? Palette.brand : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.1)
+    }
+}
