@@ -123,8 +123,10 @@ FirstRunWizardState::Services FirstRunWizardState::Services::forApp()
         .revokeConsent = [] { ConsentAnalyticsService::shared().revokeConsent(); },
         .mergeAnswers = [profiles](FirstRunState::Answers answers) { return profiles->mergeOnboardingAnswers(std::move(answers)); },
         .seedWelcomeContent =
-            [](QString dictationKey, QString quickNoteKey) {
-                return OnboardingContentService::shared().createWelcomeContentIfNeeded(
+            [](QString dictationKey, QString quickNoteKey, std::function<QCoro::Task<>()> announce) {
+                OnboardingContentService &content = OnboardingContentService::shared();
+                content.onContentCreated = std::move(announce);
+                return content.createWelcomeContentIfNeeded(
                     WelcomePlatform::mac(std::move(dictationKey), std::move(quickNoteKey)));
             },
         .islandLabels = [] { return IslandOnboardingCoordinator::shared().labels(); },

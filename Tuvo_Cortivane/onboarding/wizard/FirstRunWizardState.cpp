@@ -44,9 +44,16 @@ void logFailedStep(const QString &step, const QString &why = {})
     wizardLog().warning(u"⚠️", u"Step \""_s + step + u"\" failed"_s + (why.isEmpty() ? QString() : u": "_s + why));
 }
 
-QCoro::Task<> seedWelcome(std::function<QCoro::Task<>(QString, QString)> seed, QString dictationKey, QString quickNoteKey)
+QCoro::Task<> seedWelcome(std::function<QCoro::Task<>(QString, QString, std::function<QCoro::Task<>()>)> seed,
+                          QString dictationKey, QString quickNoteKey, QPointer<NotificationCenter> notifications)
 {
-    QCoro::Task<CallFailure> outcome = failureOf(seed(std::move(dictationKey), std::move(quickNoteKey)));
+    // A note the app writes itself is announced as a saved one is.
+    std::function<QCoro::Task<>()> announce = [notifications]() -> QCoro::Task<> {
+        if (notifications)
+            notifications->post(QStringLiteral("JournalEntriesRefreshed"));
+        co_return;
+    };
+    QCoro::Task<CallFailure> outcome = failureOf(seed(std::move(dictationKey), std::move(quickNoteKey), std::move(announce)));
     const CallFailure failure = co_await std::move(outcome);
     if (failure.error)
         logFailedStep(u"welcome seeding"_s, describeError(failure.error));
@@ -373,7 +380,7 @@ void FirstRunWizardState::close()
     stopPoll();
     if (m_services.seedWelcomeContent)
         fireAndForget(seedWelcome(m_services.seedWelcomeContent, dictationTriggerLabel(m_services.preferences, m_services.shortcuts),
-                                  quickNoteLabel()),
+                                  quickNoteLabel(), QPointer<NotificationCenter>(&m_services.notifications)),
                       u"FirstRunWizard.seedWelcome"_s);
     MacAnalytics::onboardingCompleted(m_services.analytics, completedProperties(completed));
     const std::optional<QUuid> pending = std::exchange(m_pendingOpenEntry, std::nullopt);

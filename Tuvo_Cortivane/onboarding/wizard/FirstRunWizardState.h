@@ -80,8 +80,9 @@ public:
         std::function<void(std::optional<QString>)> grantConsent;
         std::function<void()> revokeConsent;
         std::function<QCoro::Task<>(FirstRunState::Answers)> mergeAnswers;
-        // The dictation key's and the quick note's labels.
-        std::function<QCoro::Task<>(QString, QString)> seedWelcomeContent;
+        // The dictation key's and the quick note's labels, and what announces a welcome note once it was
+        // written, so the screens that show notes and their figures load again.
+        std::function<QCoro::Task<>(QString, QString, std::function<QCoro::Task<>()>)> seedWelcomeContent;
         // What the island's beat page names and where it points; none: the defaults.
         std::function<IslandOnboardingCardState::Labels()> islandLabels;
         std::function<IslandPlacement()> islandPlacement;

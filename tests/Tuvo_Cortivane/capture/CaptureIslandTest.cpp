@@ -11,6 +11,8 @@
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlExpression>
 #include <QtTest/QTest>
 
 using namespace quorvel;
@@ -175,6 +177,30 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     EXPECT_EQ(island->sendHelp(), u"Save the link (Return)"_s);
     EXPECT_EQ(island->modeHelp(CaptureMode::ask), u"A saved link is a note"_s);
     render(u"held-link"_s);
+}
+
+// The "+" tooltip names the button until its menu opens; then the menu is not covered.
+TEST_F(CaptureIslandViewTest, TheAttachTooltipHidesWhileItsMenuIsOpen)
+{
+    showCard();
+    QQuickItem *button = findItem(u"attachMenuButton"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    const auto tooltipShown = [&] {
+        QQmlExpression expression(qmlContext(button), button, u"ToolTip.visible"_s);
+        return expression.evaluate().toBool();
+    };
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseMove(harness.window(), centre);
+    ASSERT_TRUE(test::waitUntil(tooltipShown, 5000));
+    QMetaObject::invokeMethod(button, "clicked");
+    QObject *menu = find(u"attachMenu"_s);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return menu->property("visible").toBool(); }, 5000));
+    EXPECT_FALSE(tooltipShown()) << "the tooltip would cover the menu's second item";
+    render(u"attach-menu-open"_s);
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(test::waitUntil([&] { return !menu->property("visible").toBool(); }, 5000));
 }
 
 // Cancel of a meeting asks first, as the companion does; a quick note goes at once.

@@ -2,6 +2,8 @@
 #include "CaptureStatsBlockState.h"
 #include "ChatPreviewRowState.h"
 #include "ManualClock.h"
+#include "QmlHarness.h"
+#include "../notes/NoteViewHost.h"
 #include "notes/EntryFailure.h"
 #include "DashboardViewModel.h"
 #include "DashboardViewState.h"
@@ -10,6 +12,9 @@
 #include "support/UuidSource.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QTemporaryDir>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +115,44 @@ TEST_F(ActivityHeatMapGridTest, EachMonthIsLabelledOnceAtItsFirstColumn)
         EXPECT_EQ(labels.at(2), (ActivityHeatMapState::MonthLabel{c.marchColumn, u"Mar"_s})) << c.year;
         for (int at = 1; at < labels.size(); ++at)
             EXPECT_GT(labels.at(at).column, labels.at(at - 1).column) << c.year;
+    }
+}
+
+// Narrower than its grid, the map opens on today's square, wherever in the year today falls, with the
+// weekday labels beside the weeks rather than scrolled away with them.
+TEST_F(ActivityHeatMapGridTest, ANarrowMapOpensOnTodayWithTheWeekdaysInView)
+{
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = loadNoteViewHost(harness, folder, R"(
+import TuvoCortivane.Dashboard
+import QtQuick
+Window {
+    width: 260; height: 160; visible: true
+    property QtObject heat: null
+    ActivityHeatMapView { objectName: "map"; x: 10; y: 10; width: 220; mapState: heat }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    for (const QDate today : {QDate(2026, 1, 3), QDate(2026, 6, 17), QDate(2026, 12, 29)}) {
+        ActivityHeatMapState state;
+        state.setGrid(DashboardViewModel::yearGrid({}, today.startOfDay(utc), utc, ids), 20, 90, today.startOfDay(utc).addSecs(3600), utc);
+        window->setProperty("heat", QVariant::fromValue<QObject *>(&state));
+        for (int frame = 0; frame < 3; ++frame)
+            (void)harness.grab();
+        const std::string when = today.toString(Qt::ISODate).toStdString();
+        QQuickItem *view = harness.findVisualItem(u"heatMapGridView"_s);
+        QQuickItem *square = harness.findVisualItem(u"heatMapToday"_s);
+        QQuickItem *labels = harness.findVisualItem(u"heatMapDayLabels"_s);
+        ASSERT_TRUE(view && square && labels) << when;
+        EXPECT_LT(view->width(), view->property("contentWidth").toDouble()) << when << ": the grid scrolls";
+        const QRectF shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+        const QRectF marked = square->mapRectToScene(QRectF(0, 0, square->width(), square->height()));
+        EXPECT_TRUE(shown.contains(marked)) << when << ": today at " << marked.x() << " in " << shown.x() << "–" << shown.right();
+        const QRectF weekdays = labels->mapRectToScene(QRectF(0, 0, labels->width(), labels->height()));
+        EXPECT_LE(weekdays.right(), shown.left()) << when << ": the weekday labels stand beside the weeks";
+        EXPECT_GE(weekdays.left(), 10) << when;
+        window->setProperty("heat", QVariant());
     }
 }
 

@@ -51,6 +51,8 @@ struct FirstRunWizardFixture
     QList<FirstRunState::Answers> merges;
     bool mergeFails = false;
     QList<QPair<QString, QString>> seeds;
+    // What the last seeding was given to announce a written welcome note.
+    std::function<QCoro::Task<>()> announceWelcome;
     bool seedFails = false;
     QList<std::optional<QString>> primaryLanguages;
     int finishedCount = 0;
@@ -114,8 +116,10 @@ struct FirstRunWizardFixture
                     throw QuorvelError(QStringLiteral("merge refused for role=founder"));
                 co_return;
             },
-            .seedWelcomeContent = [this](QString dictationKey, QString quickNoteKey) -> QCoro::Task<> {
+            .seedWelcomeContent = [this](QString dictationKey, QString quickNoteKey,
+                                         std::function<QCoro::Task<>()> announce) -> QCoro::Task<> {
                 seeds.append({dictationKey, quickNoteKey});
+                announceWelcome = std::move(announce);
                 if (seedFails)
                     throw QuorvelError(QStringLiteral("seeding refused"));
                 co_return;

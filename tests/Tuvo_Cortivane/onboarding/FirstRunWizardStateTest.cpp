@@ -1,5 +1,6 @@
 #include "FirstRunWizardFixture.h"
 #include "LogCapture.h"
+#include "TaskRunner.h"
 
 #include "onboarding/FirstRunSetupGate.h"
 #include "onboarding/wizard/FirstRunWizard.h"
@@ -319,6 +320,27 @@ TEST(FirstRunWizardStateTest, AppliedChoicesFollowThePreferencesStepAndFailuresA
     EXPECT_EQ(people, (QVariantMap{{u"onboarding_capture_method"_s, capture.options.at(2).value},
                                    {u"onboarding_goal"_s, goal.options.at(0).value}}));
     EXPECT_EQ(allowed.seeds.first().second, u"Super+Ctrl"_s) << "the chord stands in for a missing shortcut";
+}
+
+// The welcome note is written after the first dashboard loaded its figures: once written it is announced
+// as a saved note is, so the dashboard and the notes list load again.
+TEST(FirstRunWizardStateTest, TheWelcomeNoteOnceWrittenIsAnnouncedAsASavedNoteIs)
+{
+    FirstRunWizardFixture f;
+    f.setPermissions(true, true);
+    int refreshes = 0;
+    QObject listener;
+    f.notifications.addObserver(u"JournalEntriesRefreshed"_s, &listener, [&](const Notification &) { ++refreshes; });
+    auto wizard = f.makeWizard();
+    wizard->appear();
+    wizard->state()->setIndex(12);
+    wizard->primaryAction();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.seeds.size(), 1);
+    ASSERT_TRUE(f.announceWelcome) << "the seeding is told how to announce the note";
+    EXPECT_EQ(refreshes, 0) << "nothing is announced before the note exists";
+    runTask(f.announceWelcome());
+    EXPECT_EQ(refreshes, 1);
 }
 
 } // namespace
