@@ -28,23 +28,30 @@ ColumnLayout {
         Layout.fillHeight: true
         spacing: 14
 
-        Label {
-            objectName: "questionTitle"
+        // The question and its subtitle in a column of their own: it grows with the lines they wrap to, so
+        // a long question pushes the subtitle down rather than drawing over it; the options give way.
+        Column {
+            objectName: "questionHeading"
             Layout.fillWidth: true
-            text: questionState.title
-            font.pixelSize: 30
-            font.weight: Font.DemiBold
-            color: Palette.text
-            wrapMode: Text.Wrap
-        }
-        Label {
-            objectName: "questionSubtitle"
-            visible: questionState.subtitle.length > 0
-            Layout.fillWidth: true
-            text: questionState.subtitle
-            font.pixelSize: 15
-            color: Palette.secondaryText
-            wrapMode: Text.Wrap
+            spacing: 14
+            Label {
+                objectName: "questionTitle"
+                width: parent.width
+                text: questionState.title
+                font.pixelSize: 30
+                font.weight: Font.DemiBold
+                color: Palette.text
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "questionSubtitle"
+                visible: questionState.subtitle.length > 0
+                width: parent.width
+                text: questionState.subtitle
+                font.pixelSize: 15
+                color: Palette.secondaryText
+                wrapMode: Text.Wrap
+            }
         }
         ScrollView {
             objectName: "questionOptions"

@@ -280,6 +280,53 @@ TEST_F(RootViewRenderTest, theFirstRunWizardFillsTheWindowUntilItFinishes)
     setAppOnboardingViews(nullptr);
 }
 
+// Every step of the first-run wizard at the window's smallest size and a large one, light and dark: no text
+// drawn over another, nothing past the window's edge without a scroll.
+TEST_F(RootViewRenderTest, everyFirstRunStepFitsTheWindowWithoutTextOverText)
+{
+    const std::optional<ColorAppearance> appearanceBefore = AppAppearance::shared().forced();
+    FirstRunWizardFixture firstRun;
+    OnboardingViewServices stepServices{.preferences = firstRun.preferences,
+                                        .shortcuts = firstRun.shortcuts,
+                                        .notifications = firstRun.notifications,
+                                        .openTypingSetup = [] {},
+                                        .setup = &firstRun.setup};
+    setAppOnboardingViews(&stepServices);
+    FirstRunWizardState *wizard = nullptr;
+    rig.wizardWanted = true;
+    rig.makeWizard = [&] {
+        auto made = firstRun.makeWizard();
+        wizard = made.get();
+        return made;
+    };
+    show({}, QByteArray(rootHost).replace("\nWindow {", "\nAppWindow {"));
+    signInToWindow();
+    ASSERT_TRUE(shows(u"firstRunWizard"_s));
+    ASSERT_NE(wizard, nullptr);
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        for (const QSize size : {QSize(900, 600), QSize(1440, 900)}) {
+            window->resize(size);
+            ASSERT_TRUE(waitUntil([&] { return window->contentItem()->size() == QSizeF(size); }));
+            for (int step = 0; step <= wizard->lastIndex(); ++step) {
+                wizard->state()->setIndex(step);
+                pump();
+                for (int frame = 0; frame < 3; ++frame)
+                    (void)harness->grab();
+                const QString what = u"wizard-step-%1-%2x%3-"_s.arg(step).arg(size.width()).arg(size.height())
+                                     + (look == ColorAppearance::dark ? u"dark"_s : u"light"_s);
+                QQuickItem *shown = item(u"firstRunWizard"_s);
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(WindowReadability::overlappingTexts(shown), QStringList()) << what.toStdString();
+                EXPECT_EQ(WindowReadability::unreachable(shown), QStringList()) << what.toStdString();
+                render(what);
+            }
+        }
+    }
+    AppAppearance::shared().setForced(appearanceBefore);
+    setAppOnboardingViews(nullptr);
+}
+
 TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMediaAndDictation)
 {
     rig.projects.loadedList = QList<Project>{renderAtlas, renderLong};
