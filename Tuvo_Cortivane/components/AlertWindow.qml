@@ -21,7 +21,8 @@ ApplicationWindow {
     readonly property int margin: 24
 
     title: heading
-    flags: Qt.Dialog
+    // It asks the user something: above the floating panels and cards, which stay on top.
+    flags: Qt.Dialog | Qt.WindowStaysOnTopHint
     modality: Qt.ApplicationModal
     width: 460
     minimumWidth: width

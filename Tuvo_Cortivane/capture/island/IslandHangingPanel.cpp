@@ -6,6 +6,7 @@
 #include "ModuleWindow.h"
 #include "X11Stacking.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
 
@@ -18,6 +19,14 @@ namespace {
 // How long after a presentation the card's place above the island is looked at again: 4 s.
 constexpr auto restackCheckInterval = std::chrono::milliseconds(200);
 constexpr int restackChecks = 20;
+
+// A dialog that asks the user something (the recording consent, the sound primer) stays above the card.
+void keepAskingDialogInFront()
+{
+    QWindow *asking = QGuiApplication::modalWindow();
+    if (asking && asking->isVisible())
+        X11Stacking::raise(asking);
+}
 
 } // namespace
 
@@ -116,6 +125,7 @@ void IslandHangingPanel::updatePresentation()
     m_restackChecksLeft = restackChecks;
     m_restackCheck.start();
     keepAboveIsland();
+    keepAskingDialogInFront();
 }
 
 void IslandHangingPanel::keepAboveIsland()
@@ -163,8 +173,10 @@ void IslandHangingPanel::islandMoved()
     reanchor();
     // The island's window is larger than what it draws and, framed by a window manager, catches the
     // pointer over its clear area: the card stays above it.
-    if (m_panel && m_panel->isVisible())
+    if (m_panel && m_panel->isVisible()) {
         m_panel->raise();
+        keepAskingDialogInFront();
+    }
 }
 
 void IslandHangingPanel::dismiss()

@@ -10,7 +10,8 @@ ApplicationWindow {
     property RecordingConsentSheetModel sheetModel: null
 
     title: sheetModel ? sheetModel.title : ""
-    flags: Qt.Dialog
+    // It asks the user something: above the floating panels and cards, which stay on top.
+    flags: Qt.Dialog | Qt.WindowStaysOnTopHint
     modality: Qt.ApplicationModal
     width: 500
     height: Math.max(300, sheet.implicitHeight + 40)

@@ -5,6 +5,9 @@
 #include "capture/island/IslandHangingPanel.h"
 #include "capture/island/QuickActionsCoordinator.h"
 #include "capture/island/QuickActionsPanelController.h"
+#include "capture/meeting/RecordingConsentAlert.h"
+#include "capture/meeting/SystemAudioPrimer.h"
+#include "shell/ModuleWindow.h"
 #include "dictation/DictationCoordinator.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/island/IslandOnboardingCoordinator.h"
@@ -323,6 +326,37 @@ int main(int argc, char *argv[])
         return card->isExposed() && quorvel::X11Stacking::isStackedAbove(card, islandWindow) && cutToCard();
     });
     print("card.rehung", above ? QStringLiteral("above-island") : QStringLiteral("below-island"));
+
+    // The meeting recorder's dialogs ask the user something while the card shows: each is above the card,
+    // whole, and stays so when the card is hung again for the next step.
+    const auto inFront = [&](QQuickWindow *dialog) {
+        const QRect whole(QPoint(), dialog->size());
+        return dialog->isExposed() && stackIndex(*dialog) > stackIndex(*card) && stackIndex(*card) >= 0
+            && quorvel::X11Stacking::visibleRegion(dialog, whole) == QRegion(whole);
+    };
+    quorvel::SystemAudioPrimer primer;
+    QQuickWindow *consent = quorvel::RecordingConsentAlert::present(engine, nullptr, [] {}, [] {});
+    std::unique_ptr<QQuickWindow> primerDialog(quorvel::createModuleWindow(
+        engine, QStringLiteral("Capture/meeting/SystemAudioPrimerDialog.qml"), {{QStringLiteral("primer"), QVariant::fromValue(&primer)}}));
+    for (const auto &asking : {std::pair{"consent", consent}, std::pair{"primer", primerDialog.get()}}) {
+        const char *name = asking.first;
+        QQuickWindow *dialog = asking.second;
+        if (!dialog) {
+            print(name, QStringLiteral("missing"));
+            continue;
+        }
+        if (dialog != consent)
+            quorvel::presentInFront(dialog);
+        print(qPrintable(QString::fromLatin1(name) + QStringLiteral(".shown")),
+              waitFor([&] { return inFront(dialog); }) ? QStringLiteral("above-card") : QStringLiteral("under-card"));
+        coach->end();
+        coach->begin(quorvel::OnboardingBeat::meeting, quorvel::FirstRunTrials{&trial, nullptr, &probe}, {}, {});
+        waitFor([&] { return card->isExposed() && cutToCard() && stackIndex(*card) >= 0; });
+        print(qPrintable(QString::fromLatin1(name) + QStringLiteral(".rehung")),
+              waitFor([&] { return inFront(dialog); }) ? QStringLiteral("above-card") : QStringLiteral("under-card"));
+        dialog->close();
+        waitFor([&] { return !dialog->isVisible(); });
+    }
 
     coach->end();
     print("card.ended", card->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));

@@ -1,6 +1,7 @@
 // The first-run coach card under the capture island on a private Xvfb with openbox managing it (a child
 // process, since the tests' own application is offscreen): it hangs under the island, follows an XTEST
-// drag of it, and never takes the keyboard until its key field is clicked.
+// drag of it, never takes the keyboard until its key field is clicked, and stays below the dialogs that ask
+// the user something.
 #include "EventWait.h"
 #include "PrivateXServer.h"
 
@@ -63,6 +64,10 @@ TEST(IslandCardUnderXvfbTest, HangsUnderTheIslandFollowsItsDragAndTakesKeysOnlyW
                                                  QStringLiteral("step.meeting cut-to-card"),
                                                  QStringLiteral("step.dictate cut-to-card"),
                                                  QStringLiteral("card.rehung above-island"),
+                                                 QStringLiteral("consent.shown above-card"),
+                                                 QStringLiteral("consent.rehung above-card"),
+                                                 QStringLiteral("primer.shown above-card"),
+                                                 QStringLiteral("primer.rehung above-card"),
                                                  QStringLiteral("card.ended hidden"),
                                              }))
         << output.toStdString() << errors.toStdString();
