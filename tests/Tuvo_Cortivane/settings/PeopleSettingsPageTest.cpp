@@ -435,5 +435,37 @@ TEST_F(PeopleSettingsPageRenderTest, ThePageShowsItsSectionsAsTheListsAndMessage
     EXPECT_FALSE(harness.saveGrab(u"people-page-invite"_s).isEmpty());
 }
 
+// The page has its title as the others do, and a right-to-left name starts beside its avatar, as on the
+// Team page, not at the far end of the row.
+TEST_F(PeopleSettingsPageRenderTest, ThePageHasItsTitleAndARightToLeftNameSitsBesideItsAvatar)
+{
+    answerLists(Row::array({personRow("99999999-0000-4000-8000-000000000010", "44444444-0000-4000-8000-000000000044",
+                                      "ميرا حداد", "mira@example.com"),
+                            personRow("99999999-0000-4000-8000-000000000014", "44444444-0000-4000-8000-000000000045",
+                                      "Dee Park", "dee@example.com")}),
+                Row::array(), Row::array());
+    QQuickWindow *window = load();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitUntil([&] { return page.people().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(u"peoplePerson_99999999-0000-4000-8000-000000000010"_s); }));
+    EXPECT_FALSE(harness.saveGrab(u"people-page-right-to-left"_s).isEmpty());
+    ASSERT_TRUE(shown(u"peopleTitle"_s));
+    EXPECT_EQ(text(u"peopleTitle"_s), u"People"_s);
+    EXPECT_GE(item(u"peopleTitle"_s)->mapToScene(QPointF(0, 0)).y(), 16) << "below the page's top margin";
+    for (const char *id : {"99999999-0000-4000-8000-000000000010", "99999999-0000-4000-8000-000000000014"}) {
+        QQuickItem *row = item(u"peoplePerson_"_s + QLatin1String(id));
+        QQuickItem *avatar = itemIn(row, u"initialsAvatar"_s);
+        QQuickItem *name = itemIn(row, u"personTitle"_s);
+        ASSERT_TRUE(avatar && name) << id;
+        const double avatarRight = avatar->mapToScene(QPointF(avatar->width(), 0)).x();
+        // Where the name's letters start: its drawn line placed by its alignment.
+        const double drawnWidth = name->property("contentWidth").toDouble();
+        const double offset = name->property("effectiveHorizontalAlignment").toInt() == Qt::AlignRight ? name->width() - drawnWidth : 0;
+        const double nameLeft = name->mapToScene(QPointF(offset, 0)).x();
+        EXPECT_NEAR(nameLeft, avatarRight + 10, 2) << id << ": the name follows its avatar";
+    }
+}
+
 } // namespace
 } // namespace quorvel::test
