@@ -60,10 +60,12 @@ Item {
         anchors.fill: parent
         orientation: Qt.Horizontal
 
+        // In a narrow window the sidebar gives way first, so the board or the map keeps its 460 px
+        // inside the window; the two never ask together for more than the page has.
         Rectangle {
             objectName: "dodorSidebar"
-            SplitView.minimumWidth: 250
-            SplitView.preferredWidth: 290
+            SplitView.minimumWidth: Math.min(250, Math.max(180, root.width - 460))
+            SplitView.preferredWidth: Math.min(290, Math.max(180, root.width - 460))
             SplitView.maximumWidth: 380
             color: Palette.sidebar
 
@@ -180,7 +182,7 @@ Item {
 
         ColumnLayout {
             objectName: "dodorDetail"
-            SplitView.minimumWidth: 460
+            SplitView.minimumWidth: Math.min(460, root.width - 180)
             SplitView.fillWidth: true
             spacing: 0
 

@@ -30,6 +30,7 @@
 #include "AppAppearance.h"
 #include "EventWait.h"
 #include "UpcomingMeetingsFixture.h"
+#include "DodorAccountBackend.h"
 #include "audio/ScriptedAudioPlayer.h"
 #include "menubar/MenuBarWindowState.h"
 #include "app/QuorvelMacApp.h"
@@ -474,6 +475,54 @@ TEST_F(RootViewRenderTest, theDashboardTheProjectPageAndItsEditorFitEverySizeAnd
             audit(sheetContent->parentItem(), u"sizes-project-editor"_s + suffix);
             click(u"projectEditorClose"_s);
             ASSERT_TRUE(test::waitUntil([&] { return !sheet->property("visible").toBool(); }, 5000));
+        }
+    }
+    AppAppearance::shared().setForced(appearanceBefore);
+}
+
+// Every main page of the sidebar at the window's smallest size and a large one, light and dark, over an
+// account with its dodor: nothing past the window's edge without a scroll, no text over text, every text
+// and every chosen segment readable.
+TEST_F(RootViewRenderTest, everyMainPageFitsTheWindowAndStaysReadableInBothAppearances)
+{
+    const std::optional<ColorAppearance> appearanceBefore = AppAppearance::shared().forced();
+    rig.projects.loadedList = QList<Project>{renderAtlas, renderLong};
+    rig.themeData.stored = {renderFolderA, renderFolderB};
+    dodor_account::serve(rig.backend, dodor_account::Tasks::kitchen);
+    show({}, QByteArray(rootHost).replace("\nWindow {", "\nAppWindow {"));
+    signInToWindow();
+    const struct
+    {
+        const char *route;
+        const char *screen;
+    } routes[] = {{"chats", "chatsView"},     {"media", "mediaLibraryView"},       {"actions", "actionsView"},
+                  {"ask", "askDodorView"},    {"dodorGraph", "dodorBoardView"},    {"dictation", "dictationHistoryView"}};
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        for (const QSize size : {QSize(900, 600), QSize(1440, 900)}) {
+            window->resize(size);
+            ASSERT_TRUE(waitUntil([&] { return window->contentItem()->size() == QSizeF(size); }));
+            for (const auto &route : routes) {
+                click(u"sidebarRow_"_s + QLatin1String(route.route));
+                ASSERT_TRUE(waitUntil([&] { return shows(QLatin1String(route.screen)); }, 5000)) << route.route;
+                // What the page loads comes in; a page that was left goes once its deferred deletion has run.
+                for (int round = 0; round < 20; ++round) {
+                    pump();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                for (int frame = 0; frame < 3; ++frame)
+                    (void)harness->grab();
+                const QString what = u"page-%1-%2x%3-"_s.arg(QLatin1String(route.route)).arg(size.width()).arg(size.height())
+                                     + (look == ColorAppearance::dark ? u"dark"_s : u"light"_s);
+                QQuickItem *shown = item(u"mainSplitView"_s) ? item(u"mainSplitView"_s) : window->contentItem();
+                const QImage picture = harness->grab();
+                EXPECT_EQ(WindowReadability::unreachable(shown), QStringList()) << what.toStdString();
+                EXPECT_EQ(WindowReadability::unreadable(shown, picture, WindowReadability::readableRatio), QStringList())
+                    << what.toStdString();
+                EXPECT_EQ(WindowReadability::overlappingTexts(shown), QStringList()) << what.toStdString();
+                EXPECT_EQ(WindowReadability::unclearSegments(shown, picture), QStringList()) << what.toStdString();
+                render(what);
+            }
         }
     }
     AppAppearance::shared().setForced(appearanceBefore);
