@@ -15,6 +15,8 @@ Item {
     implicitWidth: asRow ? rowMeasure.implicitWidth : columnLayout.implicitWidth
     implicitHeight: asRow ? rowLayout.implicitHeight : columnLayout.implicitHeight
     opacity: 1
+    // While its height eases to a new form the figures stay inside the block, never over the card below.
+    clip: true
 
     component Cell: Column {
         id: cell
