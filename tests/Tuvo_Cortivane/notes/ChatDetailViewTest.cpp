@@ -7,6 +7,7 @@
 #include "MacNoteKeysModifier.h"
 #include "MacNoteTabStripState.h"
 #include "NoteTabsFixture.h"
+#include "WindowReadability.h"
 
 #include "FrameReporter.h"
 #include "meetings/MeetingMetadata.h"
@@ -861,6 +862,49 @@ TEST_F(ChatDetailViewTest, theAskPanelLeavesTheNoteItsReadableColumn)
         if (c.docked)
             EXPECT_LE(note->width() + panel->width(), c.width) << "side by side";
         render(QString::fromLatin1(c.picture));
+    }
+}
+
+// Every tab of a voice note in the detail pane at the window's minimum size and a wide one: nothing past the
+// pane's edge without a scroll, no text drawn over another, the strip's copy button whole.
+TEST_F(ChatDetailViewTest, everyTabFitsThePaneWithoutTextOverText)
+{
+    JournalEntry note = voiceNote();
+    note.emailDraft = u"Hello team, here is where we landed on the plan for the launch."_s;
+    page(JournalEntry::make(note));
+    ASSERT_NE(showPage(402, 600), nullptr);
+    const struct
+    {
+        MacNoteTab tab;
+        const char *name;
+    } tabs[] = {{MacNoteTab::summary(), "summary"},
+                {MacNoteTab::tasks(), "tasks"},
+                {MacNoteTab::source(), "transcript"},
+                {MacNoteTab::artifact(ArtifactKind::email), "email"}};
+    for (const int width : {402, 900}) {
+        window->setWidth(width);
+        for (const auto &shown : tabs) {
+            model->setSelectedTab(shown.tab);
+            settle();
+            for (int frame = 0; frame < 3; ++frame)
+                (void)harness.grab();
+            const std::string where = std::to_string(width) + ' ' + shown.name;
+            EXPECT_EQ(WindowReadability::overlappingTexts(window->contentItem()), QStringList()) << where;
+            EXPECT_EQ(WindowReadability::unreachable(window->contentItem()), QStringList()) << where;
+            QQuickItem *tabsView = findVisualItem(window, u"noteTabsView"_s);
+            QQuickItem *chosen = nullptr;
+            for (int index = 0; index < 4; ++index)
+                if (QQuickItem *tab = findVisualItem(window, u"noteTab%1"_s.arg(index)); tab && tab->property("selected").toBool())
+                    chosen = tab;
+            ASSERT_TRUE(tabsView && chosen) << where;
+            const QRectF view = tabsView->mapRectToScene(QRectF(0, 0, tabsView->width(), tabsView->height()));
+            const QRectF chosenBox = chosen->mapRectToScene(QRectF(0, 0, chosen->width(), chosen->height()));
+            EXPECT_TRUE(view.adjusted(-0.5, -0.5, 0.5, 0.5).contains(chosenBox)) << where << ": the chosen tab is in view";
+            QQuickItem *copy = findVisualItem(window, u"noteTabCopy"_s);
+            if (copy && copy->isVisible())
+                EXPECT_LE(copy->mapToScene(QPointF(copy->width(), 0)).x(), width + 0.5) << where;
+            render(u"note-page-tab-%1-%2"_s.arg(QLatin1String(shown.name)).arg(width));
+        }
     }
 }
 

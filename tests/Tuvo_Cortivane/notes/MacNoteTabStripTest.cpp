@@ -189,9 +189,9 @@ TEST_F(MacNoteTabStrip, ctrlDigitsSelectTabsAndTheViewShowsCountsAndThePlus)
     render(u"note-tab-strip-copied"_s);
 }
 
-// A narrow page with more tabs than fit: the tabs scroll in their own view and the copy button at the end
-// keeps its whole place inside the strip.
-TEST_F(MacNoteTabStrip, theCopyButtonStaysWholeWhenTheTabsDoNotFit)
+// A narrow page with more tabs than fit: the tabs scroll in their own view; the plus after them and the copy
+// button at the end keep their whole places inside the strip.
+TEST_F(MacNoteTabStrip, thePlusAndTheCopyButtonStayWholeWhenTheTabsDoNotFit)
 {
     JournalEntry voice = fixtureNote(EntrySourceType::voice);
     voice.emailDraft = u"Dear team"_s;
@@ -219,6 +219,12 @@ TEST_F(MacNoteTabStrip, theCopyButtonStaysWholeWhenTheTabsDoNotFit)
     EXPECT_LE(copyBox.right(), stripItem->width() + 0.5) << "the copy button is whole inside the strip";
     const QRectF tabsBox = tabs->mapRectToItem(stripItem, QRectF(0, 0, tabs->width(), tabs->height()));
     EXPECT_LE(tabsBox.right(), copyBox.left()) << "the tabs end before it";
+    QQuickItem *plus = findVisualItem(window, u"noteTabPlus"_s);
+    ASSERT_TRUE(plus && plus->isVisible());
+    const QRectF plusBox = plus->mapRectToItem(stripItem, QRectF(0, 0, plus->width(), plus->height()));
+    EXPECT_GT(plusBox.width(), 0);
+    EXPECT_GE(plusBox.left(), tabsBox.right()) << "the plus follows the tabs' view, never scrolled away";
+    EXPECT_LE(plusBox.right(), copyBox.left());
     EXPECT_GT(tabs->property("contentWidth").toDouble(), tabs->width()) << "the tabs that do not fit scroll";
     EXPECT_TRUE(tabs->clip());
 }

@@ -9,7 +9,7 @@ import QtQuick.Layouts
 // The row of a note page's tab labels: a label per tab with its count and the selected tab's underline,
 // the page's plus menu after the last tab, and the copy button of the selected tab at the far end.
 // Ctrl+1 … Ctrl+9 select the first nine tabs; Ctrl+Shift+C copies. Tabs that do not fit scroll sideways
-// in their own view; the copy button always keeps its place whole.
+// in their own view; the plus and the copy button always keep their places whole.
 Item {
     id: root
     property var page
@@ -37,8 +37,10 @@ Item {
         Flickable {
             id: tabsView
             objectName: "noteTabsView"
+            // As wide as the tabs, less when they do not fit: the plus and the copy button keep their places.
             Layout.fillWidth: true
             Layout.minimumWidth: 0
+            Layout.maximumWidth: tabsRow.implicitWidth
             Layout.preferredWidth: tabsRow.implicitWidth
             Layout.preferredHeight: tabsRow.implicitHeight
             Layout.alignment: Qt.AlignVCenter
@@ -48,6 +50,21 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             flickableDirection: Flickable.HorizontalFlick
             clip: contentWidth > width
+
+            // The selected tab is scrolled into view, whatever chose it.
+            property Item selectedTab: null
+            function reveal() {
+                if (!selectedTab)
+                    return
+                const left = selectedTab.x
+                const right = left + selectedTab.width
+                if (left < contentX)
+                    contentX = left
+                else if (right > contentX + width)
+                    contentX = Math.min(Math.max(0, contentWidth - width), right - width)
+            }
+            onSelectedTabChanged: Qt.callLater(reveal)
+            onWidthChanged: Qt.callLater(reveal)
 
             Row {
                 id: tabsRow
@@ -70,10 +87,16 @@ Item {
                         Accessible.name: tab.title || ""
                         Accessible.selected: selected
                         onClicked: strip.select(index)
+                        onSelectedChanged: if (selected) tabsView.selectedTab = tabButton
+                        onXChanged: if (selected) Qt.callLater(tabsView.reveal)
 
                         // Tabs that appear slide in unless the desktop asks for less motion.
                         opacity: 0
-                        Component.onCompleted: appear.start()
+                        Component.onCompleted: {
+                            appear.start()
+                            if (selected)
+                                tabsView.selectedTab = tabButton
+                        }
                         NumberAnimation {
                             id: appear
                             target: tabButton
@@ -132,14 +155,21 @@ Item {
                     }
                 }
 
-                Loader {
-                    objectName: "noteTabPlus"
-                    anchors.verticalCenter: parent.verticalCenter
-                    active: strip.showsPlus && root.plus !== null
-                    visible: active
-                    sourceComponent: root.plus
-                }
             }
+        }
+
+        Loader {
+            objectName: "noteTabPlus"
+            Layout.alignment: Qt.AlignVCenter
+            Layout.leftMargin: 10
+            active: strip.showsPlus && root.plus !== null
+            visible: active
+            sourceComponent: root.plus
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
         }
 
         AbstractButton {
