@@ -15,6 +15,11 @@ Rectangle {
     property bool showsActionsControl: true
     readonly property bool isTargeted: drop.containsDrag
     readonly property color accent: quadrant ? quadrant.color : Palette.brand
+    // The title: a faint accent laid over the text colour rather than over the ground, so it still reads
+    // as a title in both appearances.
+    readonly property color titleColor: Qt.rgba(accent.r * accent.a + Palette.text.r * (1 - accent.a),
+                                                accent.g * accent.a + Palette.text.g * (1 - accent.a),
+                                                accent.b * accent.a + Palette.text.b * (1 - accent.a), 1)
     signal toggle(string taskId)
     signal open(string taskId)
     signal setOnActions(string taskId, bool onList)
@@ -50,9 +55,10 @@ Rectangle {
                 spacing: 2
                 Label {
                     text: cell.quadrant ? cell.quadrant.title : ""
+                    objectName: "matrixQuadrantTitle"
                     font.pixelSize: 16
                     font.bold: true
-                    color: cell.accent
+                    color: cell.titleColor
                 }
                 Label {
                     Layout.fillWidth: true

@@ -40,6 +40,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace quorvel;
 using namespace quorvel::test;
 using namespace Qt::StringLiterals;
@@ -464,6 +466,15 @@ TEST_F(RootViewRenderTest, theDashboardTheProjectPageAndItsEditorFitEverySizeAnd
             click(u"projectRow_"_s + upperText(renderLong.id));
             ASSERT_TRUE(shows(u"projectDetailView"_s));
             audit(item(u"projectDetailView"_s), u"sizes-project"_s + suffix);
+            // The page's other tabs, chosen as a user would.
+            for (const char *tab : {"tasks", "matrix", "entries"}) {
+                QQuickItem *segment = item(u"projectTab_"_s + QLatin1String(tab));
+                ASSERT_NE(segment, nullptr) << tab;
+                QMetaObject::invokeMethod(segment, "clicked");
+                pump();
+                if (std::strcmp(tab, "entries") != 0)
+                    audit(item(u"projectDetailView"_s), u"sizes-project-"_s + QLatin1String(tab) + suffix);
+            }
 
             root->dialogs()->editProject(upperText(renderLong.id));
             pump();
