@@ -87,6 +87,7 @@ QCoro::Task<> NotificationsService::handleUserChange(std::optional<QUuid> userId
     m_fetches.supersede();
     m_liveChanges.clear();
     setItems({});
+    m_loadFailure = nullptr;
     m_subscribedForUserId.reset();
     co_await unsubscribe();
     if (!self || !userId || m_followedUserId != userId)
@@ -127,6 +128,7 @@ QCoro::Task<> NotificationsService::stop()
     if (!self)
         co_return;
     setItems({});
+    m_loadFailure = nullptr;
     m_subscribedForUserId.reset();
 }
 
@@ -140,6 +142,7 @@ QCoro::Task<> NotificationsService::fetchInitial(QUuid userId, int limit)
     setLoading(true);
     std::optional<QList<AppNotification>> rows;
     std::optional<QString> failure;
+    std::exception_ptr thrown;
     try {
         PostgrestQuery query = m_services.gateway.client().from(table);
         query.select()
@@ -153,7 +156,8 @@ QCoro::Task<> NotificationsService::fetchInitial(QUuid userId, int limit)
     } catch (const std::exception &error) {
         if (self)
             m_log.warning(u"⚠️", u"fetchInitial failed: "_s + whatOf(error));
-        failure = failureDescription(std::current_exception());
+        thrown = std::current_exception();
+        failure = failureDescription(thrown);
     }
     if (!self)
         co_return;
@@ -163,10 +167,14 @@ QCoro::Task<> NotificationsService::fetchInitial(QUuid userId, int limit)
     // A newer fetch, or another account, owns the inbox now.
     if (!m_fetches.isLatest(ticket) || !isCurrentUser(userId))
         co_return;
-    if (failure)
+    if (failure) {
+        m_loadFailure = thrown;
         setErrorMessage(*failure);
-    else
+    } else {
         setItems(withLiveChanges(visibleItems(*rows), live, liveSince));
+        if (std::exchange(m_loadFailure, nullptr))
+            Q_EMIT errorMessageChanged();
+    }
 }
 
 QCoro::Task<> NotificationsService::subscribe(QUuid userId)

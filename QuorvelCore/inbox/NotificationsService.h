@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -66,6 +67,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    // What the latest fetch of the rows threw, until one succeeds; the rows stay as they were. Announced
+    // with errorMessageChanged.
+    const std::exception_ptr &loadFailure() const { return m_loadFailure; }
     int unreadCount() const;
     RealtimeChannel *channel() const { return m_channel.data(); }
     std::optional<QUuid> subscribedForUserId() const { return m_subscribedForUserId; }
@@ -157,6 +161,7 @@ private:
     int m_fetchesInFlight = 0;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
+    std::exception_ptr m_loadFailure;
     QPointer<RealtimeChannel> m_channel;
     QList<RealtimeChannel::ListenerToken> m_subscriptions;
     std::optional<QUuid> m_subscribedForUserId;

@@ -1,9 +1,36 @@
 #include "media/MediaLibraryViewModel.h"
 
+#include "gateway/LoadFailure.h"
 #include "support/CancellationError.h"
 #include "support/FireAndForget.h"
+#include "support/Logger.h"
+
+#include <QtCore/QStringList>
+
+using namespace Qt::StringLiterals;
 
 namespace quorvel {
+
+namespace {
+
+QString idsText(const QList<QUuid> &ids)
+{
+    QStringList texts;
+    for (const QUuid &id : ids)
+        texts.append(id.toString(QUuid::WithoutBraces));
+    return texts.join(u',');
+}
+
+// One kept set of cards per query: every filter of it, each field on its own line.
+QString keptScope(const MediaLibraryQuery &query)
+{
+    return QStringList{u"media"_s, idsText(query.projectIDs), idsText(query.themeIDs), idsText(query.hiddenProjectIDs),
+                       query.tags.join(u','), query.search, query.start.value_or(QString()),
+                       query.end.value_or(QString())}
+        .join(u'\n');
+}
+
+} // namespace
 
 MediaLibraryViewModel::MediaLibraryViewModel(CurrentUserID currentUserID, FetchPage fetchPage,
                                              FetchPreview fetchPreview, QObject *parent)
@@ -55,8 +82,12 @@ QCoro::Task<> MediaLibraryViewModel::load(MediaLibraryQuery query)
     ++m_generation;
     cancelPreviews();
     const std::optional<QString> owner = m_currentUserID();
-    if (!m_query || *m_query != query || m_ownerID != owner)
-        setItems({});
+    if (!m_query || *m_query != query || m_ownerID != owner) {
+        std::optional<QList<MediaLibraryItem>> kept;
+        if (m_kept && owner)
+            kept = m_kept->find(QUuid::fromString(*owner), keptScope(query));
+        setItems(kept.value_or(QList<MediaLibraryItem>()));
+    }
     m_query = std::move(query);
     m_ownerID = owner;
     m_offset = 0;
@@ -128,8 +159,10 @@ QCoro::Task<> MediaLibraryViewModel::loadPage(bool firstPage, qint64 generation)
             reset();
             co_return;
         }
-        setErrorMessage(loadFailedMessage);
         m_failedRefresh = firstPage;
+        Logger(u"MediaLibrary"_s).warning(u"", u"page at "_s + QString::number(offset) + u" failed: "_s
+                                                 + loadFailureDetail(std::current_exception()));
+        setErrorMessage(loadFailedMessage);
     }
     if (!self)
         co_return;
@@ -154,6 +187,8 @@ QCoro::Task<> MediaLibraryViewModel::loadPage(bool firstPage, qint64 generation)
             kept.append(std::move(item));
         }
         setItems(firstPage ? kept : m_items + kept);
+        if (m_kept)
+            m_kept->keep(QUuid::fromString(*owner), keptScope(query), m_items);
         m_offset += page->entries.size();
         setHasMore(!page->entries.isEmpty() && page->hasMore);
         ++m_pagingRevision;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaLibraryService.h"
+#include "support/LastGoodLoads.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -13,7 +14,9 @@
 namespace quorvel {
 
 // The media library screen's state: pages of media notes and a preview queue (at most three fetches at
-// a time). Results are applied only while their listing (generation) and account are still current.
+// a time). Results are applied only while their listing (generation) and account are still current. A
+// failed load keeps the cards shown; given a kept-pages store, a library built anew starts from the last
+// cards its account loaded for the same query.
 class MediaLibraryViewModel : public QObject
 {
     Q_OBJECT
@@ -32,14 +35,20 @@ public:
     static inline const QString loadFailedMessage =
         QStringLiteral("Couldn\u2019t load your media. Your saved items are still safe.");
 
+    using KeptPages = LastGoodLoads<QList<MediaLibraryItem>>;
+
     MediaLibraryViewModel(CurrentUserID currentUserID, FetchPage fetchPage, FetchPreview fetchPreview,
                           QObject *parent = nullptr);
+    // Where the cards of each good load are kept for the next library; none: nowhere.
+    void keepLoadsIn(KeptPages *kept) { m_kept = kept; }
     ~MediaLibraryViewModel() override;
 
     const QList<MediaLibraryItem> &items() const { return m_items; }
     bool isLoading() const { return m_isLoading; }
     bool hasMore() const { return m_hasMore; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // Whether the error is of a load of the first page (a refresh), not of a later page.
+    bool firstPageFailed() const { return m_errorMessage && m_failedRefresh; }
     QString errorMessageOrEmpty() const { return m_errorMessage.value_or(QString()); }
     const QSet<QUuid> &previewFailures() const { return m_previewFailures; }
     int previewRevision() const { return m_previewRevision; }
@@ -106,6 +115,7 @@ private:
     QHash<QUuid, std::shared_ptr<PreviewTicket>> m_previewTasks;
     QSet<QUuid> m_attemptedPreviews;
     bool m_failedRefresh = false;
+    KeptPages *m_kept = nullptr;
 };
 
 } // namespace quorvel

@@ -179,6 +179,7 @@ QCoro::Task<> TaskStore::load(bool force)
         setContexts({});
         m_hasLoaded = false;
         m_lastLoadedAt.reset();
+        m_loadFailure = nullptr;
         setErrorMessage(std::nullopt);
     }
     if (m_hasLoaded && !force)
@@ -203,6 +204,7 @@ QCoro::Task<> TaskStore::load(bool force)
         co_return;
     }
     if (failure) {
+        m_loadFailure = failure;
         setErrorMessage(failureDescription(failure));
         logFailure(QStringLiteral("load failed: "), failure);
         finishLoad();
@@ -237,6 +239,7 @@ QCoro::Task<> TaskStore::load(bool force)
     m_loadedAccountId = account;
     m_hasLoaded = true;
     m_lastLoadedAt = m_clock.now();
+    m_loadFailure = nullptr;
     setErrorMessage(std::nullopt);
     finishLoad();
 }

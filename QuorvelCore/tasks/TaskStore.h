@@ -86,6 +86,9 @@ public:
 
     // Load bookkeeping (read-only outside the store).
     bool hasLoaded() const { return m_hasLoaded; }
+    // What the latest load threw, until a load succeeds; the tasks stay as they were. Announced with
+    // errorMessageChanged.
+    const std::exception_ptr &loadFailure() const { return m_loadFailure; }
     const std::optional<QDateTime> &lastLoadedAt() const { return m_lastLoadedAt; }
     const std::optional<QUuid> &loadedAccountId() const { return m_loadedAccountId; }
     qint64 loadsInFlight() const { return m_loadsInFlight; }
@@ -184,6 +187,7 @@ private:
     QHash<QUuid, TaskContext> m_contexts;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
+    std::exception_ptr m_loadFailure;
     bool m_reportsAnalytics = true;
     bool m_hasLoaded = false;
     std::optional<QDateTime> m_lastLoadedAt;

@@ -234,16 +234,12 @@ FocusScope {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 36
             }
-            Label {
+            LoadFailureBanner {
                 objectName: "actionsLoadError"
-                visible: text.length > 0
                 text: page.pageState.loadError
-                wrapMode: Text.Wrap
                 Layout.preferredWidth: column.width
-                Layout.topMargin: 16
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 13
-                color: Palette.secondaryText
+                Layout.topMargin: visible ? 12 : 0
+                onRetry: page.pageState.refresh()
             }
             ColumnLayout {
                 objectName: "actionsEmpty"

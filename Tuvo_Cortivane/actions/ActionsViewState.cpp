@@ -1,5 +1,7 @@
 #include "ActionsViewState.h"
 
+#include "gateway/LoadFailure.h"
+
 #include "EntryOpenRequest.h"
 #include "MainWindowRequests.h"
 #include "TaskViewServices.h"
@@ -183,9 +185,13 @@ bool ActionsViewState::showsEmptyState() const
 
 QString ActionsViewState::loadError() const
 {
-    if (isLoading() || m_services.store.hasLoaded() || !m_services.store.errorMessage())
+    const std::exception_ptr &failure = m_services.store.loadFailure();
+    if (isLoading() || !failure)
         return {};
-    return QStringLiteral("Couldn't load your tasks: ") + *m_services.store.errorMessage();
+    // The tasks already shown stay under the sentence.
+    return loadFailureSentence(m_services.store.hasLoaded() ? QStringLiteral("Couldn't refresh your tasks.")
+                                                            : QStringLiteral("Couldn't load your tasks."),
+                               failure);
 }
 
 QString ActionsViewState::emptyTitle() const

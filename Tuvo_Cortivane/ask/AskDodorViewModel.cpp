@@ -1,5 +1,7 @@
 #include "AskDodorViewModel.h"
 
+#include "AskFailureText.h"
+
 #include "assistant/DodorAnswerFormatting.h"
 #include "assistant/DodorChatError.h"
 #include "notes/JournalEntry.h"
@@ -196,7 +198,7 @@ QCoro::Task<> AskDodorViewModel::send(bool resending)
                 retryable = chatError.isRetryable();
             } catch (...) {
             }
-            failed.failure = ChatMessageFailure{failureDescription(error), retryable};
+            failed.failure = ChatMessageFailure{askFailureText(error), retryable};
         }
         m_list.replace(row, failed);
     }

@@ -7,6 +7,7 @@
 #include "EntryOpenRequest.h"
 #include "AppCommands.h"
 
+#include "gateway/LoadFailure.h"
 #include "gateway/SupabaseService.h"
 #include "inbox/NotificationsService.h"
 #include "notes/JournalEntry.h"
@@ -99,6 +100,7 @@ NotificationsBellState::NotificationsBellState(Services services, QObject *paren
     if (m_services.inbox) {
         connect(m_services.inbox, &NotificationsService::itemsChanged, this, &NotificationsBellState::syncRows);
         connect(m_services.inbox, &NotificationsService::isLoadingChanged, this, &NotificationsBellState::inboxChanged);
+        connect(m_services.inbox, &NotificationsService::errorMessageChanged, this, &NotificationsBellState::inboxChanged);
         syncRows();
     }
     if (qGuiApp)
@@ -132,6 +134,20 @@ bool NotificationsBellState::isLoading() const
 bool NotificationsBellState::isEmpty() const
 {
     return m_rows->rowCount() == 0;
+}
+
+QString NotificationsBellState::loadError() const
+{
+    if (!m_services.inbox || !m_services.inbox->loadFailure() || m_services.inbox->isLoading())
+        return {};
+    return loadFailureSentence(isEmpty() ? u"Couldn't load your notifications."_s : u"Couldn't refresh your notifications."_s,
+                               m_services.inbox->loadFailure());
+}
+
+void NotificationsBellState::retryLoad()
+{
+    if (m_services.inbox && !m_services.inbox->isLoading())
+        fireAndForget(m_services.inbox->refresh(inboxLimit), bellTag);
 }
 
 void NotificationsBellState::setPresented(bool presented)

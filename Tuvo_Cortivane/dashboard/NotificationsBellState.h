@@ -33,6 +33,8 @@ class NotificationsBellState : public QObject
     Q_PROPERTY(QString helpText READ helpText NOTIFY inboxChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY inboxChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY inboxChanged)
+    // The sentence of a failed load of the inbox, empty for none; the rows shown stay under it.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY inboxChanged)
     Q_PROPERTY(NotificationListModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool isPresented READ isPresented WRITE setPresented NOTIFY isPresentedChanged)
     // The task of the task detail sheet as upper-case UUID text; empty while the sheet is not shown.
@@ -83,6 +85,7 @@ public:
     QString helpText() const;
     bool isLoading() const;
     bool isEmpty() const;
+    QString loadError() const;
     NotificationListModel *rows() const { return m_rows; }
     bool isPresented() const { return m_isPresented; }
     void setPresented(bool presented);
@@ -104,6 +107,8 @@ public:
     // A row of the popup was clicked: it is marked read, and its destination (if any) closes the popup.
     Q_INVOKABLE void tapRow(int row);
     Q_INVOKABLE void markAllRead();
+    // Loads the inbox again after a failed load.
+    Q_INVOKABLE void retryLoad();
     // The task sheet's own open-note action: the note at once, at the sheet's task.
     Q_INVOKABLE void openTaskEntry(const QString &entryId);
 

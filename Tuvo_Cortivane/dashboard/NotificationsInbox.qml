@@ -52,6 +52,14 @@ Item {
 
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
 
+        LoadFailureBanner {
+            objectName: "notificationsLoadError"
+            Layout.fillWidth: true
+            Layout.margins: visible ? 8 : 0
+            text: inbox.bellState.loadError
+            onRetry: inbox.bellState.retryLoad()
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -105,7 +113,8 @@ Item {
             ColumnLayout {
                 objectName: "notificationsEmpty"
                 anchors.fill: parent
-                visible: inbox.bellState.isEmpty && !inbox.bellState.isLoading
+                // A failed load is no empty inbox: the line above it speaks alone.
+                visible: inbox.bellState.isEmpty && !inbox.bellState.isLoading && inbox.bellState.loadError.length === 0
                 spacing: 8
                 Item { Layout.fillHeight: true }
                 Symbol {

@@ -5,11 +5,13 @@
 #include "dictation/LocalDictationHistoryStore.h"
 #include "dictation/RecentDictationsStore.h"
 #include "RelativeDateText.h"
+#include "gateway/LoadFailure.h"
 #include "gateway/SupabaseService.h"
 
 #include "desktopapps/DesktopAppLookup.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
+#include "support/Logger.h"
 #include "support/QuorvelError.h"
 #include "support/TextRules.h"
 #include "support/UuidText.h"
@@ -20,10 +22,17 @@
 
 namespace quorvel {
 
+namespace {
+
+const QString keptScope = QStringLiteral("dictations");
+
+} // namespace
+
 DictationHistoryViewModel::Collaborators DictationHistoryViewModel::appCollaborators()
 {
     return {SupabaseService::shared(), DictationService::shared(),      LocalDictationHistoryStore::shared(),
-            RecentDictationsStore::shared(), DesktopAppLookup::system(), Clock::system()};
+            RecentDictationsStore::shared(), DesktopAppLookup::system(), Clock::system(),
+            &KeptRecords::shared()};
 }
 
 DictationHistoryViewModel::DictationHistoryViewModel(QObject *parent)
@@ -39,7 +48,10 @@ DictationHistoryViewModel::DictationHistoryViewModel(Collaborators collaborators
     , m_recent(collaborators.recent)
     , m_apps(collaborators.apps)
     , m_clock(collaborators.clock)
+    , m_kept(collaborators.kept)
 {
+    if (const std::optional<QUuid> user = m_gateway.currentUserId(); user && m_kept)
+        m_records = m_kept->find(*user, keptScope).value_or(QList<DictationRecord>());
 }
 
 void DictationHistoryViewModel::setSearchText(const QString &text)
@@ -173,12 +185,17 @@ QCoro::Task<> DictationHistoryViewModel::load()
     }
     if (!failure) {
         setRecords(LocalDictationHistory::merged(m_history.load(), rows, m_clock.now(), false));
+        if (m_kept && userId)
+            m_kept->keep(*userId, keptScope, m_records);
     } else {
-        QList<DictationRecord> local = m_history.load();
-        if (!local.isEmpty())
-            setRecords(std::move(local));
-        else
-            setLoadError(QStringLiteral("Couldn't load dictations: ") + describeError(failure));
+        // What is shown stays; with nothing shown, this computer's own history stands in.
+        const bool nothingShown = m_records.isEmpty();
+        if (nothingShown)
+            setRecords(m_history.load());
+        setLoadError(reportLoadFailure(Logger(QStringLiteral("DictationHistory")), QStringLiteral("load"),
+                                       nothingShown ? QStringLiteral("Couldn't load your dictations.")
+                                                    : QStringLiteral("Couldn't refresh your dictations."),
+                                       failure));
     }
     setLoading(false);
 }
@@ -203,7 +220,8 @@ QCoro::Task<> DictationHistoryViewModel::deleteRecord(DictationRecord record)
     if (!failure || !self)
         co_return;
     setRecords(remembered);
-    setLoadError(QStringLiteral("Couldn't delete: ") + describeError(failure));
+    setLoadError(reportLoadFailure(Logger(QStringLiteral("DictationHistory")), QStringLiteral("delete"),
+                                   QStringLiteral("Couldn't delete the dictation."), failure));
 }
 
 } // namespace quorvel

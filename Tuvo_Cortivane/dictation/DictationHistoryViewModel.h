@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictation/DictationRecord.h"
+#include "support/LastGoodLoads.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -35,6 +36,8 @@ class DictationHistoryViewModel : public QObject
 public:
     static constexpr int backendLimit = 200;
 
+    using KeptRecords = LastGoodLoads<QList<DictationRecord>>;
+
     struct Collaborators
     {
         SupabaseService &gateway;
@@ -43,9 +46,12 @@ public:
         RecentDictationsStore &recent;
         const DesktopAppLookup &apps;
         Clock &clock;
+        // Where the records of a good load are kept for the next page; none: nowhere.
+        KeptRecords *kept = nullptr;
     };
 
-    // Over the app's shared services (QML creates it this way).
+    // Over the app's shared services (QML creates it this way). Starts from the records the signed-in
+    // account loaded last, if any; a failed load keeps what is shown and says so in loadError.
     explicit DictationHistoryViewModel(QObject *parent = nullptr);
     explicit DictationHistoryViewModel(Collaborators collaborators, QObject *parent = nullptr);
 
@@ -90,6 +96,7 @@ private:
     RecentDictationsStore &m_recent;
     const DesktopAppLookup &m_apps;
     Clock &m_clock;
+    KeptRecords *m_kept = nullptr;
     QList<DictationRecord> m_records;
     bool m_isLoading = false;
     std::optional<QString> m_loadError;

@@ -108,6 +108,17 @@ Item {
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: Palette.separator }
 
+        LoadFailureBanner {
+            objectName: "mediaRefreshFailed"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: visible ? 12 : 0
+            text: root.page.showsErrorAboveGrid ? root.page.errorMessage : ""
+            busy: root.page.isLoading
+            onRetry: root.page.tryAgain()
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

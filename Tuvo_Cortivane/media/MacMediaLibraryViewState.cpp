@@ -52,7 +52,8 @@ MacMediaLibraryViewState::Collaborators MacMediaLibraryViewState::appCollaborato
                 for (const Project &project : appProjects().projects())
                     projects.append({project.id, project.name});
                 return projects;
-            }};
+            },
+            &MediaLibraryViewModel::KeptPages::shared()};
 }
 
 MacMediaLibraryViewState::MacMediaLibraryViewState(QObject *parent)
@@ -73,6 +74,7 @@ MacMediaLibraryViewState::MacMediaLibraryViewState(Collaborators collaborators, 
 {
     if (!m_collaborators.clock)
         m_collaborators.clock = &Clock::system();
+    m_library->keepLoadsIn(m_collaborators.keptPages);
     MediaLibraryViewModel *library = m_library.get();
     connect(library, &MediaLibraryViewModel::itemsChanged, this, &MacMediaLibraryViewState::syncItems);
     connect(library, &MediaLibraryViewModel::previewFailuresChanged, this, &MacMediaLibraryViewState::syncDetail);
@@ -168,7 +170,12 @@ QString MacMediaLibraryViewState::contentState() const
 
 bool MacMediaLibraryViewState::showsErrorBelowGrid() const
 {
-    return !m_library->items().isEmpty() && m_library->errorMessage().has_value();
+    return !m_library->items().isEmpty() && m_library->errorMessage().has_value() && !m_library->firstPageFailed();
+}
+
+bool MacMediaLibraryViewState::showsErrorAboveGrid() const
+{
+    return !m_library->items().isEmpty() && m_library->firstPageFailed();
 }
 
 bool MacMediaLibraryViewState::showsSentinel() const

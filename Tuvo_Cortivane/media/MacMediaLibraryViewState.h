@@ -36,6 +36,8 @@ class MacMediaLibraryViewState : public QObject
     // "grid", "loading", "error" or "empty".
     Q_PROPERTY(QString contentState READ contentState NOTIFY stateChanged)
     Q_PROPERTY(bool showsErrorBelowGrid READ showsErrorBelowGrid NOTIFY stateChanged)
+    // A refresh failed while cards show: its sentence and Retry go above them.
+    Q_PROPERTY(bool showsErrorAboveGrid READ showsErrorAboveGrid NOTIFY stateChanged)
     Q_PROPERTY(bool showsSentinel READ showsSentinel NOTIFY stateChanged)
     Q_PROPERTY(int pagingRevision READ pagingRevision NOTIFY stateChanged)
     Q_PROPERTY(int previewRevision READ previewRevision NOTIFY stateChanged)
@@ -55,6 +57,8 @@ public:
         Clock *clock = nullptr;
         // (id, name) of every project, in the projects list's order.
         std::function<QList<QPair<QUuid, QString>>()> projects;
+        // Where the cards of good loads are kept for the next page; none: nowhere.
+        MediaLibraryViewModel::KeptPages *keptPages = nullptr;
     };
     static Collaborators appCollaborators();
     static void replaceAppCollaborators(std::optional<Collaborators> collaborators);
@@ -79,6 +83,7 @@ public:
     QString errorMessage() const { return m_library->errorMessageOrEmpty(); }
     QString contentState() const;
     bool showsErrorBelowGrid() const;
+    bool showsErrorAboveGrid() const;
     bool showsSentinel() const;
     int pagingRevision() const { return m_library->pagingRevision(); }
     int previewRevision() const { return m_library->previewRevision(); }

@@ -95,7 +95,10 @@ void ProjectDetailViewState::init(Project project, std::optional<QUuid> themeId,
     m_themeId = std::move(themeId);
     m_selectedTab = initialProjectTab(m_arguments, m_preferences.stringValue(tabKey(project.id)));
     m_chats = m_makeChats ? m_makeChats(project.id, m_themeId)
-                          : std::make_unique<ChatsViewModel>(ChatsViewModel::Collaborators{m_gateway}, project.id, m_themeId);
+                          : std::make_unique<ChatsViewModel>(
+                                ChatsViewModel::Collaborators{.service = m_gateway,
+                                                              .keptLists = &ChatsViewModel::KeptLists::shared()},
+                                project.id, m_themeId);
     m_tasks = std::make_unique<ProjectTasksViewModel>(
         project, m_chats.get(), m_themeId, ProjectTasksViewModel::Collaborators{m_taskStore, m_preferences, m_clock});
     m_entriesColumn = new ProjectEntriesColumnState(m_chats.get(), this);

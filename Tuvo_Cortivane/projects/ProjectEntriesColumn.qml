@@ -108,6 +108,18 @@ Rectangle {
 
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
 
+        LoadFailureBanner {
+            objectName: "projectEntriesFailure"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: visible ? 8 : 0
+            text: root.column.failureText
+            offersRetry: root.column.offersRetry
+            busy: root.column.isLoading
+            onRetry: root.column.retry()
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -31,6 +31,7 @@ ProjectEntriesColumnState::ProjectEntriesColumnState(ChatsViewModel *chats, QObj
     if (chats) {
         connect(chats, &ListedEntries::entriesChanged, this, &ProjectEntriesColumnState::invalidate);
         connect(chats, &ChatsViewModel::isLoadingChanged, this, &ProjectEntriesColumnState::listChanged);
+        connect(chats, &ChatsViewModel::errorMessageChanged, this, &ProjectEntriesColumnState::listChanged);
     }
     connect(this, &ProjectEntriesColumnState::filtersChanged, this, [this] {
         m_filtered.reset();
@@ -154,7 +155,31 @@ QString ProjectEntriesColumnState::listState() const
 {
     if (m_chats && m_chats->isLoading() && entries().isEmpty())
         return u"loading"_s;
+    // A project whose notes could not be read is no empty project.
+    if (m_chats && m_chats->loadFailed() && entries().isEmpty())
+        return u"none"_s;
     return filtered().isEmpty() ? u"empty"_s : u"list"_s;
+}
+
+QString ProjectEntriesColumnState::failureText() const
+{
+    return m_chats ? m_chats->errorMessageText() : QString();
+}
+
+bool ProjectEntriesColumnState::offersRetry() const
+{
+    return m_chats && m_chats->loadFailed();
+}
+
+bool ProjectEntriesColumnState::isLoading() const
+{
+    return m_chats && m_chats->isLoading();
+}
+
+void ProjectEntriesColumnState::retry()
+{
+    if (m_chats)
+        m_chats->requestRefresh();
 }
 
 } // namespace quorvel

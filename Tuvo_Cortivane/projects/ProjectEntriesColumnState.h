@@ -29,8 +29,12 @@ class ProjectEntriesColumnState : public QObject
     Q_PROPERTY(QString sourceSelection READ sourceSelection WRITE setSourceSelection NOTIFY filtersChanged)
     Q_PROPERTY(QStringList availableSources READ availableSourceNames NOTIFY listChanged)
     Q_PROPERTY(QStringList visibleIds READ visibleIds NOTIFY listChanged)
-    // "loading", "empty" or "list".
+    // "loading", "empty", "list" or "none" (nothing loaded yet, the failure line says why).
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
+    // The notes' failure sentence, empty for none; a failed load of them offers Retry.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY listChanged)
+    Q_PROPERTY(bool offersRetry READ offersRetry NOTIFY listChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY listChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY listChanged)
     Q_PROPERTY(bool showsClearButton READ showsClearButton NOTIFY filtersChanged)
 
@@ -63,8 +67,13 @@ public:
     QString listState() const;
     QString emptyMessage() const { return emptyMessage(m_searchText, m_selectedSource); }
     bool showsClearButton() const { return !m_searchText.isEmpty(); }
+    QString failureText() const;
+    bool offersRetry() const;
+    bool isLoading() const;
 
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
+    // Loads the project's notes again.
+    Q_INVOKABLE void retry();
 
 Q_SIGNALS:
     void filtersChanged();

@@ -145,17 +145,16 @@ Item {
                     }
                 }
 
-                Label {
+                LoadFailureBanner {
                     objectName: "chatsErrorLine"
-                    visible: root.viewState.model.errorMessage.length > 0
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
                     Layout.bottomMargin: 6
                     text: root.viewState.model.errorMessage
-                    font.pixelSize: 11
-                    color: Palette.destructive
-                    wrapMode: Text.Wrap
+                    offersRetry: root.viewState.model.loadFailed
+                    busy: root.viewState.model.isLoading
+                    onRetry: root.viewState.model.requestRefresh()
                 }
 
                 SourceFilterRow {

@@ -1,6 +1,7 @@
 #include "ChatsViewModel.h"
 
 #include "editing/EntryManualEditService.h"
+#include "gateway/LoadFailure.h"
 #include "gateway/SupabaseService.h"
 #include "notes/NoteDisplay.h"
 #include "notes/NoteRowGateway.h"
@@ -37,8 +38,16 @@ ChatsViewModel::ChatsViewModel(Collaborators collaborators, std::optional<QUuid>
     , m_rows(std::make_shared<NoteRowGateway>(collaborators.service, collaborators.uuids))
     , m_deleteConfirmation(new EntryDeleteConfirmation(std::move(collaborators.deleteEntry), this))
     , m_projectId(std::move(projectId))
+    , m_keptLists(collaborators.keptLists)
     , m_themeId(m_projectId ? std::move(themeId) : std::nullopt)
 {
+    if (const std::optional<QUuid> user = currentUserId(); user && m_keptLists) {
+        if (std::optional<KeptList> kept = m_keptLists->find(*user, keptScope())) {
+            m_entries = std::move(kept->entries);
+            m_hasMore = kept->hasMore;
+            m_listAccount = user;
+        }
+    }
     NotificationCenter &notifications =
         collaborators.notifications ? *collaborators.notifications : NotificationCenter::shared();
     notifications.addObserver(u"JournalEntriesRefreshed"_s, this, [this](const Notification &) { requestRefresh(); });
@@ -52,10 +61,24 @@ std::optional<QUuid> ChatsViewModel::currentUserId() const
     return m_service.currentUserId();
 }
 
+QString ChatsViewModel::keptScope() const
+{
+    return u"notes/"_s + (m_projectId ? lowerText(*m_projectId) : QString()) + u'/'
+           + (m_themeId ? lowerText(*m_themeId) : QString());
+}
+
+void ChatsViewModel::keepList()
+{
+    const std::optional<QUuid> user = currentUserId();
+    if (m_keptLists && user && m_listAccount == user)
+        m_keptLists->keep(*user, keptScope(), KeptList{m_entries, m_hasMore});
+}
+
 void ChatsViewModel::setEntries(QList<JournalEntry> entries)
 {
     m_entries = std::move(entries);
     m_searchIndex.reset();
+    keepList();
     Q_EMIT entriesChanged();
 }
 
@@ -77,6 +100,16 @@ void ChatsViewModel::setHasLoaded(bool loaded)
 void ChatsViewModel::setErrorMessage(std::optional<QString> message)
 {
     m_errorMessage = std::move(message);
+    m_loadFailed = false;
+    Q_EMIT errorMessageChanged();
+}
+
+void ChatsViewModel::setLoadFailure(const std::exception_ptr &failure)
+{
+    const QString list = m_projectId ? u"this project's notes."_s : u"your notes."_s;
+    const QString headline = (m_entries.isEmpty() ? u"Couldn't load "_s : u"Couldn't refresh "_s) + list;
+    m_errorMessage = reportLoadFailure(Logger(chatsTag), u"fetch"_s, headline, failure);
+    m_loadFailed = true;
     Q_EMIT errorMessageChanged();
 }
 
@@ -107,6 +140,7 @@ void ChatsViewModel::setFilterProjectId(std::optional<QUuid> projectId)
 void ChatsViewModel::setHasMore(bool hasMore)
 {
     m_hasMore = hasMore;
+    keepList();
     Q_EMIT hasMoreChanged();
 }
 
@@ -127,6 +161,12 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
         co_return;
     QPointer<ChatsViewModel> self(this);
     const LatestLoad::Ticket ticket = replace ? m_loads.begin() : m_loads.current();
+    // Another account's notes are never shown, not even while this one's load runs or when it fails.
+    if (m_listAccount && m_listAccount != user) {
+        m_listAccount.reset();
+        setEntries({});
+        setHasMore(false);
+    }
     if (replace) {
         setIsLoading(true);
         setErrorMessage(std::nullopt);
@@ -149,8 +189,8 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
         co_return;
     }
     if (failure) {
-        setErrorMessage(failureDescription(failure));
-        Logger(chatsTag).warning(u"", u"fetch failed: "_s + describeError(failure));
+        // The list stays as it was: a failed load says so above it and offers Retry.
+        setLoadFailure(failure);
         if (replace) {
             setHasLoaded(false);
             setIsLoading(false);
@@ -159,6 +199,7 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     }
     const qsizetype returned = notes.size();
     if (replace) {
+        m_listAccount = user;
         setEntries(std::move(notes));
     } else {
         // Rows move down a page when notes arrive meanwhile: a row seen on the page before is dropped.

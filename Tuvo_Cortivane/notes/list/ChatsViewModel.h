@@ -7,6 +7,7 @@
 #include "notes/JournalEntry.h"
 #include "notes/ListedEntries.h"
 #include "support/Clock.h"
+#include "support/LastGoodLoads.h"
 #include "support/LatestLoad.h"
 
 #include <QtCore/QList>
@@ -33,7 +34,9 @@ class UuidSource;
 // it). Loads newest first in pages of 50, re-reads the notes still processing every 3 s (one "in" query a
 // tick), takes in single notes reloaded or changed on a note page, makes blank typed notes and derives
 // the rows to show from the search, the source filter, the own/shared switch and the project filter.
-// Refreshes itself on "JournalEntriesRefreshed". Lives on the user-interface thread, as long as its view;
+// Refreshes itself on "JournalEntriesRefreshed". A load that fails keeps the list as it was and says so in
+// a sentence (`loadFailed` offers Retry); given a kept-lists store, a list built anew starts from the last
+// one its account loaded for the same scope. Lives on the user-interface thread, as long as its view;
 // a reply that comes back after the signed-in account changed, or after a newer refresh started, is
 // dropped.
 class ChatsViewModel : public ListedEntries
@@ -44,6 +47,8 @@ class ChatsViewModel : public ListedEntries
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isCreatingEntry READ isCreatingEntry NOTIFY isCreatingEntryChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // Whether errorMessage tells of a failed load of the list, which a Retry loads again.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY errorMessageChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool hideSharedWithMe READ hideSharedWithMe WRITE setHideSharedWithMe NOTIFY hideSharedWithMeChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
@@ -53,6 +58,14 @@ class ChatsViewModel : public ListedEntries
 public:
     static constexpr int pageSize = 50;
     static constexpr Clock::Duration pollInterval{3000};
+
+    // What a list keeps of its last good load beyond its own life.
+    struct KeptList
+    {
+        QList<JournalEntry> entries;
+        bool hasMore = false;
+    };
+    using KeptLists = LastGoodLoads<KeptList>;
 
     struct Collaborators
     {
@@ -65,9 +78,12 @@ public:
         UuidSource *uuids = nullptr;
         // Deletes a note the user confirmed; none: the shared note editing service.
         EntryDeleteConfirmation::DeleteEntry deleteEntry = nullptr;
+        // Where the list keeps its last good load for the next list of its scope; none: nowhere.
+        KeptLists *keptLists = nullptr;
     };
 
-    // A folder counts only together with its project. Makes no request.
+    // A folder counts only together with its project. Makes no request; starts from the kept list of the
+    // signed-in account and this scope, if any.
     ChatsViewModel(Collaborators collaborators, std::optional<QUuid> projectId = std::nullopt,
                    std::optional<QUuid> themeId = std::nullopt, QObject *parent = nullptr);
     ~ChatsViewModel() override;
@@ -81,6 +97,7 @@ public:
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     void setErrorMessage(std::optional<QString> message);
+    bool loadFailed() const { return m_loadFailed; }
     const QString &searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
     const std::optional<EntrySourceType> &selectedSource() const { return m_selectedSource; }
@@ -147,7 +164,10 @@ private:
     void setEntries(QList<JournalEntry> entries);
     void setIsLoading(bool loading);
     void setHasMore(bool hasMore);
+    void setLoadFailure(const std::exception_ptr &failure);
     std::optional<QUuid> currentUserId() const;
+    QString keptScope() const;
+    void keepList();
 
     void updatePolling();
     void schedulePollTick();
@@ -172,6 +192,10 @@ private:
     bool m_hasLoaded = false;
     bool m_isCreatingEntry = false;
     std::optional<QString> m_errorMessage;
+    bool m_loadFailed = false;
+    KeptLists *m_keptLists = nullptr;
+    // The account whose notes m_entries holds, once a load (or the kept list) filled it.
+    std::optional<QUuid> m_listAccount;
     QString m_searchText;
     std::optional<EntrySourceType> m_selectedSource;
     bool m_hideSharedWithMe = false;

@@ -25,7 +25,8 @@ const QString chatsViewTag = u"ChatsView"_s;
 } // namespace
 
 ChatsViewState::ChatsViewState(QObject *parent)
-    : ChatsViewState(std::make_unique<ChatsViewModel>(ChatsViewModel::Collaborators{SupabaseService::shared()}),
+    : ChatsViewState(std::make_unique<ChatsViewModel>(ChatsViewModel::Collaborators{
+                         .service = SupabaseService::shared(), .keptLists = &ChatsViewModel::KeptLists::shared()}),
                      NotificationCenter::shared(), QCoreApplication::arguments(), parent)
 {
 }

@@ -334,7 +334,7 @@ TEST_F(ActionsViewRenderTest, AFailedFirstLoadShowsWhyAndNoEmptyList)
     QQuickItem *error = itemNamed(contentRoot(), u"actionsLoadError"_s);
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(error->property("text"), u"Couldn't load your tasks: The network connection was lost."_s);
+    EXPECT_EQ(error->property("text"), u"Couldn't load your tasks. The network connection was lost."_s);
     EXPECT_FALSE(itemNamed(contentRoot(), u"actionsEmpty"_s)->isVisible()) << "not \"Nothing on the list\"";
     EXPECT_FALSE(texts().contains(u"Nothing here yet"_s));
     harness.saveGrab(u"actions-load-failed"_s);

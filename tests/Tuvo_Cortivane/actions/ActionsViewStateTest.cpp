@@ -63,7 +63,7 @@ TEST_F(ActionsViewStateTest, TheEmptyStateShowsOnlyAfterALoadThatSucceeded)
     runTask(std::move(loading));
     EXPECT_TRUE(state->isEmpty());
     EXPECT_FALSE(state->showsEmptyState()) << "not \"Nothing on the list\" after a failed load";
-    EXPECT_EQ(state->loadError(), u"Couldn't load your tasks: The network connection was lost."_s);
+    EXPECT_EQ(state->loadError(), u"Couldn't load your tasks. The network connection was lost."_s);
 
     gated.ungate(u"fetchTasks"_s);
     runTask(store.load(true));

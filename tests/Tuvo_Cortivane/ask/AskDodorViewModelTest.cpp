@@ -98,13 +98,31 @@ TEST_F(AskDodorViewModelTest, AnUnfinishedAnswerKeepsItsTextAndSaysWhatHappened)
         bool expectedRetry;
     };
     const QList<Case> cases{
-        {"retryable server error", u"search"_s, std::make_exception_ptr(DodorChatError::server(u"Agent busy"_s, true)), u"Agent busy"_s, true},
-        {"not retryable", u"search"_s, std::make_exception_ptr(DodorChatError::server(u"Too long"_s, false)), u"Too long"_s, false},
+        {"retryable server error", u"search"_s, std::make_exception_ptr(DodorChatError::server(u"Agent busy"_s, true)),
+         u"Tuvo couldn't answer. The server had a problem. Try again in a moment. (Agent busy)"_s, true},
+        {"not retryable", u"search"_s, std::make_exception_ptr(DodorChatError::server(u"Too long"_s, false)),
+         u"Tuvo couldn't answer. (Too long)"_s, false},
+        {"a function's JSON body", u"search"_s,
+         std::make_exception_ptr(DodorChatError::server(uR"({"error":"Internal failure in function dodor-agent"})"_s, true)),
+         u"Tuvo couldn't answer. The server had a problem. Try again in a moment. (Internal failure in function dodor-agent)"_s, true},
+        {"a JSON body without words", u"search"_s, std::make_exception_ptr(DodorChatError::server(uR"({"code":500})"_s, true)),
+         u"Tuvo couldn't answer. The server had a problem. Try again in a moment."_s, true},
+        {"a status only", u"search"_s, std::make_exception_ptr(DodorChatError::server(u"HTTP 503"_s, true)),
+         u"Tuvo couldn't answer. The server had a problem. Try again in a moment."_s, true},
+        {"a proxy's page", u"search"_s, std::make_exception_ptr(DodorChatError::server(u"<html><body>502 Bad Gateway</body></html>"_s, true)),
+         u"Tuvo couldn't answer. The server had a problem. Try again in a moment."_s, true},
+        {"the answer was cut", u"search"_s,
+         std::make_exception_ptr(DodorChatError::server(DodorChatError::lostAnswerSentence, true)),
+         DodorChatError::lostAnswerSentence, true},
+        {"a dropped connection", u"search"_s,
+         std::make_exception_ptr(BackendError(BackendErrorKind::connectionLost, u"Network failure (connectionLost)"_s)),
+         u"Tuvo couldn't answer. Check your connection."_s, true},
         {"transport failure", u"search"_s, std::make_exception_ptr(BackendError(BackendErrorKind::timeout, u"The server did not answer in time"_s)),
-         u"The server did not answer in time"_s, true},
+         u"Tuvo couldn't answer. Check your connection."_s, true},
         {"a writing step ran", u"create_text_entry"_s, std::make_exception_ptr(DodorChatError::server(u"x"_s, true)),
          AskDodorViewModel::mayAlreadyExistSentence, false},
-        {"a name that only begins like one", u"create_task_draft"_s, std::make_exception_ptr(DodorChatError::server(u"x"_s, true)), u"x"_s, true},
+        {"a name that only begins like one", u"create_task_draft"_s, std::make_exception_ptr(DodorChatError::server(u"x"_s, true)),
+         u"Tuvo couldn't answer. The server had a problem. Try again in a moment. (x)"_s, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

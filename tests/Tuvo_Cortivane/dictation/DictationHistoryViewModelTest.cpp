@@ -159,7 +159,7 @@ TEST_F(DictationHistoryViewModelTest, AFailedDeleteRestoresTheRowButTheLocalCopi
     EXPECT_EQ(deletes()[0].rawQuery, "id=eq.00000000-0000-4000-8000-000000000001");
     EXPECT_EQ(numbers(), (QList<int>{1, 2}));
     ASSERT_TRUE(model.loadError());
-    EXPECT_TRUE(model.loadError()->startsWith(u"Couldn't delete: "_s)) << model.loadError()->toStdString();
+    EXPECT_EQ(*model.loadError(), u"Couldn't delete the dictation. The server had a problem. Try again in a moment."_s);
     EXPECT_EQ(history.load().size(), 1);
     for (const DictationRecord &held : recent.recent())
         EXPECT_NE(held.id, historyId(1));
@@ -169,17 +169,17 @@ TEST_F(DictationHistoryViewModelTest, AFailedDeleteRestoresTheRowButTheLocalCopi
     EXPECT_FALSE(model.loadError());
 }
 
-TEST_F(DictationHistoryViewModelTest, AnUnreachableBackendFallsBackToTheLocalHistoryOrSaysSo)
+TEST_F(DictationHistoryViewModelTest, AnUnreachableBackendFallsBackToTheLocalHistoryAndSaysSo)
 {
+    const QString sentence = u"Couldn't load your dictations. The server had a problem. Try again in a moment."_s;
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::nginxUnavailable());
     runTask(model.load());
-    ASSERT_TRUE(model.loadError());
-    EXPECT_TRUE(model.loadError()->startsWith(u"Couldn't load dictations: "_s));
+    EXPECT_EQ(model.loadError(), sentence);
     EXPECT_FALSE(model.isLoading());
 
     history.append(record(1, 10));
     runTask(model.load());
-    EXPECT_FALSE(model.loadError());
+    EXPECT_EQ(model.loadError(), sentence) << "this computer's copies stand in, and the page says why";
     EXPECT_EQ(numbers(), (QList<int>{1}));
 }
 

@@ -284,7 +284,8 @@ TEST_F(DictationHistoryViewRenderTest, ErrorRowWithRetryAndTheAutoInsertBanner)
     ASSERT_TRUE(test::waitUntil([&] { return !historyModel.loadErrorText().isEmpty(); }, 5000));
     settle();
     EXPECT_TRUE(shown(u"dictationErrorRow"_s));
-    EXPECT_TRUE(textOf(u"dictationErrorRowText"_s).startsWith(u"Couldn't load dictations: "_s));
+    EXPECT_EQ(textOf(u"dictationErrorRowText"_s),
+              u"Couldn't load your dictations. The server had a problem. Try again in a moment."_s);
     EXPECT_FALSE(shown(u"dictationEmpty"_s)) << "no \"No dictations yet\" under the error row";
     EXPECT_TRUE(shown(u"autoInsertBanner"_s));
     EXPECT_EQ(textOf(u"dictationIntroLine"_s).left(8), u"Press — "_s);

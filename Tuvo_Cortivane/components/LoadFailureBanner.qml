@@ -1,0 +1,56 @@
+import TuvoCortivane.Appearance
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The line above a list or a record whose load failed: the sentence, and Retry beside it while
+// `offersRetry`. Shown only while there is a sentence; what was shown before stays under it.
+Rectangle {
+    id: banner
+    property string text
+    property bool offersRetry: true
+    property bool busy: false
+    signal retry()
+
+    visible: text.length > 0
+    implicitHeight: visible ? row.implicitHeight + 12 : 0
+    implicitWidth: row.implicitWidth + 20
+    radius: 6
+    color: Qt.rgba(Palette.destructive.r, Palette.destructive.g, Palette.destructive.b, 0.08)
+    border.width: 1
+    border.color: Qt.rgba(Palette.destructive.r, Palette.destructive.g, Palette.destructive.b, 0.25)
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.topMargin: 6
+        anchors.bottomMargin: 6
+        spacing: 8
+
+        Symbol {
+            Layout.alignment: Qt.AlignTop
+            name: "exclamationmark.triangle.fill"
+            size: 12
+            color: Palette.destructive
+        }
+        Label {
+            objectName: banner.objectName + "Text"
+            Layout.fillWidth: true
+            text: banner.text
+            wrapMode: Text.Wrap
+            font.pixelSize: 11
+            color: Palette.text
+        }
+        TintedButton {
+            objectName: banner.objectName + "Retry"
+            Layout.alignment: Qt.AlignVCenter
+            visible: banner.offersRetry
+            enabled: !banner.busy
+            busy: banner.busy
+            text: qsTr("Retry")
+            onClicked: banner.retry()
+        }
+    }
+}
