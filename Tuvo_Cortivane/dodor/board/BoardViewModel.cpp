@@ -100,9 +100,40 @@ void BoardViewModel::runSelectionSteps(const std::optional<BoardScope> &previous
         return;
     m_focusedEntryId.reset();
     m_focusHistory.clear();
-    m_board.reset();
+    // The board as it was last read shows while it loads, and stays when that load fails.
+    const auto kept = m_keptBoards.constFind(keptKey(*m_selection));
+    if (kept != m_keptBoards.cend())
+        m_board = *kept;
+    else
+        m_board.reset();
     announce();
     fireAndForget(loadBoard(*m_selection, false), u"MacBoardVM"_s);
+}
+
+void BoardViewModel::keepLoadsIn(KeptLoads *kept)
+{
+    m_kept = kept;
+    const std::optional<QUuid> user = signedInUser();
+    if (!m_kept || !user)
+        return;
+    if (std::optional<KeptBoards> found = m_kept->find(*user, u"dodor"_s)) {
+        m_homeBoard = std::move(found->home);
+        m_areas = std::move(found->areas);
+        m_keptBoards = std::move(found->boards);
+        announce();
+    }
+}
+
+QString BoardViewModel::keptKey(const BoardScope &scope)
+{
+    return (scope.isProject() ? u"project:"_s : u"area:"_s) + scope.id.value_or(QString());
+}
+
+void BoardViewModel::keepNow()
+{
+    const std::optional<QUuid> user = signedInUser();
+    if (m_kept && user)
+        m_kept->keep(*user, u"dodor"_s, KeptBoards{m_homeBoard, m_areas, m_keptBoards});
 }
 
 QCoro::Task<> BoardViewModel::loadHome(bool force)
@@ -118,7 +149,7 @@ QCoro::Task<> BoardViewModel::loadHome(bool force)
     m_isLoadingHome = true;
     m_homeError.reset();
     announce();
-    const bool firstLoad = !m_homeBoard;
+    const bool firstLoad = !m_homeLoadedOnce;
 
     // Both requests leave now; their replies are applied home board first.
     QCoro::Task<HomeBoard> homeRequest = m_boards.homeBoard(*user, force);
@@ -165,6 +196,8 @@ QCoro::Task<> BoardViewModel::loadHome(bool force)
         announce();
         co_return;
     }
+    m_homeLoadedOnce = true;
+    keepNow();
     if (force) {
         ++m_mapRevision;
         announce();
@@ -213,6 +246,8 @@ QCoro::Task<> BoardViewModel::loadBoard(BoardScope scope, bool force)
     // A reply for a board the user has left would show under the new board's title.
     const bool stillOpen = m_selection == scope;
     if (reply) {
+        m_keptBoards.insert(keptKey(scope), *reply);
+        keepNow();
         if (stillOpen)
             m_board = std::move(reply);
     } else {

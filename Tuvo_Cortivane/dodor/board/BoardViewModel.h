@@ -7,8 +7,10 @@
 #include "boards/ThemeAreaBoard.h"
 #include "notes/JournalEntry.h"
 #include "support/Color.h"
+#include "support/LastGoodLoads.h"
 #include "support/LatestLoad.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -49,8 +51,19 @@ public:
         double cosine = 0;
     };
 
+    // What the page keeps of its good loads beyond the model: the home board, the areas and each board.
+    struct KeptBoards
+    {
+        std::optional<HomeBoard> home;
+        std::optional<ThemeAreaBoard> areas;
+        QHash<QString, ProjectBoard> boards;
+    };
+    using KeptLoads = LastGoodLoads<KeptBoards>;
+
     BoardViewModel(SupabaseService &gateway, BoardService &boards, QObject *parent = nullptr);
     ~BoardViewModel() override;
+    // Starts from what the signed-in account loaded last, and keeps every good load there; none: nowhere.
+    void keepLoadsIn(KeptLoads *kept);
 
     qint64 mapRevision() const { return m_mapRevision; }
     const std::optional<HomeBoard> &homeBoard() const { return m_homeBoard; }
@@ -133,8 +146,14 @@ private:
     int m_announcementsHeld = 0;
     bool m_announcementPending = false;
 
+    static QString keptKey(const BoardScope &scope);
+    void keepNow();
+
     SupabaseService &m_gateway;
     BoardService &m_boards;
+    KeptLoads *m_kept = nullptr;
+    QHash<QString, ProjectBoard> m_keptBoards;
+    bool m_homeLoadedOnce = false;
     qint64 m_mapRevision = 0;
     std::optional<HomeBoard> m_homeBoard;
     std::optional<ThemeAreaBoard> m_areas;

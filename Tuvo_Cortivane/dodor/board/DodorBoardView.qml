@@ -111,9 +111,22 @@ Item {
                     color: Palette.tertiaryText
                 }
             }
+            LoadFailureBanner {
+                id: sidebarRefreshFailed
+                objectName: "dodorSidebarRefreshFailed"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: visible ? 10 : 0
+                text: root.page.sidebarState === "list" ? root.page.homeRefreshError : ""
+                onRetry: root.page.retryHome()
+            }
             ScrollView {
                 objectName: "dodorSidebarList"
-                anchors.fill: parent
+                anchors.top: sidebarRefreshFailed.visible ? sidebarRefreshFailed.bottom : parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
                 visible: root.page.sidebarState === "list"
                 contentWidth: availableWidth
                 ScrollBar.vertical.policy: ScrollBar.AlwaysOn
@@ -253,6 +266,13 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: 1
                 color: Palette.separator
+            }
+            LoadFailureBanner {
+                objectName: "dodorBoardRefreshFailed"
+                Layout.fillWidth: true
+                Layout.margins: visible ? 10 : 0
+                text: root.page.boardRefreshError
+                onRetry: root.page.retryBoard()
             }
 
             Item {

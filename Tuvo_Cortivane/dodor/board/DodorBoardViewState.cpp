@@ -38,7 +38,7 @@ QString boardCountedNoun(qint64 count, const QString &one, const QString &many)
 
 DodorBoardViewState::DodorBoardViewState(QObject *parent)
     : DodorBoardViewState(Collaborators{SupabaseService::shared(), BoardService::shared(), QCoreApplication::arguments(),
-                                        &DodorMapService::shared()},
+                                        &DodorMapService::shared(), &BoardViewModel::KeptLoads::shared()},
                           parent)
 {
 }
@@ -50,6 +50,7 @@ DodorBoardViewState::DodorBoardViewState(Collaborators collaborators, QObject *p
     , m_ownMapLinks(collaborators.mapLinks ? nullptr : std::make_unique<DodorMapService>(collaborators.gateway))
     , m_mapLinks(collaborators.mapLinks ? *collaborators.mapLinks : *m_ownMapLinks)
     , m_arguments(std::move(collaborators.arguments))
+    , m_kept(collaborators.kept)
 {
     makeModel();
     // Another account must not see this one's boards, nor receive its replies.
@@ -76,6 +77,7 @@ void DodorBoardViewState::makeModel()
         m_vm->deleteLater();
     m_rowsBuilt = false;
     m_vm = new BoardViewModel(m_gateway, m_boards, this);
+    m_vm->keepLoadsIn(m_kept);
     connect(m_vm, &BoardViewModel::changed, this, [this] {
         rebuildRows();
         Q_EMIT changed();
@@ -156,6 +158,16 @@ QString DodorBoardViewState::sidebarState() const
 QString DodorBoardViewState::homeError() const
 {
     return m_vm->homeError().value_or(QString());
+}
+
+QString DodorBoardViewState::homeRefreshError() const
+{
+    return m_vm->homeBoard() ? homeError() : QString();
+}
+
+QString DodorBoardViewState::boardRefreshError() const
+{
+    return detailState() == u"lens"_s ? boardError() : QString();
 }
 
 QString DodorBoardViewState::ungroupedLine() const

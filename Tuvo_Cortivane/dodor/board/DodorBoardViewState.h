@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardScope.h"
+#include "BoardViewModel.h"
 
 #include "boards/HomeBoard.h"
 #include "boards/ThemeAreaBoard.h"
@@ -22,7 +23,6 @@ namespace quorvel {
 
 class BoardEntrySheetState;
 class BoardService;
-class BoardViewModel;
 class Clock;
 class ClockTimer;
 class DodorMapService;
@@ -40,6 +40,9 @@ class DodorBoardViewState : public QObject
     // "loading", "error", "empty" or "list".
     Q_PROPERTY(QString sidebarState READ sidebarState NOTIFY changed)
     Q_PROPERTY(QString homeError READ homeError NOTIFY changed)
+    // A failed reload while the sidebar or the open board shows: the sentence above what stays.
+    Q_PROPERTY(QString homeRefreshError READ homeRefreshError NOTIFY changed)
+    Q_PROPERTY(QString boardRefreshError READ boardRefreshError NOTIFY changed)
     Q_PROPERTY(QObject *totals READ totals NOTIFY changed)
     Q_PROPERTY(QList<QObject *> areaRows READ areaRows NOTIFY changed)
     Q_PROPERTY(QString ungroupedLine READ ungroupedLine NOTIFY changed)
@@ -77,6 +80,8 @@ public:
         QStringList arguments;
         // The map lens's links and note cards; none: a service of the page's own over `gateway`.
         DodorMapService *mapLinks = nullptr;
+        // Where the boards of good loads are kept for the next page; none: nowhere.
+        BoardViewModel::KeptLoads *kept = nullptr;
     };
 
     // Over the shared gateway, board and link services and the process's arguments.
@@ -89,6 +94,8 @@ public:
 
     QString sidebarState() const;
     QString homeError() const;
+    QString homeRefreshError() const;
+    QString boardRefreshError() const;
     QObject *totals() const { return m_totals; }
     QList<QObject *> areaRows() const { return m_areaRows; }
     QString ungroupedLine() const;
@@ -155,6 +162,7 @@ private:
     std::unique_ptr<DodorMapService> m_ownMapLinks;
     DodorMapService &m_mapLinks;
     QStringList m_arguments;
+    BoardViewModel::KeptLoads *m_kept = nullptr;
     QPointer<BoardViewModel> m_vm;
     QObject *m_totals = nullptr;
     QList<QObject *> m_areaRows;

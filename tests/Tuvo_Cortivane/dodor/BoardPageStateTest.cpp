@@ -34,6 +34,58 @@ protected:
     }
 };
 
+TEST_F(BoardPageStateTest, AFailedReloadKeepsTheBoardsShownAndSaysSoAlsoOnAPageBuiltAnew)
+{
+    BoardViewModel::KeptLoads kept;
+    const auto pageOver = [&](BoardService &service_) {
+        return std::make_unique<DodorBoardViewState>(
+            DodorBoardViewState::Collaborators{service, service_, {u"tuvo-cortivane"_s}, nullptr, &kept});
+    };
+    std::unique_ptr<DodorBoardViewState> page = pageOver(boards);
+    showAndLoad(*page);
+    page->setLens(u"tree"_s);
+    ASSERT_TRUE(waitUntil([&] { return page->detailState() == u"lens"_s; }));
+    EXPECT_TRUE(page->homeRefreshError().isEmpty());
+
+    const struct
+    {
+        const char *name;
+        ScriptedReply reply;
+    } failures[] = {
+        {"500", ScriptedReply::json(500, Json{{"code", "XX000"}, {"message", "internal server error"}})},
+        {"bad JSON", ScriptedReply{.status = 200, .body = "{\"projects\": ["}},
+        {"dropped connection", [] {
+             ScriptedReply cut = ScriptedReply::json(200, homeJson(2));
+             cut.truncate = true;
+             return cut;
+         }()},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.name);
+        homeReply = areasReply = projectReply = failure.reply;
+        const qsizetype homeReads = sent(home);
+        page->retryHome();
+        ASSERT_TRUE(waitUntil([&] { return sent(home) > homeReads && !page->vm()->isLoadingHome(); }));
+        EXPECT_EQ(page->sidebarState(), u"list"_s) << "the sidebar keeps its projects";
+        EXPECT_EQ(page->homeRefreshError(), BoardViewModel::homeFailedText);
+        page->retryBoard();
+        ASSERT_TRUE(waitUntil([&] { return !page->vm()->isLoadingBoard() && page->vm()->boardError(); }));
+        EXPECT_EQ(page->detailState(), u"lens"_s) << "the open board stays";
+        EXPECT_EQ(page->boardRefreshError(), BoardViewModel::boardFailedText);
+
+        // Shown again after its cache is gone: the page starts from the boards it had.
+        BoardService uncached{service};
+        std::unique_ptr<DodorBoardViewState> again = pageOver(uncached);
+        const qsizetype before = sent(home);
+        again->appear();
+        ASSERT_TRUE(waitUntil([&] { return sent(home) > before && !again->vm()->isLoadingHome(); }));
+        EXPECT_EQ(again->sidebarState(), u"list"_s);
+        EXPECT_EQ(again->homeRefreshError(), BoardViewModel::homeFailedText);
+        again.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(BoardPageStateTest, LaunchSwitchesSelectAfterEightSecondsOfVirtualTime)
 {
     struct Case

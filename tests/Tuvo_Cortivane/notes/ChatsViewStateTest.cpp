@@ -390,6 +390,30 @@ TEST_F(ChatsViewRenderTest, AnUnreachableBackendShowsTheErrorLineAlone)
     EXPECT_FALSE(harness.saveGrab(u"notes-unreachable"_s).isEmpty());
 }
 
+TEST_F(ChatsViewRenderTest, AFailedRefreshKeepsTheListUnderASentenceWithRetry)
+{
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    ASSERT_NE(show(*state), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
+
+    const QStringList listed = state->visibleIds();
+    backend.on("GET", chatsStateEntriesPath,
+               ScriptedReply::json(500, Json{{"code", "XX000"}, {"message", "internal server error"}}));
+    runTask(state->model()->refresh());
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsErrorLineRetry"_s); }, 30000));
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsList"_s)) << "the notes stay on screen";
+    EXPECT_EQ(state->visibleIds(), listed);
+    EXPECT_EQ(chatsItemNamed(root(), u"chatsErrorLineText"_s)->property("text").toString(),
+              u"Couldn't refresh your notes. The server had a problem. Try again in a moment."_s);
+    EXPECT_FALSE(harness.saveGrab(u"notes-refresh-failed"_s).isEmpty());
+
+    backend.on("GET", chatsStateEntriesPath, ScriptedReply::json(200, Json::array({chatsStateRow(0)})));
+    QMetaObject::invokeMethod(chatsItemNamed(root(), u"chatsErrorLineRetry"_s), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return state->visibleIds().size() == 1 && !state->model()->isLoading(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !chatsItemShown(root(), u"chatsErrorLine"_s); }, 30000));
+}
+
 TEST_F(ChatsViewRenderTest, DrawsTheFirstLoadAnOpenedNoteAndTheOlderEntriesRow)
 {
     holdPagesFrom = 0;
