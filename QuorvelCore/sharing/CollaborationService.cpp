@@ -90,6 +90,10 @@ void CollaborationService::signedInUserChanged(std::optional<QUuid> userId)
         return;
     m_followedUserId = userId;
     clearLists();
+    if (!m_listFailures.isEmpty()) {
+        m_listFailures.clear();
+        Q_EMIT listFailuresChanged();
+    }
     if (userId)
         startResolving(*userId);
 }
@@ -207,10 +211,33 @@ QCoro::Task<> CollaborationService::loadList(QString procedure, QString what, Li
     if (!m_service.isAuthenticated())
         co_return;
     m_log.info(u"📥", QStringLiteral("Loading %1...").arg(what));
-    QCoro::Task<CallFailure> loading = failureOf(fetchList(this, std::move(procedure), what, std::move(order), std::move(apply)));
+    QPointer<CollaborationService> self(this);
+    const std::optional<QUuid> startedFor = m_service.currentUserId();
+    QCoro::Task<CallFailure> loading = failureOf(fetchList(this, procedure, what, std::move(order), std::move(apply)));
     const CallFailure outcome = co_await std::move(loading);
+    if (!self)
+        co_return;
     if (outcome.error)
         m_log.error(u"❌", QStringLiteral("Failed to load %1: ").arg(what) + failureDescription(outcome.error));
+    // Another account's failures are not this one's to show.
+    if (!stillSignedIn(startedFor))
+        co_return;
+    if (outcome.error) {
+        m_listFailures.insert(procedure, outcome.error);
+        Q_EMIT listFailuresChanged();
+    } else if (m_listFailures.remove(procedure) > 0) {
+        Q_EMIT listFailuresChanged();
+    }
+}
+
+std::exception_ptr CollaborationService::peopleLoadFailure() const
+{
+    for (const QString &procedure : {QStringLiteral("get_collaborators"), QStringLiteral("get_pending_invitations"),
+                                     QStringLiteral("get_sent_invitations")}) {
+        if (const std::exception_ptr failure = m_listFailures.value(procedure))
+            return failure;
+    }
+    return nullptr;
 }
 
 QCoro::Task<> CollaborationService::fetchList(QPointer<CollaborationService> self, QString procedure, QString what,

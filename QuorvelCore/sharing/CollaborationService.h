@@ -21,6 +21,7 @@
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -108,6 +109,9 @@ public:
     // The five list loads at once; isLoading is true while they run.
     QCoro::Task<> loadAll();
     bool isLoading() const { return m_isLoading; }
+    // What the latest load of the people lists (collaborators, invitations received and sent) threw,
+    // until each loads again; none while they all loaded. Announced with listFailuresChanged.
+    std::exception_ptr peopleLoadFailure() const;
     // A failure text for screens; nothing in the service writes it.
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
 
@@ -199,6 +203,7 @@ Q_SIGNALS:
     void sentInvitationsChanged();
     void sharedProjectsWithMeChanged();
     void isLoadingChanged();
+    void listFailuresChanged();
 
 private:
     QCoro::Task<QList<EntryCollaborator>> getCollaborators(const CollaborationShareKind &kind, QUuid id);
@@ -246,6 +251,8 @@ private:
     QHash<QUuid, PendingTaskInvite> m_pendingTaskInvites;
     std::optional<QUuid> m_collaboratorsLoadedForUserId;
     bool m_isLoading = false;
+    // By procedure: the lists whose latest load failed.
+    QHash<QString, std::exception_ptr> m_listFailures;
     std::optional<QString> m_errorMessage;
     bool m_following = false;
     std::optional<QUuid> m_followedUserId;

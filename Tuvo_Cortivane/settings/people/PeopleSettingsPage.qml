@@ -37,6 +37,12 @@ Item {
                 Layout.topMargin: 20
             }
 
+            LoadFailureBanner {
+                objectName: "peopleLoadError"
+                Layout.fillWidth: true
+                text: page.pageState.loadError
+                onRetry: page.pageState.retryLoad()
+            }
             RowLayout {
                 visible: page.pageState.errorText !== ""
                 Layout.fillWidth: true

@@ -1,5 +1,7 @@
 #include "PeopleSettingsPageState.h"
 
+#include "gateway/LoadFailure.h"
+
 #include "people/SharedUserInfo.h"
 #include "PeopleRowValues.h"
 #include "PeopleSearchSectionState.h"
@@ -24,6 +26,7 @@ PeopleSettingsPageState::PeopleSettingsPageState(CollaborationService &collabora
     for (auto changed : {&CollaborationService::collaboratorsChanged, &CollaborationService::pendingInvitationsChanged,
                          &CollaborationService::sentInvitationsChanged})
         connect(&collaboration, changed, this, &PeopleSettingsPageState::listsChanged);
+    connect(&collaboration, &CollaborationService::listFailuresChanged, this, &PeopleSettingsPageState::listsChanged);
     connect(m_search, &PeopleSearchSectionState::messagesCleared, this, &PeopleSettingsPageState::clearMessages);
     connect(m_search, &PeopleSearchSectionState::succeeded, this, &PeopleSettingsPageState::setStatus);
     connect(m_search, &PeopleSearchSectionState::failed, this, &PeopleSettingsPageState::setErrorText);
@@ -69,6 +72,16 @@ QVariantList PeopleSettingsPageState::people() const
         rows.append(row);
     }
     return rows;
+}
+
+QString PeopleSettingsPageState::loadError() const
+{
+    const std::exception_ptr failure = m_collaboration ? m_collaboration->peopleLoadFailure() : nullptr;
+    if (!failure)
+        return {};
+    const bool nothingShown = m_collaboration->collaborators().isEmpty() && m_collaboration->pendingInvitations().isEmpty()
+                              && m_collaboration->sentInvitations().isEmpty();
+    return loadFailureSentence(nothingShown ? u"Couldn't load your people."_s : u"Couldn't refresh your people."_s, failure);
 }
 
 void PeopleSettingsPageState::appear()

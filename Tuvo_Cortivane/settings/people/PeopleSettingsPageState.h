@@ -32,6 +32,8 @@ class PeopleSettingsPageState : public QObject
     // Empty when there is none.
     Q_PROPERTY(QString status READ status NOTIFY messagesChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY messagesChanged)
+    // The sentence of a failed load of the lists, empty for none; the lists shown stay under it.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY listsChanged)
 
 public:
     // Over the shared collaboration service and the system clock.
@@ -48,6 +50,9 @@ public:
 
     // The page came on screen: everything is loaded again.
     Q_INVOKABLE void appear();
+    // Loads the lists again after a failed load.
+    Q_INVOKABLE void retryLoad() { appear(); }
+    QString loadError() const;
     // By the row's id: a received request, a sent one, a connection.
     Q_INVOKABLE void accept(const QString &invitationId);
     Q_INVOKABLE void decline(const QString &invitationId);

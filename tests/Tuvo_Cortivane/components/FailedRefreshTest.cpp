@@ -12,6 +12,7 @@
 #include "MacMediaLibraryViewState.h"
 #include "NotificationListModel.h"
 #include "NotificationsBellState.h"
+#include "PeopleSettingsPageState.h"
 #include "ProjectEntriesColumnState.h"
 #include "TaskViewServices.h"
 
@@ -95,6 +96,17 @@ Json notificationRow(int n)
             {"title", "Link " + std::to_string(n) + " is ready"},
             {"read_at", nullptr},
             {"created_at", "2025-03-01T09:30:00.123Z"}};
+}
+
+Json collaboratorRow(int n)
+{
+    return {{"connection_id", rowId(n).toStdString()},
+            {"collaborator_id", "22222222-0000-4000-8000-0000000000" + std::to_string(10 + n)},
+            {"email", "person" + std::to_string(n) + "@example.com"},
+            {"full_name", "Person " + std::to_string(n)},
+            {"username", nullptr},
+            {"avatar_url", nullptr},
+            {"connected_at", "2026-02-01T08:00:00Z"}};
 }
 
 Json rowsOf(const std::function<Json(int)> &row)
@@ -261,6 +273,16 @@ struct InboxPage : Page
     bool offersRetry() const override { return !bell->loadError().isEmpty(); }
 };
 
+struct PeoplePage : Page
+{
+    CollaborationService *collaboration = nullptr;
+    std::unique_ptr<PeopleSettingsPageState> state;
+    void load() override { runTask(collaboration->loadCollaborators()); }
+    int shown() const override { return int(state->people().size()); }
+    QString failure() const override { return state->loadError(); }
+    bool offersRetry() const override { return !state->loadError().isEmpty(); }
+};
+
 QList<FailedRefreshTest::Kind> FailedRefreshTest::kinds()
 {
     const auto notes = [](std::optional<QUuid> project) {
@@ -319,6 +341,13 @@ QList<FailedRefreshTest::Kind> FailedRefreshTest::kinds()
                      &test.keptDictations});
              };
              page->model = page->makeModel();
+             return page;
+         }},
+        {"people", "POST", "/rest/v1/rpc/get_collaborators", rowsOf(collaboratorRow),
+         [](FailedRefreshTest &test) -> std::unique_ptr<Page> {
+             auto page = std::make_unique<PeoplePage>();
+             page->collaboration = &test.collaboration;
+             page->state = std::make_unique<PeopleSettingsPageState>(test.collaboration, test.clock);
              return page;
          }},
         {"the inbox", "GET", "/rest/v1/notifications", rowsOf(notificationRow),
