@@ -94,7 +94,7 @@ LoadFailureCause loadFailureCause(const std::exception_ptr &error)
     return LoadFailureCause::other;
 }
 
-QString loadFailureSentence(const QString &headline, const std::exception_ptr &error)
+QString loadFailureReason(const std::exception_ptr &error)
 {
     const LoadFailureCause cause = loadFailureCause(error);
     // An error of our own already says what happened in a sentence meant for the user.
@@ -103,11 +103,16 @@ QString loadFailureSentence(const QString &headline, const std::exception_ptr &e
             std::rethrow_exception(error);
         } catch (const QuorvelError &own) {
             if (!own.sentence().isEmpty())
-                return headline + u' ' + own.sentence();
+                return own.sentence();
         } catch (...) {
         }
     }
-    return headline + u' ' + adviceFor(cause);
+    return adviceFor(cause);
+}
+
+QString loadFailureSentence(const QString &headline, const std::exception_ptr &error)
+{
+    return headline + u' ' + loadFailureReason(error);
 }
 
 QString loadFailureDetail(const std::exception_ptr &error)

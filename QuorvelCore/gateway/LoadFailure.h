@@ -24,6 +24,10 @@ LoadFailureCause loadFailureCause(const std::exception_ptr &error);
 // status, a code, a type name or the server's words: those are for the log (loadFailureDetail).
 QString loadFailureSentence(const QString &headline, const std::exception_ptr &error);
 
+// The reason alone, for a sentence that names the action itself ("Couldn't create entry: " + reason):
+// the cause's advice, or an error of our own's sentence.
+QString loadFailureReason(const std::exception_ptr &error);
+
 // What the log keeps of a failure: status, code and the server's message, or the exception's type and
 // text. Holds no user content, since reads carry none in their errors.
 QString loadFailureDetail(const std::exception_ptr &error);

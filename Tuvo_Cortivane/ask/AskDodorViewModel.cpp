@@ -2,6 +2,8 @@
 
 #include "AskFailureText.h"
 
+#include "gateway/LoadFailure.h"
+
 #include "assistant/DodorAnswerFormatting.h"
 #include "assistant/DodorChatError.h"
 #include "notes/JournalEntry.h"
@@ -287,7 +289,7 @@ QCoro::Task<> AskDodorViewModel::saveAsNote(QUuid messageId)
     if (!self || self->m_abandoned)
         co_return;
     if (error) {
-        setErrorMessage(u"Couldn't save note: "_s + failureDescription(error));
+        setErrorMessage(u"Couldn't save note: "_s + loadFailureReason(error));
         co_return;
     }
     if (m_services.notifications)
@@ -327,7 +329,7 @@ QCoro::Task<> AskDodorViewModel::addTask(QUuid messageId)
     if (!self || self->m_abandoned)
         co_return;
     if (error)
-        setErrorMessage(u"Couldn't add task: "_s + failureDescription(error));
+        setErrorMessage(u"Couldn't add task: "_s + loadFailureReason(error));
     else
         showToast(u"Added to today's actions"_s);
 }

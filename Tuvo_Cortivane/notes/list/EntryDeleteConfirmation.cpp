@@ -1,5 +1,7 @@
 #include "EntryDeleteConfirmation.h"
 
+#include "gateway/LoadFailure.h"
+
 #include "editing/EntryEditService.h"
 #include "notes/NoteDisplay.h"
 #include "support/ErrorDescription.h"
@@ -72,7 +74,7 @@ QCoro::Task<> EntryDeleteConfirmation::deleteTask(QUuid entryId)
         Logger(u"EntryListRow"_s).warning(u"⚠️", u"delete failed: "_s + describeError(failure));
         // The note stays; the list says why instead of staying silent.
         if (self)
-            Q_EMIT self->deleteFailed(failureDescription(failure));
+            Q_EMIT self->deleteFailed(loadFailureReason(failure));
         co_return;
     }
     if (self)

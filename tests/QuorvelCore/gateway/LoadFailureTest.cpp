@@ -61,6 +61,7 @@ TEST(LoadFailureTest, EachCauseGetsItsAdviceAndTheRawWordsOnlyReachTheLog)
         const QString sentence =
             reportLoadFailure(Logger(u"ChatsVM"_s), u"fetch"_s, u"Couldn't refresh your notes."_s, c.error);
         EXPECT_EQ(sentence, c.sentence);
+        EXPECT_EQ(u"Couldn't refresh your notes. "_s + loadFailureReason(c.error), c.sentence);
         EXPECT_FALSE(sentence.contains(c.logged));
         EXPECT_TRUE(log.contains(u"[ChatsVM] fetch failed: "_s)) << log.lines().join(u"\n"_s).toStdString();
         EXPECT_TRUE(log.contains(c.logged)) << log.lines().join(u"\n"_s).toStdString();

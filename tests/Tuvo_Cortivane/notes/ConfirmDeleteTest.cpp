@@ -185,7 +185,7 @@ TEST_F(ConfirmDeleteTest, deleteClosesAtOnceAndTheListSaysWhenItFailed)
     deletes.gate.release();
     EXPECT_EQ(deleted.size(), 1);
     EXPECT_TRUE(log.contains(u"⚠️ [EntryListRow] delete failed: The network connection was lost."_s));
-    EXPECT_EQ(chats->errorMessageText(), u"Couldn't delete entry: The network connection was lost."_s);
+    EXPECT_EQ(chats->errorMessageText(), u"Couldn't delete entry: Try again in a moment."_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(item("listError")->property("text").toString(), chats->errorMessageText());
     EXPECT_FALSE(harness.saveGrab(u"confirm-delete-failed"_s).isEmpty());
