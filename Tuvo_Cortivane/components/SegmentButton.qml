@@ -2,19 +2,21 @@ import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 
-// One segment of a SegmentedControl (the bar shares its width out unless a segment sets its own). The chosen one is outlined in the brand colour, which stands
-// out from the window by more than 3:1 in both appearances; a tint alone does not in the dark.
+// One segment of a SegmentedControl (the bar shares its width out unless a segment sets its own). The
+// chosen one is outlined in the brand colour, which stands out from the window by more than 3:1 in both
+// appearances; a tint alone does not in the dark.
 TabButton {
     id: segment
     hoverEnabled: true
     leftPadding: 10
     rightPadding: 10
+    font.pixelSize: 13
     contentItem: Label {
         text: segment.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        font.pixelSize: 13
+        font.pixelSize: segment.font.pixelSize
         font.weight: segment.checked ? Font.DemiBold : Font.Normal
         color: segment.enabled ? Palette.text : Palette.tertiaryText
     }

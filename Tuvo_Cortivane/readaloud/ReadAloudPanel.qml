@@ -71,24 +71,22 @@ Window {
         Label { text: parent.text; font.pixelSize: 11; color: Palette.secondaryText }
         Item { Layout.fillWidth: true }
     }
-    component ModeControl: RowLayout {
+    component ModeControl: SegmentedControl {
         objectName: "modeControl"
-        spacing: 0
+        currentIndex: panel.coordinator.modeName === "summary" ? 1 : 0
         ToolTip.visible: modeHover.hovered
         ToolTip.text: qsTr("Read the text word for word, or a spoken summary of it")
         HoverHandler { id: modeHover }
         Repeater {
             model: [qsTr("As is"), qsTr("Summary")]
-            Button {
+            SegmentButton {
                 required property int index
                 required property string modelData
                 text: modelData
-                checkable: true
-                checked: (panel.coordinator.modeName === "summary") === (index === 1)
+                width: implicitWidth
                 font.pixelSize: 11
-                padding: 4
-                leftPadding: 10
-                rightPadding: 10
+                topPadding: 4
+                bottomPadding: 4
                 onClicked: panel.coordinator.modeName = index === 1 ? "summary" : "asIs"
             }
         }

@@ -244,18 +244,17 @@ Item {
                     }
                     onClicked: root.page.isTriaging = true
                 }
-                Row {
+                SegmentedControl {
                     objectName: "dodorLensPicker"
-                    Layout.preferredWidth: 240
+                    Layout.preferredWidth: 244
+                    currentIndex: ["galaxy", "tree", "focus"].indexOf(root.page.lens)
                     Repeater {
                         model: [{ lens: "galaxy", title: "Galaxy" }, { lens: "tree", title: "Tree" }, { lens: "focus", title: "Focus" }]
-                        delegate: Button {
+                        delegate: SegmentButton {
                             required property var modelData
                             objectName: "dodorLensPick_" + modelData.lens
                             width: 80
                             text: modelData.title
-                            checkable: true
-                            checked: root.page.lens === modelData.lens
                             onClicked: root.page.lens = modelData.lens
                         }
                     }

@@ -1,5 +1,6 @@
 #include "BoardFixtures.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 #include "NoteRowFixtures.h"
 #include "TriageSource.h"
 
@@ -253,6 +254,8 @@ TEST_F(BoardPageViewsTest, TheTreeLensOpensAGroupAndFileTheseOpensTheFilingSheet
     EXPECT_TRUE(shows(u"treeNote_"_s + QString::fromLatin1(noteA)));
     EXPECT_TRUE(shows(u"standaloneTasksHeader"_s));
     render(u"tree-lens"_s);
+    EXPECT_TRUE(findVisualItem(window, u"dodorLensPick_tree"_s)->property("checked").toBool());
+    EXPECT_EQ(WindowReadability::unclearSegments(window->contentItem(), harness.grab()), QStringList()) << "the chosen lens stands out";
 
     // A note opens in the sheet with the full note page.
     Json row = journalEntryRow(0);
