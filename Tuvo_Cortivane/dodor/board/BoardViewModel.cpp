@@ -116,7 +116,7 @@ void BoardViewModel::keepLoadsIn(KeptLoads *kept)
     const std::optional<QUuid> user = signedInUser();
     if (!m_kept || !user)
         return;
-    if (std::optional<KeptBoards> found = m_kept->find(*user, u"dodor"_s)) {
+    if (std::optional<KeptBoards> found = m_kept->find(*user, keptScope)) {
         m_homeBoard = std::move(found->home);
         m_areas = std::move(found->areas);
         m_keptBoards = std::move(found->boards);
@@ -133,7 +133,7 @@ void BoardViewModel::keepNow()
 {
     const std::optional<QUuid> user = signedInUser();
     if (m_kept && user)
-        m_kept->keep(*user, u"dodor"_s, KeptBoards{m_homeBoard, m_areas, m_keptBoards});
+        m_kept->keep(*user, keptScope, KeptBoards{m_homeBoard, m_areas, m_keptBoards});
 }
 
 QCoro::Task<> BoardViewModel::loadHome(bool force)

@@ -59,6 +59,8 @@ public:
         QHash<QString, ProjectBoard> boards;
     };
     using KeptLoads = LastGoodLoads<KeptBoards>;
+    // The one scope of the boards in the store.
+    static inline const QString keptScope = QStringLiteral("dodor");
 
     BoardViewModel(SupabaseService &gateway, BoardService &boards, QObject *parent = nullptr);
     ~BoardViewModel() override;

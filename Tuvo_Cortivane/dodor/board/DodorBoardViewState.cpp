@@ -65,7 +65,22 @@ DodorBoardViewState::~DodorBoardViewState() = default;
 
 DodorMapViewState *DodorBoardViewState::makeMap(QObject *owner)
 {
-    auto *map = DodorMapViewState::followingDesktop(DodorMapViewModel::createOver(m_gateway, m_boards, m_mapLinks), owner);
+    BoardViewModel::KeptLoads *kept = m_kept;
+    std::function<std::optional<HomeBoard>(QUuid)> keptHome;
+    std::function<void(QUuid, const HomeBoard &)> keepHome;
+    if (kept) {
+        keptHome = [kept](QUuid user) -> std::optional<HomeBoard> {
+            const std::optional<BoardViewModel::KeptBoards> found = kept->find(user, BoardViewModel::keptScope);
+            return found ? found->home : std::nullopt;
+        };
+        keepHome = [kept](QUuid user, const HomeBoard &home) {
+            BoardViewModel::KeptBoards boards = kept->find(user, BoardViewModel::keptScope).value_or(BoardViewModel::KeptBoards());
+            boards.home = home;
+            kept->keep(user, BoardViewModel::keptScope, std::move(boards));
+        };
+    }
+    auto *map = DodorMapViewState::followingDesktop(
+        DodorMapViewModel::createOver(m_gateway, m_boards, m_mapLinks, std::move(keptHome), std::move(keepHome)), owner);
     // The owner decides when it goes, never the script's garbage collector.
     QQmlEngine::setObjectOwnership(map, QQmlEngine::CppOwnership);
     return map;

@@ -72,6 +72,15 @@ QCoro::Task<> DodorMapViewModel::load(bool force)
         co_return;
     if (!board) {
         if (generation == m_loadGeneration) {
+            // A map made anew shows the home board its account loaded last, under the failure's line.
+            if (!m_hasLoadedHome && m_services.keptHome) {
+                if (std::optional<HomeBoard> kept = m_services.keptHome(*userId)) {
+                    m_home = std::move(kept);
+                    ++m_networkInputs;
+                    m_hasLoadedHome = true;
+                    rebuildGraph();
+                }
+            }
             m_isLoading = false;
             m_homeError = homeFailedText;
             Q_EMIT loadStateChanged();
@@ -80,6 +89,8 @@ QCoro::Task<> DodorMapViewModel::load(bool force)
     }
     if (generation != m_loadGeneration)
         co_return;
+    if (m_services.keepHome)
+        m_services.keepHome(*userId, *board);
     m_home = std::move(board);
     ++m_networkInputs;
     m_hasLoadedHome = true;

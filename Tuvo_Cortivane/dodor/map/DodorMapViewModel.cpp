@@ -119,7 +119,18 @@ DodorMapViewModel *DodorMapViewModel::createShared(QObject *parent)
 DodorMapViewModel *DodorMapViewModel::createOver(SupabaseService &gateway, BoardService &boards, DodorMapService &links,
                                                  QObject *parent)
 {
-    auto *model = new DodorMapViewModel(Services::over(gateway, boards, links), parent);
+    return createOver(gateway, boards, links, nullptr, nullptr, parent);
+}
+
+DodorMapViewModel *DodorMapViewModel::createOver(SupabaseService &gateway, BoardService &boards, DodorMapService &links,
+                                                 std::function<std::optional<HomeBoard>(QUuid)> keptHome,
+                                                 std::function<void(QUuid, const HomeBoard &)> keepHome,
+                                                 QObject *parent)
+{
+    Services services = Services::over(gateway, boards, links);
+    services.keptHome = std::move(keptHome);
+    services.keepHome = std::move(keepHome);
+    auto *model = new DodorMapViewModel(std::move(services), parent);
     connect(&gateway, &SupabaseService::currentUserIdChanged, model, &DodorMapViewModel::signedInUserChanged);
     return model;
 }

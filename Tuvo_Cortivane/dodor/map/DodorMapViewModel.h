@@ -112,6 +112,10 @@ public:
         // Indexes the note links (with the project bridges); the app's runs on a worker thread. None: on the
         // calling thread.
         std::function<QCoro::Task<std::pair<EntryLinkIndex, QList<ProjectBridge>>>(QList<DodorEntryLink>)> indexLinks;
+        // The home board an account loaded last, beyond this map, and keeping a newly loaded one there;
+        // none: nothing is kept.
+        std::function<std::optional<HomeBoard>(QUuid)> keptHome;
+        std::function<void(QUuid, const HomeBoard &)> keepHome;
         Clock *clock = nullptr;
         NotificationCenter *notifications = nullptr;
         // None: the application's clipboard.
@@ -143,6 +147,11 @@ public:
     static DodorMapViewModel *createShared(QObject *parent = nullptr);
     // Over the given services, emptied whenever the gateway's signed-in user changes.
     static DodorMapViewModel *createOver(SupabaseService &gateway, BoardService &boards, DodorMapService &links,
+                                         QObject *parent = nullptr);
+    // The same, with the home board kept through `keptHome` and `keepHome` (Services).
+    static DodorMapViewModel *createOver(SupabaseService &gateway, BoardService &boards, DodorMapService &links,
+                                         std::function<std::optional<HomeBoard>(QUuid)> keptHome,
+                                         std::function<void(QUuid, const HomeBoard &)> keepHome,
                                          QObject *parent = nullptr);
 
     // ---- published state ----

@@ -292,6 +292,33 @@ TEST(DodorMapModelLoading, HomeFailureKeepsThePreviousMap)
     EXPECT_EQ(f.areas.calls.size(), 1); // no children after a failed home
 }
 
+TEST(DodorMapModelLoading, AMapMadeAnewShowsTheKeptHomeBoardWhenItsLoadFails)
+{
+    DodorMapModelFixture f;
+    QHash<QUuid, HomeBoard> kept;
+    DodorMapViewModel::Services services = f.services();
+    services.keptHome = [&kept](QUuid user) { return kept.contains(user) ? std::optional(kept.value(user)) : std::nullopt; };
+    services.keepHome = [&kept](QUuid user, const HomeBoard &home) { kept.insert(user, home); };
+    f.model = std::make_unique<DodorMapViewModel>(services);
+    f.loadAll();
+    ASSERT_TRUE(kept.contains(*f.user)) << "a good home board is kept";
+    const DodorMapGraph before = f.model->graph();
+
+    f.home.answer.reset();
+    f.model = std::make_unique<DodorMapViewModel>(services);
+    f.loadAll();
+    EXPECT_TRUE(f.model->hasLoadedHome());
+    EXPECT_EQ(f.model->homeError(), DodorMapViewModel::homeFailedText);
+    EXPECT_EQ(f.model->graph(), before) << "the map shows what it had, not an empty canvas";
+
+    // Without a kept board, the failure stands alone as before.
+    kept.clear();
+    f.model = std::make_unique<DodorMapViewModel>(services);
+    f.loadAll();
+    EXPECT_FALSE(f.model->hasLoadedHome());
+    EXPECT_EQ(f.model->homeError(), DodorMapViewModel::homeFailedText);
+}
+
 TEST(DodorMapModelLoading, AnEqualFilterRebuildsNothing)
 {
     DodorMapModelFixture f;
