@@ -10,24 +10,37 @@ import QtQuick.Layouts
 
 // The Actions page: the user's tasks in due groups, today's assistant completions, the completed group
 // and the add field. Rows drag onto other rows of the due groups (upper or lower half); Alt+Up and
-// Alt+Down move the focused row one place the same way.
+// Alt+Down move the focused row one place the same way. The list view builds only the rows in and near
+// its view; each row reads what it shows from its own roles and its own task's state.
 FocusScope {
     id: page
     objectName: "actionsView"
     property ActionsViewState pageState: ActionsViewState {}
-    // Rows by task id, for keyboard focus; the focused row keeps the focus when the list is rebuilt.
+    // The built rows by task id, for keyboard focus; the focused row keeps the focus when the list changes.
     property var rowItems: ({})
     property string focusedTaskId
+    readonly property real columnWidth: Math.min(820, list.width - 64)
 
     function focusRow(taskId) {
+        if (!rowItems[taskId]) {
+            // A row out of view is built once the view stands at it.
+            const at = pageState.rows.rowOfTask(taskId)
+            if (at < 0)
+                return
+            list.positionViewAtIndex(at, ListView.Contain)
+        }
         const item = rowItems[taskId]
         if (!item)
             return
         item.forceActiveFocus(Qt.TabFocusReason)
-        ScrollIntoView.reveal(scroll.contentItem, item)
+        ScrollIntoView.reveal(list, item)
     }
 
-    Component.onCompleted: pageState.appeared()
+    // The list is laid out before the first loads change it, so that rows they add keep the view at its top.
+    Component.onCompleted: {
+        list.forceLayout()
+        pageState.appeared()
+    }
 
     Shortcut {
         sequence: StandardKey.New
@@ -44,8 +57,10 @@ FocusScope {
     Connections {
         target: page.pageState
         function onAddFieldFocusRequested() {
-            addField.forceActiveFocus()
-            ScrollIntoView.reveal(scroll.contentItem, addField)
+            list.positionViewAtBeginning()
+            const field = list.headerItem.addField
+            field.forceActiveFocus()
+            ScrollIntoView.reveal(list, field)
         }
         function onAddFieldFocusReleased() { page.forceActiveFocus() }
         function onListChanged() {
@@ -62,219 +77,250 @@ FocusScope {
         }
     }
 
-    ScrollView {
-        id: scroll
+    ListView {
+        id: list
+        objectName: "actionsRows"
         anchors.fill: parent
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        model: page.pageState.rows
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: false
+        currentIndex: -1
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        ColumnLayout {
-            id: column
-            x: 32
-            y: 32
-            width: Math.min(820, scroll.availableWidth - 64)
-            spacing: 24
+        header: Item {
+            readonly property Item addField: addField
+            width: list.width
+            implicitHeight: column.implicitHeight + 32
+            ColumnLayout {
+                id: column
+                x: 32
+                y: 32
+                width: page.columnWidth
+                spacing: 24
 
-            // Header.
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                ColumnLayout {
-                    spacing: 4
-                    Label {
-                        objectName: "actionsTitle"
-                        text: qsTr("Actions")
-                        font.family: "serif"
-                        font.pixelSize: 34
-                        font.weight: Font.DemiBold
-                        color: Palette.text
-                    }
-                    Label {
-                        objectName: "actionsSummary"
-                        text: page.pageState.headerSummary
-                        font.pixelSize: 17
-                        color: Palette.secondaryText
-                        maximumLineCount: 1
-                    }
-                }
-                Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-                Button {
-                    id: mineOnly
-                    objectName: "actionsMineOnly"
-                    checkable: true
-                    checked: page.pageState.model.mineOnly
-                    onToggled: page.pageState.model.mineOnly = checked
-                    text: qsTr("Mine only")
-                    font.pixelSize: 12
-                    contentItem: Row {
+                // Header.
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    ColumnLayout {
                         spacing: 4
-                        Symbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "person.fill"
-                            size: 13
-                            color: mineOnly.checked ? Palette.brand : Palette.secondaryText
+                        Label {
+                            objectName: "actionsTitle"
+                            text: qsTr("Actions")
+                            font.family: "serif"
+                            font.pixelSize: 34
+                            font.weight: Font.DemiBold
+                            color: Palette.text
                         }
                         Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: mineOnly.text
-                            font: mineOnly.font
-                            color: mineOnly.checked ? Palette.brand : Palette.text
+                            objectName: "actionsSummary"
+                            text: page.pageState.headerSummary
+                            font.pixelSize: 17
+                            color: Palette.secondaryText
+                            maximumLineCount: 1
                         }
                     }
-                    ToolTip.visible: hovered
-                    ToolTip.delay: AppToolTip.delay
-                    ToolTip.text: qsTr("Hide actions you handed to someone else")
-                }
-                ProjectFilterMenu {
-                    selection: page.pageState.filterProjectId
-                    onSelectionChanged: {
-                        if (selection.toUpperCase() !== page.pageState.filterProjectId)
-                            page.pageState.filterProjectId = selection
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                    Button {
+                        id: mineOnly
+                        objectName: "actionsMineOnly"
+                        checkable: true
+                        checked: page.pageState.model.mineOnly
+                        onToggled: page.pageState.model.mineOnly = checked
+                        text: qsTr("Mine only")
+                        font.pixelSize: 12
+                        contentItem: Row {
+                            spacing: 4
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "person.fill"
+                                size: 13
+                                color: mineOnly.checked ? Palette.brand : Palette.secondaryText
+                            }
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: mineOnly.text
+                                font: mineOnly.font
+                                color: mineOnly.checked ? Palette.brand : Palette.text
+                            }
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.delay: AppToolTip.delay
+                        ToolTip.text: qsTr("Hide actions you handed to someone else")
+                    }
+                    ProjectFilterMenu {
+                        selection: page.pageState.filterProjectId
+                        onSelectionChanged: {
+                            if (selection.toUpperCase() !== page.pageState.filterProjectId)
+                                page.pageState.filterProjectId = selection
+                        }
+                    }
+                    ToolButton {
+                        objectName: "actionsNewTask"
+                        text: qsTr("New Task")
+                        onClicked: page.pageState.focusAddField()
+                        ToolTip.visible: hovered
+                        ToolTip.delay: AppToolTip.delay
+                        ToolTip.text: qsTr("Add a task (Ctrl+N)")
+                    }
+                    ToolButton {
+                        objectName: "actionsRefresh"
+                        text: qsTr("Refresh")
+                        enabled: !page.pageState.isLoading
+                        onClicked: page.pageState.refresh()
+                        ToolTip.visible: hovered
+                        ToolTip.delay: AppToolTip.delay
+                        ToolTip.text: qsTr("Reload your tasks")
                     }
                 }
-                ToolButton {
-                    objectName: "actionsNewTask"
-                    text: qsTr("New Task")
-                    onClicked: page.pageState.focusAddField()
-                    ToolTip.visible: hovered
-                    ToolTip.delay: AppToolTip.delay
-                    ToolTip.text: qsTr("Add a task (Ctrl+N)")
-                }
-                ToolButton {
-                    objectName: "actionsRefresh"
-                    text: qsTr("Refresh")
-                    enabled: !page.pageState.isLoading
-                    onClicked: page.pageState.refresh()
-                    ToolTip.visible: hovered
-                    ToolTip.delay: AppToolTip.delay
-                    ToolTip.text: qsTr("Reload your tasks")
-                }
-            }
 
-            // Add-task area.
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 6
-                Rectangle {
+                // Add-task area.
+                ColumnLayout {
                     Layout.fillWidth: true
-                    implicitHeight: addRow.implicitHeight + 20
-                    radius: 12
-                    color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.03)
-                    border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.07)
-                    RowLayout {
-                        id: addRow
-                        anchors.fill: parent
-                        anchors.leftMargin: 14
-                        anchors.rightMargin: 14
-                        anchors.topMargin: 10
-                        anchors.bottomMargin: 10
-                        spacing: 10
-                        Symbol { name: "plus.circle.fill"; size: 18; color: Palette.brand }
-                        TextField {
-                            id: addField
-                            objectName: "actionsAddField"
-                            Layout.fillWidth: true
-                            placeholderText: qsTr("Add a task…")
-                            background: null
-                            text: page.pageState.draftTask
-                            onTextEdited: page.pageState.draftTask = text
-                            onAccepted: page.pageState.submitDraft()
-                            Keys.onEscapePressed: page.pageState.escapeDraft()
-                            onActiveFocusChanged: if (activeFocus) page.focusedTaskId = ""
-                        }
-                        ToolButton {
-                            id: dueButton
-                            objectName: "actionsDue"
-                            text: page.pageState.draftDueLabel
-                            font.pixelSize: 12
-                            onClicked: dueMenu.popup(dueButton, 0, dueButton.height)
-                            ToolTip.visible: hovered && !dueMenu.visible
-                            ToolTip.delay: AppToolTip.delay
-                            ToolTip.text: qsTr("When it's due")
-                            Menu {
-                                id: dueMenu
-                                Repeater {
-                                    model: page.pageState.dueLabels
-                                    MenuItem {
-                                        required property string modelData
-                                        required property int index
-                                        text: modelData
-                                        checkable: true
-                                        checked: page.pageState.draftDue === index
-                                        onTriggered: page.pageState.draftDue = index
+                    spacing: 6
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: addRow.implicitHeight + 20
+                        radius: 12
+                        color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.03)
+                        border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.07)
+                        RowLayout {
+                            id: addRow
+                            anchors.fill: parent
+                            anchors.leftMargin: 14
+                            anchors.rightMargin: 14
+                            anchors.topMargin: 10
+                            anchors.bottomMargin: 10
+                            spacing: 10
+                            Symbol { name: "plus.circle.fill"; size: 18; color: Palette.brand }
+                            TextField {
+                                id: addField
+                                objectName: "actionsAddField"
+                                Layout.fillWidth: true
+                                placeholderText: qsTr("Add a task…")
+                                background: null
+                                text: page.pageState.draftTask
+                                onTextEdited: page.pageState.draftTask = text
+                                onAccepted: page.pageState.submitDraft()
+                                Keys.onEscapePressed: page.pageState.escapeDraft()
+                                onActiveFocusChanged: if (activeFocus) page.focusedTaskId = ""
+                            }
+                            ToolButton {
+                                id: dueButton
+                                objectName: "actionsDue"
+                                text: page.pageState.draftDueLabel
+                                font.pixelSize: 12
+                                onClicked: dueMenu.popup(dueButton, 0, dueButton.height)
+                                ToolTip.visible: hovered && !dueMenu.visible
+                                ToolTip.delay: AppToolTip.delay
+                                ToolTip.text: qsTr("When it's due")
+                                Menu {
+                                    id: dueMenu
+                                    Repeater {
+                                        model: page.pageState.dueLabels
+                                        MenuItem {
+                                            required property string modelData
+                                            required property int index
+                                            text: modelData
+                                            checkable: true
+                                            checked: page.pageState.draftDue === index
+                                            onTriggered: page.pageState.draftDue = index
+                                        }
                                     }
                                 }
                             }
-                        }
-                        Button {
-                            objectName: "actionsAdd"
-                            visible: page.pageState.canAdd
-                            text: qsTr("Add")
-                            highlighted: true
-                            palette.highlight: Palette.brand
-                            onClicked: page.pageState.submitDraft()
+                            Button {
+                                objectName: "actionsAdd"
+                                visible: page.pageState.canAdd
+                                text: qsTr("Add")
+                                highlighted: true
+                                palette.highlight: Palette.brand
+                                onClicked: page.pageState.submitDraft()
+                            }
                         }
                     }
+                    Label {
+                        objectName: "actionsAddFailed"
+                        visible: page.pageState.addFailed
+                        Layout.leftMargin: 4
+                        text: qsTr("Couldn't add that task. Check your connection and try again.")
+                        font.pixelSize: 11
+                        color: Palette.destructive
+                    }
                 }
-                Label {
-                    objectName: "actionsAddFailed"
-                    visible: page.pageState.addFailed
-                    Layout.leftMargin: 4
-                    text: qsTr("Couldn't add that task. Check your connection and try again.")
-                    font.pixelSize: 11
-                    color: Palette.destructive
-                }
-            }
 
-            // List area.
-            BusyIndicator {
-                objectName: "actionsLoading"
-                visible: page.pageState.isLoading && page.pageState.isEmpty
-                running: visible
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 36
-            }
-            LoadFailureBanner {
-                objectName: "actionsLoadError"
-                text: page.pageState.loadError
-                Layout.preferredWidth: column.width
-                Layout.topMargin: visible ? 12 : 0
-                onRetry: page.pageState.refresh()
-            }
-            ColumnLayout {
-                objectName: "actionsEmpty"
-                visible: page.pageState.showsEmptyState
-                Layout.preferredWidth: column.width
-                Layout.topMargin: 16
-                spacing: 12
-                Symbol { Layout.alignment: Qt.AlignHCenter; name: "checkmark.circle"; size: 44; color: Palette.secondaryText }
-                Label {
-                    objectName: "actionsEmptyTitle"
+                // List area.
+                BusyIndicator {
+                    objectName: "actionsLoading"
+                    visible: page.pageState.isLoading && page.pageState.isEmpty
+                    running: visible
                     Layout.alignment: Qt.AlignHCenter
-                    text: page.pageState.emptyTitle
-                    font.pixelSize: 17
-                    color: Palette.secondaryText
+                    Layout.topMargin: 36
                 }
-                Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: qsTr("Type one above, capture tasks from an entry, or ask Tuvo to add one.")
-                    font.pixelSize: 13
-                    color: Palette.tertiaryText
+                LoadFailureBanner {
+                    objectName: "actionsLoadError"
+                    text: page.pageState.loadError
+                    Layout.preferredWidth: page.columnWidth
+                    Layout.topMargin: visible ? 12 : 0
+                    onRetry: page.pageState.refresh()
+                }
+                ColumnLayout {
+                    objectName: "actionsEmpty"
+                    visible: page.pageState.showsEmptyState
+                    Layout.preferredWidth: page.columnWidth
+                    Layout.topMargin: 16
+                    spacing: 12
+                    Symbol { Layout.alignment: Qt.AlignHCenter; name: "checkmark.circle"; size: 44; color: Palette.secondaryText }
+                    Label {
+                        objectName: "actionsEmptyTitle"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: page.pageState.emptyTitle
+                        font.pixelSize: 17
+                        color: Palette.secondaryText
+                    }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: qsTr("Type one above, capture tasks from an entry, or ask Tuvo to add one.")
+                        font.pixelSize: 13
+                        color: Palette.tertiaryText
+                    }
                 }
             }
+        }
 
-            Repeater {
-                model: page.pageState.isEmpty ? [] : page.pageState.groups
-                delegate: ColumnLayout {
-                    id: group
-                    required property var modelData
-                    objectName: "actionsGroup_" + modelData.bucket
-                    Layout.fillWidth: true
-                    spacing: 10
+        delegate: Loader {
+            id: slot
+            required property int index
+            required property string kind
+            required property string taskId
+            required property string bucket
+            required property string label
+            required property int count
+            required property bool canUndo
+            required property bool dropTarget
+            required property bool inCard
+            required property bool firstInCard
+            required property bool lastInCard
+            required property bool expanded
+            x: 32
+            width: page.columnWidth
+            sourceComponent: kind === "task" ? taskSlot
+                           : kind === "group" ? groupHeading
+                           : kind === "done" ? doneHeading
+                           : kind === "undoNote" ? undoNote : completedHeading
+
+            Component {
+                id: groupHeading
+                Item {
+                    objectName: "actionsGroup_" + slot.bucket
+                    implicitHeight: 24 + headingRow.implicitHeight + 10
                     RowLayout {
+                        id: headingRow
+                        y: 24
+                        width: parent.width
                         spacing: 8
                         Label {
-                            text: group.modelData.label
+                            text: slot.label
                             font.family: "serif"
                             font.pixelSize: 17
                             font.weight: Font.DemiBold
@@ -289,104 +335,110 @@ FocusScope {
                                 id: countText
                                 objectName: "actionsGroupCount"
                                 anchors.centerIn: parent
-                                text: group.modelData.count
+                                text: slot.count
                                 font.pixelSize: 11
                                 color: Palette.tertiaryText
                             }
                         }
                         Item { Layout.fillWidth: true }
                     }
-                    TaskCard {
-                        Layout.fillWidth: true
-                        ids: group.modelData.ids
-                        dropTargets: true
+                }
+            }
+            Component {
+                id: doneHeading
+                Item {
+                    objectName: "actionsDoneByTuvo"
+                    implicitHeight: 24 + doneRow.implicitHeight + 10
+                    RowLayout {
+                        id: doneRow
+                        y: 24
+                        spacing: 6
+                        Symbol { name: "sparkles"; size: 15; color: Palette.brand }
+                        Label {
+                            text: qsTr("Done by Tuvo today")
+                            font.family: "serif"
+                            font.pixelSize: 17
+                            font.weight: Font.DemiBold
+                            color: Palette.text
+                        }
                     }
                 }
             }
-
-            ColumnLayout {
-                objectName: "actionsDoneByTuvo"
-                visible: !page.pageState.isEmpty && page.pageState.showsDoneByTuvo
-                Layout.fillWidth: true
-                spacing: 10
-                RowLayout {
-                    spacing: 6
-                    Symbol { name: "sparkles"; size: 15; color: Palette.brand }
+            Component {
+                id: undoNote
+                Item {
+                    implicitHeight: 10 + noteText.implicitHeight
                     Label {
-                        text: qsTr("Done by Tuvo today")
-                        font.family: "serif"
-                        font.pixelSize: 17
-                        font.weight: Font.DemiBold
-                        color: Palette.text
+                        id: noteText
+                        objectName: "actionsUndoNote"
+                        x: 4
+                        y: 10
+                        width: parent.width - 4
+                        text: page.pageState.tuvoUndoNote
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 11
+                        color: Palette.secondaryText
                     }
                 }
-                TaskCard {
-                    Layout.fillWidth: true
-                    visible: page.pageState.doneByTuvoIds.length > 0
-                    ids: page.pageState.doneByTuvoIds
-                }
-                Label {
-                    objectName: "actionsUndoNote"
-                    visible: page.pageState.tuvoUndoNote.length > 0
-                    Layout.leftMargin: 4
-                    text: page.pageState.tuvoUndoNote
-                    font.pixelSize: 11
-                    color: Palette.secondaryText
+            }
+            Component {
+                id: completedHeading
+                Item {
+                    implicitHeight: 24 + completedButton.implicitHeight
+                    CompletedGroupHeader {
+                        id: completedButton
+                        x: 4
+                        y: 24
+                        width: parent.width - 8
+                        count: slot.count
+                        expanded: slot.expanded
+                        onClicked: page.pageState.completedExpanded = !page.pageState.completedExpanded
+                    }
                 }
             }
-
-            CompletedTasksGroup {
-                Layout.fillWidth: true
-                Layout.leftMargin: 4
-                Layout.rightMargin: 4
-                visible: !page.pageState.isEmpty && ids.length > 0
-                ids: page.pageState.completedIds
-                expanded: page.pageState.completedExpanded
-                onToggled: page.pageState.completedExpanded = !page.pageState.completedExpanded
-                row: Component {
-                    TaskRowFrame { dropTarget: false }
-                }
-            }
-            Item { implicitHeight: 32 }
-        }
-    }
-
-    // A group's card of rows with dividers between them.
-    component TaskCard: Rectangle {
-        id: card
-        property var ids: []
-        property bool dropTargets: false
-        implicitHeight: cardRows.implicitHeight + 8
-        radius: 12
-        color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.03)
-        border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.07)
-        ColumnLayout {
-            id: cardRows
-            y: 4
-            width: parent.width
-            spacing: 0
-            Repeater {
-                model: card.ids
-                delegate: ColumnLayout {
-                    required property string modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    spacing: 0
+            Component {
+                id: taskSlot
+                // A row of a group's card: the card's edge (its rounded ends on the first and last row), the
+                // row and the divider under it; rows of the completed group stand without a card.
+                Item {
+                    readonly property real inset: slot.inCard ? 0 : 4
+                    implicitHeight: (slot.firstInCard ? 4 : 0) + frame.implicitHeight + (slot.lastInCard ? 4 : 0)
+                                    + (slot.inCard && !slot.lastInCard ? 1 : 0)
+                    Item {
+                        anchors.fill: parent
+                        visible: slot.inCard
+                        clip: true
+                        Rectangle {
+                            width: parent.width
+                            y: slot.firstInCard ? 0 : -16
+                            height: parent.height + (slot.firstInCard ? 0 : 16) + (slot.lastInCard ? 0 : 16)
+                            radius: 12
+                            color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.03)
+                            border.color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.07)
+                        }
+                    }
                     TaskRowFrame {
-                        Layout.fillWidth: true
-                        taskId: modelData
-                        dropTarget: card.dropTargets
+                        id: frame
+                        x: parent.inset
+                        y: slot.firstInCard ? 4 : 0
+                        width: parent.width - 2 * parent.inset
+                        taskId: slot.taskId
+                        dropTarget: slot.dropTarget
+                        showsUndo: slot.canUndo
                     }
                     Rectangle {
-                        visible: index < card.ids.length - 1
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 38
-                        implicitHeight: 1
+                        visible: slot.inCard && !slot.lastInCard
+                        x: 38
+                        y: frame.y + frame.height
+                        width: parent.width - 38
+                        height: 1
                         color: Palette.separator
                     }
                 }
             }
         }
+
+        footer: Item { width: list.width; height: 56 }
     }
 
     // One row with its focus, keys, drag source and (in due groups) drop target and edge line.
@@ -394,11 +446,11 @@ FocusScope {
         id: frame
         property string taskId
         property bool dropTarget: false
+        property bool showsUndo: false
         readonly property bool draggable: taskRow.rowState.canDrag
         implicitHeight: taskRow.implicitHeight
         activeFocusOnTab: true
         objectName: "actionsRow_" + taskId
-        Layout.fillWidth: true
 
         Component.onCompleted: page.rowItems[taskId] = frame
         onActiveFocusChanged: if (activeFocus) page.focusedTaskId = taskId
@@ -445,7 +497,7 @@ FocusScope {
             showsProjectChip: true
             canOpenProject: true
             showsOnActionsToggle: false
-            showsUndo: page.pageState.undoableIds.indexOf(frame.taskId) >= 0
+            showsUndo: frame.showsUndo
             onToggle: page.pageState.toggle(frame.taskId)
             onOpenDetail: page.pageState.openDetail(frame.taskId)
             onOpenProject: projectId => page.pageState.openProject(projectId)

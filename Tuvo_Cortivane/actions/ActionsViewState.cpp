@@ -12,7 +12,10 @@
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidText.h"
+#include "tasks/TaskDateBucket.h"
 #include "tasks/TaskStore.h"
+
+#include <QtCore/QSet>
 
 namespace quorvel {
 
@@ -53,6 +56,20 @@ std::optional<int> keyMoveIndex(const QList<ActionListSection> &sections, const 
 
 } // namespace
 
+// The list as one read of the model makes it: what a change of the store, the filters or the
+// assistant's completions is compared by and the rows are built from.
+struct ActionsViewState::Listing
+{
+    QList<ActionListSection> sections;
+    QList<JournalTask> doneByTuvo;
+    QList<JournalTask> completed;
+    QSet<QUuid> undoable;
+    int pending = 0;
+    int completedCount = 0;
+
+    bool isEmpty() const { return sections.isEmpty() && doneByTuvo.isEmpty() && completed.isEmpty(); }
+};
+
 ActionsViewState::ActionsViewState(QObject *parent)
     : ActionsViewState(appTaskViews(), nullptr, parent)
 {
@@ -62,16 +79,22 @@ ActionsViewState::ActionsViewState(TaskViewServices &services, std::unique_ptr<A
     : QObject(parent)
     , m_services(services)
     , m_model(model ? std::move(model) : defaultModel(services))
+    , m_rows(new ActionsListModel(this))
 {
     connect(m_model.get(), &ActionsViewModel::changed, this, &ActionsViewState::modelChanged);
     connect(m_model.get(), &ActionsViewModel::tuvoCompletionsChanged, this, &ActionsViewState::modelChanged);
-    connect(m_model.get(), &ActionsViewModel::tuvoUndoNoteChanged, this, &ActionsViewState::listChanged);
+    connect(m_model.get(), &ActionsViewModel::tuvoUndoNoteChanged, this, [this] {
+        refreshRows(listing());
+        Q_EMIT listChanged();
+    });
     connect(m_model.get(), &ActionsViewModel::filterProjectIdChanged, this, &ActionsViewState::listChanged);
     connect(&m_services.store, &TaskStore::isLoadingChanged, this, &ActionsViewState::loadingChanged);
     connect(&m_services.store, &TaskStore::errorMessageChanged, this, &ActionsViewState::loadingChanged);
     connect(&m_services.store, &TaskStore::isLoadingChanged, this, &ActionsViewState::modelChanged);
     connect(m_model.get(), &ActionsViewModel::changed, this, &ActionsViewState::loadingChanged);
-    m_shownList = listed();
+    const Listing shown = listing();
+    refreshRows(shown);
+    m_shownList = listed(shown);
 }
 
 ActionsViewState::~ActionsViewState() = default;
@@ -85,28 +108,102 @@ QString ActionsViewState::headerSummary(int pending, int completed)
     return QStringLiteral("%1 pending · %2 completed").arg(pending).arg(completed);
 }
 
+ActionsViewState::Listing ActionsViewState::listing() const
+{
+    Listing listing;
+    const QList<JournalTask> visible = m_model->visibleTasks();
+    const QDateTime now = m_services.clock.now();
+    const QHash<QUuid, TuvoAction> &completions = m_model->tuvoCompletions();
+    for (const JournalTask &task : visible) {
+        if (task.isCompleted) {
+            ++listing.completedCount;
+            (completions.contains(task.id) ? listing.doneByTuvo : listing.completed).append(task);
+        } else {
+            ++listing.pending;
+        }
+        if (completions.contains(task.id) && m_model->undoableTuvoAction(task, now))
+            listing.undoable.insert(task.id);
+    }
+    listing.sections = TaskDateBuckets::sections(visible, now, m_services.calendar());
+    return listing;
+}
+
 void ActionsViewState::modelChanged()
 {
     // Rows follow their own tasks; the list announces itself only when what it lists changed.
-    const QString shown = listed();
+    const Listing now = listing();
+    refreshRows(now);
+    const QString shown = listed(now);
     if (shown == m_shownList)
         return;
     m_shownList = shown;
     Q_EMIT listChanged();
 }
 
-QString ActionsViewState::listed() const
+QString ActionsViewState::listed(const Listing &listing) const
 {
-    QString shown = headerSummary() + QLatin1Char('|') + emptyTitle() + QLatin1Char('|');
-    for (const QVariant &group : groups()) {
-        const QVariantMap map = group.toMap();
-        shown += map.value(QStringLiteral("bucket")).toString() + QLatin1Char(':') +
-                 map.value(QStringLiteral("ids")).toStringList().join(QLatin1Char(',')) + QLatin1Char(';');
-    }
-    shown += doneByTuvoIds().join(QLatin1Char(',')) + QLatin1Char('|') + completedIds().join(QLatin1Char(',')) +
-             QLatin1Char('|') + undoableIds().join(QLatin1Char(',')) + QLatin1Char('|') +
-             QString::number(isEmpty());
+    const bool known = listing.pending > 0 || listing.completedCount > 0 || m_services.store.hasLoaded();
+    QString shown = (known ? headerSummary(listing.pending, listing.completedCount) : QString()) + QLatin1Char('|') +
+                    emptyTitle() + QLatin1Char('|');
+    for (const ActionListSection &section : listing.sections)
+        shown += toString(section.bucket) + QLatin1Char(':') + idsOf(section.tasks).join(QLatin1Char(',')) +
+                 QLatin1Char(';');
+    QStringList undoable;
+    for (const QUuid &id : listing.undoable)
+        undoable.append(upperText(id));
+    undoable.sort();
+    shown += idsOf(listing.doneByTuvo).join(QLatin1Char(',')) + QLatin1Char('|') +
+             idsOf(listing.completed).join(QLatin1Char(',')) + QLatin1Char('|') + undoable.join(QLatin1Char(',')) +
+             QLatin1Char('|') + QString::number(listing.isEmpty());
     return shown;
+}
+
+void ActionsViewState::refreshRows(const Listing &listing)
+{
+    QList<ActionsListRow> rows;
+    const auto addTasks = [&](const QList<JournalTask> &tasks, const QString &bucket, bool inCard, bool dropTarget) {
+        for (qsizetype at = 0; at < tasks.size(); ++at) {
+            ActionsListRow row;
+            row.kind = ActionsListRow::Kind::task;
+            row.taskId = upperText(tasks.at(at).id);
+            row.bucket = bucket;
+            row.canUndo = listing.undoable.contains(tasks.at(at).id);
+            row.dropTarget = dropTarget;
+            row.inCard = inCard;
+            row.firstInCard = inCard && at == 0;
+            row.lastInCard = inCard && at == tasks.size() - 1;
+            rows.append(std::move(row));
+        }
+    };
+    if (!listing.isEmpty()) {
+        rows.reserve(m_rows->rowCount() + 8);
+        for (const ActionListSection &section : listing.sections) {
+            ActionsListRow heading;
+            heading.kind = ActionsListRow::Kind::groupHeading;
+            heading.bucket = toString(section.bucket);
+            heading.label = label(section.bucket);
+            heading.count = int(section.tasks.size());
+            rows.append(heading);
+            addTasks(section.tasks, heading.bucket, true, true);
+        }
+        const QString done = QStringLiteral("done");
+        if (!listing.doneByTuvo.isEmpty() || m_model->tuvoUndoNote().has_value()) {
+            rows.append(ActionsListRow{.kind = ActionsListRow::Kind::doneHeading, .bucket = done});
+            addTasks(listing.doneByTuvo, done, true, false);
+            if (!m_model->tuvoUndoNoteText().isEmpty())
+                rows.append(ActionsListRow{.kind = ActionsListRow::Kind::undoNote, .bucket = done});
+        }
+        if (!listing.completed.isEmpty()) {
+            const QString completed = QStringLiteral("completed");
+            rows.append(ActionsListRow{.kind = ActionsListRow::Kind::completedHeading,
+                                       .bucket = completed,
+                                       .count = int(listing.completed.size()),
+                                       .expanded = m_completedExpanded});
+            if (m_completedExpanded)
+                addTasks(listing.completed, completed, false, false);
+        }
+    }
+    m_rows->setRows(std::move(rows));
 }
 
 QString ActionsViewState::filterProjectId() const
@@ -227,6 +324,7 @@ void ActionsViewState::setCompletedExpanded(bool expanded)
     if (m_completedExpanded == expanded)
         return;
     m_completedExpanded = expanded;
+    refreshRows(listing());
     Q_EMIT completedExpandedChanged();
 }
 

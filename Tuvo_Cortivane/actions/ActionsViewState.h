@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionsListRows.h"
 #include "ActionsViewModel.h"
 #include "tasks/TaskDateBucket.h"
 
@@ -26,6 +27,8 @@ class ActionsViewState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(quorvel::ActionsViewModel *model READ model CONSTANT)
+    // What the page's list view draws: headings and rows, each row's questions answered in its roles.
+    Q_PROPERTY(quorvel::ActionsListModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString filterProjectId READ filterProjectId WRITE setFilterProjectId NOTIFY listChanged)
     Q_PROPERTY(QString headerSummary READ headerSummary NOTIFY listChanged)
     // [{bucket, label, count, ids}] in group order.
@@ -65,6 +68,7 @@ public:
     static QString headerSummary(int pending, int completed);
 
     ActionsViewModel *model() const { return m_model.get(); }
+    ActionsListModel *rows() const { return m_rows; }
     QString filterProjectId() const;
     void setFilterProjectId(const QString &id);
     QString headerSummary() const;
@@ -145,15 +149,19 @@ Q_SIGNALS:
     void addFieldFocusReleased();
 
 private:
+    struct Listing;
+    Listing listing() const;
     void modelChanged();
     // What the list shows, as one text to compare.
-    QString listed() const;
+    QString listed(const Listing &listing) const;
+    void refreshRows(const Listing &listing);
     QDateTime startOfToday() const;
     QCoro::Task<bool> moveInto(QUuid taskId, int index, QUuid rowInGroup);
     static QCoro::Task<> submit(QPointer<ActionsViewState> self, QString title, ActionsViewModel::NewTaskDue due);
 
     TaskViewServices &m_services;
     std::unique_ptr<ActionsViewModel> m_model;
+    ActionsListModel *m_rows;
     QString m_shownList;
     QString m_draftTask;
     ActionsViewModel::NewTaskDue m_draftDue = ActionsViewModel::NewTaskDue::today;

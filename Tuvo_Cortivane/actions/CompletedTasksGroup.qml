@@ -16,36 +16,11 @@ ColumnLayout {
     visible: ids.length > 0
     spacing: 0
 
-    AbstractButton {
-        objectName: "completedHeader"
+    CompletedGroupHeader {
         Layout.fillWidth: true
-        topPadding: 8
-        bottomPadding: 8
+        count: group.ids.length
+        expanded: group.expanded
         onClicked: group.toggled()
-        Accessible.name: qsTr("Completed")
-        contentItem: RowLayout {
-            spacing: 6
-            Symbol {
-                name: "chevron.right"
-                size: 11
-                color: Palette.secondaryText
-                rotation: group.expanded ? 90 : 0
-                Behavior on rotation { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
-            }
-            Label {
-                text: qsTr("Completed")
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                color: Palette.secondaryText
-            }
-            Label {
-                objectName: "completedCount"
-                text: group.ids.length
-                font.pixelSize: 12
-                color: Palette.tertiaryText
-            }
-            Item { Layout.fillWidth: true }
-        }
     }
 
     Repeater {

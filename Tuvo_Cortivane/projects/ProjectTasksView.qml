@@ -202,8 +202,8 @@ Item {
                 }
             }
             MenuItem {
-                text: root.tasksState.onActionsIds.indexOf(taskRow.taskId) >= 0 ? qsTr("Remove from Actions")
-                                                                                 : qsTr("Add to Actions")
+                // The row's own state, not a search of the project's list.
+                text: taskRow.onActions ? qsTr("Remove from Actions") : qsTr("Add to Actions")
                 onTriggered: root.tasksState.toggleOnActions(taskRow.taskId)
             }
             MenuSeparator {}

@@ -56,6 +56,17 @@ QQuickItem *itemNamed(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// How many items under `root` are named with `prefix`.
+int countNamed(QQuickItem *root, const QString &prefix)
+{
+    if (!root)
+        return 0;
+    int count = root->objectName().startsWith(prefix) ? 1 : 0;
+    for (QQuickItem *child : root->childItems())
+        count += countNamed(child, prefix);
+    return count;
+}
+
 TuvoAction completionOf(int task)
 {
     TuvoAction action;
@@ -101,6 +112,9 @@ protected:
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The page's list view builds and lets go of rows as it lays out, which it otherwise does at a frame.
+            if (QQuickItem *list = harness.window() ? itemNamed(contentRoot(), u"actionsRows"_s) : nullptr)
+                QMetaObject::invokeMethod(list, "forceLayout");
         }
     }
     QPoint centreOf(const QString &name, double fraction = 0.5) const
@@ -166,7 +180,8 @@ TEST_F(ActionsViewRenderTest, ThePageShowsItsGroupsRowsAndTheAssistantsCompletio
 
     pageState()->setCompletedExpanded(true);
     settle();
-    EXPECT_TRUE(texts().contains(u"Renew passport"_s));
+    harness.saveGrab(u"actions-page-open"_s);
+    EXPECT_TRUE(texts().contains(u"Renew passport"_s)) << texts().join(u" | "_s).toStdString();
 }
 
 // The meta line of one row: its drawn pieces left to right, and what each shows.
@@ -642,6 +657,49 @@ TEST_F(ActionsViewRenderTest, TheFocusedRowAndTheAddFieldScrollIntoView)
     QQuickItem *addField = itemNamed(contentRoot(), u"actionsAddField"_s);
     EXPECT_TRUE(addField->hasActiveFocus());
     EXPECT_TRUE(insideWindow(addField));
+}
+
+// A list of thousands: the page builds the rows in and near its view, not the list, and a row far down
+// still shows its own undo badge once it is scrolled to.
+TEST_F(ActionsViewRenderTest, ALongListBuildsOnlyTheRowsNearTheView)
+{
+    constexpr int count = 3000;
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= count; ++n)
+        tasks << task(n, n % 5 - 1, n * 16.0);
+    JournalTask tuvoDone = task(count + 1, 0, 0);
+    tuvoDone.isCompleted = true;
+    tuvoDone.completedAt = noon().addSecs(-3600);
+    JournalTask done = task(count + 2, 0, 0);
+    done.isCompleted = true;
+    done.completedAt = noon().addSecs(-7200);
+    tasks << tuvoDone << done;
+    actions.completed = {completionOf(count + 1)};
+    loadTasks(tasks);
+
+    ASSERT_NE(load("ActionsView { anchors.fill: parent }", 900, 600), nullptr);
+    settle();
+    EXPECT_TRUE(texts().contains(u"3000 pending · 2 completed"_s));
+    harness.saveGrab(u"actions-long-list"_s);
+    const int built = countNamed(contentRoot(), u"actionsRow_"_s);
+    EXPECT_GT(built, 3);
+    EXPECT_LE(built, 40) << "rows built for a window of 600 pixels";
+    ASSERT_NE(itemNamed(contentRoot(), u"actionsGroup_overdue"_s), nullptr);
+    EXPECT_EQ(itemNamed(itemNamed(contentRoot(), u"actionsGroup_overdue"_s), u"actionsGroupCount"_s)
+                  ->property("text")
+                  .toString(),
+              u"600"_s);
+
+    QQuickItem *list = itemNamed(contentRoot(), u"actionsRows"_s);
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    settle();
+    const QStringList shown = texts();
+    for (const QString &expected : {u"Done by Tuvo today"_s, u"Done by Tuvo · Undo"_s, u"Completed"_s})
+        EXPECT_TRUE(shown.contains(expected)) << expected.toStdString();
+    EXPECT_LE(countNamed(contentRoot(), u"actionsRow_"_s), 40) << "rows scrolled past are let go";
+    EXPECT_EQ(itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1)), nullptr);
+    harness.saveGrab(u"actions-long-list-end"_s);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "MainWindowRequests.h"
 #include "TaskRowState.h"
 
+#include "assistant/TuvoAction.h"
 #include "support/QuorvelError.h"
 
 #include <QtTest/QSignalSpy>
@@ -296,6 +297,80 @@ TEST_F(ActionsViewStateTest, OpeningANoteCarriesTheTaskAndOpeningAProjectItsId)
     EXPECT_EQ(entry->taskId, viewTaskId(3));
     state->openProject(u"3b000000-0000-4000-8000-0000000000b1"_s);
     EXPECT_EQ(project.value<QUuid>(), QUuid::fromString(u"3B000000-0000-4000-8000-0000000000B1"_s));
+}
+
+// The list view's rows as "kind bucket id count" lines.
+QStringList rowsOf(const ActionsListModel &rows)
+{
+    QStringList lines;
+    for (const ActionsListRow &row : rows.rows()) {
+        const QString id = row.taskId.isEmpty() ? QString() : u" "_s + row.taskId.left(2) + row.taskId.right(1);
+        lines << ActionsListModel::toString(row.kind) + u' ' + row.bucket + id +
+                     (row.kind == ActionsListRow::Kind::task ? QString() : u" "_s + QString::number(row.count)) +
+                     (row.canUndo ? u" undo"_s : QString());
+    }
+    return lines;
+}
+
+// Each change of the list reaches the list view as the rows that went and came, never a rebuild of the
+// whole list, and each row's questions (its group, its undo) are answered in its roles.
+TEST_F(ActionsViewStateTest, TheRowsFollowTheListRowByRow)
+{
+    loadTasks({task(1, 0, 0), task(2, 0, 1024), task(4, 1, 0)});
+    auto state = page();
+    ActionsListModel &rows = *state->rows();
+    EXPECT_EQ(rowsOf(rows), (QStringList{u"group today 2"_s, u"task today 5C1"_s, u"task today 5C2"_s,
+                                         u"group tomorrow 1"_s, u"task tomorrow 5C4"_s}));
+    EXPECT_EQ(rows.rowOfTask(viewTaskText(4).toLower()), 4);
+    EXPECT_TRUE(rows.rows().at(1).firstInCard && !rows.rows().at(1).lastInCard && rows.rows().at(2).lastInCard);
+
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy moved(&rows, &QAbstractItemModel::rowsMoved);
+    const auto moves = [&] {
+        QList<int> counts;
+        for (QSignalSpy *spy : {&removed, &inserted})
+            for (const QList<QVariant> &call : std::as_const(*spy))
+                counts << call.at(2).toInt() - call.at(1).toInt() + 1;
+        removed.clear();
+        inserted.clear();
+        return counts;
+    };
+
+    // Done: its row goes, the completed group's heading comes, today's count and card ends change.
+    runTask(store.setCompleted(*store.taskWithId(viewTaskId(2)), true));
+    EXPECT_EQ(rowsOf(rows), (QStringList{u"group today 1"_s, u"task today 5C1"_s, u"group tomorrow 1"_s,
+                                         u"task tomorrow 5C4"_s, u"completed completed 1"_s}));
+    EXPECT_EQ(moves(), (QList<int>{1, 1}));
+    EXPECT_GE(changed.size(), 1);
+    EXPECT_TRUE(rows.rows().at(1).lastInCard);
+
+    // The open completed group lists its row; the assistant's completion moves it to its own group with
+    // its undo.
+    state->setCompletedExpanded(true);
+    EXPECT_EQ(rowsOf(rows).constLast(), u"task completed 5C2"_s);
+    EXPECT_EQ(moves(), QList<int>{1});
+    TuvoAction completion;
+    completion.id = QUuid::fromString(u"3D000000-0000-4000-8000-000000000002"_s);
+    completion.kind = TuvoActionKind::taskComplete;
+    completion.status = TuvoActionStatus::done;
+    completion.hasUndo = true;
+    completion.createdAt = noon().addSecs(-60);
+    completion.result = Json{{"task_id", lowerText(viewTaskId(2)).toStdString()}};
+    actions.completed = {completion};
+    runTask(state->model()->loadTuvoCompletions(noon()));
+    EXPECT_EQ(rowsOf(rows).mid(4), (QStringList{u"done done 0"_s, u"task done 5C2 undo"_s}));
+
+    // A reorder inside a group moves the row, so its delegate (and the keyboard focus in it) stays.
+    runTask(store.setCompleted(*store.taskWithId(viewTaskId(2)), false));
+    moves();
+    ASSERT_TRUE(state->moveByKey(viewTaskText(2), true));
+    EXPECT_EQ(rowsOf(rows).mid(0, 3), (QStringList{u"group today 2"_s, u"task today 5C2"_s, u"task today 5C1"_s}));
+    EXPECT_EQ(moves(), QList<int>{});
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_EQ(resets.size(), 0);
 }
 
 } // namespace

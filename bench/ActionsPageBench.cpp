@@ -1,0 +1,209 @@
+// The Actions page of a heavy user: 20,000 tasks on the list in an in-memory store, the real page and
+// its state. Times the page from its creation to its first frame and each frame of a wheel's scroll
+// down the list, and tells the memory the loaded tasks and the shown page take.
+#include "BudgetReporter.h"
+#include "PageFrames.h"
+
+#include "actions/TaskViewServices.h"
+#include "analytics/AnalyticsService.h"
+#include "assistant/MacTuvoActionsBackend.h"
+#include "preferences/InMemoryPreferences.h"
+#include "sharing/CollaborationService.h"
+#include "support/Clock.h"
+#include "support/NotificationCenter.h"
+#include "support/UuidSource.h"
+#include "tasks/InMemoryTaskDataStore.h"
+#include "tasks/TaskStore.h"
+
+#include <QtGui/QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/QmlModulePlugins.h"
+
+using namespace quorvel;
+
+namespace {
+
+constexpr int kTasks = 20'000;
+constexpr double kShownBudgetMilliseconds = 1000;
+constexpr double kFrameBudgetMilliseconds = 16;
+constexpr double kScrollStep = 120;
+
+const QUuid kMe = QUuid::fromString(u"11111111-0000-4000-8000-000000000001");
+
+QUuid numbered(quint32 prefix, int n)
+{
+    return QUuid(prefix, 0, 0x4000, 0x80, 0, 0, 0, quint8(n >> 16), quint8(n >> 8), quint8(n), 0);
+}
+
+// The assistant has completed nothing today.
+class QuietActions final : public MacTuvoActionsBackend
+{
+public:
+    QCoro::Task<QList<TuvoAction>> fetchActions(QUuid) override { co_return {}; }
+    QCoro::Task<QList<TuvoAction>> fetchCompletedTaskActions(QDateTime) override { co_return {}; }
+    QCoro::Task<> approve(QUuid) override { co_return; }
+    QCoro::Task<> approveAll(QUuid) override { co_return; }
+    QCoro::Task<> skip(QUuid) override { co_return; }
+    QCoro::Task<UndoOutcome> undo(QUuid) override { co_return UndoOutcome::undone; }
+    QCoro::Task<> markTaskDone(QUuid) override { co_return; }
+    QCoro::Task<> snoozeTask(QUuid, qint64) override { co_return; }
+    QCoro::Task<bool> fetchEnabled() override { co_return true; }
+    QCoro::Task<> setEnabled(bool) override { co_return; }
+    QCoro::Task<> markHandoffReviewed(QUuid) override { co_return; }
+};
+
+// Two months either side of today, a tenth completed, some ranked, some from notes, some with a reminder.
+void fill(InMemoryTaskDataStore &memory, const QDateTime &now)
+{
+    memory.userId = kMe;
+    const QDateTime today(now.date(), QTime(0, 0), QTimeZone::utc());
+    for (int i = 0; i < kTasks; ++i) {
+        JournalTask task;
+        task.id = numbered(0x6F1C2D3E, i);
+        task.title = QStringLiteral("Task number %1 about the roadmap and its next review").arg(i);
+        if (i % 4 == 0)
+            task.description = QStringLiteral("Notes on step %1").arg(i);
+        task.addedToTodoList = true;
+        task.isCompleted = i % 10 == 0;
+        if (task.isCompleted)
+            task.completedAt = now.addSecs(-qint64(i) * 60);
+        task.priority = static_cast<TaskPriority>(i % 4);
+        task.scheduledDate = today.addDays(i % 120 - 60);
+        if (i % 5 == 0)
+            task.listRank = double(i % 40) * 1024;
+        if (i % 9 == 0)
+            task.remindAt = today.addDays(i % 120 - 60).addSecs(9 * 3600);
+        task.ownerUserId = kMe;
+        task.createdAt = now.addDays(-90);
+        if (i % 10 == 1)
+            memory.contexts.insert(task.id, TaskContext{std::nullopt, numbered(0xEEEEEEEE, i % 50),
+                                                        QStringLiteral("Weekly planning %1").arg(i % 50)});
+        memory.tasks.append(task);
+    }
+}
+
+const QByteArray pageQml = R"(
+import QtQuick
+import QtQuick.Controls
+import TuvoCortivane
+import TuvoCortivane.Actions
+
+ApplicationWindow {
+    width: 900
+    height: 600
+    visible: false
+    ActionsView { anchors.fill: parent }
+}
+)";
+const QUrl pageUrl = QUrl::fromLocalFile(QStringLiteral("/ActionsPageBench/Page.qml"));
+
+double pageMegabytes = -1;
+double firstShownMilliseconds = -1;
+std::vector<double> scrollFrames;
+
+void showTheActionsPage(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        const double before = pageframes::residentMegabytes();
+        pageframes::ShownPage page = pageframes::showPage(engine, pageQml, pageUrl);
+        if (!page.error.isEmpty()) {
+            state.SkipWithError(page.error.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(page.shownMilliseconds / 1e3);
+        if (firstShownMilliseconds < 0) {
+            firstShownMilliseconds = page.shownMilliseconds;
+            pageMegabytes = pageframes::residentMegabytes() - before;
+        }
+        state.PauseTiming();
+        page.root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(showTheActionsPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void scrollTheActionsPage(benchmark::State &state)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    pageframes::ShownPage page = pageframes::showPage(engine, pageQml, pageUrl);
+    QQuickItem *list = page.error.isEmpty() ? pageframes::findNamed(page.window->contentItem(), QStringLiteral("actionsRows")) : nullptr;
+    if (!list) {
+        state.SkipWithError(page.error.isEmpty() ? "the page has no list" : page.error.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state) {
+        const double milliseconds = pageframes::scrollStepMilliseconds(page.window, list, kScrollStep);
+        if (milliseconds < 0) {
+            state.SkipWithError("no frame was drawn");
+            return;
+        }
+        scrollFrames.push_back(milliseconds);
+        state.SetIterationTime(milliseconds / 1e3);
+    }
+}
+BENCHMARK(scrollTheActionsPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const double empty = pageframes::residentMegabytes();
+    const QDateTime now = Clock::system().now();
+    InMemoryTaskDataStore memory(Clock::system());
+    fill(memory, now);
+    SilentAnalyticsService analytics;
+    TaskStore store(TaskStore::Collaborators{memory, Clock::system(), UuidSource::system(), analytics, QTimeZone::utc()});
+    store.setReportsAnalytics(false);
+    QCoro::waitFor(store.load(true));
+    const double loaded = pageframes::residentMegabytes();
+
+    QuietActions actions;
+    InMemoryPreferences preferences;
+    NotificationCenter notifications;
+    TaskViewServices views{store,
+                           CollaborationService::shared(),
+                           Clock::system(),
+                           notifications,
+                           [] { return std::optional<QUuid>(kMe); },
+                           [] {
+                               return std::optional<SharedUserInfo>(SharedUserInfo{
+                                   kMe, QStringLiteral("AL"), QStringLiteral("Ada Lovelace"), std::nullopt, std::nullopt});
+                           },
+                           QTimeZone::utc(),
+                           &actions,
+                           &preferences};
+    setAppTaskViews(&views);
+
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    setAppTaskViews(nullptr);
+
+    const double shown = reporter.seconds("showTheActionsPage/iterations:3/manual_time") * 1e3;
+    const pageframes::Spread frames = pageframes::spreadOf(scrollFrames);
+    std::printf("\nThe Actions page over %d tasks (%lld in the store):\n", kTasks, qlonglong(store.tasks().size()));
+    if (shown >= 0)
+        std::printf("  shown in %.0f ms on average, %.0f ms the first time; %.2f of the %.0f ms budget\n", shown,
+                    firstShownMilliseconds, shown / kShownBudgetMilliseconds, kShownBudgetMilliseconds);
+    if (!scrollFrames.empty())
+        std::printf("  a scroll step of %.0f px: its frame in %.2f ms on average, %.2f ms at the 95th percentile, %.2f ms "
+                    "the worst of %zu; %.2f of the %.0f ms budget at the 95th percentile\n",
+                    kScrollStep, frames.mean, frames.p95, frames.worst, scrollFrames.size(),
+                    frames.p95 / kFrameBudgetMilliseconds, kFrameBudgetMilliseconds);
+    std::printf("  memory: %.1f MB for the loaded tasks, %.1f MB more for the first page shown\n", loaded - empty,
+                pageMegabytes);
+    return 0;
+}

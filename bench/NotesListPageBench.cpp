@@ -1,0 +1,170 @@
+// The notes list of a heavy user: 5,000 notes in the list's model (filled as the list takes in notes,
+// with no backend), the real page and its state. Times the page from its creation to its first frame
+// and each frame of a wheel's scroll down the list, and tells the memory the notes and the page take.
+#include "BudgetReporter.h"
+#include "PageFrames.h"
+
+#include "gateway/SupabaseService.h"
+#include "notes/JournalEntry.h"
+#include "notes/list/ChatsViewModel.h"
+#include "notes/list/ChatsViewState.h"
+#include "support/NotificationCenter.h"
+
+#include <QtGui/QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/QmlModulePlugins.h"
+
+using namespace quorvel;
+
+namespace {
+
+constexpr int kNotes = 5'000;
+constexpr double kShownBudgetMilliseconds = 1000;
+constexpr double kFrameBudgetMilliseconds = 16;
+constexpr double kScrollStep = 120;
+
+QUuid numbered(quint32 prefix, int n)
+{
+    return QUuid(prefix, 0, 0x4000, 0x80, 0, 0, 0, quint8(n >> 16), quint8(n >> 8), quint8(n), 0);
+}
+
+// A note an hour for 5,000 hours back, voice and typed in turn, each with a summary.
+JournalEntry note(int n, const QDateTime &newest)
+{
+    JournalEntry entry;
+    entry.id = numbered(0x40E50000, n);
+    entry.userId = QStringLiteral("11111111-0000-4000-8000-000000000001");
+    entry.title = QStringLiteral("Weekly planning %1").arg(n);
+    entry.timestamp = newest.addSecs(-3600 * qint64(n));
+    entry.createdAt = entry.timestamp;
+    entry.updatedAt = entry.timestamp;
+    entry.rawContent = QStringLiteral("So for item %1 we agreed that Dana follows up with the vendor before Friday, and "
+                                      "the budget stays where it is until the review.")
+                           .arg(n);
+    entry.aiSummary = QStringLiteral("Dana follows up with the vendor; the budget holds until the review (%1).").arg(n);
+    entry.processingStatus = ProcessingStatus::completed;
+    entry.sourceType = n % 2 ? EntrySourceType::voice : EntrySourceType::text;
+    return entry;
+}
+
+const QByteArray pageQml = R"(
+import QtQuick
+import QtQuick.Controls
+import TuvoCortivane
+import TuvoCortivane.Notes
+
+ApplicationWindow {
+    width: 900
+    height: 600
+    visible: false
+    required property ChatsViewState hostState
+    ChatsView { anchors.fill: parent; viewState: hostState }
+}
+)";
+const QUrl pageUrl = QUrl::fromLocalFile(QStringLiteral("/NotesListPageBench/Page.qml"));
+
+NotificationCenter *notices = nullptr;
+double notesMegabytes = -1;
+double pageMegabytes = -1;
+double firstShownMilliseconds = -1;
+std::vector<double> scrollFrames;
+
+std::unique_ptr<ChatsViewState> filledState()
+{
+    auto model = std::make_unique<ChatsViewModel>(ChatsViewModel::Collaborators{SupabaseService::shared()});
+    const QDateTime newest = QDateTime::currentDateTimeUtc();
+    const double before = pageframes::residentMegabytes();
+    for (int n = kNotes - 1; n >= 0; --n)
+        model->prependEntry(note(n, newest));
+    if (notesMegabytes < 0)
+        notesMegabytes = pageframes::residentMegabytes() - before;
+    return std::make_unique<ChatsViewState>(std::move(model), *notices, QStringList());
+}
+
+void showTheNotesList(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<ChatsViewState> chats = filledState();
+        state.ResumeTiming();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        const double before = pageframes::residentMegabytes();
+        pageframes::ShownPage page = pageframes::showPage(
+            engine, pageQml, pageUrl, {{QStringLiteral("hostState"), QVariant::fromValue<QObject *>(chats.get())}});
+        if (!page.error.isEmpty()) {
+            state.SkipWithError(page.error.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(page.shownMilliseconds / 1e3);
+        if (firstShownMilliseconds < 0) {
+            firstShownMilliseconds = page.shownMilliseconds;
+            pageMegabytes = pageframes::residentMegabytes() - before;
+        }
+        state.PauseTiming();
+        page.root.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(showTheNotesList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void scrollTheNotesList(benchmark::State &state)
+{
+    std::unique_ptr<ChatsViewState> chats = filledState();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    pageframes::ShownPage page = pageframes::showPage(
+        engine, pageQml, pageUrl, {{QStringLiteral("hostState"), QVariant::fromValue<QObject *>(chats.get())}});
+    QQuickItem *list = page.error.isEmpty() ? pageframes::findNamed(page.window->contentItem(), QStringLiteral("chatsList"))
+                                            : nullptr;
+    if (!list) {
+        state.SkipWithError(page.error.isEmpty() ? "the page has no list" : page.error.toUtf8().constData());
+        return;
+    }
+    for (auto _ : state) {
+        const double milliseconds = pageframes::scrollStepMilliseconds(page.window, list, kScrollStep);
+        if (milliseconds < 0) {
+            state.SkipWithError("no frame was drawn");
+            return;
+        }
+        scrollFrames.push_back(milliseconds);
+        state.SetIterationTime(milliseconds / 1e3);
+    }
+}
+BENCHMARK(scrollTheNotesList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    NotificationCenter notifications;
+    notices = &notifications;
+
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double shown = reporter.seconds("showTheNotesList/iterations:3/manual_time") * 1e3;
+    const pageframes::Spread frames = pageframes::spreadOf(scrollFrames);
+    std::printf("\nThe notes list over %d notes:\n", kNotes);
+    if (shown >= 0)
+        std::printf("  shown in %.0f ms on average, %.0f ms the first time; %.2f of the %.0f ms budget\n", shown,
+                    firstShownMilliseconds, shown / kShownBudgetMilliseconds, kShownBudgetMilliseconds);
+    if (!scrollFrames.empty())
+        std::printf("  a scroll step of %.0f px: its frame in %.2f ms on average, %.2f ms at the 95th percentile, %.2f ms "
+                    "the worst of %zu; %.2f of the %.0f ms budget at the 95th percentile\n",
+                    kScrollStep, frames.mean, frames.p95, frames.worst, scrollFrames.size(),
+                    frames.p95 / kFrameBudgetMilliseconds, kFrameBudgetMilliseconds);
+    std::printf("  memory: %.1f MB for the notes in the list's model, %.1f MB more for the first page shown\n",
+                notesMegabytes, pageMegabytes);
+    return 0;
+}
