@@ -104,6 +104,7 @@ const QUrl pageUrl = QUrl::fromLocalFile(QStringLiteral("/ActionsPageBench/Page.
 double pageMegabytes = -1;
 double firstShownMilliseconds = -1;
 std::vector<double> scrollFrames;
+std::vector<double> scrollLatencies;
 
 void showTheActionsPage(benchmark::State &state)
 {
@@ -140,13 +141,14 @@ void scrollTheActionsPage(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        const double milliseconds = pageframes::scrollStepMilliseconds(page.window, list, kScrollStep);
-        if (milliseconds < 0) {
+        const pageframes::FrameCost frame = pageframes::scrollStep(page.window, list, kScrollStep);
+        if (frame.work < 0) {
             state.SkipWithError("no frame was drawn");
             return;
         }
-        scrollFrames.push_back(milliseconds);
-        state.SetIterationTime(milliseconds / 1e3);
+        scrollFrames.push_back(frame.work);
+        scrollLatencies.push_back(frame.latency);
+        state.SetIterationTime(frame.work / 1e3);
     }
 }
 BENCHMARK(scrollTheActionsPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -157,6 +159,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Frames are drawn on the interface thread, so its time for a frame is the frame's whole cost.
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
 
     const double empty = pageframes::residentMegabytes();
@@ -194,15 +199,18 @@ int main(int argc, char **argv)
 
     const double shown = reporter.seconds("showTheActionsPage/iterations:3/manual_time") * 1e3;
     const pageframes::Spread frames = pageframes::spreadOf(scrollFrames);
+    const pageframes::Spread latencies = pageframes::spreadOf(scrollLatencies);
     std::printf("\nThe Actions page over %d tasks (%lld in the store):\n", kTasks, qlonglong(store.tasks().size()));
     if (shown >= 0)
         std::printf("  shown in %.0f ms on average, %.0f ms the first time; %.2f of the %.0f ms budget\n", shown,
                     firstShownMilliseconds, shown / kShownBudgetMilliseconds, kShownBudgetMilliseconds);
     if (!scrollFrames.empty())
-        std::printf("  a scroll step of %.0f px: its frame in %.2f ms on average, %.2f ms at the 95th percentile, %.2f ms "
-                    "the worst of %zu; %.2f of the %.0f ms budget at the 95th percentile\n",
+        std::printf("  a scroll step of %.0f px: its frame takes the interface thread %.2f ms on average, %.2f ms at the "
+                    "95th percentile, %.2f ms the worst of %zu; %.2f of the %.0f ms budget at the 95th percentile\n"
+                    "  (on screen %.2f ms after the step on average, %.2f ms at the 95th percentile, waits for the "
+                    "frame's turn included)\n",
                     kScrollStep, frames.mean, frames.p95, frames.worst, scrollFrames.size(),
-                    frames.p95 / kFrameBudgetMilliseconds, kFrameBudgetMilliseconds);
+                    frames.p95 / kFrameBudgetMilliseconds, kFrameBudgetMilliseconds, latencies.mean, latencies.p95);
     std::printf("  memory: %.1f MB for the loaded tasks, %.1f MB more for the first page shown\n", loaded - empty,
                 pageMegabytes);
     return 0;

@@ -10,6 +10,8 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
+#include <time.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -42,21 +44,6 @@ inline QQuickItem *findNamed(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-// Milliseconds until the window's next frame is swapped; negative when none came.
-inline double nextFrameMilliseconds(QQuickWindow *window, const std::function<void()> &change)
-{
-    bool drawn = false;
-    const QMetaObject::Connection done = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });
-    QElapsedTimer elapsed;
-    elapsed.start();
-    change();
-    window->update();
-    const bool ok = QTest::qWaitFor([&] { return drawn; }, 30000);
-    const double milliseconds = double(elapsed.nsecsElapsed()) / 1e6;
-    QObject::disconnect(done);
-    return ok ? milliseconds : -1;
-}
-
 struct ShownPage
 {
     std::unique_ptr<QObject> root;
@@ -74,7 +61,10 @@ inline ShownPage showPage(QQmlEngine &engine, const QByteArray &qml, const QUrl 
     elapsed.start();
     QQmlComponent component(&engine);
     component.setData(qml, url);
-    QTest::qWaitFor([&] { return !component.isLoading(); }, 30000);
+    if (!QTest::qWaitFor([&] { return !component.isLoading(); }, 30000)) {
+        page.error = QStringLiteral("the page did not load");
+        return page;
+    }
     if (!component.isReady()) {
         page.error = component.errorString();
         return page;
@@ -96,10 +86,49 @@ inline ShownPage showPage(QQmlEngine &engine, const QByteArray &qml, const QUrl 
     return page;
 }
 
-// One step of a wheel down a list view (back to its top at the end), timed to the frame that shows it.
-inline double scrollStepMilliseconds(QQuickWindow *window, QQuickItem *list, double step)
+// The user-interface thread's processor time so far, in milliseconds.
+inline double threadMilliseconds()
 {
-    return nextFrameMilliseconds(window, [&] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What a frame after a change costs: the user-interface thread's own time from the change to the frame's
+// swap (what it spends building rows, laying out and drawing; with the single-threaded render loop the
+// drawing is on that thread too), and the time until the frame is on screen, waits for the frame's turn
+// included. Negative when no frame came.
+struct FrameCost
+{
+    double work = -1;
+    double latency = -1;
+};
+
+inline FrameCost frameCostAfter(QQuickWindow *window, const std::function<void()> &change)
+{
+    bool drawn = false;
+    double workEnd = 0;
+    const QMetaObject::Connection done = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (!drawn)
+            workEnd = threadMilliseconds();
+        drawn = true;
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const double workStart = threadMilliseconds();
+    change();
+    window->update();
+    const bool ok = QTest::qWaitFor([&] { return drawn; }, 30000);
+    QObject::disconnect(done);
+    if (!ok)
+        return {};
+    return {workEnd - workStart, double(elapsed.nsecsElapsed()) / 1e6};
+}
+
+// One step of a wheel down a list view (back to its top at the end) and the frame that shows it.
+inline FrameCost scrollStep(QQuickWindow *window, QQuickItem *list, double step)
+{
+    return frameCostAfter(window, [&] {
         const double top = list->property("originY").toDouble();
         const double last = top + list->property("contentHeight").toDouble() - list->height();
         double next = list->property("contentY").toDouble() + step;

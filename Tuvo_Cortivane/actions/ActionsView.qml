@@ -22,7 +22,7 @@ FocusScope {
     readonly property real columnWidth: Math.min(820, list.width - 64)
 
     function focusRow(taskId) {
-        if (!rowItems[taskId]) {
+        if (!rowItems[taskId] || !rowItems[taskId].visible) {
             // A row out of view is built once the view stands at it.
             const at = pageState.rows.rowOfTask(taskId)
             if (at < 0)
@@ -30,7 +30,7 @@ FocusScope {
             list.positionViewAtIndex(at, ListView.Contain)
         }
         const item = rowItems[taskId]
-        if (!item)
+        if (!item || !item.visible)
             return
         item.forceActiveFocus(Qt.TabFocusReason)
         ScrollIntoView.reveal(list, item)
@@ -84,6 +84,8 @@ FocusScope {
         model: page.pageState.rows
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false
+        // Rows that leave the view are kept for rows that come into it: building one costs more than a frame has.
+        reuseItems: true
         currentIndex: -1
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
@@ -452,9 +454,21 @@ FocusScope {
         activeFocusOnTab: true
         objectName: "actionsRow_" + taskId
 
-        Component.onCompleted: page.rowItems[taskId] = frame
+        // The list view hands a row that left the view to a row coming into it, so the row follows its task id.
+        property string registeredId
+        function follow() {
+            if (registeredId.length > 0 && page.rowItems[registeredId] === frame)
+                delete page.rowItems[registeredId]
+            registeredId = taskId
+            if (taskId.length > 0)
+                page.rowItems[taskId] = frame
+            if (dropTarget)
+                page.pageState.setRowHeight(taskId, height)
+        }
+        onTaskIdChanged: follow()
+        Component.onCompleted: follow()
         onActiveFocusChanged: if (activeFocus) page.focusedTaskId = taskId
-        Component.onDestruction: if (page.rowItems[taskId] === frame) delete page.rowItems[taskId]
+        Component.onDestruction: if (page.rowItems[registeredId] === frame) delete page.rowItems[registeredId]
         onHeightChanged: if (dropTarget) page.pageState.setRowHeight(taskId, height)
 
         Keys.onPressed: event => {

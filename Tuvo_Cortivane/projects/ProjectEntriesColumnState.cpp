@@ -35,6 +35,7 @@ ProjectEntriesColumnState::ProjectEntriesColumnState(ChatsViewModel *chats, QObj
     }
     connect(this, &ProjectEntriesColumnState::filtersChanged, this, [this] {
         m_filtered.reset();
+        m_visibleIds.reset();
         Q_EMIT listChanged();
     });
 }
@@ -113,6 +114,7 @@ void ProjectEntriesColumnState::invalidate()
 {
     m_entries.reset();
     m_filtered.reset();
+    m_visibleIds.reset();
     Q_EMIT listChanged();
 }
 
@@ -145,10 +147,14 @@ QStringList ProjectEntriesColumnState::availableSourceNames() const
 
 QStringList ProjectEntriesColumnState::visibleIds() const
 {
-    QStringList ids;
-    for (const JournalEntry &entry : filtered())
-        ids.append(upperText(entry.id));
-    return ids;
+    // Each row's read of the list (and the selection's search of it) finds the ids made once.
+    if (!m_visibleIds) {
+        QStringList ids;
+        for (const JournalEntry &entry : filtered())
+            ids.append(upperText(entry.id));
+        m_visibleIds = std::move(ids);
+    }
+    return *m_visibleIds;
 }
 
 QString ProjectEntriesColumnState::listState() const

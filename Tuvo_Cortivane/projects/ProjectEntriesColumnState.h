@@ -87,6 +87,7 @@ private:
     std::optional<EntrySourceType> m_selectedSource;
     mutable std::optional<QList<JournalEntry>> m_entries;
     mutable std::optional<QList<JournalEntry>> m_filtered;
+    mutable std::optional<QStringList> m_visibleIds;
 };
 
 } // namespace quorvel

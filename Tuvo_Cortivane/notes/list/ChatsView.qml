@@ -194,7 +194,7 @@ Item {
                         visible: root.viewState.content === "list"
                         clip: true
                         model: root.viewState.visibleIds
-                        currentIndex: root.viewState.visibleIds.indexOf(root.viewState.selectedEntryId)
+                        currentIndex: root.viewState.selectedRow
                         highlightMoveDuration: 0
                         highlight: Rectangle { color: Palette.selection; radius: 6 }
                         ScrollBar.vertical: ScrollBar {}

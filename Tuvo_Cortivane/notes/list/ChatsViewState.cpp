@@ -38,6 +38,12 @@ ChatsViewState::ChatsViewState(std::unique_ptr<ChatsViewModel> model, Notificati
     , m_notifications(notifications)
     , m_arguments(std::move(arguments))
 {
+    // Before anyone else hears of a change, the ids made for the list before it are dropped.
+    connect(this, &ChatsViewState::listChanged, this, [this] {
+        m_visibleIds.reset();
+        Q_EMIT selectedRowChanged();
+    });
+    connect(this, &ChatsViewState::selectionChanged, this, &ChatsViewState::selectedRowChanged);
     ChatsViewModel *list = m_model.get();
     connect(list, &ListedEntries::entriesChanged, this, &ChatsViewState::listChanged);
     for (auto signal : {&ChatsViewModel::isLoadingChanged,
@@ -109,10 +115,18 @@ bool ChatsViewState::showsSelectedEntry() const
 
 QStringList ChatsViewState::visibleIds() const
 {
-    QStringList ids;
-    for (const JournalEntry &entry : m_model->visibleEntries())
-        ids.append(upperText(entry.id));
-    return ids;
+    if (!m_visibleIds) {
+        QStringList ids;
+        for (const JournalEntry &entry : m_model->visibleEntries())
+            ids.append(upperText(entry.id));
+        m_visibleIds = std::move(ids);
+    }
+    return *m_visibleIds;
+}
+
+int ChatsViewState::selectedRow() const
+{
+    return m_selectedEntryId ? int(visibleIds().indexOf(upperText(*m_selectedEntryId))) : -1;
 }
 
 QString ChatsViewState::sourceSelection() const

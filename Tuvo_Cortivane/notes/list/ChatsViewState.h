@@ -30,7 +30,10 @@ class ChatsViewState : public QObject
     Q_PROPERTY(QString highlightedTaskId READ highlightedTaskIdText NOTIFY selectionChanged)
     // Whether the selected note is loaded, so its page can show.
     Q_PROPERTY(bool showsSelectedEntry READ showsSelectedEntry NOTIFY selectionChanged)
+    // Made once per change of the list: a row's read of its own id does not rebuild the list.
     Q_PROPERTY(QStringList visibleIds READ visibleIds NOTIFY listChanged)
+    // The selected note's row in visibleIds, or -1.
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
     Q_PROPERTY(QString sourceSelection READ sourceSelection WRITE setSourceSelection NOTIFY listChanged)
     Q_PROPERTY(QString filterProjectId READ filterProjectId WRITE setFilterProjectId NOTIFY listChanged)
     Q_PROPERTY(QStringList availableSources READ availableSources NOTIFY listChanged)
@@ -60,6 +63,7 @@ public:
     QString highlightedTaskIdText() const;
     bool showsSelectedEntry() const;
     QStringList visibleIds() const;
+    int selectedRow() const;
     QString sourceSelection() const;
     void setSourceSelection(const QString &source);
     QStringList availableSources() const;
@@ -94,6 +98,7 @@ Q_SIGNALS:
     void initialEntryIDChanged();
     void selectionChanged();
     void listChanged();
+    void selectedRowChanged();
 
 private:
     std::optional<JournalEntry> loadedEntry(const QUuid &id) const;
@@ -106,6 +111,7 @@ private:
     QString m_initialEntryID;
     std::optional<QUuid> m_selectedEntryId;
     std::optional<QUuid> m_highlightedTaskId;
+    mutable std::optional<QStringList> m_visibleIds;
 };
 
 } // namespace quorvel

@@ -56,10 +56,10 @@ QQuickItem *itemNamed(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-// How many items under `root` are named with `prefix`.
+// How many items under `root` are named with `prefix` (a list view keeps a few hidden rows for reuse).
 int countNamed(QQuickItem *root, const QString &prefix)
 {
-    if (!root)
+    if (!root || !root->isVisible())
         return 0;
     int count = root->objectName().startsWith(prefix) ? 1 : 0;
     for (QQuickItem *child : root->childItems())
@@ -698,7 +698,24 @@ TEST_F(ActionsViewRenderTest, ALongListBuildsOnlyTheRowsNearTheView)
     for (const QString &expected : {u"Done by Tuvo today"_s, u"Done by Tuvo · Undo"_s, u"Completed"_s})
         EXPECT_TRUE(shown.contains(expected)) << expected.toStdString();
     EXPECT_LE(countNamed(contentRoot(), u"actionsRow_"_s), 40) << "rows scrolled past are let go";
-    EXPECT_EQ(itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1)), nullptr);
+    QQuickItem *first = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
+    EXPECT_TRUE(!first || !first->isVisible());
+    // Rows handed on to other tasks as the view moved show their new task.
+    QList<QQuickItem *> rows;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName().startsWith(u"actionsRow_"_s))
+            rows << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(contentRoot());
+    ASSERT_FALSE(rows.isEmpty());
+    for (QQuickItem *row : std::as_const(rows)) {
+        const QUuid id = QUuid::fromString(row->objectName().mid(11));
+        EXPECT_EQ(itemNamed(row, u"taskRowTitle"_s)->property("text").toString(), store.taskWithId(id)->title);
+    }
     harness.saveGrab(u"actions-long-list-end"_s);
 }
 

@@ -23,6 +23,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtQml/QQmlContext>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -291,6 +292,31 @@ TEST_F(ChatsViewStateTest, ListPaneShowsSpinnerThenEmptyStateThenTheList)
     EXPECT_EQ(state->content(), u"list"_s);
     EXPECT_TRUE(state->showsOlderRow());
     EXPECT_EQ(state->availableSources(), (QStringList{u"voice"_s, u"text"_s}));
+}
+
+// The list's rows read its ids by index; each read finds the ids made once for this list, not a list made
+// afresh (which made a long list's first showing quadratic), and a change of the list makes them again.
+TEST_F(ChatsViewStateTest, TheIdsAreMadeOncePerChangeOfTheListAndTheSelectionKnowsItsRow)
+{
+    auto state = makeState({});
+    runTask(state->appearing());
+    const QStringList first = state->visibleIds();
+    ASSERT_EQ(first.size(), 50);
+    EXPECT_TRUE(state->visibleIds().isSharedWith(first)) << "a second read makes no new list";
+    EXPECT_EQ(state->selectedRow(), first.indexOf(state->selectedEntryIdText()));
+
+    QSignalSpy rowChanged(state.get(), &ChatsViewState::selectedRowChanged);
+    state->setSelectedEntryIdText(lowerText(chatsStateNoteId(7)));
+    EXPECT_EQ(state->selectedRow(), 7);
+    EXPECT_GE(rowChanged.size(), 1);
+
+    state->setSourceSelection(u"voice"_s);
+    const QStringList voice = state->visibleIds();
+    EXPECT_FALSE(voice.isSharedWith(first));
+    EXPECT_EQ(voice.size(), 25);
+    EXPECT_EQ(state->selectedRow(), 3) << "the seventh note is the fourth voice note";
+    state->setSourceSelection(u"text"_s);
+    EXPECT_EQ(state->selectedRow(), -1);
 }
 
 // ---- the page drawn offscreen ------------------------------------------------------------------------
