@@ -22,7 +22,7 @@ FocusScope {
     readonly property real columnWidth: Math.min(820, list.width - 64)
 
     function focusRow(taskId) {
-        if (!rowItems[taskId] || !rowItems[taskId].visible) {
+        if (!rowItems[taskId]) {
             // A row out of view is built once the view stands at it.
             const at = pageState.rows.rowOfTask(taskId)
             if (at < 0)
@@ -30,7 +30,7 @@ FocusScope {
             list.positionViewAtIndex(at, ListView.Contain)
         }
         const item = rowItems[taskId]
-        if (!item || !item.visible)
+        if (!item)
             return
         item.forceActiveFocus(Qt.TabFocusReason)
         ScrollIntoView.reveal(list, item)
@@ -304,6 +304,10 @@ FocusScope {
             required property bool firstInCard
             required property bool lastInCard
             required property bool expanded
+            // Kept aside by the list view for a row that comes into view: no longer one of the page's rows.
+            property bool pooled: false
+            ListView.onPooled: pooled = true
+            ListView.onReused: pooled = false
             x: 32
             width: page.columnWidth
             sourceComponent: kind === "task" ? taskSlot
@@ -425,6 +429,7 @@ FocusScope {
                         y: slot.firstInCard ? 4 : 0
                         width: parent.width - 2 * parent.inset
                         taskId: slot.taskId
+                        listed: !slot.pooled
                         dropTarget: slot.dropTarget
                         showsUndo: slot.canUndo
                     }
@@ -454,18 +459,21 @@ FocusScope {
         activeFocusOnTab: true
         objectName: "actionsRow_" + taskId
 
-        // The list view hands a row that left the view to a row coming into it, so the row follows its task id.
+        // The list view keeps a row that left the view for one coming into it, so the row follows its task id
+        // and stands for it only while listed.
+        property bool listed: true
         property string registeredId
         function follow() {
             if (registeredId.length > 0 && page.rowItems[registeredId] === frame)
                 delete page.rowItems[registeredId]
-            registeredId = taskId
-            if (taskId.length > 0)
-                page.rowItems[taskId] = frame
+            registeredId = listed ? taskId : ""
+            if (registeredId.length > 0)
+                page.rowItems[registeredId] = frame
             if (dropTarget)
                 page.pageState.setRowHeight(taskId, height)
         }
         onTaskIdChanged: follow()
+        onListedChanged: follow()
         Component.onCompleted: follow()
         onActiveFocusChanged: if (activeFocus) page.focusedTaskId = taskId
         Component.onDestruction: if (page.rowItems[registeredId] === frame) delete page.rowItems[registeredId]
@@ -490,7 +498,7 @@ FocusScope {
         // In a demo run a probe finds the row's check box by its frame.
         Loader {
             anchors.fill: parent
-            active: page.pageState.reportsRowFrames && frame.taskId.length > 0
+            active: page.pageState.reportsRowFrames && frame.listed && frame.taskId.length > 0
             sourceComponent: ActionsDemoRowFrameReporter { taskId: frame.taskId }
         }
 

@@ -56,12 +56,13 @@ QQuickItem *itemNamed(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-// How many items under `root` are named with `prefix` (a list view keeps a few hidden rows for reuse).
+// How many of the page's rows are built under `root` (a list view keeps a few rows aside for reuse, which are
+// no longer listed).
 int countNamed(QQuickItem *root, const QString &prefix)
 {
     if (!root || !root->isVisible())
         return 0;
-    int count = root->objectName().startsWith(prefix) ? 1 : 0;
+    int count = root->objectName().startsWith(prefix) && root->property("listed").toBool() ? 1 : 0;
     for (QQuickItem *child : root->childItems())
         count += countNamed(child, prefix);
     return count;
@@ -699,13 +700,13 @@ TEST_F(ActionsViewRenderTest, ALongListBuildsOnlyTheRowsNearTheView)
         EXPECT_TRUE(shown.contains(expected)) << expected.toStdString();
     EXPECT_LE(countNamed(contentRoot(), u"actionsRow_"_s), 40) << "rows scrolled past are let go";
     QQuickItem *first = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
-    EXPECT_TRUE(!first || !first->isVisible());
+    EXPECT_TRUE(!first || !first->property("listed").toBool());
     // Rows handed on to other tasks as the view moved show their new task.
     QList<QQuickItem *> rows;
     std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
         if (!item->isVisible())
             return;
-        if (item->objectName().startsWith(u"actionsRow_"_s))
+        if (item->objectName().startsWith(u"actionsRow_"_s) && item->property("listed").toBool())
             rows << item;
         for (QQuickItem *child : item->childItems())
             collect(child);
