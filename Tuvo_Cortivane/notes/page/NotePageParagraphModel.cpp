@@ -5,6 +5,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFutureWatcher>
 
+#include <algorithm>
+#include <cmath>
+
 
 namespace quorvel {
 
@@ -54,19 +57,20 @@ void NotePageParagraphModel::rebuild()
         setComplete(true);
         return;
     }
-    if (m_text.size() <= headCharacters) {
+    const qsizetype head = headLength(m_viewSize, m_pixelSize);
+    if (m_text.size() <= head) {
         setRows(NotePageFormat::paragraphs(m_text, m_reflow));
         setComplete(true);
         return;
     }
-    QStringList head = NotePageFormat::headParagraphs(m_text, m_reflow, headCharacters);
-    if (head.isEmpty()) {
+    QStringList beginning = NotePageFormat::headParagraphs(m_text, m_reflow, head);
+    if (beginning.isEmpty()) {
         // One paragraph longer than the beginning, not cut at sentences: nothing to show sooner.
         setRows(NotePageFormat::paragraphs(m_text, m_reflow));
         setComplete(true);
         return;
     }
-    setRows(std::move(head));
+    setRows(std::move(beginning));
     setComplete(false);
     // Pure text work on the pool; the cut is kept for the next showing as well.
     auto *watcher = new QFutureWatcher<QStringList>(this);
@@ -75,6 +79,33 @@ void NotePageParagraphModel::rebuild()
         finish(generation, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&NotePageFormat::paragraphs, m_text, m_reflow));
+}
+
+qsizetype NotePageParagraphModel::headLength(QSizeF size, qreal pixelSize)
+{
+    if (size.width() <= 0 || size.height() <= 0 || pixelSize <= 0)
+        return headCharacters;
+    // Narrow letters and lines without their spacing over-count a screen: safe, the beginning must cover it.
+    const double perLine = std::ceil(size.width() / (0.45 * pixelSize));
+    const double lines = std::ceil(size.height() / (1.2 * pixelSize));
+    constexpr double shortNote = 2000;
+    return qsizetype(std::clamp(2 * perLine * lines, shortNote, double(headCharacters)));
+}
+
+void NotePageParagraphModel::setViewSize(QSizeF size)
+{
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    Q_EMIT viewSizeChanged();
+}
+
+void NotePageParagraphModel::setPixelSize(qreal size)
+{
+    if (size == m_pixelSize)
+        return;
+    m_pixelSize = size;
+    Q_EMIT pixelSizeChanged();
 }
 
 void NotePageParagraphModel::setHoldRest(bool hold)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QSizeF>
 #include <QtCore/QStringList>
 #include <QtQml/QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
@@ -23,11 +24,17 @@ class NotePageParagraphModel : public QAbstractListModel, public QQmlParserStatu
     Q_PROPERTY(bool complete READ isComplete NOTIFY completeChanged)
     // While true, the rest waits (the beginning is not drawn yet); it follows when this turns false.
     Q_PROPERTY(bool holdRest READ holdRest WRITE setHoldRest NOTIFY holdRestChanged)
+    // The area that shows the text and its type size: a long text's beginning is what fills it twice.
+    Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
+    Q_PROPERTY(qreal pixelSize READ pixelSize WRITE setPixelSize NOTIFY pixelSizeChanged)
 
 public:
     enum Role { paragraphTextRole = Qt::UserRole + 1 };
-    // More than a large screen holds at the page's type size.
+    // More than a large screen holds at the page's type size: the beginning of a text whose view is unknown.
     static constexpr qsizetype headCharacters = 16000;
+    // The characters of a text's beginning that fill a view of `size` twice at `pixelSize` (never fewer
+    // than a short note's, never more than `headCharacters`).
+    static qsizetype headLength(QSizeF size, qreal pixelSize);
 
     explicit NotePageParagraphModel(QObject *parent = nullptr);
 
@@ -38,6 +45,10 @@ public:
     bool isComplete() const { return m_complete; }
     bool holdRest() const { return m_holdRest; }
     void setHoldRest(bool hold);
+    QSizeF viewSize() const { return m_viewSize; }
+    void setViewSize(QSizeF size);
+    qreal pixelSize() const { return m_pixelSize; }
+    void setPixelSize(qreal size);
     const QStringList &paragraphs() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -52,6 +63,8 @@ Q_SIGNALS:
     void reflowChanged();
     void completeChanged();
     void holdRestChanged();
+    void viewSizeChanged();
+    void pixelSizeChanged();
 
 private:
     void rebuild();
@@ -64,6 +77,8 @@ private:
     bool m_building = false;
     bool m_complete = true;
     bool m_holdRest = false;
+    QSizeF m_viewSize;
+    qreal m_pixelSize = 0;
     QStringList m_rows;
     // The whole cut, come back while the rest was held.
     std::optional<QStringList> m_pendingRest;

@@ -55,6 +55,41 @@ TEST(NotePageParagraphs, theBeginningIsTheWholeCutsFirstParagraphs)
     }
 }
 
+// The beginning cut first is what fills the view twice: never less than a screen, no more than without a view.
+TEST(NotePageParagraphs, theBeginningIsSizedToItsView)
+{
+    const struct
+    {
+        QSizeF view;
+        qreal pixelSize;
+        qsizetype atLeast;
+        qsizetype atMost;
+    } views[] = {
+        // The page's column at the window's default size: a screen holds about 100 characters on 35 lines.
+        {QSizeF(720, 720), 14, 2 * 100 * 35, 12000},
+        {QSizeF(400, 300), 14, 2000, 4000},
+        {QSizeF(3000, 2000), 14, NotePageParagraphModel::headCharacters, NotePageParagraphModel::headCharacters},
+        {QSizeF(), 14, NotePageParagraphModel::headCharacters, NotePageParagraphModel::headCharacters},
+        {QSizeF(720, 720), 0, NotePageParagraphModel::headCharacters, NotePageParagraphModel::headCharacters},
+    };
+    for (const auto &v : views) {
+        const qsizetype length = NotePageParagraphModel::headLength(v.view, v.pixelSize);
+        EXPECT_GE(length, v.atLeast) << v.view.width() << "x" << v.view.height();
+        EXPECT_LE(length, v.atMost) << v.view.width() << "x" << v.view.height();
+    }
+
+    NotePageParagraphModel model;
+    model.classBegin();
+    const QString text = transcript(80000);
+    model.setText(text);
+    model.setReflow(true);
+    model.setViewSize(QSizeF(720, 720));
+    model.setPixelSize(14);
+    model.componentComplete();
+    EXPECT_EQ(rowsOf(model), NotePageFormat::headParagraphs(text, true, NotePageParagraphModel::headLength(QSizeF(720, 720), 14)));
+    EXPECT_LT(rowsOf(model).join(QLatin1Char(' ')).size(), 12000);
+}
+
 TEST(NotePageParagraphs, aLongTextShowsItsBeginningAtOnceAndTheRestAfterItsFrame)
 {
     NotePageParagraphModel model;

@@ -1,7 +1,15 @@
 #include "NoteViewHost.h"
 #include "EventWait.h"
 
+#include <QtCore/QUuid>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtQuick/QQuickTextDocument>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace quorvel;
 
@@ -160,3 +168,103 @@ TEST(NotePageViews, aLongTextInAScrollingPageBuildsOnlyTheParagraphsInView)
 }
 
 } // namespace
+
+namespace {
+
+const QByteArray firstShowingHost = R"(
+import QtQuick
+import QtQuick.Controls
+import TuvoCortivane
+import TuvoCortivane.Notes
+
+ApplicationWindow {
+    width: 560
+    height: 520
+    visible: true
+    property string text
+    property bool shown: false
+    Flickable {
+        id: page
+        objectName: "page"
+        anchors.fill: parent
+        contentHeight: column.height
+        Column {
+            id: column
+            width: page.width
+            Rectangle { width: page.width; height: 100; color: "#EEE" }
+            Loader {
+                width: parent.width
+                active: shown
+                sourceComponent: MacNotePageText {
+                    objectName: "pageText"
+                    text: root.text
+                    reflow: true
+                    viewport: page
+                }
+            }
+        }
+    }
+    id: root
+}
+)";
+
+// The bottom edges, in the page's view, of the paragraphs built so far; the last one first.
+QList<double> builtBottoms(QQuickItem *item, QQuickItem *view)
+{
+    QList<double> bottoms;
+    if (item->objectName().startsWith(QStringLiteral("pageTextParagraph")) && item->isVisible())
+        bottoms << item->mapToItem(view, QPointF(0, item->height())).y();
+    for (QQuickItem *child : item->childItems())
+        bottoms << builtBottoms(child, view);
+    std::sort(bottoms.begin(), bottoms.end(), std::greater<>());
+    return bottoms;
+}
+
+} // namespace
+
+// A long transcript's first showing lays out the paragraphs in view only, with every paragraph's whole text;
+// those of the next screen are built after that frame.
+TEST(NotePageViews, theFirstShowingLaysOutTheViewAndTheNextScreenAfterItsFrame)
+{
+    test::QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = test::loadNoteViewHost(harness, folder, firstShowingHost);
+    ASSERT_NE(window, nullptr);
+    QString text = QUuid::createUuid().toString() + QStringLiteral(". ");
+    for (int index = 0; text.size() < 80000; ++index)
+        text += QStringLiteral("So for item %1 we agreed that Dana follows up with the vendor before Friday, and the budget "
+                               "stays where it is until the review. ")
+                    .arg(index);
+    window->setProperty("text", text);
+    auto *page = qobject_cast<QQuickItem *>(harness.find(QStringLiteral("page")));
+    ASSERT_NE(page, nullptr);
+
+    bool drawn = false;
+    QList<double> atTheFrame;
+    QString firstText;
+    qreal firstLineSpacing = -1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (std::exchange(drawn, true))
+            return;
+        atTheFrame = builtBottoms(window->contentItem(), page);
+        if (QQuickItem *first = test::findVisualItem(window, QStringLiteral("pageTextParagraph0"))) {
+            firstText = first->property("text").toString();
+            if (auto *document = first->property("textDocument").value<QQuickTextDocument *>())
+                firstLineSpacing = document->textDocument()->begin().blockFormat().lineHeight();
+        }
+    });
+    window->setProperty("shown", true);
+    ASSERT_TRUE(test::waitUntil([&] { return drawn; }, 10000));
+    ASSERT_FALSE(atTheFrame.isEmpty());
+    EXPECT_GE(atTheFrame.first(), page->height()) << "the view is filled";
+    // The list stands below the page's 100 px header, as tall as the view.
+    EXPECT_LT(atTheFrame.value(1), page->height() + 100) << "nothing below the list's view but the row it cuts";
+    EXPECT_TRUE(firstText.startsWith(text.left(40))) << firstText.toStdString();
+    EXPECT_EQ(firstLineSpacing, 4) << "4 px between its lines";
+
+    // After the frame the next screen is built, and no further.
+    ASSERT_TRUE(test::waitUntil([&] { return builtBottoms(window->contentItem(), page).first() >= 2 * page->height(); },
+                                10000));
+    QCoreApplication::processEvents();
+    EXPECT_LT(builtBottoms(window->contentItem(), page).value(1), 2 * page->height() + 200);
+}
