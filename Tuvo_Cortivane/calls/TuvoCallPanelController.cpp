@@ -165,7 +165,7 @@ void TuvoCallPanelController::show()
                 TuvoCallPanelGeometry::placement(m_setup.displays(), m_setup.pointer(), m_lastTopLeft, size))
             position = windowRect(*frame).topLeft();
     }
-    FloatingPanel::show(m_panel, position);
+    FloatingPanel::show(m_panel, position, FloatingPanel::Layer::overFullScreen);
 }
 
 void TuvoCallPanelController::hide()

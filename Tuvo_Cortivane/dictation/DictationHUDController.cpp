@@ -144,7 +144,7 @@ void DictationHUDController::position()
         const bool island = m_setup.islandVisible && m_setup.islandVisible();
         where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), BottomHudStack::dictationOffset(island));
     }
-    FloatingPanel::show(m_panel.get(), where);
+    FloatingPanel::show(m_panel.get(), where, FloatingPanel::Layer::overFullScreen);
 }
 
 void DictationHUDController::shutDown()

@@ -44,7 +44,7 @@ void LinkSaveHUDController::show()
     QPoint where = m_panel->position();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), bottomOffset());
-    FloatingPanel::show(m_panel.get(), where);
+    FloatingPanel::show(m_panel.get(), where, FloatingPanel::Layer::overFullScreen);
 }
 
 void LinkSaveHUDController::hide()

@@ -61,7 +61,7 @@ void PolishHUDController::show()
                                                         m_setup.dictationShowing && m_setup.dictationShowing());
         where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), offset);
     }
-    FloatingPanel::show(m_panel.get(), where);
+    FloatingPanel::show(m_panel.get(), where, FloatingPanel::Layer::overFullScreen);
 }
 
 void PolishHUDController::hide()

@@ -61,7 +61,9 @@ void CornerPanelHost::place()
             return;
         screen = screens.first();
     }
-    FloatingPanel::show(m_panel.get(), placement(screen->availableGeometry(), m_panel->size()));
+    // A card about a meeting is seen over a full-screen call window too.
+    FloatingPanel::show(m_panel.get(), placement(screen->availableGeometry(), m_panel->size()),
+                        FloatingPanel::Layer::overFullScreen);
 }
 
 void CornerPanelHost::observeScreenChanges()

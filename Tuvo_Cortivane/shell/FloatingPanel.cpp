@@ -1,6 +1,7 @@
 #include "FloatingPanel.h"
 
 #include "OpaquePanelShape.h"
+#include "X11Stacking.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
@@ -59,6 +60,34 @@ void putOnAllDesktops(QWindow *window)
     xcb_flush(connection);
 }
 
+// Raises its window again whenever another program's window covers part of it. Menus, tooltips and
+// screen lockers (windows that bypass the manager themselves) are left above.
+class OverFullScreenKeeper final : public QObject
+{
+public:
+    static inline const QString name = QStringLiteral("overFullScreenKeeper");
+
+    explicit OverFullScreenKeeper(QWindow *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(name);
+        connect(&X11Stacking::shared(), &X11Stacking::stackingChanged, this, &OverFullScreenKeeper::keepAbove);
+    }
+
+    void keepAbove()
+    {
+        if (!m_window->isVisible() || !m_window->handle())
+            return;
+        const QRect whole(QPoint(), m_window->size());
+        if (X11Stacking::visibleRegion(m_window, whole, X11Stacking::Coverers::otherProgramsNotOverlays) != QRegion(whole))
+            X11Stacking::raise(m_window);
+    }
+
+private:
+    QWindow *m_window;
+};
+
 } // namespace
 
 QPoint bottomCentre(const QRect &available, const QSize &size, int bottomOffset)
@@ -73,18 +102,25 @@ QPoint topRight(const QRect &available, const QSize &size, int margin)
     return {available.x() + available.width() - margin - size.width(), available.y() + margin};
 }
 
-void show(QWindow *window, QPoint position)
+void show(QWindow *window, QPoint position, Layer layer)
 {
     if (!window)
         return;
-    window->setFlags(window->flags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                     | Qt::WindowDoesNotAcceptFocus);
+    Qt::WindowFlags flags = window->flags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+        | Qt::WindowDoesNotAcceptFocus;
+    const bool overFullScreen = layer == Layer::overFullScreen && x11Connection();
+    if (overFullScreen)
+        flags |= Qt::BypassWindowManagerHint;
+    window->setFlags(flags);
     window->setPosition(position);
     window->create();
     putOnAllDesktops(window);
     OpaquePanelShape::attach(qobject_cast<QQuickWindow *>(window));
     window->show();
     window->raise();
+    // Found by name: the keeper has no meta-object of its own to be told apart by.
+    if (overFullScreen && !window->findChild<QObject *>(OverFullScreenKeeper::name, Qt::FindDirectChildrenOnly))
+        (new OverFullScreenKeeper(window))->keepAbove();
 }
 
 bool isOnAllDesktops(QWindow *window)

@@ -18,7 +18,11 @@ QPoint topRight(const QRect &available, const QSize &size, int margin);
 // 0xFFFFFFFF); without a compositing manager a translucent Qt Quick panel is cut to what it draws
 // (OpaquePanelShape).
 // Wayland places windows and desktops itself: there the position and desktop are only wishes.
-void show(QWindow *window, QPoint position);
+// `overFullScreen` is for the panels that say a recording runs when nothing else on screen does: on X11
+// they bypass the window manager (no manager stacks a window of its own above a full-screen one; openbox
+// keeps even "above" windows under it) and rise again over another program's window that covers them.
+enum class Layer { aboveOthers, overFullScreen };
+void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers);
 
 // The desktop the window was put on (X11 only; none elsewhere): for tests.
 bool isOnAllDesktops(QWindow *window);

@@ -28,9 +28,10 @@ public:
 
     // A window manager keeps stacking (and keeps "above" windows above). Without one nobody does.
     static bool windowManagerPresent();
-    enum class Coverers { anyWindow, otherPrograms };
+    enum class Coverers { anyWindow, otherPrograms, otherProgramsNotOverlays };
     // What of `area` (window coordinates) no window stacked above `window` covers; `otherPrograms`
-    // leaves this application's own windows out (two of our panels must not keep raising over each other).
+    // leaves this application's own windows out (two of our panels must not keep raising over each other);
+    // `otherProgramsNotOverlays` also leaves out windows that bypass the manager (menus, tooltips, lockers).
     static QRegion visibleRegion(QWindow *window, const QRect &area, Coverers coverers = Coverers::anyWindow);
     // Top of the stack, the keyboard staying where it is.
     static void raise(QWindow *window);

@@ -15,6 +15,7 @@
 #include "editing/EntryManualEditService.h"
 #include "MainWindowRequests.h"
 #include "GlobalShortcutRegistry.h"
+#include "ItemOnScreenWatch.h"
 #include "ShortcutText.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
@@ -119,9 +120,11 @@ CaptureIslandState::CaptureIslandState(Collaborators collaborators, QObject *par
     , m_onAsk(std::move(collaborators.onAsk))
     , m_arguments(std::move(collaborators.arguments))
     , m_documentExtensions(std::move(collaborators.documentExtensions))
+    , m_viewOnScreen(std::make_unique<ItemOnScreenWatch>())
 {
     m_lastText = m_composer->text();
     observeComposer();
+    connect(m_viewOnScreen.get(), &ItemOnScreenWatch::onScreenChanged, this, &CaptureIslandState::updateRecordingUIHandling);
     connect(m_voice.get(), &CaptureIslandVoice::changed, this, &CaptureIslandState::voiceChanged);
     connect(&m_dictation, &DictationCoordinator::phaseChanged, this, &CaptureIslandState::voiceChanged);
     connect(&m_chord, &QuickNoteChordTrigger::enabledChanged, this, &CaptureIslandState::voiceChanged);
@@ -134,7 +137,7 @@ CaptureIslandState::CaptureIslandState(Collaborators collaborators, QObject *par
 CaptureIslandState::~CaptureIslandState()
 {
     // A card that goes without its view saying so still hands the recording panel back.
-    if (m_appeared)
+    if (m_handlingRecordingUI)
         m_voice->setInlineWindowIsHandlingRecordingUI(false);
 }
 
@@ -365,6 +368,7 @@ void CaptureIslandState::setView(QQuickItem *view)
     if (m_view == view)
         return;
     m_view = view;
+    m_viewOnScreen->setItem(view);
     Q_EMIT viewChanged();
 }
 
@@ -582,14 +586,24 @@ QCoro::Task<> CaptureIslandState::attachQueued(QPointer<CaptureIslandState> self
 void CaptureIslandState::appear()
 {
     m_appeared = true;
-    m_voice->setInlineWindowIsHandlingRecordingUI(true);
+    updateRecordingUIHandling();
     CaptureIslandLaunch::runSwitches(*this);
 }
 
 void CaptureIslandState::disappear()
 {
     m_appeared = false;
-    m_voice->setInlineWindowIsHandlingRecordingUI(false);
+    updateRecordingUIHandling();
+}
+
+void CaptureIslandState::updateRecordingUIHandling()
+{
+    // The card shows a recording only where the user sees it; a view not given (yet) is taken as seen.
+    const bool handling = m_appeared && (!m_view || m_viewOnScreen->isOnScreen());
+    if (handling == m_handlingRecordingUI)
+        return;
+    m_handlingRecordingUI = handling;
+    m_voice->setInlineWindowIsHandlingRecordingUI(handling);
 }
 
 } // namespace quorvel

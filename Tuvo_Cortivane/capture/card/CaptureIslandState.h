@@ -21,6 +21,8 @@
 
 namespace quorvel {
 
+class ItemOnScreenWatch;
+
 class CaptureComposer;
 class CaptureIslandVoice;
 class Clock;
@@ -226,6 +228,7 @@ Q_SIGNALS:
 
 private:
     void observeComposer();
+    void updateRecordingUIHandling();
     void composerTextChanged();
     void enqueueFiles(const QList<QUrl> &urls);
     void startAttaching();
@@ -257,8 +260,12 @@ private:
     QList<QUrl> m_pendingFiles;
     bool m_attaching = false;
     bool m_appeared = false;
+    // What the card last told the capture coordinator: it shows recordings itself.
+    bool m_handlingRecordingUI = false;
     bool m_confirmingCancel = false;
     QPointer<QQuickItem> m_view;
+    // A card in a minimised window, or behind a full-screen program, shows nothing.
+    std::unique_ptr<ItemOnScreenWatch> m_viewOnScreen;
 };
 
 } // namespace quorvel

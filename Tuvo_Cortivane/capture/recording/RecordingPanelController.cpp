@@ -37,7 +37,7 @@ void RecordingPanelController::show()
         const QPoint where = screen ? placement(screen->availableGeometry(), window->size()) : window->position();
         m_state = std::move(state);
         m_panel = std::move(window);
-        FloatingPanel::show(m_panel.get(), where);
+        FloatingPanel::show(m_panel.get(), where, FloatingPanel::Layer::overFullScreen);
         return;
     }
     // The panel never takes the focus from what the user is doing.

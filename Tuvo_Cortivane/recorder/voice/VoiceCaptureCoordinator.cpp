@@ -178,6 +178,7 @@ void VoiceCaptureCoordinator::setWidgetIsHandlingRecordingUI(bool handling)
         return;
     m_widgetIsHandlingRecordingUI = handling;
     Q_EMIT widgetIsHandlingRecordingUIChanged();
+    handOverRecordingUI();
 }
 
 void VoiceCaptureCoordinator::setInlineWindowIsHandlingRecordingUI(bool handling)
@@ -186,6 +187,15 @@ void VoiceCaptureCoordinator::setInlineWindowIsHandlingRecordingUI(bool handling
         return;
     m_inlineWindowIsHandlingRecordingUI = handling;
     Q_EMIT inlineWindowIsHandlingRecordingUIChanged();
+    handOverRecordingUI();
+}
+
+void VoiceCaptureCoordinator::handOverRecordingUI()
+{
+    // The island or the card that showed a running capture went out of sight (covered, minimised, left):
+    // the recording panel says the microphone still records.
+    if (m_phase.state == PhaseState::recording || m_phase.state == PhaseState::uploading)
+        showRecordingPanel();
 }
 
 CaptureUploadQueue::CaptureFilesState VoiceCaptureCoordinator::captureFilesState() const

@@ -252,6 +252,7 @@ private:
         std::optional<QString> firstImagePath;
     };
     void showRecordingPanel();
+    void handOverRecordingUI();
     void hideRecordingPanel();
     void dismissCompanion();
     static QCoro::Task<CompanionOutcome> finishCompanion(std::shared_ptr<MeetingCompanionSession> session,
