@@ -282,6 +282,23 @@ TEST_F(CaptureIslandViewTest, TheRecordingBarReplacesTheComposerWhileACaptureRun
     EXPECT_EQ(voice->inlineHandling, (QList<bool>{true, false})) << "the floating panel is used again";
 }
 
+// A card whose window is minimised or hidden shows nothing: the floating panel shows recordings meanwhile,
+// and the card takes them back when its window is in sight again.
+TEST_F(CaptureIslandViewTest, AWindowOutOfSightHandsTheRecordingToThePanel)
+{
+    showCard();
+    ASSERT_EQ(voice->inlineHandling, QList<bool>{true});
+    host->showMinimized();
+    ASSERT_TRUE(test::waitUntil([&] { return voice->inlineHandling.size() == 2; }, 5000));
+    EXPECT_EQ(voice->inlineHandling.last(), false) << "a minimised window's card counts as showing the recording";
+    host->showNormal();
+    ASSERT_TRUE(test::waitUntil([&] { return voice->inlineHandling.size() == 3; }, 5000));
+    EXPECT_EQ(voice->inlineHandling.last(), true);
+    host->hide();
+    ASSERT_TRUE(test::waitUntil([&] { return voice->inlineHandling.size() == 4; }, 5000));
+    EXPECT_EQ(voice->inlineHandling.last(), false);
+}
+
 // The floating recording panel, which offers the companion, stays away while this bar shows the recording:
 // the bar offers it itself while a meeting records.
 TEST_F(CaptureIslandViewTest, AMeetingsRecordingBarOpensItsCompanionAgain)

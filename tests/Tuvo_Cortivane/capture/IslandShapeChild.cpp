@@ -15,6 +15,7 @@
 #include "shell/X11WindowShape.h"
 
 #include "ManualClock.h"
+#include "OtherX11Program.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -30,7 +31,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
 #include "app/QmlModulePlugins.h"
@@ -44,73 +44,6 @@ xcb_connection_t *qtConnection()
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
-
-// Another program: one plain window of its own connection.
-class OtherClient
-{
-public:
-    OtherClient(QRect frame, quint32 colour, bool overrideRedirect)
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        const quint32 values[] = {colour, overrideRedirect ? 1u : 0u};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(frame.x()), qint16(frame.y()),
-                          quint16(frame.width()), quint16(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        sync();
-    }
-    ~OtherClient() { xcb_disconnect(m_connection); }
-
-    // A desktop window: the window manager keeps it below everything, undecorated where it is.
-    void desktop()
-    {
-        const xcb_atom_t type = atom(m_connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom(m_connection, "_NET_WM_WINDOW_TYPE"),
-                            XCB_ATOM_ATOM, 32, 1, &type);
-    }
-    void fullScreen()
-    {
-        const xcb_atom_t state = atom(m_connection, "_NET_WM_STATE_FULLSCREEN");
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom(m_connection, "_NET_WM_STATE"),
-                            XCB_ATOM_ATOM, 32, 1, &state);
-    }
-    void map()
-    {
-        xcb_map_window(m_connection, m_window);
-        sync();
-    }
-    void unmap()
-    {
-        xcb_unmap_window(m_connection, m_window);
-        sync();
-    }
-    void takeKeyboard()
-    {
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
-        sync();
-    }
-    void ownCompositorSelection()
-    {
-        xcb_set_selection_owner(m_connection, m_window, atom(m_connection, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
-        sync();
-    }
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-    xcb_window_t window() const { return m_window; }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_window = 0;
-};
 
 bool waitFor(const std::function<bool()> &condition, int ceilingMs = 20000)
 {
@@ -247,7 +180,7 @@ int main(int argc, char *argv[])
     }
     const bool managed = !app.arguments().contains(QStringLiteral("--no-window-manager"));
     // The program behind everything, in a colour the app never draws.
-    OtherClient behind(QRect(0, 0, 1024, 768), behindColour, false);
+    quorvel::test::OtherX11Program behind(QRect(0, 0, 1024, 768), behindColour, false);
     behind.desktop();
     behind.map();
 
@@ -300,7 +233,7 @@ int main(int argc, char *argv[])
             return 5;
         }
         // Another program's window over the island and its card, holding the keyboard.
-        OtherClient terminal(QRect(0, 0, 1024, 400), 0x202020, false);
+        quorvel::test::OtherX11Program terminal(QRect(0, 0, 1024, 400), 0x202020, false);
         terminal.map();
         terminal.takeKeyboard();
         const bool islandAbove = waitFor([&] {
@@ -378,7 +311,7 @@ int main(int argc, char *argv[])
     }
 
     // A full-screen program over the island: it is not displayed, and the panels of their own take over.
-    OtherClient terminal(QRect(0, 0, 1024, 768), 0x202020, false);
+    quorvel::test::OtherX11Program terminal(QRect(0, 0, 1024, 768), 0x202020, false);
     terminal.fullScreen();
     terminal.map();
     const bool handedOver = waitFor([&] { return !coordinator.isIslandDisplayed() && !handling; });

@@ -225,6 +225,37 @@ TEST_F(VoiceCaptureStartTest, TheCaptureIslandOrComposerShowingTheStateMeansNoPa
     EXPECT_EQ(surfaces.panelShows, 1);
 }
 
+// The island covered or the card's window minimised while a capture runs: the panel says it still records.
+TEST_F(VoiceCaptureStartTest, TheSurfaceShowingARecordingGoingOutOfSightBringsThePanel)
+{
+    const struct
+    {
+        const char *name;
+        bool island;
+        bool card;
+    } surfacesInSight[] = {{"island", true, false}, {"card", false, true}, {"both", true, true}};
+    for (const auto &in : surfacesInSight) {
+        SCOPED_TRACE(in.name);
+        coordinator->setWidgetIsHandlingRecordingUI(in.island);
+        coordinator->setInlineWindowIsHandlingRecordingUI(in.card);
+        startLiveVoiceNote();
+        const int shows = surfaces.panelShows;
+        coordinator->setWidgetIsHandlingRecordingUI(false);
+        EXPECT_EQ(surfaces.panelShows - shows, in.card ? 0 : 1) << "the other surface still shows it";
+        coordinator->setInlineWindowIsHandlingRecordingUI(false);
+        EXPECT_EQ(surfaces.panelShows - shows, 1);
+        EXPECT_TRUE(surfaces.panelVisible);
+        coordinator->cancelCapture();
+        settle();
+        EXPECT_FALSE(surfaces.panelVisible);
+    }
+    // Idle: nothing records, nothing comes up.
+    const int shows = surfaces.panelShows;
+    coordinator->setWidgetIsHandlingRecordingUI(true);
+    coordinator->setWidgetIsHandlingRecordingUI(false);
+    EXPECT_EQ(surfaces.panelShows, shows);
+}
+
 TEST_F(VoiceCaptureStartTest, TheMeetingKeyWaitsForConsentAndThePrimerShowsOnce)
 {
     preferences.remove(RecordingConsentGate::acknowledgedKey);
