@@ -21,6 +21,9 @@ public:
     virtual ~TextTyper() = default;
     // `line` holds no line end.
     virtual QCoro::Task<Result> typeLine(QString line) = 0;
+    // Whether typing can work here, found without asking the user anything: `typed` where it may (the user
+    // may still be asked at the first typing), `refused` after a no, `unavailable` where nothing can type.
+    virtual QCoro::Task<Result> availability() { co_return Result::typed; }
 };
 
 } // namespace quorvel

@@ -148,6 +148,23 @@ QCoro::Task<TextTyper::Result> PortalKeyboardTyper::ensureSession()
     co_return settle(Result::typed);
 }
 
+QCoro::Task<TextTyper::Result> PortalKeyboardTyper::availability()
+{
+    QPointer<PortalKeyboardTyper> self(this);
+    if (!m_session.isEmpty())
+        co_return Result::typed;
+    if (m_refused)
+        co_return Result::refused;
+    QDBusMessage versionCall = QDBusMessage::createMethodCall(DesktopPortalRequest::service, DesktopPortalRequest::objectPath,
+                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                              QStringLiteral("Get"));
+    versionCall << interfaceName << QStringLiteral("version");
+    const QDBusMessage version = co_await m_bus.asyncCall(versionCall);
+    if (!self)
+        co_return Result::unavailable;
+    co_return version.type() == QDBusMessage::ErrorMessage ? Result::unavailable : Result::typed;
+}
+
 QCoro::Task<TextTyper::Result> PortalKeyboardTyper::typeLine(QString line)
 {
     QPointer<PortalKeyboardTyper> self(this);

@@ -30,6 +30,8 @@ public:
     ~PortalKeyboardTyper() override;
 
     QCoro::Task<Result> typeLine(QString line) override;
+    // Reads whether the portal has the RemoteDesktop interface at all; asks the user nothing.
+    QCoro::Task<Result> availability() override;
 
     // The keysym of a character: Latin-1 as itself, the rest as Unicode keysyms; none for control characters.
     static std::optional<int> keysymOf(char32_t character);

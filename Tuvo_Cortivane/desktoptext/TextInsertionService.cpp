@@ -13,6 +13,7 @@
 #include "preferences/SettingsPreferences.h"
 #include "sound/DesktopBeep.h"
 #include "support/Clock.h"
+#include "support/FireAndForget.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -272,6 +273,7 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::typeInstead(QString te
     const TextTyper::Result typed = co_await m_typer->typeLine(text);
     if (!self)
         co_return DictationInsertOutcome::paste();
+    setPortalTyping(typed);
     if (typed != TextTyper::Result::typed) {
         writeText(text, false);
         co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility);
@@ -281,6 +283,50 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::typeInstead(QString te
     if (m_playPasted)
         m_playPasted();
     co_return DictationInsertOutcome::paste();
+}
+
+void TextInsertionService::setPortalTyping(TextTyper::Result result)
+{
+    const PortalTyping typing = result == TextTyper::Result::typed     ? PortalTyping::offered
+                              : result == TextTyper::Result::refused ? PortalTyping::refused
+                                                                      : PortalTyping::unavailable;
+    if (typing == m_portalTyping)
+        return;
+    m_portalTyping = typing;
+    Q_EMIT portalTypingChanged();
+}
+
+void TextInsertionService::checkPortalTyping()
+{
+    if (!m_typer || m_checkingPortalTyping)
+        return;
+    m_checkingPortalTyping = true;
+    fireAndForget(
+        [](QPointer<TextInsertionService> self, TextTyper *typer) -> QCoro::Task<> {
+            const TextTyper::Result answer = co_await typer->availability();
+            if (!self)
+                co_return;
+            self->m_checkingPortalTyping = false;
+            self->setPortalTyping(answer);
+        }(QPointer<TextInsertionService>(this), m_typer.get()),
+        QStringLiteral("TextInsertion.portal"));
+}
+
+QString TextInsertionService::portalTypingText(PortalTyping typing)
+{
+    switch (typing) {
+    case PortalTyping::unknown: return QStringLiteral("Asking the desktop whether Tuvo may type into other apps…");
+    case PortalTyping::offered:
+        return QStringLiteral("Typed through the desktop's portal, one line at a time (the desktop asks you once). "
+                              "Several lines are copied: paste them with Ctrl+V, or Ctrl+Shift+V in a terminal.");
+    case PortalTyping::refused:
+        return QStringLiteral("Copied only: you said no when the desktop asked to let Tuvo type. Paste with Ctrl+V, or "
+                              "Ctrl+Shift+V in a terminal; Tuvo asks again the next time it starts.");
+    case PortalTyping::unavailable:
+        return QStringLiteral("Copied only: this desktop has no portal through which Tuvo could type into other apps. "
+                              "Paste with Ctrl+V, or Ctrl+Shift+V in a terminal.");
+    }
+    return {};
 }
 
 void TextInsertionService::promptForAccessibility(bool force)

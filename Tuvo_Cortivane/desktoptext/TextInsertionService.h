@@ -94,6 +94,16 @@ public:
     // insertion; none for a terminal whose keys are not known.
     std::optional<PasteChord> copiedPasteChord() const { return m_copiedPasteChord; }
 
+    // How words reach other programs on a Wayland session, as last known: typed by the desktop's portal,
+    // refused by the user, or copied only because nothing here can type. Unknown until asked.
+    enum class PortalTyping { unknown, offered, refused, unavailable };
+    bool typesThroughPortal() const { return m_typer != nullptr; }
+    PortalTyping portalTyping() const { return m_portalTyping; }
+    // Asks the portal whether it can type (the user is asked nothing); portalTypingChanged tells the answer.
+    void checkPortalTyping();
+    // What Settings says of it: how words reach other programs on this session, and the reason when copied.
+    static QString portalTypingText(PortalTyping typing);
+
     // Linux has no permission pane to open: both show the main window's auto-insert sheet, the prompt
     // only the first time ever unless forced.
     void promptForAccessibility(bool force);
@@ -102,6 +112,7 @@ public:
 Q_SIGNALS:
     // `userAsked`: a click asked for it (the window comes forward); otherwise the sheet waits in the window.
     void accessibilitySetupRequested(bool userAsked);
+    void portalTypingChanged();
 
 private:
     void writeText(const QString &text, bool transient, PasteSelection selection = PasteSelection::clipboard);
@@ -111,6 +122,7 @@ private:
     void leaveCopied(const PasteIntoWindow &into);
     int changeCountOf(PasteSelection selection) const;
     QCoro::Task<DictationInsertOutcome> typeInstead(QString text, bool clipboardOnly, bool keepOnClipboard);
+    void setPortalTyping(TextTyper::Result result);
 
     std::unique_ptr<AccessibilityTrust> m_trust;
     std::unique_ptr<PasteKeyboard> m_keyboard;
@@ -124,6 +136,8 @@ private:
     int m_changeCount = 0;
     int m_primaryChangeCount = 0;
     std::optional<PasteChord> m_copiedPasteChord = PasteChord::ctrlV;
+    PortalTyping m_portalTyping = PortalTyping::unknown;
+    bool m_checkingPortalTyping = false;
 };
 
 } // namespace quorvel

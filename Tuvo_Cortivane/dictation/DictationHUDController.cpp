@@ -7,6 +7,7 @@
 #include "dictation/PasteRoute.h"
 #include "FloatingPanel.h"
 #include "ModuleWindow.h"
+#include "session/DesktopSession.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -113,6 +114,9 @@ void DictationHUDController::retry()
 
 bool DictationHUDController::showsEnableButton() const
 {
+    // On Wayland the desktop decides about typing; the sheet behind the button is about an X display.
+    if (DesktopSession::isWayland())
+        return false;
     return m_setup.coordinator->phase() == DictationCoordinator::Phase::copiedFallback
         && m_setup.coordinator->fallbackReason() == DictationFallbackReason::noAccessibility;
 }

@@ -1,5 +1,7 @@
 #include "DictationHistoryView.h"
 
+#include "session/DesktopSession.h"
+
 #include "DictationHistoryViewModel.h"
 #include "DictionaryViewModel.h"
 #include "TextInsertionService.h"
@@ -213,6 +215,11 @@ void DictationHistoryView::hoverLeft(const QString &recordId)
         return;
     m_hoveredRecordId.clear();
     Q_EMIT hoveredRecordIdChanged();
+}
+
+bool DictationHistoryView::showsBanner() const
+{
+    return !m_axTrusted && !m_bannerDismissed && !DesktopSession::isWayland();
 }
 
 } // namespace quorvel

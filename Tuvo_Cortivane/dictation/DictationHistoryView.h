@@ -79,7 +79,8 @@ public:
     static QStringList tabs();
     QString searchPrompt() const;
     bool axTrusted() const { return m_axTrusted; }
-    bool showsBanner() const { return !m_axTrusted && !m_bannerDismissed; }
+    // Not on Wayland: there the desktop's portal types or not, and Settings → Dictation says which.
+    bool showsBanner() const;
     const QString &copiedRecordId() const { return m_copiedRecordId; }
     const QString &hoveredRecordId() const { return m_hoveredRecordId; }
 

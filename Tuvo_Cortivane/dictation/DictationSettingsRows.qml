@@ -15,6 +15,8 @@ ColumnLayout {
     // to its auto-insert banner.
     property bool showsAccessibility: false
     property bool axTrusted: true
+    // On a Wayland session: how words reach other programs there, in place of the permission row.
+    property string otherPrograms: ""
     signal enableAccessibilityRequested()
     readonly property int labelWidth: 120
     spacing: 6
@@ -28,6 +30,9 @@ ColumnLayout {
     }
 
     RowLayout {
+        objectName: "triggerKeyRow"
+        // Where the desktop binds nothing for the app, no key can start a dictation: only the note below shows.
+        visible: rows.settings.keyCanWork
         spacing: 12
         Label {
             Layout.preferredWidth: rows.labelWidth
@@ -43,7 +48,7 @@ ColumnLayout {
     }
     RowLayout {
         objectName: "triggerKeyUnavailable"
-        visible: rows.settings.keyUnavailable
+        visible: rows.settings.keyUnavailable || !rows.settings.keyCanWork
         Layout.leftMargin: rows.labelWidth + 12
         spacing: 8
         Symbol {
@@ -60,7 +65,7 @@ ColumnLayout {
     }
     RowLayout {
         objectName: "triggerKeyNeedsAccessibility"
-        visible: rows.showsAccessibility && rows.settings.keyChosen && !rows.axTrusted
+        visible: rows.showsAccessibility && rows.otherPrograms === "" && rows.settings.keyChosen && !rows.axTrusted
         Layout.leftMargin: rows.labelWidth + 12
         spacing: 8
         Symbol {
@@ -81,6 +86,8 @@ ColumnLayout {
         }
     }
     Caption {
+        objectName: "triggerKeyCaption"
+        visible: rows.settings.keyCanWork
         text: "The dictation key works two ways: HOLD it and talk — release to insert. Or DOUBLE-TAP to dictate hands-free, then tap once more to insert. Ordinary shortcuts stay safe: pressing any other key with it (like Ctrl+C) never triggers dictation."
     }
 
@@ -101,7 +108,7 @@ ColumnLayout {
     }
     RowLayout {
         objectName: "accessibilityRow"
-        visible: rows.showsAccessibility
+        visible: rows.showsAccessibility && rows.otherPrograms === ""
         spacing: 12
         Label {
             Layout.preferredWidth: rows.labelWidth
@@ -119,6 +126,23 @@ ColumnLayout {
             text: "Enable"
             font.pixelSize: 11
             onClicked: rows.enableAccessibilityRequested()
+        }
+    }
+
+    RowLayout {
+        objectName: "otherProgramsRow"
+        visible: rows.showsAccessibility && rows.otherPrograms !== ""
+        spacing: 12
+        Label {
+            Layout.preferredWidth: rows.labelWidth
+            Layout.alignment: Qt.AlignTop
+            text: "Other apps"
+        }
+        Label {
+            objectName: "otherProgramsState"
+            Layout.fillWidth: true
+            text: rows.otherPrograms
+            wrapMode: Text.Wrap
         }
     }
 

@@ -7,6 +7,7 @@
 #include "dictation/DictationTriggerService.h"
 #include "preferences/SettingsPreferences.h"
 #include "session/DesktopSession.h"
+#include "GlobalShortcutRegistry.h"
 #include "ShortcutActions.h"
 
 namespace quorvel {
@@ -17,12 +18,20 @@ DictationSettingsState::DictationSettingsState(QObject *parent)
 }
 
 DictationSettingsState::DictationSettingsState(Preferences &preferences, DictationTriggerService &service, QObject *parent)
+    : DictationSettingsState(preferences, service, GlobalShortcutRegistry::shared(), parent)
+{
+}
+
+DictationSettingsState::DictationSettingsState(Preferences &preferences, DictationTriggerService &service,
+                                               GlobalShortcutRegistry &shortcuts, QObject *parent)
     : QObject(parent)
     , m_preferences(preferences)
     , m_service(service)
+    , m_shortcuts(shortcuts)
     , m_triggerKey(DictationTriggerKeys::current(preferences))
 {
     connect(&m_service, &DictationTriggerService::armedKeyChanged, this, &DictationSettingsState::triggerKeyChanged);
+    connect(&m_shortcuts, &GlobalShortcutRegistry::listeningChanged, this, &DictationSettingsState::triggerKeyChanged);
 }
 
 QStringList DictationSettingsState::triggerKeyLabels() const
@@ -59,13 +68,26 @@ QString DictationSettingsState::keyUnavailableText() const
 {
     if (!DesktopSession::isWayland())
         return QStringLiteral("The dictation key needs an X11 session — under Wayland, use the global shortcut instead.");
-    return QStringLiteral("This desktop takes no key alone for dictation: give the global shortcut below a key "
+    const QString command = ShortcutActions::command(ShortcutActions::program(), GlobalShortcutName::startDictation);
+    if (!keyCanWork())
+        return QStringLiteral("This desktop binds no key for Tuvo, not even one alone: bind \u201c%1\u201d to a key "
+                              "in the desktop's keyboard settings to dictate.")
+            .arg(command);
+    return QStringLiteral("This desktop takes no key alone for dictation: give Dictation's global shortcut a key "
                           "combination, or bind \u201c%1\u201d to a key in the desktop's keyboard settings.")
-        .arg(ShortcutActions::command(ShortcutActions::program(), GlobalShortcutName::startDictation));
+        .arg(command);
+}
+
+bool DictationSettingsState::keyCanWork() const
+{
+    return !DesktopSession::isWayland() || !m_shortcuts.commandsOnly();
 }
 
 QStringList DictationSettingsState::insertionModeLabels() const
 {
+    // On Wayland the desktop's portal types the words; no paste keys are pressed for you.
+    if (DesktopSession::isWayland())
+        return {QStringLiteral("Automatically (typed for you)"), QStringLiteral("Copy to clipboard only")};
     return {QStringLiteral("Automatically (Ctrl+V)"), QStringLiteral("Copy to clipboard only")};
 }
 

@@ -9,6 +9,7 @@
 namespace quorvel {
 
 class DictationTriggerService;
+class GlobalShortcutRegistry;
 class Preferences;
 
 // The dictation settings: the dictation key (applied at once through the trigger service), how text
@@ -20,7 +21,8 @@ class DictationSettingsState : public QObject
     Q_PROPERTY(QStringList triggerKeyLabels READ triggerKeyLabels CONSTANT)
     Q_PROPERTY(int triggerKeyIndex READ triggerKeyIndex WRITE setTriggerKeyIndex NOTIFY triggerKeyChanged)
     Q_PROPERTY(bool keyUnavailable READ keyUnavailable NOTIFY triggerKeyChanged)
-    Q_PROPERTY(QString keyUnavailableText READ keyUnavailableText CONSTANT)
+    Q_PROPERTY(QString keyUnavailableText READ keyUnavailableText NOTIFY triggerKeyChanged)
+    Q_PROPERTY(bool keyCanWork READ keyCanWork NOTIFY triggerKeyChanged)
     Q_PROPERTY(bool keyChosen READ keyChosen NOTIFY triggerKeyChanged)
     Q_PROPERTY(QStringList insertionModeLabels READ insertionModeLabels CONSTANT)
     Q_PROPERTY(int insertionModeIndex READ insertionModeIndex WRITE setInsertionModeIndex NOTIFY insertionModeChanged)
@@ -30,6 +32,10 @@ public:
     // Over the app's standard preferences and shared trigger service.
     explicit DictationSettingsState(QObject *parent = nullptr);
     DictationSettingsState(Preferences &preferences, DictationTriggerService &service, QObject *parent = nullptr);
+    // `shortcuts` tells whether this desktop binds any key for the app, or only the commands bound in its
+    // own keyboard settings.
+    DictationSettingsState(Preferences &preferences, DictationTriggerService &service, GlobalShortcutRegistry &shortcuts,
+                           QObject *parent = nullptr);
 
     QStringList triggerKeyLabels() const;
     int triggerKeyIndex() const;
@@ -41,6 +47,9 @@ public:
     bool keyUnavailable() const;
     // Why, and what to use instead: on a Wayland session a key combination or a bound command.
     QString keyUnavailableText() const;
+    // False on a Wayland session whose desktop binds nothing for the app (no key alone either): only the
+    // bound command starts a dictation there.
+    bool keyCanWork() const;
 
     QStringList insertionModeLabels() const;
     int insertionModeIndex() const;
@@ -57,6 +66,7 @@ Q_SIGNALS:
 private:
     Preferences &m_preferences;
     DictationTriggerService &m_service;
+    GlobalShortcutRegistry &m_shortcuts;
     DictationTriggerKey m_triggerKey;
 };
 

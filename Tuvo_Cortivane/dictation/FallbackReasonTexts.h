@@ -19,7 +19,8 @@ struct FallbackReasonTexts
 
     static FallbackReasonTexts of(DictationFallbackReason reason);
     // The line under the headline: the keys that paste in the window the words were for ("Press
-    // Shift+Insert to paste" in an xterm), or the terminal's own keys when they are not known. `what`
+    // Shift+Insert to paste" in an xterm), or the terminal's own keys when they are not known; on a Wayland
+    // session, where the front program is never known, the keys of an app and of a terminal. `what`
     // follows "paste" (" the polished text").
     static QString pasteHint(std::optional<PasteChord> chord, const QString &what = {});
 };

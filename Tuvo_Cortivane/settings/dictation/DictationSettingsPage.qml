@@ -70,7 +70,10 @@ Item {
                 }
             }
             Caption {
-                text: "Function keys can be a single-key shortcut — pick one from the menu or press it in the recorder. Plain letter keys can't work alone: they'd trigger dictation every time you typed them."
+                objectName: "dictationShortcutCaption"
+                text: page.dictationRecorder.commandsOnly
+                      ? "This desktop binds the keys itself: copy the command and give it a key in the desktop's keyboard settings (a function key alone works there too)."
+                      : "Function keys can be a single-key shortcut — pick one from the menu or press it in the recorder. Plain letter keys can't work alone: they'd trigger dictation every time you typed them."
             }
 
             DictationSettingsRows {
@@ -78,6 +81,7 @@ Item {
                 settings: page.settings
                 showsAccessibility: true
                 axTrusted: page.pageState.axTrusted
+                otherPrograms: page.pageState.otherProgramsText
                 onEnableAccessibilityRequested: page.pageState.enableAccessibility()
             }
 
@@ -88,6 +92,8 @@ Item {
                 ShortcutRecorder { name: "polishSelection"; recorder: page.polishRecorder }
             }
             RowLayout {
+                // A stored combination no key reaches on this desktop is no "currently".
+                visible: !page.polishRecorder.commandsOnly
                 spacing: 12
                 RowLabel { text: "Currently" }
                 Label { objectName: "polishShortcutText"; text: page.pageState.polishShortcutText; color: page.secondary }

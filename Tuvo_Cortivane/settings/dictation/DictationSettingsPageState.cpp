@@ -29,7 +29,14 @@ DictationSettingsPageState::DictationSettingsPageState(QObject *parent)
     : DictationSettingsPageState(Collaborators{SupabaseService::shared(), GlobalShortcutRegistry::shared(), Clock::system(),
                                                [] { return TextInsertionService::shared().isProcessTrusted(); },
                                                [] { TextInsertionService::shared().openAccessibilitySettings(); },
-                                               [] { MainWindowActivator::shared().openDictionary(); }},
+                                               [] { MainWindowActivator::shared().openDictionary(); },
+                                               [] {
+                                                   const TextInsertionService &insertion = TextInsertionService::shared();
+                                                   return insertion.typesThroughPortal()
+                                                            ? TextInsertionService::portalTypingText(insertion.portalTyping())
+                                                            : QString();
+                                               },
+                                               [] { TextInsertionService::shared().checkPortalTyping(); }},
                                  parent)
 {
 }
@@ -70,6 +77,8 @@ void DictationSettingsPageState::appear()
 {
     if (m_trustPoll) // already on screen
         return;
+    if (m_collaborators.checkOtherPrograms)
+        m_collaborators.checkOtherPrograms();
     readTrust();
     m_trustPoll = m_collaborators.clock.repeating(trustPollInterval, [this] { readTrust(); });
     fireAndForget(reloadProfile(m_profiles), QStringLiteral("DictationSettings.profile"));
@@ -93,9 +102,11 @@ void DictationSettingsPageState::openDictionary()
 void DictationSettingsPageState::readTrust()
 {
     const bool trusted = m_collaborators.isTrusted();
-    if (trusted == m_axTrusted)
+    const QString otherPrograms = m_collaborators.otherProgramsText ? m_collaborators.otherProgramsText() : QString();
+    if (trusted == m_axTrusted && otherPrograms == m_otherProgramsText)
         return;
     m_axTrusted = trusted;
+    m_otherProgramsText = otherPrograms;
     Q_EMIT axTrustedChanged();
 }
 

@@ -26,6 +26,9 @@ class DictationSettingsPageState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool axTrusted READ axTrusted NOTIFY axTrustedChanged)
+    // On a Wayland session, how words reach other programs there (and why they are only copied); empty on X11,
+    // where the permission row says it.
+    Q_PROPERTY(QString otherProgramsText READ otherProgramsText NOTIFY axTrustedChanged)
     Q_PROPERTY(QString dictionarySummary READ dictionarySummary NOTIFY dictionarySummaryChanged)
     Q_PROPERTY(QString polishShortcutText READ polishShortcutText NOTIFY polishShortcutTextChanged)
 
@@ -40,6 +43,10 @@ public:
         std::function<void()> openAccessibilitySettings;
         // Brings the main window forward on its dictionary.
         std::function<void()> openDictionary;
+        // The Wayland session's sentence (empty: none), read with the trust; and the ask behind it, made as
+        // the page shows.
+        std::function<QString()> otherProgramsText = {};
+        std::function<void()> checkOtherPrograms = {};
     };
 
     static constexpr std::chrono::milliseconds trustPollInterval{1000};
@@ -53,6 +60,7 @@ public:
     static QString dictationSummary(const std::optional<UserProfile> &profile);
 
     bool axTrusted() const { return m_axTrusted; }
+    QString otherProgramsText() const { return m_otherProgramsText; }
     QString dictionarySummary() const;
     QString polishShortcutText() const;
 
@@ -74,6 +82,7 @@ private:
     std::shared_ptr<ProfileGateway> m_profiles;
     std::unique_ptr<ClockTimer> m_trustPoll;
     bool m_axTrusted = false;
+    QString m_otherProgramsText;
 };
 
 } // namespace quorvel

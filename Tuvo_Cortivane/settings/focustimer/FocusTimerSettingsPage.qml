@@ -31,7 +31,10 @@ Item {
         }
         Label {
             Layout.fillWidth: true
-            text: "Press the shortcut anywhere to start, pause, or resume the focus timer. Works whether Tuvo Cortivane is in the foreground or not."
+            objectName: "focusShortcutCaption"
+            text: page.recorder.commandsOnly
+                  ? "Give the command a key in the desktop's keyboard settings, then press that key anywhere to start, pause, or resume the focus timer."
+                  : "Press the shortcut anywhere to start, pause, or resume the focus timer. Works whether Tuvo Cortivane is in the foreground or not."
             font.pixelSize: 11
             color: page.secondary
             wrapMode: Text.WordWrap

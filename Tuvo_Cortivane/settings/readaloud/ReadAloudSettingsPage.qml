@@ -71,6 +71,8 @@ Item {
                     Button {
                         id: suggestedButton
                         objectName: "suggestedShortcuts"
+                        // Its picks are combinations the desktop would not bind here.
+                        visible: !page.recorder.commandsOnly
                         text: "Suggested ▾"
                         font.pixelSize: 11
                         padding: 4
@@ -102,12 +104,16 @@ Item {
                 }
             }
             RowLayout {
+                visible: !page.recorder.commandsOnly
                 spacing: 12
                 RowLabel { text: "Currently" }
                 Label { objectName: "readAloudShortcutText"; text: page.pageState.shortcutText; color: page.secondary }
             }
             Caption {
-                text: "Pick a ready-made combination from the Suggested menu, or click the box on the left and hold the keys you want. With text selected in any app the shortcut reads it straight away; otherwise it offers a screen area or pasted text. While reading, the same shortcut pauses and resumes."
+                objectName: "readAloudShortcutCaption"
+                text: page.recorder.commandsOnly
+                      ? "Copy the command and give it a key in the desktop's keyboard settings. With text selected in any app that key reads it straight away; otherwise it offers a screen area or pasted text. While reading, the same key pauses and resumes."
+                      : "Pick a ready-made combination from the Suggested menu, or click the box on the left and hold the keys you want. With text selected in any app the shortcut reads it straight away; otherwise it offers a screen area or pasted text. While reading, the same shortcut pauses and resumes."
             }
 
             Header { text: "Voice" }

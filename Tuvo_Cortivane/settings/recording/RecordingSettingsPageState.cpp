@@ -47,6 +47,8 @@ RecordingSettingsPageState::RecordingSettingsPageState(Collaborators collaborato
         if (name == GlobalShortcutName::startDictation)
             Q_EMIT dictationSummaryChanged();
     });
+    connect(&m_collaborators.shortcuts, &GlobalShortcutRegistry::listeningChanged, this,
+            &RecordingSettingsPageState::dictationSummaryChanged);
 }
 
 RecordingSettingsPageState::~RecordingSettingsPageState() = default;
@@ -99,6 +101,9 @@ QString RecordingSettingsPageState::chordLabel() const
 
 QString RecordingSettingsPageState::dictationSummary() const
 {
+    // A desktop that binds nothing for the app takes neither the held key nor the combination: only the command.
+    if (m_collaborators.shortcuts.commandsOnly())
+        return u"Its command, bound to a key in the desktop's keyboard settings"_s;
     const std::optional<QKeySequence> shortcut = m_collaborators.shortcuts.shortcut(GlobalShortcutName::startDictation);
     const QString text = shortcut && !shortcut->isEmpty() ? ShortcutText::displayText(shortcut)
                                                           : QString::fromUtf16(ShortcutRecorderState::unboundText);

@@ -1,7 +1,9 @@
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "WaylandSessionForTest.h"
 
 #include "DictationHUDController.h"
+#include "FallbackReasonTexts.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationError.h"
 #include "shell/FloatingPanel.h"
@@ -219,6 +221,37 @@ TEST_F(DictationHUDTest, EachFallbackReasonHasItsHeadlineAndOnlyAMissingPermissi
     ASSERT_TRUE(panel());
     QMetaObject::invokeMethod(&hud, "enableAutoInsert");
     EXPECT_EQ(enableClicks, 1);
+}
+
+// On a Wayland session the program in front is never known and the desktop's portal types or does not: the HUD
+// says the words were copied and the keys that paste them in an app and in a terminal, and offers no button
+// (the auto-insert sheet is about an X display; there is nothing to grant here).
+TEST_F(DictationHUDTest, OnWaylandACopiedDictationNamesBothPasteKeysAndNoButton)
+{
+    const WaylandSessionForTest wayland;
+    const struct
+    {
+        Reason reason;
+        const char *file;
+        const char16_t *headline;
+    } cases[] = {
+        {Reason::noAccessibility, "noAccessibility", u"Copied — typing isn't available here"},
+        {Reason::severalLines, "severalLines", u"Several lines — copied instead"},
+        {Reason::byPreference, "byPreference", u"Copied to clipboard"},
+    };
+    for (const auto &c : cases) {
+        outcome = DictationInsertOutcome::copyOnly(c.reason);
+        copiedChord = std::nullopt; // what the insertion says on Wayland
+        dictate(Phase::copiedFallback);
+        ASSERT_TRUE(panel());
+        EXPECT_EQ(textOf("headline"), QString::fromUtf16(c.headline)) << c.file;
+        EXPECT_EQ(textOf("pasteHint"), u"Ctrl+V to paste, Ctrl+Shift+V in a terminal"_s) << c.file;
+        EXPECT_FALSE(shown("enableAutoInsert")) << c.file;
+        harness.saveGrab(u"dictation-hud-copied-wayland-"_s + QString::fromLatin1(c.file));
+    }
+    EXPECT_EQ(FallbackReasonTexts::of(Reason::noAccessibility).pickLabel, u"typing unavailable"_s);
+    EXPECT_EQ(FallbackReasonTexts::pasteHint(std::nullopt, u" the polished text"_s),
+              u"Ctrl+V to paste the polished text, Ctrl+Shift+V in a terminal"_s);
 }
 
 TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)

@@ -3,12 +3,16 @@
 #include "QmlHarness.h"
 #include "ScriptedKeyboardWatch.h"
 #include "SignedInGatewayFixture.h"
+#include "WaylandSessionForTest.h"
+#include "../shortcuts/CommandsOnlyRegistry.h"
 
 #include "DictationSettingsPageState.h"
 #include "DictationSettingsState.h"
 #include "InMemoryShortcutRegistry.h"
 #include "ShortcutRecorderState.h"
 #include "SingleKeyMenuState.h"
+#include "ShortcutActions.h"
+#include "TextInsertionService.h"
 #include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationTriggerService.h"
 
@@ -192,6 +196,78 @@ TEST_F(DictationSettingsPageTest, TheRowsFollowTheKeyAndTheTrustAndTheButtonsRea
     shortcuts.setShortcut(GlobalShortcutName::polishSelection, QKeySequence(u"Ctrl+Alt+P"_s));
     EXPECT_EQ(harness.find(u"polishShortcutText"_s)->property("text"), u"Ctrl + Alt + P"_s);
     EXPECT_FALSE(harness.saveGrab(u"dictation-settings-page"_s).isEmpty());
+}
+
+// A Wayland desktop without the shortcuts portal or the typing portal (weston, for one): the page names only what
+// works there. The shortcut is a command to bind, no single-key menu or "Currently" follows it, the dictation
+// key (which no desktop binds here) gives way to the command, the insertion picker does not promise Ctrl+V and
+// the permission row gives way to how words reach other programs here, with the reason they are only copied.
+TEST_F(DictationSettingsPageTest, OnAWaylandDesktopThatBindsNothingThePageNamesOnlyWhatWorks)
+{
+    const WaylandSessionForTest wayland;
+    CommandsOnlyRegistry desktop(standard);
+    ShortcutActions::setProgram(u"/usr/bin/tuvo-cortivane"_s);
+    ShortcutRecorderState onlyCommand{desktop};
+    ShortcutRecorderState polishCommand{desktop};
+    DictationSettingsPageState::Collaborators wiring = collaborators();
+    trust.trusted = true; // XWayland answers for XTEST, though it reaches no Wayland program
+    int asked = 0;
+    wiring.otherProgramsText = [] {
+        return TextInsertionService::portalTypingText(TextInsertionService::PortalTyping::unavailable);
+    };
+    wiring.checkOtherPrograms = [&asked] { ++asked; };
+    DictationSettingsPageState page(DictationSettingsPageState::Collaborators{
+        wiring.service, desktop, wiring.clock, wiring.isTrusted, wiring.openAccessibilitySettings, wiring.openDictionary,
+        wiring.otherProgramsText, wiring.checkOtherPrograms});
+    DictationSettingsState settings(standard, trigger, desktop);
+    QmlHarness harness;
+    QQmlContext *context = harness.engine().rootContext();
+    context->setContextProperty(u"testPage"_s, &page);
+    context->setContextProperty(u"testSettings"_s, &settings);
+    context->setContextProperty(u"testDictationRecorder"_s, &onlyCommand);
+    context->setContextProperty(u"testPolishRecorder"_s, &polishCommand);
+    context->setContextProperty(u"testMenu"_s, &menu);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import TuvoCortivane
+        import TuvoCortivane.Settings
+        Window {
+            width: 640; height: 1000; visible: true
+            DictationSettingsPage {
+                anchors.fill: parent
+                pageState: testPage
+                settings: testSettings
+                testControls: null
+                dictationRecorder: testDictationRecorder
+                polishRecorder: testPolishRecorder
+                singleKeyMenu: testMenu
+            }
+        })");
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(asked, 1) << "the portal is asked as the page shows";
+
+    EXPECT_TRUE(harness.findItem(u"shortcutRecorder_startDictation"_s)->findChild<QQuickItem *>(u"shortcutRecorderCommand"_s)->isVisible());
+    EXPECT_FALSE(shown(harness, u"singleKeyMenu"_s));
+    EXPECT_EQ(harness.find(u"dictationShortcutCaption"_s)->property("text").toString(),
+              u"This desktop binds the keys itself: copy the command and give it a key in the desktop's keyboard settings "
+              "(a function key alone works there too)."_s);
+    EXPECT_FALSE(shown(harness, u"polishShortcutText"_s)) << "no combination of ours reaches a key here";
+
+    EXPECT_FALSE(shown(harness, u"triggerKeyRow"_s));
+    EXPECT_FALSE(shown(harness, u"triggerKeyCaption"_s));
+    ASSERT_TRUE(shown(harness, u"triggerKeyUnavailable"_s));
+    EXPECT_EQ(settings.keyUnavailableText(),
+              u"This desktop binds no key for Tuvo, not even one alone: bind \u201c/usr/bin/tuvo-cortivane --action dictate\u201d "
+              "to a key in the desktop's keyboard settings to dictate."_s);
+    EXPECT_EQ(settings.insertionModeLabels().constFirst(), u"Automatically (typed for you)"_s);
+
+    EXPECT_FALSE(shown(harness, u"accessibilityRow"_s)) << "no \"Accessibility: Granted\" on Wayland";
+    EXPECT_FALSE(shown(harness, u"triggerKeyNeedsAccessibility"_s));
+    ASSERT_TRUE(shown(harness, u"otherProgramsRow"_s));
+    EXPECT_EQ(harness.find(u"otherProgramsState"_s)->property("text").toString(),
+              u"Copied only: this desktop has no portal through which Tuvo could type into other apps. Paste with Ctrl+V, "
+              "or Ctrl+Shift+V in a terminal."_s);
+    EXPECT_FALSE(harness.saveGrab(u"dictation-settings-page-wayland"_s).isEmpty());
 }
 
 } // namespace

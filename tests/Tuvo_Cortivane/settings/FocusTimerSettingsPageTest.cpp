@@ -1,6 +1,7 @@
 #include "EventWait.h"
 #include "InlineWindow.h"
 #include "QmlHarness.h"
+#include "../shortcuts/CommandsOnlyRegistry.h"
 
 #include "InMemoryShortcutRegistry.h"
 #include "ShortcutRecorderState.h"
@@ -59,6 +60,30 @@ TEST(FocusTimerSettingsPageTest, ARecordedShortcutReplacesTheOldOneForTheHandler
     EXPECT_EQ(face->property("text").toString(), u"—"_s);
     EXPECT_FALSE(clear->isVisible());
     EXPECT_FALSE(registry.press(QKeySequence(u"Ctrl+Alt+K"_s)));
+}
+
+// Where the desktop binds nothing for the app, the page does not tell the user to press a shortcut it cannot hear.
+TEST(FocusTimerSettingsPageTest, OnADesktopThatBindsNothingTheCaptionSpeaksOfTheBoundCommand)
+{
+    InMemoryPreferences preferences;
+    CommandsOnlyRegistry desktop(preferences);
+    ShortcutRecorderState recorder(desktop);
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &recorder);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import TuvoCortivane
+        import TuvoCortivane.Settings
+        Window {
+            width: 620; height: 260; visible: true
+            FocusTimerSettingsPage { anchors.fill: parent; recorder: testRecorder }
+        })");
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(harness.findItem(u"shortcutRecorderCommand"_s)->isVisible());
+    EXPECT_EQ(harness.find(u"focusShortcutCaption"_s)->property("text").toString(),
+              u"Give the command a key in the desktop's keyboard settings, then press that key anywhere to start, pause, "
+              "or resume the focus timer."_s);
+    EXPECT_FALSE(harness.saveGrab(u"focus-timer-settings-page-commands-only"_s).isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "InlineWindow.h"
+#include "../shortcuts/CommandsOnlyRegistry.h"
 #include "QmlHarness.h"
 
 #include "InMemoryShortcutRegistry.h"
@@ -182,6 +183,35 @@ TEST_F(ReadAloudSettingsPageTest, SuggestionsAndSingleKeysReplaceTheShortcutInTh
 
     shortcuts.setShortcut(GlobalShortcutName::readAloud, std::nullopt);
     EXPECT_EQ(page.shortcutText(), u"no shortcut set"_s);
+}
+
+// A Wayland desktop without the shortcuts portal: no suggested combinations or single keys, no "Currently" of a
+// combination no key reaches, and the caption speaks of the key the user gives the command.
+TEST_F(ReadAloudSettingsPageTest, OnADesktopThatBindsNothingOnlyTheCommandIsOffered)
+{
+    CommandsOnlyRegistry desktop(preferences);
+    ShortcutRecorderState onlyCommand(desktop);
+    ReadAloudSettingsPageState page(collaborators());
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
+    harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &onlyCommand);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import TuvoCortivane
+        import TuvoCortivane.Settings
+        Window {
+            width: 640; height: 960; visible: true
+            ReadAloudSettingsPage { anchors.fill: parent; pageState: testPage; recorder: testRecorder }
+        })");
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(shown(harness, u"shortcutRecorderCommand"_s));
+    EXPECT_FALSE(shown(harness, u"suggestedShortcuts"_s));
+    EXPECT_FALSE(shown(harness, u"readAloudShortcutText"_s));
+    const QString caption = harness.find(u"readAloudShortcutCaption"_s)->property("text").toString();
+    EXPECT_TRUE(caption.startsWith(u"Copy the command and give it a key in the desktop's keyboard settings."_s))
+        << caption.toStdString();
+    EXPECT_FALSE(caption.contains(u"Suggested"_s));
+    EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-page-commands-only"_s).isEmpty());
 }
 
 TEST_F(ReadAloudSettingsPageTest, CompactVoicesAreAskedAfreshAndTheVoiceListIsKept)

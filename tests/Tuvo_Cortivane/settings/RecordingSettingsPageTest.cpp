@@ -5,6 +5,7 @@
 #include "QmlHarness.h"
 #include "ScriptedKeyboardWatch.h"
 #include "SignedInGatewayFixture.h"
+#include "../shortcuts/CommandsOnlyRegistry.h"
 
 #include "InMemoryShortcutRegistry.h"
 #include "RecordingSettingsPageState.h"
@@ -501,6 +502,22 @@ TEST_F(RecordingSettingsPageTest, ThePageShowsEveryBlockAndFollowsItsStates)
     EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text"), u"German and Russian"_s);
     EXPECT_TRUE(waitUntil([&] { return chordSwitchSettled(harness); }));
     EXPECT_FALSE(harness.saveGrab(u"recording-settings-page-save-failed"_s).isEmpty());
+}
+
+// A Wayland desktop that binds nothing for the app takes neither the held key nor the combination: the row says
+// the command is what starts a dictation there, and Change… leads to it.
+TEST_F(RecordingSettingsPageTest, OnADesktopThatBindsNothingTheDictationRowNamesTheCommand)
+{
+    standard.setString(u"dictation.triggerKey"_s, u"rightCommand"_s);
+    shortcuts.setShortcut(GlobalShortcutName::startDictation, QKeySequence(u"Meta+Shift+D"_s));
+    CommandsOnlyRegistry desktop(standard);
+    RecordingSettingsPageState::Collaborators wiring = collaborators();
+    RecordingSettingsPageState page(RecordingSettingsPageState::Collaborators{
+        wiring.service, wiring.preferences, desktop, wiring.chord, wiring.clock, wiring.probeMicrophone,
+        wiring.soundSettings, wiring.callTuvo, wiring.showStoredCategory});
+    EXPECT_EQ(page.dictationSummary(), u"Its command, bound to a key in the desktop's keyboard settings"_s);
+    RecordingSettingsPageState here(collaborators());
+    EXPECT_EQ(here.dictationSummary(), u"Hold Right Super or press Super+Shift+D"_s) << "where the keys work, they are named";
 }
 
 TEST_F(RecordingSettingsPageTest, WithoutChordOrMicrophoneThePageSaysWhyAndOffersSoundSettings)

@@ -1,6 +1,7 @@
 #include "EventWait.h"
 #include "QmlHarness.h"
 #include "../settings/InlineWindow.h"
+#include "CommandsOnlyRegistry.h"
 
 #include "InMemoryShortcutRegistry.h"
 #include "ShortcutActions.h"
@@ -188,17 +189,6 @@ TEST_F(SingleKeyMenuTest, PictureOfTheMenuOpen)
     EXPECT_EQ(registry.shortcut(GlobalShortcutName::startDictation), QKeySequence(Qt::Key_Tools));
     EXPECT_EQ(harness.findItem(u"shortcutRecorderFace"_s)->property("text").toString(), u"F13"_s);
 }
-
-// A session where nothing listens for combinations (a Wayland desktop without the shortcuts portal).
-class CommandsOnlyRegistry final : public GlobalShortcutRegistry
-{
-public:
-    using GlobalShortcutRegistry::GlobalShortcutRegistry;
-    bool commandsOnly() const override { return true; }
-
-protected:
-    void bindingChanged(GlobalShortcutName) override {}
-};
 
 TEST(ShortcutRecorderCommandTest, WhereNothingListensTheRowShowsTheCommandToBindWithACopyButton)
 {

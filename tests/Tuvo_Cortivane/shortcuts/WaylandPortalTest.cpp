@@ -282,5 +282,45 @@ TEST_F(WaylandPortalTest, WithoutTheRemoteDesktopPortalWordsAreCopiedWithTheReas
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"hello"_s);
 }
 
+// What Settings says of words for other programs follows the portal: asked without a prompt, it is offered
+// where the portal has the interface and missing where not; a no at the desktop's question turns it to refused.
+TEST_F(WaylandPortalTest, HowWordsReachOtherProgramsFollowsThePortalAndTheUsersAnswer)
+{
+    using Typing = TextInsertionService::PortalTyping;
+    {
+        TextInsertionService missing = makeInsertion(std::make_shared<InMemorySecretStore>());
+        EXPECT_TRUE(missing.typesThroughPortal());
+        EXPECT_EQ(missing.portalTyping(), Typing::unknown);
+        missing.checkPortalTyping();
+        ASSERT_TRUE(waitUntil([&] { return missing.portalTyping() != Typing::unknown; }));
+        EXPECT_EQ(missing.portalTyping(), Typing::unavailable);
+    }
+
+    offerPortal();
+    remote->startResponse = 1;
+    TextInsertionService insertion = makeInsertion(std::make_shared<InMemorySecretStore>());
+    insertion.checkPortalTyping();
+    ASSERT_TRUE(waitUntil([&] { return insertion.portalTyping() != Typing::unknown; }));
+    EXPECT_EQ(insertion.portalTyping(), Typing::offered);
+    EXPECT_EQ(remote->sessions, 0) << "asking whether it can type starts nothing the desktop would ask about";
+    QCoro::waitFor(insertion.insert(u"hello"_s, std::nullopt, false));
+    EXPECT_EQ(insertion.portalTyping(), Typing::refused);
+    insertion.checkPortalTyping();
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(insertion.portalTyping(), Typing::refused) << "a no stands for the run";
+
+    const QList<std::pair<Typing, QString>> sentences = {
+        {Typing::offered, u"Typed through the desktop's portal, one line at a time (the desktop asks you once). Several "
+                          "lines are copied: paste them with Ctrl+V, or Ctrl+Shift+V in a terminal."_s},
+        {Typing::refused, u"Copied only: you said no when the desktop asked to let Tuvo type. Paste with Ctrl+V, or "
+                          "Ctrl+Shift+V in a terminal; Tuvo asks again the next time it starts."_s},
+        {Typing::unavailable, u"Copied only: this desktop has no portal through which Tuvo could type into other apps. "
+                              "Paste with Ctrl+V, or Ctrl+Shift+V in a terminal."_s},
+    };
+    for (const auto &[typing, sentence] : sentences)
+        EXPECT_EQ(TextInsertionService::portalTypingText(typing), sentence);
+}
+
 } // namespace
 } // namespace quorvel::test
