@@ -1,12 +1,11 @@
 #include "DictationHistoryView.h"
 
-#include "session/DesktopSession.h"
-
 #include "DictationHistoryViewModel.h"
 #include "DictionaryViewModel.h"
 #include "TextInsertionService.h"
 #include "MainWindowRequests.h"
 #include "preferences/SettingsPreferences.h"
+#include "session/DesktopSession.h"
 #include "SettingsCategory.h"
 #include "SettingsWindowOpening.h"
 #include "AppCommands.h"

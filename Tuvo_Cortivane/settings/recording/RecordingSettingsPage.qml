@@ -81,7 +81,7 @@ Item {
             }
             Caption {
                 objectName: "chordUnavailable"
-                visible: !page.pageState.chordSupported
+                visible: !page.pageState.chordSupported || page.pageState.chordLimited
                 text: page.pageState.chordUnavailableReason
             }
             RowLayout {
@@ -129,7 +129,10 @@ Item {
                 }
             }
             Caption {
-                text: "All three work from any app. Quick note records your mic and files the note into Notes with a summary and its tasks. Meeting also captures the other side of the call on this computer, with nothing joining it. A function key can stand alone; letter keys need a modifier."
+                objectName: "voiceCaptureCaption"
+                text: "All three work from any app. Quick note records your mic and files the note into Notes with a summary and its tasks. Meeting also captures the other side of the call on this computer, with nothing joining it. "
+                      + (page.quickNoteRecorder.commandsOnly ? "Give each command a key in the desktop's keyboard settings; a function key can stand alone there."
+                                                              : "A function key can stand alone; letter keys need a modifier.")
             }
 
             Header { text: "Call Tuvo" }

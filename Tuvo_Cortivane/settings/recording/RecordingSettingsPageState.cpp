@@ -1,6 +1,7 @@
 #include "RecordingSettingsPageState.h"
 
 #include "GlobalShortcutRegistry.h"
+#include "ShortcutActions.h"
 #include "ShortcutRecorderState.h"
 #include "ShortcutText.h"
 #include "audio/PulseAudioInput.h"
@@ -9,6 +10,7 @@
 #include "dictation/DictationTriggerKey.h"
 #include "gateway/SupabaseService.h"
 #include "preferences/SettingsPreferences.h"
+#include "session/DesktopSession.h"
 #include "SettingsViewState.h"
 #include "SettingsWindowOpening.h"
 #include "support/Clock.h"
@@ -92,6 +94,20 @@ void RecordingSettingsPageState::setChordEnabled(bool enabled)
 bool RecordingSettingsPageState::chordSupported() const
 {
     return m_collaborators.chord.chordSupported();
+}
+
+bool RecordingSettingsPageState::chordLimited() const
+{
+    return chordSupported() && DesktopSession::isWayland();
+}
+
+QString RecordingSettingsPageState::chordUnavailableReason() const
+{
+    if (!chordLimited())
+        return chordUnavailableText;
+    return u"On this desktop the chord reaches Tuvo only in its own windows: for any app, bind \u201c"_s
+         + ShortcutActions::command(ShortcutActions::program(), GlobalShortcutName::startRecording)
+         + u"\u201d to a key in the desktop's keyboard settings."_s;
 }
 
 QString RecordingSettingsPageState::chordLabel() const

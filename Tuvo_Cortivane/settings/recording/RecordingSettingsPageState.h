@@ -31,6 +31,7 @@ class RecordingSettingsPageState : public QObject
     Q_PROPERTY(bool chordSupported READ chordSupported NOTIFY chordChanged)
     Q_PROPERTY(QString chordLabel READ chordLabel CONSTANT)
     Q_PROPERTY(QString chordUnavailableReason READ chordUnavailableReason CONSTANT)
+    Q_PROPERTY(bool chordLimited READ chordLimited CONSTANT)
     Q_PROPERTY(QString dictationSummary READ dictationSummary NOTIFY dictationSummaryChanged)
     Q_PROPERTY(QString microphoneText READ microphoneText NOTIFY microphoneChanged)
     Q_PROPERTY(QString microphoneTone READ microphoneTone NOTIFY microphoneChanged)
@@ -71,7 +72,10 @@ public:
     void setChordEnabled(bool enabled);
     bool chordSupported() const;
     QString chordLabel() const;
-    QString chordUnavailableReason() const { return chordUnavailableText; }
+    // Why the chord is off here, or, on a Wayland session where it reaches only the app's own windows, what to
+    // bind for any app.
+    QString chordUnavailableReason() const;
+    bool chordLimited() const;
     QString dictationSummary() const;
     MicrophoneStatus micStatus() const { return m_microphone; }
     QString microphoneText() const { return microphoneText(m_microphone); }

@@ -6,6 +6,8 @@
 #include "ScriptedKeyboardWatch.h"
 #include "SignedInGatewayFixture.h"
 #include "../shortcuts/CommandsOnlyRegistry.h"
+#include "WaylandSessionForTest.h"
+#include "ShortcutActions.h"
 
 #include "InMemoryShortcutRegistry.h"
 #include "RecordingSettingsPageState.h"
@@ -518,6 +520,16 @@ TEST_F(RecordingSettingsPageTest, OnADesktopThatBindsNothingTheDictationRowNames
     EXPECT_EQ(page.dictationSummary(), u"Its command, bound to a key in the desktop's keyboard settings"_s);
     RecordingSettingsPageState here(collaborators());
     EXPECT_EQ(here.dictationSummary(), u"Hold Right Super or press Super+Shift+D"_s) << "where the keys work, they are named";
+
+    // The chord reaches a Wayland session's app only in its own windows: the page says so and names the command.
+    ASSERT_TRUE(here.chordSupported());
+    EXPECT_FALSE(here.chordLimited());
+    const WaylandSessionForTest wayland;
+    ShortcutActions::setProgram(u"/usr/bin/tuvo-cortivane"_s);
+    EXPECT_TRUE(here.chordLimited());
+    EXPECT_EQ(here.chordUnavailableReason(),
+              u"On this desktop the chord reaches Tuvo only in its own windows: for any app, bind "
+              "\u201c/usr/bin/tuvo-cortivane --action quick-note\u201d to a key in the desktop's keyboard settings."_s);
 }
 
 TEST_F(RecordingSettingsPageTest, WithoutChordOrMicrophoneThePageSaysWhyAndOffersSoundSettings)

@@ -250,6 +250,57 @@ TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWi
     launch.stop();
 }
 
+// The shortcut pages of the settings window on XWayland in a session with no desktop portal at all (weston's):
+// each opened on its own, the screen grabbed for the reader of the test output. What each page says is
+// checked over the real QML in the settings pages' own tests; here the app itself finds it has no portal.
+TEST(WaylandSessionLaunchTest, WithoutPortalsTheShortcutPagesOpenOnXWaylandForTheirPictures)
+{
+    HeadlessWeston weston;
+    ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
+    for (const QString &page : {u"dictation"_s, u"recording"_s, u"readAloud"_s, u"focusTimer"_s}) {
+        SCOPED_TRACE(page.toStdString());
+        BackendDouble backend;
+        backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", waylandUserId}, {"email", "wayland@example.test"}}));
+        AppLaunch launch(AppLaunch::Display::Offscreen);
+        launch.useBackend(backend.url(), storedSession(waylandUserId));
+        launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston.waylandDisplay());
+        launch.setEnvironment(u"DISPLAY"_s, weston.display());
+        launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+        launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+        ASSERT_TRUE(launch.start({u"--open-settings"_s, u"--settings-page"_s, page})) << launch.problem().toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            return !weston.windowsNamed(u"Settings"_s).isEmpty() || launch.app().state() == QProcess::NotRunning;
+        }, 90000)) << launch.output().toStdString();
+        ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return launch.output().contains(u"offers no global shortcuts"_s); }, 30000))
+            << launch.output().toStdString();
+        const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-settings-"_s + page + u".png"_s);
+        QDir().mkpath(QFileInfo(picture).absolutePath());
+        // The windows have drawn once little of the screen is still black (a window not drawn yet is) and the
+        // screen holds still between two grabs.
+        const auto blackShare = [](const QImage &screen) {
+            const QImage image = screen.convertToFormat(QImage::Format_RGB32);
+            qint64 black = 0;
+            for (int y = 0; y < image.height(); y += 4)
+                for (int x = 0; x < image.width(); x += 4)
+                    black += qGray(image.pixel(x, y)) < 8;
+            return double(black) / double((image.height() / 4) * (image.width() / 4));
+        };
+        QImage previous;
+        const bool drawn = waitUntil([&] {
+            if (!weston.grab(picture))
+                return false;
+            const QImage now(picture);
+            const bool still = !previous.isNull() && now == previous && blackShare(now) < 0.2;
+            previous = now;
+            return still;
+        }, 60000);
+        std::cout << "the " << page.toStdString() << " page on XWayland without portals: " << picture.toStdString() << '\n';
+        EXPECT_TRUE(drawn) << "the windows never drew";
+        launch.stop();
+    }
+}
+
 // Qt's Wayland platform chosen by the user: the app starts as a native client (Qt's platform plugin is there),
 // signs in and draws its main window; with no X server of its own there is no island.
 TEST(WaylandSessionLaunchTest, AsANativeWaylandClientTheAppStartsAndDrawsItsWindowWithNoIsland)
