@@ -9,6 +9,7 @@
 
 #include "EventWait.h"
 #include "Gate.h"
+#include "WaylandSessionForTest.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
 
@@ -18,6 +19,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -212,7 +215,13 @@ TEST_F(QuickActionsWidgetPicturesTest, TheCopiedRowSaysWhyAndWhichKeysPaste)
         std::optional<PasteChord> chord;
         QString headline;
         QString hint;
+        // A Wayland session: the front program is never known, so the keys of both kinds of program.
+        bool wayland = false;
     } cases[] = {
+        {"wayland-no-typing", Reason::noAccessibility, std::nullopt, u"Copied — typing isn't available here"_s,
+         u"Ctrl+V to paste, Ctrl+Shift+V in a terminal"_s, true},
+        {"wayland-several-lines", Reason::severalLines, std::nullopt, u"Several lines — copied instead"_s,
+         u"Ctrl+V to paste, Ctrl+Shift+V in a terminal"_s, true},
         {"xterm-several-lines", Reason::severalLines, PasteChord::shiftInsert, u"Several lines — copied instead"_s,
          u"Press Shift+Insert to paste"_s},
         {"gnome-terminal-several-lines", Reason::severalLines, PasteChord::ctrlShiftV, u"Several lines — copied instead"_s,
@@ -231,6 +240,9 @@ TEST_F(QuickActionsWidgetPicturesTest, TheCopiedRowSaysWhyAndWhichKeysPaste)
          u"Press Ctrl+V to paste"_s},
     };
     for (const auto &c : cases) {
+        std::optional<WaylandSessionForTest> session;
+        if (c.wayland)
+            session.emplace();
         EXPECT_EQ(FallbackReasonTexts::of(c.reason).headline, c.headline) << c.picture << ": the HUD's own line";
         for (const bool docked : {true, false}) {
             const std::string where = std::string(c.picture) + (docked ? " shelf" : " floating");
