@@ -1,0 +1,229 @@
+#include "RootViewFixture.h"
+#include "../recorder/VoiceCaptureCoordinatorFixture.h"
+
+#include "../notes/NoteViewHost.h"
+#include "LiveObjectCensus.h"
+#include "QmlHarness.h"
+
+#include "FocusTimerService.h"
+#include "InMemoryShortcutRegistry.h"
+#include "MainToolbarState.h"
+#include "MainWindowMeetings.h"
+#include "RecordToolbarButtonState.h"
+#include "UpdateChecker.h"
+#include "UpdaterService.h"
+
+#include "FirstRunPromptKeys.h"
+#include "TaskViewServices.h"
+
+#include "sharing/CollaborationService.h"
+#include "support/UuidSource.h"
+#include "tasks/InMemoryTaskDataStore.h"
+#include "tasks/TaskStore.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+using namespace quorvel;
+using namespace quorvel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray rootHost = R"(
+import QtQuick
+import QtQuick.Window
+import TuvoCortivane
+import TuvoCortivane.MainWindow
+
+Window {
+    id: window
+    width: 1100
+    height: 720
+    visible: true
+    property RootViewState rootState: null
+    property MainToolbarState toolbarState: null
+    property RecordToolbarButtonState recordState: null
+    property QtObject updater: null
+    Loader {
+        anchors.fill: parent
+        active: window.rootState !== null && window.toolbarState !== null && window.recordState !== null
+        sourceComponent: RootView {
+            rootState: window.rootState
+            toolbarState: window.toolbarState
+            recordState: window.recordState
+            updater: window.updater
+        }
+    }
+}
+)";
+
+// What the process holds in memory now, in MiB; -1 when unreadable.
+double residentMiB()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
+class NoMeetings final : public MainWindowMeetings
+{
+public:
+    std::optional<CalendarMeetingPreview> imminent() const override { return std::nullopt; }
+    QList<CalendarMeetingPreview> upcomingMeetings() const override { return {}; }
+    QString timingLabel(const CalendarMeetingPreview &) const override { return {}; }
+};
+
+// The main window's whole content offscreen, signed in, as the user switches its pages all day.
+class RouteSwitchMemoryTest : public VoiceCaptureCoordinatorTest
+{
+protected:
+    void SetUp() override
+    {
+        VoiceCaptureCoordinatorTest::SetUp();
+        rig.standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
+        rig.standard.setBool(FirstRunPromptKeys::autoInsertSetupDismissed, true);
+        rig.standard.setBool(FirstRunPromptKeys::recordingLanguageAsked, true);
+        shortcuts = std::make_unique<InMemoryShortcutRegistry>(rig.standard);
+        focus = std::make_unique<FocusTimerService>(rig.clock, [](qint64, QDateTime) -> QCoro::Task<> { co_return; });
+        toolbar = std::make_unique<MainToolbarState>(*focus, *shortcuts, meetings);
+        record = std::make_unique<RecordToolbarButtonState>(*coordinator, *shortcuts);
+        // The Actions page and the dashboard's card list tasks of the user's own.
+        taskData.userId = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000A1"_s);
+        for (int n = 1; n <= 40; ++n) {
+            JournalTask made;
+            made.id = QUuid::fromString(u"00000000-2222-4222-8222-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
+            made.title = u"Task %1 of a long day"_s.arg(n);
+            made.addedToTodoList = n % 4 != 0;
+            made.isCompleted = n % 5 == 0;
+            made.createdAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(n);
+            taskData.tasks << made;
+        }
+        setAppTaskViews(&taskViews);
+        root = rig.makeRoot();
+        harness = std::make_unique<QmlHarness>();
+        window = loadNoteViewHost(*harness, folder, rootHost);
+        ASSERT_NE(window, nullptr);
+        window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
+        window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
+        window->setProperty("recordState", QVariant::fromValue(record.get()));
+        window->setProperty("rootState", QVariant::fromValue(root.get()));
+        settle();
+        rig.signIn();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        harness.reset();
+        root.reset();
+        setAppTaskViews(nullptr);
+        VoiceCaptureCoordinatorTest::TearDown();
+    }
+
+    // Lets the pages' queued work, their deferred deletions and a drawn frame run.
+    void settle()
+    {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        bool drawn = false;
+        const QMetaObject::Connection done =
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });
+        window->update();
+        QTest::qWaitFor([&] { return drawn; }, 5000);
+        QObject::disconnect(done);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static int countNamed(QQuickItem *item, const QString &name)
+    {
+        int count = item->objectName() == name && item->isVisible() ? 1 : 0;
+        for (QQuickItem *child : item->childItems())
+            count += countNamed(child, name);
+        return count;
+    }
+
+    // What a page left for the script engine's collector goes now, so that counts compare.
+    void collect()
+    {
+        harness->engine().collectGarbage();
+        settle();
+    }
+
+    // Dashboard, Notes, Media, Actions, Ask, the dodor and Dictation, each shown as a click on its row shows it.
+    void switchRound()
+    {
+        for (const char *route : {"dashboard", "chats", "media", "actions", "ask", "dodorGraph", "dictation"}) {
+            root->selectFixed(QString::fromLatin1(route));
+            settle();
+            if (qstrcmp(route, "actions") == 0)
+                taskRowsShown = std::max(taskRowsShown, countNamed(window->contentItem(), u"taskRowTitle"_s));
+        }
+        root->selectFixed(u"dashboard"_s);
+        settle();
+    }
+
+    RootViewRig rig;
+    NoMeetings meetings;
+    ScriptedUpdateChecker updateChecker;
+    UpdaterService updater{updateChecker, rig.clock};
+    std::unique_ptr<InMemoryShortcutRegistry> shortcuts;
+    std::unique_ptr<FocusTimerService> focus;
+    std::unique_ptr<MainToolbarState> toolbar;
+    std::unique_ptr<RecordToolbarButtonState> record;
+    SequentialUuidSource uuids;
+    InMemoryTaskDataStore taskData{rig.clock};
+    TaskStore taskStore{TaskStore::Collaborators{taskData, rig.clock, uuids, analytics, QTimeZone::utc()}};
+    CollaborationService collaboration{rig.service};
+    TaskViewServices taskViews{taskStore, collaboration, rig.clock, rig.notifications,
+                               [] { return QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000A1"_s); },
+                               [] { return std::optional<SharedUserInfo>(); }, QTimeZone::utc()};
+    std::unique_ptr<RootViewState> root;
+    std::unique_ptr<QmlHarness> harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = nullptr;
+    int taskRowsShown = 0;
+};
+
+} // namespace
+
+// After the first round, which loads every page's files and fills the shared caches, a round of switches
+// leaves nothing behind: what a page made goes with the page. The process's growth is printed (over
+// a thousand switches at this rate).
+TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBehind)
+{
+    LiveObjectCensus census;
+    switchRound();
+    switchRound();
+    collect();
+    const QMap<QString, int> before = census.count();
+    const int totalBefore = census.total();
+    const double residentBefore = residentMiB();
+    constexpr int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        switchRound();
+        collect();
+    }
+    EXPECT_GT(taskRowsShown, 5) << "the Actions page showed its rows";
+    const QMap<QString, int> after = census.count();
+    int grown = 0;
+    const QString classes = LiveObjectCensus::growth(before, after, &grown);
+    // A few objects may be alive at one count and not the other (a request in flight, a pool's thread);
+    // anything that stays per switch adds up to far more over these switches.
+    EXPECT_LE(grown, 20) << "live objects that stayed after " << rounds * 8 << " more switches: "
+                         << classes.toStdString();
+    const double perSwitch = (residentMiB() - residentBefore) / (rounds * 8);
+    std::printf("Live objects on the main thread: %d before, %d after %d more switches; the process grew %.3f MiB a "
+                "switch (%.0f MiB over 1,000)\n",
+                totalBefore, census.total(), rounds * 8, perSwitch, perSwitch * 1000);
+}
