@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+#include <QtCore/QPointer>
+
 namespace quorvel {
 
 namespace {
@@ -93,7 +95,11 @@ FunctionsClient BackendClient::functions()
 QCoro::Task<BackendResponse> BackendClient::perform(BackendRequest request)
 {
     const QString bearer = co_await m_auth->bearerToken();
-    co_return co_await m_transport->send(std::move(request), bearer);
+    QPointer<BackendClient> self(this);
+    BackendResponse response = co_await m_transport->send(std::move(request), bearer);
+    if (self && response.status < 500)
+        Q_EMIT self->answered();
+    co_return response;
 }
 
 } // namespace quorvel

@@ -55,6 +55,10 @@ public:
 
     static QString defaultStorageKey(const QUrl &projectUrl);
 
+Q_SIGNALS:
+    // A request got an answer below 500 from the server: it is reachable and working.
+    void answered();
+
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<BackendTransport> m_transport;

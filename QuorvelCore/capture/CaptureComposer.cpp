@@ -359,7 +359,7 @@ QCoro::Task<CaptureResult> CaptureComposer::saveTypedNote(QString title, QString
         failure = std::current_exception();
     }
     if (failure)
-        throw EntryManualEditError::network(describeError(failure));
+        throw EntryManualEditError::network(describeError(failure), failure);
     co_return CaptureResult::note(saved->id, title);
 }
 

@@ -97,6 +97,9 @@ public:
     static QString userMessage(const std::exception_ptr &error);
     // A short reason for any failure: its first line, at most 160 characters and "…".
     static QString failureReason(const std::exception_ptr &error);
+    // The words for a failure to reach the server (refused, timed out, cut), also inside a note edit's
+    // error; none for any other failure.
+    static std::optional<QString> connectionReason(const std::exception_ptr &error);
     // The message inside an AI service error body, untrimmed.
     static std::optional<QString> aiErrorBodyMessage(const QString &body);
     // The first non-empty line of the typed text, at most 80 characters; "Untitled" when there is none.

@@ -62,6 +62,16 @@ QString unforeseenReason()
     return u"something unexpected went wrong"_s;
 }
 
+QString transportReason(BackendErrorKind kind)
+{
+    switch (kind) {
+    case BackendErrorKind::timeout: return u"the server didn't answer in time"_s;
+    case BackendErrorKind::connectionLost: return u"the connection to the server was lost"_s;
+    case BackendErrorKind::cancelled: return u"the request was cancelled"_s;
+    default: return u"couldn't reach the server, check your connection"_s;
+    }
+}
+
 QString rawFailureReason(const std::exception_ptr &error)
 {
     try {
@@ -69,8 +79,13 @@ QString rawFailureReason(const std::exception_ptr &error)
     } catch (const OpenAIError &ai) {
         return aiReason(ai);
     } catch (const EntryManualEditError &edit) {
-        return edit.kind() == EntryManualEditErrorKind::notAuthenticated ? u"not signed in"_s
-                                                                         : u"the database refused the write"_s;
+        if (edit.kind() == EntryManualEditErrorKind::notAuthenticated)
+            return u"not signed in"_s;
+        // A network failure is told by its cause: a refused connection or a timeout is no refusal by the
+        // database.
+        if (const std::optional<QString> connection = CaptureComposer::connectionReason(edit.cause()))
+            return *connection;
+        return u"the database refused the write"_s;
     } catch (const BackendError &backend) {
         if (backend.isTransport())
             return backend.sentence();
@@ -125,6 +140,23 @@ QString CaptureComposer::failureReason(const std::exception_ptr &error)
     if (graphemeCount(reason) >= 161)
         reason = graphemePrefix(reason, 160) + u'…';
     return reason;
+}
+
+std::optional<QString> CaptureComposer::connectionReason(const std::exception_ptr &error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EntryManualEditError &edit) {
+        if (edit.kind() == EntryManualEditErrorKind::network && edit.cause())
+            return connectionReason(edit.cause());
+    } catch (const BackendError &backend) {
+        if (backend.isTransport())
+            return transportReason(backend.kind());
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 QString CaptureComposer::userMessage(const std::exception_ptr &error)

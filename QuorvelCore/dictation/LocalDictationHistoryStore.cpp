@@ -6,6 +6,7 @@
 #include "support/DamagedFile.h"
 #include "support/DateCoding.h"
 #include "support/Logger.h"
+#include "support/StoredFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,10 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
-#include <QtCore/QMutex>
 #include <QtCore/QStandardPaths>
-#include <QtCore/QThreadPool>
 
 namespace quorvel {
 
@@ -38,71 +36,10 @@ const Logger &historyLog()
     return log;
 }
 
-void writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(userOnly);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
-}
-
 } // namespace
 
-// One worker that brings the file to the newest content asked for: a change that comes while an older one
-// waits replaces it, so a burst of appends costs one write of the last list.
-class LocalDictationHistoryStore::Writer
+class LocalDictationHistoryStore::Writer : public LatestFileWriter
 {
-public:
-    struct Job
-    {
-        QString path;
-        // None: remove the file.
-        std::optional<QByteArray> bytes;
-    };
-
-    Writer() { m_pool.setMaxThreadCount(1); }
-    ~Writer() { m_pool.waitForDone(); }
-
-    void submit(Job job)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_next = std::move(job);
-        if (m_running)
-            return;
-        m_running = true;
-        m_pool.start([this] { drain(); });
-    }
-    void wait() const { const_cast<QThreadPool &>(m_pool).waitForDone(); }
-
-private:
-    void drain()
-    {
-        for (;;) {
-            std::optional<Job> job;
-            {
-                QMutexLocker lock(&m_mutex);
-                job.swap(m_next);
-                if (!job) {
-                    m_running = false;
-                    return;
-                }
-            }
-            if (job->bytes)
-                writeAtomically(job->path, *job->bytes);
-            else
-                QFile::remove(job->path);
-        }
-    }
-
-    QThreadPool m_pool;
-    QMutex m_mutex;
-    std::optional<Job> m_next;
-    bool m_running = false;
 };
 
 LocalDictationHistoryStore::LocalDictationHistoryStore(QString folder, Clock &clock, AccountSource account)

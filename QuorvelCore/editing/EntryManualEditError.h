@@ -2,6 +2,8 @@
 
 #include "support/QuorvelError.h"
 
+#include <exception>
+
 namespace quorvel {
 
 enum class EntryManualEditErrorKind { network, notAuthenticated, emptyTitle, emptyTranscription, notFound, cannotLinkEntryToItself };
@@ -12,6 +14,15 @@ class EntryManualEditError : public KindedError<EntryManualEditErrorKind>
 {
 public:
     static EntryManualEditError network(QString message) { return EntryManualEditError(EntryManualEditErrorKind::network, std::move(message)); }
+    // The failure it stands for, so that whoever explains it can name the real cause.
+    static EntryManualEditError network(QString message, std::exception_ptr cause)
+    {
+        EntryManualEditError error(EntryManualEditErrorKind::network, std::move(message));
+        error.m_cause = std::move(cause);
+        return error;
+    }
+    // What a network error stands for, when it was made from a caught failure.
+    const std::exception_ptr &cause() const { return m_cause; }
     static EntryManualEditError notAuthenticated() { return EntryManualEditError(EntryManualEditErrorKind::notAuthenticated); }
     static EntryManualEditError emptyTitle() { return EntryManualEditError(EntryManualEditErrorKind::emptyTitle); }
     static EntryManualEditError emptyTranscription() { return EntryManualEditError(EntryManualEditErrorKind::emptyTranscription); }
@@ -24,6 +35,8 @@ public:
     }
 
 private:
+    std::exception_ptr m_cause;
+
     explicit EntryManualEditError(EntryManualEditErrorKind kind, QString message = {})
         : KindedError(kind, sentenceFor(kind, std::move(message)))
     {

@@ -29,9 +29,9 @@ namespace {
         // A write that changed no row: the note or task is gone, or the user may no longer change it.
         if (error.kind() == BackendErrorKind::noRowChanged)
             throw EntryManualEditError::notFound();
-        throw EntryManualEditError::network(describeError(std::current_exception()));
+        throw EntryManualEditError::network(describeError(std::current_exception()), std::current_exception());
     } catch (...) {
-        throw EntryManualEditError::network(describeError(std::current_exception()));
+        throw EntryManualEditError::network(describeError(std::current_exception()), std::current_exception());
     }
 }
 

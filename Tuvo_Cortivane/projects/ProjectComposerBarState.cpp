@@ -2,6 +2,7 @@
 
 #include "CompanionCaptureReading.h"
 
+#include "capture/CaptureComposer.h"
 #include "editing/EntryManualEditService.h"
 #include "folders/ThemeStore.h"
 #include "support/ErrorDescription.h"
@@ -43,7 +44,11 @@ ProjectComposerBarState::ProjectComposerBarState(Collaborators collaborators, Pr
     , m_project(std::move(project))
     , m_themeId(std::move(themeId))
     , m_onTextEntryCreated(std::move(onTextEntryCreated))
+    , m_keptDraft(ComposerDraft::project(lowerText(m_project.id)), collaborators.drafts)
 {
+    // Text typed and not sent before the app ended is back in the bar.
+    if (const std::optional<QString> kept = m_keptDraft.restore())
+        m_draftText = *kept;
     connect(&m_voice, &ProjectCaptureVoice::phaseChanged, this, [this] {
         Q_EMIT phaseChanged();
         Q_EMIT controlsChanged();
@@ -83,6 +88,7 @@ void ProjectComposerBarState::setDraftText(const QString &text)
     if (m_draftText == text)
         return;
     m_draftText = text;
+    m_keptDraft.keep(text);
     Q_EMIT draftTextChanged();
 }
 
@@ -183,7 +189,8 @@ QCoro::Task<> ProjectComposerBarState::submitDraft()
         co_return;
     if (failure) {
         Logger(composerTag).warning(u"⚠️", u"saving a typed note failed: "_s + describeError(failure));
-        setErrorMessage(failureDescription(failure));
+        const std::optional<QString> connection = CaptureComposer::connectionReason(failure);
+        setErrorMessage(connection ? u"Couldn't save the note: "_s + *connection + u'.' : failureDescription(failure));
         setIsCreating(false);
         co_return;
     }

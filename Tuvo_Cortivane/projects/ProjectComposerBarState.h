@@ -2,6 +2,7 @@
 
 #include "ProjectCaptureVoice.h"
 
+#include "editing/ComposerDraft.h"
 #include "notes/JournalEntry.h"
 #include "planning/Project.h"
 
@@ -16,11 +17,13 @@
 
 namespace quorvel {
 
+class AccountDraftStore;
 class ThemeStore;
 
 // The capture bar at the foot of a project's notes: a typed note saved at once into the project (and the
 // folder the page shows, or the one picked in the bar's chip), or a voice note started, timed, stopped or
-// discarded through the capture coordinator. Keeps only its draft, the picked folder and the last error.
+// discarded through the capture coordinator. Keeps only its draft (also on this computer, per account), the
+// picked folder and the last error.
 class ProjectComposerBarState : public QObject
 {
     Q_OBJECT
@@ -58,6 +61,8 @@ public:
         ThemeStore &themes;
         // None: the shared note editing service.
         CreateEntry createEntry = nullptr;
+        // Where the unsent text is kept; none: the app's composer drafts.
+        AccountDraftStore *drafts = nullptr;
     };
 
     ProjectComposerBarState(Collaborators collaborators, Project project, std::optional<QUuid> themeId,
@@ -125,6 +130,7 @@ private:
     Project m_project;
     std::optional<QUuid> m_themeId;
     EntryCreated m_onTextEntryCreated;
+    ComposerDraft m_keptDraft;
     QString m_draftText;
     bool m_isCreating = false;
     std::optional<QString> m_errorMessage;

@@ -10,8 +10,11 @@ Item {
     property alias title: dialog.title
     property alias message: messageLabel.text
     property string confirmTitle
+    // A second answer beside the red one, shown when it has a title.
+    property string otherTitle
     property bool shown
     signal confirmed()
+    signal otherChosen()
     signal dismissed()
     anchors.fill: parent
 
@@ -26,6 +29,12 @@ Item {
         contentItem: Label { id: messageLabel; wrapMode: Text.Wrap }
         footer: DialogFooter {
             Button { text: "Cancel"; onClicked: confirmation.dismissed() }
+            Button {
+                objectName: confirmation.objectName + "Other"
+                visible: confirmation.otherTitle !== ""
+                text: confirmation.otherTitle
+                onClicked: confirmation.otherChosen()
+            }
             Button {
                 objectName: confirmation.objectName + "Confirm"
                 text: confirmation.confirmTitle

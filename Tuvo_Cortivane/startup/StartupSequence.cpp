@@ -1,5 +1,6 @@
 #include "StartupSequence.h"
 #include "LaunchEntries.h"
+#include "editing/OwedEdits.h"
 #include "ProbeFrame.h"
 
 #include "GoogleRunEndpoint.h"
@@ -174,8 +175,11 @@ void StartupSequence::addSteps()
         // Follows the signed-in state from here on: a sign-out empties it and deletes the local history.
         RecentDictationsStore::shared();
         // The inbox follows the signed-in user from here on; demonstration and probe launches leave it be.
-        if (m_normalLaunch)
+        if (m_normalLaunch) {
             NotificationsService::shared();
+            // Edits a previous run could not save are sent from here on, for whoever signs in.
+            OwedEdits::shared();
+        }
         TimeZoneSync &sync = TimeZoneSync::shared();
         whenActive(&sync, [&sync] { sync.applicationBecameActive(); });
     });

@@ -1,5 +1,7 @@
 #include "CaptureIslandState.h"
 
+#include "editing/ComposerDraft.h"
+
 #include "CaptureImageEncoding.h"
 #include "CaptureIslandLaunch.h"
 #include "CaptureIslandVoice.h"
@@ -120,8 +122,15 @@ CaptureIslandState::CaptureIslandState(Collaborators collaborators, QObject *par
     , m_onAsk(std::move(collaborators.onAsk))
     , m_arguments(std::move(collaborators.arguments))
     , m_documentExtensions(std::move(collaborators.documentExtensions))
+    , m_draft(ComposerDraft::dashboard, collaborators.drafts)
     , m_viewOnScreen(std::make_unique<ItemOnScreenWatch>())
 {
+    // What was typed and not sent before the app ended is back in the box, and kept as it changes.
+    if (m_composer->text().isEmpty()) {
+        if (const std::optional<QString> kept = m_draft.restore())
+            m_composer->setText(*kept);
+    }
+    connect(m_composer.get(), &CaptureComposer::textChanged, this, [this] { m_draft.keep(m_composer->text()); });
     m_lastText = m_composer->text();
     observeComposer();
     connect(m_viewOnScreen.get(), &ItemOnScreenWatch::onScreenChanged, this, &CaptureIslandState::updateRecordingUIHandling);

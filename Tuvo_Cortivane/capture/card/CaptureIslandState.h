@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/ComposerDraft.h"
 #include "capture/CaptureMode.h"
 
 #include <QtCore/QHash>
@@ -21,6 +22,7 @@
 
 namespace quorvel {
 
+class AccountDraftStore;
 class ItemOnScreenWatch;
 
 class CaptureComposer;
@@ -106,6 +108,8 @@ public:
         QStringList arguments;
         // Lower-case extensions the document reader takes, in the order the open panel lists them.
         QStringList documentExtensions;
+        // Where the unsent text is kept; none: the app's composer drafts.
+        AccountDraftStore *drafts = nullptr;
     };
 
     // Over the app's shared services (the card made from QML).
@@ -248,6 +252,7 @@ private:
     std::function<void(QString)> m_onAsk;
     QStringList m_arguments;
     QStringList m_documentExtensions;
+    ComposerDraft m_draft;
 
     QString m_lastText;
     // The field is writing the text (no caret move back to it).

@@ -172,6 +172,18 @@ Item {
                 elide: Text.ElideRight
             }
 
+            Label {
+                objectName: "entryRowUnsaved"
+                visible: text !== ""
+                width: parent.width
+                text: row.rowState.unsavedNotice
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                font.pixelSize: 12
+                color: Palette.warning
+                wrapMode: Text.Wrap
+            }
+
             Row {
                 id: meta
                 objectName: "entryRowMeta"

@@ -8,6 +8,7 @@
 
 #include "boards/BoardService.h"
 #include "editing/EntryEditService.h"
+#include "editing/OwedEdits.h"
 #include "folders/ThemeStore.h"
 #include "MainWindowRequests.h"
 #include "notes/EntryFailure.h"
@@ -73,6 +74,7 @@ EntryListRowState::EntryListRowState(Collaborators collaborators, QObject *paren
     , m_collaboration(collaborators.collaboration)
     , m_clock(collaborators.clock)
     , m_services(std::move(collaborators.services))
+    , m_owed(collaborators.owedEdits ? *collaborators.owedEdits : OwedEdits::shared())
 {
     follow();
 }
@@ -85,6 +87,13 @@ void EntryListRowState::follow()
     connect(&m_themes, &ThemeStore::themesChanged, this, &EntryListRowState::contentChanged);
     connect(&m_collaboration, &CollaborationService::sharedWithMeChanged, this, &EntryListRowState::contentChanged);
     connect(this, &EntryListRowState::entryChanged, this, &EntryListRowState::contentChanged);
+    connect(this, &EntryListRowState::entryChanged, this, &EntryListRowState::unsavedNoticeChanged);
+    connect(&m_owed, &OwedEdits::changed, this, &EntryListRowState::unsavedNoticeChanged);
+}
+
+QString EntryListRowState::unsavedNotice() const
+{
+    return m_entryId && m_owed.isFailing(*m_entryId) ? OwedEdits::unsavedSentence : QString();
 }
 
 void EntryListRowState::setEntry(const JournalEntry &entry)

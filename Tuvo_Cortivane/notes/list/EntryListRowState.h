@@ -21,6 +21,7 @@ class ChatsViewModel;
 class Clock;
 class CollaborationService;
 class ProjectsViewModel;
+class OwedEdits;
 class ThemeStore;
 
 // One note of a notes list: what its row shows (source or progress, failure, preview, time, project,
@@ -47,6 +48,8 @@ class EntryListRowState : public QObject
     // The failure's symbol for a failed note, else the source's.
     Q_PROPERTY(QString iconSymbol READ iconSymbol NOTIFY entryChanged)
     Q_PROPERTY(QString preview READ preview NOTIFY entryChanged)
+    // A failed edit of the note still owed to the backend; empty otherwise.
+    Q_PROPERTY(QString unsavedNotice READ unsavedNotice NOTIFY unsavedNoticeChanged)
     Q_PROPERTY(QString timestamp READ timestamp NOTIFY entryChanged)
     // Upper-case id text, empty for none.
     Q_PROPERTY(QString projectId READ projectIdText NOTIFY entryChanged)
@@ -81,6 +84,8 @@ public:
         CollaborationService &collaboration;
         const Clock &clock;
         Services services;
+        // None: the app's.
+        OwedEdits *owedEdits = nullptr;
     };
 
     // Over the app's shared projects, folders, shares, clock and services.
@@ -112,6 +117,7 @@ public:
     QString failureReason() const;
     QString iconSymbol() const;
     QString preview() const;
+    QString unsavedNotice() const;
     QString timestamp() const;
     QString projectIdText() const;
     bool isShared() const;
@@ -133,6 +139,7 @@ Q_SIGNALS:
     void contentChanged();
     void showsProjectChipChanged();
     void isWorkingChanged();
+    void unsavedNoticeChanged();
     // A change failed: one sentence for the host to show.
     void notice(const QString &sentence);
     // "Share…": the desktop's sharing choices over the note as Markdown.
@@ -158,6 +165,7 @@ private:
     CollaborationService &m_collaboration;
     const Clock &m_clock;
     Services m_services;
+    OwedEdits &m_owed;
     QPointer<ChatsViewModel> m_list;
     std::optional<QUuid> m_entryId;
     std::optional<JournalEntry> m_entry;

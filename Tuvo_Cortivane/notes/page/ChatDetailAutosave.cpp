@@ -1,6 +1,7 @@
 #include "ChatDetailViewModel.h"
 
 #include "editing/EntryManualEditService.h"
+#include "editing/OwedEdits.h"
 #include "notes/NoteDisplay.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
@@ -46,6 +47,45 @@ void ChatDetailViewModel::scheduleBodySave()
         if (self)
             fireAndForget(self->saveBody(), detailTag);
     });
+}
+
+void ChatDetailViewModel::oweTitle()
+{
+    if (!canEdit())
+        return;
+    const QString title = localTitle();
+    if (m_titleAutosave.isDirty(title))
+        m_owed.owe(m_entry.id, OwedEdits::title, Json(title.toStdString()));
+    else
+        m_owed.settle(m_entry.id, OwedEdits::title);
+}
+
+void ChatDetailViewModel::oweBody()
+{
+    if (!canEditBody())
+        return;
+    if (m_bodyAutosave.isDirty(m_bodyMarkdown))
+        m_owed.owe(m_entry.id, OwedEdits::body, Json(m_bodyMarkdown.toStdString()));
+    else
+        m_owed.settle(m_entry.id, OwedEdits::body);
+}
+
+void ChatDetailViewModel::retryOwedEdits()
+{
+    // Only what this page shows is the newest value: a page left over with an older one writes nothing.
+    const auto shows = [this](const QString &field, const QString &local) {
+        const std::optional<Json> owed = m_owed.owed(m_entry.id, field);
+        return owed && owed->is_string() && QString::fromStdString(owed->get<std::string>()) == local;
+    };
+    if (shows(OwedEdits::title, localTitle()))
+        fireAndForget(saveManualEntry(), detailTag);
+    if (shows(OwedEdits::body, m_bodyMarkdown))
+        fireAndForget(saveBody(), detailTag);
+}
+
+QString ChatDetailViewModel::unsavedNotice() const
+{
+    return m_owed.isFailing(m_entry.id) ? OwedEdits::unsavedSentence : QString();
 }
 
 void ChatDetailViewModel::updateSavingFlag()
@@ -99,7 +139,7 @@ QCoro::Task<bool> ChatDetailViewModel::writeTitle(QString title)
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
     QCoro::Task<bool> writing = writeEdit([edits, entryId, title] { return edits->updateTitle(entryId, title); },
-                                          u"title save failed: "_s,
+                                          OwedEdits::title, title, u"title save failed: "_s,
                                           u"Couldn't save the title. Check your connection. Your text is still here."_s);
     if (!co_await std::move(writing))
         co_return false;
@@ -118,7 +158,7 @@ QCoro::Task<bool> ChatDetailViewModel::writeBody(QString text)
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
     QCoro::Task<bool> writing = writeEdit([edits, entryId, text] { return edits->updateText(entryId, text); },
-                                          u"description save failed: "_s,
+                                          OwedEdits::body, text, u"description save failed: "_s,
                                           u"Couldn't save your changes. Check your connection. Your text is still here."_s);
     if (!co_await std::move(writing))
         co_return false;
@@ -130,9 +170,10 @@ QCoro::Task<bool> ChatDetailViewModel::writeBody(QString text)
     co_return true;
 }
 
-QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> operation, QString failureLog,
-                                                 QString failureSentence)
+QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> operation, QString field, QString value,
+                                                 QString failureLog, QString failureSentence)
 {
+    const QUuid entryId = m_entry.id;
     std::exception_ptr failure;
     try {
         // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
@@ -141,9 +182,14 @@ QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure) {
+        m_owed.taken(entryId, field, Json(value.toStdString()));
         co_return true;
+    }
     Logger(detailTag).warning(u"", failureLog + describeError(failure));
+    // Kept until the backend takes it, whatever becomes of this page.
+    m_owed.owe(entryId, field, Json(value.toStdString()));
+    m_owed.failed(entryId, field, failure);
     setManualEntryError(failureSentence);
     co_return false;
 }

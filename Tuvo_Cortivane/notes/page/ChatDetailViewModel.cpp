@@ -9,6 +9,7 @@
 #include "editing/EntryActionService.h"
 #include "editing/EntryEditService.h"
 #include "editing/EntryManualEditService.h"
+#include "editing/OwedEdits.h"
 #include "gateway/SupabaseService.h"
 #include "sharing/CollaborationService.h"
 #include "support/NotificationCenter.h"
@@ -78,6 +79,7 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     , m_clock(collaborators.clock ? *collaborators.clock : Clock::system())
     , m_notifications(collaborators.notifications ? *collaborators.notifications : NotificationCenter::shared())
     , m_extrasInFlight(collaborators.extrasInFlight ? *collaborators.extrasInFlight : MacExtrasInFlight::shared())
+    , m_owed(collaborators.owedEdits ? *collaborators.owedEdits : OwedEdits::shared())
     , m_currentUserId(collaborators.currentUserId ? std::move(collaborators.currentUserId)
                                                   : [] { return SupabaseService::shared().currentUserId(); })
     , m_sharedWithMe(collaborators.sharedWithMe ? std::move(collaborators.sharedWithMe)
@@ -99,6 +101,18 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     m_backend.fillFromApp([this]() -> EntryActionService & { return actions(); });
     if (m_tuvoActions)
         watchHandoffActions();
+    // What the backend has not taken yet is what the user last typed: the editors show it, and this page
+    // writes it from now on.
+    m_owed.hold(m_entry.id);
+    if (const std::optional<Json> title = m_owed.owed(m_entry.id, OwedEdits::title); title && title->is_string())
+        m_titleDraft = QString::fromStdString(title->get<std::string>());
+    if (const std::optional<Json> body = m_owed.owed(m_entry.id, OwedEdits::body); body && body->is_string())
+        m_bodyMarkdown = QString::fromStdString(body->get<std::string>());
+    connect(&m_owed, &OwedEdits::changed, this, &ChatDetailViewModel::unsavedNoticeChanged);
+    connect(&m_owed, &OwedEdits::retryDue, this, [this](QUuid noteId) {
+        if (noteId == m_entry.id)
+            retryOwedEdits();
+    });
 }
 
 ChatDetailViewModel::~ChatDetailViewModel()
@@ -110,6 +124,8 @@ ChatDetailViewModel::~ChatDetailViewModel()
     m_noticeDismissTask.reset();
     m_artifactSaveTasks.clear();
     QObject::disconnect(m_handoffWatch);
+    // From here the owed edits send what this page could not.
+    m_owed.release(m_entry.id);
 }
 
 std::optional<QUuid> ChatDetailViewModel::currentUserId() const
@@ -215,12 +231,14 @@ void ChatDetailViewModel::setPageToast(std::optional<PageToast> toast)
 void ChatDetailViewModel::setTitleDraft(const QString &title)
 {
     m_titleDraft = title;
+    oweTitle();
     Q_EMIT titleDraftChanged();
 }
 
 void ChatDetailViewModel::setBodyMarkdown(const QString &markdown)
 {
     m_bodyMarkdown = markdown;
+    oweBody();
     Q_EMIT bodyMarkdownChanged();
 }
 

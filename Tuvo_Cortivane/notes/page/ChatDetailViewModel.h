@@ -46,6 +46,7 @@ class MacEntryActionsModel;
 class MacExtrasInFlight;
 class MacNoteComposer;
 class NotificationCenter;
+class OwedEdits;
 
 // The model of one open note page: the note as last known, the page's transient state, the autosave of
 // its title, text and edited extras, its linked notes, projects and sharing state, and the services that
@@ -75,6 +76,7 @@ class ChatDetailViewModel : public QObject, public ExtrasPage, public std::enabl
     Q_PROPERTY(QString bodyMarkdown READ bodyMarkdown WRITE setBodyMarkdown NOTIFY bodyMarkdownChanged)
     Q_PROPERTY(bool isSavingManualEntry READ isSavingManualEntry NOTIFY isSavingManualEntryChanged)
     Q_PROPERTY(QString manualEntryError READ manualEntryErrorText NOTIFY manualEntryErrorChanged)
+    Q_PROPERTY(QString unsavedNotice READ unsavedNotice NOTIFY unsavedNoticeChanged)
     Q_PROPERTY(bool isDeleting READ isDeleting WRITE setIsDeleting NOTIFY isDeletingChanged)
     Q_PROPERTY(bool deleteConfirmShowing READ deleteConfirmShowing WRITE setDeleteConfirmShowing NOTIFY deleteConfirmShowingChanged)
     Q_PROPERTY(bool isRegeneratingSummary READ isRegeneratingSummary WRITE setIsRegeneratingSummary NOTIFY isRegeneratingSummaryChanged)
@@ -119,6 +121,8 @@ public:
         Clock *clock = nullptr;
         NotificationCenter *notifications = nullptr;
         MacExtrasInFlight *extrasInFlight = nullptr;
+        // The edits the backend has not taken, kept past the page; none: the app's.
+        OwedEdits *owedEdits = nullptr;
         // The signed-in user's id; none: the shared gateway's.
         std::function<std::optional<QUuid>()> currentUserId = nullptr;
         // The notes shared with the user; none: the shared collaboration service's.
@@ -261,10 +265,13 @@ public:
     QCoro::Task<bool> writeTitle(QString title);
     QCoro::Task<bool> writeBody(QString text);
     // The detached write with its failure log line and sentence; true when it succeeded.
-    QCoro::Task<bool> writeEdit(std::function<QCoro::Task<>()> operation, QString failureLog, QString failureSentence);
+    QCoro::Task<bool> writeEdit(std::function<QCoro::Task<>()> operation, QString field, QString value,
+                                QString failureLog, QString failureSentence);
     static JournalEntry applyingBody(JournalEntry entry, const QString &text);
     // Runs a write that nothing cancels; the model stays alive until it ends.
     QCoro::Task<> runDetachedWrite(std::function<QCoro::Task<>()> operation);
+    // The page's line while a failed title or text edit is still owed to the backend; empty otherwise.
+    QString unsavedNotice() const;
     const AutosaveField<QString> &titleAutosave() const { return m_titleAutosave; }
     const AutosaveField<QString> &bodyAutosave() const { return m_bodyAutosave; }
     bool hasPendingTitleSave() const { return m_titleSaveTask && m_titleSaveTask->isActive(); }
@@ -393,6 +400,7 @@ Q_SIGNALS:
     void bodyMarkdownChanged();
     void isSavingManualEntryChanged();
     void manualEntryErrorChanged();
+    void unsavedNoticeChanged();
     void activeActionSheetChanged();
     void isDeletingChanged();
     void deleteConfirmShowingChanged();
@@ -444,6 +452,7 @@ private:
     Clock &m_clock;
     NotificationCenter &m_notifications;
     MacExtrasInFlight &m_extrasInFlight;
+    OwedEdits &m_owed;
     std::function<std::optional<QUuid>()> m_currentUserId;
     std::function<QList<SharedEntry>()> m_sharedWithMe;
     std::optional<MacNotePlayer::Collaborators> m_playerCollaborators;
@@ -498,6 +507,11 @@ private:
     QList<EntryReference> m_entryReferences;
     QHash<QUuid, JournalEntry> m_referencedEntries;
     std::optional<QString> m_entryReferenceError;
+    // Records the title or text on the owed edits while it differs from what the backend holds.
+    void oweTitle();
+    void oweBody();
+    // The owed edits ask this page to try its note's unsaved fields again.
+    void retryOwedEdits();
     std::unique_ptr<ClockTimer> m_titleSaveTask;
     std::unique_ptr<ClockTimer> m_bodySaveTask;
     AutosaveField<QString> m_titleAutosave;

@@ -117,11 +117,14 @@ Item {
     SettingsConfirmation {
         objectName: "signOutConfirm"
         title: "Sign Out"
-        message: "Are you sure you want to sign out?"
-        confirmTitle: "Sign Out"
+        message: page.pageState.signOutQuestion
+        confirmTitle: page.pageState.signOutHasUnsavedEdits ? "Discard" : "Sign Out"
+        otherTitle: page.pageState.signOutHasUnsavedEdits ? "Save Later" : ""
         shown: page.pageState.showSignOutConfirm
         onDismissed: page.pageState.dismissConfirmations()
-        onConfirmed: page.pageState.signOut()
+        onConfirmed: page.pageState.signOutHasUnsavedEdits ? page.pageState.signOutDiscardingEdits()
+                                                           : page.pageState.signOut()
+        onOtherChosen: page.pageState.signOut()
     }
     SettingsConfirmation {
         objectName: "deleteConfirm"

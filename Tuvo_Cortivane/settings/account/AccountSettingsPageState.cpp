@@ -2,6 +2,7 @@
 
 #include "account/AccountDeletion.h"
 #include "account/ProfileGateway.h"
+#include "editing/OwedEdits.h"
 #include "gateway/SupabaseService.h"
 #include "SafeLinkOpener.h"
 #include "EditableProfileFieldRowState.h"
@@ -142,10 +143,23 @@ void AccountSettingsPageState::setFlag(bool &flag, bool value)
     Q_EMIT flagsChanged();
 }
 
+OwedEdits &AccountSettingsPageState::owed() const
+{
+    return m_owed ? *m_owed : OwedEdits::shared();
+}
+
 void AccountSettingsPageState::askToSignOut()
 {
-    if (isAuthenticated())
-        setFlag(m_showSignOutConfirm, true);
+    if (!isAuthenticated())
+        return;
+    m_signOutHasUnsavedEdits = owed().hasOwed();
+    setFlag(m_showSignOutConfirm, true);
+}
+
+void AccountSettingsPageState::signOutDiscardingEdits()
+{
+    owed().discardAll();
+    signOut();
 }
 
 void AccountSettingsPageState::askToDeleteAccount()

@@ -10,6 +10,8 @@
 
 namespace quorvel {
 
+class OwedEdits;
+
 class AccountDeletion;
 class Clock;
 class EditableProfileFieldRowState;
@@ -36,6 +38,9 @@ class AccountSettingsPageState : public QObject
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY flagsChanged)
     Q_PROPERTY(QString deleteError READ deleteError NOTIFY flagsChanged)
     Q_PROPERTY(QString signOutError READ signOutError NOTIFY flagsChanged)
+    // Edits the backend has not taken yet: signing out asks whether to keep them for this account.
+    Q_PROPERTY(bool signOutHasUnsavedEdits READ signOutHasUnsavedEdits NOTIFY flagsChanged)
+    Q_PROPERTY(QString signOutQuestion READ signOutQuestion NOTIFY flagsChanged)
 
 public:
     static inline const QString supportAddress = QStringLiteral("support@quorvel.com");
@@ -58,7 +63,18 @@ public:
     static QString versionStringOf(const QString &name, const QString &version, const QString &build);
     bool canCheckForUpdates() const;
 
+    static inline const QString unsavedSignOutQuestion = QStringLiteral(
+        "Some of your changes aren't saved yet. Keep them on this computer and send them when you sign in again, "
+        "or discard them?");
+
     bool showSignOutConfirm() const { return m_showSignOutConfirm; }
+    bool signOutHasUnsavedEdits() const { return m_signOutHasUnsavedEdits; }
+    QString signOutQuestion() const
+    {
+        return m_signOutHasUnsavedEdits ? unsavedSignOutQuestion : QStringLiteral("Are you sure you want to sign out?");
+    }
+    // Tests give their own; the app's otherwise.
+    void setOwedEdits(OwedEdits *owed) { m_owed = owed; }
     bool showDeleteConfirm() const { return m_showDeleteConfirm; }
     bool isDeleting() const { return m_isDeleting; }
     QString deleteError() const { return m_deleteError.value_or(QString()); }
@@ -70,7 +86,9 @@ public:
     Q_INVOKABLE void askToDeleteAccount();
     // Any button of a confirmation closes it.
     Q_INVOKABLE void dismissConfirmations();
+    // Keeps owed edits for this account ("Save Later").
     Q_INVOKABLE void signOut();
+    Q_INVOKABLE void signOutDiscardingEdits();
     Q_INVOKABLE void deleteAccount();
     Q_INVOKABLE void dismissErrors();
 
@@ -82,6 +100,7 @@ Q_SIGNALS:
 private:
     void profileChanged();
     void setFlag(bool &flag, bool value);
+    OwedEdits &owed() const;
 
     QPointer<SupabaseService> m_service;
     QPointer<UpdaterService> m_updater;
@@ -91,6 +110,8 @@ private:
     EditableProfileFieldRowState *m_nameRow = nullptr;
     EditableProfileFieldRowState *m_usernameRow = nullptr;
     bool m_showSignOutConfirm = false;
+    bool m_signOutHasUnsavedEdits = false;
+    OwedEdits *m_owed = nullptr;
     bool m_showDeleteConfirm = false;
     bool m_isDeleting = false;
     std::optional<QString> m_deleteError;

@@ -99,6 +99,33 @@ TEST(CaptureUserMessage, ComposerAndReaderTextsStandAloneOthersBecomeAReason)
         EXPECT_EQ(message(refused), u"Couldn't save the note: the database refused the write"_s) << refused.what();
 }
 
+TEST(CaptureUserMessage, AServerThatCannotBeReachedIsSaidSoNotCalledARefusal)
+{
+    struct Case
+    {
+        BackendErrorKind kind;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {BackendErrorKind::unreachable, u"couldn't reach the server, check your connection"_s},
+        {BackendErrorKind::timeout, u"the server didn't answer in time"_s},
+        {BackendErrorKind::connectionLost, u"the connection to the server was lost"_s},
+    };
+    for (const Case &c : cases) {
+        const std::exception_ptr transport = std::make_exception_ptr(BackendError(c.kind, u"Network failure"_s));
+        SCOPED_TRACE(toString(c.kind).toStdString());
+        // As the note store's save reports it.
+        EXPECT_EQ(CaptureComposer::userMessage(std::make_exception_ptr(EntryManualEditError::network(u"x"_s, transport))),
+                  u"Couldn't save the note: "_s + c.reason);
+        EXPECT_EQ(CaptureComposer::connectionReason(transport), c.reason);
+    }
+    // A refusal by the server stays one.
+    const std::exception_ptr refused = std::make_exception_ptr(queryError(u"42501"_s, u"permission denied"_s));
+    EXPECT_EQ(CaptureComposer::userMessage(std::make_exception_ptr(EntryManualEditError::network(u"x"_s, refused))),
+              u"Couldn't save the note: the database refused the write"_s);
+    EXPECT_EQ(CaptureComposer::connectionReason(refused), std::nullopt);
+}
+
 TEST(CaptureNoteTitle, FirstNonEmptyLineOfAtMostEightyCharacters)
 {
     EXPECT_EQ(CaptureComposer::noteTitle(u"    "_s), u"Untitled"_s);

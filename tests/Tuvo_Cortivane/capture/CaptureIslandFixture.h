@@ -59,6 +59,9 @@ protected:
                                   [this](const Notification &) { ++refreshes; });
     }
 
+    // Where the card keeps its unsent text; none: the app's (nobody is signed in there in tests).
+    AccountDraftStore *drafts = nullptr;
+
     std::unique_ptr<CaptureIslandState> makeState(QStringList arguments = {})
     {
         auto composer = std::make_unique<CaptureComposer>(CaptureComposer::Collaborators{
@@ -70,7 +73,8 @@ protected:
             std::move(composer), std::move(scripted), dictation, chord, shortcuts, clock, notifications,
             [this](QString question) { asked.append(question); }, std::move(arguments),
             {QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("csv"),
-             QStringLiteral("rtf"), QStringLiteral("docx")}});
+             QStringLiteral("rtf"), QStringLiteral("docx")},
+            drafts});
         QObject::connect(made.get(), &CaptureIslandState::focusFieldRequested, made.get(), [this] { ++focusRequests; });
         return made;
     }

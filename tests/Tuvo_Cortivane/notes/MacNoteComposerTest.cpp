@@ -7,6 +7,7 @@
 #include "MacVoiceRecorder.h"
 
 #include "audio/InMemoryAudioInput.h"
+#include "editing/AccountDraftStore.h"
 #include "editing/EntryConversationError.h"
 
 #include <QtCore/QCoreApplication>
@@ -532,6 +533,38 @@ ApplicationWindow {
     EXPECT_EQ(findVisualItem(window, u"composerMessage"_s)->property("text").toString(),
               u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
     render(u"note-composer-notice"_s);
+}
+
+TEST_F(MacNoteComposerTest, TextTypedAndNotSentIsBackInTheBarAfterAKillAndOnlyOnItsNote)
+{
+    QTemporaryDir kept;
+    const auto openDrafts = [&] {
+        return std::make_unique<AccountDraftStore>(kept.path(), u"composer-drafts"_s, [] { return fixtureOwner; });
+    };
+    const auto makeBar = [&](ChatDetailViewModel &on, AccountDraftStore &drafts) {
+        return std::make_unique<MacNoteComposer>(
+            on, MacNoteComposer::Collaborators{microphone, clock, folder.path(), nullptr, nullptr, &drafts});
+    };
+    auto drafts = openDrafts();
+    auto bar = makeBar(*page, *drafts);
+    bar->setDraft(u"And the second point"_s);
+    // Killed: nothing is sent and nothing ends cleanly.
+    drafts->waitForWrites();
+    bar.reset();
+    drafts.reset();
+
+    drafts = openDrafts();
+    bar = makeBar(*page, *drafts);
+    EXPECT_EQ(bar->draft(), u"And the second point"_s);
+    EXPECT_EQ(bar->phase(), MacNoteComposer::Phase::composing) << "the field is open with it";
+    JournalEntry other = fixtureNote();
+    other.id = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-0000000000B7"_s);
+    auto otherPage = open(other);
+    EXPECT_EQ(makeBar(*otherPage, *drafts)->draft(), QString());
+
+    // Emptied by hand: gone from the disk too.
+    bar->setDraft(QString());
+    EXPECT_EQ(makeBar(*page, *drafts)->draft(), QString());
 }
 
 } // namespace

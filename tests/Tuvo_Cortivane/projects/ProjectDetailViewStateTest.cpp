@@ -4,6 +4,7 @@
 #include "EntryDeleteConfirmation.h"
 #include "ProjectCaptureVoice.h"
 #include "ProjectComposerBarState.h"
+#include "editing/AccountDraftStore.h"
 #include "ProjectEntriesColumnState.h"
 #include "ProjectHeaderBarState.h"
 #include "shell/MainWindowRequests.h"
@@ -893,6 +894,45 @@ TEST_F(ProjectDetailViewRenderTest, ReturnSendsShiftReturnBreaksTheLineAndAskOpe
     render(u"ask"_s);
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !page->showAsk(); }, 5000));
+}
+
+TEST_F(ProjectDetailViewStateTest, TheBarsUnsentTextIsBackAfterAKillAndAFailedSendNamesTheConnection)
+{
+    QTemporaryDir kept;
+    ScriptedProjectVoice projectVoice;
+    const auto openDrafts = [&] {
+        return std::make_unique<AccountDraftStore>(kept.path(), u"composer-drafts"_s,
+                                                   [this] { return service.currentUserId(); });
+    };
+    bool refuse = true;
+    const auto makeBar = [&](AccountDraftStore &drafts) {
+        ProjectComposerBarState::CreateEntry create = [&refuse](QString, QString, std::optional<QUuid>,
+                                                                std::optional<QUuid>) -> QCoro::Task<JournalEntry> {
+            if (refuse)
+                throw BackendError(BackendErrorKind::unreachable, u"Network failure (unreachable)"_s);
+            co_return JournalEntry{};
+        };
+        return std::make_unique<ProjectComposerBarState>(
+            ProjectComposerBarState::Collaborators{projectVoice, themes, create, &drafts}, project, std::nullopt, nullptr);
+    };
+    auto drafts = openDrafts();
+    auto bar = makeBar(*drafts);
+    bar->setDraftText(u"Order cedar for the deck"_s);
+    runTask(bar->submitDraft());
+    EXPECT_EQ(bar->errorMessage(), u"Couldn't save the note: couldn't reach the server, check your connection."_s);
+    EXPECT_EQ(bar->draftText(), u"Order cedar for the deck"_s);
+    // Killed right after.
+    drafts->waitForWrites();
+    bar.reset();
+    drafts.reset();
+
+    drafts = openDrafts();
+    bar = makeBar(*drafts);
+    EXPECT_EQ(bar->draftText(), u"Order cedar for the deck"_s);
+    refuse = false;
+    runTask(bar->submitDraft());
+    EXPECT_TRUE(bar->draftText().isEmpty());
+    EXPECT_TRUE(makeBar(*drafts)->draftText().isEmpty()) << "a sent note is not put back";
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "ChatDetailViewModel.h"
 #include "MacVoiceRecorder.h"
 
+#include "capture/CaptureComposer.h"
 #include "editing/EntryConversationError.h"
 #include "notes/NoteDisplay.h"
 #include "notes/NoteTextFormat.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
+#include "support/UuidText.h"
 
 #include <QtCore/QFile>
 
@@ -56,11 +58,17 @@ MacNoteComposer::MacNoteComposer(ChatDetailViewModel &page, Collaborators collab
                                                     collaborators.clock, collaborators.workingFolder))
     , m_transcribe(collaborators.transcribe ? std::move(collaborators.transcribe) : Transcribe(sharedTranscribe))
     , m_addText(collaborators.addText ? std::move(collaborators.addText) : AddText(sharedAdd))
+    , m_keptDraft(ComposerDraft::notePage(lowerText(page.entry().id)), collaborators.drafts)
 {
     connect(&page, &ChatDetailViewModel::composeTextRequestChanged, this, &MacNoteComposer::openTyping);
     connect(&page, &ChatDetailViewModel::entryChanged, this, &MacNoteComposer::pageChanged);
     connect(&page, &ChatDetailViewModel::composerStepChanged, this, &MacNoteComposer::pageChanged);
     connect(m_recorder.get(), &MacVoiceRecorder::recordingDurationChanged, this, &MacNoteComposer::recordingTextChanged);
+    // Text typed and not sent before the app ended is back in the field.
+    if (const std::optional<QString> kept = m_keptDraft.restore()) {
+        m_draft = *kept;
+        m_phase = Phase::composing;
+    }
 }
 
 MacNoteComposer::~MacNoteComposer() = default;
@@ -92,6 +100,7 @@ void MacNoteComposer::setDraft(const QString &draft)
     if (m_draft == draft)
         return;
     m_draft = draft;
+    m_keptDraft.keep(draft);
     Q_EMIT draftChanged();
 }
 
@@ -306,7 +315,8 @@ QCoro::Task<> MacNoteComposer::runSend(QUuid entryId, QString text, bool fromVoi
         co_return;
     if (failure) {
         setPhase(Phase::composing);
-        setErrorText(u"Couldn't add that: "_s + failureDescription(failure));
+        const std::optional<QString> connection = CaptureComposer::connectionReason(failure);
+        setErrorText(u"Couldn't add that: "_s + (connection ? *connection + u'.' : failureDescription(failure)));
         if (page)
             page->setComposerStep(std::nullopt);
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/ComposerDraft.h"
 #include "editing/EntryConversationService.h"
 
 #include <QtCore/QObject>
@@ -16,6 +17,7 @@
 
 namespace quorvel {
 
+class AccountDraftStore;
 class AudioInput;
 class ChatDetailViewModel;
 class Clock;
@@ -62,6 +64,8 @@ public:
         // Empty: the shared follow-up service's.
         Transcribe transcribe = nullptr;
         AddText addText = nullptr;
+        // Where the unsent text is kept; none: the app's composer drafts.
+        AccountDraftStore *drafts = nullptr;
     };
 
     MacNoteComposer(ChatDetailViewModel &page, Collaborators collaborators, QObject *parent = nullptr);
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<MacVoiceRecorder> m_recorder;
     Transcribe m_transcribe;
     AddText m_addText;
+    ComposerDraft m_keptDraft;
 
     Phase m_phase = Phase::idle;
     QString m_draft;

@@ -20,7 +20,8 @@ void MacNoteErrorLineState::setPageObject(QObject *page)
 {
     if (!watchPage(m_page, page, this,
                    {&ChatDetailViewModel::topBannerChanged, &ChatDetailViewModel::projectErrorChanged,
-                    &ChatDetailViewModel::manualEntryErrorChanged, &ChatDetailViewModel::entryReferenceErrorChanged},
+                    &ChatDetailViewModel::manualEntryErrorChanged, &ChatDetailViewModel::entryReferenceErrorChanged,
+                    &ChatDetailViewModel::unsavedNoticeChanged},
                    &MacNoteErrorLineState::contentChanged))
         return;
     Q_EMIT pageChanged();
@@ -40,11 +41,18 @@ void MacNoteErrorLineState::setMeeting(MacMeetingModel *meeting)
 std::optional<QString> MacNoteErrorLineState::message() const
 {
     if (m_page) {
-        for (const std::optional<QString> *source : {&m_page->topBanner(), &m_page->projectError(),
-                                                     &m_page->manualEntryError(), &m_page->entryReferenceError()}) {
+        for (const std::optional<QString> *source : {&m_page->topBanner(), &m_page->projectError()}) {
             if (*source)
                 return *source;
         }
+        // An edit still owed to the backend is said as long as it is owed, after the failure's sentence.
+        const QString unsaved = m_page->unsavedNotice();
+        if (const std::optional<QString> &edit = m_page->manualEntryError())
+            return unsaved.isEmpty() ? *edit : *edit + u' ' + unsaved;
+        if (!unsaved.isEmpty())
+            return unsaved;
+        if (const std::optional<QString> &link = m_page->entryReferenceError())
+            return *link;
     }
     if (m_meeting && m_meeting->loadError())
         return m_meeting->loadError();

@@ -12,8 +12,8 @@ namespace quorvel {
 class ChatDetailViewModel;
 class MacMeetingModel;
 
-// The note page's one red line: the first present of the page's banner, project, hand-written note and
-// link errors, then the meeting's load error. Only the banner can be dismissed here.
+// The note page's one red line: the first present of the page's banner, project, hand-written note
+// (with the line of an edit still owed) and link errors, then the meeting's load error. Only the banner can be dismissed here.
 class MacNoteErrorLineState : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "support/Clock.h"
+#include "support/Json.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class AccountDraftStore;
+class ClockTimer;
+
+// The edits of notes the backend has not taken yet, app-wide and on disk per account (an
+// AccountDraftStore), so that leaving a page, a failed save, quitting or a killed process never loses
+// them. Each note field (title, text, an extra's draft) owes at most one value, the newest typed; it is
+// dropped only once the backend took that value, or when the note is gone from the server (said once in
+// `notice`). Owed edits are sent again without the user: on a timer that backs off from 2 s to 5 min,
+// when the backend answers any request or the live connection comes back, at start and at quit. While a
+// note page is open it writes its own fields (it holds the note) and is asked to through `retryDue`.
+// UI-thread only.
+class OwedEdits : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
+
+public:
+    // Writes one field of a note; throws what the write threw.
+    using Send = std::function<QCoro::Task<>(QUuid noteId, Json value)>;
+    // Whether the note is still on the server; throws when that cannot be told.
+    using NoteExists = std::function<QCoro::Task<bool>(QUuid noteId)>;
+
+    static inline const QString title = QStringLiteral("title");
+    static inline const QString body = QStringLiteral("body");
+    // What a page and its row say while a failed edit of the note is owed.
+    static inline const QString unsavedSentence = QStringLiteral("Not saved yet — Tuvo will keep trying");
+    static constexpr Clock::Duration firstRetry = std::chrono::seconds(2);
+    static constexpr Clock::Duration longestRetry = std::chrono::minutes(5);
+
+    OwedEdits(AccountDraftStore &store, Clock &clock, NoteExists noteExists, QObject *parent = nullptr);
+    ~OwedEdits() override;
+
+    // Over the shared owed-edits file, the note editing service and the gateway; started on first use.
+    static OwedEdits &shared();
+
+    void setSender(const QString &field, Send send);
+
+    // The newest value of a field that the backend does not hold.
+    void owe(QUuid noteId, const QString &field, Json value);
+    // The backend took `value`: the field is settled unless a newer value is owed meanwhile.
+    void taken(QUuid noteId, const QString &field, const Json &value);
+    // Nothing is owed for the field any more (the user typed the stored value back).
+    void settle(QUuid noteId, const QString &field);
+    // A write of the field failed: it stays owed and is tried again later.
+    void failed(QUuid noteId, const QString &field, std::exception_ptr error);
+    std::optional<Json> owed(QUuid noteId, const QString &field) const;
+    // A write of this note failed and is still owed: the page and its row say so.
+    bool isFailing(QUuid noteId) const { return m_failing.contains(noteId); }
+    bool hasOwed() const;
+    // Signing out without keeping them.
+    void discardAll();
+
+    // An open page writes its note's fields itself; the service only asks it to (retryDue).
+    void hold(QUuid noteId);
+    void release(QUuid noteId);
+
+    // After start-up or a change of account: shows the account's owed edits and sends them.
+    void start();
+    // Every owed edit once: held notes through retryDue, the others here.
+    QCoro::Task<> retryNow();
+    // The backend answered a request (or the live connection came back): send what waits for it.
+    void backendAnswered();
+
+    const std::optional<QString> &notice() const { return m_notice; }
+    QString noticeText() const { return m_notice.value_or(QString()); }
+    void dismissNotice();
+
+Q_SIGNALS:
+    // Which notes are failing, or what is owed, changed.
+    void changed();
+    void retryDue(QUuid noteId);
+    void noticeChanged();
+
+private:
+    static QString keyOf(QUuid noteId, const QString &field);
+    void refreshFailing();
+    void scheduleRetry();
+    QCoro::Task<> send(QString key, QUuid noteId, QString field, Json value);
+    QCoro::Task<> checkGone(QUuid noteId);
+    void dropNote(QUuid noteId);
+
+    AccountDraftStore &m_store;
+    Clock &m_clock;
+    NoteExists m_noteExists;
+    std::map<QString, Send> m_senders;
+    QSet<QUuid> m_failing;
+    QHash<QUuid, int> m_holds;
+    QSet<QString> m_sending;
+    QSet<QUuid> m_checkingGone;
+    bool m_retrying = false;
+    std::unique_ptr<ClockTimer> m_retryTimer;
+    bool m_retryScheduled = false;
+    Clock::Duration m_nextDelay = firstRetry;
+    std::optional<Clock::Duration> m_lastAttempt;
+    std::optional<QString> m_notice;
+};
+
+} // namespace quorvel

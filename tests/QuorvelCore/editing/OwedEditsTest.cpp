@@ -1,0 +1,241 @@
+// Edits the backend did not take, kept on disk per account and sent again without the user: the store's
+// file (per account, damaged files set aside), the retry moments (back-off on the clock, an answering
+// backend, a start over the same folder), newest value winning, and a note gone from the server.
+#include "EventWait.h"
+#include "ManualClock.h"
+#include "TempFolderTest.h"
+
+#include "backend/BackendError.h"
+#include "editing/AccountDraftStore.h"
+#include "editing/ComposerDraft.h"
+#include "editing/EntryManualEditError.h"
+#include "editing/OwedEdits.h"
+
+#include <QtCore/QFile>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QUuid alice = QUuid::fromString(u"11111111-0000-4000-8000-0000000000A1"_s);
+const QUuid bob = QUuid::fromString(u"22222222-0000-4000-8000-0000000000B2"_s);
+const QUuid noteId = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-0000000000C3"_s);
+
+class OwedEditsTest : public TempFolderTest
+{
+protected:
+    std::unique_ptr<AccountDraftStore> makeStore()
+    {
+        return std::make_unique<AccountDraftStore>(folder(), u"owed-edits"_s, [this] { return signedIn; });
+    }
+
+    // A fresh service over the folder's file, as the next start builds it.
+    void build()
+    {
+        owed.reset();
+        store = makeStore();
+        owed = std::make_unique<OwedEdits>(*store, clock, [this](QUuid id) -> QCoro::Task<bool> {
+            ++existenceChecks;
+            co_return !gone.contains(id);
+        });
+        owed->setSender(OwedEdits::title, [this](QUuid id, Json value) -> QCoro::Task<> {
+            sent.append({id, QString::fromStdString(value.get<std::string>())});
+            if (std::exception_ptr error = std::exchange(nextFailure, nullptr))
+                std::rethrow_exception(error);
+            if (backendDown)
+                throw BackendError(BackendErrorKind::unreachable, u"Network failure (unreachable)"_s);
+            co_return;
+        });
+    }
+
+    // Sends are coroutines that finish at once: queued retries run once events are processed.
+    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+
+    std::optional<QUuid> signedIn = alice;
+    ManualClock clock;
+    std::unique_ptr<AccountDraftStore> store;
+    std::unique_ptr<OwedEdits> owed;
+    QList<QPair<QUuid, QString>> sent;
+    std::exception_ptr nextFailure;
+    bool backendDown = false;
+    QSet<QUuid> gone;
+    int existenceChecks = 0;
+};
+
+TEST_F(OwedEditsTest, TheFileIsPerAccountAndADamagedOneIsSetAsideNotEmptied)
+{
+    auto first = makeStore();
+    first->setValue(u"a"_s, Json("alice's words"));
+    signedIn = bob;
+    EXPECT_EQ(first->value(u"a"_s), std::nullopt) << "another account never reads it";
+    first->setValue(u"a"_s, Json("bob's words"));
+    signedIn = std::nullopt;
+    EXPECT_EQ(first->value(u"a"_s), std::nullopt);
+    first->setValue(u"b"_s, Json("nobody's"));
+    EXPECT_TRUE(first->keys().isEmpty());
+    first->waitForWrites();
+    first.reset();
+
+    signedIn = alice;
+    auto second = makeStore();
+    EXPECT_EQ(second->value(u"a"_s), Json("alice's words")) << "kept over a new start";
+    const QString path = *second->filePath();
+    EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    second.reset();
+
+    for (const QByteArray &damage : {QByteArray("{\"a\": \"cut sho"), QByteArray("\x00\x01junk", 6), QByteArray("[1,2]")}) {
+        SCOPED_TRACE(damage.toStdString());
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(damage);
+        }
+        auto damaged = makeStore();
+        EXPECT_EQ(damaged->value(u"a"_s), std::nullopt);
+        QFile aside(path + u".corrupt"_s);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the damaged file is kept aside";
+        EXPECT_EQ(aside.readAll(), damage);
+        damaged->setValue(u"c"_s, Json("new"));
+        damaged->waitForWrites();
+        EXPECT_TRUE(QFile::exists(path));
+    }
+}
+
+TEST_F(OwedEditsTest, AFailedEditIsSentAgainWithItsNewestValueUntilTheBackendTakesIt)
+{
+    build();
+    owed->owe(noteId, OwedEdits::title, Json("Plan A"));
+    owed->failed(noteId, OwedEdits::title, std::make_exception_ptr(std::runtime_error("500")));
+    EXPECT_TRUE(owed->isFailing(noteId));
+    // The user typed on before the retry: only the newest value is sent.
+    owed->owe(noteId, OwedEdits::title, Json("Plan B"));
+
+    backendDown = true;
+    clock.advance(OwedEdits::firstRetry);
+    settle();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.last().second, u"Plan B"_s);
+    EXPECT_TRUE(owed->isFailing(noteId));
+
+    // Backing off: nothing before the doubled delay.
+    clock.advance(OwedEdits::firstRetry * 2 - std::chrono::milliseconds(1));
+    settle();
+    EXPECT_EQ(sent.size(), 1);
+    backendDown = false;
+    clock.advance(std::chrono::milliseconds(1));
+    settle();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.last().second, u"Plan B"_s);
+    EXPECT_FALSE(owed->isFailing(noteId));
+    EXPECT_EQ(owed->owed(noteId, OwedEdits::title), std::nullopt) << "dropped once taken";
+    clock.advance(OwedEdits::longestRetry);
+    settle();
+    EXPECT_EQ(sent.size(), 2) << "nothing more is sent";
+}
+
+TEST_F(OwedEditsTest, AnAnsweringBackendOrTheNextStartSendsWhatIsOwed)
+{
+    build();
+    owed->owe(noteId, OwedEdits::title, Json("Plan C"));
+    owed->failed(noteId, OwedEdits::title, std::make_exception_ptr(std::runtime_error("bad json")));
+    backendDown = true;
+    clock.advance(OwedEdits::firstRetry);
+    settle();
+    ASSERT_EQ(sent.size(), 1);
+
+    // The backend answers another request: the owed edit goes at once, without waiting for the timer,
+    // but not right on the heels of the last attempt.
+    backendDown = false;
+    clock.advance(OwedEdits::firstRetry / 2);
+    owed->backendAnswered();
+    settle();
+    EXPECT_EQ(sent.size(), 1);
+    clock.advance(OwedEdits::firstRetry / 2);
+    owed->backendAnswered();
+    settle();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_FALSE(owed->isFailing(noteId));
+
+    // An open page writes its own note: the service only asks it to.
+    QList<QUuid> asked;
+    QObject::connect(owed.get(), &OwedEdits::retryDue, [&](QUuid id) { asked.append(id); });
+    owed->hold(noteId);
+    owed->owe(noteId, OwedEdits::title, Json("Plan D"));
+    owed->failed(noteId, OwedEdits::title, std::make_exception_ptr(std::runtime_error("500")));
+    clock.advance(OwedEdits::firstRetry);
+    settle();
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_EQ(asked, QList<QUuid>{noteId});
+
+    // Killed here: no quit, the service and its store are simply gone; the next start sends it.
+    store->waitForWrites();
+    build();
+    EXPECT_TRUE(owed->isFailing(noteId)) << "the row says so again after the start";
+    owed->start();
+    settle();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent.last(), qMakePair(noteId, u"Plan D"_s));
+    EXPECT_FALSE(owed->isFailing(noteId));
+
+    // Another account's start sends nothing of Alice's.
+    owed->owe(noteId, OwedEdits::title, Json("Plan E"));
+    store->waitForWrites();
+    signedIn = bob;
+    build();
+    owed->start();
+    settle();
+    EXPECT_EQ(sent.size(), 3);
+}
+
+TEST_F(OwedEditsTest, AnEditOfANoteGoneFromTheServerIsDroppedAndSaidOnce)
+{
+    build();
+    const std::exception_ptr noRow = std::make_exception_ptr(EntryManualEditError::notFound());
+    // Refused but still there (a row policy, a moment's race): kept.
+    owed->owe(noteId, OwedEdits::title, Json("Kept"));
+    owed->failed(noteId, OwedEdits::title, noRow);
+    settle();
+    EXPECT_EQ(existenceChecks, 1);
+    EXPECT_TRUE(owed->isFailing(noteId));
+    EXPECT_EQ(owed->notice(), std::nullopt);
+
+    gone.insert(noteId);
+    int notices = 0;
+    QObject::connect(owed.get(), &OwedEdits::noticeChanged, [&] { ++notices; });
+    nextFailure = std::make_exception_ptr(BackendError(BackendErrorKind::noRowChanged, u"gone"_s));
+    clock.advance(OwedEdits::firstRetry);
+    settle();
+    EXPECT_EQ(owed->owed(noteId, OwedEdits::title), std::nullopt);
+    EXPECT_FALSE(owed->isFailing(noteId));
+    EXPECT_EQ(owed->notice(), u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+    EXPECT_EQ(notices, 1);
+    clock.advance(OwedEdits::longestRetry);
+    settle();
+    EXPECT_EQ(sent.size(), 1) << "nothing more is tried for it";
+}
+
+TEST_F(OwedEditsTest, AComposerDraftIsKeptAsTypedAndGoneOnceEmptied)
+{
+    auto drafts = makeStore();
+    ComposerDraft box(ComposerDraft::dashboard, drafts.get());
+    EXPECT_EQ(box.restore(), std::nullopt);
+    box.keep(u"Call the bank\nabout the card"_s);
+    drafts->waitForWrites();
+    drafts.reset();
+
+    drafts = makeStore();
+    ComposerDraft again(ComposerDraft::dashboard, drafts.get());
+    EXPECT_EQ(again.restore(), u"Call the bank\nabout the card"_s);
+    EXPECT_EQ(ComposerDraft(ComposerDraft::notePage(u"x"_s), drafts.get()).restore(), std::nullopt);
+    again.keep(u"  \n"_s);
+    EXPECT_EQ(again.restore(), std::nullopt);
+}
+
+} // namespace
+} // namespace quorvel::test
