@@ -4,6 +4,7 @@
 #include "backend/BackendError.h"
 #include "backend/RealtimeClient.h"
 #include "editing/AccountDraftStore.h"
+#include "editing/EntryActionService.h"
 #include "editing/EntryManualEditError.h"
 #include "editing/EntryManualEditService.h"
 #include "gateway/SupabaseService.h"
@@ -62,7 +63,22 @@ QCoro::Task<> sharedBody(QUuid noteId, Json value)
     co_await std::move(writing);
 }
 
+QCoro::Task<> sharedExtra(ArtifactKind kind, QUuid noteId, Json value)
+{
+    const QString text = QString::fromStdString(value.get<std::string>());
+    EntryArtifactWrite write = kind == ArtifactKind::email     ? EntryArtifactWrite::email(text)
+                               : kind == ArtifactKind::handoff ? EntryArtifactWrite::handoff(text)
+                                                               : EntryArtifactWrite::linkedIn(text);
+    QCoro::Task<> saving = EntryActionService::shared().save(std::move(write), noteId);
+    co_await std::move(saving);
+}
+
 } // namespace
+
+QString OwedEdits::extra(ArtifactKind kind)
+{
+    return u"extra."_s + toString(kind);
+}
 
 OwedEdits::OwedEdits(AccountDraftStore &store, Clock &clock, NoteExists noteExists, QObject *parent)
     : QObject(parent)
@@ -81,6 +97,8 @@ OwedEdits &OwedEdits::shared()
         auto *owed = new OwedEdits(AccountDraftStore::owedEdits(), Clock::system(), &sharedNoteExists);
         owed->setSender(title, &sharedTitle);
         owed->setSender(body, &sharedBody);
+        for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff})
+            owed->setSender(extra(kind), [kind](QUuid noteId, Json value) { return sharedExtra(kind, noteId, std::move(value)); });
         SupabaseService &service = SupabaseService::shared();
         QObject::connect(&service, &SupabaseService::currentUserIdChanged, owed, [owed] { owed->start(); });
         QObject::connect(&service.client(), &BackendClient::answered, owed, &OwedEdits::backendAnswered);

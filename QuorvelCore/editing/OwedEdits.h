@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notes/ArtifactKind.h"
 #include "support/Clock.h"
 #include "support/Json.h"
 
@@ -42,6 +43,8 @@ public:
 
     static inline const QString title = QStringLiteral("title");
     static inline const QString body = QStringLiteral("body");
+    // A text extra's draft: "extra.linkedIn", "extra.email", "extra.handoff".
+    static QString extra(ArtifactKind kind);
     // What a page and its row say while a failed edit of the note is owed.
     static inline const QString unsavedSentence = QStringLiteral("Not saved yet — Tuvo will keep trying");
     static constexpr Clock::Duration firstRetry = std::chrono::seconds(2);

@@ -81,6 +81,10 @@ void ChatDetailViewModel::retryOwedEdits()
         fireAndForget(saveManualEntry(), detailTag);
     if (shows(OwedEdits::body, m_bodyMarkdown))
         fireAndForget(saveBody(), detailTag);
+    for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
+        if (shows(OwedEdits::extra(kind), artifactAutosaveValue(kind)))
+            fireAndForget(flushArtifactAutosave(kind), detailTag);
+    }
 }
 
 QString ChatDetailViewModel::unsavedNotice() const

@@ -5,6 +5,7 @@
 #include "assistant/EntryActionError.h"
 #include "assistant/HandoffBriefLimit.h"
 #include "editing/EntryArtifacts.h"
+#include "editing/OwedEdits.h"
 #include "support/FireAndForget.h"
 #include "support/TextRules.h"
 
@@ -92,6 +93,12 @@ void ChatDetailViewModel::updateArtifactDraft(ArtifactKind kind, const QString &
     if (kind == ArtifactKind::listen || !isOwner() || extrasInFlight().contains(kind))
         return;
     m_artifactDrafts[kind] = text;
+    // Kept past the page until the backend takes it.
+    const QString value = artifactAutosaveValue(kind);
+    if (const AutosaveField<QString> *field = artifactAutosave(kind); field && field->isDirty(value))
+        m_owed.owe(m_entry.id, OwedEdits::extra(kind), Json(value.toStdString()));
+    else
+        m_owed.settle(m_entry.id, OwedEdits::extra(kind));
     Q_EMIT artifactDraftsChanged();
     scheduleArtifactAutosave(kind);
     if (kind == ArtifactKind::handoff)
@@ -181,6 +188,7 @@ QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::write
         co_return ArtifactWriteResult::skipped;
 
     if (!failure) {
+        m_owed.taken(entryId, OwedEdits::extra(kind), Json(text.toStdString()));
         if (isSaveFailureBanner(m_topBanner, kind))
             setTopBanner(std::nullopt);
         if (m_entry.id == entryId) {
@@ -193,6 +201,11 @@ QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::write
     }
 
     const std::optional<QString> reason = inputReason(failure);
+    // Refused for its content, sending it again cannot help; any other failure leaves it owed.
+    if (reason)
+        m_owed.settle(entryId, OwedEdits::extra(kind));
+    else
+        m_owed.failed(entryId, OwedEdits::extra(kind), failure);
     if (m_extrasInFlight.livePage(entryId) == this) {
         setTopBanner(reason.value_or(saveFailureBanner(kind)));
     } else {
@@ -203,6 +216,8 @@ QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::write
 
 void ChatDetailViewModel::recordArtifactSaved(ArtifactKind kind, const QString &text)
 {
+    // A regenerated or adopted text replaces the draft: nothing of it is owed any more.
+    m_owed.settle(m_entry.id, OwedEdits::extra(kind));
     if (m_artifactDrafts.erase(kind) > 0)
         Q_EMIT artifactDraftsChanged();
     const auto field = m_artifactAutosaves.find(kind);

@@ -108,6 +108,10 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
         m_titleDraft = QString::fromStdString(title->get<std::string>());
     if (const std::optional<Json> body = m_owed.owed(m_entry.id, OwedEdits::body); body && body->is_string())
         m_bodyMarkdown = QString::fromStdString(body->get<std::string>());
+    for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
+        if (const std::optional<Json> draft = m_owed.owed(m_entry.id, OwedEdits::extra(kind)); draft && draft->is_string())
+            m_artifactDrafts[kind] = QString::fromStdString(draft->get<std::string>());
+    }
     connect(&m_owed, &OwedEdits::changed, this, &ChatDetailViewModel::unsavedNoticeChanged);
     connect(&m_owed, &OwedEdits::retryDue, this, [this](QUuid noteId) {
         if (noteId == m_entry.id)

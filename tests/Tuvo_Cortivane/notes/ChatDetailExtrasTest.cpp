@@ -10,9 +10,12 @@
 #include "assistant/EntryActionError.h"
 #include "assistant/HandoffBriefLimit.h"
 #include "assistant/TuvoActionsError.h"
+#include "editing/AccountDraftStore.h"
+#include "editing/OwedEdits.h"
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -433,6 +436,37 @@ TEST_F(ChatDetailExtrasTest, anUndoneHandoffClearsTheBriefAndALateBriefShowsWith
     EXPECT_TRUE(late->isArtifactSaved(ArtifactKind::handoff));
     runTask(late->flushArtifactAutosave(ArtifactKind::handoff));
     EXPECT_TRUE(script->callsOf(u"saveArtifact handoff Brief"_s).isEmpty()) << "no write back";
+}
+
+TEST_F(ChatDetailExtrasTest, aDraftWhoseSaveFailedIsSentAfterThePageWentAndThenDropped)
+{
+    QTemporaryDir kept;
+    AccountDraftStore drafts(kept.path(), u"owed-edits"_s, [] { return fixtureOwner; });
+    OwedEdits owed(drafts, clock, [](QUuid) -> QCoro::Task<bool> { co_return true; });
+    QStringList sent;
+    owed.setSender(OwedEdits::extra(ArtifactKind::linkedIn), [&sent](QUuid, Json value) -> QCoro::Task<> {
+        sent.append(QString::fromStdString(value.get<std::string>()));
+        co_return;
+    });
+    owedEdits = &owed;
+
+    auto model = open(extrasNote());
+    script->fail(u"saveArtifact"_s);
+    model->updateArtifactDraft(ArtifactKind::linkedIn, u"A better post"_s);
+    advance(ChatDetailViewModel::artifactSaveDelay);
+    ASSERT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1);
+    EXPECT_EQ(model->unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
+    model.reset();
+
+    // Back on the note before the retry: the draft is there.
+    model = open(extrasNote());
+    EXPECT_EQ(model->artifactText(ArtifactKind::linkedIn), u"A better post"_s);
+    model.reset();
+
+    advance(OwedEdits::longestRetry);
+    EXPECT_EQ(sent, QStringList{u"A better post"_s});
+    EXPECT_FALSE(owed.isFailing(fixtureNoteId));
+    EXPECT_EQ(owed.owed(fixtureNoteId, OwedEdits::extra(ArtifactKind::linkedIn)), std::nullopt);
 }
 
 } // namespace

@@ -115,6 +115,7 @@ protected:
         collaborators.clock = &clock;
         collaborators.notifications = &notifications;
         collaborators.extrasInFlight = &extras;
+        collaborators.owedEdits = owedEdits;
         collaborators.currentUserId = [this] { return signedIn; };
         collaborators.sharedWithMe = [this] { return sharedWithMe; };
         collaborators.player = playerCollaborators;
@@ -191,6 +192,8 @@ protected:
     EntryEditService edits{EntryEditService::Collaborators{store, clock}};
     NotificationCenter notifications;
     MacExtrasInFlight extras;
+    // Where pages keep what the backend did not take; none: the app's (nobody is signed in there).
+    OwedEdits *owedEdits = nullptr;
     std::optional<QUuid> signedIn = fixtureOwner;
     // The page's player over scripted parts; none: the app's.
     std::optional<MacNotePlayer::Collaborators> playerCollaborators;
