@@ -1,5 +1,7 @@
 #include "RootViewServices.h"
 
+#include "editing/OwedEdits.h"
+
 #include "MainWindowProjects.h"
 
 #include "FirstRunWizard.h"
@@ -78,6 +80,7 @@ RootViewServices RootViewServices::forApp()
             runPolishAndLinkSaveLaunchDemos(launchArguments);
         },
         [] { return std::make_unique<FirstRunWizardState>(FirstRunWizardState::Services::forApp()); },
+        &OwedEdits::shared(),
     };
 }
 

@@ -9,6 +9,7 @@ namespace quorvel {
 
 class MainWindowProjects;
 class NotificationCenter;
+class OwedEdits;
 class Preferences;
 class SupabaseService;
 class ThemeStore;
@@ -35,6 +36,8 @@ struct RootViewServices
     std::function<void(const QStringList &)> runLaunchDemos;
     // The state of a first-run wizard coming on screen; none: the wizard shows without one.
     std::function<std::unique_ptr<FirstRunWizardState>()> makeFirstRunWizard;
+    // The edits the backend has not taken; its one-time notice shows over the content. None: no notice.
+    OwedEdits *owedEdits = nullptr;
 
     static RootViewServices forApp();
 };

@@ -1,5 +1,7 @@
 #include "RootViewState.h"
 
+#include "editing/OwedEdits.h"
+
 #include "AccountCard.h"
 #include "FirstRunPromptKeys.h"
 #include "LaunchRoutes.h"
@@ -69,6 +71,17 @@ std::optional<QUuid> uuidFrom(const QVariant &value)
 
 } // namespace
 
+QString RootViewState::editsNotice() const
+{
+    return m_services.owedEdits ? m_services.owedEdits->noticeText() : QString();
+}
+
+void RootViewState::dismissEditsNotice()
+{
+    if (m_services.owedEdits)
+        m_services.owedEdits->dismissNotice();
+}
+
 RootViewState::RootViewState(QObject *parent)
     : RootViewState(RootViewServices::forApp(), parent)
 {
@@ -85,6 +98,8 @@ RootViewState::RootViewState(RootViewServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
+    if (m_services.owedEdits)
+        connect(m_services.owedEdits, &OwedEdits::noticeChanged, this, &RootViewState::editsNoticeChanged);
     m_dialogs = new ProjectDialogs(*this, this);
     m_sidebarProjects = new SidebarProjectsModel(m_services.projects, m_services.themes, this);
     m_accountCard = new AccountCard(m_services.account, this);

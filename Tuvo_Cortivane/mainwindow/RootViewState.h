@@ -59,6 +59,8 @@ class RootViewState : public QObject
     Q_PROPERTY(quorvel::ProjectDialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(quorvel::SidebarProjectsModel *sidebarProjects READ sidebarProjects CONSTANT)
     Q_PROPERTY(quorvel::AccountCard *accountCard READ accountCard CONSTANT)
+    // Said once over the content: an unsaved edit was dropped because its note is gone from the server.
+    Q_PROPERTY(QString editsNotice READ editsNotice NOTIFY editsNoticeChanged)
 
 public:
     // Over the app's shared services.
@@ -69,6 +71,8 @@ public:
     const RootViewServices &services() const { return m_services; }
 
     QString content() const;
+    QString editsNotice() const;
+    Q_INVOKABLE void dismissEditsNotice();
     const std::optional<SidebarRoute> &selection() const { return m_selection; }
     void setSelection(std::optional<SidebarRoute> route);
     QString selectionId() const { return m_selection ? m_selection->id() : QString(); }
@@ -145,6 +149,7 @@ public:
 
 Q_SIGNALS:
     void contentChanged();
+    void editsNoticeChanged();
     void selectionChanged();
     void detailChanged();
     void windowTitleChanged();

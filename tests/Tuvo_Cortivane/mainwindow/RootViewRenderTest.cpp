@@ -8,6 +8,9 @@
 #include "WindowReadability.h"
 
 #include "AskDodorViewState.h"
+#include "editing/AccountDraftStore.h"
+#include "editing/EntryManualEditError.h"
+#include "editing/OwedEdits.h"
 #include "EntryOpenRequest.h"
 #include "FirstRunPromptKeys.h"
 #include "FocusAudioService.h"
@@ -1066,6 +1069,45 @@ TEST(ProjectSidebarRowView, theNewFolderButtonAppearsOnlyUnderThePointerAndOnlyW
     EXPECT_EQ(offeringButton->opacity(), 0.0);
     EXPECT_TRUE(findVisualItem(window, u"emptyEmojiSymbol"_s)->isVisible()) << "an empty emoji shows the folder symbol";
     EXPECT_FALSE(findVisualItem(window, u"emptyEmojiEmoji"_s)->isVisible());
+}
+
+// A change dropped because its note was deleted elsewhere is said once over the window, until dismissed.
+TEST_F(RootViewRenderTest, aChangeToANoteDeletedElsewhereIsSaidOnceOverTheWindow)
+{
+    QTemporaryDir kept;
+    AccountDraftStore drafts(kept.path(), u"owed-edits"_s,
+                             [] { return std::optional<QUuid>(QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB"_s)); });
+    OwedEdits owed(drafts, rig.clock, [](QUuid) -> QCoro::Task<bool> { co_return false; });
+    RootViewServices services{rig.service, rig.projects, rig.themes, rig.standard, rig.notifications,
+                              QStringList{u"/usr/bin/tuvo-cortivane"_s}, [] { return true; },
+                              [](const BackendUser &) { return false; }, [] {}, [] {}, [](const QStringList &) {},
+                              nullptr, &owed};
+    root = std::make_unique<RootViewState>(std::move(services));
+    harness = std::make_unique<QmlHarness>();
+    window = loadNoteViewHost(*harness, folder, rootHost);
+    ASSERT_NE(window, nullptr);
+    window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
+    window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
+    window->setProperty("recordState", QVariant::fromValue(record.get()));
+    window->setProperty("rootState", QVariant::fromValue(root.get()));
+    pump();
+    signInToWindow();
+    EXPECT_FALSE(item(u"editsNotice"_s)->isVisible());
+
+    const QUuid gone = QUuid::fromString(u"C17ED000-0000-4000-8000-0000000000F1"_s);
+    owed.owe(gone, OwedEdits::title, nlohmann::ordered_json("Renamed"));
+    owed.failed(gone, OwedEdits::title, std::make_exception_ptr(EntryManualEditError::notFound()));
+    ASSERT_TRUE(test::waitUntil([&] { return item(u"editsNotice"_s)->isVisible(); }, 5000));
+    EXPECT_EQ(item(u"editsNoticeText"_s)->property("text").toString(),
+              u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+    render(u"edits-notice"_s);
+    click(u"editsNoticeDismiss"_s);
+    pump();
+    EXPECT_FALSE(item(u"editsNotice"_s)->isVisible());
+    // Gone with the window before the service it reads.
+    window = nullptr;
+    harness.reset();
+    root.reset();
 }
 
 } // namespace
