@@ -62,39 +62,42 @@ Item {
         anchors.fill: parent
     }
 
-    // Said once: a change that could not be saved belonged to a note deleted elsewhere.
-    Rectangle {
-        objectName: "editsNotice"
-        visible: view.rootState.editsNotice !== ""
+    // Said once: a change that could not be saved belonged to a note deleted elsewhere. Made only while
+    // there is something to say.
+    Loader {
+        active: view.rootState.editsNotice !== ""
         z: 1
         anchors.top: parent.top
         anchors.topMargin: 12
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(view.width - 48, 520)
-        height: noticeLabel.implicitHeight + 20
-        radius: 10
-        color: Palette.raisedSurface
-        border.width: 1
-        border.color: Palette.warning
-        Label {
-            id: noticeLabel
-            objectName: "editsNoticeText"
-            anchors.left: parent.left
-            anchors.right: dismissNotice.left
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.leftMargin: 12
-            anchors.rightMargin: 8
-            text: view.rootState.editsNotice
-            wrapMode: Text.Wrap
-        }
-        Button {
-            id: dismissNotice
-            objectName: "editsNoticeDismiss"
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: "OK"
-            onClicked: view.rootState.dismissEditsNotice()
+        width: Math.max(0, Math.min(view.width - 48, 520))
+        sourceComponent: Rectangle {
+            objectName: "editsNotice"
+            height: noticeLabel.implicitHeight + 20
+            radius: 10
+            color: Palette.raisedSurface
+            border.width: 1
+            border.color: Palette.warning
+            Label {
+                id: noticeLabel
+                objectName: "editsNoticeText"
+                anchors.left: parent.left
+                anchors.right: dismissNotice.left
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.leftMargin: 12
+                anchors.rightMargin: 8
+                text: view.rootState.editsNotice
+                wrapMode: Text.Wrap
+            }
+            Button {
+                id: dismissNotice
+                objectName: "editsNoticeDismiss"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: "OK"
+                onClicked: view.rootState.dismissEditsNotice()
+            }
         }
     }
 

@@ -1092,18 +1092,18 @@ TEST_F(RootViewRenderTest, aChangeToANoteDeletedElsewhereIsSaidOnceOverTheWindow
     window->setProperty("rootState", QVariant::fromValue(root.get()));
     pump();
     signInToWindow();
-    EXPECT_FALSE(item(u"editsNotice"_s)->isVisible());
+    EXPECT_EQ(item(u"editsNotice"_s), nullptr);
 
     const QUuid gone = QUuid::fromString(u"C17ED000-0000-4000-8000-0000000000F1"_s);
     owed.owe(gone, OwedEdits::title, nlohmann::ordered_json("Renamed"));
     owed.failed(gone, OwedEdits::title, std::make_exception_ptr(EntryManualEditError::notFound()));
-    ASSERT_TRUE(test::waitUntil([&] { return item(u"editsNotice"_s)->isVisible(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return item(u"editsNotice"_s) && item(u"editsNotice"_s)->isVisible(); }, 5000));
     EXPECT_EQ(item(u"editsNoticeText"_s)->property("text").toString(),
               u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s);
     render(u"edits-notice"_s);
     click(u"editsNoticeDismiss"_s);
     pump();
-    EXPECT_FALSE(item(u"editsNotice"_s)->isVisible());
+    EXPECT_EQ(item(u"editsNotice"_s), nullptr);
     // Gone with the window before the service it reads.
     window = nullptr;
     harness.reset();
