@@ -12,6 +12,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -204,6 +206,37 @@ protected:
         return names;
     }
 
+    // `count` matches for "roof" in the results panel, its rows laid out.
+    QQuickItem *showRoofNotes(DodorMapModelFixture &f, int count)
+    {
+        QList<JournalEntry> notes;
+        for (int n = 1; n <= count; ++n) {
+            JournalEntry each;
+            each.id = QUuid(dodorId('6', n));
+            each.projectId = QUuid(f.ids.p2);
+            each.title = u"Roof note %1"_s.arg(n);
+            each.rawContent = *each.title;
+            each.sourceType = EntrySourceType::share;
+            notes.append(each);
+        }
+        f.search.answer = notes;
+        set("mapModel", QVariant::fromValue<QObject *>(f.model.get()));
+        set("query", u"roof"_s);
+        f.model->setSearchQuery(u"roof"_s);
+        f.model->searchQueryChanged();
+        f.clock.advance(DodorMapViewModel::searchDebounce);
+        pump();
+        QQuickItem *list = item(u"searchResultsList"_s);
+        if (!list || !test::waitUntil([&] { return list->property("count").toInt() == count; }, 10000))
+            return nullptr;
+        return list;
+    }
+    QString focusedName() const
+    {
+        QQuickItem *focused = window->activeFocusItem();
+        return focused ? focused->objectName() : QString();
+    }
+
     QmlHarness harness;
     QTemporaryDir folder;
     QQuickWindow *window = nullptr;
@@ -352,6 +385,56 @@ TEST_F(DodorMapPanelsViewsTest, ResultsListTheMatchesAndARowCentresTheMap)
     EXPECT_TRUE(f.model->searchQuery().isEmpty());
     EXPECT_EQ(item(u"searchResultsCount"_s)->property("text").toString(), u"No matches"_s);
     EXPECT_EQ(hostValue("canvasClicks").toInt(), 0);
+}
+
+// A list remakes the rows it scrolled away from as they come back, appending each to its content, so the
+// rows' order among the items is no longer theirs; Tab and Backtab still step to the neighbouring row.
+TEST_F(DodorMapPanelsViewsTest, TabStepsRowByRowWhicheverOrderTheListMadeItsRowsIn)
+{
+    DodorMapModelFixture f;
+    f.loadAll();
+    QQuickItem *list = showRoofNotes(f, 40);
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    pump();
+    const qreal top = list->property("originY").toReal();
+    for (qreal y = list->property("contentY").toReal(); y > top;) {
+        y = std::max(top, y - 20);
+        list->setProperty("contentY", y);
+        pump();
+    }
+    QQuickItem *first = item(u"searchResult_0"_s);
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    const auto showsWhole = [&] {
+        QQuickItem *row = window->activeFocusItem();
+        const QRectF inList = row->mapRectToItem(list, row->boundingRect());
+        return inList.top() >= 0 && inList.bottom() <= list->height();
+    };
+    for (int row = 1; row <= 14; ++row) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        pump();
+        ASSERT_EQ(focusedName(), u"searchResult_%1"_s.arg(row)) << "Tab from row " << row - 1;
+        EXPECT_TRUE(showsWhole()) << "row " << row;
+    }
+    for (int row = 13; row >= 0; --row) {
+        QTest::keyClick(window, Qt::Key_Backtab);
+        pump();
+        ASSERT_EQ(focusedName(), u"searchResult_%1"_s.arg(row)) << "Backtab from row " << row + 1;
+        EXPECT_TRUE(showsWhole()) << "row " << row;
+    }
+    // The first row's Backtab and the last row's Tab leave the list as the window's order has it.
+    QTest::keyClick(window, Qt::Key_Backtab);
+    pump();
+    EXPECT_EQ(focusedName(), u"dodorOrganizeMenu"_s) << "the control before the list";
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    pump();
+    QQuickItem *last = item(u"searchResult_39"_s);
+    ASSERT_NE(last, nullptr);
+    last->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    pump();
+    EXPECT_EQ(focusedName(), u"galaxySearchField"_s) << "round to the window's first control";
 }
 
 TEST_F(DodorMapPanelsViewsTest, TrailAndSelectionBarKeepTheirClicksAndWheelFromTheCanvas)

@@ -60,6 +60,9 @@ Item {
                 hoverEnabled: true
                 // A row reached by Tab shows whole.
                 onActiveFocusChanged: if (activeFocus) ScrollIntoView.reveal(list, resultRow, 4)
+                // Rows come and go as the list scrolls; the keys step in the rows' own order.
+                Keys.onTabPressed: event => event.accepted = ListTabOrder.step(list, resultRow, index, true)
+                Keys.onBacktabPressed: event => event.accepted = ListTabOrder.step(list, resultRow, index, false)
                 padding: 7
                 Accessible.name: modelData.label
                 background: Rectangle {
