@@ -35,6 +35,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,33 @@ public:
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
                             &m_window);
         xcb_aux_sync();
+    }
+
+    // Asks again for the window to be shown, as to a window manager that was not yet listening the first time.
+    void remap()
+    {
+        xcb_map_window(m_connection, m_window);
+        xcb_aux_sync();
+    }
+
+    // Renames the window, which a window manager answers by naming it anew in _NET_WM_VISIBLE_NAME.
+    void retitle(const QByteArray &title)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            quint32(title.size()), title.constData());
+        xcb_aux_sync();
+    }
+    QByteArray visibleName()
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, m_window, atom("_NET_WM_VISIBLE_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        const QByteArray name = reply ? QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                                                   xcb_get_property_value_length(reply))
+                                      : QByteArray();
+        std::free(reply);
+        return name;
     }
 
     // A key the user holds (or lets go of).
@@ -741,23 +769,54 @@ TEST_F(TextInsertionUnderXvfbTest, APickedDictationActivatesTheTargetUnderOpenbo
     };
     ASSERT_TRUE(test::waitUntil([&] { return rootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0; }, 10000))
         << manager.readAll().toStdString();
-    // Openbox announces itself before it has finished starting.
-    QElapsedTimer started;
-    started.start();
-    while (started.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The window manager works through its events in order and lags behind them under load: a request of ours
+    // is done once it has also answered a later rename of that window.
+    int renames = 0;
+    const auto managerCaughtUp = [&](OtherProgram &window) {
+        const QByteArray title = "caught up " + QByteArray::number(++renames);
+        window.retitle(title);
+        return test::waitUntil([&] { return window.visibleName().startsWith(title); }, 10000);
+    };
 
     {
         OtherProgram editor("gedit", "Gedit", 4242);
         OtherProgram ours("tuvo", "Tuvo", 5151);
         X11WindowActivation activation(connection, root);
         X11PasteKeyboard keyboard(connection, root);
+        // Openbox names itself before it listens for windows: a window shown meanwhile is asked for again.
+        const auto managed = [&](xcb_window_t window) {
+            xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 16, "_NET_CLIENT_LIST"), nullptr);
+            const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(atom);
+            xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, id, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+            const auto *windows = reply ? static_cast<const xcb_window_t *>(xcb_get_property_value(reply)) : nullptr;
+            const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
+            const bool listed = std::find(windows, windows + count, window) != windows + count;
+            std::free(reply);
+            return listed;
+        };
+        int looks = 0;
+        ASSERT_TRUE(test::waitUntil([&] {
+            const bool both = managed(editor.window()) && managed(ours.window());
+            if (!both && ++looks % 50 == 0) {
+                if (!managed(editor.window()))
+                    editor.remap();
+                if (!managed(ours.window()))
+                    ours.remap();
+            }
+            return both;
+        }, 10000)) << manager.readAll().toStdString();
         // Openbox manages both; the second in front stands for our own window holding the focus.
         ASSERT_TRUE(test::waitUntil([&] { return activation.activateProcess(5151); }, 10000))
             << "clients: " << rootWindowProperty("_NET_CLIENT_LIST") << " " << manager.readAll().toStdString();
+        // Both were focused as they appeared; what is left of that, and the request, is done before the pick.
+        ASSERT_TRUE(managerCaughtUp(ours)) << manager.readAll().toStdString();
         ASSERT_TRUE(test::waitUntil([&] {
             const std::optional<FrontWindow> front = keyboard.frontWindow();
-            return front && front->pid == 5151;
+            xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            const bool onOurs = focus && focus->focus == ours.window();
+            std::free(focus);
+            return front && front->pid == 5151 && onOurs;
         }, 10000));
 
         auto insertion = service();
