@@ -52,6 +52,8 @@ QVariant ActionsListModel::data(const QModelIndex &index, int role) const
     case FirstInCardRole: return row.firstInCard;
     case LastInCardRole: return row.lastInCard;
     case ExpandedRole: return row.expanded;
+    case CompletedRole: return row.completed;
+    case OnActionsRole: return row.onActions;
     default: return {};
     }
 }
@@ -68,7 +70,9 @@ QHash<int, QByteArray> ActionsListModel::roleNames() const
             {InCardRole, "inCard"},
             {FirstInCardRole, "firstInCard"},
             {LastInCardRole, "lastInCard"},
-            {ExpandedRole, "expanded"}};
+            {ExpandedRole, "expanded"},
+            {CompletedRole, "completed"},
+            {OnActionsRole, "onActions"}};
 }
 
 int ActionsListModel::rowOfTask(const QString &taskId) const

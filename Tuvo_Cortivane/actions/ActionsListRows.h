@@ -32,13 +32,16 @@ struct ActionsListRow
     bool lastInCard = false;
     // The completed group's heading: whether its rows are listed.
     bool expanded = false;
+    // A task row drawn from its roles alone (a matrix card): whether it is done and on the Actions list.
+    bool completed = false;
+    bool onActions = false;
 
     // Names the row across rebuilds, so a change of the list moves only the rows that changed.
     QString key() const;
     bool operator==(const ActionsListRow &) const = default;
 };
 
-// The Actions list as flat rows for a list view, which builds only the rows in and near its view. Every
+// A task list in headed groups (the Actions page, a project's Tasks tab) as flat rows for a list view, which builds only the rows in and near its view. Every
 // question a row asks (its group, whether it can be undone, where it sits in its card) is a role set
 // once per change of the list; a new list is applied as the removals, insertions and changed rows that
 // take the old one to it, so rows that stay keep their delegates (a moved row is moved).
@@ -46,7 +49,7 @@ class ActionsListModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Owned by the Actions page's state")
+    QML_UNCREATABLE("Owned by a page's state")
 
 public:
     enum Role {
@@ -61,6 +64,8 @@ public:
         FirstInCardRole,
         LastInCardRole,
         ExpandedRole,
+        CompletedRole,
+        OnActionsRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -1,17 +1,21 @@
 import TuvoCortivane.Projects
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
+import TuvoCortivane.Actions
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
 // One urgent/important cell: its symbol, name, meaning and open count, then its cards or a hint. Text
-// dropped on it is handed on as it is; the matrix decides whether it names a task.
+// dropped on it is handed on as it is; the matrix decides whether it names a task. The cards are a list
+// view of their own, at most `maximumCardsHeight` tall, so a long cell builds only the cards it shows.
 Rectangle {
     id: cell
     objectName: "matrixQuadrant_" + (quadrant ? quadrant.key : "")
     // One entry of ProjectMatrixViewState.quadrants.
     property var quadrant
+    property ActionsListModel cards
+    property real maximumCardsHeight: 560
     property bool showsActionsControl: true
     readonly property bool isTargeted: drop.containsDrag
     readonly property color accent: quadrant ? quadrant.color : Palette.brand
@@ -87,7 +91,7 @@ Rectangle {
 
         ColumnLayout {
             objectName: "matrixHint"
-            visible: cell.quadrant && cell.quadrant.cards.length === 0
+            visible: cardList.count === 0
             Layout.fillWidth: true
             Layout.minimumHeight: 120
             Layout.leftMargin: 8
@@ -105,15 +109,42 @@ Rectangle {
             Item { Layout.fillHeight: true }
         }
 
-        Repeater {
-            model: cell.quadrant ? cell.quadrant.cards : []
+        ListView {
+            id: cardList
+            objectName: "matrixCards"
+            visible: count > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(contentHeight, cell.maximumCardsHeight)
+            model: cell.cards
+            spacing: 12
+            clip: true
+            reuseItems: true
+            // Cards drag to other cells, so the list scrolls by the wheel and its bar, not by dragging.
+            interactive: false
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            WheelHandler {
+                enabled: cardList.contentHeight > cardList.height
+                onWheel: event => {
+                    const bottom = cardList.originY + cardList.contentHeight - cardList.height
+                    cardList.contentY = Math.max(cardList.originY,
+                                                 Math.min(bottom, cardList.contentY - event.angleDelta.y / 120 * 48))
+                }
+            }
             delegate: ProjectMatrixCard {
-                required property var modelData
-                Layout.fillWidth: true
-                taskId: modelData.id
-                title: modelData.title
-                completed: modelData.completed
-                isOnActions: modelData.onActions
+                required taskId
+                required completed
+                required property string label
+                required property bool onActions
+                // Kept aside by the list view for a card that comes into view: no longer one of the cell's cards.
+                property bool pooled: false
+                ListView.onPooled: pooled = true
+                ListView.onReused: pooled = false
+                visible: !pooled
+                objectName: pooled ? "" : "matrixCard_" + taskId
+                width: cardList.width
+                title: label
+                isOnActions: onActions
                 accent: cell.accent
                 showsActionsControl: cell.showsActionsControl
                 onToggle: cell.toggle(taskId)

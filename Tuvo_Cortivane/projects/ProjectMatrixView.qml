@@ -51,18 +51,21 @@ Item {
                 columns: 2
                 columnSpacing: 18
                 rowSpacing: 18
+                // The four cells stay as the tasks change; each follows its own entry and its own cards.
                 Repeater {
-                    model: root.matrixState.quadrants
+                    model: 4
                     delegate: ProjectMatrixQuadrant {
-                        required property var modelData
+                        required property int index
                         Layout.fillWidth: true
                         Layout.preferredWidth: 10
                         Layout.alignment: Qt.AlignTop
-                        quadrant: modelData
+                        quadrant: root.matrixState.quadrants[index]
+                        cards: root.matrixState.cards(index)
+                        maximumCardsHeight: Math.max(240, scroll.height - 160)
                         onToggle: taskId => root.matrixState.toggle(taskId)
                         onOpen: taskId => root.matrixState.openDetail(taskId)
                         onSetOnActions: (taskId, onList) => root.matrixState.setOnActions(taskId, onList)
-                        onMove: text => root.matrixState.moveTo(text, modelData.key)
+                        onMove: text => root.matrixState.moveTo(text, quadrant.key)
                     }
                 }
             }

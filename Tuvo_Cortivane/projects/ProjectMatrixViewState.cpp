@@ -4,7 +4,57 @@
 #include "Palette.h"
 #include "support/UuidText.h"
 
+#include <QtQml/QQmlEngine>
+
 namespace quorvel {
+
+ProjectMatrixViewState::ProjectMatrixViewState(QObject *parent)
+    : ProjectTaskActions(parent)
+{
+    followCards();
+}
+
+ProjectMatrixViewState::ProjectMatrixViewState(ProjectTasksViewModel &model, NotificationCenter &notifications,
+                                               QObject *parent)
+    : ProjectTaskActions(model, notifications, parent)
+{
+    followCards();
+}
+
+void ProjectMatrixViewState::followCards()
+{
+    for (ActionsListModel *&cards : m_cards) {
+        cards = new ActionsListModel(this);
+        // Handed to QML by a call, still ours.
+        QQmlEngine::setObjectOwnership(cards, QQmlEngine::CppOwnership);
+    }
+    connect(this, &ProjectTaskActions::changed, this, &ProjectMatrixViewState::refreshCards);
+    refreshCards();
+}
+
+void ProjectMatrixViewState::refreshCards()
+{
+    const auto quadrants = allEisenhowerQuadrants();
+    for (qsizetype at = 0; at < qsizetype(m_cards.size()); ++at) {
+        QList<ActionsListRow> rows;
+        if (model()) {
+            const QString key = toString(quadrants[at]);
+            for (const JournalTask &task : model()->tasks(quadrants[at]))
+                rows.append(ActionsListRow{.kind = ActionsListRow::Kind::task,
+                                           .taskId = upperText(task.id),
+                                           .bucket = key,
+                                           .label = task.title,
+                                           .completed = task.isCompleted,
+                                           .onActions = task.addedToTodoList});
+        }
+        m_cards[at]->setRows(std::move(rows));
+    }
+}
+
+ActionsListModel *ProjectMatrixViewState::cards(int index) const
+{
+    return index >= 0 && index < int(m_cards.size()) ? m_cards[index] : nullptr;
+}
 
 int ProjectMatrixViewState::openCount(const QList<JournalTask> &tasks, EisenhowerQuadrant quadrant)
 {
@@ -35,14 +85,6 @@ QVariantList ProjectMatrixViewState::makeQuadrants() const
     const QList<JournalTask> &all = pageTasks();
     QVariantList cells;
     for (const EisenhowerQuadrant quadrant : allEisenhowerQuadrants()) {
-        QVariantList cards;
-        if (model()) {
-            for (const JournalTask &task : model()->tasks(quadrant))
-                cards.append(QVariantMap{{QStringLiteral("id"), upperText(task.id)},
-                                         {QStringLiteral("title"), task.title},
-                                         {QStringLiteral("completed"), task.isCompleted},
-                                         {QStringLiteral("onActions"), task.addedToTodoList}});
-        }
         cells.append(QVariantMap{{QStringLiteral("key"), toString(quadrant)},
                                  {QStringLiteral("title"), actionLabel(quadrant)},
                                  {QStringLiteral("subtitle"), title(quadrant)},
@@ -50,8 +92,7 @@ QVariantList ProjectMatrixViewState::makeQuadrants() const
                                  {QStringLiteral("hint"), hint(quadrant)},
                                  {QStringLiteral("color"), Palette::toQColor(color(quadrant))},
                                  {QStringLiteral("fill"), Palette::toQColor(backgroundColor(quadrant))},
-                                 {QStringLiteral("openCount"), openCount(all, quadrant)},
-                                 {QStringLiteral("cards"), cards}});
+                                 {QStringLiteral("openCount"), openCount(all, quadrant)}});
     }
     return cells;
 }

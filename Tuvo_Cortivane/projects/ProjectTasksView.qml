@@ -14,163 +14,202 @@ Item {
     property ProjectDetailViewState page
     property ProjectTasksViewState tasksState: ProjectTasksViewState { page: root.page }
 
-    ScrollView {
-        id: scroll
+    ListView {
+        id: list
+        objectName: "projectTasksRows"
         anchors.fill: parent
-        contentWidth: availableWidth
+        model: root.tasksState.rows
+        boundsBehavior: Flickable.StopAtBounds
+        // Rows that leave the view are kept for rows that come into it: building one costs more than a frame has.
+        reuseItems: true
+        currentIndex: -1
+        readonly property real columnWidth: Math.min(820, width - 48)
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        ColumnLayout {
-            x: 24
-            y: 20
-            width: Math.min(820, scroll.availableWidth - 48)
-            spacing: 14
+        header: Item {
+            width: list.width
+            implicitHeight: top.implicitHeight + 20
+            ColumnLayout {
+                id: top
+                x: 24
+                y: 20
+                width: list.columnWidth
+                spacing: 14
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 10
-                Symbol { name: "checklist"; size: 15; color: Palette.secondaryText }
-                Label {
-                    text: qsTr("Tasks")
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
-                    color: Palette.secondaryText
-                }
-                Label {
-                    objectName: "projectTasksCounts"
-                    text: root.tasksState.countsText
-                    font.pixelSize: 11
-                    color: Palette.tertiaryText
-                }
-                Item { Layout.fillWidth: true }
-                Switch {
-                    objectName: "projectTasksShowCompleted"
-                    text: qsTr("Show completed")
-                    font.pixelSize: 11
-                    palette.highlight: Palette.brand
-                    checked: root.tasksState.showCompleted
-                    onToggled: root.tasksState.showCompleted = checked
-                }
-            }
-
-            GlassCard {
-                Layout.fillWidth: true
-                cornerRadius: 10
-                implicitHeight: addRow.implicitHeight + 20
                 RowLayout {
-                    id: addRow
-                    anchors.fill: parent
-                    anchors.leftMargin: 14
-                    anchors.rightMargin: 14
-                    anchors.topMargin: 10
-                    anchors.bottomMargin: 10
+                    Layout.fillWidth: true
                     spacing: 10
-                    Symbol { name: "plus.circle.fill"; size: 16; color: Palette.brand }
-                    TextField {
-                        objectName: "projectTasksAddField"
-                        Layout.fillWidth: true
-                        background: null
-                        placeholderText: root.tasksState.placeholder
-                        text: root.tasksState.draftTask
-                        onTextEdited: root.tasksState.draftTask = text
-                        onAccepted: root.tasksState.submitDraft()
+                    Symbol { name: "checklist"; size: 15; color: Palette.secondaryText }
+                    Label {
+                        text: qsTr("Tasks")
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: Palette.secondaryText
                     }
-                    Button {
-                        objectName: "projectTasksAdd"
-                        visible: root.tasksState.draftTask.length > 0
-                        text: qsTr("Add")
-                        highlighted: true
+                    Label {
+                        objectName: "projectTasksCounts"
+                        text: root.tasksState.countsText
+                        font.pixelSize: 11
+                        color: Palette.tertiaryText
+                    }
+                    Item { Layout.fillWidth: true }
+                    Switch {
+                        objectName: "projectTasksShowCompleted"
+                        text: qsTr("Show completed")
+                        font.pixelSize: 11
                         palette.highlight: Palette.brand
-                        font.pixelSize: 12
-                        onClicked: root.tasksState.submitDraft()
+                        checked: root.tasksState.showCompleted
+                        onToggled: root.tasksState.showCompleted = checked
                     }
                 }
-            }
 
-            ColumnLayout {
-                objectName: "projectTasksEmpty"
-                visible: !root.tasksState.hasTasks
-                Layout.fillWidth: true
-                Layout.topMargin: 28
-                Layout.bottomMargin: 28
-                spacing: 8
-                Symbol { Layout.alignment: Qt.AlignHCenter; name: "checkmark.circle"; size: 30; color: Palette.secondaryText }
-                Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: qsTr("No tasks yet")
-                    color: Palette.secondaryText
-                }
-                Label {
+                GlassCard {
                     Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: qsTr("Add one above, or create a note — extracted tasks land here.")
-                    font.pixelSize: 11
-                    color: Palette.tertiaryText
-                }
-            }
-
-            ColumnLayout {
-                objectName: "projectTasksSections"
-                visible: root.tasksState.hasTasks
-                Layout.fillWidth: true
-                spacing: 18
-
-                Repeater {
-                    model: root.tasksState.sections
-                    delegate: ColumnLayout {
-                        id: section
-                        required property var modelData
-                        objectName: "projectTasksSection_" + modelData.id
-                        Layout.fillWidth: true
-                        spacing: 6
-                        Label {
-                            text: section.modelData.title
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: Palette.secondaryText
-                        }
-                        GlassCard {
+                    cornerRadius: 10
+                    implicitHeight: addRow.implicitHeight + 20
+                    RowLayout {
+                        id: addRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 14
+                        anchors.topMargin: 10
+                        anchors.bottomMargin: 10
+                        spacing: 10
+                        Symbol { name: "plus.circle.fill"; size: 16; color: Palette.brand }
+                        TextField {
+                            objectName: "projectTasksAddField"
                             Layout.fillWidth: true
-                            cornerRadius: 12
-                            implicitHeight: sectionRows.implicitHeight
-                            ColumnLayout {
-                                id: sectionRows
-                                width: parent.width
-                                spacing: 0
-                                Repeater {
-                                    model: section.modelData.ids
-                                    delegate: ColumnLayout {
-                                        required property string modelData
-                                        required property int index
-                                        Layout.fillWidth: true
-                                        spacing: 0
-                                        ProjectTaskRow { Layout.fillWidth: true; taskId: modelData }
-                                        Rectangle {
-                                            visible: index < section.modelData.ids.length - 1
-                                            Layout.fillWidth: true
-                                            Layout.leftMargin: 40
-                                            implicitHeight: 1
-                                            color: Palette.separator
-                                        }
-                                    }
-                                }
-                            }
+                            background: null
+                            placeholderText: root.tasksState.placeholder
+                            text: root.tasksState.draftTask
+                            onTextEdited: root.tasksState.draftTask = text
+                            onAccepted: root.tasksState.submitDraft()
+                        }
+                        Button {
+                            objectName: "projectTasksAdd"
+                            visible: root.tasksState.draftTask.length > 0
+                            text: qsTr("Add")
+                            highlighted: true
+                            palette.highlight: Palette.brand
+                            font.pixelSize: 12
+                            onClicked: root.tasksState.submitDraft()
                         }
                     }
                 }
 
-                CompletedTasksGroup {
-                    objectName: "projectTasksCompleted"
+                ColumnLayout {
+                    objectName: "projectTasksEmpty"
+                    visible: !root.tasksState.hasTasks
                     Layout.fillWidth: true
-                    visible: root.tasksState.showCompleted && ids.length > 0
-                    ids: root.tasksState.completedIds
-                    expanded: root.tasksState.completedExpanded
-                    onToggled: root.tasksState.completedExpanded = !root.tasksState.completedExpanded
-                    row: Component { ProjectTaskRow {} }
+                    Layout.topMargin: 28
+                    Layout.bottomMargin: 28
+                    spacing: 8
+                    Symbol { Layout.alignment: Qt.AlignHCenter; name: "checkmark.circle"; size: 30; color: Palette.secondaryText }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: qsTr("No tasks yet")
+                        color: Palette.secondaryText
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: qsTr("Add one above, or create a note — extracted tasks land here.")
+                        font.pixelSize: 11
+                        color: Palette.tertiaryText
+                    }
                 }
             }
-            Item { implicitHeight: 20 }
         }
+
+        delegate: Loader {
+            id: slot
+            required property int index
+            required property string kind
+            required property string taskId
+            required property string bucket
+            required property string label
+            required property int count
+            required property bool inCard
+            required property bool firstInCard
+            required property bool lastInCard
+            required property bool expanded
+            // Kept aside by the list view for a row that comes into view: no longer one of the tab's rows.
+            property bool pooled: false
+            ListView.onPooled: pooled = true
+            ListView.onReused: pooled = false
+            visible: !pooled
+            x: 24
+            width: list.columnWidth
+            sourceComponent: kind === "task" ? taskSlot : kind === "group" ? sectionHeading : completedHeading
+
+            Component {
+                id: sectionHeading
+                Item {
+                    objectName: "projectTasksSection_" + slot.bucket
+                    // The first section sits under the add field, the others 18 below the card above.
+                    implicitHeight: (slot.index === 0 ? 14 : 18) + headingText.implicitHeight + 6
+                    Label {
+                        id: headingText
+                        y: slot.index === 0 ? 14 : 18
+                        text: slot.label
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: Palette.secondaryText
+                    }
+                }
+            }
+            Component {
+                id: completedHeading
+                Item {
+                    objectName: "projectTasksCompleted"
+                    implicitHeight: (slot.index === 0 ? 14 : 18) + completedButton.implicitHeight
+                    CompletedGroupHeader {
+                        id: completedButton
+                        y: slot.index === 0 ? 14 : 18
+                        width: parent.width
+                        count: slot.count
+                        expanded: slot.expanded
+                        onClicked: root.tasksState.completedExpanded = !root.tasksState.completedExpanded
+                    }
+                }
+            }
+            Component {
+                id: taskSlot
+                // A row of a section's card: the card's edge (its rounded ends on the first and last row), the
+                // row and the divider under it; completed rows stand without a card.
+                Item {
+                    implicitHeight: taskRow.implicitHeight + (slot.inCard && !slot.lastInCard ? 1 : 0)
+                    Item {
+                        anchors.fill: parent
+                        visible: slot.inCard
+                        clip: true
+                        GlassCard {
+                            width: parent.width
+                            y: slot.firstInCard ? 0 : -16
+                            height: parent.height + (slot.firstInCard ? 0 : 16) + (slot.lastInCard ? 0 : 16)
+                            cornerRadius: 12
+                        }
+                    }
+                    ProjectTaskRow {
+                        id: taskRow
+                        objectName: slot.pooled ? "" : "projectTaskRow_" + taskId
+                        width: parent.width
+                        taskId: slot.taskId
+                    }
+                    Rectangle {
+                        visible: slot.inCard && !slot.lastInCard
+                        x: 40
+                        y: taskRow.height
+                        width: parent.width - 40
+                        height: 1
+                        color: Palette.separator
+                    }
+                }
+            }
+        }
+
+        footer: Item { width: list.width; height: 20 }
     }
 
     // One task's row with its menu.

@@ -21,6 +21,63 @@ QStringList idsOf(const QList<JournalTask> &tasks)
 }
 } // namespace
 
+ProjectTasksViewState::ProjectTasksViewState(QObject *parent)
+    : ProjectTaskActions(parent)
+    , m_rows(new ActionsListModel(this))
+{
+    followRows();
+}
+
+ProjectTasksViewState::ProjectTasksViewState(ProjectTasksViewModel &model, NotificationCenter &notifications,
+                                             QObject *parent)
+    : ProjectTaskActions(model, notifications, parent)
+    , m_rows(new ActionsListModel(this))
+{
+    followRows();
+}
+
+void ProjectTasksViewState::followRows()
+{
+    connect(this, &ProjectTaskActions::changed, this, &ProjectTasksViewState::refreshRows);
+    connect(this, &ProjectTasksViewState::completedExpandedChanged, this, &ProjectTasksViewState::refreshRows);
+    refreshRows();
+}
+
+void ProjectTasksViewState::refreshRows()
+{
+    QList<ActionsListRow> rows;
+    const auto addTasks = [&rows](const QList<JournalTask> &tasks, const QString &bucket, bool inCard) {
+        for (qsizetype at = 0; at < tasks.size(); ++at)
+            rows.append(ActionsListRow{.kind = ActionsListRow::Kind::task,
+                                       .taskId = upperText(tasks.at(at).id),
+                                       .bucket = bucket,
+                                       .inCard = inCard,
+                                       .firstInCard = inCard && at == 0,
+                                       .lastInCard = inCard && at == tasks.size() - 1});
+    };
+    if (model()) {
+        rows.reserve(m_rows->rowCount() + 8);
+        for (const ProjectTasksViewModel::Section &section : model()->sections()) {
+            rows.append(ActionsListRow{.kind = ActionsListRow::Kind::groupHeading,
+                                       .bucket = section.id,
+                                       .label = section.title.toUpper(),
+                                       .count = int(section.tasks.size())});
+            addTasks(section.tasks, section.id, true);
+        }
+        const QList<JournalTask> completed = showCompleted() ? model()->completedTasks() : QList<JournalTask>();
+        if (!completed.isEmpty()) {
+            const QString bucket = QStringLiteral("completed");
+            rows.append(ActionsListRow{.kind = ActionsListRow::Kind::completedHeading,
+                                       .bucket = bucket,
+                                       .count = int(completed.size()),
+                                       .expanded = m_completedExpanded});
+            if (m_completedExpanded)
+                addTasks(completed, bucket, false);
+        }
+    }
+    m_rows->setRows(std::move(rows));
+}
+
 QString ProjectTasksViewState::countsText(const QList<JournalTask> &tasks)
 {
     int onActions = 0;

@@ -2,6 +2,8 @@
 
 #include "ProjectTaskActions.h"
 
+#include "ActionsListRows.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -12,7 +14,8 @@
 namespace quorvel {
 
 // The project page's Tasks tab: the counts line, the add field, the due sections and the completed group,
-// read afresh from the page's task model at every change.
+// read afresh from the page's task model at every change. The list view draws `rows`, whose roles answer
+// every question a row asks, so a row never reads the whole list.
 class ProjectTasksViewState : public ProjectTaskActions
 {
     Q_OBJECT
@@ -21,6 +24,8 @@ class ProjectTasksViewState : public ProjectTaskActions
     Q_PROPERTY(bool hasTasks READ hasTasks NOTIFY changed)
     // [{id, title, ids}]: the open tasks' due sections, empty ones left out.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // The sections' headings and rows, then the completed group's heading and (while open) its rows.
+    Q_PROPERTY(quorvel::ActionsListModel *rows READ rows CONSTANT)
     Q_PROPERTY(QStringList completedIds READ completedIds NOTIFY changed)
     // Task ids on the Actions list, for the menu's wording.
     Q_PROPERTY(QStringList onActionsIds READ onActionsIds NOTIFY changed)
@@ -29,7 +34,8 @@ class ProjectTasksViewState : public ProjectTaskActions
     Q_PROPERTY(bool completedExpanded READ completedExpanded WRITE setCompletedExpanded NOTIFY completedExpandedChanged)
 
 public:
-    using ProjectTaskActions::ProjectTaskActions;
+    explicit ProjectTasksViewState(QObject *parent = nullptr);
+    ProjectTasksViewState(ProjectTasksViewModel &model, NotificationCenter &notifications, QObject *parent = nullptr);
 
     // "2 on Actions · 1 suggested" while some open task is off the Actions list, else "3 open".
     static QString countsText(const QList<JournalTask> &tasks);
@@ -40,6 +46,7 @@ public:
     QStringList completedIds() const;
     QStringList onActionsIds() const;
     QString placeholder() const;
+    ActionsListModel *rows() const { return m_rows; }
 
     const QString &draftTask() const { return m_draftTask; }
     void setDraftTask(const QString &text);
@@ -60,6 +67,10 @@ Q_SIGNALS:
     void completedExpandedChanged();
 
 private:
+    void followRows();
+    void refreshRows();
+
+    ActionsListModel *m_rows = nullptr;
     QString m_draftTask;
     bool m_completedExpanded = false;
     bool m_isAdding = false;

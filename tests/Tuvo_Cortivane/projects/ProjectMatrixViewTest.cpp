@@ -4,6 +4,7 @@
 #include "ProjectMatrixViewState.h"
 
 #include <QtCore/QMimeData>
+#include <functional>
 #include <QtGui/QDropEvent>
 #include <QtQml/QQmlProperty>
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ protected:
     QStringList cardIds(int index) const
     {
         QStringList ids;
-        for (const QVariant &card : cell(index).value(u"cards"_s).toList())
-            ids.append(card.toMap().value(u"id"_s).toString());
+        for (const ActionsListRow &card : matrix.cards(index)->rows())
+            ids.append(card.taskId);
         return ids;
     }
     static JournalTask prioritised(int n, TaskPriority priority, std::optional<EisenhowerQuadrant> quadrant,
@@ -136,6 +137,47 @@ TEST_F(ProjectMatrixViewTest, RendersTheCellsAndADraggedCardHighlightsItsTarget)
     ASSERT_TRUE(waitUntil([&] { return store.taskWithId(viewTaskId(1))->isCompleted; }, 5000));
     EXPECT_EQ(cell(0).value(u"openCount"_s).toInt(), 0);
     EXPECT_EQ(matrix.detailTaskId(), QString()) << "a button is not a click on the card";
+}
+
+// A cell of thousands of cards builds the cards it shows, not the cell, counts them all, and its last card
+// is reached by scrolling the cell.
+TEST_F(ProjectMatrixViewTest, ALongCellBuildsOnlyTheCardsNearItsView)
+{
+    constexpr int count = 2000;
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= count; ++n)
+        tasks << prioritised(n, TaskPriority::high, std::nullopt);
+    loadProjectTasks(tasks);
+    QQuickWindow *window = show(u"ProjectMatrixView { anchors.fill: parent; matrixState: tabState }"_s, &matrix, {900, 820});
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    const auto built = [&] {
+        int cards = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            cards += at->objectName().startsWith(u"matrixCard_"_s);
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return cards;
+    };
+    QQuickItem *cellItem = item(u"matrixQuadrant_q1"_s);
+    ASSERT_NE(cellItem, nullptr);
+    EXPECT_EQ(findVisual(cellItem, u"matrixOpenCount"_s)->property("text").toString(), u"2000"_s);
+    EXPECT_GT(built(), 2);
+    EXPECT_LE(built(), 40) << "cards built for a window of 820 pixels";
+    EXPECT_LE(cellItem->height(), 820) << "the cell scrolls its cards rather than growing with them";
+
+    QQuickItem *cards = findVisual(cellItem, u"matrixCards"_s);
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->property("count").toInt(), count);
+    QMetaObject::invokeMethod(cards, "positionViewAtEnd");
+    QCoreApplication::processEvents();
+    QQuickItem *last = item(u"matrixCard_"_s + viewTaskText(count));
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_LE(built(), 40) << "cards scrolled past are let go";
+    EXPECT_FALSE(harness.saveGrab(u"project-matrix-long-cell-end"_s).isEmpty());
 }
 
 } // namespace project_matrix_view

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -166,6 +167,74 @@ TEST_F(ProjectTasksViewTest, RendersSectionsAndTheCompletedGroup)
     EXPECT_TRUE(shows(u"projectTasksEmpty"_s));
     EXPECT_EQ(item(u"projectTasksCounts"_s)->property("text").toString(), u"0 open"_s);
     EXPECT_FALSE(harness.saveGrab(u"project-tasks-empty"_s).isEmpty());
+}
+
+// A project of thousands of tasks: the tab builds the rows in and near its view, not the list, with the
+// right counts, and the end of the list (the completed group, open) is reached by scrolling.
+TEST_F(ProjectTasksViewTest, ALongListBuildsOnlyTheRowsNearTheView)
+{
+    constexpr int count = 3000;
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= count; ++n) {
+        JournalTask made = task(n, n % 5 - 1, n * 16.0);
+        made.addedToTodoList = n % 10 != 0;
+        tasks << made;
+    }
+    for (int n = count + 1; n <= count + 2; ++n) {
+        JournalTask done = task(n, 0);
+        done.isCompleted = true;
+        done.completedAt = noon().addSecs(-3600 * (n - count));
+        tasks << done;
+    }
+    loadProjectTasks(tasks);
+    tab.setCompletedExpanded(true);
+
+    QQuickWindow *window = show(u"ProjectTasksView { anchors.fill: parent; tasksState: tabState }"_s, &tab);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    const auto built = [&] {
+        int rows = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            rows += at->objectName().startsWith(u"projectTaskRow_"_s);
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return rows;
+    };
+    EXPECT_EQ(item(u"projectTasksCounts"_s)->property("text").toString(), u"2700 on Actions \u00B7 300 suggested"_s);
+    EXPECT_GT(built(), 3);
+    EXPECT_LE(built(), 40) << "rows built for a window of 640 pixels";
+    QQuickItem *list = item(u"projectTasksRows"_s);
+    ASSERT_NE(list, nullptr);
+    int sectionRows = 0;
+    for (const QVariant &section : tab.sections())
+        sectionRows += 1 + int(section.toMap().value(u"ids"_s).toStringList().size());
+    EXPECT_EQ(list->property("count").toInt(), sectionRows + 1 + 2) << "every task, its headings and the completed group";
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QCoreApplication::processEvents();
+    QQuickItem *completed = item(u"projectTasksCompleted"_s);
+    ASSERT_NE(completed, nullptr);
+    EXPECT_TRUE(completed->isVisible());
+    EXPECT_EQ(findVisual(completed, u"completedCount"_s)->property("text").toString(), u"2"_s);
+    QQuickItem *last = item(u"projectTaskRow_"_s + viewTaskText(count + 2));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(findVisual(last, u"taskRowTitle"_s)->property("text").toString(), u"Task %1"_s.arg(count + 2));
+    EXPECT_LE(built(), 40) << "rows scrolled past are let go";
+    // Rows handed on to other tasks as the view moved show their new task.
+    std::function<void(QQuickItem *)> check = [&](QQuickItem *at) {
+        if (!at->isVisible())
+            return;
+        if (at->objectName().startsWith(u"projectTaskRow_"_s)) {
+            const QUuid id = QUuid::fromString(at->objectName().mid(15));
+            EXPECT_EQ(findVisual(at, u"taskRowTitle"_s)->property("text").toString(), store.taskWithId(id)->title);
+        }
+        for (QQuickItem *child : at->childItems())
+            check(child);
+    };
+    check(window->contentItem());
+    EXPECT_FALSE(harness.saveGrab(u"project-tasks-long-list-end"_s).isEmpty());
 }
 
 // The tab over the real task store writing to the backend double, with Return pressed in the real field.
