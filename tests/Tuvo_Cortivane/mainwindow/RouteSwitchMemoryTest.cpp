@@ -15,8 +15,10 @@
 
 #include "FirstRunPromptKeys.h"
 #include "TaskViewServices.h"
+#include "ask/AskSessionStore.h"
 
 #include "sharing/CollaborationService.h"
+#include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
@@ -108,6 +110,7 @@ protected:
             taskData.tasks << made;
         }
         setAppTaskViews(&taskViews);
+        fillAskConversation();
         root = rig.makeRoot();
         harness = std::make_unique<QmlHarness>();
         window = loadNoteViewHost(*harness, folder, rootHost);
@@ -123,10 +126,37 @@ protected:
 
     void TearDown() override
     {
+        // The chat store outlives the test: later tests find the all-notes chat empty again.
+        AskSessionStore::shared().model(std::nullopt, std::nullopt, {})->clear();
         harness.reset();
         root.reset();
         setAppTaskViews(nullptr);
         VoiceCaptureCoordinatorTest::TearDown();
+    }
+
+    // The all-notes Ask chat holds a conversation with cited notes, as a chat kept from earlier does, so its
+    // page lays out messages, their markdown and their sources each time it is shown.
+    static void fillAskConversation()
+    {
+        AskDodorViewModel *chat = AskSessionStore::shared().model(std::nullopt, std::nullopt, {});
+        QList<ChatMessage> messages;
+        QHash<QUuid, QList<DodorChatSource>> sources;
+        const QDateTime start(QDate(2026, 12, 1), QTime(10, 0), QTimeZone::utc());
+        for (int n = 1; n <= 12; ++n) {
+            ChatMessage message;
+            message.id = QUuid::fromString(u"00000000-3333-4333-8333-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
+            message.role = n % 2 ? u"user"_s : u"assistant"_s;
+            message.content = n % 2 ? u"What did I decide about the launch, part %1?"_s.arg(n)
+                                    : u"**Decided** on the *second* week:\n\n- move the launch\n- tell the team\n\n"
+                                      "See [the notes](https://example.com/%1)."_s.arg(n);
+            message.timestamp = start.addSecs(n * 60);
+            if (n % 2 == 0)
+                sources.insert(message.id, {DodorChatSource{QUuid::fromString(u"00000000-4444-4444-8444-%1"_s.arg(
+                                                                n, 12, 10, QLatin1Char('0'))),
+                                                            u"Launch notes %1"_s.arg(n), message.timestamp, u"voice"_s}});
+            messages << message;
+        }
+        chat->restore(messages, sources);
     }
 
     // Lets the pages' queued work, their deferred deletions and a drawn frame run.
@@ -168,6 +198,9 @@ protected:
             settle();
             if (qstrcmp(route, "actions") == 0)
                 taskRowsShown = std::max(taskRowsShown, countNamed(window->contentItem(), u"taskRowTitle"_s));
+            if (qstrcmp(route, "ask") == 0)
+                askMessagesShown = std::max(askMessagesShown, countNamed(window->contentItem(), u"askUserMessage"_s)
+                                                               + countNamed(window->contentItem(), u"askAnswer"_s));
         }
         root->selectFixed(u"dashboard"_s);
         settle();
@@ -193,6 +226,7 @@ protected:
     QTemporaryDir folder;
     QQuickWindow *window = nullptr;
     int taskRowsShown = 0;
+    int askMessagesShown = 0;
 };
 
 } // namespace
@@ -206,6 +240,7 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
     switchRound();
     switchRound();
     collect();
+    const qsizetype observersBefore = NotificationCenter::shared().observerCount() + rig.notifications.observerCount();
     const QMap<QString, int> before = census.count();
     const int totalBefore = census.total();
     const double residentBefore = residentMiB();
@@ -215,6 +250,9 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
         collect();
     }
     EXPECT_GT(taskRowsShown, 5) << "the Actions page showed its rows";
+    EXPECT_GT(askMessagesShown, 3) << "the Ask page showed its conversation";
+    EXPECT_LE(NotificationCenter::shared().observerCount() + rig.notifications.observerCount(), observersBefore + 2)
+        << "observers of the notification centres stayed after their pages went";
     const QMap<QString, int> after = census.count();
     int grown = 0;
     const QString classes = LiveObjectCensus::growth(before, after, &grown);
@@ -223,7 +261,8 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
     EXPECT_LE(grown, 20) << "live objects that stayed after " << rounds * 8 << " more switches: "
                          << classes.toStdString();
     const double perSwitch = (residentMiB() - residentBefore) / (rounds * 8);
-    std::printf("Live objects on the main thread: %d before, %d after %d more switches; the process grew %.3f MiB a "
-                "switch (%.0f MiB over 1,000)\n",
-                totalBefore, census.total(), rounds * 8, perSwitch, perSwitch * 1000);
+    std::printf("Live objects on the main thread: %d before, %d after %d more switches (grown: %s); the process grew "
+                "%.3f MiB a switch (%.0f MiB over 1,000)\n",
+                totalBefore, census.total(), rounds * 8, classes.isEmpty() ? "none" : qPrintable(classes), perSwitch,
+                perSwitch * 1000);
 }
