@@ -151,10 +151,10 @@ void postClick(QQuickWindow *window, QPointF point, InputDelivery delivery)
         sendMouseButton(window, point, false);
         return;
     }
-    // Posted: both halves wait at the back of the event queue, in order.
-    const QPointF global = window->mapToGlobal(point);
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, point, point, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
+    // Posted: both halves wait at the back of the event queue, in order, and each is made when its turn comes. An
+    // event made now would share the pointer's point with the events before it: a pointer move from the system
+    // (a window mapped or resized under it) would carry the waiting press to where the pointer is.
+    QMetaObject::invokeMethod(window, [window, point] { sendMouseButton(window, point, true); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(window, [window, point] { sendMouseButton(window, point, false); }, Qt::QueuedConnection);
 }
 

@@ -6,6 +6,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +168,29 @@ TEST(ProbeFrameTest, ClicksAndKeysReachTheItemUnderThePointInTheAppsOwnWindow)
     EXPECT_EQ(left.keys, (QStringList{u"n+ctrl"_s, u"\r+none"_s}));
     postClick(nullptr, {1, 1});
     pressKey(nullptr, u"n"_s, Qt::Key_N);
+}
+
+// The system's pointer may move over the window (a window mapped or resized under it) while a posted click
+// waits in the queue: the click still lands where it was aimed, press and release alike.
+TEST(ProbeFrameTest, APostedClickLandsWhereItWasAimedThoughThePointerMovesWhileItWaits)
+{
+    QQuickWindow window;
+    window.resize(200, 100);
+    InputCounter left, right;
+    left.setParentItem(window.contentItem());
+    left.setSize({100, 100});
+    right.setParentItem(window.contentItem());
+    right.setPosition({100, 0});
+    right.setSize({100, 100});
+    window.show();
+
+    postClick(&window, {150, 40}, InputDelivery::posted);
+    QTest::mouseMove(&window, QPoint(10, 10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(left.presses, 0) << "the press went where the pointer was when it was delivered";
+    EXPECT_EQ(right.presses, 1);
+    EXPECT_EQ(right.releases, 1);
+    EXPECT_EQ(right.at, QPointF(50, 40));
 }
 
 } // namespace
