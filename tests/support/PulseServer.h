@@ -208,10 +208,16 @@ private:
             m_problem = QStringLiteral("pulseaudio did not start: ") + m_process.errorString();
             return false;
         }
-        const bool up = test::waitUntil([this] { return QFile::exists(m_socket) || m_process.state() == QProcess::NotRunning; },
-                                        30000);
+        // The socket's file is there before the server listens on it, and the server answers only once it has
+        // run its whole configuration: it is ready when a client's question is answered.
+        const bool up = test::waitUntil(
+            [this] {
+                return (QFile::exists(m_socket) && control({QStringLiteral("info")}))
+                       || m_process.state() == QProcess::NotRunning;
+            },
+            60000);
         if (!up || m_process.state() == QProcess::NotRunning) {
-            m_problem = QStringLiteral("pulseaudio did not open its socket: ")
+            m_problem = QStringLiteral("pulseaudio did not answer on its socket: ")
                 + QString::fromLocal8Bit(m_process.readAll()).trimmed().right(400);
             return false;
         }
