@@ -1,3 +1,4 @@
+#include "DeviceZoneGuard.h"
 #include "TestEnvironment.h"
 
 #include <QtCore/QCoreApplication>
@@ -8,5 +9,6 @@ int main(int argc, char **argv)
     quorvel::test::isolateUserFolders();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    quorvel::test::installDeviceZoneGuard();
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "QmlWarningGuard.h"
+#include "DeviceZoneGuard.h"
 #include "TestEnvironment.h"
 
 #include <QtGui/QGuiApplication>
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleMock(&argc, argv);
     // A QML warning or error no test expected fails the test it happened in.
     quorvel::test::QmlWarningGuard::install();
+    quorvel::test::installDeviceZoneGuard();
     return RUN_ALL_TESTS();
 }

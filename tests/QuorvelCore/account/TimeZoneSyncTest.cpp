@@ -2,6 +2,7 @@
 
 #include "account/ProfileGateway.h"
 #include "account/TimeZoneSync.h"
+#include "support/DeviceZoneChange.h"
 #include "timezone/TimeZoneMonitor.h"
 #include "EventWait.h"
 
@@ -22,6 +23,8 @@ class TimeZoneSyncTest : public SignedInGatewayTest
 protected:
     // Each test scripts the profile writes: the double queues replies in the order they are given.
     TimeZoneSyncTest() { pointLinkAt(QStringLiteral("Europe/Berlin")); }
+    // The monitor adopted the private link's zone as the device's: the process's own zone comes back.
+    ~TimeZoneSyncTest() override { DateCoding::deviceZoneChanged(); }
 
     void pointLinkAt(const QString &zoneId)
     {
