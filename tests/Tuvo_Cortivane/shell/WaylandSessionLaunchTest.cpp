@@ -237,11 +237,15 @@ TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWi
     bool centred = false;
     QString seen;
     waitUntil([&] {
-        if (!weston.grab(picture))
+        // The last look is what the message names: a grab that failed is said so, never an older picture.
+        if (!weston.grab(picture)) {
+            seen = u"no screen grab (weston-screenshooter failed)"_s;
             return false;
+        }
         const QImage screen(picture);
         const std::optional<QRect> drawn = pillAtTop(screen);
         seen = drawn ? u"%1,%2 %3x%4"_s.arg(drawn->x()).arg(drawn->y()).arg(drawn->width()).arg(drawn->height()) : u"none"_s;
+        seen += u"; X windows "_s + weston.windowsNamed(u"Capture island"_s).join(u", "_s);
         centred = drawn && std::abs(drawn->center().x() - screen.width() / 2) <= 3 && drawn->top() < 60;
         return centred;
     }, 60000);
