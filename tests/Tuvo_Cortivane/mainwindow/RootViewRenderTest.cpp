@@ -431,8 +431,17 @@ TEST_F(RootViewRenderTest, theDashboardTheProjectPageAndItsEditorFitEverySizeAnd
         // A page that was left goes, its toolbar buttons with it, once its deferred deletion has run.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pump();
+        // A tab just chosen is laid out over the next frames (a layout's polish can ask for another); measure
+        // once two frames in a row show the same picture.
+        QImage picture = harness->grab();
+        for (int frame = 0; frame < 20; ++frame) {
+            pump();
+            QImage next = harness->grab();
+            if (next == picture)
+                break;
+            picture = std::move(next);
+        }
         EXPECT_EQ(WindowReadability::unreachable(shown), QStringList()) << what.toStdString();
-        const QImage picture = harness->grab();
         EXPECT_EQ(WindowReadability::unreadable(shown, picture, WindowReadability::readableRatio), QStringList())
             << what.toStdString();
         EXPECT_EQ(WindowReadability::overlappingTexts(shown), QStringList()) << what.toStdString();
