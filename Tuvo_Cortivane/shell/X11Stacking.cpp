@@ -75,6 +75,42 @@ xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
     return window;
 }
 
+bool hasAtom(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t wanted)
+{
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4 && !found; ++i)
+            found = atoms[i] == wanted;
+    }
+    std::free(reply);
+    return found;
+}
+
+// A window kept on top that the manager holds in the normal layer: it took the window on again while still
+// forgetting its last hiding, and wiped the state it was shown with. Asked again, as a pager would.
+void keepInTopLayer(xcb_connection_t *connection, QWindow *window, xcb_window_t id)
+{
+    if (!window->flags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t above = atom(connection, "_NET_WM_STATE_ABOVE");
+    if (state == XCB_ATOM_NONE || above == XCB_ATOM_NONE || hasAtom(connection, id, state, above))
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = state;
+    event.data.data32[0] = 1; // add
+    event.data.data32[1] = above;
+    event.data.data32[3] = 2;
+    xcb_send_event(connection, 0, rootOf(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+}
+
 xcb_window_t idOf(QWindow *window)
 {
     return window && window->handle() ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
@@ -256,6 +292,7 @@ void X11Stacking::stackAbove(QWindow *window, QWindow *sibling)
     // being handled) has no frame, and the manager ignores a restack asked for it: it is stacked directly.
     const bool managed = topLevelOf(connection, id) != id;
     if (windowManagerPresent() && managed) {
+        keepInTopLayer(connection, window, id);
         // As a pager asks: the manager restacks the frames.
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;

@@ -31,6 +31,9 @@ const QString probeTag = QStringLiteral("🧪 [dodor-flight-probe] ");
 const QString reportName = QStringLiteral("dodor-flight.txt");
 constexpr double scaleStep = 0.0005;
 constexpr int readyPolls = 120;
+// A loaded machine draws fewer frames, and the engine moves no more than one short step a frame: a camera can
+// take many times its usual time to come to rest.
+constexpr qint64 restCeilingMs = 30000;
 
 QString flag(bool value)
 {
@@ -75,6 +78,20 @@ Sample sampleAt(qint64 ms, const DodorMapCanvasEngine &engine)
     const double scale = engine.camera.scale;
     return Sample{ms, scale, QPointF(-engine.camera.offset.x() / scale, -engine.camera.offset.y() / scale),
                   engine.emphasisBlend};
+}
+
+// Waits until the camera and the backdrop are still, so a flight measured starts from rest rather than
+// from the end of the framing before it. The screen reacts to the model a turn later: one pause first.
+QCoro::Task<bool> cameraAtRest(std::shared_ptr<DodorMapCanvasEngine> engine)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        if (waited.elapsed() > restCeilingMs)
+            co_return false;
+        co_await pause(50ms);
+    } while (engine->isCameraAnimating() || engine->emphasisAnimating);
+    co_return true;
 }
 
 } // namespace
@@ -169,9 +186,12 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
         co_return;
     }
     QQuickWindow *window = probeMainWindow();
-    if (model->centerId()) {
+    if (model->centerId())
         model->clearSelection();
-        co_await pause(3s);
+    if (!co_await cameraAtRest(engine) || !model) {
+        report.log(failedLine(QStringLiteral("the camera never came to rest before the flight")));
+        writeAndQuit(report.lines());
+        co_return;
     }
 
     const double startScale = engine->camera.scale;
@@ -192,7 +212,9 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
     sinceStart.start();
     model->centerOn(project->id, true);
     QList<Sample> samples;
-    while (sinceStart.elapsed() < 1200) {
+    // The whole flight, however long a loaded machine makes it.
+    while (sinceStart.elapsed() < 1200
+           || ((engine->isCameraAnimating() || engine->emphasisAnimating) && sinceStart.elapsed() < restCeilingMs)) {
         samples << sampleAt(sinceStart.elapsed(), *engine);
         co_await pause(50ms);
     }
@@ -210,7 +232,7 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
                    .arg(centre(), exploration, flag(engine->isCameraAnimating()),
                         QString::asprintf("%.1f", engine->motionTime)));
     model->clearSelection();
-    co_await pause(2500ms);
+    co_await cameraAtRest(engine);
 
     window = probeMainWindow();
     snapshot(0, window);

@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "app/QmlModulePlugins.h"
@@ -89,6 +90,47 @@ QImage screenPixels(const QRect &area)
     QImage copy = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
     std::free(reply);
     return copy;
+}
+
+xcb_atom_t atomNamed(const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(qtConnection(), xcb_intern_atom(qtConnection(), 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+bool keptAbove(QWindow &window)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        qtConnection(), xcb_get_property(qtConnection(), 0, xcb_window_t(window.winId()), atomNamed("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            found = found || atoms[i] == atomNamed("_NET_WM_STATE_ABOVE");
+    }
+    std::free(reply);
+    return found;
+}
+
+// Asks the window manager to move `window` out of the layer kept on top, as a pager would.
+void dropFromTopLayer(QWindow &window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atomNamed("_NET_WM_STATE");
+    event.data.data32[0] = 0; // remove
+    event.data.data32[1] = atomNamed("_NET_WM_STATE_ABOVE");
+    event.data.data32[3] = 2;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(qtConnection())).data->root;
+    xcb_send_event(qtConnection(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(qtConnection());
 }
 
 QRect boundsOf(const QList<QRect> &rectangles)
@@ -282,6 +324,13 @@ int main(int argc, char *argv[])
     print("card.second", cutState(*onboarding.panel(), QStringLiteral("card-second")));
     const bool cardOverIsland = waitFor([&] { return quorvel::X11Stacking::isStackedAbove(onboarding.panel(), island); });
     print("card.stacked", cardOverIsland ? QStringLiteral("above") : QStringLiteral("below"));
+    // The manager loses the card's place on top (a card shown again while its last hiding was still being
+    // handled comes back in the normal layer, under the island): the card takes its layer back.
+    dropFromTopLayer(*onboarding.panel());
+    const bool layerBack = waitFor([&] {
+        return keptAbove(*onboarding.panel()) && quorvel::X11Stacking::isStackedAbove(onboarding.panel(), island);
+    });
+    print("card.layer-lost", layerBack ? QStringLiteral("above") : QStringLiteral("below"));
 
     // Another account: the island's window is built again, and the card hung again stays above it.
     onboarding.dismiss();

@@ -85,6 +85,7 @@ TEST(IslandShapeUnderXvfbTest, UnderOpenboxWithoutACompositorOnlyTheSurfacesShow
                              QStringLiteral("card.first cut"),
                              QStringLiteral("card.second cut"),
                              QStringLiteral("card.stacked above"),
+                             QStringLiteral("card.layer-lost above"),
                              QStringLiteral("card.rehung above"),
                              QStringLiteral("card.rehung.cut cut"),
                              // As tall as its rows on every opening, though they are as tall as last time.
