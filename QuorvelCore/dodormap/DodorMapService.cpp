@@ -112,8 +112,10 @@ QCoro::Task<QList<EntryCard>> DodorMapService::entryCards(QStringList ids)
 {
     if (ids.isEmpty())
         co_return QList<EntryCard>{};
+    // A named list, not a braced one inside the awaited call: GCC 12 refuses an array temporary in a coroutine frame.
+    const QStringList order{QStringLiteral("id")};
     const QByteArray reply =
-        co_await callListProcedureBody(QStringLiteral("fetch_entry_cards"), JsonWriter().set("p_ids", ids).take(), {QStringLiteral("id")});
+        co_await callListProcedureBody(QStringLiteral("fetch_entry_cards"), JsonWriter().set("p_ids", ids).take(), order);
     // A page of cards is parsed and decoded on a worker, as the link lists are.
     QCoro::Task<QList<EntryCard>> decoding = runOffThread(
         [reply] { return decodeJsonValue<QList<EntryCard>>(parseJson(reply), BoardDecoding::makeDecoder()); });
