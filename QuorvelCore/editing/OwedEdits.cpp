@@ -116,6 +116,11 @@ void OwedEdits::setSender(const QString &field, Send send)
     m_senders[field] = std::move(send);
 }
 
+void OwedEdits::setExists(const QString &field, NoteExists exists)
+{
+    m_exists[field] = std::move(exists);
+}
+
 QString OwedEdits::keyOf(QUuid noteId, const QString &field)
 {
     return lowerText(noteId) + u'/' + field;
@@ -129,6 +134,17 @@ void OwedEdits::owe(QUuid noteId, const QString &field, Json value)
     if (before && before->contains("value") && (*before)["value"] == value)
         return;
     m_store.setValue(key, Json{{"value", std::move(value)}, {"failed", failedBefore}});
+}
+
+Json OwedEdits::oweFields(QUuid id, const QString &field, const Json &fields)
+{
+    Json merged = owed(id, field).value_or(Json::object());
+    if (!merged.is_object())
+        merged = Json::object();
+    for (auto item = fields.begin(); item != fields.end(); ++item)
+        merged[item.key()] = item.value();
+    owe(id, field, merged);
+    return merged;
 }
 
 void OwedEdits::taken(QUuid noteId, const QString &field, const Json &value)
@@ -169,7 +185,7 @@ void OwedEdits::failed(QUuid noteId, const QString &field, std::exception_ptr er
     m_lastAttempt = m_clock.monotonic();
     refreshFailing();
     if (error && mayBeGone(error))
-        fireAndForget(checkGone(noteId), u"OwedEdits"_s);
+        fireAndForget(checkGone(noteId, field), u"OwedEdits"_s);
     scheduleRetry();
 }
 
@@ -317,15 +333,18 @@ QCoro::Task<> OwedEdits::send(QString key, QUuid noteId, QString field, Json val
     }
 }
 
-QCoro::Task<> OwedEdits::checkGone(QUuid noteId)
+QCoro::Task<> OwedEdits::checkGone(QUuid noteId, QString field)
 {
-    if (!m_noteExists || m_checkingGone.contains(noteId))
+    const auto own = m_exists.find(field);
+    const bool ofTask = field.startsWith(u"task."_s);
+    NoteExists ask = own != m_exists.end() ? own->second : ofTask ? NoteExists() : m_noteExists;
+    if (!ask || m_checkingGone.contains(noteId))
         co_return;
     QPointer<OwedEdits> self(this);
     m_checkingGone.insert(noteId);
     std::optional<bool> exists;
     try {
-        QCoro::Task<bool> asking = m_noteExists(noteId);
+        QCoro::Task<bool> asking = ask(noteId);
         exists = co_await std::move(asking);
     } catch (...) {
         // Unknown: the edit stays owed.
@@ -335,10 +354,10 @@ QCoro::Task<> OwedEdits::checkGone(QUuid noteId)
     m_checkingGone.remove(noteId);
     if (exists.value_or(true))
         co_return;
-    dropNote(noteId);
+    dropNote(noteId, field);
 }
 
-void OwedEdits::dropNote(QUuid noteId)
+void OwedEdits::dropNote(QUuid noteId, const QString &field)
 {
     const QString prefix = lowerText(noteId) + u'/';
     bool dropped = false;
@@ -351,8 +370,13 @@ void OwedEdits::dropNote(QUuid noteId)
     refreshFailing();
     if (!dropped)
         return;
-    owedLog().info(u"🗑️"_s, u"Owed edits of a note that is gone from the server were dropped."_s);
-    m_notice = u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s;
+    if (field.startsWith(u"task."_s)) {
+        owedLog().info(u"🗑️"_s, u"Owed edits of a task that is gone from the server were dropped."_s);
+        m_notice = u"An action you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s;
+    } else {
+        owedLog().info(u"🗑️"_s, u"Owed edits of a note that is gone from the server were dropped."_s);
+        m_notice = u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s;
+    }
     Q_EMIT noticeChanged();
 }
 

@@ -45,6 +45,8 @@ public:
     static inline const QString body = QStringLiteral("body");
     // A text extra's draft: "extra.linkedIn", "extra.email", "extra.handoff".
     static QString extra(ArtifactKind kind);
+    // A task's edited details (keyed by the task's id): an object of the changed fields.
+    static inline const QString taskDetails = QStringLiteral("task.details");
     // What a page and its row say while a failed edit of the note is owed.
     static inline const QString unsavedSentence = QStringLiteral("Not saved yet — Tuvo will keep trying");
     static constexpr Clock::Duration firstRetry = std::chrono::seconds(2);
@@ -57,9 +59,15 @@ public:
     static OwedEdits &shared();
 
     void setSender(const QString &field, Send send);
+    // How a field of another record than a note tells that its record is gone; without one the edit
+    // stays owed.
+    void setExists(const QString &field, NoteExists exists);
 
     // The newest value of a field that the backend does not hold.
     void owe(QUuid noteId, const QString &field, Json value);
+    // Merges an object of changed sub-fields into what is owed, the newest of each winning; gives the
+    // whole owed object.
+    Json oweFields(QUuid id, const QString &field, const Json &fields);
     // The backend took `value`: the field is settled unless a newer value is owed meanwhile.
     void taken(QUuid noteId, const QString &field, const Json &value);
     // Nothing is owed for the field any more (the user typed the stored value back).
@@ -99,13 +107,14 @@ private:
     void refreshFailing();
     void scheduleRetry();
     QCoro::Task<> send(QString key, QUuid noteId, QString field, Json value);
-    QCoro::Task<> checkGone(QUuid noteId);
-    void dropNote(QUuid noteId);
+    QCoro::Task<> checkGone(QUuid noteId, QString field);
+    void dropNote(QUuid noteId, const QString &field);
 
     AccountDraftStore &m_store;
     Clock &m_clock;
     NoteExists m_noteExists;
     std::map<QString, Send> m_senders;
+    std::map<QString, NoteExists> m_exists;
     QSet<QUuid> m_failing;
     QHash<QUuid, int> m_holds;
     QSet<QString> m_sending;

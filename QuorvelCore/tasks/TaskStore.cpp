@@ -318,12 +318,12 @@ void TaskStore::resortIfNeeded()
 
 // ---- changing a task -------------------------------------------------------------------------------
 
-QCoro::Task<> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall remote)
+QCoro::Task<CallFailure> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall remote)
 {
     const QPointer<TaskStore> self(this);
     const qsizetype index = indexOf(taskId);
     if (index < 0)
-        co_return;
+        co_return CallFailure{};
     const JournalTask snapshot = m_tasks[index];
     change(m_tasks.edit(index));
     announce(TaskListChange{TaskListChange::Kind::updated, index});
@@ -333,12 +333,12 @@ QCoro::Task<> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall rem
     const CallFailure outcome = co_await std::move(writing);
     const std::exception_ptr failure = outcome.error;
     if (!self)
-        co_return;
+        co_return outcome;
     if (!failure) {
         resortIfNeeded();
         scheduleMirror(taskId);
         endWrite(taskId);
-        co_return;
+        co_return CallFailure{};
     }
     const qsizetype now = indexOf(taskId);
     if (now >= 0) {
@@ -348,6 +348,7 @@ QCoro::Task<> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall rem
     setErrorMessage(QStringLiteral("Couldn't update task: ") + failureDescription(failure));
     logFailure(QStringLiteral("mutate(") + upperText(taskId) + QStringLiteral(") failed: "), failure);
     endWrite(taskId);
+    co_return outcome;
 }
 
 QCoro::Task<> TaskStore::setCompleted(JournalTask task, bool completed)
@@ -361,7 +362,7 @@ QCoro::Task<> TaskStore::setCompleted(JournalTask task, bool completed)
         t.completedAt = completed ? std::optional<QDateTime>(now) : std::nullopt;
     };
     RemoteCall remote = [store, id, completed] { return store->setTaskCompleted(id, completed); };
-    QCoro::Task<> writing = mutate(id, std::move(change), std::move(remote));
+    QCoro::Task<CallFailure> writing = mutate(id, std::move(change), std::move(remote));
     co_await std::move(writing);
     if (!self || !m_reportsAnalytics)
         co_return;
@@ -371,16 +372,16 @@ QCoro::Task<> TaskStore::setCompleted(JournalTask task, bool completed)
                                     m_tasks[index].entryId.has_value());
 }
 
-QCoro::Task<> TaskStore::setQuadrant(JournalTask task, EisenhowerQuadrant quadrant)
+QCoro::Task<CallFailure> TaskStore::setQuadrant(JournalTask task, EisenhowerQuadrant quadrant)
 {
     if (task.effectiveQuadrant() == quadrant)
-        co_return;
+        co_return CallFailure{};
     TaskDataStore *store = &m_data;
     const QUuid id = task.id;
     LocalChange change = [quadrant](JournalTask &t) { t.eisenhowerQuadrant = quadrant; };
     RemoteCall remote = [store, id, quadrant] { return store->setTaskQuadrant(id, quadrant); };
-    QCoro::Task<> writing = mutate(id, std::move(change), std::move(remote));
-    co_await std::move(writing);
+    QCoro::Task<CallFailure> writing = mutate(id, std::move(change), std::move(remote));
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<> TaskStore::setOnTodoList(JournalTask task, bool onList)
@@ -389,7 +390,7 @@ QCoro::Task<> TaskStore::setOnTodoList(JournalTask task, bool onList)
     const QUuid id = task.id;
     LocalChange change = [onList](JournalTask &t) { t.addedToTodoList = onList; };
     RemoteCall remote = [store, id, onList] { return store->setTaskOnTodoList(id, onList); };
-    QCoro::Task<> writing = mutate(id, std::move(change), std::move(remote));
+    QCoro::Task<CallFailure> writing = mutate(id, std::move(change), std::move(remote));
     co_await std::move(writing);
 }
 
@@ -417,7 +418,7 @@ QCoro::Task<bool> TaskStore::setAssignee(JournalTask task, std::optional<QUuid> 
         t.assigneeInfo = assignee ? assigneeInfo : std::nullopt;
     };
     RemoteCall remote = [store, id, assignee] { return store->setTaskAssignee(id, assignee); };
-    QCoro::Task<> writing = mutate(id, std::move(change), std::move(remote));
+    QCoro::Task<CallFailure> writing = mutate(id, std::move(change), std::move(remote));
     co_await std::move(writing);
     if (!self)
         co_return false;
@@ -432,14 +433,32 @@ QCoro::Task<bool> TaskStore::setAssignee(JournalTask task, std::optional<QUuid> 
     co_return result;
 }
 
-QCoro::Task<> TaskStore::updateDetails(JournalTask task, std::optional<QString> title,
-                                       FieldChange<QString> description, std::optional<QDateTime> scheduledDate,
-                                       std::optional<TaskPriority> priority, FieldChange<QUuid> projectId)
+QCoro::Task<CallFailure> TaskStore::updateDetails(JournalTask task, std::optional<QString> title,
+                                                         FieldChange<QString> description,
+                                                         std::optional<QDateTime> scheduledDate,
+                                                         std::optional<TaskPriority> priority,
+                                                         FieldChange<QUuid> projectId)
 {
     const QPointer<TaskStore> self(this);
     TaskDataStore *store = &m_data;
     const QUuid id = task.id;
-    LocalChange change = [title, description, scheduledDate, priority, projectId](JournalTask &t) {
+    RemoteCall remote = [store, id, title, description, scheduledDate, priority, projectId] {
+        return store->updateTask(id, title, description, scheduledDate, priority, projectId);
+    };
+    QCoro::Task<CallFailure> writing =
+        mutate(id, detailsChange(title, description, scheduledDate, priority, projectId), std::move(remote));
+    const CallFailure outcome = co_await std::move(writing);
+    if (!self || !projectId || outcome.error)
+        co_return outcome;
+    takeProject(id, *projectId);
+    co_return CallFailure{};
+}
+
+TaskStore::LocalChange TaskStore::detailsChange(std::optional<QString> title, FieldChange<QString> description,
+                                                std::optional<QDateTime> scheduledDate,
+                                                std::optional<TaskPriority> priority, FieldChange<QUuid> projectId)
+{
+    return [title, description, scheduledDate, priority, projectId](JournalTask &t) {
         if (title)
             t.title = *title;
         if (description)
@@ -451,19 +470,45 @@ QCoro::Task<> TaskStore::updateDetails(JournalTask task, std::optional<QString> 
         if (projectId)
             t.projectId = *projectId;
     };
-    RemoteCall remote = [store, id, title, description, scheduledDate, priority, projectId] {
-        return store->updateTask(id, title, description, scheduledDate, priority, projectId);
-    };
-    QCoro::Task<> writing = mutate(id, std::move(change), std::move(remote));
-    co_await std::move(writing);
-    if (!self || !projectId)
-        co_return;
+}
+
+void TaskStore::takeProject(QUuid id, std::optional<QUuid> projectId)
+{
     const auto found = m_contexts.constFind(id);
     if (found == m_contexts.cend())
-        co_return;
-    const TaskContext updated{*projectId, found->entryId, found->entryTitle};
+        return;
+    const TaskContext updated{projectId, found->entryId, found->entryTitle};
     m_contexts.insert(id, updated);
     Q_EMIT contextsChanged();
+}
+
+QCoro::Task<> TaskStore::resendDetails(QUuid taskId, std::optional<QString> title, FieldChange<QString> description,
+                                       std::optional<QDateTime> scheduledDate, std::optional<TaskPriority> priority,
+                                       FieldChange<QUuid> projectId, std::optional<EisenhowerQuadrant> quadrant)
+{
+    const QPointer<TaskStore> self(this);
+    TaskDataStore *store = &m_data;
+    if (title || description || scheduledDate || priority || projectId) {
+        QCoro::Task<> writing = store->updateTask(taskId, title, description, scheduledDate, priority, projectId);
+        co_await std::move(writing);
+    }
+    if (quadrant) {
+        QCoro::Task<> writing = store->setTaskQuadrant(taskId, *quadrant);
+        co_await std::move(writing);
+    }
+    if (!self)
+        co_return;
+    const qsizetype index = indexOf(taskId);
+    if (index < 0)
+        co_return;
+    detailsChange(title, description, scheduledDate, priority, projectId)(m_tasks.edit(index));
+    if (quadrant)
+        m_tasks.edit(index).eisenhowerQuadrant = *quadrant;
+    announce(TaskListChange{TaskListChange::Kind::updated, index});
+    resortIfNeeded();
+    scheduleMirror(taskId);
+    if (projectId)
+        takeProject(taskId, *projectId);
 }
 
 // ---- adding and deleting ---------------------------------------------------------------------------
@@ -612,7 +657,7 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
             t.scheduledDate = *newDay;
     };
     RemoteCall remote = [store, id, newDay, rank] { return store->setTaskSchedule(id, newDay, rank); };
-    QCoro::Task<> writing = mutate(id, std::move(change), std::move(remote));
+    QCoro::Task<CallFailure> writing = mutate(id, std::move(change), std::move(remote));
     co_await std::move(writing);
     if (!self)
         co_return false;

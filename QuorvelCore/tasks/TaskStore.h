@@ -3,6 +3,7 @@
 #include "notes/JournalTask.h"
 #include "people/SharedUserInfo.h"
 #include "support/LatestLoad.h"
+#include "support/ErrorDescription.h"
 #include "support/Logger.h"
 #include "tasks/FieldChange.h"
 #include "tasks/SortedTaskList.h"
@@ -111,15 +112,22 @@ public:
 
     // Optimistic changes of a listed task (failures: "Couldn't update task: …").
     QCoro::Task<> setCompleted(JournalTask task, bool completed);
-    QCoro::Task<> setQuadrant(JournalTask task, EisenhowerQuadrant quadrant);
+    // The matrix and the details give back why the backend did not take the write (none once it did).
+    QCoro::Task<CallFailure> setQuadrant(JournalTask task, EisenhowerQuadrant quadrant);
     QCoro::Task<> setOnTodoList(JournalTask task, bool onList);
     // True when the listed task ends with exactly that assignee. A task not listed yet is added for the
     // write and taken out again when the write fails.
     QCoro::Task<bool> setAssignee(JournalTask task, std::optional<QUuid> assignee,
                                   std::optional<SharedUserInfo> assigneeInfo);
-    QCoro::Task<> updateDetails(JournalTask task, std::optional<QString> title, FieldChange<QString> description,
+    QCoro::Task<CallFailure> updateDetails(JournalTask task, std::optional<QString> title,
+                                                  FieldChange<QString> description,
+                                                  std::optional<QDateTime> scheduledDate,
+                                                  std::optional<TaskPriority> priority, FieldChange<QUuid> projectId);
+    // An edit written again after its first write failed, also for a task not listed (yet): throws what
+    // the backend answered, sets no error message; a listed task takes the values once the backend did.
+    QCoro::Task<> resendDetails(QUuid taskId, std::optional<QString> title, FieldChange<QString> description,
                                 std::optional<QDateTime> scheduledDate, std::optional<TaskPriority> priority,
-                                FieldChange<QUuid> projectId);
+                                FieldChange<QUuid> projectId, std::optional<EisenhowerQuadrant> quadrant);
 
     // Adding and deleting (failures: "Couldn't add task: …", "Couldn't delete task: …").
     QCoro::Task<std::optional<JournalTask>> addTask(QString title, std::optional<QUuid> projectId,
@@ -162,7 +170,11 @@ private:
     void removeAll(const QUuid &taskId);
 
     // The common write path: local change, data-store call, then re-sort and mirror, or roll back.
-    QCoro::Task<> mutate(QUuid taskId, LocalChange change, RemoteCall remote);
+    QCoro::Task<CallFailure> mutate(QUuid taskId, LocalChange change, RemoteCall remote);
+    static LocalChange detailsChange(std::optional<QString> title, FieldChange<QString> description,
+                                     std::optional<QDateTime> scheduledDate, std::optional<TaskPriority> priority,
+                                     FieldChange<QUuid> projectId);
+    void takeProject(QUuid id, std::optional<QUuid> projectId);
     QCoro::Task<> renumberDayIfNeeded(QDateTime date);
 
     void scheduleMirror(const QUuid &taskId);

@@ -1,8 +1,10 @@
 #include "TaskDetailSheetState.h"
 
 #include "AppProjects.h"
+#include "OwedTaskDetails.h"
 #include "TaskViewServices.h"
 
+#include "editing/OwedEdits.h"
 #include "planning/ProjectsViewModel.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
@@ -10,11 +12,35 @@
 #include "support/UuidText.h"
 #include "tasks/TaskStore.h"
 
+#include <QtCore/QPointer>
+
 namespace quorvel {
 
 namespace {
 
 const QString detailSheetTag = QStringLiteral("TaskDetailSheet");
+
+// Writes what is owed for the task; it stays owed until the backend takes it, also after the sheet went.
+QCoro::Task<> writeOwed(TaskStore *store, QPointer<OwedEdits> owed, JournalTask task, Json fields)
+{
+    const TaskDetailWrite write = writeOfOwedFields(fields);
+    std::exception_ptr failure;
+    if (write.changesDetails()) {
+        QCoro::Task<CallFailure> writing = store->updateDetails(task, write.title, write.description,
+                                                                write.scheduledDate, write.priority, write.projectId);
+        failure = (co_await std::move(writing)).error;
+    }
+    if (!failure && write.quadrant) {
+        QCoro::Task<CallFailure> writing = store->setQuadrant(task, *write.quadrant);
+        failure = (co_await std::move(writing)).error;
+    }
+    if (!owed)
+        co_return;
+    if (failure)
+        owed->failed(task.id, OwedEdits::taskDetails, failure);
+    else
+        owed->taken(task.id, OwedEdits::taskDetails, fields);
+}
 
 } // namespace
 
@@ -243,6 +269,13 @@ void TaskDetailSheetState::save()
         return;
     const TaskDetailWrite write = TaskDetailWrite::diff(*current, context(), m_draft);
     TaskStore &store = m_services.store;
+    if (OwedEdits *owed = m_services.owedEdits) {
+        if (write.isEmpty())
+            return;
+        const Json fields = owed->oweFields(current->id, OwedEdits::taskDetails, owedFieldsOf(write));
+        fireAndForget(writeOwed(&store, owed, *current, fields), detailSheetTag);
+        return;
+    }
     if (write.changesDetails())
         fireAndForget(store.updateDetails(*current, write.title, write.description, write.scheduledDate, write.priority,
                                           write.projectId),

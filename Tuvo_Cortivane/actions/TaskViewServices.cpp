@@ -1,5 +1,9 @@
 #include "TaskViewServices.h"
 
+#include "OwedTaskDetails.h"
+
+#include "editing/OwedEdits.h"
+
 #include "gateway/SupabaseService.h"
 #include "people/UserProfile.h"
 #include "sharing/CollaborationService.h"
@@ -37,7 +41,18 @@ TaskViewServices &appTaskViews()
             return SharedUserInfo::fromProfile(*profile);
         },
     };
+    shared->owedEdits = &appOwedEdits();
     return *shared;
+}
+
+OwedEdits &appOwedEdits()
+{
+    static OwedEdits *const owed = [] {
+        OwedEdits *made = &OwedEdits::shared();
+        sendOwedTaskDetailsThrough(*made, TaskStore::shared(), SupabaseService::shared());
+        return made;
+    }();
+    return *owed;
 }
 
 void setAppTaskViews(TaskViewServices *services)

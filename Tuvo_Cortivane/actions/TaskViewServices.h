@@ -14,6 +14,7 @@ class Clock;
 class CollaborationService;
 class MacTuvoActionsBackend;
 class NotificationCenter;
+class OwedEdits;
 class Preferences;
 class TaskStore;
 
@@ -33,11 +34,15 @@ struct TaskViewServices
     // For the Actions page's model; none: its defaults.
     MacTuvoActionsBackend *actions = nullptr;
     Preferences *preferences = nullptr;
+    // Where the detail sheet keeps an edit the backend did not take until it does; none: not kept.
+    OwedEdits *owedEdits = nullptr;
 
     QTimeZone calendar() const;
 };
 
 TaskViewServices &appTaskViews();
+// The app-wide owed edits, sending the detail sheet's owed edits through the shared task store.
+OwedEdits &appOwedEdits();
 void setAppTaskViews(TaskViewServices *services);
 
 } // namespace quorvel

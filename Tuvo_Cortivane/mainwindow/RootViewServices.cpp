@@ -1,6 +1,7 @@
 #include "RootViewServices.h"
 
 #include "editing/OwedEdits.h"
+#include "TaskViewServices.h"
 
 #include "MainWindowProjects.h"
 
@@ -80,7 +81,7 @@ RootViewServices RootViewServices::forApp()
             runPolishAndLinkSaveLaunchDemos(launchArguments);
         },
         [] { return std::make_unique<FirstRunWizardState>(FirstRunWizardState::Services::forApp()); },
-        &OwedEdits::shared(),
+        &appOwedEdits(),
     };
 }
 

@@ -1,0 +1,240 @@
+// The detail sheet over the real task store on the backend double, with the owed edits over a private
+// folder: an edit the backend did not take is sent again without the user after the sheet went, also
+// when the services were dropped without quitting and built again over the same folder.
+#include "EventWait.h"
+#include "OwedTaskDetails.h"
+#include "SignedInGatewayFixture.h"
+#include "TaskDetailSheetState.h"
+#include "TaskViewServices.h"
+
+#include "editing/AccountDraftStore.h"
+#include "editing/OwedEdits.h"
+#include "sharing/CollaborationService.h"
+#include "support/UuidSource.h"
+#include "support/UuidText.h"
+#include "tasks/SupabaseDataStores.h"
+#include "tasks/TaskStore.h"
+
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QUuid owedTaskId = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-0000000000F3"_s);
+
+Json taskRow()
+{
+    return {{"id", lowerText(owedTaskId).toStdString()},
+            {"user_id", "2b5a1c9e-0000-4000-8000-0000000000ab"},
+            {"title", "Prune roses"},
+            {"priority", "low"},
+            {"order", 1},
+            {"is_completed", false},
+            {"added_to_todo_list", true},
+            {"created_at", "2026-03-01T10:00:00.123456+00:00"},
+            {"scheduled_date", "2026-03-05"}};
+}
+
+QCoro::Task<bool> noNotes(QUuid)
+{
+    co_return true;
+}
+
+// The task services as a start builds them, over the same folder each time.
+struct TaskServices
+{
+    TaskServices(SupabaseService &service, CollaborationService &collaboration, ManualClock &clock,
+                 AnalyticsService &analytics, NotificationCenter &notifications, const QString &folder)
+        : data(service, collaboration, &uuids)
+        , store(TaskStore::Collaborators{data, clock, uuids, analytics, QTimeZone::utc()})
+        , drafts(folder, u"owed-edits"_s, [&service] { return service.currentUserId(); })
+        , owed(drafts, clock, &noNotes)
+        , views{store,
+                collaboration,
+                clock,
+                notifications,
+                [&service] { return service.currentUserId(); },
+                [] { return std::optional<SharedUserInfo>(); },
+                QTimeZone::utc()}
+    {
+        views.owedEdits = &owed;
+        sendOwedTaskDetailsThrough(owed, store, service);
+    }
+
+    SequentialUuidSource uuids;
+    SupabaseTaskDataStore data;
+    TaskStore store;
+    AccountDraftStore drafts;
+    OwedEdits owed;
+    TaskViewServices views;
+};
+
+class TaskDetailOwedEdits : public SignedInGatewayTest
+{
+protected:
+    TaskDetailOwedEdits()
+    {
+        signIn();
+        backend.on("GET", "/rest/v1/journal_tasks", [this](const RecordedRequest &) {
+            return ScriptedReply::json(200, taskGone ? Json::array() : Json::array({taskRow()}));
+        });
+        backend.on("PATCH", "/rest/v1/journal_tasks", [this](const RecordedRequest &) {
+            if (failuresLeft > 0) {
+                --failuresLeft;
+                return ScriptedReply::json(500, Json{{"code", "XX000"}, {"message", "internal server error"}});
+            }
+            return ScriptedReply::oneRowChanged();
+        });
+        build();
+    }
+
+    void build()
+    {
+        tasks.reset();
+        tasks = std::make_unique<TaskServices>(service, collaboration, clock, analytics, notifications, folder.path());
+        runTask(tasks->store.load(true));
+        ASSERT_TRUE(tasks->store.taskWithId(owedTaskId));
+    }
+
+    // Dropped without quitting: only what reached the disk is left.
+    void kill()
+    {
+        tasks->drafts.waitForWrites();
+        tasks.reset();
+    }
+
+    // Opens the sheet, edits through `edit`, presses Done; the sheet goes with the press.
+    void editAndDone(const std::function<void(TaskDetailSheetState &)> &edit)
+    {
+        auto sheet = std::make_unique<TaskDetailSheetState>(tasks->views);
+        sheet->setTaskIdText(upperText(owedTaskId));
+        ASSERT_TRUE(sheet->hasLoaded());
+        edit(*sheet);
+        sheet->done();
+        sheet.reset();
+    }
+
+    QList<Json> patches() const
+    {
+        QList<Json> bodies;
+        for (const RecordedRequest &patch : backend.requestsTo("PATCH", "/rest/v1/journal_tasks"))
+            bodies.append(patch.json());
+        return bodies;
+    }
+
+    bool patchedWith(const char *column, const Json &value) const
+    {
+        for (const Json &body : patches())
+            if (body.contains(column) && body[column] == value)
+                return true;
+        return false;
+    }
+
+    // Time passes; nobody touches anything.
+    void letTimePass(const std::function<bool()> &until)
+    {
+        for (int turn = 0; turn < 12 && !until(); ++turn) {
+            clock.advance(OwedEdits::longestRetry);
+            waitUntil(until, 2000);
+        }
+    }
+
+    QTemporaryDir folder;
+    CollaborationService collaboration{service};
+    std::unique_ptr<TaskServices> tasks;
+    int failuresLeft = 1;
+    bool taskGone = false;
+};
+
+TEST_F(TaskDetailOwedEdits, aFailedEditReachesTheBackendAfterTheSheetWent)
+{
+    editAndDone([](TaskDetailSheetState &sheet) {
+        sheet.setTitle(u"Prune roses tonight"_s);
+        sheet.setPriorityIndex(0);
+    });
+    ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+    EXPECT_EQ(tasks->store.taskWithId(owedTaskId)->title, u"Prune roses"_s) << "the list shows what the server holds";
+    backend.clearRequests();
+
+    letTimePass([&] { return !tasks->owed.hasOwed(); });
+    EXPECT_TRUE(patchedWith("title", "Prune roses tonight"));
+    EXPECT_TRUE(patchedWith("priority", "high"));
+    EXPECT_FALSE(tasks->owed.hasOwed());
+    EXPECT_EQ(tasks->store.taskWithId(owedTaskId)->title, u"Prune roses tonight"_s);
+    EXPECT_EQ(tasks->owed.noticeText(), QString());
+}
+
+TEST_F(TaskDetailOwedEdits, theNewestValueOfEachFieldIsSentAfterARebuildOverTheSameFolder)
+{
+    failuresLeft = 2;
+    editAndDone([](TaskDetailSheetState &sheet) {
+        sheet.setTitle(u"Prune roses tonight"_s);
+        sheet.setQuadrantIndex(0);
+    });
+    ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId) && failuresLeft == 1; }));
+    // Opened again before any retry: a newer title and a priority.
+    editAndDone([](TaskDetailSheetState &sheet) {
+        sheet.setTitle(u"Prune roses at dawn"_s);
+        sheet.setPriorityIndex(0);
+    });
+    ASSERT_TRUE(waitUntil([&] { return failuresLeft == 0 && tasks->owed.isFailing(owedTaskId); }));
+    kill();
+
+    backend.clearRequests();
+    build();
+    tasks->owed.start();
+    letTimePass([&] { return !tasks->owed.hasOwed(); });
+    EXPECT_TRUE(patchedWith("title", "Prune roses at dawn"));
+    EXPECT_FALSE(patchedWith("title", "Prune roses tonight")) << "the older title is not sent";
+    EXPECT_TRUE(patchedWith("priority", "high"));
+    EXPECT_TRUE(patchedWith("eisenhower_quadrant", "do_first"));
+    EXPECT_FALSE(tasks->owed.hasOwed());
+}
+
+TEST_F(TaskDetailOwedEdits, anEditOfATaskGoneFromTheServerIsDroppedAndSaidOnce)
+{
+    editAndDone([](TaskDetailSheetState &sheet) { sheet.setTitle(u"Prune roses tonight"_s); });
+    ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+    taskGone = true;
+    backend.clearRequests();
+
+    letTimePass([&] { return !tasks->owed.hasOwed(); });
+    EXPECT_FALSE(tasks->owed.hasOwed());
+    EXPECT_TRUE(patches().isEmpty()) << "nothing is written for a task that is gone";
+    EXPECT_EQ(tasks->owed.noticeText(),
+              u"An action you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+}
+
+TEST(OwedTaskDetailFields, KeepEveryChangedFieldThroughTheFile)
+{
+    TaskDetailWrite write;
+    write.title = u"Prune roses"_s;
+    write.description = clearedField<QString>();
+    write.scheduledDate = QDateTime(QDate(2026, 12, 24), QTime(0, 0), QTimeZone::utc());
+    write.priority = TaskPriority::minimal;
+    write.projectId = FieldChange<QUuid>(owedTaskId);
+    write.quadrant = EisenhowerQuadrant::q4;
+    const TaskDetailWrite back = writeOfOwedFields(parseJson(QByteArray::fromStdString(owedFieldsOf(write).dump())));
+    EXPECT_EQ(back.title, write.title);
+    EXPECT_EQ(back.description, write.description);
+    EXPECT_EQ(back.scheduledDate, write.scheduledDate);
+    EXPECT_EQ(back.priority, write.priority);
+    EXPECT_EQ(back.projectId, write.projectId);
+    EXPECT_EQ(back.quadrant, write.quadrant);
+
+    TaskDetailWrite notes;
+    notes.description = FieldChange<QString>(u"Front bed"_s);
+    const TaskDetailWrite onlyNotes = writeOfOwedFields(owedFieldsOf(notes));
+    EXPECT_EQ(onlyNotes.description, notes.description);
+    EXPECT_FALSE(onlyNotes.title || onlyNotes.scheduledDate || onlyNotes.priority || onlyNotes.projectId || onlyNotes.quadrant);
+}
+
+} // namespace
+} // namespace quorvel::test
