@@ -448,10 +448,10 @@ QCoro::Task<CallFailure> TaskStore::updateDetails(JournalTask task, std::optiona
     QCoro::Task<CallFailure> writing =
         mutate(id, detailsChange(title, description, scheduledDate, priority, projectId), std::move(remote));
     const CallFailure outcome = co_await std::move(writing);
-    if (!self || !projectId || outcome.error)
+    if (!self || !projectId)
         co_return outcome;
     takeProject(id, *projectId);
-    co_return CallFailure{};
+    co_return outcome;
 }
 
 TaskStore::LocalChange TaskStore::detailsChange(std::optional<QString> title, FieldChange<QString> description,
