@@ -30,7 +30,7 @@ struct WindowReadability
     // Below this a text reads as a smudge: what a text drawn in the other appearance's colour gives. The
     // palettes' faintest captions stand at about 2.7.
     static constexpr double readableRatio = 2.2;
-    // What a chosen segment needs against the others: the contrast asked of the parts of a control.
+    // How far a chosen segment must stand out from the others to be told apart at a glance: 3:1.
     static constexpr double segmentRatio = 3.0;
 };
 

@@ -66,14 +66,15 @@ public:
 
 // The capture coordinator with the desktop's own surfaces, the island, a dictation with its HUD and a call
 // with its card, all real windows of one engine on the child's X display.
-class RecordingOverFullScreenChild : public VoiceCaptureCoordinatorTest
+// Disabled for ctest: only the test below runs it, in a child process on its own X display.
+class DISABLED_RecordingOverFullScreenChild : public VoiceCaptureCoordinatorTest
 {
 protected:
     void SetUp() override
     {
         VoiceCaptureCoordinatorTest::SetUp();
         if (qEnvironmentVariableIsEmpty(childVariable))
-            GTEST_SKIP() << "runs inside RecordingOverFullScreenUnderXvfbTest";
+            FAIL() << "run by RecordingOverFullScreenUnderXvfbTest, which gives it its X display";
         ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s);
         desktop = std::make_unique<DesktopCaptureSurfaces>(coordinator.get(), harness.engine(), DesktopBeep::Setup{"pulse", {}});
         coordinator->setSurfaces(desktop.get());
@@ -272,7 +273,7 @@ Window {
     OtherX11Program screenOf{QRect(0, 0, 1, 1), 0};
 };
 
-TEST_F(RecordingOverFullScreenChild, EveryRecordingSaysSoAboveAFullScreenProgram)
+TEST_F(DISABLED_RecordingOverFullScreenChild, EveryRecordingSaysSoAboveAFullScreenProgram)
 {
     ASSERT_TRUE(X11Stacking::windowManagerPresent());
     // What is behind everything, in a colour the app never draws; the main window, open; the island.
@@ -357,7 +358,7 @@ TEST_F(RecordingOverFullScreenChild, EveryRecordingSaysSoAboveAFullScreenProgram
 }
 
 // No window manager keeps anything above: the panel rises over a window mapped over it, which keeps the keyboard.
-TEST_F(RecordingOverFullScreenChild, WithoutAWindowManagerThePanelRisesOverAWindowMappedOverIt)
+TEST_F(DISABLED_RecordingOverFullScreenChild, WithoutAWindowManagerThePanelRisesOverAWindowMappedOverIt)
 {
     ASSERT_FALSE(X11Stacking::windowManagerPresent());
     startLiveVoiceNote();
@@ -407,7 +408,7 @@ TEST_F(RecordingOverFullScreenChild, WithoutAWindowManagerThePanelRisesOverAWind
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=RecordingOverFullScreenChild."_s + filter});
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=DISABLED_RecordingOverFullScreenChild."_s + filter});
     const bool finished = child.waitForStarted(10000) && child.waitForFinished(240000);
     if (!finished) {
         child.kill();
