@@ -39,6 +39,15 @@ void snapshotSay(const QString &message)
     snapshotLog().info(u"📸", message);
 }
 
+int &pictureHolds()
+{
+    static int holds = 0;
+    return holds;
+}
+
+constexpr Clock::Duration holdLook{50};
+constexpr Clock::Duration holdCeiling{30000};
+
 QQuickWindow *snapshotWindowNamed(const QString &name, bool visibleOnly)
 {
     for (QWindow *window : QGuiApplication::topLevelWindows())
@@ -183,6 +192,17 @@ std::optional<QString> writeComposite(QQuickWindow *mainWindow, const QStringLis
 }
 
 
+void holdPicture()
+{
+    ++pictureHolds();
+}
+
+void releasePicture()
+{
+    if (pictureHolds() > 0)
+        --pictureHolds();
+}
+
 double delaySeconds(const QStringList &arguments)
 {
     const std::optional<double> seconds = launchNumber(arguments, QStringLiteral("--snapshot-delay"));
@@ -220,6 +240,13 @@ QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments
     QPointer<QQuickWindow> main = mainWindow;
     const auto delay = std::chrono::milliseconds(qint64(std::llround(delaySeconds(arguments) * 1000.0)));
     co_await clock.sleep(delay);
+    for (Clock::Duration waited{}; pictureHolds() > 0; waited += holdLook) {
+        if (waited >= holdCeiling) {
+            snapshotSay(QStringLiteral("the window was still being arranged after 30 s: taking the picture as it is"));
+            break;
+        }
+        co_await clock.sleep(holdLook);
+    }
     // A window presented a moment ago gets its new size a few turns later: let its content catch up first.
     for (int turns = 0; turns < 50 && main && main->contentItem()
                         && main->contentItem()->size() != QSizeF(main->size());

@@ -29,6 +29,11 @@ void applyAppearanceOverride(const QStringList &arguments, AppAppearance &appear
 bool scheduleIfRequested(QQuickWindow *mainWindow, const QStringList &arguments, Clock &clock);
 QCoro::Task<> snapshotAfterDelay(QQuickWindow *mainWindow, QStringList arguments, Clock &clock);
 
+// A demonstration still arranging the window it shows (sizing it, moving a divider) holds the picture back
+// until it releases it: on a busy machine the delay can end before it is done. The picture waits at most 30 s.
+void holdPicture();
+void releasePicture();
+
 double delaySeconds(const QStringList &arguments);
 // Where a picture of that name goes; none for a name that would leave the folder.
 std::optional<QString> picturePath(const QString &name);

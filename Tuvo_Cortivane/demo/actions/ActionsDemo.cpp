@@ -3,6 +3,7 @@
 #include "DemoTaskDataStore.h"
 #include "DemoTuvoActionsBackend.h"
 #include "ProbeFrame.h"
+#include "WindowSnapshot.h"
 #include "TuvoActionsDemoTasks.h"
 
 #include "TaskViewServices.h"
@@ -13,6 +14,7 @@
 #include "tasks/TaskStore.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
 #include <QtQml/QQmlListReference>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -101,6 +103,9 @@ void installTaskViews()
 {
     if (!mode())
         return;
+    // The page mode's picture shows the window at the size asked for, whenever the page comes up.
+    if (launchNumber(QCoreApplication::arguments(), QStringLiteral("--demo-window-width")))
+        WindowSnapshot::holdPicture();
     static TaskViewServices *services = [] {
         const TaskViewServices &app = appTaskViews();
         return new TaskViewServices{*store(),
@@ -148,6 +153,7 @@ QCoro::Task<> applyWindowSize(QStringList arguments)
     const std::optional<double> width = launchNumber(arguments, QStringLiteral("--demo-window-width"));
     if (!width)
         co_return;
+    const auto released = qScopeGuard([] { WindowSnapshot::releasePicture(); });
     co_await Clock::system().sleep(windowSizeDelay);
     QQuickWindow *window = probeMainWindow();
     if (!window)

@@ -110,7 +110,11 @@ TEST(SetupNeededBannerTest, TheHeadlineAndRowsFollowWhatIsMissing)
                 shown.append(name);
         }
         EXPECT_EQ(shown, c.rows) << c.picture.toStdString();
-        EXPECT_GE(f.item(u"below"_s)->y(), f.item(u"place"_s)->height() + 28);
+        // The layout moves its rows at its next polish, which a busy machine may not have reached yet.
+        QQuickItem *below = f.item(u"below"_s);
+        QQuickItem *place = f.item(u"place"_s);
+        EXPECT_TRUE(waitUntil([&] { return below->y() >= place->height() + 28; }))
+            << c.picture.toStdString() << ": below at " << below->y() << ", the banner's room " << place->height();
         QCoreApplication::processEvents();
         f.harness.saveGrab(c.picture);
     }
@@ -120,7 +124,9 @@ TEST(SetupNeededBannerTest, TheHeadlineAndRowsFollowWhatIsMissing)
     f.set(true, true);
     EXPECT_FALSE(f.item(u"setupNeededBanner"_s)->isVisible());
     EXPECT_FALSE(f.item(u"place"_s)->isVisible());
-    EXPECT_EQ(f.item(u"below"_s)->y(), 0) << "nothing missing: no banner and no room";
+    QQuickItem *below = f.item(u"below"_s);
+    EXPECT_TRUE(waitUntil([&] { return below->y() == 0; }))
+        << "nothing missing: no banner and no room, below at " << below->y();
 }
 
 TEST(SetupNeededBannerTest, EnableResolvesItsRowTheLinkOpensDictationAndActivationRefreshes)

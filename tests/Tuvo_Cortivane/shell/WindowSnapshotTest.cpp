@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "ManualClock.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
@@ -179,6 +180,49 @@ TEST(WindowSnapshotTest, WithoutASphereThereIsNoWarmUpAndNoLine)
     ASSERT_TRUE(counted.has_value()) << "at once, with no wait";
     EXPECT_EQ(counted->views, 0);
     EXPECT_EQ(errors.text(), QString());
+}
+
+TEST(WindowSnapshotTest, APictureHeldBackWaitsPastItsDelayForTheReleaseAtMostThirtySeconds)
+{
+    QQuickWindow window;
+    window.resize(120, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::ManualClock clock;
+    const auto advance = [&](std::chrono::milliseconds by) {
+        for (std::chrono::milliseconds step{50}; by.count() > 0; by -= step) {
+            clock.advance(step);
+            QCoreApplication::processEvents();
+        }
+    };
+    struct Case
+    {
+        const char *what;
+        bool released;
+    };
+    for (const Case c : {Case{"released by the arranging demonstration", true}, Case{"never released", false}}) {
+        SCOPED_TRACE(c.what);
+        const QString name = u"held-"_s + (c.released ? u"released"_s : u"kept"_s);
+        const QString path = *WindowSnapshot::picturePath(name);
+        QFile::remove(path);
+        test::LogCapture log;
+        WindowSnapshot::holdPicture();
+        const QStringList arguments{u"app"_s, u"--snapshot"_s, name, u"--snapshot-delay"_s, u"1"_s};
+        QCoro::Task<> task = WindowSnapshot::snapshotAfterDelay(&window, arguments, clock);
+        advance(std::chrono::milliseconds(6000));
+        EXPECT_FALSE(QFile::exists(path)) << "five seconds past its delay, the picture still waits";
+        if (c.released) {
+            WindowSnapshot::releasePicture();
+            advance(std::chrono::milliseconds(100));
+        } else {
+            advance(std::chrono::milliseconds(26000));
+            EXPECT_TRUE(log.lines().contains(
+                u"📸 [WindowSnapshot] the window was still being arranged after 30 s: taking the picture as it is"_s));
+            WindowSnapshot::releasePicture();
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(path); }, 10000));
+        QFile::remove(path);
+    }
 }
 
 TEST(WindowSnapshotTest, ACompositeLaysTheWindowsContentOutAsOnScreenOverGrey)
