@@ -173,6 +173,9 @@ Item {
                 visible: !root.onDictionary && !root.showsLoading && count > 0
                 clip: true
                 model: root.vm.rows
+                // Rows are made as they come into view, each at once. Rows made ahead of the view take later frames,
+                // and those half made when a load replaced the list or the page went stayed alive outside any page.
+                cacheBuffer: 0
                 delegate: DictationRecordRow {
                     width: ListView.view.width
                     page: root.page

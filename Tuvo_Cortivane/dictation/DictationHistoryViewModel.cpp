@@ -26,10 +26,27 @@ namespace {
 
 const QString keptScope = QStringLiteral("dictations");
 
+// Holds a copy: the collaborators name their services by reference, so they are made again, never assigned.
+std::optional<DictationHistoryViewModel::Collaborators> &replacedCollaborators()
+{
+    static std::optional<DictationHistoryViewModel::Collaborators> replaced;
+    return replaced;
+}
+
 } // namespace
+
+void DictationHistoryViewModel::replaceAppCollaborators(std::optional<Collaborators> collaborators)
+{
+    if (collaborators)
+        replacedCollaborators().emplace(*collaborators);
+    else
+        replacedCollaborators().reset();
+}
 
 DictationHistoryViewModel::Collaborators DictationHistoryViewModel::appCollaborators()
 {
+    if (replacedCollaborators())
+        return *replacedCollaborators();
     return {SupabaseService::shared(), DictationService::shared(),      LocalDictationHistoryStore::shared(),
             RecentDictationsStore::shared(), DesktopAppLookup::system(), Clock::system(),
             &KeptRecords::shared()};

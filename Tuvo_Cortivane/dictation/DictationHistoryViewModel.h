@@ -54,6 +54,9 @@ public:
     // account loaded last, if any; a failed load keeps what is shown and says so in loadError.
     explicit DictationHistoryViewModel(QObject *parent = nullptr);
     explicit DictationHistoryViewModel(Collaborators collaborators, QObject *parent = nullptr);
+    // Models made by QML (or by the page's default state) take these instead of the app's (tests: a private
+    // gateway).
+    static void replaceAppCollaborators(std::optional<Collaborators> collaborators);
 
     const QList<DictationRecord> &records() const { return m_records; }
     bool hasRecords() const { return !m_records.isEmpty(); }

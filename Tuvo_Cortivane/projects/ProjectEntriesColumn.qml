@@ -158,6 +158,9 @@ Rectangle {
                 visible: root.column.listState === "list"
                 clip: true
                 model: root.column.visibleIds
+                // Rows are made as they come into view, each at once. Rows made ahead of the view take later frames,
+                // and those half made when a load replaced the list or the page went stayed alive outside any page.
+                cacheBuffer: 0
                 currentIndex: root.column.visibleIds.indexOf(root.page.selectedEntryId)
                 highlightMoveDuration: 0
                 highlight: Rectangle { color: Palette.selection; radius: 6 }

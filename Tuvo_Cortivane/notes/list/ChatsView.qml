@@ -194,6 +194,10 @@ Item {
                         visible: root.viewState.content === "list"
                         clip: true
                         model: root.viewState.visibleIds
+                        // Rows are made as they come into view, each at once. Rows made ahead of the view take
+                        // later frames, and those half made when a load replaced the list or the page went stayed
+                        // alive outside any page.
+                        cacheBuffer: 0
                         currentIndex: root.viewState.selectedRow
                         highlightMoveDuration: 0
                         highlight: Rectangle { color: Palette.selection; radius: 6 }

@@ -22,12 +22,33 @@ namespace {
 
 const QString chatsViewTag = u"ChatsView"_s;
 
+// Holds a copy: the collaborators name their gateway by reference, so they are made again, never assigned.
+std::optional<ChatsViewModel::Collaborators> &replacedCollaborators()
+{
+    static std::optional<ChatsViewModel::Collaborators> replaced;
+    return replaced;
+}
+
+ChatsViewModel::Collaborators appCollaborators()
+{
+    if (replacedCollaborators())
+        return *replacedCollaborators();
+    return {.service = SupabaseService::shared(), .keptLists = &ChatsViewModel::KeptLists::shared()};
+}
+
 } // namespace
 
+void ChatsViewState::replaceAppCollaborators(std::optional<ChatsViewModel::Collaborators> collaborators)
+{
+    if (collaborators)
+        replacedCollaborators().emplace(*collaborators);
+    else
+        replacedCollaborators().reset();
+}
+
 ChatsViewState::ChatsViewState(QObject *parent)
-    : ChatsViewState(std::make_unique<ChatsViewModel>(ChatsViewModel::Collaborators{
-                         .service = SupabaseService::shared(), .keptLists = &ChatsViewModel::KeptLists::shared()}),
-                     NotificationCenter::shared(), QCoreApplication::arguments(), parent)
+    : ChatsViewState(std::make_unique<ChatsViewModel>(appCollaborators()), NotificationCenter::shared(),
+                     QCoreApplication::arguments(), parent)
 {
 }
 

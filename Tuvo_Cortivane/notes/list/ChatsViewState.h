@@ -46,11 +46,15 @@ class ChatsViewState : public QObject
     Q_PROPERTY(QString sharedToggleHelp READ sharedToggleHelp NOTIFY listChanged)
 
 public:
-    // Over a new model of the shared gateway, the shared centre and the process arguments.
+    // Over a new model of the shared gateway (or of the replaced collaborators), the shared centre and the
+    // process arguments.
     explicit ChatsViewState(QObject *parent = nullptr);
     ChatsViewState(std::unique_ptr<ChatsViewModel> model, NotificationCenter &notifications, QStringList arguments,
                    QObject *parent = nullptr);
     ~ChatsViewState() override;
+
+    // Pages made by QML build their model over these instead of the app's (tests: a private gateway).
+    static void replaceAppCollaborators(std::optional<ChatsViewModel::Collaborators> collaborators);
 
     ChatsViewModel *model() const { return m_model.get(); }
     QString initialEntryID() const { return m_initialEntryID; }

@@ -1,4 +1,5 @@
 #include "RootViewFixture.h"
+#include "../media/MediaLibraryFakes.h"
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "../notes/NoteViewHost.h"
@@ -13,9 +14,22 @@
 #include "UpdateChecker.h"
 #include "UpdaterService.h"
 
+#include "ChatsViewState.h"
+#include "DictationHistoryViewModel.h"
 #include "FirstRunPromptKeys.h"
+#include "MacMediaImageState.h"
+#include "MacMediaLibraryViewState.h"
+#include "MediaImageCache.h"
 #include "TaskViewServices.h"
 #include "ask/AskSessionStore.h"
+
+#include "desktopapps/DesktopAppLookup.h"
+#include "dictation/DictationService.h"
+#include "dictation/LocalDictationHistoryStore.h"
+#include "dictation/RecentDictationsStore.h"
+#include "editing/EntryManualEditService.h"
+#include "notes/InMemoryEntryDataStore.h"
+#include "support/UuidText.h"
 
 #include "sharing/CollaborationService.h"
 #include "support/NotificationCenter.h"
@@ -23,12 +37,16 @@
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <unistd.h>
 
@@ -37,6 +55,13 @@ using namespace quorvel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString signedInUser = u"2B5A1C9E-0000-4000-8000-0000000000A1"_s;
+constexpr int noteCount = 40;
+constexpr int mediaCount = 12;
+constexpr int dictationCount = 24;
 
 const QByteArray rootHost = R"(
 import QtQuick
@@ -66,6 +91,50 @@ Window {
 }
 )";
 
+QString rowId(const char *kind, int n)
+{
+    return u"00000000-%1-4000-8000-%2"_s.arg(QString::fromLatin1(kind)).arg(n, 12, 10, QLatin1Char('0'));
+}
+
+// The signed-in user's n-th note as the backend lists it, a minute older per step; some failed, some recorded.
+Json noteRow(int n, const QDateTime &newest)
+{
+    Json row{{"id", rowId("5555", n).toStdString()},
+             {"user_id", signedInUser.toLower().toStdString()},
+             {"title", "Meeting notes " + std::to_string(n)},
+             {"timestamp", newest.addSecs(-60 * n).toString(Qt::ISODate).toStdString()},
+             {"raw_content", "What we said in meeting " + std::to_string(n) + ", and what comes next."},
+             {"processing_status", n % 9 == 0 ? "failed" : "completed"},
+             {"source_type", n % 3 == 0 ? "voice" : "text"},
+             {"created_at", "2026-12-01T10:00:00+00:00"},
+             {"updated_at", "2026-12-01T10:05:00+00:00"}};
+    return row;
+}
+
+Json dictationRow(int n, const QDateTime &newest)
+{
+    return {{"id", rowId("6666", n).toStdString()},
+            {"cleaned_text", "Dictated reply number " + std::to_string(n) + " to the team."},
+            {"raw_text", "dictated reply number " + std::to_string(n)},
+            {"app_name", "Mail"},
+            {"language", "en"},
+            {"created_at", newest.addSecs(-90 * n).toString(Qt::ISODateWithMs).toStdString()}};
+}
+
+ScriptedReply picture(QColor colour)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    ScriptedReply reply;
+    reply.body = bytes;
+    reply.headers = {{"Content-Type", "image/png"}};
+    return reply;
+}
+
 // What the process holds in memory now, in MiB; -1 when unreadable.
 double residentMiB()
 {
@@ -84,7 +153,8 @@ public:
     QString timingLabel(const CalendarMeetingPreview &) const override { return {}; }
 };
 
-// The main window's whole content offscreen, signed in, as the user switches its pages all day.
+// The main window's whole content offscreen, signed in with notes, media, dictations, tasks and a chat to
+// show, as the user switches its pages all day.
 class RouteSwitchMemoryTest : public VoiceCaptureCoordinatorTest
 {
 protected:
@@ -111,6 +181,7 @@ protected:
         }
         setAppTaskViews(&taskViews);
         fillAskConversation();
+        fillBackend();
         root = rig.makeRoot();
         harness = std::make_unique<QmlHarness>();
         window = loadNoteViewHost(*harness, folder, rootHost);
@@ -131,6 +202,11 @@ protected:
         harness.reset();
         root.reset();
         setAppTaskViews(nullptr);
+        ChatsViewState::replaceAppCollaborators(std::nullopt);
+        DictationHistoryViewModel::replaceAppCollaborators(std::nullopt);
+        MacMediaLibraryViewState::replaceAppCollaborators(std::nullopt);
+        MacMediaImageState::replaceAppCollaborators(std::nullopt);
+        MacMediaImageState::imageCache().clear();
         VoiceCaptureCoordinatorTest::TearDown();
     }
 
@@ -159,6 +235,59 @@ protected:
         chat->restore(messages, sources);
     }
 
+    // The rig's gateway signed in over its backend double, which lists the user's notes and dictations and
+    // serves the media cards' pictures; the notes, media and dictation pages are built over it.
+    void fillBackend()
+    {
+        const QDateTime now = rig.clock.now();
+        const Json session{{"access_token", "access-route-1"},
+                           {"token_type", "bearer"},
+                           {"expires_in", 3600},
+                           {"expires_at", now.toSecsSinceEpoch() + 24 * 3600},
+                           {"refresh_token", "refresh-route-1"},
+                           {"user", {{"id", signedInUser.toLower().toStdString()},
+                                     {"email", "mara@example.com"},
+                                     {"created_at", "2026-01-01T00:00:00Z"}}}};
+        rig.backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, session));
+        runTask(rig.client.auth().signInWithPassword(u"mara@example.com"_s, u"pw-secret"_s));
+        // Reads of a list get its rows a page at a time, as the backend answers them.
+        rig.backend.maxRows = 1000;
+        Json notes = Json::array();
+        for (int n = 1; n <= noteCount; ++n)
+            notes.push_back(noteRow(n, now));
+        rig.backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, notes));
+        Json dictated = Json::array();
+        for (int n = 1; n <= dictationCount; ++n)
+            dictated.push_back(dictationRow(n, now));
+        rig.backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, dictated));
+        for (int n = 0; n < 3; ++n)
+            rig.backend.on("GET", "/img/" + QByteArray::number(n) + ".png",
+                           picture(QColor::fromHsv(n * 110, 160, 220)));
+
+        ChatsViewState::replaceAppCollaborators(ChatsViewModel::Collaborators{
+            rig.service, &collaboration, &manualEdits, &rig.notifications, &rig.clock, &uuids, nullptr, &keptNotes});
+        DictationHistoryViewModel::replaceAppCollaborators(DictationHistoryViewModel::Collaborators{
+            rig.service, dictations, dictationHistory, recentDictations, apps, rig.clock, &keptDictations});
+        MacMediaLibraryViewState::replaceAppCollaborators(MacMediaLibraryViewState::Collaborators{
+            [this]() -> std::optional<QString> {
+                const std::optional<QUuid> user = rig.service.currentUserId();
+                return user ? std::optional<QString>(upperText(*user)) : std::nullopt;
+            },
+            [](MediaLibraryQuery, qint64 offset) -> QCoro::Task<MediaLibraryPage> {
+                co_return offset == 0 ? mediaPage(1, mediaCount, false) : MediaLibraryPage{};
+            },
+            [](QUuid, bool) -> QCoro::Task<MediaPreview> { co_return MediaPreview(); },
+            &rig.clock,
+            {},
+            &keptMedia});
+        MacMediaImageState::replaceAppCollaborators(MacMediaImageState::Collaborators{
+            [this](QString reference) -> QCoro::Task<QUrl> {
+                co_return rig.backend.url().resolved(QUrl(u"/img/%1.png"_s.arg(qHash(reference) % 3)));
+            },
+            [this] { return rig.service.currentUserId(); },
+            rig.backend.url()});
+    }
+
     // Lets the pages' queued work, their deferred deletions and a drawn frame run.
     void settle()
     {
@@ -175,13 +304,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static int countNamed(QQuickItem *item, const QString &name)
+    // Visible items whose whole name matches `pattern`.
+    static int countNamed(QQuickItem *item, const QString &pattern)
     {
-        int count = item->objectName() == name && item->isVisible() ? 1 : 0;
-        for (QQuickItem *child : item->childItems())
-            count += countNamed(child, name);
-        return count;
+        const QRegularExpression name(QRegularExpression::anchoredPattern(pattern));
+        std::function<int(QQuickItem *)> count = [&](QQuickItem *at) {
+            int found = at->isVisible() && name.match(at->objectName()).hasMatch() ? 1 : 0;
+            for (QQuickItem *child : at->childItems())
+                found += count(child);
+            return found;
+        };
+        return count(item);
     }
+
+    int shown(const QString &pattern) const { return countNamed(window->contentItem(), pattern); }
 
     // What a page left for the script engine's collector goes now, so that counts compare.
     void collect()
@@ -196,11 +332,24 @@ protected:
         for (const char *route : {"dashboard", "chats", "media", "actions", "ask", "dodorGraph", "dictation"}) {
             root->selectFixed(QString::fromLatin1(route));
             settle();
+            const auto atLeast = [](int &most, int now) { most = std::max(most, now); };
+            if (qstrcmp(route, "chats") == 0)
+                atLeast(noteRowsShown, shown(u"entryRowIcon"_s));
+            if (qstrcmp(route, "media") == 0) {
+                // Its search has held still long enough: the page loads.
+                rig.clock.advance(MacMediaLibraryViewState::searchDebounce);
+                settle();
+                if (picturesShown == 0)
+                    QTest::qWaitFor([] { return MacMediaImageState::imageCache().count() > 0; }, 5000);
+                atLeast(mediaCardsShown, shown(u"mediaCardTitle"_s));
+                atLeast(picturesShown, int(MacMediaImageState::imageCache().count()));
+            }
             if (qstrcmp(route, "actions") == 0)
-                taskRowsShown = std::max(taskRowsShown, countNamed(window->contentItem(), u"taskRowTitle"_s));
+                atLeast(taskRowsShown, shown(u"taskRowTitle"_s));
             if (qstrcmp(route, "ask") == 0)
-                askMessagesShown = std::max(askMessagesShown, countNamed(window->contentItem(), u"askUserMessage"_s)
-                                                               + countNamed(window->contentItem(), u"askAnswer"_s));
+                atLeast(askMessagesShown, shown(u"askUserMessage|askAnswer"_s));
+            if (qstrcmp(route, "dictation") == 0)
+                atLeast(dictationRowsShown, shown(u"dictationRow\\d+Text"_s));
         }
         root->selectFixed(u"dashboard"_s);
         settle();
@@ -221,19 +370,33 @@ protected:
     TaskViewServices taskViews{taskStore, collaboration, rig.clock, rig.notifications,
                                [] { return QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000A1"_s); },
                                [] { return std::optional<SharedUserInfo>(); }, QTimeZone::utc()};
+    InMemoryEntryDataStore entryData{rig.clock, uuids};
+    EntryManualEditService manualEdits{EntryManualEditService::Collaborators{entryData, rig.clock, uuids}};
+    ChatsViewModel::KeptLists keptNotes;
+    MediaLibraryViewModel::KeptPages keptMedia;
+    QTemporaryDir dictationFolder;
+    LocalDictationHistoryStore dictationHistory{dictationFolder.path() + u"/Quorvel"_s, rig.clock};
+    DictationService dictations{rig.service};
+    RecentDictationsStore recentDictations{{rig.service, dictations, dictationHistory}};
+    InMemoryDesktopAppLookup apps;
+    DictationHistoryViewModel::KeptRecords keptDictations;
     std::unique_ptr<RootViewState> root;
     std::unique_ptr<QmlHarness> harness;
     QTemporaryDir folder;
     QQuickWindow *window = nullptr;
+    int noteRowsShown = 0;
+    int mediaCardsShown = 0;
+    int picturesShown = 0;
     int taskRowsShown = 0;
     int askMessagesShown = 0;
+    int dictationRowsShown = 0;
 };
 
 } // namespace
 
 // After the first round, which loads every page's files and fills the shared caches, a round of switches
-// leaves nothing behind: what a page made goes with the page. The process's growth is printed (over
-// a thousand switches at this rate).
+// with every list holding rows leaves nothing behind: what a page made goes with the page, and the process
+// stays within its allocator's spread. The process's growth is printed (over a thousand switches at this rate).
 TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBehind)
 {
     LiveObjectCensus census;
@@ -249,6 +412,10 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
         switchRound();
         collect();
     }
+    EXPECT_GT(noteRowsShown, 5) << "the notes list showed its rows";
+    EXPECT_GT(mediaCardsShown, 5) << "the media page showed its cards";
+    EXPECT_GT(picturesShown, 0) << "the media cards loaded their pictures";
+    EXPECT_GT(dictationRowsShown, 5) << "the dictation page showed its history";
     EXPECT_GT(taskRowsShown, 5) << "the Actions page showed its rows";
     EXPECT_GT(askMessagesShown, 3) << "the Ask page showed its conversation";
     EXPECT_LE(NotificationCenter::shared().observerCount() + rig.notifications.observerCount(), observersBefore + 2)
@@ -261,6 +428,8 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
     EXPECT_LE(grown, 20) << "live objects that stayed after " << rounds * 8 << " more switches: "
                          << classes.toStdString();
     const double perSwitch = (residentMiB() - residentBefore) / (rounds * 8);
+    // Pages or rows kept per switch cost well over a tenth of a MiB each; the allocator's own spread stays below.
+    EXPECT_LT(perSwitch, 0.075) << "the process kept growing as pages were switched";
     std::printf("Live objects on the main thread: %d before, %d after %d more switches (grown: %s); the process grew "
                 "%.3f MiB a switch (%.0f MiB over 1,000)\n",
                 totalBefore, census.total(), rounds * 8, classes.isEmpty() ? "none" : qPrintable(classes), perSwitch,
