@@ -29,19 +29,32 @@ Rectangle {
         anchors.bottomMargin: 6
         spacing: 8
 
-        Symbol {
-            Layout.alignment: Qt.AlignTop
-            name: "exclamationmark.triangle.fill"
-            size: 12
-            color: Palette.destructive
-        }
-        Label {
-            objectName: banner.objectName + "Text"
+        // The sign sits on the sentence's first line, the two centred together beside Retry.
+        RowLayout {
             Layout.fillWidth: true
-            text: banner.text
-            wrapMode: Text.Wrap
-            font.pixelSize: 11
-            color: Palette.text
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 8
+
+            Symbol {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: Math.max(0, Math.round((firstLine.height - size) / 2))
+                name: "exclamationmark.triangle.fill"
+                size: 12
+                color: Palette.destructive
+            }
+            Label {
+                id: sentence
+                objectName: banner.objectName + "Text"
+                Layout.fillWidth: true
+                text: banner.text
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                color: Palette.text
+            }
+            FontMetrics {
+                id: firstLine
+                font: sentence.font
+            }
         }
         TintedButton {
             objectName: banner.objectName + "Retry"
