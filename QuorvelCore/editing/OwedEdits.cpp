@@ -13,6 +13,7 @@
 #include "support/ExitWork.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
+#include "support/NotificationCenter.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QPointer>
@@ -103,6 +104,11 @@ OwedEdits &OwedEdits::shared()
         QObject::connect(&service, &SupabaseService::currentUserIdChanged, owed, [owed] { owed->start(); });
         QObject::connect(&service.client(), &BackendClient::answered, owed, &OwedEdits::backendAnswered);
         QObject::connect(&service.client().realtime(), &RealtimeClient::connected, owed, &OwedEdits::backendAnswered);
+        // A note's lists read it again, so a row and a page opened from it show what the backend took.
+        QObject::connect(owed, &OwedEdits::sentWithoutPage, owed, [](QUuid, const QString &field) {
+            if (!field.startsWith(u"task."_s))
+                NotificationCenter::shared().post(u"JournalEntriesRefreshed"_s);
+        });
         // Quitting tries once more what is still owed; what is left stays on disk for the next start.
         ExitWork::shared().addStep(owed, ExitWork::Kind::notePage, [owed] { return owed->retryNow(); });
         owed->start();
@@ -328,6 +334,7 @@ QCoro::Task<> OwedEdits::send(QString key, QUuid noteId, QString field, Json val
     if (!failure) {
         owedLog().info(u"✅"_s, u"An owed "_s + field + u" edit was saved."_s);
         taken(noteId, field, value);
+        Q_EMIT sentWithoutPage(noteId, field);
     } else {
         failed(noteId, field, failure);
     }

@@ -100,6 +100,9 @@ Q_SIGNALS:
     // Which notes are failing, or what is owed, changed.
     void changed();
     void retryDue(QUuid noteId);
+    // The backend took an edit that no open page wrote: the lists that show the record still show the
+    // value it had before.
+    void sentWithoutPage(QUuid noteId, const QString &field);
     void noticeChanged();
 
 private:

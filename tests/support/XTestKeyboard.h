@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <xcb/xcb.h>
@@ -50,6 +51,23 @@ public:
             press(*keysym, false);
         xcb_flush(m_connection);
     }
+
+    // Types plain text (Latin letters, digits, spaces and unshifted punctuation), with Shift for capitals.
+    void type(const QString &text)
+    {
+        for (const QChar character : text) {
+            const quint32 keysym = character.toLower().unicode();
+            if (character.isUpper())
+                chord({shiftKey, keysym});
+            else
+                chord({keysym});
+        }
+        sync();
+    }
+
+    static constexpr quint32 shiftKey = 0xffe1;   // Shift_L
+    static constexpr quint32 controlKey = 0xffe3; // Control_L
+    static constexpr quint32 returnKey = 0xff0d;  // Return
 
     // Returns once the server has handled everything sent so far.
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }

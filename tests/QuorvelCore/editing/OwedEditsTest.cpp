@@ -193,6 +193,34 @@ TEST_F(OwedEditsTest, AnAnsweringBackendOrTheNextStartSendsWhatIsOwed)
     EXPECT_EQ(sent.size(), 3);
 }
 
+// The lists showing a note still hold its old value after the service itself sent the edit: they are told, and
+// only then (not for a failed try, nor for a page that wrote its own note).
+TEST_F(OwedEditsTest, AnEditTheServiceSentItselfIsAnnouncedOnceTaken)
+{
+    build();
+    QList<QPair<QUuid, QString>> announced;
+    QObject::connect(owed.get(), &OwedEdits::sentWithoutPage, [&](QUuid id, const QString &field) { announced.append({id, field}); });
+    owed->owe(noteId, OwedEdits::title, Json("Plan F"));
+    owed->failed(noteId, OwedEdits::title, std::make_exception_ptr(std::runtime_error("500")));
+    backendDown = true;
+    clock.advance(OwedEdits::firstRetry);
+    settle();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(announced.isEmpty()) << "the try failed";
+    backendDown = false;
+    clock.advance(OwedEdits::firstRetry * 2);
+    settle();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(announced, (QList<QPair<QUuid, QString>>{{noteId, OwedEdits::title}}));
+
+    // A page that holds its note writes it and updates its list itself.
+    owed->hold(noteId);
+    owed->owe(noteId, OwedEdits::title, Json("Plan G"));
+    owed->taken(noteId, OwedEdits::title, Json("Plan G"));
+    settle();
+    EXPECT_EQ(announced.size(), 1);
+}
+
 TEST_F(OwedEditsTest, AnEditOfANoteGoneFromTheServerIsDroppedAndSaidOnce)
 {
     build();

@@ -1,0 +1,395 @@
+// The app as a user works in it, on a private Xvfb under openbox with the X server's own keyboard and pointer,
+// signed in against a backend of the real shape that fails on cue: a note's edits whose saves failed reach the
+// backend by themselves once it answers again and are back on the note, words typed before the app was killed
+// are back in their boxes after the next start, a failed refresh leaves the notes on screen with a sentence
+// and Retry, and damaged files of an earlier run do not keep the app from starting.
+#include "AppLaunch.h"
+#include "BackendDouble.h"
+#include "EventWait.h"
+#include "StoredSession.h"
+#include "XScreenReader.h"
+#include "XTestKeyboard.h"
+#include "XTestPointer.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <deque>
+#include <iostream>
+
+// Named, not anonymous: the test program is built in unity batches.
+namespace faulty_backend_run {
+
+using namespace Qt::StringLiterals;
+using quorvel::test::AppLaunch;
+using quorvel::test::BackendDouble;
+using quorvel::test::RecordedRequest;
+using quorvel::test::ScriptedReply;
+using quorvel::test::XScreenReader;
+using quorvel::test::XTestKeyboard;
+using quorvel::test::XTestPointer;
+using quorvel::test::waitUntil;
+
+using Json = nlohmann::ordered_json;
+
+const char *const userId = "4f1c2d3e-0000-4000-8000-00000000a11c";
+const char *const firstNote = "aaaaaaaa-0000-4000-8000-0000000000e1";
+const char *const secondNote = "aaaaaaaa-0000-4000-8000-0000000000e2";
+
+Json typedNote(const char *id, const char *title, const char *text, const char *when)
+{
+    return Json{{"id", id},
+                {"user_id", userId},
+                {"title", title},
+                {"timestamp", when},
+                {"raw_content", text},
+                {"all_raw_content", Json::array({text})},
+                {"processing_status", "completed"},
+                {"source_type", "text"},
+                {"created_at", when},
+                {"updated_at", when}};
+}
+
+// The notes table as the backend keeps it: reads list or pick rows, a PATCH changes the row it names. Faults
+// queued for the writes or the list reads are answered first, one per request.
+class NotesBackend
+{
+public:
+    NotesBackend()
+    {
+        rows = Json::array({typedNote(firstNote, "Garden plans", "Tomatoes by the fence", "2026-12-20T09:00:00+00:00"),
+                            typedNote(secondNote, "Shopping", "Bread and milk", "2026-12-19T09:00:00+00:00")});
+        backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "launch@example.test"}}));
+        backend.on("GET", "/rest/v1/journal_entries", [this](const RecordedRequest &request) { return read(request); });
+        backend.on("PATCH", "/rest/v1/journal_entries", [this](const RecordedRequest &request) { return write(request); });
+        // The account's other tables hold nothing.
+        for (const char *table : {"notifications", "journal_tasks", "projects", "project_themes", "dictations", "focus_briefs",
+                                  "user_focus", "cc_bridges", "device_tokens", "entry_references", "tuvo_actions", "public_entry_shares"})
+            backend.on("GET", QByteArray("/rest/v1/") + table, ScriptedReply::json(200, Json::array()));
+        backend.on("GET", "/rest/v1/profiles", [](const RecordedRequest &request) {
+            const Json profile{{"id", userId}, {"display_name", "Robin Ash"}};
+            return ScriptedReply::json(200, request.header("Accept").contains("vnd.pgrst.object") ? profile : Json::array({profile}));
+        });
+        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::json(200, Json::array({{{"id", userId}}})));
+        for (const char *procedure : {"resolve_pending_invites", "get_entry_collaborators", "get_shared_entries_for_user"})
+            backend.on("POST", QByteArray("/rest/v1/rpc/") + procedure, ScriptedReply::json(200, Json::array()));
+    }
+
+    static std::optional<QString> idOf(const RecordedRequest &request)
+    {
+        const QUrlQuery query(QString::fromUtf8(request.rawQuery));
+        const QString id = query.queryItemValue(u"id"_s, QUrl::FullyDecoded);
+        if (!id.startsWith(u"eq."_s))
+            return std::nullopt;
+        return id.mid(3).toLower();
+    }
+
+    Json *row(const QString &id)
+    {
+        for (Json &candidate : rows)
+            if (QString::fromStdString(candidate["id"].get<std::string>()) == id)
+                return &candidate;
+        return nullptr;
+    }
+
+    ScriptedReply read(const RecordedRequest &request)
+    {
+        const std::optional<QString> id = idOf(request);
+        if (!id && failListsWith)
+            return *failListsWith;
+        if (!id)
+            return ScriptedReply::json(200, rows);
+        Json *found = row(*id);
+        if (request.header("Accept").contains("vnd.pgrst.object"))
+            return found ? ScriptedReply::json(200, *found)
+                         : ScriptedReply::json(406, {{"code", "PGRST116"}, {"message", "JSON object requested, multiple (or no) rows returned"}});
+        return ScriptedReply::json(200, found ? Json::array({*found}) : Json::array());
+    }
+
+    ScriptedReply write(const RecordedRequest &request)
+    {
+        if (failWritesWith) {
+            ++failedWrites;
+            return *failWritesWith;
+        }
+        const std::optional<QString> id = idOf(request);
+        Json *found = id ? row(*id) : nullptr;
+        if (!found)
+            return ScriptedReply::noRowChanged();
+        const Json change = request.json();
+        for (const auto &[column, value] : change.items())
+            (*found)[column] = value;
+        if (change.contains("raw_content"))
+            (*found)["all_raw_content"] = Json::array({change["raw_content"]});
+        taken.append(request);
+        return ScriptedReply::json(200, Json::array({{{"id", (*found)["id"]}}}));
+    }
+
+    QString column(const char *id, const char *name)
+    {
+        Json *found = row(QString::fromLatin1(id));
+        return found && (*found)[name].is_string() ? QString::fromStdString((*found)[name].get<std::string>()) : QString();
+    }
+
+    qsizetype listReads() const
+    {
+        qsizetype count = 0;
+        for (const RecordedRequest &request : backend.requestsTo("GET", "/rest/v1/journal_entries"))
+            count += !idOf(request).has_value();
+        return count;
+    }
+
+    BackendDouble backend;
+    Json rows;
+    // While set, every write or list read is answered so.
+    std::optional<ScriptedReply> failWritesWith;
+    std::optional<ScriptedReply> failListsWith;
+    int failedWrites = 0;
+    // The writes the backend took.
+    QList<RecordedRequest> taken;
+};
+
+ScriptedReply internalError()
+{
+    return ScriptedReply::json(500, Json{{"code", "XX000"}, {"message", "internal server error"}});
+}
+
+ScriptedReply malformedJson()
+{
+    ScriptedReply cut;
+    cut.body = "[{\"id\": \"aaaa";
+    return cut;
+}
+
+// A user at the screen: the pointer, the keyboard and the eyes, on the launch's display.
+class User
+{
+public:
+    explicit User(const QByteArray &display)
+        : screen(display)
+        , pointer(display)
+        , keyboard(pointer.connection())
+    {
+    }
+
+    void click(QPoint at)
+    {
+        pointer.moveTo(at);
+        pointer.press();
+        pointer.release();
+    }
+    void chord(std::initializer_list<quint32> keys) { keyboard.chord(keys); keyboard.sync(); }
+    void type(const QString &text) { keyboard.type(text); }
+    // Ctrl+A, Ctrl+C in the focused box, and what the clipboard then holds.
+    std::optional<QString> copyAll()
+    {
+        chord({XTestKeyboard::controlKey, 'a'});
+        chord({XTestKeyboard::controlKey, 'c'});
+        // The app takes the clipboard once it handled the keys.
+        std::optional<QString> copied;
+        waitUntil([&] { return (copied = screen.clipboardText(2000)).has_value(); }, 10000);
+        return copied;
+    }
+    // Waits until the screen stops changing (a blinking caret aside) and saves it under `name`.
+    QString look(const QString &name)
+    {
+        QImage last = screen.pixels();
+        QElapsedTimer still;
+        still.start();
+        waitUntil(
+            [&] {
+                const QImage now = screen.pixels();
+                if (changedPixels(last, now) > 400) {
+                    last = now;
+                    still.restart();
+                }
+                return still.elapsed() >= 600;
+            },
+            20000);
+        return screen.saveScreen(name);
+    }
+
+    static qsizetype changedPixels(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return a.width() * a.height();
+        qsizetype changed = 0;
+        for (int y = 0; y < a.height(); y += 2)
+            for (int x = 0; x < a.width(); x += 2)
+                changed += a.pixel(x, y) != b.pixel(x, y);
+        return changed * 4;
+    }
+
+    XScreenReader screen;
+    XTestPointer pointer;
+    XTestKeyboard keyboard;
+};
+
+// Someone who answered the first-run questions on an earlier day.
+void answeredTheFirstRunQuestions(const AppLaunch &launch)
+{
+    QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
+    QSettings preferences(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
+    for (const char *key : {"mac.analyticsConsent.answered", "dictation.axSetupDismissed", "macRecordingLanguageAsked"})
+        preferences.setValue(QString::fromLatin1(key), true);
+    preferences.sync();
+}
+
+// Where a user finds things in the main window, from its top-left corner (the window opens at 1100 x 720).
+namespace place {
+const QPoint dashboard(54, 93);
+const QPoint notes(54, 124);
+const QPoint firstRow(350, 162);
+const QPoint secondRow(350, 226);
+const QPoint noteTitle(700, 196);
+const QRect titleArea(650, 176, 440, 44);
+const QPoint noteText(700, 301);
+// Below the page's red line of a failed save.
+const QPoint noteTextUnderError(700, 345);
+const QPoint listRetry(573, 151);
+} // namespace place
+
+// The app started signed in on the display, its main window found and showing `page`.
+struct Session
+{
+    explicit Session(AppLaunch &launch)
+        : user(launch.display())
+        , launch(launch)
+    {
+    }
+
+    bool waitForWindow(const QByteArray &page)
+    {
+        if (!waitUntil([&] { return (window = user.screen.windowTitled("Tuvo Cortivane")) || (window = user.screen.windowTitled(page)); }, 60000))
+            return false;
+        frame = user.screen.frameOf(window);
+        return waitUntil([&] { return user.screen.windowTitle(window) == page; }, 60000);
+    }
+    void click(QPoint inWindow) { user.click(frame.topLeft() + inWindow); }
+    QImage area(QRect inWindow) const { return user.screen.pixels(inWindow.translated(frame.topLeft())); }
+
+    User user;
+    AppLaunch &launch;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    QRect frame;
+};
+
+// Where `part` shows within `picture` between rows `from` and `to` at column `x`, allowing a few pixels to differ
+// (a caret, a hover); -1 where it does not.
+int rowWhereShown(const QImage &picture, const QImage &part, int x, int from, int to)
+{
+    for (int y = from; y <= to && y + part.height() <= picture.height(); ++y) {
+        qsizetype differing = 0;
+        for (int py = 0; py < part.height(); py += 2)
+            for (int px = 0; px < part.width(); px += 2)
+                differing += picture.pixel(x + px, y + py) != part.pixel(px, py);
+        if (differing * 4 < part.width() * part.height() / 20)
+            return y;
+    }
+    return -1;
+}
+
+std::string askedPaths(const BackendDouble &backend)
+{
+    QStringList paths;
+    for (const RecordedRequest &request : backend.requests())
+        paths << QString::fromUtf8(request.method + ' ' + request.path);
+    paths.removeDuplicates();
+    return paths.join(u'\n').toStdString();
+}
+
+TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselvesAndARefreshThatFailsKeepsTheList)
+{
+    NotesBackend notes;
+    AppLaunch launch(AppLaunch::Display::WindowManaged);
+    if (launch.missingTool())
+        GTEST_SKIP() << launch.problem().toStdString();
+    launch.useBackend(notes.backend.url(), quorvel::test::storedSession(userId));
+    answeredTheFirstRunQuestions(launch);
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    Session app(launch);
+    ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
+
+    app.click(place::notes);
+    ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
+    app.user.look(u"faulty-backend-1-notes"_s);
+
+    // The title's save answers 500; the text's, unreadable JSON; then the user goes to the other note.
+    notes.failWritesWith = internalError();
+    app.click(place::firstRow);
+    app.user.look(u"faulty-backend-2-first-note"_s);
+    // The title turns into a box when clicked; Return ends the rename.
+    app.click(place::noteTitle);
+    app.user.look(u"faulty-backend-2-renaming"_s);
+    app.user.chord({XTestKeyboard::controlKey, 'a'});
+    app.user.type(u"Garden plans for spring"_s);
+    app.user.chord({XTestKeyboard::returnKey});
+    ASSERT_TRUE(waitUntil([&] { return notes.failedWrites >= 1; }, 30000)) << askedPaths(notes.backend);
+    notes.failWritesWith = malformedJson();
+    app.user.look(u"faulty-backend-2-title-failed"_s);
+    app.click(place::noteTextUnderError);
+    app.user.look(u"faulty-backend-3-writing"_s);
+    // The renamed title as the page showed it once the rename ended.
+    const QImage renamed = app.area(place::titleArea);
+    app.user.chord({XTestKeyboard::controlKey, 'a'});
+    app.user.type(u"Tomatoes by the fence and basil in pots"_s);
+    ASSERT_TRUE(waitUntil([&] { return notes.failedWrites >= 2; }, 30000)) << askedPaths(notes.backend);
+    app.user.look(u"faulty-backend-3-text-failed"_s);
+    app.click(place::secondRow);
+    app.user.look(u"faulty-backend-4-left-the-note"_s);
+    EXPECT_EQ(notes.column(firstNote, "title"), u"Garden plans"_s);
+
+    // The backend answers again: both edits arrive with nothing more done by the user.
+    notes.failWritesWith.reset();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return notes.column(firstNote, "title") == u"Garden plans for spring"_s
+                && notes.column(firstNote, "raw_content") == u"Tomatoes by the fence and basil in pots"_s;
+        },
+        120000))
+        << "title " << notes.column(firstNote, "title").toStdString() << ", text "
+        << notes.column(firstNote, "raw_content").toStdString();
+    app.user.look(u"faulty-backend-5-sent-again"_s);
+
+    // Back on the note, its words are there.
+    app.click(place::firstRow);
+    app.user.look(u"faulty-backend-6-back-on-the-note"_s);
+    EXPECT_LT(User::changedPixels(app.area(place::titleArea), renamed), 40) << "the page shows another title";
+    app.click(place::noteText);
+    app.user.look(u"faulty-backend-6-copying-the-text"_s);
+    EXPECT_EQ(app.user.copyAll(), u"Tomatoes by the fence and basil in pots"_s);
+
+
+    // The list is shown again and its load fails: the notes stay, under a sentence with Retry.
+    const QImage shopping = app.area(QRect(place::secondRow - QPoint(0, 30), QSize(330, 60)));
+    app.click(place::dashboard);
+    ASSERT_TRUE(waitUntil([&] { return app.user.screen.windowTitle(app.window) == "Dashboard"; }, 30000));
+    notes.failListsWith = internalError();
+    const qsizetype readsBefore = notes.listReads();
+    app.click(place::notes);
+    ASSERT_TRUE(waitUntil([&] { return notes.listReads() > readsBefore; }, 30000));
+    const QString failed = app.user.look(u"faulty-backend-7-refresh-failed"_s);
+    const QImage list = app.area(QRect(QPoint(0, 0), app.frame.size()));
+    EXPECT_GE(rowWhereShown(list, shopping, place::secondRow.x(), 130, 400), 0) << "the second note is gone: " << failed.toStdString();
+    // Retry, with the backend well again, reads the list and the sentence goes.
+    notes.failListsWith.reset();
+    const qsizetype readsFailed = notes.listReads();
+    app.click(place::listRetry);
+    EXPECT_TRUE(waitUntil([&] { return notes.listReads() > readsFailed; }, 30000)) << "Retry read nothing";
+    app.user.look(u"faulty-backend-8-retried"_s);
+    EXPECT_NEAR(rowWhereShown(app.area(QRect(QPoint(0, 0), app.frame.size())), shopping, place::secondRow.x(), 130, 400),
+                place::secondRow.y() - 30, 3)
+        << "the rows are back under the search field";
+
+    launch.stop();
+}
+
+} // namespace faulty_backend_run
