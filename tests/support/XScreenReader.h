@@ -131,6 +131,12 @@ public:
     // the owner does not answer within `timeoutMs`.
     std::optional<QString> clipboardText(int timeoutMs = 10000) const
     {
+        xcb_get_selection_owner_reply_t *owner =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom("CLIPBOARD")), nullptr);
+        const xcb_window_t holder = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(owner);
+        if (holder == XCB_WINDOW_NONE)
+            return std::nullopt;
         const xcb_window_t window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           XCB_COPY_FROM_PARENT, 0, nullptr);

@@ -23,7 +23,6 @@
 
 #include <csignal>
 #include <deque>
-#include <iostream>
 
 // Named, not anonymous: the test program is built in unity batches.
 namespace faulty_backend_run {
@@ -191,11 +190,12 @@ public:
     // Ctrl+A, Ctrl+C in the focused box, and what the clipboard then holds.
     std::optional<QString> copyAll()
     {
+        const std::optional<QString> before = screen.clipboardText(2000);
         chord({XTestKeyboard::controlKey, 'a'});
         chord({XTestKeyboard::controlKey, 'c'});
-        // The app takes the clipboard once it handled the keys.
+        // The clipboard changes once the app handled the keys (a copy of the same words changes nothing).
         std::optional<QString> copied;
-        waitUntil([&] { return (copied = screen.clipboardText(2000)).has_value(); }, 10000);
+        waitUntil([&] { return (copied = screen.clipboardText(2000)).has_value() && copied != before; }, 10000);
         return copied;
     }
     // Waits until the screen stops changing (a blinking caret aside) and saves it under `name`.
@@ -255,6 +255,7 @@ const QPoint noteText(700, 301);
 // Below the page's red line of a failed save.
 const QPoint noteTextUnderError(700, 345);
 const QPoint listRetry(573, 151);
+const QPoint dashboardComposer(675, 661);
 } // namespace place
 
 // The app started signed in on the display, its main window found and showing `page`.
@@ -390,6 +391,128 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
         << "the rows are back under the search field";
 
     launch.stop();
+}
+
+// Whether a file of the app's data folder whose name starts with `prefix` holds `words`.
+bool keptOnDisk(const AppLaunch &launch, const QString &prefix, const QString &words)
+{
+    const QDir folder(launch.dataFolder());
+    for (const QString &name : folder.entryList({prefix + u"*.json"_s}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(words))
+            return true;
+    }
+    return false;
+}
+
+void writeAged(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
+TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBoxesAfterTheNextStart)
+{
+    NotesBackend notes;
+    AppLaunch launch(AppLaunch::Display::WindowManaged);
+    if (launch.missingTool())
+        GTEST_SKIP() << launch.problem().toStdString();
+    launch.useBackend(notes.backend.url(), quorvel::test::storedSession(userId));
+    answeredTheFirstRunQuestions(launch);
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    const QString unsent = u"Buy seeds on Saturday"_s;
+    const QString body = u"Bread and milk and eggs"_s;
+    {
+        Session app(launch);
+        ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
+        app.user.look(u"killed-1-dashboard"_s);
+        app.click(place::dashboardComposer);
+        app.user.look(u"killed-1-composer"_s);
+        app.user.type(unsent);
+        // Not sent: the words are only in the box, and on disk.
+        QElapsedTimer typed;
+        typed.start();
+        ASSERT_TRUE(waitUntil([&] { return keptOnDisk(launch, u"composer-drafts-"_s, unsent); }, 10000));
+        ::testing::Test::RecordProperty("composerWordsOnDiskAfterMs", int(typed.elapsed()));
+        app.user.look(u"killed-2-typed-unsent"_s);
+
+        // The note's text goes to a backend that never answers; the app is killed while its save is out.
+        app.click(place::notes);
+        ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
+        app.user.look(u"killed-3-notes"_s);
+        app.click(place::secondRow);
+        app.user.look(u"killed-3-second-note"_s);
+        app.click(place::noteText);
+        app.user.look(u"killed-3-writing"_s);
+        ScriptedReply unanswered;
+        unanswered.silent = true;
+        notes.failWritesWith = unanswered;
+        app.user.chord({XTestKeyboard::controlKey, 'a'});
+        app.user.type(body);
+        typed.restart();
+        ASSERT_TRUE(waitUntil([&] { return keptOnDisk(launch, u"owed-edits-"_s, body); }, 10000));
+        ::testing::Test::RecordProperty("noteWordsOnDiskAfterMs", int(typed.elapsed()));
+        app.user.look(u"killed-4-typed-before-the-kill"_s);
+    }
+    ::kill(pid_t(launch.pid()), SIGKILL);
+    ASSERT_TRUE(launch.waitForQuit(20000));
+    EXPECT_NE(notes.column(secondNote, "raw_content"), body) << "the backend never took the text before the kill";
+    // What a crash between the lock's creation and its write leaves.
+    writeAged(launch.homeFile(u"run/tuvo-cortivane.lock"_s), QByteArray("\x01\xfe junk", 7));
+
+    notes.failWritesWith.reset();
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    Session app(launch);
+    ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return notes.column(secondNote, "raw_content") == body; }, 60000))
+        << "the text typed before the kill was not sent at the start: " << notes.column(secondNote, "raw_content").toStdString();
+    app.user.look(u"killed-5-started-again"_s);
+    app.click(place::dashboardComposer);
+    app.user.look(u"killed-5-composer"_s);
+    EXPECT_EQ(app.user.copyAll(), unsent);
+
+    app.click(place::notes);
+    app.user.look(u"killed-6-notes"_s);
+    app.click(place::secondRow);
+    app.user.look(u"killed-6-second-note"_s);
+    app.click(place::noteText);
+    app.user.look(u"killed-6-copying"_s);
+    EXPECT_EQ(app.user.copyAll(), body);
+    launch.stop();
+}
+
+TEST(FaultyBackendUnderXvfbTest, ADamagedPreferencesFileIsSetAsideAndSaidAndTheWindowOpens)
+{
+    NotesBackend notes;
+    AppLaunch launch(AppLaunch::Display::WindowManaged);
+    if (launch.missingTool())
+        GTEST_SKIP() << launch.problem().toStdString();
+    // Signed out: the start writes nothing into the preferences before the app reads them.
+    launch.useBackend(notes.backend.url());
+    const QByteArray junk("\x00\xff\xfe\x13\x89junk", 9);
+    const QString preferences = launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s);
+    writeAged(preferences, junk);
+    writeAged(launch.homeFile(u"run/tuvo-cortivane.lock"_s), {});
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    XScreenReader screen(launch.display());
+    EXPECT_TRUE(waitUntil([&] { return screen.windowTitled("Tuvo Cortivane") || launch.app().state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+    User user(launch.display());
+    const QRect frame = screen.frameOf(screen.windowTitled("Tuvo Cortivane"));
+    // The window's notice banner (its own colour) above the sign-in, once drawn.
+    const QPoint banner = frame.topLeft() + QPoint(20, 52);
+    EXPECT_TRUE(waitUntil([&] { return screen.pixels(QRect(banner, QSize(1, 1))).pixel(0, 0) == qRgb(0xff, 0xf4, 0xe5); }, 60000))
+        << "no notice over the window: " << user.look(u"damaged-1-started"_s).toStdString();
+    user.look(u"damaged-1-started"_s);
+    QFile aside(preferences + u".damaged"_s);
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the damaged file is not kept";
+    EXPECT_EQ(aside.readAll(), junk);
+    launch.stop();
+    EXPECT_TRUE(launch.output().contains(u"preferences.conf"_s)) << "nothing logged:\n" << launch.output().toStdString();
 }
 
 } // namespace faulty_backend_run
