@@ -81,6 +81,7 @@ EntryManualEditService::EntryManualEditService(Collaborators collaborators)
     , m_uuids(collaborators.uuids)
     , m_zone(collaborators.zone)
     , m_noteWrites(collaborators.noteWrites ? collaborators.noteWrites : NoteWriteQueue::shared())
+    , m_titleWrites(NoteWriteQueue::create())
 {
 }
 
@@ -171,8 +172,17 @@ QCoro::Task<> EntryManualEditService::updateTitle(QUuid entryId, QString title)
     const QString trimmed = trimmedWhitespaceAndNewlines(title);
     if (trimmed.isEmpty())
         throw EntryManualEditError::emptyTitle();
+    // Two writers of a title (an open page, and the resend of an edit owed from before) must not overtake
+    // each other on separate connections.
+    std::function<QCoro::Task<>()> job = [this, entryId, trimmed] { return updateTitleInTurn(entryId, trimmed); };
+    QCoro::Task<> queued = NoteWriteQueue::run<void>(m_titleWrites, entryId, std::move(job));
+    co_await std::move(queued);
+}
+
+QCoro::Task<> EntryManualEditService::updateTitleInTurn(QUuid entryId, QString title)
+{
     Json columns = Json::object();
-    columns["title"] = trimmed.toStdString();
+    columns["title"] = title.toStdString();
     columns["updated_at"] = now().toStdString();
     co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
 }

@@ -55,6 +55,8 @@ public:
     QCoro::Task<JournalEntry> createEntry(QString title, QString text, std::optional<QString> summary,
                                           std::optional<QUuid> projectId, std::optional<QUuid> themeId,
                                           QStringList tags);
+    // Title writes of one note go out one after another in the order asked, on a queue of their own (a
+    // title never waits for the text's read-modify-write), so the newest title is the one the server keeps.
     QCoro::Task<> updateTitle(QUuid entryId, QString title);
     // Replaces the first text block; later additions stay.
     QCoro::Task<> updateText(QUuid entryId, QString text);
@@ -89,6 +91,7 @@ private:
 
     // The text blocks' read-modify-write, run in the note's turn on the write queue.
     QCoro::Task<> updateTextInTurn(QUuid entryId, QString text);
+    QCoro::Task<> updateTitleInTurn(QUuid entryId, QString title);
     QCoro::Task<> appendTextBlockInTurn(QUuid entryId, QString text);
     // The task operations, run in the note's turn on the write queue.
     QCoro::Task<JournalTask> addTaskInTurn(QUuid entryId, QUuid userId, QString title, std::optional<QString> description);
@@ -107,6 +110,7 @@ private:
     UuidSource &m_uuids;
     std::optional<QTimeZone> m_zone;
     std::shared_ptr<NoteWriteQueue> m_noteWrites;
+    std::shared_ptr<NoteWriteQueue> m_titleWrites;
 };
 
 } // namespace quorvel

@@ -100,21 +100,25 @@ OwedEdits &OwedEdits::shared()
         owed->setSender(body, &sharedBody);
         for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff})
             owed->setSender(extra(kind), [kind](QUuid noteId, Json value) { return sharedExtra(kind, noteId, std::move(value)); });
-        SupabaseService &service = SupabaseService::shared();
-        QObject::connect(&service, &SupabaseService::currentUserIdChanged, owed, [owed] { owed->start(); });
-        QObject::connect(&service.client(), &BackendClient::answered, owed, &OwedEdits::backendAnswered);
-        QObject::connect(&service.client().realtime(), &RealtimeClient::connected, owed, &OwedEdits::backendAnswered);
+        owed->follow(SupabaseService::shared(), ExitWork::shared());
         // A note's lists read it again, so a row and a page opened from it show what the backend took.
         QObject::connect(owed, &OwedEdits::sentWithoutPage, owed, [](QUuid, const QString &field) {
             if (!field.startsWith(u"task."_s))
                 NotificationCenter::shared().post(u"JournalEntriesRefreshed"_s);
         });
-        // Quitting tries once more what is still owed; what is left stays on disk for the next start.
-        ExitWork::shared().addStep(owed, ExitWork::Kind::notePage, [owed] { return owed->retryNow(); });
         owed->start();
         return owed;
     }();
     return *instance;
+}
+
+void OwedEdits::follow(SupabaseService &service, ExitWork &exit)
+{
+    connect(&service, &SupabaseService::currentUserIdChanged, this, &OwedEdits::start);
+    connect(&service.client(), &BackendClient::answered, this, &OwedEdits::backendAnswered);
+    connect(&service.client().realtime(), &RealtimeClient::connected, this, &OwedEdits::backendAnswered);
+    // Quitting tries once more what is still owed; what is left stays on disk for the next start.
+    exit.addStep(this, ExitWork::Kind::notePage, [this] { return retryNow(); });
 }
 
 void OwedEdits::setSender(const QString &field, Send send)

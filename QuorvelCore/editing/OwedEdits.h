@@ -21,6 +21,8 @@ namespace quorvel {
 
 class AccountDraftStore;
 class ClockTimer;
+class ExitWork;
+class SupabaseService;
 
 // The edits of notes the backend has not taken yet, app-wide and on disk per account (an
 // AccountDraftStore), so that leaving a page, a failed save, quitting or a killed process never loses
@@ -47,7 +49,7 @@ public:
     static QString extra(ArtifactKind kind);
     // A task's edited details (keyed by the task's id): an object of the changed fields.
     static inline const QString taskDetails = QStringLiteral("task.details");
-    // What a page and its row say while a failed edit of the note is owed.
+    // What a page, a sheet and their rows say while a failed edit of their record is owed.
     static inline const QString unsavedSentence = QStringLiteral("Not saved yet — Tuvo will keep trying");
     static constexpr Clock::Duration firstRetry = std::chrono::seconds(2);
     static constexpr Clock::Duration longestRetry = std::chrono::minutes(5);
@@ -57,6 +59,10 @@ public:
 
     // Over the shared owed-edits file, the note editing service and the gateway; started on first use.
     static OwedEdits &shared();
+
+    // Sends again when `service` signs an account in, when its backend answers, when its live connection
+    // comes back, and once more as a step of `exit` at quit.
+    void follow(SupabaseService &service, ExitWork &exit);
 
     void setSender(const QString &field, Send send);
     // How a field of another record than a note tells that its record is gone; without one the edit
@@ -77,6 +83,8 @@ public:
     std::optional<Json> owed(QUuid noteId, const QString &field) const;
     // A write of this note failed and is still owed: the page and its row say so.
     bool isFailing(QUuid noteId) const { return m_failing.contains(noteId); }
+    // The unsaved sentence while the record's edit is failing, else empty.
+    QString unsavedNotice(QUuid id) const { return isFailing(id) ? unsavedSentence : QString(); }
     bool hasOwed() const;
     // Signing out without keeping them.
     void discardAll();

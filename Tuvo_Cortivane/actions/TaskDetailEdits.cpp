@@ -52,4 +52,21 @@ TaskDetailWrite TaskDetailWrite::diff(const JournalTask &task, const std::option
     return write;
 }
 
+TaskDetailDraft withWrite(TaskDetailDraft draft, const TaskDetailWrite &write)
+{
+    if (write.title)
+        draft.title = *write.title;
+    if (write.description)
+        draft.description = write.description->value_or(QString());
+    if (write.scheduledDate && write.scheduledDate->isValid())
+        draft.day = write.scheduledDate->toUTC().date();
+    if (write.priority)
+        draft.priority = *write.priority;
+    if (write.projectId)
+        draft.projectId = *write.projectId;
+    if (write.quadrant)
+        draft.quadrant = *write.quadrant;
+    return draft;
+}
+
 } // namespace quorvel

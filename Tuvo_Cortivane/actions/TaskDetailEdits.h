@@ -46,4 +46,8 @@ struct TaskDetailWrite
                                 const TaskDetailDraft &draft);
 };
 
+// The draft with the fields `write` changes set to their written values (an edit still owed, shown over
+// the task's stored values).
+TaskDetailDraft withWrite(TaskDetailDraft draft, const TaskDetailWrite &write);
+
 } // namespace quorvel

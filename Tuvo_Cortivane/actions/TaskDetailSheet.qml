@@ -131,6 +131,17 @@ Popup {
                     color: Palette.secondaryText
                 }
 
+                Label {
+                    objectName: "detailUnsaved"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: detail.unsavedNotice
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Palette.warning
+                }
+
                 ColumnLayout {
                     spacing: 5
                     Layout.fillWidth: true

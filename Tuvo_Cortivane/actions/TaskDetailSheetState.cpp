@@ -57,6 +57,14 @@ TaskDetailSheetState::TaskDetailSheetState(TaskViewServices &services, QObject *
     connect(&m_services.store, &TaskStore::tasksChanged, this, &TaskDetailSheetState::storeChanged);
     connect(&m_services.store, &TaskStore::contextsChanged, this, &TaskDetailSheetState::storeChanged);
     connect(&appProjects(), &ProjectsViewModel::projectsChanged, this, &TaskDetailSheetState::projectsChanged);
+    connect(this, &TaskDetailSheetState::changed, this, &TaskDetailSheetState::unsavedNoticeChanged);
+    if (m_services.owedEdits)
+        connect(m_services.owedEdits, &OwedEdits::changed, this, &TaskDetailSheetState::unsavedNoticeChanged);
+}
+
+QString TaskDetailSheetState::unsavedNotice() const
+{
+    return m_services.owedEdits && m_taskId ? m_services.owedEdits->unsavedNotice(*m_taskId) : QString();
 }
 
 QString TaskDetailSheetState::taskIdText() const
@@ -255,6 +263,16 @@ void TaskDetailSheetState::load()
     const std::optional<TaskContext> found = context();
     m_draft = TaskDetailDraft::of(*current, found);
     m_awaitingContext = !found;
+    if (m_services.owedEdits) {
+        // The newest values the user gave, not the server's older ones the store put back.
+        if (const std::optional<Json> owed = m_services.owedEdits->owed(current->id, OwedEdits::taskDetails)) {
+            const TaskDetailWrite write = writeOfOwedFields(*owed);
+            m_draft = withWrite(m_draft, write);
+            m_showsOwed = true;
+            if (write.projectId)
+                m_projectTouched = true;
+        }
+    }
     m_hasLoaded = true;
     Q_EMIT editorsChanged();
 }
@@ -270,9 +288,20 @@ void TaskDetailSheetState::save()
     const TaskDetailWrite write = TaskDetailWrite::diff(*current, context(), m_draft);
     TaskStore &store = m_services.store;
     if (OwedEdits *owed = m_services.owedEdits) {
-        if (write.isEmpty())
-            return;
-        const Json fields = owed->oweFields(current->id, OwedEdits::taskDetails, owedFieldsOf(write));
+        Json fields;
+        if (m_showsOwed) {
+            // The editors showed what was owed, so a field brought back to the stored value is no longer owed.
+            if (write.isEmpty()) {
+                owed->settle(current->id, OwedEdits::taskDetails);
+                return;
+            }
+            fields = owedFieldsOf(write);
+            owed->owe(current->id, OwedEdits::taskDetails, fields);
+        } else {
+            if (write.isEmpty())
+                return;
+            fields = owed->oweFields(current->id, OwedEdits::taskDetails, owedFieldsOf(write));
+        }
         fireAndForget(writeOwed(&store, owed, *current, fields), detailSheetTag);
         return;
     }

@@ -48,6 +48,8 @@ class TaskDetailSheetState : public QObject
     Q_PROPERTY(QStringList quadrantLabels READ quadrantLabels CONSTANT)
     Q_PROPERTY(QStringList projectChoices READ projectChoices NOTIFY projectsChanged)
     Q_PROPERTY(bool showDeleteConfirm READ showDeleteConfirm WRITE setShowDeleteConfirm NOTIFY showDeleteConfirmChanged)
+    // Said while an edit of the task that the backend did not take is owed; empty otherwise.
+    Q_PROPERTY(QString unsavedNotice READ unsavedNotice NOTIFY unsavedNoticeChanged)
 
 public:
     explicit TaskDetailSheetState(QObject *parent = nullptr);
@@ -89,8 +91,10 @@ public:
     QStringList projectChoices() const;
     bool showDeleteConfirm() const { return m_showDeleteConfirm; }
     void setShowDeleteConfirm(bool show);
+    QString unsavedNotice() const;
 
-    // Fills the editors from the store's task the first time the store has it.
+    // Fills the editors from the store's task the first time the store has it, with an edit of it that is
+    // still owed over the stored values.
     Q_INVOKABLE void load();
     // Writes the changed fields (nothing before the editors were filled).
     Q_INVOKABLE void save();
@@ -108,6 +112,7 @@ Q_SIGNALS:
     void editorsChanged();
     void projectsChanged();
     void showDeleteConfirmChanged();
+    void unsavedNoticeChanged();
     void closeRequested();
     // The note's id and the task's id, upper-case text.
     void openEntryRequested(const QString &entryId, const QString &taskId);
@@ -124,6 +129,8 @@ private:
     bool m_showDeleteConfirm = false;
     bool m_awaitingContext = false;
     bool m_projectTouched = false;
+    // The editors were filled with an owed edit: what they hold now is the whole of what is owed.
+    bool m_showsOwed = false;
 };
 
 } // namespace quorvel

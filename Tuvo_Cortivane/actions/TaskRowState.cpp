@@ -2,6 +2,7 @@
 
 #include "TaskViewServices.h"
 
+#include "editing/OwedEdits.h"
 #include "support/Clock.h"
 #include "support/UuidText.h"
 #include "tasks/TaskDueLabel.h"
@@ -23,6 +24,14 @@ TaskRowState::TaskRowState(TaskViewServices &services, QObject *parent)
 {
     connect(&m_services.store, &TaskStore::tasksEdited, this, [this] { reread(); });
     connect(&m_services.store, &TaskStore::contextsChanged, this, [this] { reread(); });
+    connect(this, &TaskRowState::taskIdChanged, this, &TaskRowState::unsavedNoticeChanged);
+    if (m_services.owedEdits)
+        connect(m_services.owedEdits, &OwedEdits::changed, this, &TaskRowState::unsavedNoticeChanged);
+}
+
+QString TaskRowState::unsavedNotice() const
+{
+    return m_services.owedEdits && m_taskId ? m_services.owedEdits->unsavedNotice(*m_taskId) : QString();
 }
 
 QString TaskRowState::taskIdText() const

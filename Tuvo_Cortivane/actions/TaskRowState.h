@@ -38,6 +38,8 @@ class TaskRowState : public QObject
     Q_PROPERTY(QString projectId READ projectId NOTIFY changed)
     Q_PROPERTY(QString entryTitle READ entryTitle NOTIFY changed)
     Q_PROPERTY(bool canDrag READ canDrag NOTIFY changed)
+    // Said while an edit of the task that the backend did not take is owed; empty otherwise.
+    Q_PROPERTY(QString unsavedNotice READ unsavedNotice NOTIFY unsavedNoticeChanged)
 
 public:
     explicit TaskRowState(QObject *parent = nullptr);
@@ -62,10 +64,12 @@ public:
     QString entryTitle() const;
     // Open, and not a task someone else handed to the user.
     bool canDrag() const;
+    QString unsavedNotice() const;
 
 Q_SIGNALS:
     void taskIdChanged();
     void changed();
+    void unsavedNoticeChanged();
 
 private:
     void reread();

@@ -123,6 +123,16 @@ Item {
                     font.pixelSize: 12
                     color: Palette.secondaryText
                 }
+                Label {
+                    objectName: "taskRowUnsaved"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: taskState.unsavedNotice
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 11
+                    color: Palette.warning
+                }
                 // Laid out by hand: a RowLayout shrinks only its fill-width pieces, so the others ran past a
                 // narrow row. Each piece keeps its natural width while the line has room; a narrow row cuts the
                 // note first, then the due day, and the reminder last.

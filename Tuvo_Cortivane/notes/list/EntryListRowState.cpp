@@ -93,7 +93,7 @@ void EntryListRowState::follow()
 
 QString EntryListRowState::unsavedNotice() const
 {
-    return m_entryId && m_owed.isFailing(*m_entryId) ? OwedEdits::unsavedSentence : QString();
+    return m_entryId ? m_owed.unsavedNotice(*m_entryId) : QString();
 }
 
 void EntryListRowState::setEntry(const JournalEntry &entry)

@@ -89,7 +89,7 @@ void ChatDetailViewModel::retryOwedEdits()
 
 QString ChatDetailViewModel::unsavedNotice() const
 {
-    return m_owed.isFailing(m_entry.id) ? OwedEdits::unsavedSentence : QString();
+    return m_owed.unsavedNotice(m_entry.id);
 }
 
 void ChatDetailViewModel::updateSavingFlag()

@@ -11,6 +11,8 @@
 
 #include "appearance/AppAppearance.h"
 #include "assistant/TuvoAction.h"
+#include "editing/AccountDraftStore.h"
+#include "editing/OwedEdits.h"
 #include "planning/ProjectsViewModel.h"
 #include "support/QuorvelError.h"
 #include "EventWait.h"
@@ -24,6 +26,7 @@
 #include <QtTest/QTest>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -125,8 +128,20 @@ protected:
         return item->mapToScene(local).toPoint();
     }
 
-    QmlHarness harness;
+    // Owed edits over the test's folder for the signed-in user; the views keep them from then on.
+    OwedEdits &useOwedEdits()
+    {
+        owedDrafts = std::make_unique<AccountDraftStore>(folder.path(), u"owed-edits"_s, [] { return std::optional(viewsUser); });
+        owedEdits = std::make_unique<OwedEdits>(*owedDrafts, clock, [](QUuid) -> QCoro::Task<bool> { co_return true; });
+        views.owedEdits = owedEdits.get();
+        return *owedEdits;
+    }
+
     QTemporaryDir folder;
+    // Outlive the window's rows and sheet, which read them.
+    std::unique_ptr<AccountDraftStore> owedDrafts;
+    std::unique_ptr<OwedEdits> owedEdits;
+    QmlHarness harness;
 };
 
 TEST_F(ActionsViewRenderTest, ThePageShowsItsGroupsRowsAndTheAssistantsCompletions)
@@ -459,6 +474,32 @@ TaskDetailSheet { objectName: "sheetHost"; taskId: "5C000000-0000-4000-8000-0000
     const QStringList shown = textsUnder(harness.findItem(u"detailMissing"_s));
     EXPECT_TRUE(shown.contains(u"This task no longer exists."_s)) << shown.join(u" | "_s).toStdString();
     harness.saveGrab(u"actions-detail-sheet-missing"_s);
+}
+
+TEST_F(ActionsViewRenderTest, ATaskWhoseEditIsStillOwedSaysSoOnItsRowAndItsSheetShowsTheNewestTitle)
+{
+    OwedEdits &owed = useOwedEdits();
+    loadTasks({task(1, 0, 0)});
+    owed.owe(viewTaskId(1), OwedEdits::taskDetails, Json{{"title", "Task 1, renamed"}});
+    owed.failed(viewTaskId(1), OwedEdits::taskDetails, std::make_exception_ptr(std::runtime_error("the server answered 500")));
+    ASSERT_NE(load(R"(
+TaskRowView { objectName: "owedRow"; width: parent.width; density: "regular"; taskId: "5C000000-0000-4000-8000-000000000001" }
+TaskDetailSheet { objectName: "sheetHost"; taskId: "5C000000-0000-4000-8000-000000000001"; Component.onCompleted: open() })",
+                   560, 720),
+              nullptr);
+    settle();
+    const QString unsaved = u"Not saved yet — Tuvo will keep trying"_s;
+    EXPECT_EQ(textsUnder(harness.findItem(u"taskRowUnsaved"_s)), QStringList{unsaved});
+    EXPECT_EQ(textsUnder(harness.findItem(u"detailUnsaved"_s)), QStringList{unsaved});
+    EXPECT_EQ(harness.findItem(u"detailTitle"_s)->property("text").toString(), u"Task 1, renamed"_s);
+    EXPECT_EQ(textsUnder(harness.findItem(u"taskRowTitle"_s)), QStringList{u"Task 1"_s}) << "the row lists what the server holds";
+    harness.saveGrab(u"task-owed-row-and-sheet"_s);
+
+    // Taken by the backend: both lines go.
+    owed.taken(viewTaskId(1), OwedEdits::taskDetails, Json{{"title", "Task 1, renamed"}});
+    settle();
+    EXPECT_FALSE(harness.findItem(u"taskRowUnsaved"_s)->isVisible());
+    EXPECT_FALSE(harness.findItem(u"detailUnsaved"_s)->isVisible());
 }
 
 // Drag events with plain text over the page's rows, as another row or another application sends them.

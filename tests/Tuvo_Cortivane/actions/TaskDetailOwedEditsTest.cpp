@@ -5,6 +5,7 @@
 #include "OwedTaskDetails.h"
 #include "SignedInGatewayFixture.h"
 #include "TaskDetailSheetState.h"
+#include "TaskRowState.h"
 #include "TaskViewServices.h"
 
 #include "editing/AccountDraftStore.h"
@@ -16,6 +17,7 @@
 #include "tasks/TaskStore.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -196,6 +198,69 @@ TEST_F(TaskDetailOwedEdits, theNewestValueOfEachFieldIsSentAfterARebuildOverTheS
     EXPECT_TRUE(patchedWith("priority", "high"));
     EXPECT_TRUE(patchedWith("eisenhower_quadrant", "do_first"));
     EXPECT_FALSE(tasks->owed.hasOwed());
+}
+
+TEST_F(TaskDetailOwedEdits, theSheetAndTheRowSaySoAndAReopenedSheetShowsTheNewestValues)
+{
+    const QString unsaved = u"Not saved yet — Tuvo will keep trying"_s;
+    failuresLeft = 1000;
+    TaskRowState row(tasks->views);
+    row.setTaskIdText(upperText(owedTaskId));
+    QSignalSpy rowNotice(&row, &TaskRowState::unsavedNoticeChanged);
+    EXPECT_EQ(row.unsavedNotice(), QString());
+    editAndDone([](TaskDetailSheetState &sheet) {
+        sheet.setTitle(u"Prune roses tonight"_s);
+        sheet.setDescription(u"Front bed first"_s);
+        sheet.setPriorityIndex(0);
+    });
+    ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+    EXPECT_EQ(row.unsavedNotice(), unsaved);
+    EXPECT_FALSE(rowNotice.isEmpty()) << "the row is told, not only asked";
+    EXPECT_EQ(row.title(), u"Prune roses"_s) << "the row shows what the server holds";
+
+    // Opened again: the words the user gave, not the server's older ones the store put back.
+    auto sheet = std::make_unique<TaskDetailSheetState>(tasks->views);
+    sheet->setTaskIdText(upperText(owedTaskId));
+    ASSERT_TRUE(sheet->hasLoaded());
+    EXPECT_EQ(sheet->unsavedNotice(), unsaved);
+    EXPECT_EQ(sheet->title(), u"Prune roses tonight"_s);
+    EXPECT_EQ(sheet->description(), u"Front bed first"_s);
+    EXPECT_EQ(sheet->priorityIndex(), 0);
+    EXPECT_EQ(sheet->day(), QDate(2026, 3, 5)) << "a field not owed keeps the stored value";
+
+    // The title brought back to what the server holds is no longer owed; the rest still is.
+    sheet->setTitle(u"Prune roses"_s);
+    sheet->done();
+    sheet.reset();
+    const std::optional<Json> stillOwed = tasks->owed.owed(owedTaskId, OwedEdits::taskDetails);
+    ASSERT_TRUE(stillOwed);
+    EXPECT_FALSE(stillOwed->contains("title")) << stillOwed->dump();
+
+    failuresLeft = 0;
+    backend.clearRequests();
+    letTimePass([&] { return !tasks->owed.hasOwed(); });
+    EXPECT_FALSE(patchedWith("title", "Prune roses tonight")) << "the title the user took back is not sent";
+    EXPECT_TRUE(patchedWith("description", "Front bed first"));
+    EXPECT_TRUE(patchedWith("priority", "high"));
+    EXPECT_EQ(row.unsavedNotice(), QString());
+
+    sheet = std::make_unique<TaskDetailSheetState>(tasks->views);
+    sheet->setTaskIdText(upperText(owedTaskId));
+    EXPECT_EQ(sheet->unsavedNotice(), QString());
+    EXPECT_EQ(sheet->title(), u"Prune roses"_s);
+}
+
+TEST_F(TaskDetailOwedEdits, aReopenedSheetThatPutsEveryFieldBackOwesNothing)
+{
+    failuresLeft = 1000;
+    editAndDone([](TaskDetailSheetState &sheet) { sheet.setTitle(u"Prune roses tonight"_s); });
+    ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+    editAndDone([](TaskDetailSheetState &sheet) {
+        EXPECT_EQ(sheet.title(), u"Prune roses tonight"_s);
+        sheet.setTitle(u"Prune roses"_s);
+    });
+    EXPECT_FALSE(tasks->owed.hasOwed());
+    EXPECT_FALSE(tasks->owed.isFailing(owedTaskId));
 }
 
 TEST_F(TaskDetailOwedEdits, anEditOfATaskGoneFromTheServerIsDroppedAndSaidOnce)

@@ -232,6 +232,50 @@ TEST_F(ChatDetailOwedEdits, aFailedTitleAndTextReachTheBackendAfterTheUserLeftTh
     }
 }
 
+// The resend of an older title is on its way (its answer held back) when the user, back on the note, types a
+// newer one: the newer title goes out only after the older one was answered, so it is the one the server keeps.
+TEST_F(ChatDetailOwedEdits, aTitleTypedWhileTheOlderOneIsResentGoesOutAfterIt)
+{
+    answerPatches(faultReply(0));
+    auto page = openPage();
+    page->setTitleDraft(u"Planning, first try"_s);
+    runTask(page->saveManualEntry());
+    leave(page);
+    ASSERT_TRUE(owed->isFailing(owedNoteId));
+
+    int patchesSeen = 0;
+    backend.on("PATCH", "/rest/v1/journal_entries", [&patchesSeen](const RecordedRequest &) {
+        return patchesSeen++ == 0 ? ScriptedReply::heldUntilReleased(ScriptedReply::oneRowChanged())
+                                  : ScriptedReply::oneRowChanged();
+    });
+    backend.clearRequests();
+    clock.advance(OwedEdits::longestRetry);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
+    ASSERT_EQ(patchesWith("title", u"Planning, first try"_s), 1);
+
+    page = openPage();
+    EXPECT_EQ(page->titleDraft(), u"Planning, first try"_s);
+    page->setTitleDraft(u"Planning, final"_s);
+    QCoro::Task<> savingTitle = page->saveManualEntry();
+    // The text typed after it is written meanwhile: by the time its write arrives, a title sent at once
+    // would have arrived too.
+    page->setBodyMarkdown(u"Agenda below"_s);
+    QCoro::Task<> savingBody = page->saveBody();
+    ASSERT_TRUE(waitUntil([&] { return patchesWith("raw_content", u"Agenda below"_s) == 1; }));
+    EXPECT_EQ(patchesWith("title", u"Planning, final"_s), 0) << "the newer title waits for the older one's answer";
+
+    backend.releaseHeldReplies();
+    runTask(std::move(savingTitle));
+    runTask(std::move(savingBody));
+    QStringList titles;
+    for (const RecordedRequest &patch : backend.requestsTo("PATCH", "/rest/v1/journal_entries"))
+        if (patch.json().contains("title"))
+            titles << QString::fromStdString(patch.json()["title"].get<std::string>());
+    EXPECT_EQ(titles, (QStringList{u"Planning, first try"_s, u"Planning, final"_s}));
+    EXPECT_TRUE(waitUntil([&] { return !owed->hasOwed(); }));
+    EXPECT_EQ(page->unsavedNotice(), QString());
+}
+
 TEST_F(ChatDetailOwedEdits, aKilledProcessSendsTheOwedEditsAtTheNextStart)
 {
     answerPatches(faultReply(0));
