@@ -1,6 +1,7 @@
 #include "ChatDetailViewModel.h"
 #include "MacExtrasInFlight.h"
 
+#include "EventWait.h"
 #include "Gate.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
@@ -275,7 +276,8 @@ TEST_F(ChatDetailViewModelTest, typingDuringASlowWriteWritesOnceMoreOnlyAfterSuc
         advance(600ms);
         LogCapture log;
         write.release();
-        QCoreApplication::processEvents();
+        // Title writes of a note take their turn on its title queue, a turn of the loop after they are asked for.
+        ASSERT_TRUE(waitUntil([&] { return !model->isSavingManualEntry(); }));
         if (fails) {
             EXPECT_EQ(writtenTitles(), QStringList{}) << "the held write failed";
             EXPECT_EQ(model->manualEntryErrorText(),
@@ -402,9 +404,8 @@ TEST_F(ChatDetailViewModelTest, aClosedPageStillCompletesItsWrite)
     EXPECT_FALSE(watch.expired()) << "the write holds its model";
 
     write.release();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitUntil([&] { return watch.expired(); })) << "released once its writes ended";
     EXPECT_EQ(writtenTitles(), (QStringList{u"Started"_s, u"Typed meanwhile"_s}));
-    EXPECT_TRUE(watch.expired()) << "released once its writes ended";
     advance(5s);
     EXPECT_TRUE(writtenTexts().isEmpty()) << "a debounce that had not fired ends with its page";
 }
