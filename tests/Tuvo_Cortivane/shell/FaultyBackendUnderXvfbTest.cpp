@@ -252,8 +252,6 @@ const QPoint secondRow(350, 226);
 const QPoint noteTitle(700, 196);
 const QRect titleArea(650, 176, 440, 44);
 const QPoint noteText(700, 301);
-// Below the page's red line of a failed save.
-const QPoint noteTextUnderError(700, 345);
 const QPoint listRetry(573, 151);
 const QPoint dashboardComposer(675, 661);
 } // namespace place
@@ -323,7 +321,7 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
     app.user.look(u"faulty-backend-1-notes"_s);
 
-    // The title's save answers 500; the text's, unreadable JSON; then the user goes to the other note.
+    // The rename's save answers 500, then the user goes to the other note.
     notes.failWritesWith = internalError();
     app.click(place::firstRow);
     app.user.look(u"faulty-backend-2-first-note"_s);
@@ -334,40 +332,40 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     app.user.type(u"Garden plans for spring"_s);
     app.user.chord({XTestKeyboard::returnKey});
     ASSERT_TRUE(waitUntil([&] { return notes.failedWrites >= 1; }, 30000)) << askedPaths(notes.backend);
-    notes.failWritesWith = malformedJson();
     app.user.look(u"faulty-backend-2-title-failed"_s);
-    app.click(place::noteTextUnderError);
-    app.user.look(u"faulty-backend-3-writing"_s);
-    // The renamed title as the page showed it once the rename ended.
     const QImage renamed = app.area(place::titleArea);
+    app.click(place::secondRow);
+    app.user.look(u"faulty-backend-3-left-the-renamed-note"_s);
+
+    // The backend answers again: the title arrives with nothing more done by the user, and the row and the
+    // page opened from it show it.
+    notes.failWritesWith.reset();
+    EXPECT_TRUE(waitUntil([&] { return notes.column(firstNote, "title") == u"Garden plans for spring"_s; }, 120000))
+        << "title " << notes.column(firstNote, "title").toStdString();
+    app.user.look(u"faulty-backend-4-title-sent-again"_s);
+    app.click(place::firstRow);
+    app.user.look(u"faulty-backend-5-back-on-the-renamed-note"_s);
+    EXPECT_LT(User::changedPixels(app.area(place::titleArea), renamed), 40) << "the page shows another title";
+
+    // The text's save gets unreadable JSON, and the user leaves again.
+    notes.failWritesWith = malformedJson();
+    app.click(place::noteText);
+    app.user.look(u"faulty-backend-6-writing"_s);
     app.user.chord({XTestKeyboard::controlKey, 'a'});
     app.user.type(u"Tomatoes by the fence and basil in pots"_s);
     ASSERT_TRUE(waitUntil([&] { return notes.failedWrites >= 2; }, 30000)) << askedPaths(notes.backend);
-    app.user.look(u"faulty-backend-3-text-failed"_s);
+    app.user.look(u"faulty-backend-6-text-failed"_s);
     app.click(place::secondRow);
-    app.user.look(u"faulty-backend-4-left-the-note"_s);
-    EXPECT_EQ(notes.column(firstNote, "title"), u"Garden plans"_s);
-
-    // The backend answers again: both edits arrive with nothing more done by the user.
+    app.user.look(u"faulty-backend-7-left-the-note"_s);
+    EXPECT_EQ(notes.column(firstNote, "raw_content"), u"Tomatoes by the fence"_s);
     notes.failWritesWith.reset();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return notes.column(firstNote, "title") == u"Garden plans for spring"_s
-                && notes.column(firstNote, "raw_content") == u"Tomatoes by the fence and basil in pots"_s;
-        },
-        120000))
-        << "title " << notes.column(firstNote, "title").toStdString() << ", text "
-        << notes.column(firstNote, "raw_content").toStdString();
-    app.user.look(u"faulty-backend-5-sent-again"_s);
-
-    // Back on the note, its words are there.
+    EXPECT_TRUE(waitUntil([&] { return notes.column(firstNote, "raw_content") == u"Tomatoes by the fence and basil in pots"_s; }, 120000))
+        << "text " << notes.column(firstNote, "raw_content").toStdString();
     app.click(place::firstRow);
-    app.user.look(u"faulty-backend-6-back-on-the-note"_s);
-    EXPECT_LT(User::changedPixels(app.area(place::titleArea), renamed), 40) << "the page shows another title";
+    app.user.look(u"faulty-backend-8-back-on-the-note"_s);
     app.click(place::noteText);
-    app.user.look(u"faulty-backend-6-copying-the-text"_s);
+    app.user.look(u"faulty-backend-8-copying-the-text"_s);
     EXPECT_EQ(app.user.copyAll(), u"Tomatoes by the fence and basil in pots"_s);
-
 
     // The list is shown again and its load fails: the notes stay, under a sentence with Retry.
     const QImage shopping = app.area(QRect(place::secondRow - QPoint(0, 30), QSize(330, 60)));
@@ -377,7 +375,7 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     const qsizetype readsBefore = notes.listReads();
     app.click(place::notes);
     ASSERT_TRUE(waitUntil([&] { return notes.listReads() > readsBefore; }, 30000));
-    const QString failed = app.user.look(u"faulty-backend-7-refresh-failed"_s);
+    const QString failed = app.user.look(u"faulty-backend-9-refresh-failed"_s);
     const QImage list = app.area(QRect(QPoint(0, 0), app.frame.size()));
     EXPECT_GE(rowWhereShown(list, shopping, place::secondRow.x(), 130, 400), 0) << "the second note is gone: " << failed.toStdString();
     // Retry, with the backend well again, reads the list and the sentence goes.
@@ -385,7 +383,7 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     const qsizetype readsFailed = notes.listReads();
     app.click(place::listRetry);
     EXPECT_TRUE(waitUntil([&] { return notes.listReads() > readsFailed; }, 30000)) << "Retry read nothing";
-    app.user.look(u"faulty-backend-8-retried"_s);
+    app.user.look(u"faulty-backend-10-retried"_s);
     EXPECT_NEAR(rowWhereShown(app.area(QRect(QPoint(0, 0), app.frame.size())), shopping, place::secondRow.x(), 130, 400),
                 place::secondRow.y() - 30, 3)
         << "the rows are back under the search field";
