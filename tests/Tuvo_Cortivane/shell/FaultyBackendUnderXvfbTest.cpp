@@ -273,6 +273,16 @@ struct Session
         return waitUntil([&] { return user.screen.windowTitle(window) == page; }, 60000);
     }
     void click(QPoint inWindow) { user.click(frame.topLeft() + inWindow); }
+    // As a user clicks again when the first click came before the window was ready for it.
+    bool clickUntil(QPoint inWindow, const std::function<bool()> &done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(inWindow);
+            if (waitUntil(done, 10000))
+                return true;
+        }
+        return false;
+    }
     QImage area(QRect inWindow) const { return user.screen.pixels(inWindow.translated(frame.topLeft())); }
 
     User user;
@@ -317,8 +327,8 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     Session app(launch);
     ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
 
-    app.click(place::notes);
-    ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
+    app.user.look(u"faulty-backend-0-dashboard"_s);
+    ASSERT_TRUE(app.clickUntil(place::notes, [&] { return notes.listReads() >= 2; })) << askedPaths(notes.backend);
     app.user.look(u"faulty-backend-1-notes"_s);
 
     // The rename's save answers 500, then the user goes to the other note.
@@ -369,12 +379,10 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
 
     // The list is shown again and its load fails: the notes stay, under a sentence with Retry.
     const QImage shopping = app.area(QRect(place::secondRow - QPoint(0, 30), QSize(330, 60)));
-    app.click(place::dashboard);
-    ASSERT_TRUE(waitUntil([&] { return app.user.screen.windowTitle(app.window) == "Dashboard"; }, 30000));
+    ASSERT_TRUE(app.clickUntil(place::dashboard, [&] { return app.user.screen.windowTitle(app.window) == "Dashboard"; }));
     notes.failListsWith = internalError();
     const qsizetype readsBefore = notes.listReads();
-    app.click(place::notes);
-    ASSERT_TRUE(waitUntil([&] { return notes.listReads() > readsBefore; }, 30000));
+    ASSERT_TRUE(app.clickUntil(place::notes, [&] { return notes.listReads() > readsBefore; }));
     const QString failed = app.user.look(u"faulty-backend-9-refresh-failed"_s);
     const QImage list = app.area(QRect(QPoint(0, 0), app.frame.size()));
     EXPECT_GE(rowWhereShown(list, shopping, place::secondRow.x(), 130, 400), 0) << "the second note is gone: " << failed.toStdString();
@@ -439,8 +447,7 @@ TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBo
         app.user.look(u"killed-2-typed-unsent"_s);
 
         // The note's text goes to a backend that never answers; the app is killed while its save is out.
-        app.click(place::notes);
-        ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
+        ASSERT_TRUE(app.clickUntil(place::notes, [&] { return notes.listReads() >= 2; })) << askedPaths(notes.backend);
         app.user.look(u"killed-3-notes"_s);
         app.click(place::secondRow);
         app.user.look(u"killed-3-second-note"_s);
@@ -473,7 +480,8 @@ TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBo
     app.user.look(u"killed-5-composer"_s);
     EXPECT_EQ(app.user.copyAll(), unsent);
 
-    app.click(place::notes);
+    const qsizetype readsBefore = notes.listReads();
+    ASSERT_TRUE(app.clickUntil(place::notes, [&] { return notes.listReads() > readsBefore; })) << askedPaths(notes.backend);
     app.user.look(u"killed-6-notes"_s);
     app.click(place::secondRow);
     app.user.look(u"killed-6-second-note"_s);
