@@ -421,8 +421,20 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
     EXPECT_LE(NotificationCenter::shared().observerCount() + rig.notifications.observerCount(), observersBefore + 2)
         << "observers of the notification centres stayed after their pages went";
     const QMap<QString, int> after = census.count();
+    // Each network manager keeps up to six connections to the one backend open between requests, more of them
+    // on a busy turn: their sockets are bounded by that, not by the switches, so they are counted apart.
+    const QStringList connectionClasses{u"QTcpSocket"_s, u"QSslSocket"_s, u"QNativeSocketEngine"_s,
+                                        u"QSocketNotifier"_s};
+    const auto withoutConnections = [&](QMap<QString, int> counted) {
+        for (const QString &name : connectionClasses)
+            counted.remove(name);
+        return counted;
+    };
+    const int sockets = after.value(u"QTcpSocket"_s) + after.value(u"QSslSocket"_s);
+    EXPECT_LE(sockets, 6 * std::max(1, after.value(u"QNetworkAccessManager"_s)))
+        << "open connections beyond what the network managers keep";
     int grown = 0;
-    const QString classes = LiveObjectCensus::growth(before, after, &grown);
+    const QString classes = LiveObjectCensus::growth(withoutConnections(before), withoutConnections(after), &grown);
     // A few objects may be alive at one count and not the other (a request in flight, a pool's thread);
     // anything that stays per switch adds up to far more over these switches.
     EXPECT_LE(grown, 20) << "live objects that stayed after " << rounds * 8 << " more switches: "
