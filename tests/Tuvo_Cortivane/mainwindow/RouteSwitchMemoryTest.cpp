@@ -430,9 +430,15 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
             counted.remove(name);
         return counted;
     };
-    const int sockets = after.value(u"QTcpSocket"_s) + after.value(u"QSslSocket"_s);
-    EXPECT_LE(sockets, 6 * std::max(1, after.value(u"QNetworkAccessManager"_s)))
-        << "open connections beyond what the network managers keep";
+    // On a busy turn a manager may open its six to the backend at once and keep them a while: at most that many
+    // more than before, whatever the number of switches.
+    const auto sockets = [](const QMap<QString, int> &counted) {
+        return counted.value(u"QTcpSocket"_s) + counted.value(u"QSslSocket"_s);
+    };
+    const int managers = std::max(1, after.value(u"QNetworkAccessManager"_s));
+    EXPECT_LE(sockets(after), sockets(before) + 6 * managers)
+        << "open connections beyond what the network managers keep: " << sockets(before) << " before, "
+        << sockets(after) << " after, " << managers << " managers";
     int grown = 0;
     const QString classes = LiveObjectCensus::growth(withoutConnections(before), withoutConnections(after), &grown);
     // A few objects may be alive at one count and not the other (a request in flight, a pool's thread);
