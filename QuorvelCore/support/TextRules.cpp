@@ -10,6 +10,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -79,12 +80,31 @@ icu::BreakIterator *graphemeIterator()
     return iterator.get();
 }
 
+// Below U+0300 (where the combining marks begin) no code point extends, joins or precedes another in a
+// cluster, so such a text breaks between every two code units but CR and LF: no need for the rules.
+bool breaksEverywhereButCrLf(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
+}
+
+bool crLfAt(QStringView text, qsizetype i)
+{
+    return i > 0 && i < text.size() && text[i - 1] == u'\r' && text[i] == u'\n';
+}
+
 // UTF-16 offsets of every grapheme boundary after the start, in order.
 QList<qsizetype> graphemeBoundaries(QStringView text)
 {
     QList<qsizetype> boundaries;
     if (text.isEmpty())
         return boundaries;
+    if (breaksEverywhereButCrLf(text)) {
+        boundaries.reserve(text.size());
+        for (qsizetype i = 1; i <= text.size(); ++i)
+            if (!crLfAt(text, i))
+                boundaries.append(i);
+        return boundaries;
+    }
     icu::BreakIterator *iterator = graphemeIterator();
     if (!iterator) {
         for (qsizetype i = 1; i <= text.size(); ++i)
@@ -272,6 +292,12 @@ int LocalizedStandardOrder::compare(QStringView a, QStringView b) const
 
 qsizetype graphemeCount(QStringView text)
 {
+    if (breaksEverywhereButCrLf(text)) {
+        qsizetype count = text.size();
+        for (qsizetype i = 1; i < text.size(); ++i)
+            count -= crLfAt(text, i) ? 1 : 0;
+        return count;
+    }
     return graphemeBoundaries(text).size();
 }
 

@@ -209,7 +209,31 @@ INSTANTIATE_TEST_SUITE_P(
                       GraphemeCase{u"👩‍👩‍👧‍👦x", 2, u"👩‍👩‍👧‍👦x"},
                       GraphemeCase{u"🇩🇪🇫🇷🇮🇹", 3, u"🇩🇪🇫🇷"},
                       GraphemeCase{u"👍🏽ok", 3, u"👍🏽o"},
-                      GraphemeCase{u"\r\nz", 2, u"\r\nz"}));
+                      GraphemeCase{u"\r\nz", 2, u"\r\nz"},
+                      GraphemeCase{u"\u00c5r\u00e9\u02ff", 4, u"\u00c5r"},
+                      GraphemeCase{u"\r\r\n\n", 3, u"\r\r\n"},
+                      GraphemeCase{u"a\r\n\r\nb", 4, u"a\r\n"},
+                      GraphemeCase{u"\u00ade\u0300", 2, u"\u00ade\u0300"}));
+
+// Texts of code points below U+0300 are counted without the break rules: they agree with the rules
+// for every such code point beside the kinds that join or break (a CJK letter far away brings the
+// rules in and is one cluster of its own).
+TEST(TextRulesTest, TextsBelowTheCombiningMarksCountAsTheRulesDo)
+{
+    const char16_t neighbours[] = {u'a', u' ', u'\r', u'\n', u'\t', 0x7f, 0xad, 0xe9, 0x2ff};
+    const QString far = QStringLiteral("xx\u4e00");
+    for (char16_t c = 0; c < 0x300; ++c) {
+        for (const char16_t n : neighbours) {
+            const QChar before[] = {QChar(c), QChar(n)};
+            const QChar after[] = {QChar(n), QChar(c)};
+            for (const QString &pair : {QString(before, 2), QString(after, 2)}) {
+                const qsizetype plain = graphemeCount(pair);
+                ASSERT_EQ(plain + 3, graphemeCount(pair + far)) << int(c) << " beside " << int(n);
+                ASSERT_EQ(graphemeClusters(pair).size(), plain);
+            }
+        }
+    }
+}
 
 TEST(TextRulesTest, GraphemeSuffixAndOutOfRangeCounts)
 {
