@@ -5,6 +5,10 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
+#include <QtQuick/QQuickTextDocument>
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -171,6 +175,50 @@ TEST_F(NoteEditors, outsideReplaceClampsTheCaretAndEmptiesUndo)
     body->setProperty("cursorPosition", 7);
     window->setProperty("bodyText", twenty);
     EXPECT_EQ(body->property("cursorPosition").toInt(), 7) << "the same text again changes nothing";
+}
+
+const QByteArray spacedHost = R"(
+import QtQuick
+import TuvoCortivane.Notes
+
+Window {
+    width: 400
+    height: 300
+    visible: true
+    property string shownText: ""
+    TextEdit {
+        id: paragraph
+        objectName: "paragraph"
+        width: 300
+        readOnly: true
+        wrapMode: TextEdit.Wrap
+        TextEditorSync { editor: paragraph; lineSpacing: 4; text: shownText }
+    }
+}
+)";
+
+// A text replaced from outside reaches the document as one change with its line spacing, so the
+// document is laid out once for it, not once for the text and again for the spacing.
+TEST(TextEditorSyncLayout, aReplacedTextIsOneChangeWithItsLineSpacing)
+{
+    test::QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = test::loadNoteViewHost(harness, folder, spacedHost);
+    ASSERT_NE(window, nullptr);
+    QQuickItem *paragraph = harness.findItem(QStringLiteral("paragraph"));
+    ASSERT_NE(paragraph, nullptr);
+    QTextDocument *document = paragraph->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+    int changes = 0;
+    QObject::connect(document, &QTextDocument::contentsChange, document, [&](int, int, int added) {
+        changes += added > 0 ? 1 : 0;
+    });
+    const QString text = QStringLiteral("So for item one we agreed that Dana follows up with the vendor before Friday. ").repeated(8);
+    window->setProperty("shownText", text);
+    EXPECT_EQ(paragraph->property("text").toString(), text);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(document->begin().blockFormat().lineHeight(), 4);
+    EXPECT_EQ(document->begin().blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+    EXPECT_GT(document->begin().layout()->lineCount(), 1) << "laid out at its width";
 }
 
 const QByteArray keysHost = R"(

@@ -184,11 +184,21 @@ void TextEditorSync::replaceFromOutside(const QString &text)
 {
     const int caret = m_editor->property("selectionStart").toInt();
     m_applying = true;
-    if (m_boldMarkdown)
-        loadBoldMarkdown(document(), text);
-    else
-        m_editor->setProperty("text", text);
-    applyLineSpacing();
+    {
+        // The new text and its line spacing in one edit, so the document is laid out once, not once
+        // for the text and again for the spacing.
+        QTextDocument *doc = document();
+        QTextCursor edit = doc ? QTextCursor(doc) : QTextCursor();
+        if (doc)
+            edit.beginEditBlock();
+        if (m_boldMarkdown)
+            loadBoldMarkdown(doc, text);
+        else
+            m_editor->setProperty("text", text);
+        applyLineSpacing();
+        if (doc)
+            edit.endEditBlock();
+    }
     m_editor->setProperty("cursorPosition", std::min(caret, m_editor->property("length").toInt()));
     QMetaObject::invokeMethod(m_editor, "deselect");
     m_applying = false;
