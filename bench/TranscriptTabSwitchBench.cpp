@@ -13,8 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "app/QmlModulePlugins.h"
 
@@ -85,7 +89,35 @@ bool drawNextFrame(QQuickWindow *window)
     return ok;
 }
 
+// The interface thread's own processor time so far: steadier than the wall clock on a busy machine.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct SwitchCost
+{
+    double wall = -1;
+    double thread = -1;
+};
+
+// One switch to the Transcript tab and the frame that shows it.
+SwitchCost showTheTranscriptTab(QQuickWindow *window)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const double threadStart = threadMilliseconds();
+    window->setProperty("tab", QStringLiteral("transcript"));
+    if (!drawNextFrame(window))
+        return {};
+    return {double(elapsed.nsecsElapsed()) / 1e6, threadMilliseconds() - threadStart};
+}
+
 double firstSwitchMilliseconds = -1;
+double firstSwitchThreadMilliseconds = -1;
+std::vector<double> switchThreadMilliseconds;
 
 void switchToTheTranscriptTab(benchmark::State &state)
 {
@@ -112,17 +144,18 @@ void switchToTheTranscriptTab(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        window->setProperty("tab", QStringLiteral("transcript"));
-        if (!drawNextFrame(window)) {
+        const SwitchCost cost = showTheTranscriptTab(window);
+        if (cost.wall < 0) {
             state.SkipWithError("no frame was drawn");
             return;
         }
-        const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
-        if (firstSwitchMilliseconds < 0)
-            firstSwitchMilliseconds = seconds * 1e3;
-        state.SetIterationTime(seconds);
+        if (firstSwitchMilliseconds < 0) {
+            firstSwitchMilliseconds = cost.wall;
+            firstSwitchThreadMilliseconds = cost.thread;
+        } else {
+            switchThreadMilliseconds.push_back(cost.thread);
+        }
+        state.SetIterationTime(cost.wall / 1e3);
         state.PauseTiming();
         window->setProperty("tab", QStringLiteral("summary"));
         drawNextFrame(window);
@@ -148,5 +181,10 @@ int main(int argc, char **argv)
     std::printf("\nSwitching to the Transcript tab of a %d-character note: %.1f ms on average, %.1f ms the first time "
                 "(its beginning is cut then); %.2f of the %.0f ms budget\n",
                 kCharacters, mean, firstSwitchMilliseconds, mean / kBudgetMilliseconds, kBudgetMilliseconds);
+    if (!switchThreadMilliseconds.empty())
+        std::printf("  the interface thread's processor time: %.1f ms the first time, %.1f ms on average after it\n",
+                    firstSwitchThreadMilliseconds,
+                    std::accumulate(switchThreadMilliseconds.cbegin(), switchThreadMilliseconds.cend(), 0.0)
+                        / double(switchThreadMilliseconds.size()));
     return 0;
 }
