@@ -196,7 +196,8 @@ std::optional<JournalEntry> ProjectDetailViewState::loadedEntry(const QUuid &id)
 {
     if (!m_chats)
         return std::nullopt;
-    for (const JournalEntry &entry : m_chats->entries()) {
+    const QList<JournalEntry> listedEntries = m_chats->entries();
+    for (const JournalEntry &entry : listedEntries) {
         if (entry.id == id)
             return entry;
     }
@@ -237,7 +238,8 @@ void ProjectDetailViewState::updateCounts()
             ++openTasks;
     }
     int meetings = 0;
-    for (const JournalEntry &entry : m_chats->entries()) {
+    const QList<JournalEntry> listedEntries = m_chats->entries();
+    for (const JournalEntry &entry : listedEntries) {
         if (entry.sourceType == EntrySourceType::meeting)
             ++meetings;
     }

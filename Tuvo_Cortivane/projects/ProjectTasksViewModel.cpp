@@ -65,7 +65,8 @@ QList<JournalTask> ProjectTasksViewModel::projectTasks() const
         return tasks;
     QSet<QUuid> listed;
     if (m_chats) {
-        for (const JournalEntry &entry : m_chats->entries())
+        const QList<JournalEntry> listedEntries = m_chats->entries();
+        for (const JournalEntry &entry : listedEntries)
             listed.insert(entry.id);
     }
     // Tasks without a note show in every folder of the project.

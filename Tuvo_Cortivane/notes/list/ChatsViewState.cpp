@@ -122,7 +122,8 @@ QString ChatsViewState::highlightedTaskIdText() const
 
 std::optional<JournalEntry> ChatsViewState::loadedEntry(const QUuid &id) const
 {
-    for (const JournalEntry &entry : m_model->entries()) {
+    const QList<JournalEntry> listedEntries = m_model->entries();
+    for (const JournalEntry &entry : listedEntries) {
         if (entry.id == id)
             return entry;
     }

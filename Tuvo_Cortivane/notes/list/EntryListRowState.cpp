@@ -141,7 +141,8 @@ void EntryListRowState::reloadFromList()
         return;
     }
     // A note that left the list keeps showing its last copy until the delegate goes.
-    for (const JournalEntry &entry : m_list->entries()) {
+    const QList<JournalEntry> listedEntries = m_list->entries();
+    for (const JournalEntry &entry : listedEntries) {
         if (entry.id == *m_entryId) {
             m_entry = entry;
             break;

@@ -153,7 +153,8 @@ void ChatDetailViewState::openListedEntry(const QString &entryId)
     if (m_vm || id.isNull())
         return;
     if (m_chats) {
-        for (const JournalEntry &listed : m_chats->entries()) {
+        const QList<JournalEntry> listedEntries = m_chats->entries();
+        for (const JournalEntry &listed : listedEntries) {
             if (listed.id == id) {
                 init(listed);
                 return;
@@ -242,7 +243,8 @@ void ChatDetailViewState::chatsEntriesChanged()
     if (!m_vm || !m_chats)
         return;
     const QUuid id = m_vm->entry().id;
-    for (const JournalEntry &listed : m_chats->entries()) {
+    const QList<JournalEntry> listedEntries = m_chats->entries();
+    for (const JournalEntry &listed : listedEntries) {
         if (listed.id == id) {
             m_vm->adoptServerEntry(listed);
             break;

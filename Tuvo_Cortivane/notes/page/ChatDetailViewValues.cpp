@@ -56,7 +56,8 @@ std::optional<MacLinkedNote> ChatDetailViewState::linkedNote(const EntryReferenc
         return std::nullopt;
     const QUuid other = reference.sourceEntryId == m_vm->entry().id ? reference.targetEntryId : reference.sourceEntryId;
     if (m_chats) {
-        for (const JournalEntry &listed : m_chats->entries()) {
+        const QList<JournalEntry> listedEntries = m_chats->entries();
+        for (const JournalEntry &listed : listedEntries) {
             if (listed.id == other)
                 return MacLinkedNote{reference.id, listed};
         }
