@@ -201,6 +201,8 @@ Item {
                         currentIndex: root.viewState.selectedRow
                         highlightMoveDuration: 0
                         highlight: Rectangle { color: Palette.selection; radius: 6 }
+                        // A row that leaves the view is given to one coming in, not made anew.
+                        reuseItems: true
                         ScrollBar.vertical: ScrollBar {}
                         // The older-entries row asks for the next page once it is scrolled into view, and again
                         // after a load that was busy when it first came into view.
@@ -219,6 +221,7 @@ Item {
                             required property string modelData
                             width: ListView.view.width - 16
                             x: 8
+                            ListView.onPooled: closePopups()
                             rowState: EntryListRowState {
                                 list: root.viewState.model
                                 entryId: modelData

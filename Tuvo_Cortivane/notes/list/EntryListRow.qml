@@ -6,6 +6,7 @@ import TuvoCortivane.ProjectList
 import TuvoCortivane.SharePicker
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 
 // One note in a notes list: its source or progress, title, state line (processing, failure or preview)
 // and a meta line with its time, project and who shared it. The actions button shows while the pointer is
@@ -14,8 +15,11 @@ Item {
     id: row
     required property EntryListRowState rowState
     readonly property bool isHovering: hover.hovered
-    readonly property alias actionsMenu: actions
-    readonly property alias sharePicker: choices
+    // The menus and the save dialog are made when first opened: a list makes and reuses many rows, and
+    // most rows never open theirs.
+    property Menu actionsMenu: null
+    property Menu sharePicker: null
+    property FileDialog saveDialog: null
     // A change failed: one sentence for the host's error line.
     signal notice(string sentence)
 
@@ -33,7 +37,9 @@ Item {
         function onShareRequested(text, fileName) {
             picker.text = text
             picker.fileName = fileName
-            choices.popup(row, 0, row.height)
+            if (!row.sharePicker)
+                row.sharePicker = shareMenuComponent.createObject(row)
+            row.sharePicker.popup(row, 0, row.height)
         }
     }
 
@@ -283,15 +289,26 @@ Item {
 
     // The menu is built from the state's items each time it opens.
     function openActions(anchorItem, position) {
+        if (!actionsMenu)
+            actionsMenu = actionsMenuComponent.createObject(row)
         fillMenu()
         if (anchorItem)
-            actions.popup(anchorItem, position.x, position.y)
+            actionsMenu.popup(anchorItem, position.x, position.y)
         else
-            actions.popup(row, position.x, position.y)
+            actionsMenu.popup(row, position.x, position.y)
+    }
+
+    // A row given to another note closes what it had open for the last one.
+    function closePopups() {
+        if (actionsMenu)
+            actionsMenu.close()
+        if (sharePicker)
+            sharePicker.close()
     }
 
     property var builtSubmenus: []
     function fillMenu() {
+        const actions = actionsMenu
         while (actions.count > 0) {
             const taken = actions.takeItem(0)
             if (taken)
@@ -327,9 +344,9 @@ Item {
         }
     }
 
-    Menu {
-        id: actions
-        objectName: "entryRowMenu"
+    Component {
+        id: actionsMenuComponent
+        Menu { objectName: "entryRowMenu" }
     }
     Component {
         id: separatorComponent
@@ -362,28 +379,33 @@ Item {
         id: picker
         onFailed: (sentence) => row.notice(sentence)
     }
-    Menu {
-        id: choices
-        objectName: "entryRowSharePicker"
-        MenuItem {
-            objectName: "entryRowShareCopy"
-            text: qsTr("Copy")
-            onTriggered: picker.copy()
-        }
-        MenuItem {
-            objectName: "entryRowShareEmail"
-            text: qsTr("Email…")
-            onTriggered: picker.email()
-        }
-        MenuItem {
-            objectName: "entryRowShareSaveAs"
-            text: qsTr("Save as…")
-            onTriggered: saveDialog.open()
+    Component {
+        id: shareMenuComponent
+        Menu {
+            objectName: "entryRowSharePicker"
+            MenuItem {
+                objectName: "entryRowShareCopy"
+                text: qsTr("Copy")
+                onTriggered: picker.copy()
+            }
+            MenuItem {
+                objectName: "entryRowShareEmail"
+                text: qsTr("Email…")
+                onTriggered: picker.email()
+            }
+            MenuItem {
+                objectName: "entryRowShareSaveAs"
+                text: qsTr("Save as…")
+                onTriggered: {
+                    if (!row.saveDialog)
+                        row.saveDialog = saveDialogComponent.createObject(row, { picker: picker })
+                    row.saveDialog.open()
+                }
+            }
         }
     }
-    NoteSaveDialog {
-        id: saveDialog
-        objectName: "entryRowSaveDialog"
-        picker: picker
+    Component {
+        id: saveDialogComponent
+        NoteSaveDialog { objectName: "entryRowSaveDialog" }
     }
 }

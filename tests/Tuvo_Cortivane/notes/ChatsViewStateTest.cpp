@@ -20,6 +20,7 @@
 #include "EventWait.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtQml/QQmlContext>
@@ -480,6 +481,63 @@ TEST_F(ChatsViewRenderTest, DrawsTheFirstLoadAnOpenedNoteAndTheOlderEntriesRow)
     holdPagesFrom = -1;
     backend.releaseHeldReplies();
     ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 60; }, 30000));
+}
+
+// The rows of the list in view (a row given back to the list for later stays made, out of view).
+QList<QQuickItem *> rowsInView(QQuickItem *list)
+{
+    QList<QQuickItem *> rows;
+    const double top = list->property("contentY").toDouble();
+    for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (child->property("rowState").isValid() && child->isVisible() && child->y() + child->height() > top
+            && child->y() < top + list->height())
+            rows.append(child);
+    }
+    return rows;
+}
+
+// Rows that leave the view are given to the notes coming in: scrolling the list through makes no new
+// rows, each shows its own note, and a row given to another note has closed the menu it had open.
+TEST_F(ChatsViewRenderTest, ScrolledOutRowsAreReusedForTheNotesComingInWithNothingLeftOpen)
+{
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    ASSERT_NE(show(*state), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
+    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    ASSERT_NE(list, nullptr);
+    const QList<QQuickItem *> first = rowsInView(list);
+    ASSERT_GE(first.size(), 5);
+    QList<QPointer<QQuickItem>> made;
+    for (QQuickItem *row : first)
+        made.append(row);
+
+    // The selected note's row stays made as the list's current one; another's is given away.
+    QQuickItem *top = first.at(first.first() == list->property("currentItem").value<QQuickItem *>() ? 1 : 0);
+    EXPECT_EQ(top->property("actionsMenu").value<QObject *>(), nullptr) << "no menu before it is asked for";
+    QMetaObject::invokeMethod(top, "openActions", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QPointF(0, 0)));
+    QObject *menu = top->property("actionsMenu").value<QObject *>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+
+    const auto showsItsOwnNote = [](QQuickItem *row) {
+        auto *rowState = row->property("rowState").value<QObject *>();
+        const int n = rowState->property("entryId").toString().left(8).toInt(nullptr, 16);
+        return chatsItemNamed(row, u"entryRowTitle"_s)->property("text").toString() == u"Note %1"_s.arg(n);
+    };
+    for (double y = 0; y < list->property("contentHeight").toDouble() - list->height(); y += list->height() / 2) {
+        list->setProperty("contentY", y);
+        QMetaObject::invokeMethod(list, "forceLayout");
+        for (QQuickItem *row : rowsInView(list)) {
+            EXPECT_TRUE(showsItsOwnNote(row)) << row->property("rowState").value<QObject *>()->property("entryId").toString().toStdString();
+            if (!std::any_of(made.cbegin(), made.cend(), [&](const QPointer<QQuickItem> &seen) { return seen == row; }))
+                made.append(row);
+        }
+    }
+    EXPECT_FALSE(menu->property("visible").toBool()) << "the row went with its menu open";
+    EXPECT_TRUE(std::all_of(made.cbegin(), made.cend(), [](const QPointer<QQuickItem> &row) { return !row.isNull(); }))
+        << "a row that left the view was destroyed, not kept for reuse";
+    EXPECT_LT(made.size(), 3 * first.size()) << "rows are reused, not made for every note";
 }
 
 } // namespace
