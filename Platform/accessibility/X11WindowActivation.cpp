@@ -67,4 +67,36 @@ bool X11WindowActivation::activateProcess(qint32 pid)
     return false;
 }
 
+std::optional<qint32> X11WindowActivation::ownerPid(quint32 window)
+{
+    const quint32 pidAtom = atom("_NET_WM_PID");
+    // The focus may sit on a child of the client window.
+    for (quint32 current = window; current != XCB_WINDOW_NONE && current != m_root;) {
+        auto owner = own(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, current, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (owner && owner->format == 32 && xcb_get_property_value_length(owner.get()) >= 4)
+            return qint32(*static_cast<const quint32 *>(xcb_get_property_value(owner.get())));
+        auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr));
+        if (!tree)
+            break;
+        current = tree->parent;
+    }
+    return std::nullopt;
+}
+
+bool X11WindowActivation::holdsKeyboard(qint32 pid)
+{
+    if (!m_connection || xcb_connection_has_error(m_connection) || pid <= 0)
+        return false;
+    auto active = own(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4
+        || ownerPid(*static_cast<const quint32 *>(xcb_get_property_value(active.get()))) != pid)
+        return false;
+    auto focus = own(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    return ownerPid(focus->focus) == pid;
+}
+
 } // namespace quorvel

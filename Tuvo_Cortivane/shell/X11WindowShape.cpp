@@ -34,6 +34,23 @@ void setRectangles(QWindow *window, xcb_shape_kind_t kind, const QList<QRect> &r
     xcb_flush(connection);
 }
 
+QList<QRect> rectangles(QWindow *window, xcb_shape_kind_t kind)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return {};
+    xcb_shape_get_rectangles_reply_t *reply =
+        xcb_shape_get_rectangles_reply(connection, xcb_shape_get_rectangles(connection, xcb_window_t(window->winId()), kind), nullptr);
+    QList<QRect> rectangles;
+    if (reply) {
+        const xcb_rectangle_t *parts = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            rectangles.append(QRect(parts[i].x, parts[i].y, parts[i].width, parts[i].height));
+    }
+    std::free(reply);
+    return rectangles;
+}
+
 } // namespace
 
 bool available()
@@ -63,19 +80,12 @@ void setInput(QWindow *window, const QList<QRect> &rectangles)
 
 QList<QRect> bounding(QWindow *window)
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window || !window->handle())
-        return {};
-    xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
-        connection, xcb_shape_get_rectangles(connection, xcb_window_t(window->winId()), XCB_SHAPE_SK_BOUNDING), nullptr);
-    QList<QRect> rectangles;
-    if (reply) {
-        const xcb_rectangle_t *parts = xcb_shape_get_rectangles_rectangles(reply);
-        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
-            rectangles.append(QRect(parts[i].x, parts[i].y, parts[i].width, parts[i].height));
-    }
-    std::free(reply);
-    return rectangles;
+    return rectangles(window, XCB_SHAPE_SK_BOUNDING);
+}
+
+QList<QRect> input(QWindow *window)
+{
+    return rectangles(window, XCB_SHAPE_SK_INPUT);
 }
 
 } // namespace quorvel::X11WindowShape

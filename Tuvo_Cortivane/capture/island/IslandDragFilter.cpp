@@ -85,8 +85,7 @@ bool IslandDragFilter::eventFilter(QObject *watched, QEvent *event)
             m_dragging = true;
             m_controller.dragDidBegin();
         }
-        const QPointF origin = m_controller.constrainedDragOrigin(QPointF(m_startOrigin) + travel, pointer);
-        m_window.setPosition(origin.toPoint());
+        m_controller.dragPanelTo(m_controller.constrainedDragOrigin(QPointF(m_startOrigin) + travel, pointer));
         return true;
     }
     case QEvent::MouseButtonRelease: {

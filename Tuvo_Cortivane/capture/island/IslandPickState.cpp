@@ -60,10 +60,15 @@ QCoro::Task<> IslandPickState::insertPickedDictation(quint64 generation, QUuid r
     QPointer<IslandPickState> self(this);
     // Only when our own window took the focus is the target no longer in front.
     if (pid && m_setup.ownWindowHasFocus && m_setup.ownWindowHasFocus() && m_setup.activate && m_setup.activate(*pid)
-        && m_setup.clock) {
-        co_await m_setup.clock->sleep(activationSettle);
-        if (!self)
-            co_return;
+        && m_setup.clock && m_setup.holdsKeyboard) {
+        // The window manager hands over the focus in its own time; keys posted before it did would reach
+        // our window. Past the ceiling the insertion still decides (it copies when the target is not in front).
+        const Clock::Duration ceiling = m_setup.clock->monotonic() + activationCeiling;
+        while (!m_setup.holdsKeyboard(*pid) && m_setup.clock->monotonic() < ceiling) {
+            co_await m_setup.clock->sleep(focusLook);
+            if (!self || generation != m_generation)
+                co_return;
+        }
     }
     if (generation != m_generation)
         co_return;

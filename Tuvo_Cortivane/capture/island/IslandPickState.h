@@ -14,16 +14,19 @@ namespace quorvel {
 class Clock;
 
 // A recent dictation picked in the bubble under the island goes into the program that was in front
-// when the bubble opened: that program is brought forward again when one of our windows took the focus,
-// the text is pasted (and stays on the clipboard), and the row says for a moment how it went before the
-// bubble closes. A newer pick stops an older one from reporting; an insertion already under way ends
-// anyway. UI thread only.
+// when the bubble opened: that program is brought forward again when one of our windows took the focus
+// (the paste waits until the window manager has handed it the keyboard, at most a second), the text is
+// pasted (and stays on the clipboard), and the row says for a moment how it went before the bubble
+// closes. A newer pick stops an older one from reporting; an insertion already under way ends anyway.
+// UI thread only.
 class IslandPickState : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds activationSettle{150};
+    // How long a target brought forward may take to get the keyboard, and how often that is looked at.
+    static constexpr std::chrono::milliseconds activationCeiling{1000};
+    static constexpr std::chrono::milliseconds focusLook{20};
     static constexpr std::chrono::milliseconds feedbackShown{1100};
 
     struct Setup
@@ -35,6 +38,8 @@ public:
         std::function<bool()> ownWindowHasFocus;
         // Brings a top-level window of that process forward; false when the process has none.
         std::function<bool(qint32 pid)> activate;
+        // A window of that process is active and holds the keyboard focus.
+        std::function<bool(qint32 pid)> holdsKeyboard;
         // The end of a pick that reported: the island closes the bubble.
         std::function<void()> finished;
     };

@@ -95,6 +95,10 @@ IslandServices IslandServices::app()
         WindowActivation *activation = windowActivation();
         return activation && activation->activateProcess(pid);
     };
+    services.processHoldsKeyboard = [](qint32 pid) {
+        WindowActivation *activation = windowActivation();
+        return activation && activation->holdsKeyboard(pid);
+    };
     services.insertKeepingText = [](QString text, std::optional<qint32> pid) {
         return TextInsertionService::shared().insert(std::move(text), pid, true);
     };

@@ -45,10 +45,12 @@ struct IslandServices
     std::function<QCoro::Task<>(QString title, QString text)> createNote;
     std::function<void(bool)> setIslandKeyFocus;
     // A picked recent dictation: the process of the window in front, whether one of our windows holds the
-    // focus, bringing a process's window forward, and the insertion that keeps the text on the clipboard.
+    // focus, bringing a process's window forward and whether it holds the keyboard yet, and the insertion
+    // that keeps the text on the clipboard.
     std::function<std::optional<qint32>()> frontProcess;
     std::function<bool()> ownWindowHasFocus;
     std::function<bool(qint32 pid)> activateProcess;
+    std::function<bool(qint32 pid)> processHoldsKeyboard;
     std::function<QCoro::Task<DictationInsertOutcome>(QString text, std::optional<qint32> targetPid)> insertKeepingText;
     // The keys that paste words that were only copied, in the window that was in front at the last
     // insertion; none for a terminal whose keys are not known. Unset: Ctrl+V.

@@ -241,7 +241,6 @@ void QuickActionsPanelController::show()
 void QuickActionsPanelController::hide()
 {
     m_clearanceTimer.reset();
-    m_dockSnap.reset();
     m_userDragging = false;
     if (!m_panel)
         return;
@@ -415,28 +414,30 @@ void QuickActionsPanelController::resetPosition()
 
 void QuickActionsPanelController::handlePanelMoved()
 {
+    // A window manager reparenting the panel into its frame reports positions the user never chose (the
+    // frame's margin, before the frame itself is placed): taking them for a drop would save a wrong
+    // anchor and move the panel again against the window manager's placement.
     if (!m_panel || m_programmaticMoveDepth > 0)
         return;
     Q_EMIT panelMoved();
-    const QPointF expected = IslandGeometry::expectedTopCenter(m_dockedIntent, m_anchor, islandScreen(), m_setup.noHousing);
-    const QPointF origin = QPointF(m_panel->position());
-    if (!IslandDockGuard::movedAway(origin, IslandGeometry::panelFrame(expected).topLeft(), 2))
-        return;
-    m_anchor = IslandGeometry::topCenterOf(QRectF(m_panel->geometry()));
-    m_dockedIntent = false;
-    saveTopCenter(m_anchor);
-    updateDockState();
-    applyLevel();
-    if (!m_userDragging)
-        scheduleDockSnap();
 }
 
-void QuickActionsPanelController::scheduleDockSnap()
+void QuickActionsPanelController::dragPanelTo(QPointF origin)
 {
-    m_dockSnap.reset();
-    if (!m_setup.clock)
+    if (!m_panel)
         return;
-    m_dockSnap = m_setup.clock->singleShot(180ms, [this] { settleAfterMove(); });
+    const QPoint target = origin.toPoint();
+    const QPointF expected = IslandGeometry::expectedTopCenter(m_dockedIntent, m_anchor, islandScreen(), m_setup.noHousing);
+    // The window system confirms the move later: the anchor is where the user put the panel, not where
+    // Qt last heard it was.
+    if (IslandDockGuard::movedAway(QPointF(target), IslandGeometry::panelFrame(expected).topLeft(), 2)) {
+        m_anchor = IslandGeometry::topCenterOf(QRectF(QPointF(target), QSizeF(m_panel->size())));
+        m_dockedIntent = false;
+        saveTopCenter(m_anchor);
+        updateDockState();
+        applyLevel();
+    }
+    m_panel->setPosition(target);
 }
 
 void QuickActionsPanelController::settleAfterMove()
@@ -444,7 +445,7 @@ void QuickActionsPanelController::settleAfterMove()
     const std::optional<IslandGeometry::IslandScreen> screen = islandScreen();
     if (!m_panel || !screen)
         return;
-    if (!IslandGeometry::snapsToDock(m_panel->y(), *screen))
+    if (!IslandGeometry::snapsToDock(m_anchor.y(), *screen))
         return;
     m_dockedIntent = true;
     m_anchor.setY(screen->frame.top());
@@ -459,7 +460,6 @@ void QuickActionsPanelController::settleAfterMove()
 void QuickActionsPanelController::dragDidBegin()
 {
     m_userDragging = true;
-    m_dockSnap.reset();
 }
 
 QPointF QuickActionsPanelController::constrainedDragOrigin(QPointF proposedOrigin, QPointF pointer) const

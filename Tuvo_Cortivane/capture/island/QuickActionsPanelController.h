@@ -113,13 +113,16 @@ public:
     Q_INVOKABLE void setSurfaceFrame(const QRectF &frame);
     QRectF surfaceFrame() const { return m_surfaceFrame; }
 
-    // The drag, as the panel's drag filter reports it.
+    // The drag, as the panel's drag filter reports it. Only the drag moves the anchor: the filter asks
+    // for each step with `dragPanelTo`.
     void dragDidBegin();
     QPointF constrainedDragOrigin(QPointF proposedOrigin, QPointF pointer) const;
+    void dragPanelTo(QPointF origin);
     void dragDidEnd();
     bool isUserDragging() const { return m_userDragging; }
 
-    // The panel moved (by the user, the window manager or the controller itself).
+    // The window system reports the panel somewhere (after our own move, the user's drag, or a window
+    // manager placing or framing it): hanging panels follow, the anchor stays.
     void handlePanelMoved();
 
     // Lets the island's panel take the keyboard focus (true) or gives it back (false).
@@ -138,7 +141,6 @@ private:
     QuickActionsWidgetState::Setup::Bubble recentsBubbleHooks();
     void positionPanel();
     void movePanelProgrammatically();
-    void scheduleDockSnap();
     void settleAfterMove();
     void publishDockState(const IslandGeometry::DockState &state);
     void applyInputShape();
@@ -151,7 +153,6 @@ private:
     std::unique_ptr<QQuickWindow> m_panel;
     std::unique_ptr<IslandDragFilter> m_dragFilter;
     std::unique_ptr<ClockTimer> m_clearanceTimer;
-    std::unique_ptr<ClockTimer> m_dockSnap;
     bool m_userDragging = false;
     int m_programmaticMoveDepth = 0;
     IslandGeometry::DockState m_dockState;

@@ -36,6 +36,7 @@ QuickActionsWidgetState::QuickActionsWidgetState(Setup setup, QObject *parent)
         .insert = services.insertKeepingText,
         .ownWindowHasFocus = services.ownWindowHasFocus,
         .activate = services.activateProcess,
+        .holdsKeyboard = services.processHoldsKeyboard,
         .finished = [this] { m_hover->dismissBubble(); },
     });
     m_hover = std::make_unique<IslandHoverState>(

@@ -6,6 +6,7 @@
 #include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "capture/island/QuickActionsPanelController.h"
 #include "capture/island/QuickActionsWidgetState.h"
+#include "shell/X11WindowShape.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include "ManualClock.h"
@@ -202,13 +203,18 @@ int main(int argc, char *argv[])
     // On the resting pill (96 × 14 at the top centre), the only part of the window that takes the pointer.
     const QPoint grip = serverPosition(*island) + QPoint(260, 7);
     pointer.moveTo(grip);
-    // Under the pointer the island grows to its controls: once a loaded machine has heard the pointer, let
-    // that settle before pressing.
-    waitFor([&] { return controller.widget()->isExpanded(); });
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Under the pointer the island grows to its controls. The press waits for what it needs: the grown
+    // island laid out and the server's input shape holding the grip (a press outside it would go through
+    // to whatever lies beneath).
+    const bool ready = waitFor([&] {
+        const quorvel::QuickActionsWidgetState *face = controller.widget();
+        const QRectF surface = controller.surfaceFrame();
+        if (!face->isExpanded() || surface.width() != face->islandWidth() || surface.height() < face->barHeight())
+            return false;
+        const QList<QRect> input = quorvel::X11WindowShape::input(island);
+        return input == QList<QRect>{surface.toAlignedRect()} && input.first().contains(grip - serverPosition(*island));
+    });
+    print("grip", ready ? QStringLiteral("ready") : QStringLiteral("not ready"));
     pointer.press();
     for (int step = 1; step <= 10; ++step) {
         pointer.moveTo(grip + QPoint(-50 * step, 30 * step));

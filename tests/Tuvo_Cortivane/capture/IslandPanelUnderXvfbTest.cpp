@@ -61,6 +61,7 @@ TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDoc
                                                  QStringLiteral("focus.before other"),
                                                  QStringLiteral("focus.asked island"),
                                                  QStringLiteral("focus.flag refuses"),
+                                                 QStringLiteral("grip ready"),
                                                  QStringLiteral("dragged -200,300"),
                                                  QStringLiteral("dragging.placement floating"),
                                                  QStringLiteral("dropped 152,0"),

@@ -1,6 +1,6 @@
 // A recent dictation picked in the bubble, in virtual time over a fake insertion: each outcome's row text,
-// the target brought forward (and 150 ms given to it) only when our own window holds the focus, nothing
-// at all for a record without text, and a second pick that silences the first while its insertion ends.
+// the target brought forward only when our own window holds the focus and the paste held until the target
+// has the keyboard (at most a second), nothing at all for a record without text, and a second pick that silences the first while its insertion ends.
 #include "capture/island/IslandPickState.h"
 #include "dictation/FallbackReasonTexts.h"
 
@@ -30,6 +30,7 @@ protected:
                       activations.append(pid);
                       return targetExists;
                   },
+              .holdsKeyboard = [this](qint32 pid) { return keyboardWith == pid; },
               .finished = [this] { ++finishes; },
           })
     {
@@ -49,6 +50,7 @@ protected:
     ManualClock clock;
     bool ownFocus = false;
     bool targetExists = true;
+    std::optional<qint32> keyboardWith;
     DictationInsertOutcome outcome = DictationInsertOutcome::paste();
     QList<qint32> activations;
     QList<std::chrono::milliseconds> insertedAt;
@@ -112,24 +114,57 @@ TEST_F(IslandPickTest, TheTargetIsBroughtForwardOnlyWhenOurWindowHoldsTheFocus)
     gates[1].release();
     clock.advance(2s);
 
-    // Our window took the focus: the target first, then 150 ms, then the paste.
+    // Our window took the focus: the target first, then the paste once the window manager gave it the
+    // keyboard, at the next look.
     const auto later = clock.monotonic();
     pick.pick(first, u"three"_s, 77);
     EXPECT_EQ(activations, QList<qint32>{77});
-    EXPECT_EQ(insertedAt.size(), 2);
-    clock.advance(149ms);
-    EXPECT_EQ(insertedAt.size(), 2);
-    clock.advance(1ms);
+    clock.advance(600ms);
+    EXPECT_EQ(insertedAt.size(), 2) << "no keys while our own window still has the keyboard";
+    keyboardWith = 77;
+    clock.advance(IslandPickState::focusLook);
     ASSERT_EQ(insertedAt.size(), 3);
-    EXPECT_EQ(insertedAt[2], later + 150ms);
+    EXPECT_LE(insertedAt[2], later + 600ms + IslandPickState::focusLook);
     EXPECT_EQ(inserted[2], (QPair<QString, std::optional<qint32>>{u"three"_s, 77}));
     gates[2].release();
     clock.advance(2s);
 
+    // A target that has the keyboard at once is not waited for.
+    const auto third = clock.monotonic();
+    pick.pick(first, u"four"_s, 77);
+    ASSERT_EQ(insertedAt.size(), 4);
+    EXPECT_EQ(insertedAt[3], third);
+    gates[3].release();
+    clock.advance(2s);
+
+    // One that never gets it: the insertion runs at the ceiling and decides.
+    keyboardWith = 12;
+    const auto fourth = clock.monotonic();
+    pick.pick(first, u"five"_s, 77);
+    clock.advance(IslandPickState::activationCeiling - 1ms);
+    EXPECT_EQ(insertedAt.size(), 4);
+    clock.advance(IslandPickState::focusLook);
+    ASSERT_EQ(insertedAt.size(), 5);
+    EXPECT_GE(insertedAt[4], fourth + IslandPickState::activationCeiling);
+    gates[4].release();
+    clock.advance(2s);
+
+    // A newer pick while the older one waits: the older never pastes.
+    pick.pick(first, u"old"_s, 77);
+    clock.advance(100ms);
+    keyboardWith = 77;
+    pick.pick(second, u"new"_s, 77);
+    clock.advance(IslandPickState::activationCeiling);
+    ASSERT_EQ(inserted.size(), 6);
+    EXPECT_EQ(inserted[5].first, u"new"_s);
+    gates[5].release();
+    clock.advance(2s);
+
     // A target that has quit is not waited for; the insertion still decides.
     targetExists = false;
-    pick.pick(first, u"four"_s, 78);
-    EXPECT_EQ(insertedAt.size(), 4);
+    keyboardWith.reset();
+    pick.pick(first, u"six"_s, 78);
+    EXPECT_EQ(insertedAt.size(), 7);
 }
 
 TEST_F(IslandPickTest, ARecordWithoutTextChangesNothing)

@@ -1,6 +1,7 @@
 // The island's coordinator and panel controller offscreen, over fake screens, in-memory preferences and
 // virtual time: which coordinators hand their panels to the island, the first placement and its reset,
-// moves that leave the dock and the snap back, the level lines; the card hanging under the island.
+// drags that leave the dock and the snap at the drop, moves the user did not make, the level lines; the
+// card hanging under the island.
 #include "capture/island/IslandHangingPanel.h"
 #include "capture/island/QuickActionsCoordinator.h"
 #include "capture/island/QuickActionsPanelController.h"
@@ -44,9 +45,27 @@ struct IslandFixture : ::testing::Test
             .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = [] { return QList{screen}; }});
     }
 
-    static void moveTo(QQuickWindow *window, QPoint origin)
+    // A mouse event at a point of the screen, as the window system hands it to the panel.
+    static void send(QQuickWindow *panel, QEvent::Type type, QPointF global)
     {
-        window->setPosition(origin);
+        const QPointF local = global - QPointF(panel->position());
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &event);
+    }
+
+    // The user's drag of the panel to `origin`: pressed on the island's background, moved in two steps, let go.
+    static void dragTo(QQuickWindow *panel, QPoint origin)
+    {
+        const QPointF grip = QPointF(panel->position()) + QPointF(260, 7);
+        const QPointF to = QPointF(origin) + QPointF(260, 7);
+        send(panel, QEvent::MouseButtonPress, grip);
+        send(panel, QEvent::MouseMove, (grip + to) / 2);
+        QCoreApplication::processEvents();
+        send(panel, QEvent::MouseMove, to);
+        QCoreApplication::processEvents();
+        send(panel, QEvent::MouseButtonRelease, to);
         QCoreApplication::processEvents();
     }
 };
@@ -85,34 +104,61 @@ TEST_F(IslandFixture, FirstShowForgetsAnOldAnchorOnceThenRestoresTheSavedOne)
     EXPECT_EQ(second->savedTopCenter(), std::nullopt);
 }
 
-TEST_F(IslandFixture, SmallMovesStayDockedLargerOnesFloatAndSnapBackNearTheTop)
+// A window manager placing the panel, or reparenting it into a frame whose margin Qt reports first, is
+// no move of the user's: the island keeps its anchor and dock, saves nothing and makes no move of its own.
+TEST_F(IslandFixture, AMoveTheUserDidNotDragKeepsTheAnchorAndTheDock)
+{
+    auto island = controller();
+    island->show();
+    QQuickWindow *panel = island->panel();
+    QSignalSpy dockChanges(island.get(), &QuickActionsPanelController::dockStateChanged);
+    QSignalSpy moves(island.get(), &QuickActionsPanelController::panelMoved);
+
+    for (const QPoint placed : {QPoint(32, 32), QPoint(400, 300), QPoint(462, 0)}) {
+        panel->setPosition(placed);
+        QCoreApplication::processEvents();
+        clock.advance(1s);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->position(), placed) << "no move back against the window manager";
+        EXPECT_TRUE(island->isDockedIntent());
+        EXPECT_EQ(island->placement(), u"shelf"_s);
+        EXPECT_EQ(island->anchorTopCenter(), QPointF(720, 0));
+        EXPECT_EQ(island->savedTopCenter(), std::nullopt);
+    }
+    EXPECT_EQ(dockChanges.count(), 0);
+    EXPECT_EQ(moves.count(), 3) << "hanging panels still follow the window";
+
+    // The next drag starts from where the window really is.
+    dragTo(panel, QPoint(300, 300));
+    EXPECT_EQ(panel->position(), QPoint(300, 300));
+    EXPECT_EQ(island->savedTopCenter(), QPointF(560, 300));
+}
+
+TEST_F(IslandFixture, DragsAgainstTheTopStayDockedLongerOnesFloatAndDropsNearTheTopDock)
 {
     auto island = controller();
     island->show();
     QQuickWindow *panel = island->panel();
     QSignalSpy dockChanges(island.get(), &QuickActionsPanelController::dockStateChanged);
 
-    moveTo(panel, QPoint(462, 0)); // 2 px is noise
+    // Up against the top edge and 1 px aside: held at the top, within 2 px of its place, still docked.
+    dragTo(panel, QPoint(461, -20));
+    EXPECT_EQ(panel->position(), QPoint(460, 0)) << "dropped docked: back on its place";
     EXPECT_TRUE(island->isDockedIntent());
     EXPECT_EQ(dockChanges.count(), 0);
 
-    moveTo(panel, QPoint(400, 30)); // the window manager put it elsewhere
-    EXPECT_FALSE(island->isDockedIntent());
-    EXPECT_EQ(island->placement(), u"floating"_s);
-    EXPECT_EQ(island->savedTopCenter(), QPointF(660, 30));
-    EXPECT_EQ(dockChanges.count(), 1);
-    clock.advance(179ms);
-    EXPECT_EQ(panel->position(), QPoint(400, 30));
-    clock.advance(1ms);
-    QCoreApplication::processEvents();
+    dragTo(panel, QPoint(400, 30));
     EXPECT_EQ(panel->position(), QPoint(400, 0)) << "within the snap distance: docked where it was dropped";
     EXPECT_EQ(island->placement(), u"shelf"_s);
-    EXPECT_EQ(dockChanges.count(), 2);
+    EXPECT_EQ(island->savedTopCenter(), QPointF(660, 0));
+    EXPECT_EQ(dockChanges.count(), 2) << "floating while dragged, docked at the drop";
 
     // Far from the top it stays floating; the clearance timer republishes nothing unchanged.
-    moveTo(panel, QPoint(400, 300));
+    dragTo(panel, QPoint(400, 300));
     clock.advance(20s);
     EXPECT_EQ(panel->position(), QPoint(400, 300));
+    EXPECT_EQ(island->placement(), u"floating"_s);
+    EXPECT_EQ(island->savedTopCenter(), QPointF(660, 300));
     EXPECT_EQ(dockChanges.count(), 3);
 }
 
@@ -121,15 +167,28 @@ TEST_F(IslandFixture, ADragSnapsOnlyAtItsEnd)
     auto island = controller();
     island->show();
     QQuickWindow *panel = island->panel();
-    island->dragDidBegin();
-    moveTo(panel, QPoint(300, 20));
+    const QPointF grip = QPointF(panel->position()) + QPointF(260, 7);
+    send(panel, QEvent::MouseButtonPress, grip);
+    send(panel, QEvent::MouseMove, grip + QPointF(-160, 20));
+    QCoreApplication::processEvents();
     clock.advance(1s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(island->isUserDragging());
     EXPECT_EQ(panel->position(), QPoint(300, 20)) << "no snap while the drag runs";
+    EXPECT_EQ(island->placement(), u"floating"_s);
     EXPECT_EQ(island->constrainedDragOrigin({-900, -50}, {5, 5}), QPointF(60 - 260, 0));
-    island->dragDidEnd();
+    send(panel, QEvent::MouseButtonRelease, grip + QPointF(-160, 20));
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->position(), QPoint(300, 0));
     EXPECT_TRUE(island->isDockedIntent());
+
+    // Let go before the window system confirmed the last step: the drop is where the user put it.
+    send(panel, QEvent::MouseButtonPress, QPointF(panel->position()) + QPointF(260, 7));
+    send(panel, QEvent::MouseMove, QPointF(panel->position()) + QPointF(260, 307));
+    send(panel, QEvent::MouseButtonRelease, QPointF(panel->position()) + QPointF(260, 307));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->position(), QPoint(300, 300));
+    EXPECT_EQ(island->placement(), u"floating"_s);
 }
 
 // Presses on the island's background wait: a press that moves under 4 px reaches the island as a click at
@@ -152,12 +211,7 @@ TEST_F(IslandFixture, HeldPressIsAClickUnderFourPixelsAndADragBeyond)
     const QPoint origin = panel->position();
     // Points are given where the pointer is on the screen, from the window's first place.
     auto send = [panel, origin](QEvent::Type type, QPointF at) {
-        const QPointF global = at + QPointF(origin);
-        const QPointF local = global - QPointF(panel->position());
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(panel, &event);
+        IslandFixture::send(panel, type, at + QPointF(origin));
         QCoreApplication::processEvents();
     };
 
@@ -195,7 +249,7 @@ TEST_F(IslandFixture, LevelLinesOnlyOnChangeAndTheResetDocksAndSaves)
     test::LogCapture log;
     auto island = controller();
     island->show();
-    moveTo(island->panel(), QPoint(100, 500));
+    dragTo(island->panel(), QPoint(100, 500));
     island->applyLevel();
     island->resetPosition();
     EXPECT_EQ(island->panel()->position(), QPoint(460, 0));
@@ -309,14 +363,14 @@ TEST_F(IslandFixture, HangingCardFollowsTheIslandAndIsDismissed)
         << "sized by its content: " << hanging.panel()->geometry().height();
 
     // Floating, the pill sits 4 px lower in its window.
-    moveTo(island->panel(), QPoint(100, 300));
+    dragTo(island->panel(), QPoint(100, 300));
     const QRect follows(100 + 260 - 190, 300 + 4 + 14 + 8, 380, 120);
     EXPECT_TRUE(test::waitUntil([&] { return hanging.panel()->geometry() == follows; })) << hanging.panel()->y();
 
     QQuickWindow *window = hanging.panel();
     hanging.dismiss();
     EXPECT_FALSE(window->isVisible());
-    moveTo(island->panel(), QPoint(100, 500));
+    dragTo(island->panel(), QPoint(100, 500));
     EXPECT_EQ(window->y(), follows.y()) << "a dismissed card no longer follows";
     hanging.present(island.get(), anchor, &card);
     EXPECT_EQ(hanging.panel(), window) << "the window is reused";

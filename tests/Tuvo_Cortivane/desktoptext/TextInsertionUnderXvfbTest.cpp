@@ -826,22 +826,26 @@ TEST_F(TextInsertionUnderXvfbTest, APickedDictationActivatesTheTargetUnderOpenbo
             .insert = [&](QString text, std::optional<qint32> pid) { return insertion->insert(std::move(text), pid, true); },
             .ownWindowHasFocus = [] { return true; },
             .activate = [&](qint32 pid) { return activation.activateProcess(pid); },
+            .holdsKeyboard = [&](qint32 pid) { return activation.holdsKeyboard(pid); },
             .finished = {},
         });
         pick.pick(QUuid::createUuid(), u"Picked from the bubble"_s, 4242);
-        // The window manager acts on the request; the paste waits for the settle time.
+        // The window manager acts on the request; the paste waits until the target has the keyboard.
         ASSERT_TRUE(test::waitUntil([&] {
             const std::optional<FrontWindow> front = keyboard.frontWindow();
             return front && front->pid == 4242;
         }, 10000));
-        // What the settle time is for: the window manager hands the keyboard focus to the target.
+        // What the paste waits for: the window manager hands the keyboard focus to the target. The pick
+        // sees it at its next look, well before its ceiling.
         ASSERT_TRUE(test::waitUntil([&] {
             xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
             const bool onEditor = focus && focus->focus == editor.window();
             std::free(focus);
             return onEditor;
         }, 10000));
-        clock.advance(150ms);
+        EXPECT_TRUE(activation.holdsKeyboard(4242));
+        EXPECT_FALSE(activation.holdsKeyboard(5151));
+        clock.advance(IslandPickState::focusLook);
         ASSERT_TRUE(pumpUntil(editor, [&] { return !editor.pasted.isEmpty(); }));
         EXPECT_EQ(editor.pasted, QStringList{u"Picked from the bubble"_s});
         ours.pump();
