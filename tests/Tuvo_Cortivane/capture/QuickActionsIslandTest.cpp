@@ -115,8 +115,10 @@ TEST_F(IslandFixture, AMoveTheUserDidNotDragKeepsTheAnchorAndTheDock)
     QSignalSpy moves(island.get(), &QuickActionsPanelController::panelMoved);
 
     for (const QPoint placed : {QPoint(32, 32), QPoint(400, 300), QPoint(462, 0)}) {
+        const qsizetype movesBefore = moves.count();
         panel->setPosition(placed);
         QCoreApplication::processEvents();
+        EXPECT_GT(moves.count(), movesBefore) << "hanging panels still follow the window";
         clock.advance(1s);
         QCoreApplication::processEvents();
         EXPECT_EQ(panel->position(), placed) << "no move back against the window manager";
@@ -126,7 +128,6 @@ TEST_F(IslandFixture, AMoveTheUserDidNotDragKeepsTheAnchorAndTheDock)
         EXPECT_EQ(island->savedTopCenter(), std::nullopt);
     }
     EXPECT_EQ(dockChanges.count(), 0);
-    EXPECT_EQ(moves.count(), 3) << "hanging panels still follow the window";
 
     // The next drag starts from where the window really is.
     dragTo(panel, QPoint(300, 300));
