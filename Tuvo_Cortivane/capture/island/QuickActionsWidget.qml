@@ -59,7 +59,9 @@ Item {
         id: islandSurface
         objectName: "quickActionsIslandSurface"
         readonly property real trayHeight: tray.item ? tray.item.implicitHeight : 0
-        x: Math.round((widget.width - (widget.ws.leftPadding + widget.ws.islandWidth + widget.ws.rightPadding)) / 2
+        // Centred on its width as drawn: while it grows the window's input shape (this frame) stays under
+        // the pointer that made it grow, so a press there is not let through to the window beneath.
+        x: Math.round((widget.width - (widget.ws.leftPadding + width + widget.ws.rightPadding)) / 2
                       + widget.ws.leftPadding)
         y: widget.ws.topPadding
         width: widget.ws.islandWidth

@@ -192,6 +192,29 @@ TEST_F(IslandFixture, ADragSnapsOnlyAtItsEnd)
     EXPECT_EQ(island->placement(), u"floating"_s);
 }
 
+// Under the pointer the island grows over a few frames; the frame it reports is its input shape. Each one
+// keeps the resting pill's centre, so a press there while it grows reaches the island instead of the
+// window beneath.
+TEST_F(IslandFixture, TheGrowingIslandKeepsThePointsUnderThePointer)
+{
+    auto island = controller();
+    island->show();
+    ASSERT_TRUE(test::waitUntil([&] { return island->panel()->isExposed() && !island->surfaceFrame().isEmpty(); }));
+    const QRectF resting = island->surfaceFrame();
+    const QPointF grip = resting.center();
+    QList<QRectF> frames;
+    QObject::connect(island.get(), &QuickActionsPanelController::surfaceFrameChanged, island.get(),
+                     [&] { frames.append(island->surfaceFrame()); });
+    island->widget()->hoverChanged(true);
+    ASSERT_TRUE(island->widget()->isExpanded());
+    ASSERT_TRUE(test::waitUntil([&] { return island->surfaceFrame().width() == island->widget()->islandWidth(); }, 20000))
+        << island->surfaceFrame().width() << " of " << island->widget()->islandWidth();
+    EXPECT_GT(island->widget()->islandWidth(), resting.width() + 40);
+    EXPECT_GE(frames.size(), 3) << "it grows over several frames";
+    for (const QRectF &frame : frames)
+        EXPECT_TRUE(frame.contains(grip)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
 // Presses on the island's background wait: a press that moves under 4 px reaches the island as a click at
 // release; one that moves farther drags the window. A press in a text field goes on at once.
 TEST_F(IslandFixture, HeldPressIsAClickUnderFourPixelsAndADragBeyond)
