@@ -6,9 +6,9 @@
 #include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "capture/island/QuickActionsPanelController.h"
 #include "capture/island/QuickActionsWidgetState.h"
-#include "shell/X11WindowShape.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include "IslandPressReady.h"
 #include "ManualClock.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
@@ -206,14 +206,7 @@ int main(int argc, char *argv[])
     // Under the pointer the island grows to its controls. The press waits for what it needs: the grown
     // island laid out and the server's input shape holding the grip (a press outside it would go through
     // to whatever lies beneath).
-    const bool ready = waitFor([&] {
-        const quorvel::QuickActionsWidgetState *face = controller.widget();
-        const QRectF surface = controller.surfaceFrame();
-        if (!face->isExpanded() || surface.width() != face->islandWidth() || surface.height() < face->barHeight())
-            return false;
-        const QList<QRect> input = quorvel::X11WindowShape::input(island);
-        return input == QList<QRect>{surface.toAlignedRect()} && input.first().contains(grip - serverPosition(*island));
-    });
+    const bool ready = waitFor([&] { return quorvel::test::islandReadyForPressAt(controller, grip - serverPosition(*island)); });
     print("grip", ready ? QStringLiteral("ready") : QStringLiteral("not ready"));
     pointer.press();
     for (int step = 1; step <= 10; ++step) {

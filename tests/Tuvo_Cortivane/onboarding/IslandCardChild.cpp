@@ -17,6 +17,7 @@
 #include "shell/X11Stacking.h"
 #include "shell/X11WindowShape.h"
 
+#include "IslandPressReady.h"
 #include "ManualClock.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
@@ -240,7 +241,11 @@ int main(int argc, char *argv[])
     const QPoint start = serverPosition(*islandWindow);
     const QPoint grip = start + QPoint(260, 7);
     pointer.moveTo(grip);
-    spin(600);
+    // Pressed once the island has grown under the pointer and its input shape holds the grip.
+    if (!waitFor([&] { return quorvel::test::islandReadyForPressAt(controller, grip - start); })) {
+        std::printf("the island did not grow under the pointer\n");
+        return 7;
+    }
     pointer.press();
     for (int step = 1; step <= 10; ++step) {
         pointer.moveTo(grip + QPoint(-20 * step, 30 * step));
