@@ -262,14 +262,18 @@ int main(int argc, char *argv[])
     print("focus.dragged", isActive(normal) ? QStringLiteral("other") : QStringLiteral("taken"));
 
     // Clicking the key field lets the card take the keys; Escape gives them back.
-    QQuickItem *field = findItem(card->contentItem(), QStringLiteral("cardKeyField"));
-    if (!field) {
+    // Found anew at each look: the card may build its content again while it settles after the drag.
+    const auto keyField = [&] { return findItem(card->contentItem(), QStringLiteral("cardKeyField")); };
+    if (!keyField()) {
         std::printf("no key field\n");
         return 6;
     }
     // The card's content and place settle over a few frames after the drag: aim at the field where it is
     // when the pointer gets there, and press once the pointer is over it.
     const auto fieldFrame = [&] {
+        QQuickItem *field = keyField();
+        if (!field)
+            return QRect();
         const QPointF topLeft = field->mapToScene(QPointF(0, 0));
         return QRect(serverPosition(*card) + topLeft.toPoint(), QSize(int(field->width()), int(field->height())));
     };
@@ -284,13 +288,13 @@ int main(int argc, char *argv[])
         pointer.press();
         spin(50);
         pointer.release();
-        pressed = waitFor([&] { return field->property("holding").toBool() || isActive(*card); }, 3000);
+        pressed = waitFor([&] { return (keyField() && keyField()->property("holding").toBool()) || isActive(*card); }, 3000);
         std::fprintf(stderr, "key field press %d: %s\n", attempt + 1, pressed ? "taken" : "missed");
     }
-    const bool took = waitFor([&] { return isActive(*card) && field->hasActiveFocus(); });
+    const bool took = waitFor([&] { return isActive(*card) && keyField() && keyField()->hasActiveFocus(); });
     print("focus.clicked", took ? QStringLiteral("card") : QStringLiteral("elsewhere"));
     // What the card and its field looked like when the keys were not taken (read with a failure).
-    if (!took)
+    if (QQuickItem *field = keyField(); !took && field)
         std::fprintf(stderr, "card active %d, field focus %d, holding %d, field %.0fx%.0f at %d,%d, card at %d,%d\n",
                      isActive(*card), field->hasActiveFocus(), field->property("holding").toBool(), field->width(),
                      field->height(), fieldCentre.x(), fieldCentre.y(), serverPosition(*card).x(), serverPosition(*card).y());
