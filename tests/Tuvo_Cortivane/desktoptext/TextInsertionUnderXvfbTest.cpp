@@ -843,7 +843,8 @@ TEST_F(TextInsertionUnderXvfbTest, APickedDictationActivatesTheTargetUnderOpenbo
             std::free(focus);
             return onEditor;
         }, 10000));
-        EXPECT_TRUE(activation.holdsKeyboard(4242));
+        // The window manager's active window follows the focus in its own time: the pick's condition is both.
+        ASSERT_TRUE(test::waitUntil([&] { return activation.holdsKeyboard(4242); }, 10000));
         EXPECT_FALSE(activation.holdsKeyboard(5151));
         clock.advance(IslandPickState::focusLook);
         ASSERT_TRUE(pumpUntil(editor, [&] { return !editor.pasted.isEmpty(); }));
