@@ -11,7 +11,8 @@
 #
 # Expects: TEST_PROGRAM, TEST_PREFIX_NAME, SETTINGS_FILE (the file setting these), SOURCE_DIR,
 # BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, SUITE_TIMEOUT, LIST_TIMEOUT,
-# GROUP_SIZE, ALONE_SUITES, LISTENING_SUITES (alone suites that get four jobs of ctest each).
+# GROUP_SIZE, ALONE_SUITES, LISTENING_SUITES (alone suites that get four jobs of ctest each: they listen to a
+# sound server or watch a nested compositor, which the rest of the suite must not starve).
 # ctest reads this with the policies of old CMake versions; include() gives it a policy scope of its own.
 cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${TEST_PROGRAM}")

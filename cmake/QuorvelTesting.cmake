@@ -92,3 +92,10 @@ endfunction()
 function(quorvel_test_suites_listening name)
   set_property(TARGET ${name} APPEND PROPERTY QUORVEL_LISTENING_SUITES ${ARGN})
 endfunction()
+
+# quorvel_test_suites_compositing(<target> <suites…>)
+# Alone suites that start a nested compositor and look where it put a window: starved of time, weston's XWayland
+# window manager places a first window without taking off its frame's margin. ctest keeps four jobs for each too.
+function(quorvel_test_suites_compositing name)
+  set_property(TARGET ${name} APPEND PROPERTY QUORVEL_LISTENING_SUITES ${ARGN})
+endfunction()
