@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <deque>
+#include <utility>
 
 // Named, not anonymous: the test program is built in unity batches.
 namespace faulty_backend_run {
@@ -253,7 +254,12 @@ const QPoint noteTitle(700, 196);
 const QRect titleArea(650, 176, 440, 44);
 const QPoint noteText(700, 301);
 const QPoint listRetry(573, 151);
+// A spot of the banner over the list that says a refresh failed, and its colour.
+const QPoint listProblem(286, 166);
+const QRgb listProblemColour = qRgb(0xf5, 0xe8, 0xe8);
 const QPoint dashboardComposer(675, 661);
+// The composer box's left edge, there however tall a draft makes the box.
+const QPoint dashboardComposerEdge(383, 661);
 } // namespace place
 
 // The app started signed in on the display, its main window found and showing `page`.
@@ -265,25 +271,46 @@ struct Session
     {
     }
 
+    // The window showing `page`, at the place the window manager settled it, with its sidebar drawn.
     bool waitForWindow(const QByteArray &page)
     {
         if (!waitUntil([&] { return (window = user.screen.windowTitled("Tuvo Cortivane")) || (window = user.screen.windowTitled(page)); }, 60000))
             return false;
+        if (!waitUntil([&] { return user.screen.windowTitle(window) == page; }, 60000))
+            return false;
         frame = user.screen.frameOf(window);
-        return waitUntil([&] { return user.screen.windowTitle(window) == page; }, 60000);
+        const bool settled = waitUntil(
+            [&] {
+                const QRect now = user.screen.frameOf(window);
+                return std::exchange(frame, now) == now;
+            },
+            10000);
+        if (!settled)
+            return false;
+        return waitForDrawn(place::dashboard) && waitForDrawn(place::notes);
     }
     void click(QPoint inWindow) { user.click(frame.topLeft() + inWindow); }
-    // As a user clicks again when the first click came before the window was ready for it.
-    bool clickUntil(QPoint inWindow, const std::function<bool()> &done)
+    // Clicks `inWindow` once something is drawn there (or at `drawnSpot`): a click on a spot not drawn yet is lost.
+    [[nodiscard]] bool clickDrawn(QPoint inWindow, std::optional<QPoint> drawnSpot = {})
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            click(inWindow);
-            if (waitUntil(done, 10000))
-                return true;
-        }
-        return false;
+        if (!waitForDrawn(drawnSpot.value_or(inWindow)))
+            return false;
+        click(inWindow);
+        return true;
     }
     QImage area(QRect inWindow) const { return user.screen.pixels(inWindow.translated(frame.topLeft())); }
+    // Whether something (a word, an edge) is drawn around `inWindow`: a blank spot is one colour.
+    bool drawnAround(QPoint inWindow) const
+    {
+        const QImage spot = area(QRect(inWindow - QPoint(16, 6), QSize(32, 12)));
+        for (int y = 0; y < spot.height(); ++y)
+            for (int x = 0; x < spot.width(); ++x)
+                if (spot.pixel(x, y) != spot.pixel(0, 0))
+                    return true;
+        return false;
+    }
+    bool waitForDrawn(QPoint inWindow) const { return waitUntil([&] { return drawnAround(inWindow); }, 30000); }
+    bool shows(QPoint inWindow, QRgb colour) const { return area(QRect(inWindow, QSize(1, 1))).pixel(0, 0) == colour; }
 
     User user;
     AppLaunch &launch;
@@ -328,15 +355,16 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
 
     app.user.look(u"faulty-backend-0-dashboard"_s);
-    ASSERT_TRUE(app.clickUntil(place::notes, [&] { return notes.listReads() >= 2; })) << askedPaths(notes.backend);
+    app.click(place::notes);
+    ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
     app.user.look(u"faulty-backend-1-notes"_s);
 
     // The rename's save answers 500, then the user goes to the other note.
     notes.failWritesWith = internalError();
-    app.click(place::firstRow);
+    ASSERT_TRUE(app.clickDrawn(place::firstRow)) << "no rows: " << app.user.look(u"faulty-backend-1-no-rows"_s).toStdString();
     app.user.look(u"faulty-backend-2-first-note"_s);
     // The title turns into a box when clicked; Return ends the rename.
-    app.click(place::noteTitle);
+    ASSERT_TRUE(app.clickDrawn(place::noteTitle)) << "no title: " << app.user.look(u"faulty-backend-2-no-title"_s).toStdString();
     app.user.look(u"faulty-backend-2-renaming"_s);
     app.user.chord({XTestKeyboard::controlKey, 'a'});
     app.user.type(u"Garden plans for spring"_s);
@@ -354,12 +382,13 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
         << "title " << notes.column(firstNote, "title").toStdString();
     app.user.look(u"faulty-backend-4-title-sent-again"_s);
     app.click(place::firstRow);
+    EXPECT_TRUE(waitUntil([&] { return User::changedPixels(app.area(place::titleArea), renamed) < 40; }, 30000))
+        << "the page shows another title";
     app.user.look(u"faulty-backend-5-back-on-the-renamed-note"_s);
-    EXPECT_LT(User::changedPixels(app.area(place::titleArea), renamed), 40) << "the page shows another title";
 
     // The text's save gets unreadable JSON, and the user leaves again.
     notes.failWritesWith = malformedJson();
-    app.click(place::noteText);
+    ASSERT_TRUE(app.clickDrawn(place::noteText));
     app.user.look(u"faulty-backend-6-writing"_s);
     app.user.chord({XTestKeyboard::controlKey, 'a'});
     app.user.type(u"Tomatoes by the fence and basil in pots"_s);
@@ -372,17 +401,24 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     EXPECT_TRUE(waitUntil([&] { return notes.column(firstNote, "raw_content") == u"Tomatoes by the fence and basil in pots"_s; }, 120000))
         << "text " << notes.column(firstNote, "raw_content").toStdString();
     app.click(place::firstRow);
+    EXPECT_TRUE(waitUntil([&] { return User::changedPixels(app.area(place::titleArea), renamed) < 40; }, 30000))
+        << "the note did not open again";
     app.user.look(u"faulty-backend-8-back-on-the-note"_s);
-    app.click(place::noteText);
+    ASSERT_TRUE(app.clickDrawn(place::noteText));
     app.user.look(u"faulty-backend-8-copying-the-text"_s);
     EXPECT_EQ(app.user.copyAll(), u"Tomatoes by the fence and basil in pots"_s);
 
     // The list is shown again and its load fails: the notes stay, under a sentence with Retry.
     const QImage shopping = app.area(QRect(place::secondRow - QPoint(0, 30), QSize(330, 60)));
-    ASSERT_TRUE(app.clickUntil(place::dashboard, [&] { return app.user.screen.windowTitle(app.window) == "Dashboard"; }));
+    app.click(place::dashboard);
+    ASSERT_TRUE(waitUntil([&] { return app.user.screen.windowTitle(app.window) == "Dashboard"; }, 30000));
     notes.failListsWith = internalError();
     const qsizetype readsBefore = notes.listReads();
-    ASSERT_TRUE(app.clickUntil(place::notes, [&] { return notes.listReads() > readsBefore; }));
+    app.click(place::notes);
+    ASSERT_TRUE(waitUntil([&] { return notes.listReads() > readsBefore; }, 30000));
+    // The read is answered before the app has said so: Retry is there once the banner is drawn.
+    EXPECT_TRUE(waitUntil([&] { return app.shows(place::listProblem, place::listProblemColour); }, 30000))
+        << "no sentence over the list: " << app.user.look(u"faulty-backend-9-no-sentence"_s).toStdString();
     const QString failed = app.user.look(u"faulty-backend-9-refresh-failed"_s);
     const QImage list = app.area(QRect(QPoint(0, 0), app.frame.size()));
     EXPECT_GE(rowWhereShown(list, shopping, place::secondRow.x(), 130, 400), 0) << "the second note is gone: " << failed.toStdString();
@@ -436,7 +472,7 @@ TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBo
         Session app(launch);
         ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
         app.user.look(u"killed-1-dashboard"_s);
-        app.click(place::dashboardComposer);
+        ASSERT_TRUE(app.clickDrawn(place::dashboardComposer, place::dashboardComposerEdge));
         app.user.look(u"killed-1-composer"_s);
         app.user.type(unsent);
         // Not sent: the words are only in the box, and on disk.
@@ -447,11 +483,12 @@ TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBo
         app.user.look(u"killed-2-typed-unsent"_s);
 
         // The note's text goes to a backend that never answers; the app is killed while its save is out.
-        ASSERT_TRUE(app.clickUntil(place::notes, [&] { return notes.listReads() >= 2; })) << askedPaths(notes.backend);
+        app.click(place::notes);
+        ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
         app.user.look(u"killed-3-notes"_s);
-        app.click(place::secondRow);
+        ASSERT_TRUE(app.clickDrawn(place::secondRow)) << "no rows: " << app.user.look(u"killed-3-no-rows"_s).toStdString();
         app.user.look(u"killed-3-second-note"_s);
-        app.click(place::noteText);
+        ASSERT_TRUE(app.clickDrawn(place::noteText));
         app.user.look(u"killed-3-writing"_s);
         ScriptedReply unanswered;
         unanswered.silent = true;
@@ -476,16 +513,17 @@ TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBo
     EXPECT_TRUE(waitUntil([&] { return notes.column(secondNote, "raw_content") == body; }, 60000))
         << "the text typed before the kill was not sent at the start: " << notes.column(secondNote, "raw_content").toStdString();
     app.user.look(u"killed-5-started-again"_s);
-    app.click(place::dashboardComposer);
+    ASSERT_TRUE(app.clickDrawn(place::dashboardComposer, place::dashboardComposerEdge));
     app.user.look(u"killed-5-composer"_s);
     EXPECT_EQ(app.user.copyAll(), unsent);
 
     const qsizetype readsBefore = notes.listReads();
-    ASSERT_TRUE(app.clickUntil(place::notes, [&] { return notes.listReads() > readsBefore; })) << askedPaths(notes.backend);
+    app.click(place::notes);
+    ASSERT_TRUE(waitUntil([&] { return notes.listReads() > readsBefore; }, 30000)) << askedPaths(notes.backend);
     app.user.look(u"killed-6-notes"_s);
-    app.click(place::secondRow);
+    ASSERT_TRUE(app.clickDrawn(place::secondRow)) << "no rows: " << app.user.look(u"killed-6-no-rows"_s).toStdString();
     app.user.look(u"killed-6-second-note"_s);
-    app.click(place::noteText);
+    ASSERT_TRUE(app.clickDrawn(place::noteText));
     app.user.look(u"killed-6-copying"_s);
     EXPECT_EQ(app.user.copyAll(), body);
     launch.stop();
