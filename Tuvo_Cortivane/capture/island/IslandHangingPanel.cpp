@@ -134,12 +134,18 @@ void IslandHangingPanel::keepAboveIsland()
     if (!m_panel || !m_panel->isVisible() || !island)
         return;
     // The island's window may have been built again (another account signed in) after this one.
-    if (!X11Stacking::isStackedAbove(m_panel.get(), island))
+    // A window manager may take the restack for a raise to the top of the card's layer: a dialog asking
+    // the user something is brought back over the card.
+    if (!X11Stacking::isStackedAbove(m_panel.get(), island)) {
         X11Stacking::stackAbove(m_panel.get(), island);
+        keepAskingDialogInFront();
+    }
     if (!X11Stacking::windowManagerPresent()) {
         const QRect whole(QPoint(), m_panel->size());
-        if (X11Stacking::visibleRegion(m_panel.get(), whole, X11Stacking::Coverers::otherPrograms) != QRegion(whole))
+        if (X11Stacking::visibleRegion(m_panel.get(), whole, X11Stacking::Coverers::otherPrograms) != QRegion(whole)) {
             X11Stacking::raise(m_panel.get());
+            keepAskingDialogInFront();
+        }
     }
 }
 

@@ -115,6 +115,44 @@ int stackIndex(QWindow &window)
     return int(property(root(), "_NET_CLIENT_LIST_STACKING").indexOf(quint32(window.winId())));
 }
 
+// The root child holding `window` (the manager's frame, or the window itself when nobody manages it).
+xcb_window_t topLevel(xcb_window_t window)
+{
+    xcb_connection_t *connection = qtConnection();
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        if (parent == root() || parent == XCB_WINDOW_NONE)
+            return window;
+        window = parent;
+    }
+    return window;
+}
+
+// Where each window stands, printed with a failed look: the manager's list and the server's own order.
+void reportStacking(const char *what, const QList<std::pair<const char *, QWindow *>> &windows)
+{
+    xcb_connection_t *connection = qtConnection();
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root()), nullptr);
+    QList<xcb_window_t> order;
+    if (tree) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        order = QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree));
+    }
+    std::free(tree);
+    std::fprintf(stderr, "%s:", what);
+    for (const auto &[name, window] : windows) {
+        const xcb_window_t id = xcb_window_t(window->winId());
+        const xcb_window_t top = topLevel(id);
+        const QRect whole(QPoint(), window->size());
+        std::fprintf(stderr, " %s{listed %d, framed %d, server %lld, exposed %d, uncovered %d}", name, stackIndex(*window),
+                     top != id, static_cast<long long>(order.indexOf(top)), window->isExposed(),
+                     quorvel::X11Stacking::visibleRegion(window, whole) == QRegion(whole));
+    }
+    std::fprintf(stderr, "\n");
+}
+
 // Items a Loader made are visual children only: walk the item tree.
 QQuickItem *findItem(QQuickItem *item, const QString &name)
 {
@@ -356,13 +394,19 @@ int main(int argc, char *argv[])
         }
         if (dialog != consent)
             quorvel::presentInFront(dialog);
+        const bool shown = waitFor([&] { return inFront(dialog); });
+        if (!shown)
+            reportStacking(name, {{"dialog", dialog}, {"card", card}, {"island", islandWindow}});
         print(qPrintable(QString::fromLatin1(name) + QStringLiteral(".shown")),
-              waitFor([&] { return inFront(dialog); }) ? QStringLiteral("above-card") : QStringLiteral("under-card"));
+              shown ? QStringLiteral("above-card") : QStringLiteral("under-card"));
         coach->end();
         coach->begin(quorvel::OnboardingBeat::meeting, quorvel::FirstRunTrials{&trial, nullptr, &probe}, {}, {});
         waitFor([&] { return card->isExposed() && cutToCard() && stackIndex(*card) >= 0; });
+        const bool rehung = waitFor([&] { return inFront(dialog); });
+        if (!rehung)
+            reportStacking(name, {{"dialog", dialog}, {"card", card}, {"island", islandWindow}});
         print(qPrintable(QString::fromLatin1(name) + QStringLiteral(".rehung")),
-              waitFor([&] { return inFront(dialog); }) ? QStringLiteral("above-card") : QStringLiteral("under-card"));
+              rehung ? QStringLiteral("above-card") : QStringLiteral("under-card"));
         dialog->close();
         waitFor([&] { return !dialog->isVisible(); });
     }
