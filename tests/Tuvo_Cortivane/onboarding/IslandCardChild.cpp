@@ -196,14 +196,6 @@ bool hangs(quorvel::QuickActionsPanelController &controller, QWindow &card)
     return card.isExposed() && !expected.isEmpty() && serverPosition(card) == expected.topLeft();
 }
 
-void spin(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -271,7 +263,8 @@ int main(int argc, char *argv[])
     }
     print("card", QStringLiteral("under-island"));
     print("card.width", QString::number(card->width()));
-    spin(200);
+    // Read once the window manager has taken the card on: it decides then whether the card gets the keys.
+    waitFor([&] { return stackIndex(*card) >= 0; });
     print("focus.shown", isActive(normal) ? QStringLiteral("other") : QStringLiteral("taken"));
 
     // Drag the island down and left with the server's own pointer: the card goes with it.
@@ -320,11 +313,11 @@ int main(int argc, char *argv[])
     for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
         fieldCentre = fieldFrame().center();
         pointer.moveTo(fieldCentre);
-        spin(300);
-        if (!fieldFrame().contains(fieldCentre))
+        if (!waitFor([&] { return fieldFrame().contains(fieldCentre); }, 3000))
             continue;
         pointer.press();
-        spin(50);
+        // Released once the press has reached us, so the field sees a press and then a release.
+        waitFor([] { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }, 3000);
         pointer.release();
         pressed = waitFor([&] { return (keyField() && keyField()->property("holding").toBool()) || isActive(*card); }, 3000);
         std::fprintf(stderr, "key field press %d: %s\n", attempt + 1, pressed ? "taken" : "missed");
