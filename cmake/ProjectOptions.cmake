@@ -50,6 +50,13 @@ if(TUVO_SANITIZE)
   target_link_options(quorvel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# CMAKE_UNITY_BUILD=OFF builds each file on its own (see the unity batches below).
+if(DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_UNITY_BUILD)
+  set(QUORVEL_UNITY_BUILD OFF)
+else()
+  set(QUORVEL_UNITY_BUILD ON)
+endif()
+
 # Precompiled headers shared by the library targets: the heavy, stable headers only. The JSON document
 # type comes with its explicit-instantiation declaration, so no unit compiles its own copy; the JSON
 # coding (reached by nearly every unit) comes with the instantiations most units use.
@@ -57,6 +64,14 @@ set(QUORVEL_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QD
     <QtCore/QUuid> <QtCore/QVariant> "${PROJECT_SOURCE_DIR}/QuorvelCore/support/JsonTemplate.h"
     "${PROJECT_SOURCE_DIR}/QuorvelCore/support/JsonCommonInstances.h"
     <qcoro/qcorotask.h> <optional> <functional>)
+# With unity batches, Qt headers that a fifth to a half of all units reach, each parsed again per unit, come
+# precompiled too (cmake/unity_qt_headers.h). Listed first: CMake dates the generated header like the first
+# file of the list, so a change of the list rebuilds the precompiled headers of existing build folders. A build
+# of each file on its own keeps the smaller header, so a file that uses one of them without including it fails
+# there.
+if(QUORVEL_UNITY_BUILD)
+  list(PREPEND QUORVEL_CORE_PCH "${PROJECT_SOURCE_DIR}/cmake/unity_qt_headers.h")
+endif()
 # The app's units and its GUI tests nearly all reach Qt Quick's item and window headers (about half a second
 # of every unit's front end); targets linking Qt Quick load them from a header of their own.
 # Above the libraries, the note record and the backend service are reached by a third to a half of all units.
@@ -64,6 +79,9 @@ set(QUORVEL_FEATURE_PCH "${PROJECT_SOURCE_DIR}/QuorvelCore/notes/JournalEntry.h"
     "${PROJECT_SOURCE_DIR}/QuorvelCore/gateway/SupabaseService.h")
 set(QUORVEL_QUICK_PCH ${QUORVEL_CORE_PCH} <QtGui/QImage> <QtQml/qqml.h> <QtQuick/QQuickItem>
     <QtQuick/QQuickWindow> ${QUORVEL_FEATURE_PCH})
+if(QUORVEL_UNITY_BUILD)
+  list(APPEND QUORVEL_QUICK_PCH "${PROJECT_SOURCE_DIR}/cmake/unity_quick_headers.h")
+endif()
 
 # Built once and reused by every library target: a header compiled per target costs more than it saves.
 function(quorvel_add_pch_owner name)
@@ -269,12 +287,7 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL quorvel_quick_moc_ev
 # clang's former 8 and 4 files compiled as one took about a fifth less time than apart). Larger library batches
 # would put two files' anonymous helpers of the same name into one unit.
 # CMAKE_UNITY_BUILD=OFF turns the batches off in every target (each file then compiles alone, which shows a
-# file that leans on another's includes); unset or ON keeps them.
-if(DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_UNITY_BUILD)
-  set(QUORVEL_UNITY_BUILD OFF)
-else()
-  set(QUORVEL_UNITY_BUILD ON)
-endif()
+# file that leans on another's includes); unset or ON keeps them (QUORVEL_UNITY_BUILD, set above).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(QUORVEL_UNITY_BATCH 16 CACHE STRING "Source files compiled together per unit in library targets")
   set(QUORVEL_TEST_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unit in test targets")

@@ -8,6 +8,10 @@ quorvel_add_pch_owner(quorvel_test_pch Qt6::Core Qt6::Network QCoro6::Core nlohm
 # QTest (about half a second per unit) is reached by most test files; every test target links it.
 set(QUORVEL_TEST_PCH <gtest/gtest.h> <QtTest/QTest> <QtTest/QSignalSpy>
   "${PROJECT_SOURCE_DIR}/tests/support/TestPrinters.h" "${PROJECT_SOURCE_DIR}/tests/support/TestCommonInstances.h")
+# First, as in the libraries' header (cmake/ProjectOptions.cmake), so the generated header is dated by it.
+if(QUORVEL_UNITY_BUILD)
+  list(PREPEND QUORVEL_TEST_PCH "${PROJECT_SOURCE_DIR}/cmake/unity_qt_headers.h")
+endif()
 target_precompile_headers(quorvel_test_pch PRIVATE ${QUORVEL_TEST_PCH} ${QUORVEL_CORE_PCH} ${QUORVEL_FEATURE_PCH})
 # GUI tests add Qt Quick's headers and the QML harness, as the app's own units do.
 quorvel_add_pch_owner(quorvel_test_quick_pch Qt6::Quick Qt6::Network QCoro6::Core
