@@ -290,7 +290,9 @@ cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL quorvel_quick_moc_ev
 # file that leans on another's includes); unset or ON keeps them (QUORVEL_UNITY_BUILD, set above).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(QUORVEL_UNITY_BATCH 16 CACHE STRING "Source files compiled together per unit in library targets")
-  set(QUORVEL_TEST_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unit in test targets")
+  # Test batches of 8 grew to 15-16 s on two cores beside other work (the note record and editing service
+  # tests, the board tests); 6 keeps them near 10 s.
+  set(QUORVEL_TEST_UNITY_BATCH 6 CACHE STRING "Source files compiled together per unit in test targets")
 else()
   set(QUORVEL_UNITY_BATCH 4 CACHE STRING "Source files compiled together per unit in library targets")
   set(QUORVEL_TEST_UNITY_BATCH 2 CACHE STRING "Source files compiled together per unit in test targets")
