@@ -6,7 +6,7 @@
 namespace quorvel::test {
 namespace {
 
-const QString program = QStringLiteral("/usr/bin/tuvo-cortivane");
+const QString launchProgram = QStringLiteral("/usr/bin/tuvo-cortivane");
 
 // The steps whose work the demonstrations fill in, in the order the sequence runs them.
 const QStringList entrySteps{StartupSequence::pendingCapturesEntry, StartupSequence::actionsTaskViewsEntry,
@@ -46,7 +46,7 @@ void runWithOnlyTheEntries(StartupSequence &sequence)
 TEST(StartupLaunchEntriesTest, EachEntryStepRunsTheWorkFilledUnderItsNameOverTheLaunchArguments)
 {
     RecordedEntries entries;
-    const QStringList arguments{program, QStringLiteral("--demo-entry-page"), QStringLiteral("todos")};
+    const QStringList arguments{launchProgram, QStringLiteral("--demo-entry-page"), QStringLiteral("todos")};
     StartupSequence sequence(arguments);
     runWithOnlyTheEntries(sequence);
     // The note-page demonstration's default start runs between the switch entries and the clicks probe.
@@ -61,12 +61,12 @@ TEST(StartupLaunchEntriesTest, WithoutEntriesOrWithAStarterTheStepsStartNothingE
 {
     {
         // No demonstration filled anything: the steps run and do nothing.
-        StartupSequence sequence({program, QStringLiteral("--demo-entry-page"), QStringLiteral("focus")});
+        StartupSequence sequence({launchProgram, QStringLiteral("--demo-entry-page"), QStringLiteral("focus")});
         runWithOnlyTheEntries(sequence);
         EXPECT_EQ(sequence.entryPageMode(), EntryPageDemo::Mode::focus);
     }
     RecordedEntries entries;
-    StartupSequence sequence({program, QStringLiteral("--demo-entry-page"), QStringLiteral("title")});
+    StartupSequence sequence({launchProgram, QStringLiteral("--demo-entry-page"), QStringLiteral("title")});
     std::optional<EntryPageDemo::Mode> started;
     sequence.setEntryPageDemoStarter([&started](EntryPageDemo::Mode mode) { started = mode; });
     runWithOnlyTheEntries(sequence);
@@ -74,7 +74,7 @@ TEST(StartupLaunchEntriesTest, WithoutEntriesOrWithAStarterTheStepsStartNothingE
     EXPECT_FALSE(entries.ran.contains(StartupSequence::entryPageDemoEntry)) << "a given starter replaces the entry";
     // Without a mode the note-page entry is not asked for.
     RecordedEntries plain;
-    StartupSequence noMode({program});
+    StartupSequence noMode({launchProgram});
     runWithOnlyTheEntries(noMode);
     EXPECT_EQ(plain.ran, entrySteps);
 }
