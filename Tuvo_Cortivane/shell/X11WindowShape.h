@@ -20,7 +20,7 @@ void clearBounding(QWindow *window);
 void setInput(QWindow *window, const QList<QRect> &rectangles);
 // What the server holds as the window's bounding shape (one rectangle when unshaped): for tests.
 QList<QRect> bounding(QWindow *window);
-// The same for the part of the window that takes the pointer.
+// The same for the area of the window that takes the pointer.
 QList<QRect> input(QWindow *window);
 
 } // namespace quorvel::X11WindowShape

@@ -346,8 +346,8 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
 {
     NotesBackend notes;
     AppLaunch launch(AppLaunch::Display::WindowManaged);
-    if (launch.missingTool())
-        GTEST_SKIP() << launch.problem().toStdString();
+    // scripts/setup installs Xvfb and openbox: a machine without them fails here rather than passing unseen.
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
     launch.useBackend(notes.backend.url(), quorvel::test::storedSession(userId));
     answeredTheFirstRunQuestions(launch);
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
@@ -461,8 +461,8 @@ TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBo
 {
     NotesBackend notes;
     AppLaunch launch(AppLaunch::Display::WindowManaged);
-    if (launch.missingTool())
-        GTEST_SKIP() << launch.problem().toStdString();
+    // scripts/setup installs Xvfb and openbox: a machine without them fails here rather than passing unseen.
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
     launch.useBackend(notes.backend.url(), quorvel::test::storedSession(userId));
     answeredTheFirstRunQuestions(launch);
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
@@ -533,8 +533,8 @@ TEST(FaultyBackendUnderXvfbTest, ADamagedPreferencesFileIsSetAsideAndSaidAndTheW
 {
     NotesBackend notes;
     AppLaunch launch(AppLaunch::Display::WindowManaged);
-    if (launch.missingTool())
-        GTEST_SKIP() << launch.problem().toStdString();
+    // scripts/setup installs Xvfb and openbox: a machine without them fails here rather than passing unseen.
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
     // Signed out: the start writes nothing into the preferences before the app reads them.
     launch.useBackend(notes.backend.url());
     const QByteArray junk("\x00\xff\xfe\x13\x89junk", 9);
