@@ -1,7 +1,9 @@
 #include "FloatingPanel.h"
 
 #include "OpaquePanelShape.h"
+#include "X11Connection.h"
 #include "X11Stacking.h"
+#include "X11Withdrawal.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
@@ -18,20 +20,9 @@ namespace {
 
 constexpr quint32 allDesktops = 0xFFFFFFFF;
 
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 xcb_atom_t desktopAtom(xcb_connection_t *connection)
 {
-    static const char name[] = "_NET_WM_DESKTOP";
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
+    return x11Atom(connection, "_NET_WM_DESKTOP");
 }
 
 void putOnAllDesktops(QWindow *window)
@@ -54,8 +45,7 @@ void putOnAllDesktops(QWindow *window)
     message.type = atom;
     message.data.data32[0] = allDesktops;
     message.data.data32[1] = 1; // a normal application
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection, 0, x11Root(connection), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
 }
@@ -102,7 +92,7 @@ QPoint topRight(const QRect &available, const QSize &size, int margin)
     return {available.x() + available.width() - margin - size.width(), available.y() + margin};
 }
 
-void show(QWindow *window, QPoint position, Layer layer)
+void show(QWindow *window, QPoint position, Layer layer, const std::function<void()> &beforeMapping)
 {
     if (!window)
         return;
@@ -116,8 +106,12 @@ void show(QWindow *window, QPoint position, Layer layer)
     window->create();
     putOnAllDesktops(window);
     OpaquePanelShape::attach(qobject_cast<QQuickWindow *>(window));
+    if (beforeMapping)
+        beforeMapping();
     window->show();
     window->raise();
+    if (!overFullScreen)
+        X11Withdrawal::watchShow(window);
     // Found by name: the keeper has no meta-object of its own to be told apart by.
     if (overFullScreen && !window->findChild<QObject *>(OverFullScreenKeeper::name, Qt::FindDirectChildrenOnly))
         (new OverFullScreenKeeper(window))->keepAbove();

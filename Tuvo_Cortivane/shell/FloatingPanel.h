@@ -4,6 +4,8 @@
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 
+#include <functional>
+
 class QWindow;
 
 namespace quorvel::FloatingPanel {
@@ -21,8 +23,11 @@ QPoint topRight(const QRect &available, const QSize &size, int margin);
 // `overFullScreen` is for the panels that say a recording runs when nothing else on screen does: on X11
 // they bypass the window manager (no manager stacks a window of its own above a full-screen one; openbox
 // keeps even "above" windows under it) and rise again over another program's window that covers them.
+// `beforeMapping` runs once the native window exists and before it maps: what a window manager reads only
+// at map time (the window's type, for one) is written there.
 enum class Layer { aboveOthers, overFullScreen };
-void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers);
+void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers,
+          const std::function<void()> &beforeMapping = {});
 
 // The desktop the window was put on (X11 only; none elsewhere): for tests.
 bool isOnAllDesktops(QWindow *window);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace quorvel;
 
@@ -304,6 +305,39 @@ TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereThe
         player.pause();
         test::runTask(player.seek(1.0));
         EXPECT_NEAR(player.currentTime(), 1.0, 0.05);
+    }
+}
+
+TEST_F(GStreamerAudioPlayerTest, aSpeedAskedForWhileSeeksAreOnTheirWayPlaysFromTheLastSeek)
+{
+    // A user dragging the scrubber and then changing the speed sends flushing seeks one after another.
+    struct Case
+    {
+        const char *name;
+        QList<double> seeks;
+        float speed;
+    };
+    const QList<Case> cases = {
+        {"two seeks, then 1x", {20.0, 30.0}, 1.0f},
+        {"two seeks, then 2x", {10.0, 30.0}, 2.0f},
+        {"three seeks back and forth, then 1.5x", {30.0, 5.0, 25.0}, 1.5f},
+    };
+    for (const Case &each : cases) {
+        GStreamerAudioPlayer player(QUrl::fromLocalFile(tonePath));
+        ASSERT_TRUE(test::runTask(player.loadDuration())) << each.name;
+        player.play();
+        ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() > 0.2; }, generousMs)) << each.name;
+        std::vector<QCoro::Task<>> seeking;
+        for (const double target : each.seeks)
+            seeking.push_back(player.seek(target));
+        player.setRate(each.speed);
+        for (QCoro::Task<> &seek : seeking)
+            test::runTask(std::move(seek));
+        const double last = each.seeks.last();
+        EXPECT_GE(player.currentTime(), last - 0.05) << each.name;
+        // The position moves on from the last seek rather than standing still after it.
+        ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() > last + 0.5; }, generousMs))
+            << each.name << ": stood at " << player.currentTime() << " s";
     }
 }
 
